@@ -1,0 +1,52 @@
+#include "support/TestSupport.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "QFLibNG/QFErrorReporter.h"
+
+namespace testsupport {
+
+ScratchDir::ScratchDir()
+{
+    std::random_device rd;
+    for (;;) {
+        auto candidate = std::filesystem::temp_directory_path() /
+                         ("marrowgate-test-" + std::to_string(rd()) + std::to_string(rd()));
+        if (std::filesystem::create_directory(candidate)) {
+            m_path = candidate;
+            return;
+        }
+    }
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+FatalThrows::FatalThrows()
+{
+    SetFatalHook([](const char* file, int32_t line, const char* format) {
+        throw FatalReport(file ? file : "", line, format ? format : "");
+    });
+}
+
+FatalThrows::~FatalThrows() { SetFatalHook(nullptr); }
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace testsupport

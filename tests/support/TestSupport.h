@@ -1,0 +1,45 @@
+#pragma once
+// Fixtures shared by every test program.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace testsupport {
+
+// A fresh, empty folder under the system's temporary folder, removed with the object.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Thrown by the fatal hook that FatalThrows installs.
+struct FatalReport : std::runtime_error {
+    FatalReport(const std::string& file, int line, const std::string& format)
+        : std::runtime_error(format), file(file), line(line), format(format) {}
+    std::string file;
+    int line;
+    std::string format;
+};
+
+// While alive, a fatal report throws FatalReport instead of ending the process.
+class FatalThrows {
+public:
+    FatalThrows();
+    ~FatalThrows();
+};
+
+// Writes bytes to a file, creating folders as needed.
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+}  // namespace testsupport

@@ -1,0 +1,29 @@
+#include "tools/DemoTree.h"
+
+#include <system_error>
+
+namespace demo {
+
+namespace {
+// The eleven data folders the game expects beside it.
+const char* const kFolders[] = {
+    "Data/Levels",    "Data/Sounds",        "Data/Musics",   "Data/Characters",
+    "Data/Animations", "Data/Configuration", "Data/Savegame", "Data/Interface",
+    "Data/Text",      "Data/Cinematics",    "Data/Palette",
+};
+}  // namespace
+
+bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
+{
+    std::error_code ec;
+    for (const char* folder : kFolders) {
+        std::filesystem::create_directories(root / folder, ec);
+        if (ec) {
+            error = (root / folder).string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace demo
