@@ -1,0 +1,21 @@
+#pragma once
+// The view of a locked surface: every software drawing goes through one.
+
+#include <cstdint>
+
+struct QFViewport {
+    int32_t surfaceId = -1;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    int32_t pitch = 0;       // bytes from one row to the next
+    uint16_t bitDepth = 16;  // 16 for 5-6-5, 15 for 5-5-5
+    uint16_t colourKey = 0;
+    uint16_t* pixels = nullptr;
+    uint8_t locked = 0;
+
+    uint16_t* Row(int32_t y) const
+    {
+        return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<intptr_t>(y) * pitch);
+    }
+    uint16_t PixelAt(uint16_t x, uint16_t y) const { return pixels[x + y * (pitch / 2)]; }
+};
