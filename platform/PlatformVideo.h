@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+#include "platform/PlatformPixelFormat.h"
 
-enum class PixelFormat16 { Rgb565, Rgb555 };
+namespace platform {
 
 // Interleaved signed 16-bit samples at the file's own rate and channel count.
 using VideoAudioSink = std::function<void(const int16_t* samples, uint32_t frames, uint32_t rate, uint32_t channels)>;

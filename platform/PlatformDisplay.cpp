@@ -1,0 +1,476 @@
+#include "platform/PlatformDisplay.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/PlatformGdi.h"
+
+namespace platform {
+
+const char* DisplayResultName(DisplayResult result)
+{
+    switch (result) {
+        case DisplayResult::Ok: return "DD_OK";
+        case DisplayResult::SurfaceLost: return "DDERR_SURFACELOST";
+        case DisplayResult::WrongMode: return "DDERR_WRONGMODE";
+        case DisplayResult::OutOfVideoMemory: return "DDERR_OUTOFVIDEOMEMORY";
+        case DisplayResult::WasStillDrawing: return "DDERR_WASSTILLDRAWING";
+        case DisplayResult::SurfaceBusy: return "DDERR_SURFACEBUSY";
+        case DisplayResult::NotLocked: return "DDERR_NOTLOCKED";
+        case DisplayResult::InvalidRect: return "DDERR_INVALIDRECT";
+        case DisplayResult::InvalidParams: return "DDERR_INVALIDPARAMS";
+        case DisplayResult::InvalidMode: return "DDERR_INVALIDMODE";
+        case DisplayResult::Generic: return "DDERR_GENERIC";
+    }
+    return "DDERR_GENERIC";
+}
+
+namespace {
+
+// Rows padded to whole cache lines and one line more, so that code which assumes
+// pitch == 2 * width shows up at once.
+int32_t PitchFor(uint16_t width)
+{
+    return ((width * 2 + 63) / 64) * 64 + 64;
+}
+
+uint16_t* RowOf(uint16_t* pixels, int32_t pitch, int32_t y)
+{
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<intptr_t>(y) * pitch);
+}
+
+// Which destination cells [first, first + count) a blit writes along one axis and which
+// source cell each reads: nearest pixel, sampled at the cell centres.
+struct AxisMap {
+    int32_t first = 0;
+    int32_t count = 0;
+    int32_t sourceFirst = 0;
+    bool identity = true;
+    std::vector<int32_t> source;  // per destination cell, when stretched
+};
+
+bool MapAxis(int32_t dLo, int32_t dHi, int32_t dSize, int32_t sLo, int32_t sHi, int32_t sSize, AxisMap& map)
+{
+    const int64_t dw = dHi - dLo, sw = sHi - sLo;
+    const int32_t from = std::max(dLo, 0), to = std::min(dHi, dSize);
+    map.identity = dw == sw;
+    if (map.identity) {
+        const int32_t shift = sLo - dLo;
+        map.first = std::max(from, -shift);
+        const int32_t last = std::min(to, sSize - shift);
+        map.count = std::max(last - map.first, 0);
+        map.sourceFirst = map.first + shift;
+        return map.count > 0;
+    }
+    map.source.clear();
+    map.first = -1;
+    for (int32_t d = from; d < to; ++d) {
+        const int32_t s = static_cast<int32_t>(sLo + ((2 * (d - dLo) + 1) * sw) / (2 * dw));
+        if (s < 0 || s >= sSize) {
+            if (map.first >= 0) break;  // monotonic: nothing further lies inside
+            continue;
+        }
+        if (map.first < 0) map.first = d;
+        map.source.push_back(s);
+    }
+    map.count = static_cast<int32_t>(map.source.size());
+    return map.count > 0;
+}
+
+// The copy of one row; key-coloured source pixels leave the destination as it was. Written
+// as a select so the compiler turns it into vector code.
+void CopyRowKeyed(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint16_t key)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        const uint16_t v = s[i];
+        d[i] = v == key ? d[i] : v;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+DisplaySurface::DisplaySurface(Display& display, uint16_t width, uint16_t height, SurfacePlacement placement)
+    : m_display(&display), m_width(width), m_height(height), m_pitch(PitchFor(width)), m_placement(placement)
+{
+    const size_t words = static_cast<size_t>(m_pitch / 2) * height + 32;
+    m_memory = std::make_unique<uint16_t[]>(words);
+    // 64-byte alignment of the first pixel.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(m_memory.get());
+    m_pixels = m_memory.get() + ((64 - (at & 63)) & 63) / 2;
+}
+
+DisplaySurface::~DisplaySurface()
+{
+    if (m_display) m_display->Forget(this);
+}
+
+DisplayResult DisplaySurface::Lock(uint16_t*& pixels, int32_t& pitch)
+{
+    if (!m_display) return DisplayResult::Generic;
+    std::lock_guard guard(m_display->m_mutex);
+    DisplayResult r;
+    if (m_display->TakeFault(DisplayCall::Lock, r)) return r;
+    if (m_lost) return DisplayResult::SurfaceLost;
+    ++m_lockCount;
+    pixels = m_pixels;
+    pitch = m_pitch;
+    return DisplayResult::Ok;
+}
+
+DisplayResult DisplaySurface::Unlock()
+{
+    if (!m_display) return DisplayResult::Generic;
+    std::lock_guard guard(m_display->m_mutex);
+    DisplayResult r;
+    if (m_display->TakeFault(DisplayCall::Unlock, r)) return r;
+    if (m_lockCount == 0) return DisplayResult::NotLocked;
+    --m_lockCount;
+    return DisplayResult::Ok;
+}
+
+bool DisplaySurface::IsLocked() const
+{
+    if (!m_display) return false;
+    std::lock_guard guard(m_display->m_mutex);
+    return m_lockCount > 0;
+}
+
+bool DisplaySurface::IsLost() const
+{
+    if (!m_display) return true;
+    std::lock_guard guard(m_display->m_mutex);
+    return m_lost;
+}
+
+DisplayResult DisplaySurface::Restore()
+{
+    if (!m_display) return DisplayResult::Generic;
+    std::lock_guard guard(m_display->m_mutex);
+    DisplayResult r;
+    if (m_display->TakeFault(DisplayCall::RestoreSurface, r)) return r;
+    if (m_display->m_modeLost) return DisplayResult::WrongMode;
+    m_lost = false;
+    return DisplayResult::Ok;
+}
+
+void DisplaySurface::SetColorKey(uint16_t key)
+{
+    if (!m_display) return;
+    std::lock_guard guard(m_display->m_mutex);
+    m_colorKey = key;
+}
+
+std::optional<uint16_t> DisplaySurface::ColorKey() const
+{
+    if (!m_display) return std::nullopt;
+    std::lock_guard guard(m_display->m_mutex);
+    return m_colorKey;
+}
+
+DisplayResult DisplaySurface::GetDC(std::unique_ptr<GdiContext>& context)
+{
+    if (!m_display) return DisplayResult::Generic;
+    std::lock_guard guard(m_display->m_mutex);
+    DisplayResult r;
+    if (m_display->TakeFault(DisplayCall::GetDC, r)) return r;
+    if (m_lost) return DisplayResult::SurfaceLost;
+    ++m_lockCount;
+    context = std::make_unique<GdiContext>(m_pixels, m_pitch, m_width, m_height, m_display->m_format);
+    return DisplayResult::Ok;
+}
+
+DisplayResult DisplaySurface::ReleaseDC(std::unique_ptr<GdiContext>& context)
+{
+    if (!m_display) return DisplayResult::Generic;
+    std::lock_guard guard(m_display->m_mutex);
+    if (!context) return DisplayResult::InvalidParams;
+    context.reset();
+    if (m_lockCount > 0) --m_lockCount;
+    DisplayResult r;
+    if (m_display->TakeFault(DisplayCall::ReleaseDC, r)) return r;
+    return DisplayResult::Ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Display::Display(PixelFormat16 format) : m_format(format) {}
+
+Display::~Display()
+{
+    std::lock_guard guard(m_mutex);
+    m_primary.reset();
+    m_back.reset();
+    for (DisplaySurface* s : m_surfaces) s->m_display = nullptr;
+    m_surfaces.clear();
+}
+
+PixelFormat16 Display::FormatFromEnvironment()
+{
+    const char* v = std::getenv("MARROWGATE_PIXEL_FORMAT");
+    return v && std::string_view(v) == "555" ? PixelFormat16::Rgb555 : PixelFormat16::Rgb565;
+}
+
+bool Display::TakeFault(DisplayCall call, DisplayResult& result)
+{
+    auto it = m_faults.find(call);
+    if (it == m_faults.end()) return false;
+    result = it->second.first;
+    if (--it->second.second == 0) m_faults.erase(it);
+    return true;
+}
+
+void Display::Forget(DisplaySurface* surface)
+{
+    std::lock_guard guard(m_mutex);
+    m_surfaces.erase(std::remove(m_surfaces.begin(), m_surfaces.end(), surface), m_surfaces.end());
+    if (surface->m_placement != SurfacePlacement::SystemMemory)
+        m_videoMemoryUsed -= static_cast<uint64_t>(surface->m_pitch) * surface->m_height;
+}
+
+DisplayResult Display::SetCooperativeLevel(uint32_t)
+{
+    std::lock_guard guard(m_mutex);
+    DisplayResult r;
+    if (TakeFault(DisplayCall::SetCooperativeLevel, r)) return r;
+    return DisplayResult::Ok;
+}
+
+DisplayResult Display::SetDisplayMode(uint16_t width, uint16_t height, uint16_t bitsPerPixel)
+{
+    std::lock_guard guard(m_mutex);
+    DisplayResult r;
+    if (TakeFault(DisplayCall::SetDisplayMode, r)) return r;
+    if (bitsPerPixel != 16 || width == 0 || height == 0) return DisplayResult::InvalidMode;
+    m_width = width;
+    m_height = height;
+    m_modeLost = false;
+    // A mode change loses every surface made before it.
+    for (DisplaySurface* s : m_surfaces) s->m_lost = true;
+    return DisplayResult::Ok;
+}
+
+uint16_t Display::ModeWidth() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_width;
+}
+
+uint16_t Display::ModeHeight() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_height;
+}
+
+DisplayResult Display::GetPixelFormat(DisplayPixelFormat& format)
+{
+    std::lock_guard guard(m_mutex);
+    DisplayResult r;
+    if (TakeFault(DisplayCall::GetPixelFormat, r)) return r;
+    format.bitCount = 16;
+    format.masks = MasksOf(m_format);
+    return DisplayResult::Ok;
+}
+
+DisplayResult Display::CreateFlipChain(DisplaySurfacePtr& primary)
+{
+    std::lock_guard guard(m_mutex);
+    DisplayResult r;
+    if (TakeFault(DisplayCall::CreateFlipChain, r)) return r;
+    if (m_width == 0) return DisplayResult::InvalidMode;
+    m_primary.reset();
+    m_back.reset();
+    m_primary.reset(new DisplaySurface(*this, m_width, m_height, SurfacePlacement::VideoMemory));
+    m_back.reset(new DisplaySurface(*this, m_width, m_height, SurfacePlacement::VideoMemory));
+    m_surfaces.push_back(m_primary.get());
+    m_surfaces.push_back(m_back.get());
+    // The chain always gets its memory; it counts against what is left for other surfaces.
+    m_videoMemoryUsed += 2ull * m_primary->m_pitch * m_height;
+    primary = m_primary;
+    return DisplayResult::Ok;
+}
+
+DisplayResult Display::GetBackBuffer(DisplaySurfacePtr& back)
+{
+    std::lock_guard guard(m_mutex);
+    DisplayResult r;
+    if (TakeFault(DisplayCall::GetBackBuffer, r)) return r;
+    if (!m_back) return DisplayResult::InvalidParams;
+    back = m_back;
+    return DisplayResult::Ok;
+}
+
+void Display::ReleaseFlipChain()
+{
+    std::lock_guard guard(m_mutex);
+    m_primary.reset();
+    m_back.reset();
+}
+
+DisplayResult Display::CreateSurface(uint16_t width, uint16_t height, SurfacePlacement placement,
+                                     DisplaySurfacePtr& surface)
+{
+    std::lock_guard guard(m_mutex);
+    DisplayResult r;
+    if (TakeFault(DisplayCall::CreateSurface, r)) return r;
+    if (width == 0 || height == 0) return DisplayResult::InvalidParams;
+    const uint64_t bytes = static_cast<uint64_t>(PitchFor(width)) * height;
+    if (placement != SurfacePlacement::SystemMemory) {
+        if (m_videoMemoryUsed + bytes > m_videoMemory) return DisplayResult::OutOfVideoMemory;
+        m_videoMemoryUsed += bytes;
+    }
+    surface.reset(new DisplaySurface(*this, width, height, placement));
+    m_surfaces.push_back(surface.get());
+    return DisplayResult::Ok;
+}
+
+DisplayResult Display::RestoreAllSurfaces()
+{
+    std::lock_guard guard(m_mutex);
+    DisplayResult r;
+    if (TakeFault(DisplayCall::RestoreAllSurfaces, r)) return r;
+    if (m_modeLost) return DisplayResult::WrongMode;
+    for (DisplaySurface* s : m_surfaces) s->m_lost = false;
+    return DisplayResult::Ok;
+}
+
+DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* destinationRect, DisplaySurface& source,
+                            const DisplayRect* sourceRect, uint32_t flags)
+{
+    std::lock_guard guard(m_mutex);
+    DisplayResult r;
+    if (TakeFault(DisplayCall::Blit, r) && !(r == DisplayResult::WasStillDrawing && (flags & BlitWait))) return r;
+    if (destination.m_lost || source.m_lost) return DisplayResult::SurfaceLost;
+    const DisplayRect d = destinationRect ? *destinationRect : DisplayRect{0, 0, destination.m_width, destination.m_height};
+    const DisplayRect s = sourceRect ? *sourceRect : DisplayRect{0, 0, source.m_width, source.m_height};
+    if (d.Width() < 0 || d.Height() < 0 || s.Width() < 0 || s.Height() < 0) return DisplayResult::InvalidRect;
+    if (d.Width() == 0 || d.Height() == 0 || s.Width() == 0 || s.Height() == 0) return DisplayResult::Ok;
+
+    AxisMap mx, my;
+    if (!MapAxis(d.left, d.right, destination.m_width, s.left, s.right, source.m_width, mx) ||
+        !MapAxis(d.top, d.bottom, destination.m_height, s.top, s.bottom, source.m_height, my))
+        return DisplayResult::Ok;  // nothing of it lies on both surfaces
+
+    const bool keyed = (flags & BlitKeySource) && source.m_colorKey.has_value();
+    const uint16_t key = keyed ? *source.m_colorKey : 0;
+
+    // A blit within one surface reads from a copy when the rectangles may overlap.
+    const uint16_t* srcPixels = source.m_pixels;
+    int32_t srcPitch = source.m_pitch;
+    std::vector<uint16_t> copy;
+    if (&source == &destination) {
+        copy.assign(static_cast<size_t>(source.m_pitch / 2) * source.m_height, 0);
+        std::memcpy(copy.data(), source.m_pixels, copy.size() * 2);
+        srcPixels = copy.data();
+    }
+    auto srcRow = [&](int32_t y) {
+        return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(srcPixels) +
+                                                 static_cast<intptr_t>(y) * srcPitch);
+    };
+    for (int32_t i = 0; i < my.count; ++i) {
+        const int32_t sy = my.identity ? my.sourceFirst + i : my.source[i];
+        uint16_t* out = RowOf(destination.m_pixels, destination.m_pitch, my.first + i) + mx.first;
+        const uint16_t* in = srcRow(sy);
+        if (mx.identity) {
+            in += mx.sourceFirst;
+            if (keyed)
+                CopyRowKeyed(out, in, mx.count, key);
+            else
+                std::memcpy(out, in, static_cast<size_t>(mx.count) * 2);
+        } else {
+            for (int32_t x = 0; x < mx.count; ++x) {
+                const uint16_t v = in[mx.source[x]];
+                if (!keyed || v != key) out[x] = v;
+            }
+        }
+    }
+    return DisplayResult::Ok;
+}
+
+DisplayResult Display::Fill(DisplaySurface& destination, const DisplayRect* rect, uint16_t colour, uint32_t flags)
+{
+    std::lock_guard guard(m_mutex);
+    DisplayResult r;
+    if (TakeFault(DisplayCall::Fill, r) && !(r == DisplayResult::WasStillDrawing && (flags & BlitWait))) return r;
+    if (destination.m_lost) return DisplayResult::SurfaceLost;
+    const DisplayRect d = rect ? *rect : DisplayRect{0, 0, destination.m_width, destination.m_height};
+    if (d.Width() < 0 || d.Height() < 0) return DisplayResult::InvalidRect;
+    const int32_t x0 = std::max(d.left, 0), x1 = std::min<int32_t>(d.right, destination.m_width);
+    const int32_t y0 = std::max(d.top, 0), y1 = std::min<int32_t>(d.bottom, destination.m_height);
+    for (int32_t y = y0; y < y1 && x0 < x1; ++y) {
+        uint16_t* row = RowOf(destination.m_pixels, destination.m_pitch, y);
+        std::fill(row + x0, row + x1, colour);
+    }
+    return DisplayResult::Ok;
+}
+
+DisplayResult Display::Flip()
+{
+    std::lock_guard guard(m_mutex);
+    DisplayResult r;
+    if (TakeFault(DisplayCall::Flip, r)) return r;
+    if (!m_primary || !m_back) return DisplayResult::InvalidParams;
+    if (m_primary->m_lost || m_back->m_lost) return DisplayResult::SurfaceLost;
+    if (m_primary->m_lockCount || m_back->m_lockCount) return DisplayResult::SurfaceBusy;
+    std::swap(m_primary->m_memory, m_back->m_memory);
+    std::swap(m_primary->m_pixels, m_back->m_pixels);
+    PresentLocked();
+    return DisplayResult::Ok;
+}
+
+void Display::Present()
+{
+    std::lock_guard guard(m_mutex);
+    PresentLocked();
+}
+
+void Display::PresentLocked()
+{
+    if (m_sink && m_primary)
+        m_sink(m_primary->m_pixels, m_primary->m_pitch, m_primary->m_width, m_primary->m_height, m_format);
+}
+
+void Display::SetPresentSink(PresentSink sink)
+{
+    std::lock_guard guard(m_mutex);
+    m_sink = std::move(sink);
+}
+
+void Display::InjectFault(DisplayCall call, DisplayResult result, uint32_t times)
+{
+    std::lock_guard guard(m_mutex);
+    if (times == 0)
+        m_faults.erase(call);
+    else
+        m_faults[call] = {result, times};
+}
+
+void Display::LoseSurfaces()
+{
+    std::lock_guard guard(m_mutex);
+    for (DisplaySurface* s : m_surfaces) s->m_lost = true;
+}
+
+void Display::LoseMode()
+{
+    std::lock_guard guard(m_mutex);
+    m_modeLost = true;
+    for (DisplaySurface* s : m_surfaces) s->m_lost = true;
+}
+
+void Display::SetVideoMemory(uint64_t bytes)
+{
+    std::lock_guard guard(m_mutex);
+    m_videoMemory = bytes;
+}
+
+uint64_t Display::VideoMemoryUsed() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_videoMemoryUsed;
+}
+
+}  // namespace platform

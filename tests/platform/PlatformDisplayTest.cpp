@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/PlatformDisplay.h"
+#include "platform/PlatformGdi.h"
+#include "platform/PlatformWindow.h"
+
+using namespace platform;
+
+namespace {
+
+uint16_t Get(DisplaySurface& s, int x, int y)
+{
+    uint16_t* p;
+    int32_t pitch;
+    EXPECT_EQ(s.Lock(p, pitch), DisplayResult::Ok);
+    const uint16_t v = p[y * (pitch / 2) + x];
+    s.Unlock();
+    return v;
+}
+
+void Paint(DisplaySurface& s, uint16_t (*f)(int x, int y))
+{
+    uint16_t* p;
+    int32_t pitch;
+    ASSERT_EQ(s.Lock(p, pitch), DisplayResult::Ok);
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) p[y * (pitch / 2) + x] = f(x, y);
+    s.Unlock();
+}
+
+struct Fixture {
+    Display display;
+    DisplaySurfacePtr a, b;
+    explicit Fixture(uint16_t aw, uint16_t ah, uint16_t bw, uint16_t bh)
+    {
+        EXPECT_EQ(display.CreateSurface(aw, ah, SurfacePlacement::SystemMemory, a), DisplayResult::Ok);
+        EXPECT_EQ(display.CreateSurface(bw, bh, SurfacePlacement::SystemMemory, b), DisplayResult::Ok);
+    }
+};
+
+}  // namespace
+
+// A stretched blit whose rectangles hang over both surfaces writes only inside the destination,
+// reads only inside the source, and the part it keeps samples the pixels the whole would have.
+TEST(Display, StretchedBlitClipsToBothSurfacesInProportion)
+{
+    Fixture f(8, 8, 16, 16);
+    Paint(*f.a, [](int x, int y) { return static_cast<uint16_t>(y * 16 + x + 1); });
+    Paint(*f.b, [](int, int) { return uint16_t{0xAAAA}; });
+    // Source (-2,-2)-(6,6) doubled onto (-4,-4)-(12,12): source pixel (sx, sy) lands on
+    // destination (2 sx, 2 sy) and its right and lower neighbours.
+    const DisplayRect src{-2, -2, 6, 6}, dst{-4, -4, 12, 12};
+    ASSERT_EQ(f.display.Blit(*f.b, &dst, *f.a, &src, 0), DisplayResult::Ok);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint16_t expected = x < 12 && y < 12 ? static_cast<uint16_t>((y / 2) * 16 + x / 2 + 1) : 0xAAAA;
+            ASSERT_EQ(Get(*f.b, x, y), expected) << x << "," << y;
+        }
+    // Wholly outside either surface: nothing happens, and an inverted rectangle is refused.
+    const DisplayRect away{20, 20, 30, 30}, inverted{5, 5, 2, 2};
+    EXPECT_EQ(f.display.Blit(*f.b, &away, *f.a, nullptr, 0), DisplayResult::Ok);
+    EXPECT_EQ(f.display.Blit(*f.b, &inverted, *f.a, nullptr, 0), DisplayResult::InvalidRect);
+    EXPECT_EQ(Get(*f.b, 15, 15), 0xAAAA);
+}
+
+// Scrolling a surface onto itself reads the rows before they are overwritten.
+TEST(Display, OverlappingBlitWithinOneSurface)
+{
+    Fixture f(4, 6, 1, 1);
+    Paint(*f.a, [](int, int y) { return static_cast<uint16_t>(y); });
+    const DisplayRect src{0, 1, 4, 6}, dst{0, 0, 4, 5};
+    ASSERT_EQ(f.display.Blit(*f.a, &dst, *f.a, &src, 0), DisplayResult::Ok);
+    for (int y = 0; y < 5; ++y) EXPECT_EQ(Get(*f.a, 3, y), y + 1);
+    EXPECT_EQ(Get(*f.a, 3, 5), 5);
+}
+
+// Each injected failure, and how the layer gets out of it.
+TEST(Display, FaultsAndTheirRecovery)
+{
+    Display display;
+    ASSERT_EQ(display.SetDisplayMode(64, 32, 16), DisplayResult::Ok);
+    EXPECT_EQ(display.SetDisplayMode(64, 32, 32), DisplayResult::InvalidMode);
+    DisplaySurfacePtr primary, back, s;
+    ASSERT_EQ(display.CreateFlipChain(primary), DisplayResult::Ok);
+    ASSERT_EQ(display.GetBackBuffer(back), DisplayResult::Ok);
+    ASSERT_EQ(display.CreateSurface(8, 8, SurfacePlacement::SystemMemory, s), DisplayResult::Ok);
+    EXPECT_GT(s->Pitch(), 16);
+
+    uint16_t* p;
+    int32_t pitch;
+    // Lost surfaces: locks, blits and flips fail until restored.
+    display.LoseSurfaces();
+    EXPECT_EQ(s->Lock(p, pitch), DisplayResult::SurfaceLost);
+    EXPECT_EQ(display.Blit(*back, nullptr, *s, nullptr, 0), DisplayResult::SurfaceLost);
+    EXPECT_EQ(display.Flip(), DisplayResult::SurfaceLost);
+    EXPECT_EQ(s->Restore(), DisplayResult::Ok);
+    EXPECT_EQ(s->Lock(p, pitch), DisplayResult::Ok);
+    EXPECT_EQ(s->Unlock(), DisplayResult::Ok);
+    EXPECT_EQ(display.RestoreAllSurfaces(), DisplayResult::Ok);
+    EXPECT_EQ(display.Flip(), DisplayResult::Ok);
+
+    // A lost mode: nothing restores until the mode is set again.
+    display.LoseMode();
+    EXPECT_EQ(display.RestoreAllSurfaces(), DisplayResult::WrongMode);
+    EXPECT_EQ(s->Restore(), DisplayResult::WrongMode);
+    ASSERT_EQ(display.SetDisplayMode(64, 32, 16), DisplayResult::Ok);
+    EXPECT_EQ(display.RestoreAllSurfaces(), DisplayResult::Ok);
+
+    // Video memory runs out; system memory does not.
+    display.SetVideoMemory(display.VideoMemoryUsed() + 1000);
+    DisplaySurfacePtr big;
+    EXPECT_EQ(display.CreateSurface(64, 64, SurfacePlacement::VideoMemory, big), DisplayResult::OutOfVideoMemory);
+    EXPECT_EQ(display.CreateSurface(64, 64, SurfacePlacement::SystemMemory, big), DisplayResult::Ok);
+
+    // A busy blitter fails a blit that does not wait and is waited out by one that does.
+    display.InjectFault(DisplayCall::Blit, DisplayResult::WasStillDrawing);
+    EXPECT_EQ(display.Blit(*back, nullptr, *s, nullptr, 0), DisplayResult::WasStillDrawing);
+    EXPECT_EQ(display.Blit(*back, nullptr, *s, nullptr, 0), DisplayResult::Ok);
+    display.InjectFault(DisplayCall::Blit, DisplayResult::WasStillDrawing);
+    EXPECT_EQ(display.Blit(*back, nullptr, *s, nullptr, BlitWait), DisplayResult::Ok);
+    EXPECT_EQ(display.Blit(*back, nullptr, *s, nullptr, 0), DisplayResult::Ok);
+
+    // A locked chain does not flip.
+    ASSERT_EQ(back->Lock(p, pitch), DisplayResult::Ok);
+    EXPECT_EQ(display.Flip(), DisplayResult::SurfaceBusy);
+    back->Unlock();
+    EXPECT_EQ(s->Unlock(), DisplayResult::NotLocked);
+}
+
+TEST(Display, LetterboxKeepsTheAspectAndScalesByWholeFactorsWhereTheyFit)
+{
+    struct Case {
+        int32_t outW, outH;
+        DisplayRect expected;
+    } cases[] = {
+        {800, 600, {0, 0, 800, 600}},
+        {1920, 1080, {560, 240, 1360, 840}},    // 1x fits, 2x does not
+        {1600, 1200, {0, 0, 1600, 1200}},       // 2x
+        {1024, 768, {112, 84, 912, 684}},
+        {640, 600, {0, 60, 640, 540}},          // smaller than the frame: fit the width
+        {800, 300, {200, 0, 600, 300}},         // fit the height
+    };
+    for (const Case& c : cases) {
+        const DisplayRect r = LetterboxRect(c.outW, c.outH, 800, 600);
+        EXPECT_EQ(r.left, c.expected.left) << c.outW << "x" << c.outH;
+        EXPECT_EQ(r.top, c.expected.top) << c.outW << "x" << c.outH;
+        EXPECT_EQ(r.right, c.expected.right) << c.outW << "x" << c.outH;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.outW << "x" << c.outH;
+    }
+}
+
+// On the dummy video driver the platform thread still opens a window and a renderer: the
+// presented frame can be read back, letterboxed in the full-screen output.
+TEST(DisplayWindow, PresentsFramesAndReadsThemBack)
+{
+    DisplayWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(WindowOptions{}, error)) << error;
+    std::vector<uint16_t> frame(32 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) frame[y * 32 + x] = x < 16 ? 0xF800 : 0x001F;  // red | blue
+    window.Present(frame.data(), 64, 32, 16, PixelFormat16::Rgb565);
+    ASSERT_TRUE(window.WaitPresented(1, 5000));
+    std::vector<uint32_t> out;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(window.ReadBack(out, w, h));
+    const DisplayRect r = LetterboxRect(w, h, 32, 16);
+    const int32_t scale = r.Width() / 32;
+    ASSERT_GE(scale, 1);
+    EXPECT_EQ(out[r.top * w + r.left] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(out[(r.bottom - 1) * w + r.right - 1] & 0xFFFFFF, 0x0000FFu);
+    if (r.top > 0) {
+        EXPECT_EQ(out[(r.top - 1) * w + r.left] & 0xFFFFFF, 0u);  // the letterbox bars
+    }
+    window.SetTitle("Marrowgate");
+    EXPECT_EQ(window.Title(), "Marrowgate");
+}
+
+// Text is drawn with one ink colour and nothing in between (no smoothing that would leave key
+// fringes), on an opaque or transparent background, clipped to the surface.
+TEST(GdiContext, MonochromeTextOnBothBackgroundsClipped)
+{
+    ASSERT_NE(GetStockFont(StockFont::OemFixed), nullptr);
+    ASSERT_NE(GetStockFont(StockFont::AnsiVar), nullptr);
+    for (bool opaque : {false, true}) {
+        std::vector<uint16_t> pixels(40 * 20, 0x07C0);  // key green
+        GdiContext dc(pixels.data(), 80, 40, 20, PixelFormat16::Rgb565);
+        EXPECT_EQ(dc.SelectFont(nullptr), nullptr);
+        dc.SelectFont(GetStockFont(StockFont::OemFixed));
+        dc.SetTextColor(0x0000FF);  // red as 0x00BBGGRR
+        dc.SetBackgroundColor(0);
+        dc.SetOpaqueBackground(opaque);
+        dc.SetVerticalAlign(TextVerticalAlign::Bottom);
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(dc.TextExtent("MMMMMMMMMM", w, h));
+        EXPECT_EQ(h, 12);
+        EXPECT_GT(w, 40);  // runs over the right edge
+        ASSERT_TRUE(dc.TextOut(-3, 12, "MMMMMMMMMM"));
+        int ink = 0, other = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const uint16_t v = pixels[y * 40 + x];
+                if (v == 0xF800)
+                    ++ink;
+                else if (v != 0x07C0 && v != 0)
+                    ++other;
+                if (y >= 12 || !opaque) {
+                    EXPECT_NE(v, 0) << x << "," << y;
+                }
+            }
+        EXPECT_GT(ink, 40);
+        EXPECT_EQ(other, 0);
+    }
+}
