@@ -25,9 +25,9 @@ inline void Store(uint16_t* p, V8 v) { std::memcpy(p, &v, sizeof v); }
 inline V8 Splat(uint32_t x) { return V8{} + static_cast<uint16_t>(x); }
 inline V8 Equal(V8 a, V8 b) { return reinterpret_cast<V8>(a == b); }
 inline V8 Select(V8 mask, V8 yes, V8 no) { return (yes & mask) | (no & ~mask); }
-inline V8 EvenLanes(V8 a, V8 b) { return __builtin_shuffle(a, b, V8{0, 2, 4, 6, 8, 10, 12, 14}); }
-inline V8 DoubleLow(V8 a) { return __builtin_shuffle(a, V8{0, 0, 1, 1, 2, 2, 3, 3}); }
-inline V8 DoubleHigh(V8 a) { return __builtin_shuffle(a, V8{4, 4, 5, 5, 6, 6, 7, 7}); }
+inline V8 EvenLanes(V8 a, V8 b) { return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14); }
+inline V8 DoubleLow(V8 a) { return __builtin_shufflevector(a, a, 0, 0, 1, 1, 2, 2, 3, 3); }
+inline V8 DoubleHigh(V8 a) { return __builtin_shufflevector(a, a, 4, 4, 5, 5, 6, 6, 7, 7); }
 
 const uint16_t* Advance(const uint16_t* p, int64_t bytes)
 {
