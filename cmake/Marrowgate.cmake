@@ -24,12 +24,16 @@ function(mg_test_folder name folder)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gmock GTest::gtest_main)
-  set(props ENVIRONMENT "SDL_AUDIODRIVER=dummy;MARROWGATE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # Discovered tests take each list entry of a property as an argument of its own, so every
+  # property carries one variable: the environment and its modification one each, and the
+  # source folder comes in as a definition.
+  target_compile_definitions(${name} PRIVATE MARROWGATE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(props ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   else()
     # Headless: no test outside the window label may need a display.
-    set(props ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;MARROWGATE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    list(APPEND props ENVIRONMENT "SDL_VIDEODRIVER=dummy")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
