@@ -4,8 +4,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <bit>
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
+
+namespace platform {
+class MappedFile;
+}
 
 // Calendar time of a file, in UTC.
 struct QFSystemTime {
@@ -36,6 +43,15 @@ public:
     int32_t Open(const std::string& name, int32_t mode);
     void Close();
     int32_t ReadWrite(void* data, uint32_t count);
+    // One fixed-width scalar, as it lies in memory: the stored formats are little-endian, as is
+    // every machine this builds for.
+    template <class T>
+    int32_t ReadWriteValue(T& value)
+    {
+        static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>, "fixed-width scalars only");
+        static_assert(std::endian::native == std::endian::little, "stored formats are little-endian");
+        return ReadWrite(&value, sizeof value);
+    }
     int32_t Seek(int32_t offset, int32_t origin);
     int32_t Tell() const;
     const std::string& ErrorText();
@@ -51,7 +67,7 @@ public:
     uint32_t Version() const { return m_version; }
     void SetVersion(uint32_t version) { m_version = version; }
     int32_t LastError() const { return m_error; }
-    uint64_t MappedSize() const { return m_mappedSize; }
+    uint64_t MappedSize() const;
 
 private:
     std::FILE* m_stream = nullptr;
@@ -63,8 +79,7 @@ private:
     std::string m_errorText;
     uint8_t m_member = 0;
     uint32_t m_memberStart = 0;
-    void* m_mappedView = nullptr;
-    uint64_t m_mappedSize = 0;
+    std::unique_ptr<platform::MappedFile> m_mapping;
     int64_t m_creationTime = 0, m_accessTime = 0, m_lastWriteTime = 0;
 };
 
