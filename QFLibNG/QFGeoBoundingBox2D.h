@@ -4,6 +4,7 @@
 // corners in the order passed, and IsOrdered tells.
 
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "QFLibNG/QFList.h"
 
 class QFFile;
 
@@ -55,9 +56,8 @@ public:
     {
         ExtendByCorners(segment);
     }
-    // Any indexed list of points (Count, At), index 0 upwards.
-    template <class PointList>
-    void ExtendByList(PointList& points)
+    // Index 0 upwards; the walk moves the list's cursor.
+    void ExtendByList(QFList<QFGeoPoint2D>& points)
     {
         const uint32_t n = points.Count();
         for (uint32_t i = 0; i < n; ++i) Extend(points.At(static_cast<int32_t>(i)));

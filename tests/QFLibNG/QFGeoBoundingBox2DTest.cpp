@@ -48,6 +48,12 @@ TEST(GeoBoundingBox2D, ExtendGrowsFromNothing)
     const Box fromFigure(TwoPoints{{4, 1}, {2, 5}});
     EXPECT_TRUE(fromFigure.IsValid());
     EXPECT_EQ(fromFigure, Box(2, 1, 4, 5));
+
+    QFList<QFGeoPoint2D> points;
+    for (QFGeoPoint2D p : {QFGeoPoint2D(0, 3), QFGeoPoint2D(-2, 1), QFGeoPoint2D(5, -1)}) points.Append(p);
+    Box fromList = Invalid(7, 7, 8, 8);
+    fromList.ExtendByList(points);
+    EXPECT_EQ(fromList, Box(-2, -1, 5, 3));
 }
 
 TEST(GeoBoundingBox2D, PointContainmentOnEdges)
