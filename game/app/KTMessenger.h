@@ -1,0 +1,90 @@
+#pragma once
+// The game's message bus: one object that hands a message at once to every registered
+// listener, in registration order, and dispatches the follow-up messages it derives from it.
+// There is no queue. Besides delivering, it keeps game-wide mode flags that several subsystems
+// read directly, the pointer positions and the state of an armed action.
+//
+// Listeners may register or unregister while a message is being delivered: such changes wait
+// until the outermost delivery ends, except that a listener removed meanwhile is never called
+// again (it may already be gone).
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "QFLibNG/QFGeoPoint2D.h"
+
+class KTMessage;
+class KTMessageCode;
+class KTMessageData;
+class KTMessageListener;
+class KTMessagePoint;
+class QFFile;
+
+class KTMessenger {
+public:
+    static KTMessenger* GetInstance();
+    // The end of a mission: the next GetInstance makes a fresh bus. Listeners are not told.
+    static void DeleteInstance();
+    // Where Reset puts the pointer positions: the software cursor's position.
+    static void SetCursorPositionSource(std::function<QFGeoPoint2D()> source);
+
+    virtual ~KTMessenger();
+    KTMessenger(const KTMessenger&) = delete;
+    KTMessenger& operator=(const KTMessenger&) = delete;
+
+    // No check for duplicates; removing takes the first entry, an absent one is ignored.
+    void AddListener(KTMessageListener* listener);
+    void RemoveListener(KTMessageListener* listener);
+    void Dispatch(KTMessage& message);
+
+    // Once per frame: counts the frames in a row without a pointer move.
+    void UpdatePointerRepeat();
+    void Reset();
+
+    // Part of the mission world's savegame: signature, reserved flag, 1984, display toggle;
+    // both directions end with Reset.
+    bool Serialize(QFFile& file);
+    // Reading dispatches game command 21 or 22 when the stored flag differs from the current one.
+    bool SerializeInputBlock(QFFile& file);
+
+    // Set by game command 7, cleared by 11; selection commands become additions (15, 16).
+    bool modeFlag7 = false;
+    bool modeFlag8 = false;   // set by 8, cleared by 12
+    bool modeFlag9 = false;   // set by 9, cleared by 13 and by selection commands that get through
+    bool slowFrames = false;  // toggled by 10: frames paced at 240 ms
+    bool displayToggle = false;  // toggled by 32
+    bool modeFlag19 = false;     // set by 19, cleared by 20
+    bool reservedFlag = false;   // saved and loaded, changed by no message
+    bool worldFrozen = false;    // no tick, no wait, no drawing; cleared by Reset
+    bool debugOverlay = false;   // toggled by 14
+    bool nextDebugOverlay = false;  // written by the console, taken over by Reset
+    bool heldStarted = false;
+    bool afterClick = false;
+    bool actionArmed = false;  // element commands 5 and 9 arm, 6 disarms
+    bool armedAtClick = false;
+    bool recording = false;           // toggled by 17
+    bool inputBlock = false;          // 21 on, 22 off: pointer moves and buttons are dropped
+    bool interfaceTookInput = false;  // game command 18; cleared by UpdatePointerRepeat
+    int32_t armedActionValue = 0;
+    QFGeoPoint2D currentPosition;
+    QFGeoPoint2D previousPosition;
+    QFGeoPoint2D clickPosition;
+    int32_t stillFrames = 0;
+
+private:
+    KTMessenger() = default;
+
+    // Each returns false when the message is dropped.
+    bool PreHandleGameCommand(KTMessageCode& message);
+    bool PreHandlePointer(KTMessagePoint& message);
+    bool PreHandleElementCommand(KTMessageData& message);
+    void Deliver(KTMessage& message);
+    void PostHandle(KTMessage& message);
+    void ApplyDeferredChanges();
+
+    std::vector<KTMessageListener*> m_listeners;  // a removed entry is null until compacted
+    std::vector<KTMessageListener*> m_pendingAdds;
+    int32_t m_delivering = 0;
+    bool m_removedWhileDelivering = false;
+};
