@@ -466,7 +466,7 @@ TEST_F(Messenger, SavedStateIsTwentyTwoBytesAndResets)
     EXPECT_FALSE(fresh.inputBlock);
 
     // A stream cut after the signature and the reserved flag: a warning, false.
-    testsupport::WriteFile(path, expected.substr(0, 19));
+    testsupport::WriteFile(path, expected.substr(0, 17));
     QFFile in;
     ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
     std::vector<std::string> warnings;
