@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "ScriptFixture.h"
+#include "tools/ScriptTestNatives.h"
+
+namespace {
+
+uint32_t Bits(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+// A class K whose Initialize starts with 16 bytes of locals and temporaries; body follows.
+std::string Program(const std::string& body)
+{
+    return "class K\nmembers 8\nfunction Initialize\n beginfunction 16, 16\n" + body + "\n";
+}
+
+struct QuadCase {
+    const char* kind;
+    const char* body;
+    uint32_t result;       // the machine's return value afterwards
+    const char* warning;   // a warning the run must make, or null
+    bool completes = true; // false: the call ends early and reports failure
+};
+
+const QuadCase kQuadCases[] = {
+    {"Q_EMPTY ends the call", "empty\nassignconsti S0, 1\nreturnvalue S0", 0, "VMCore::Empty: Operation not allowed.", false},
+    {"Q_NOP", "assignconsti S0, 5\nnop\nreturnvalue S0", 5, nullptr},
+    {"Q_PARAM Q_CALL Q_GETPARAM Q_RETURNVALUE Q_GETRETURN",
+     "assignconsti S0, 41\nparam S0\ncall Inc\ngetreturn S4\nreturnvalue S4\n"
+     "function Inc\nbeginfunction 8, 0\ngetparam S0, 0\nassignconsti S4, 1\naddi S0, S0, S4\nreturnvalue S0",
+     42, nullptr},
+    {"Q_BEGINFUNCTION drops former locals", "assignconsti S0, 9\nbeginfunction 8, 8\nreturnvalue S0", 0, nullptr},
+    {"Q_ENDFUNCTION warns and steps on", "assignconsti S0, 3\nendfunction\nreturnvalue S0", 3,
+     "VMCore::EndFunction: Operation not allowed (add a Return !!!)."},
+    {"Q_RETURN leaves the caller's return slot as it was",
+     "call Five\ncall Plain\ngetreturn S0\nreturnvalue S0\n"
+     "function Five\nbeginfunction 4, 0\nassignconsti S0, 5\nreturnvalue S0\n"
+     "function Plain\nbeginfunction 0, 0\nreturn",
+     5, nullptr},
+    {"Q_SETPARAM", "assignconsti S0, 1\nparam S0\ncall F\ngetreturn S0\nreturnvalue S0\n"
+     "function F\nbeginfunction 8, 0\nassignconsti S0, 77\nsetparam 0, S0\ngetparam S4, 0\nreturnvalue S4",
+     77, nullptr},
+    {"Q_NATIVEPARAM Q_NATIVECALL Q_NATIVEGETRETURN",
+     "assignconsti S0, 1\nassignconsti S4, 2\nassignconsti S8, 3\n"
+     "nativeparam S0\nnativeparam S4\nnativeparam S8\nnativecall 0\nnativegetreturn T0\nreturnvalue T0",
+     123, nullptr},
+    {"Q_GOTO", "goto @skip\nassignconsti S0, 1\nskip:\nreturnvalue S0", 0, nullptr},
+    {"Q_IFNOTZERO sees -0.0 as not zero", "assignconstf S0, -0.0\nifnotzero S0, @yes\nreturnvalue S4\n"
+     "yes:\nassignconsti S4, 1\nreturnvalue S4", 1, nullptr},
+    {"Q_IFZERO", "ifzero S0, @yes\nreturnvalue S4\nyes:\nassignconsti S4, 2\nreturnvalue S4", 2, nullptr},
+    {"Q_ASSIGN", "assignconsti S0, -9\nassign H4, S0\nreturnvalue H4", static_cast<uint32_t>(-9), nullptr},
+    {"Q_ASSIGNF", "assignconstf S0, 2.5\nassignf T4, S0\nreturnvalue T4", Bits(2.5f), nullptr},
+    {"Q_ASSIGNCONSTI", "assignconsti S0, 0x7FFFFFFF\nreturnvalue S0", 0x7FFFFFFFu, nullptr},
+    {"Q_ASSIGNCONSTF", "assignconstf S0, 1.5\nreturnvalue S0", 0x3FC00000u, nullptr},
+    {"Q_NEGI wraps", "assignconsti S0, -2147483648\nnegi S4, S0\nreturnvalue S4", 0x80000000u, nullptr},
+    {"Q_NEGF", "assignconstf S0, 2.5\nnegf S4, S0\nreturnvalue S4", Bits(-2.5f), nullptr},
+    {"Q_TOINT truncates -2.7", "assignconstf S0, -2.7\ntoint S4, S0\nreturnvalue S4", static_cast<uint32_t>(-2), nullptr},
+    {"Q_TOINT truncates 2.7", "assignconstf S0, 2.7\ntoint S4, S0\nreturnvalue S4", 2, nullptr},
+    {"Q_TOINT of NaN", "assignconstf S0, nan\ntoint S4, S0\nreturnvalue S4", 0x80000000u, nullptr},
+    {"Q_TOINT above the int range", "assignconstf S0, 3e9\ntoint S4, S0\nreturnvalue S4", 0x80000000u, nullptr},
+    {"Q_TOFLOAT", "assignconsti S0, -3\ntofloat S4, S0\nreturnvalue S4", Bits(-3.0f), nullptr},
+    {"Q_ADDI wraps", "assignconsti S0, 2147483647\nassignconsti S4, 1\naddi S8, S0, S4\nreturnvalue S8", 0x80000000u, nullptr},
+    {"Q_SUBI", "assignconsti S0, 5\nassignconsti S4, 7\nsubi S8, S0, S4\nreturnvalue S8", static_cast<uint32_t>(-2), nullptr},
+    {"Q_MULI keeps the low bits", "assignconsti S0, 65537\nassignconsti S4, 65536\nmuli S8, S0, S4\nreturnvalue S8", 0x00010000u, nullptr},
+    {"Q_DIVI truncates toward zero", "assignconsti S0, -7\nassignconsti S4, 2\ndivi S8, S0, S4\nreturnvalue S8", static_cast<uint32_t>(-3), nullptr},
+    {"Q_ORI", "assignconsti S0, 0x0C\nassignconsti S4, 0x0A\nori S8, S0, S4\nreturnvalue S8", 0x0E, nullptr},
+    {"Q_ANDI", "assignconsti S0, 0x0C\nassignconsti S4, 0x0A\nandi S8, S0, S4\nreturnvalue S8", 0x08, nullptr},
+    {"Q_XORI", "assignconsti S0, 0x0C\nassignconsti S4, 0x0A\nxori S8, S0, S4\nreturnvalue S8", 0x06, nullptr},
+    {"Q_ADDF", "assignconstf S0, 1.25\nassignconstf S4, 2.5\naddf S8, S0, S4\nreturnvalue S8", Bits(3.75f), nullptr},
+    {"Q_SUBF", "assignconstf S0, 1.25\nassignconstf S4, 2.5\nsubf S8, S0, S4\nreturnvalue S8", Bits(-1.25f), nullptr},
+    {"Q_MULF", "assignconstf S0, 1.5\nassignconstf S4, -4\nmulf S8, S0, S4\nreturnvalue S8", Bits(-6.0f), nullptr},
+    {"Q_DIVF by zero is infinite", "assignconstf S0, 1\ndivf S8, S0, S4\nreturnvalue S8", Bits(INFINITY), nullptr},
+    {"Q_LEI signed", "assignconsti S0, -1\nassignconsti S4, 1\nlei S8, S0, S4\nreturnvalue S8", 1, nullptr},
+    {"Q_LTI equal", "assignconsti S0, 4\nassignconsti S4, 4\nlti S8, S0, S4\nreturnvalue S8", 0, nullptr},
+    {"Q_GEI equal", "assignconsti S0, 4\nassignconsti S4, 4\ngei S8, S0, S4\nreturnvalue S8", 1, nullptr},
+    {"Q_GTI signed", "assignconsti S0, -1\nassignconsti S4, 1\ngti S8, S0, S4\nreturnvalue S8", 0, nullptr},
+    {"Q_NEI", "assignconsti S0, 3\nassignconsti S4, 4\nnei S8, S0, S4\nreturnvalue S8", 1, nullptr},
+    {"Q_EQI", "assignconsti S0, 3\nassignconsti S4, 4\neqi S8, S0, S4\nreturnvalue S8", 0, nullptr},
+    {"Q_LEF", "assignconstf S0, 1.5\nassignconstf S4, 1.5\nlef S8, S0, S4\nreturnvalue S8", 0x3F800000u, nullptr},
+    {"Q_LTF with NaN", "assignconstf S0, nan\nassignconstf S4, 1\nltf S8, S0, S4\nreturnvalue S8", 0, nullptr},
+    {"Q_GEF", "assignconstf S0, -1\nassignconstf S4, 1\ngef S8, S0, S4\nreturnvalue S8", 0, nullptr},
+    {"Q_GTF", "assignconstf S0, 2\nassignconstf S4, 1\ngtf S8, S0, S4\nreturnvalue S8", 0x3F800000u, nullptr},
+    {"Q_NEF with NaN", "assignconstf S0, nan\nassignconstf S4, nan\nnef S8, S0, S4\nreturnvalue S8", 0x3F800000u, nullptr},
+    {"Q_EQF of 0.0 and -0.0", "assignconstf S0, -0.0\neqf S8, S0, S4\nreturnvalue S8", 0x3F800000u, nullptr},
+};
+
+class VMCoreTest : public ScriptFixture {};
+
+}  // namespace
+
+TEST_F(VMCoreTest, EachQuadKind)
+{
+    for (const QuadCase& c : kQuadCases) {
+        SCOPED_TRACE(c.kind);
+        QFSimpleVirtualMachine::Shutdown();
+        warnings.clear();
+        Load(Program(c.body));
+        scripttest::TestMachine m;
+        ASSERT_TRUE(m.Bind("K"));
+        EXPECT_EQ(m.CallFunction("Initialize"), c.completes);
+        uint32_t v = 0xDEADBEEF;
+        m.GetReturnValue(&v);
+        EXPECT_EQ(v, c.result);
+        if (c.warning) EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        else EXPECT_TRUE(warnings.empty()) << AllWarnings();
+        EXPECT_EQ(m.FrameDepth(), 0u);
+        EXPECT_EQ(m.NativeTop(), 0);
+    }
+}
+
+TEST_F(VMCoreTest, EmptyQuadEndsTheCallWithItsWarning)
+{
+    Load(Program("assignconsti S0, 4\nreturnvalue S0\nfunction G\nbeginfunction 0, 0\ncall Inner\n"
+                 "function Inner\nbeginfunction 0, 0\nempty"));
+    scripttest::TestMachine m;
+    ASSERT_TRUE(m.Bind("K"));
+    ASSERT_TRUE(m.CallFunction("Initialize"));
+    EXPECT_FALSE(m.CallFunction("G"));
+    EXPECT_TRUE(Warned("VMCore::Empty: Operation not allowed.")) << AllWarnings();
+    // The frames of the ended call are gone; the machine still works.
+    EXPECT_EQ(m.FrameDepth(), 0u);
+    uint32_t v = 0;
+    m.GetReturnValue(&v);
+    EXPECT_EQ(v, 4u);
+    EXPECT_TRUE(m.CallFunction("Initialize"));
+}
+
+TEST_F(VMCoreTest, SumsOneToHundredInALoop)
+{
+    Load("class StartUp\n"
+         "function Sum frame 4\n"
+         " beginfunction 16, 4\n"
+         " getparam S0, 0        ; n\n"
+         " assignconsti S4, 0    ; sum\n"
+         " assignconsti S8, 1    ; i\n"
+         " assignconsti S12, 1   ; step\n"
+         "loop:\n"
+         " lei T0, S8, S0\n"
+         " ifzero T0, @done\n"
+         " addi S4, S4, S8\n"
+         " addi S8, S8, S12\n"
+         " goto @loop\n"
+         "done:\n"
+         " returnvalue S4\n");
+    scripttest::TestMachine m;
+    ASSERT_TRUE(m.Bind("StartUp"));
+    int32_t n = 100;
+    m.PushParameter(&n, 4);
+    ASSERT_TRUE(m.CallFunction("Sum"));
+    int32_t v = 0;
+    m.GetReturnValue(&v);
+    EXPECT_EQ(v, 5050);
+}
+
+TEST_F(VMCoreTest, NativeSeesItsArgumentsInOrderAndItsResultLandsInTheCaller)
+{
+    Load(Program("assignconsti S0, 7\nassignconsti S4, 8\nassignconsti S8, 9\n"
+                 "nativeparam S0\nnativeparam S4\nnativeparam S8\nnativecall 3\n"
+                 "nativeparam S4\nnativecall 1\nnativegetreturn H0\n"
+                 "returnvalue H0"));
+    scripttest::TestMachine m;
+    ASSERT_TRUE(m.Bind("K"));
+    ASSERT_TRUE(m.CallFunction("Initialize"));
+    EXPECT_EQ(scripttest::LastRecorded(), (std::array<uint32_t, 3>{7, 8, 9}));
+    uint32_t member;
+    std::memcpy(&member, m.Members().At(0), 4);
+    EXPECT_EQ(member, 16u);
+    EXPECT_EQ(m.NativeTop(), 0);
+}
+
+TEST_F(VMCoreTest, NativeThatReentersTheMachineResumesTheCaller)
+{
+    Load("class K\nmembers 4\n"
+         "function Initialize\n"
+         " beginfunction 8, 0\n"
+         " assignconsti S0, 5\n"
+         " param S0\n"            // pending for the nested call, taken by its frame
+         " call Depth\n"          // a script frame below the native call
+         " getreturn S4\n"
+         " addi S0, S0, S4\n"
+         " returnvalue S0\n"
+         "function Depth\n"
+         " beginfunction 8, 0\n"
+         " assignconsti S0, 100\n"
+         " nativecall 2\n"
+         " nativegetreturn S4\n"
+         " addi S0, S0, S4\n"
+         " returnvalue S0\n"
+         "function Reentered\n"
+         " beginfunction 4, 0\n"
+         " assignconsti S0, 30\n"
+         " assign H0, S0\n"
+         " returnvalue S0\n");
+    scripttest::TestMachine m;
+    scripttest::SetReentryMachine(&m);
+    ASSERT_TRUE(m.Bind("K"));
+    ASSERT_TRUE(m.CallFunction("Initialize"));
+    scripttest::SetReentryMachine(nullptr);
+    int32_t v = 0;
+    m.GetReturnValue(&v);
+    EXPECT_EQ(v, 5 + 100 + 30);
+    EXPECT_EQ(m.FrameDepth(), 0u);
+    int32_t member;
+    std::memcpy(&member, m.Members().At(0), 4);
+    EXPECT_EQ(member, 30);
+}
+
+namespace {
+
+struct FaultCase {
+    const char* what;
+    const char* body;
+    const char* warning;
+};
+
+// Each ends the call with a report naming class K, function Initialize and the quad index.
+const FaultCase kFaultCases[] = {
+    {"division by zero", "assignconsti S0, 1\ndivi S8, S0, S4", "Integer division 1 / 0 by zero"},
+    {"INT_MIN / -1", "assignconsti S0, -2147483648\nassignconsti S4, -1\nnop\ndivi S8, S0, S4", "overflows"},
+    {"unexpected quad kind", "raw 48", "VMCore::Run: Unexpected quad.\n"},
+    {"member reference past the block", "assignconsti H8, 1", "outside the member block of 8 bytes"},
+    {"local reference past the frame", "assignconsti S16, 1", "outside the volatile block of 16 bytes"},
+    {"temporary reference past the frame", "assign S0, T13", "outside the temporary block of 16 bytes"},
+    {"global block is empty", "assign S0, G0", "outside the global block of 0 bytes"},
+    {"parameter beyond those passed", "getparam S0, 0", "Parameter offset 0 outside the 0 parameter bytes"},
+    {"native index beyond the table", "nativecall 4", "Native 4 is not in the table of 4 natives"},
+    {"thirteen native arguments",
+     "nativeparam S0\nnativeparam S0\nnativeparam S0\nnativeparam S0\nnativeparam S0\nnativeparam S0\n"
+     "nativeparam S0\nnativeparam S0\nnativeparam S0\nnativeparam S0\nnativeparam S0\nnativeparam S0\n"
+     "nativeparam S0",
+     "More than 12 native arguments"},
+    {"running off the last quad", "nop", "Execution left the 10 quads of the class"},
+};
+
+}  // namespace
+
+TEST_F(VMCoreTest, FaultsEndTheCallWithAReportAndLeaveTheMachineUsable)
+{
+    for (const FaultCase& c : kFaultCases) {
+        SCOPED_TRACE(c.what);
+        QFSimpleVirtualMachine::Shutdown();
+        warnings.clear();
+        // The faulting code runs in a callee, with a native argument pending, so ending the
+        // call must unwind both.
+        Load(std::string("class K\nmembers 8\nfunction Outer\n beginfunction 4, 0\n assignconsti S0, 5\n"
+                         " nativeparam S0\n call Initialize\n returnvalue S0\n"
+                         "function Good\n beginfunction 4, 0\n assignconsti S0, 6\n returnvalue S0\n"
+                         "function Initialize\n beginfunction 16, 16\n") +
+             c.body + "\n");
+        scripttest::TestMachine m;
+        ASSERT_TRUE(m.Bind("K"));
+        int32_t arg = 1;
+        m.PushParameter(&arg, 4);
+        EXPECT_FALSE(m.CallFunction("Outer"));
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        EXPECT_TRUE(Warned("Script class K, function Initialize, quad ")) << AllWarnings();
+        EXPECT_EQ(m.FrameDepth(), 0u);
+        EXPECT_EQ(m.NativeTop(), 0);
+        ASSERT_TRUE(m.CallFunction("Good"));
+        int32_t v = 0;
+        m.GetReturnValue(&v);
+        EXPECT_EQ(v, 6);
+    }
+}
+
+TEST_F(VMCoreTest, ReportNamesTheQuadIndex)
+{
+    Load(Program("nop\nnop\ndivi S0, S4, S8"));
+    scripttest::TestMachine m;
+    ASSERT_TRUE(m.Bind("K"));
+    EXPECT_FALSE(m.CallFunction("Initialize"));
+    EXPECT_TRUE(Warned("Script class K, function Initialize, quad 3: the call ends.")) << AllWarnings();
+}
+
+TEST_F(VMCoreTest, NativeCalledWithTooFewArgumentsGetsNoneAndReturnsZero)
+{
+    Load(Program("assignconsti S0, 4\nnativeparam S0\nnativecall 0\nnativegetreturn S4\nreturnvalue S4"));
+    scripttest::TestMachine m;
+    ASSERT_TRUE(m.Bind("K"));
+    EXPECT_TRUE(m.CallFunction("Initialize"));
+    uint32_t v = 1;
+    m.GetReturnValue(&v);
+    EXPECT_EQ(v, 0u);
+    EXPECT_TRUE(Warned("Native Digits needs 3 arguments")) << AllWarnings();
+}
