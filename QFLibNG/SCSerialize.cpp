@@ -104,7 +104,7 @@ bool ReadClass(Reader& in, SCClass& cls)
         cls.functions.push_back(std::move(f));
     }
     if (!in.U32(count, "quad count")) return false;
-    if (count > in.Left() / 9) return in.Fail("class %s: %u quads of 9 bytes in %zu bytes left", cls.name.c_str(), count, in.Left());
+    if (count > in.Left() / 9) return in.Fail("class %s: quads cut short: %u quads of 9 bytes in %zu bytes left", cls.name.c_str(), count, in.Left());
     cls.quads.resize(count);
     for (VMQuad& q : cls.quads) {
         if (!in.U8(q.kind, "quad") || !in.Bytes(q.operand, 8, "quad")) return false;
