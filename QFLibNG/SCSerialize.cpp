@@ -31,7 +31,7 @@ public:
     bool U8(uint8_t& v, const char* what) { return Bytes(&v, 1, what); }
     bool U32(uint32_t& v, const char* what)
     {
-        uint8_t b[4];
+        uint8_t b[4] = {};
         if (!Bytes(b, 4, what)) return false;
         v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
             static_cast<uint32_t>(b[3]) << 24;

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "tools/ScriptAssembler.h"
+
 namespace demo {
 
 namespace {
@@ -11,6 +13,17 @@ const char* const kFolders[] = {
     "Data/Animations", "Data/Configuration", "Data/Savegame", "Data/Interface",
     "Data/Text",      "Data/Cinematics",    "Data/Palette",
 };
+
+// The demo mission's compiled script: the mission world binds "StartUp" and runs "Initialize".
+const char* const kDemoScript =
+    "class StartUp demo\n"
+    "member int Started 0\n"
+    "function Initialize\n"
+    " beginfunction 4, 0\n"
+    " assignconsti S0, 1\n"
+    " assign H0, S0\n"
+    " assignconsti S0, 7\n"
+    " returnvalue S0\n";
 }  // namespace
 
 bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
@@ -23,6 +36,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
             return false;
         }
     }
+    if (!scriptasm::AssembleToFile(kDemoScript, (root / "Data/Levels/demo.scb").string(), error)) return false;
     return true;
 }
 
