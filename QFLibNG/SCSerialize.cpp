@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "QFLibNG/QFErrorReporter.h"
+#include "platform/PlatformFiles.h"
 
 namespace {
 
@@ -136,13 +137,9 @@ void PutText(std::vector<uint8_t>& out, const std::string& s)
     out.insert(out.end(), s.begin(), s.end());
 }
 
-std::string ScbPath(const std::string& name)
-{
-    // Paths in data are Windows paths.
-    std::string path = name + ".scb";
-    for (char& c : path) if (c == '\\') c = '/';
-    return path;
-}
+// A plain open of the named file: no search path, no retry callback. Names in data are
+// Windows paths.
+std::string ScbPath(const std::string& name) { return platform::NativePath(name + ".scb"); }
 
 }  // namespace
 

@@ -222,12 +222,12 @@ TEST_F(SCSerializeTest, TypeNames)
     EXPECT_EQ((SCType{9, ""}.GetTypeName()), "NotExpected");
 }
 
-TEST_F(SCSerializeTest, LoadsByNameWithWindowsSeparators)
+TEST_F(SCSerializeTest, LoadsByWindowsPathInAnyLetterCase)
 {
     testsupport::ScratchDir dir;
     const auto bytes = Assemble(kMission);
-    testsupport::WriteFile(dir.Path() / "Levels" / "m1.scb", std::string(bytes.begin(), bytes.end()));
+    testsupport::WriteFile(dir.Path() / "Levels" / "M1.scb", std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(program.Load(dir / "Levels\\m2"), 0u);
-    EXPECT_NE(program.Load(dir / "Levels\\m1"), 0u);
+    EXPECT_NE(program.Load(dir / "levels\\m1"), 0u);
     EXPECT_NE(program.FindClass("Mission"), nullptr);
 }
