@@ -1,7 +1,10 @@
 #pragma once
-// The view of a locked surface: every software drawing goes through one.
+// The view of a locked surface: every software drawing goes through one. LockViewport fills
+// every field; rows are pitch bytes apart, which may be more than twice the width.
 
 #include <cstdint>
+
+#include "QFLibNG/QFGeoPoint2D.h"
 
 struct QFViewport {
     int32_t surfaceId = -1;
@@ -17,5 +20,11 @@ struct QFViewport {
     {
         return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<intptr_t>(y) * pitch);
     }
-    uint16_t PixelAt(uint16_t x, uint16_t y) const { return pixels[x + y * (pitch / 2)]; }
+    // The pixel at the point, its coordinates truncated toward zero.
+    uint16_t* PixelAddress(const QFGeoPoint2D& p) const
+    {
+        return pixels + static_cast<intptr_t>(static_cast<int32_t>(p.x)) +
+               static_cast<intptr_t>(static_cast<int32_t>(p.y)) * (pitch / 2);
+    }
+    uint16_t PixelAt(uint16_t x, uint16_t y) const { return pixels[x + static_cast<intptr_t>(y) * (pitch / 2)]; }
 };

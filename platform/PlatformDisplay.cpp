@@ -154,6 +154,8 @@ DisplayResult DisplaySurface::Restore()
     if (m_display->TakeFault(DisplayCall::RestoreSurface, r)) return r;
     if (m_display->m_modeLost) return DisplayResult::WrongMode;
     m_lost = false;
+    // The primary surface brings its flip chain back with it.
+    if (this == m_display->m_primary.get() && m_display->m_back) m_display->m_back->m_lost = false;
     return DisplayResult::Ok;
 }
 
@@ -352,7 +354,7 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
     AxisMap mx, my;
     if (!MapAxis(d.left, d.right, destination.m_width, s.left, s.right, source.m_width, mx) ||
         !MapAxis(d.top, d.bottom, destination.m_height, s.top, s.bottom, source.m_height, my))
-        return DisplayResult::Ok;  // nothing of it lies on both surfaces
+        return DisplayResult::InvalidRect;  // nothing of it lies on both surfaces
 
     const bool keyed = (flags & BlitKeySource) && source.m_colorKey.has_value();
     const uint16_t key = keyed ? *source.m_colorKey : 0;
@@ -400,7 +402,8 @@ DisplayResult Display::Fill(DisplaySurface& destination, const DisplayRect* rect
     if (d.Width() < 0 || d.Height() < 0) return DisplayResult::InvalidRect;
     const int32_t x0 = std::max(d.left, 0), x1 = std::min<int32_t>(d.right, destination.m_width);
     const int32_t y0 = std::max(d.top, 0), y1 = std::min<int32_t>(d.bottom, destination.m_height);
-    for (int32_t y = y0; y < y1 && x0 < x1; ++y) {
+    if (x0 >= x1 || y0 >= y1) return DisplayResult::InvalidRect;  // wholly off the surface
+    for (int32_t y = y0; y < y1; ++y) {
         uint16_t* row = RowOf(destination.m_pixels, destination.m_pitch, y);
         std::fill(row + x0, row + x1, colour);
     }

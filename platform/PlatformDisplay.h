@@ -155,7 +155,8 @@ public:
     // Copies the source rectangle to the destination rectangle, stretching by nearest pixel
     // when their sizes differ. Rectangles are clipped to their surfaces; what is cut from one
     // is cut from the other in proportion, so no pixel outside either surface is touched.
-    // A null rectangle is the whole surface. An inverted rectangle is InvalidRect.
+    // A null rectangle is the whole surface. An inverted rectangle, or one with nothing on the
+    // surfaces, is InvalidRect; an empty one does nothing.
     DisplayResult Blit(DisplaySurface& destination, const DisplayRect* destinationRect, DisplaySurface& source,
                        const DisplayRect* sourceRect, uint32_t flags);
     DisplayResult Fill(DisplaySurface& destination, const DisplayRect* rect, uint16_t colour, uint32_t flags);

@@ -58,9 +58,11 @@ TEST(Display, StretchedBlitClipsToBothSurfacesInProportion)
             const uint16_t expected = x < 12 && y < 12 ? static_cast<uint16_t>((y / 2) * 16 + x / 2 + 1) : 0xAAAA;
             ASSERT_EQ(Get(*f.b, x, y), expected) << x << "," << y;
         }
-    // Wholly outside either surface: nothing happens, and an inverted rectangle is refused.
+    // Wholly outside either surface, or inverted: refused, and nothing is written.
     const DisplayRect away{20, 20, 30, 30}, inverted{5, 5, 2, 2};
-    EXPECT_EQ(f.display.Blit(*f.b, &away, *f.a, nullptr, 0), DisplayResult::Ok);
+    EXPECT_EQ(f.display.Blit(*f.b, &away, *f.a, nullptr, 0), DisplayResult::InvalidRect);
+    EXPECT_EQ(f.display.Blit(*f.b, nullptr, *f.a, &away, 0), DisplayResult::InvalidRect);
+    EXPECT_EQ(f.display.Fill(*f.b, &away, 0, 0), DisplayResult::InvalidRect);
     EXPECT_EQ(f.display.Blit(*f.b, &inverted, *f.a, nullptr, 0), DisplayResult::InvalidRect);
     EXPECT_EQ(Get(*f.b, 15, 15), 0xAAAA);
 }
