@@ -292,34 +292,29 @@ bool QFDrawManager::DeleteSurface(int32_t id)
     return true;
 }
 
+QFDrawManager::RecordPtr QFDrawManager::FindSized(int32_t id)
+{
+    RecordPtr r = Find(id == 0 ? 1 : id);
+    if (!r) ReportError(false, kSource, __LINE__, "Trying to access an inexisting surface");
+    return r;
+}
+
 uint16_t QFDrawManager::GetSurfaceWidth(int32_t id)
 {
-    const RecordPtr r = Find(id == 0 ? 1 : id);
-    if (!r) {
-        ReportError(false, kSource, __LINE__, "Trying to access an inexisting surface");
-        return 0;
-    }
-    return r->width;
+    const RecordPtr r = FindSized(id);
+    return r ? r->width : 0;
 }
 
 uint16_t QFDrawManager::GetSurfaceHeight(int32_t id)
 {
-    const RecordPtr r = Find(id == 0 ? 1 : id);
-    if (!r) {
-        ReportError(false, kSource, __LINE__, "Trying to access an inexisting surface");
-        return 0;
-    }
-    return r->height;
+    const RecordPtr r = FindSized(id);
+    return r ? r->height : 0;
 }
 
 QFGeoVector2D QFDrawManager::GetSurfaceSize(int32_t id)
 {
-    const RecordPtr r = Find(id == 0 ? 1 : id);
-    if (!r) {
-        ReportError(false, kSource, __LINE__, "Trying to access an inexisting surface");
-        return QFGeoVector2D(0.0f, 0.0f);
-    }
-    return QFGeoVector2D(static_cast<float>(r->width), static_cast<float>(r->height));
+    const RecordPtr r = FindSized(id);
+    return r ? QFGeoVector2D(static_cast<float>(r->width), static_cast<float>(r->height)) : QFGeoVector2D(0.0f, 0.0f);
 }
 
 platform::DisplaySurface* QFDrawManager::GetSurface(int32_t id)

@@ -135,6 +135,8 @@ private:
     using RecordPtr = std::shared_ptr<SurfaceRecord>;
 
     RecordPtr Find(int32_t id);
+    // Id 0 read as 1, with the size queries' warning for a missing id.
+    RecordPtr FindSized(int32_t id);
     void EnterChain(int32_t id, const platform::DisplaySurfacePtr& surface);
     uint16_t DefaultColorKey() const;
 
