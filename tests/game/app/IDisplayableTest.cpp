@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
 #include "game/app/IDisplayable.h"
 #include "game/app/IWorldFrameClock.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -144,4 +148,47 @@ TEST(Displayable, DepthComparisons)
     EXPECT_FALSE(near.IsInFront(far));
     EXPECT_FALSE(near.IsBehind(sameAsNear));
     EXPECT_FALSE(near.IsInFront(sameAsNear));
+}
+
+TEST(Displayable, SavedFormIsEightBytes)
+{
+    testsupport::ScratchDir dir;
+    const std::string path = dir / "displayable.bin";
+    FakeClock clock;
+    clock.frame = 0x01020304;
+    Sprite s;
+    s.SetDisplayed(true, true);
+    s.SetDisplayed(false, false);  // displayed clear, ever displayed set, value 100
+    s.SetForced(true);
+    {
+        QFFile out;
+        ASSERT_EQ(out.Open(path, QFFile::ModeWrite), 0);
+        ASSERT_TRUE(s.Serialize(out));
+    }
+    // Stamp, value with its direction bit, displayed, forced, ever displayed.
+    EXPECT_EQ(testsupport::ReadFile(path), std::string("\x04\x03\x02\x01\x64\x00\x01\x01", 8));
+
+    // Any non-zero flag byte reads as set.
+    testsupport::WriteFile(path, std::string("\x10\x00\x00\x00\x85\x00\x07\x00", 8));
+    Sprite back;
+    QFFile in;
+    ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
+    ASSERT_TRUE(back.Serialize(in));
+    EXPECT_EQ(back.FrameStamp(), 16u);
+    EXPECT_EQ(back.StoredDisplayValue(), 0x85);
+    EXPECT_TRUE(back.IsForced());
+    EXPECT_FALSE(back.IsEverDisplayed());
+    clock.frame = 16;
+    EXPECT_EQ(back.UpdateDisplayState(), 100);
+
+    // A short file: one warning, false.
+    testsupport::WriteFile(path, std::string("\x10\x00\x00\x00\x85", 5));
+    std::vector<std::string> warnings;
+    SetWarningCallback([&](const std::string& text) { warnings.push_back(text); });
+    QFFile shortFile;
+    ASSERT_EQ(shortFile.Open(path, QFFile::ModeRead), 0);
+    EXPECT_FALSE(back.Serialize(shortFile));
+    SetWarningCallback(nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Serialize failed reason is read error");
 }
