@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
@@ -106,6 +109,41 @@ TEST(GeoPolygon, ContainsPointOnAConcaveU)
         for (const P& p : outside) EXPECT_FALSE(u.ContainsPoint(p)) << p.x << "," << p.y;
         EXPECT_TRUE(u.ContainsPoint(P(5, 3)));  // on the inner edge
         EXPECT_TRUE(u.ContainsPoint(P(7, 10))); // an inner vertex
+    }
+}
+
+// Random star-shaped outlines, concave and convex, against a plain even-odd count in double,
+// away from the outline where both answers are certain.
+TEST(GeoPolygon, ContainsPointMatchesEvenOddReference)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int shape = 0; shape < 200; ++shape) {
+        const int n = 3 + shape % 12;
+        const bool convex = shape % 3 == 0;
+        std::vector<P> pts;
+        for (int k = 0; k < n; ++k) {
+            const double angle = (k + 0.8 * unit(rng)) * 2 * M_PI / n;
+            const float r = convex ? 10.0f : 3 + 7 * unit(rng);
+            pts.emplace_back(r * float(std::cos(angle)), r * float(std::sin(angle)));
+        }
+        if (shape % 2) std::reverse(pts.begin(), pts.end());
+        const QFGeoVectorPolygon2D poly = Make(pts);
+        for (int i = 0; i < 100; ++i) {
+            const P q(24 * unit(rng) - 12, 24 * unit(rng) - 12);
+            bool in = false;
+            double nearest = 1e9;
+            for (int k = 0, j = n - 1; k < n; j = k++) {
+                const double ax = pts[j].x, ay = pts[j].y, bx = pts[k].x, by = pts[k].y;
+                if ((ay > q.y) != (by > q.y) && q.x < ax + (q.y - ay) * (bx - ax) / (by - ay)) in = !in;
+                const double dx = bx - ax, dy = by - ay;
+                double t = ((q.x - ax) * dx + (q.y - ay) * dy) / (dx * dx + dy * dy);
+                t = std::clamp(t, 0.0, 1.0);
+                nearest = std::min(nearest, std::hypot(ax + t * dx - q.x, ay + t * dy - q.y));
+            }
+            if (nearest < 1e-3) continue;
+            ASSERT_EQ(poly.ContainsPoint(q), in) << "shape " << shape << " point " << q.x << "," << q.y;
+        }
     }
 }
 
