@@ -1,16 +1,16 @@
 #pragma once
-// A polygon over a list of points, closed implicitly from the last point to the first. Its
-// cache flags follow the same rule as the vector polygon's: every change of the points clears
-// both. Reading a point moves the list's cursor, so reads need the polygon itself, not a copy.
+// A polygon over a list of points, closed implicitly from the last point to the first, with the
+// cached classes of its outline. Reading a point moves the list's cursor, so reads are not const.
 
 #include <cstdint>
 
+#include "QFLibNG/QFGeoOutlineClasses.h"
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "QFLibNG/QFList.h"
 
 class QFGeoVectorPolygon2D;
 
-class QFGeoPolygon2D {
+class QFGeoPolygon2D : public QFGeoOutlineClasses {
 public:
     QFGeoPolygon2D() = default;
     QFGeoPolygon2D(const QFGeoPolygon2D& other) { CopyFrom(other); }
@@ -29,34 +29,19 @@ public:
     void Add(const QFGeoPoint2D& p)
     {
         m_points.Append(p);
-        Invalidate();
+        InvalidateClasses();
     }
     void RemoveAt(uint32_t index)
     {
         m_points.RemoveAt(static_cast<int32_t>(index));
-        Invalidate();
+        InvalidateClasses();
     }
     void Clear()
     {
         m_points.Clear();
-        Invalidate();
+        InvalidateClasses();
     }
-
-    uint16_t StoredConvexity() const { return m_convexity; }
-    uint16_t StoredOrientation() const { return m_orientation; }
-    bool IsConvexityValid() const { return m_convexityValid; }
-    bool IsOrientationValid() const { return m_orientationValid; }
 
 private:
-    void Invalidate()
-    {
-        m_convexityValid = false;
-        m_orientationValid = false;
-    }
-
     QFList<QFGeoPoint2D> m_points;
-    uint16_t m_convexity = 3;
-    uint16_t m_orientation = 7;
-    bool m_convexityValid = true;
-    bool m_orientationValid = true;
 };

@@ -7,33 +7,30 @@ void QFGeoVectorPolygon2D::CopyFrom(const QFGeoVectorPolygon2D& other)
     if (this == &other) return;
     Clear();
     for (uint32_t i = 0; i < other.PointCount(); ++i) Add(other.Point(i));
-    m_convexity = other.m_convexity;
-    m_orientation = other.m_orientation;
-    m_convexityValid = other.m_convexityValid;
-    m_orientationValid = other.m_orientationValid;
+    CopyClassesFrom(other);
 }
 
 void QFGeoVectorPolygon2D::Add(const QFGeoPoint2D& p)
 {
     m_points.Add(p);
-    Invalidate();
+    InvalidateClasses();
 }
 
 void QFGeoVectorPolygon2D::Insert(const QFGeoPoint2D& p, uint32_t index)
 {
     m_points.Insert(p, index);
-    Invalidate();
+    InvalidateClasses();
 }
 
 void QFGeoVectorPolygon2D::SetPoint(const QFGeoPoint2D& p, uint32_t index)
 {
     m_points.SetAt(index, p);
-    Invalidate();
+    InvalidateClasses();
 }
 
 void QFGeoVectorPolygon2D::Clear()
 {
-    Invalidate();
+    InvalidateClasses();
     m_points.Clear();
 }
 
