@@ -7,6 +7,13 @@
 #include "QFLibNG/QFList.h"
 
 class QFFile;
+class QFGeoIntersection;
+class QFGeoLine2D;
+class QFGeoPolygon2D;
+class QFGeoRay2D;
+class QFGeoSegment2D;
+class QFGeoVectorPolygon2D;
+class QFPointList2D;
 
 class QFGeoBoundingBox2D {
 public:
@@ -124,6 +131,23 @@ public:
     }
     QFGeoBoundingBox2D Offset(const QFGeoVector2D& v) const { return {min + v, max + v}; }
     QFGeoBoundingBox2D OffsetBack(const QFGeoVector2D& v) const { return {min.Minus(v), max.Minus(v)}; }
+
+    // Against figures. The quick rejections are one-sided: true means certainly apart, false
+    // means possibly meeting. The exact tests are closed on both sides.
+    bool IsDisjointSegment(const QFGeoLine2D& figure) const;
+    bool IsDisjointRay(const QFGeoRay2D& ray) const;
+    bool IsDisjointLine(const QFGeoLine2D& line) const;
+    bool IntersectsSegment(const QFGeoSegment2D& segment) const;
+    bool IntersectsRay(const QFGeoRay2D& ray) const;
+    bool IntersectsLine(const QFGeoLine2D& line) const;
+    // The open chain point 0, point 1, ...
+    bool IntersectsPolyline(const QFPointList2D& points) const;
+    // The polygon's area or outline.
+    bool IntersectsPolygon(const QFGeoVectorPolygon2D& polygon) const;
+    // The part of the segment inside the box, in the segment's direction: kind 0 or kind 4.
+    QFGeoIntersection ClipSegment(const QFGeoSegment2D& segment) const;
+    // The part of the input inside the box into output; empty when fewer than three points remain.
+    void ClipPolygon(QFGeoPolygon2D& input, QFGeoPolygon2D& output) const;
 
     // Value type: min.x, min.y, max.x, max.y, then the valid byte; 17 bytes, no class signature.
     bool Serialize(QFFile& archive);
