@@ -1,0 +1,155 @@
+#include "QFLibNG/QFPicturePacked.h"
+
+#include <bzlib.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFFileFields.h"
+
+QFPictureInfo QFPicturePacked::ReadInfo(const std::string& fileName)
+{
+    m_info = {};
+    QFFile file;
+    if (file.Open(fileName, QFFile::ModeRead) != 0) return m_info;
+    uint16_t width = 0, height = 0;
+    uint32_t compression = 0, stored = 0;
+    if (qffields::Read(file, width) && qffields::Read(file, height) && qffields::Read(file, compression) &&
+        qffields::Read(file, stored)) {
+        m_info.width = width;
+        m_info.height = height;
+        m_info.bitsPerPixel = 16;
+        m_info.byteSize = 16u * height * width / 8;
+    }
+    file.Close();
+    return m_info;
+}
+
+bool QFPicturePacked::Load(const std::string& fileName)
+{
+    QFFile file;
+    if (file.Open(fileName, QFFile::ModeRead) != 0) return false;
+    const bool ok = Read(file);
+    file.Close();
+    if (!ok) ReportError(false, "QFPicture", __LINE__, "Bad picture record in '%s': %s", fileName.c_str(), m_lastError.c_str());
+    return ok;
+}
+
+bool QFPicturePacked::Save(const std::string& fileName)
+{
+    QFFile file;
+    if (file.Open(fileName, QFFile::ModeWrite) != 0) return false;
+    const bool ok = Write(file);
+    file.Close();
+    return ok;
+}
+
+bool QFPicturePacked::Read(QFFile& file)
+{
+    m_lastError.clear();
+    uint16_t width = 0, height = 0;
+    uint32_t compression = 0, stored = 0;
+    const bool header = qffields::Read(file, width) && qffields::Read(file, height) &&
+                        qffields::Read(file, compression) && qffields::Read(file, stored);
+    ReleaseData();
+    if (!header) return Fail("the record's header is cut short");
+    m_width = width;
+    m_height = height;
+    m_format = Format565;
+    m_compression = compression;
+    if (compression > Bzip2) return Fail("unknown compression " + std::to_string(compression));
+    if (stored > qffields::Remaining(file))
+        return Fail("the stored size " + std::to_string(stored) + " runs past the end of the file");
+    if (compression == Raw && stored == static_cast<uint32_t>(width) * height * 2) {
+        // Raw pixels go straight into their block.
+        uint8_t* pixels = new (std::nothrow) uint8_t[stored == 0 ? 1 : stored];
+        if (!pixels) return Fail("out of memory");
+        if (!qffields::ReadBytes(file, pixels, stored)) {
+            delete[] pixels;
+            return Fail("the pixel data cannot be read");
+        }
+        m_pixels = pixels;
+        m_dataSize = m_storedSize = stored;
+        m_pitch = static_cast<uint16_t>(width * 2);
+        return true;
+    }
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[stored == 0 ? 1 : stored]);
+    if (!data) return Fail("out of memory");
+    if (!qffields::ReadBytes(file, data.get(), stored)) return Fail("the pixel data cannot be read");
+    return Decode(width, height, compression, data.get(), stored);
+}
+
+bool QFPicturePacked::Decode(uint16_t width, uint16_t height, uint32_t compression, const uint8_t* stored,
+                             uint32_t storedSize)
+{
+    ReleaseData();
+    m_lastError.clear();
+    m_width = width;
+    m_height = height;
+    m_format = Format565;
+    m_compression = compression;
+    m_storedSize = storedSize;
+    const uint32_t expected = static_cast<uint32_t>(width) * height * 2;
+    if (compression > Bzip2) return Fail("unknown compression " + std::to_string(compression));
+    if (compression == Raw && storedSize != expected)
+        return Fail("raw stored size " + std::to_string(storedSize) + " is not width x height x 2 = " +
+                    std::to_string(expected));
+    uint8_t* pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
+    if (!pixels) return Fail("out of memory");
+    uint32_t produced = expected;
+    bool ok = true;
+    if (compression == Raw) {
+        if (expected) std::memcpy(pixels, stored, expected);
+    } else if (compression == Zlib) {
+        uLongf length = expected;
+        ok = uncompress(pixels, &length, stored, storedSize) == Z_OK;
+        produced = static_cast<uint32_t>(length);
+    } else {
+        unsigned int length = expected;
+        ok = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(pixels), &length,
+                                        reinterpret_cast<char*>(const_cast<uint8_t*>(stored)), storedSize, 0, 0) == BZ_OK;
+        produced = length;
+    }
+    if (!ok || produced != expected) {
+        delete[] pixels;
+        return Fail(ok ? "the data decompresses to " + std::to_string(produced) + " bytes, not " + std::to_string(expected)
+                       : std::string(compression == Zlib ? "the zlib stream is damaged or too long"
+                                                         : "the bzip2 stream is damaged or too long"));
+    }
+    m_pixels = pixels;
+    m_dataSize = expected;
+    m_pitch = static_cast<uint16_t>(width * 2);
+    return true;
+}
+
+bool QFPicturePacked::Write(QFFile& file)
+{
+    if (m_format != Format565 && !ConvertTo(Format565)) return false;
+    const uint32_t size = static_cast<uint32_t>(m_width) * m_height * 2;
+    if (m_dataSize < size || m_compression > Bzip2) return false;
+    std::unique_ptr<uint8_t[]> packed;
+    const uint8_t* out = m_pixels;
+    uint32_t outSize = size;
+    if (m_compression == Zlib) {
+        uLongf length = compressBound(size);
+        packed.reset(new (std::nothrow) uint8_t[length]);
+        if (!packed || compress(packed.get(), &length, m_pixels, size) != Z_OK) return false;
+        out = packed.get();
+        outSize = static_cast<uint32_t>(length);
+    } else if (m_compression == Bzip2) {
+        unsigned int length = size + size / 100 + 601;
+        packed.reset(new (std::nothrow) uint8_t[length]);
+        if (!packed || BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(packed.get()), &length,
+                                                reinterpret_cast<char*>(m_pixels), size, 9, 0, 0) != BZ_OK)
+            return false;
+        out = packed.get();
+        outSize = length;
+    }
+    m_storedSize = outSize;
+    return qffields::Write(file, m_width) && qffields::Write(file, m_height) && qffields::Write(file, m_compression) &&
+           qffields::Write(file, outSize) && (outSize == 0 || file.ReadWrite(const_cast<uint8_t*>(out), outSize) == 0);
+}
