@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "tools/DemoResources.h"
 #include "tools/ScriptAssembler.h"
 
 namespace demo {
@@ -37,6 +38,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
         }
     }
     if (!scriptasm::AssembleToFile(kDemoScript, (root / "Data/Levels/demo.scb").string(), error)) return false;
+    if (!WriteDemoResources(root, error)) return false;
     return true;
 }
 

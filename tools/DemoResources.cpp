@@ -1,0 +1,108 @@
+#include "tools/DemoResources.h"
+
+#include <fstream>
+
+#include "QFLibNG/QFResourceManager.h"
+#include "tools/PictureFiles.h"
+#include "tools/ResFileBuilder.h"
+
+namespace demo {
+
+namespace {
+
+constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
+
+uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+fixtures::Picture565 Blank(uint16_t w, uint16_t h, uint16_t colour)
+{
+    return {w, h, std::vector<uint16_t>(static_cast<size_t>(w) * h, colour)};
+}
+
+// A 16 x 16 arrow pointing up-left, black outline, filled with the given grey.
+fixtures::Picture565 Arrow(uint32_t grey)
+{
+    auto p = Blank(16, 16, kKey);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x <= y && x < 11; ++x) {
+            const bool edge = x == 0 || x == y || y == 15 || (x == 10);
+            p.pixels[y * 16 + x] = edge ? Rgb(0, 0, 0) : Rgb(grey, grey, grey);
+        }
+    return p;
+}
+
+// A bevelled button face; the state picks the colour.
+fixtures::Picture565 Button(uint32_t r, uint32_t g, uint32_t b, bool pressed)
+{
+    auto p = Blank(120, 32, Rgb(r, g, b));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const bool light = y < 2 || x < 2, dark = y > 29 || x > 117;
+            if (light) p.pixels[y * 120 + x] = pressed ? Rgb(r / 3, g / 3, b / 3) : Rgb(255, 255, 255);
+            if (dark) p.pixels[y * 120 + x] = pressed ? Rgb(255, 255, 255) : Rgb(r / 3, g / 3, b / 3);
+        }
+    return p;
+}
+
+// The start picture: a dusk gradient over a city skyline.
+fixtures::Picture565 StartPicture()
+{
+    auto p = Blank(800, 600, 0);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            uint16_t c = Rgb(40 + y * 180 / 600, 20 + y * 60 / 600, 90 - y * 80 / 600);
+            const int block = x / 40;
+            const int top = 380 + ((block * 7919) % 13) * 12;
+            if (y > top) c = ((x % 40 > 8 && x % 40 < 14 && y % 24 < 10 && (block + y / 24) % 3 == 0)) ? Rgb(250, 210, 90)
+                                                                                                      : Rgb(15, 12, 25);
+            p.pixels[y * 800 + x] = c;
+        }
+    return p;
+}
+
+bool Write(const std::filesystem::path& path, const std::string& bytes, std::string& error)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 2); }
+
+}  // namespace
+
+bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
+{
+    using fixtures::Utf16;
+    fixtures::ResFileBuilder interface;
+    interface.Cursor(kDemoArrowCursor, 0, 0, 0, 4, {Record(Arrow(255)), Record(Arrow(200))})
+        .States("BTTN", kDemoButton, 0, 0b1111,
+                {Record(Button(60, 70, 110, false)), Record(Button(90, 110, 170, false)),
+                 Record(Button(90, 110, 170, true)), Record(Button(80, 80, 80, false))})
+        .Picture(kDemoLogo, 1, Record(Button(140, 30, 30, false)));
+
+    fixtures::ResFileBuilder text;
+    std::vector<std::u16string> menu;
+    for (const char* s : {"New game", "Load game", "Options", "Credits", "Quit", "Continue", "Back", "Caf\xC3\xA9 Paradiso"})
+        menu.push_back(Utf16(s));
+    text.Text(QFResourceManager::kMenuTexts, menu);
+
+    fixtures::ResFileBuilder actors;
+    actors.Wave(kDemoExclamationSounds, {"Data\\Sounds\\Exclamations\\hey.wav", "Data\\Sounds\\Exclamations\\stop.wav"})
+        .Text(kDemoExclamationTexts, {Utf16("Hey!"), Utf16("Stop right there!")});
+
+    return Write(root / "Data/Interface/Default.res", interface.Build(), error) &&
+           Write(root / "Data/Text/Level.res", text.Build(), error) &&
+           Write(root / "Data/Sounds/Exclamations/actors.res", actors.Build(), error) &&
+           Write(root / "Data/Interface/Start.sxt", Record(StartPicture()), error);
+}
+
+}  // namespace demo

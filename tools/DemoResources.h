@@ -1,0 +1,22 @@
+#pragma once
+// The demo tree's resource files and start picture: "Data\Interface\Default.res",
+// "Data\Text\Level.res", "Data\Sounds\Exclamations\actors.res" and "Data\Interface\Start.sxt".
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace demo {
+
+// Ids of the demo resources.
+enum DemoResource : uint32_t {
+    kDemoArrowCursor = 100,
+    kDemoButton = 200,
+    kDemoLogo = 300,
+    kDemoExclamationSounds = 5000,
+    kDemoExclamationTexts = 5001,
+};
+
+bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
+
+}  // namespace demo
