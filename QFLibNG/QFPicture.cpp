@@ -89,7 +89,7 @@ bool QFPicture::CaptureSurface(QFSurfaceHost& host, int32_t surfaceId)
         return false;
     }
     m_dataSize = size;
-    for (uint16_t y = 0; y < view.height; ++y)
+    for (uint16_t y = 0; size != 0 && y < view.height; ++y)
         std::memcpy(m_pixels + static_cast<size_t>(y) * view.width * 2, view.Row(y), static_cast<size_t>(view.width) * 2);
     host.Unlock(surfaceId);
     return true;
@@ -102,6 +102,7 @@ bool QFPicture::BlitToSurface(QFSurfaceHost& host, int32_t surfaceId)
     if (m_format != screenFormat && !ConvertTo(screenFormat)) return false;
     const size_t rowBytes = static_cast<size_t>(m_width) * 2;
     if (m_dataSize < rowBytes * m_height) return false;
+    if (rowBytes == 0 || m_height == 0) return true;  // nothing to copy
     QFViewport view;
     if (!host.LockViewport(surfaceId, view)) return false;
     for (uint16_t y = 0; y < m_height && y < view.height; ++y)

@@ -372,6 +372,15 @@ TEST(QFPicture, SurfacesTakeThePictureInTheScreensLayout)
     EXPECT_EQ(PixelsOf(back), host.Find(id)->pixels);
     EXPECT_FALSE(back.CaptureSurface(host, 999));
 
+    // A picture without pixels goes into a surface of its size and copies nothing.
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile(dir / "empty.pic", fixtures::RawPictureRecord(0, 3, 0, 0, ""));
+    QFPicturePacked empty;
+    ASSERT_TRUE(empty.Load(dir / "empty.pic"));
+    EXPECT_FALSE(empty.HasData());
+    EXPECT_TRUE(empty.BlitToSurface(host, host.CreateSurface(0, 3, 1)));
+    EXPECT_TRUE(empty.CaptureSurface(host, host.CreateSurface(3, 0, 1)));
+
     QFPicture copy;
     ASSERT_TRUE(copy.CopyFrom(back));
     EXPECT_EQ(PixelsOf(copy), PixelsOf(back));
