@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QFLibNG/QFErrorReporter.h"
@@ -300,4 +302,33 @@ TEST(QFResourceManager, BadFilesAreRefusedWithAWarning)
     QFResourceManager m(host);
     Warnings w;
     EXPECT_FALSE(m.AddResourceFile("/no/such/file.res"));
+}
+
+TEST(QFResourceManager, CursorReadsFromAnotherThreadMeetConsistentTables)
+{
+    // The input thread reads cursors while the main thread attaches files and reloads pictures.
+    Attached a;
+    ASSERT_TRUE(a.manager.AddResourceFile(a.dir / "game.res"));
+    for (int i = 0; i < 20; ++i) {
+        fixtures::ResFileBuilder more;
+        for (uint32_t k = 0; k < 20; ++k) more.Text(1000 + i * 20 + k, {u"t"});
+        testsupport::WriteFile(a.dir / ("more" + std::to_string(i) + ".res"), more.Build());
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::thread reader([&] {
+        while (!stop) {
+            if (a.manager.GetCursorStyle(kCursor) != 3 || a.manager.GetCursorDelay(kCursor) != 4 ||
+                a.manager.GetStateCount(kCursor) != 2)
+                ++bad;
+        }
+    });
+    for (int i = 0; i < 400; ++i) {
+        if (i % 20 == 0) a.manager.AddResourceFile(a.dir / ("more" + std::to_string(i / 20) + ".res"));
+        a.manager.Release(i % 2 ? kButton : kList);
+        a.manager.GetStateCount(i % 2 ? kButton : kList);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(bad, 0);
 }
