@@ -46,7 +46,7 @@ public:
     }
     bool Text32(std::string& out, const char* what)
     {
-        uint32_t length;
+        uint32_t length = 0;
         return U32(length, what) && Text(out, length, SCSerialize::kMaxName, what);
     }
     size_t Left() const { return m_size - m_pos; }
@@ -72,7 +72,7 @@ private:
 
 bool ReadClass(Reader& in, SCClass& cls)
 {
-    uint32_t count;
+    uint32_t count = 0;
     if (!in.Text32(cls.firstString, "first class string") || !in.Text32(cls.name, "class name")) return false;
     if (!in.U32(count, "member count") || !in.U32(cls.memberDataSize, "member data size")) return false;
     if (cls.memberDataSize > SCSerialize::kMaxBlockBytes)
@@ -80,7 +80,7 @@ bool ReadClass(Reader& in, SCClass& cls)
                        SCSerialize::kMaxBlockBytes);
     for (uint32_t i = 0; i < count; ++i) {
         SCMember m;
-        uint8_t typeLength;
+        uint8_t typeLength = 0;
         if (!in.U8(m.type.kind, "member type") || !in.U8(typeLength, "type name length") ||
             !in.Text(m.type.typeName, typeLength, SCType::kMaxTypeName, "type name") ||
             !in.Text32(m.name, "member name") || !in.U32(m.offset, "member offset"))
@@ -148,7 +148,7 @@ uint32_t SCSerialize::Read(const uint8_t* data, size_t size, const std::string& 
     Reader in(data, size, sourceName);
     char magic[8];
     uint8_t version[4];
-    uint32_t count;
+    uint32_t count = 0;
     if (!in.Bytes(magic, 8, "magic")) return 0;
     if (std::memcmp(magic, kMagic, 8) != 0) {
         ReportError(true, "SCSerialize", __LINE__, "Trying to load a corrupted file script file\n");

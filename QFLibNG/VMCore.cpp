@@ -185,30 +185,21 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
         }                                                       \
         var = blockData[blk_] + off_;                           \
     }
-#define MG_BINARY_INT(expr)               \
+#define MG_BINARY(load, expr)             \
     {                                     \
         MG_REF(a, q.A());                 \
         MG_REF(b, q.B());                 \
         MG_REF(c, q.C());                 \
-        const uint32_t x = Load32(b);     \
-        const uint32_t y = Load32(c);     \
-        Store32(a, (expr));               \
+        const auto x = load(b);           \
+        const auto y = load(c);           \
+        expr;                             \
         ++ip;                             \
         break;                            \
     }
+#define MG_BINARY_INT(expr) MG_BINARY(Load32, Store32(a, (expr)))
 #define MG_COMPARE_INT(op)                                                   \
     MG_BINARY_INT(static_cast<int32_t>(x) op static_cast<int32_t>(y) ? 1u : 0u)
-#define MG_BINARY_FLOAT(expr)             \
-    {                                     \
-        MG_REF(a, q.A());                 \
-        MG_REF(b, q.B());                 \
-        MG_REF(c, q.C());                 \
-        const float x = LoadF(b);         \
-        const float y = LoadF(c);         \
-        (expr);                           \
-        ++ip;                             \
-        break;                            \
-    }
+#define MG_BINARY_FLOAT(expr) MG_BINARY(LoadF, (expr))
 #define MG_COMPARE_FLOAT(op) MG_BINARY_FLOAT(Store32(a, x op y ? kFloatOne : 0u))
 
     for (;;) {
@@ -247,6 +238,13 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             ip = static_cast<int32_t>(q.T());
             refresh();
             break;
+        case Q_RETURNVALUE: {
+            MG_REF(a, q.A());
+            const uint32_t v = Load32(a);
+            if (m_stack.depth > 1) m_stack.frames[m_stack.depth - 2].returnSlot = v;
+            m_returnValue = v;
+        }
+            [[fallthrough]];
         case Q_RETURN:
             ip = m_stack.Pop();
             if (ip == -1) {
@@ -255,19 +253,6 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             }
             refresh();
             break;
-        case Q_RETURNVALUE: {
-            MG_REF(a, q.A());
-            const uint32_t v = Load32(a);
-            if (m_stack.depth > 1) m_stack.frames[m_stack.depth - 2].returnSlot = v;
-            m_returnValue = v;
-            ip = m_stack.Pop();
-            if (ip == -1) {
-                m_ip = -1;
-                return;
-            }
-            refresh();
-            break;
-        }
         case Q_GETPARAM:
         case Q_SETPARAM: {
             MG_REF(a, q.A());
@@ -443,6 +428,7 @@ bad_reference:
           blockSize[badRef >> 14]);
     EndCall(baseDepth, nativeTop);
 #undef MG_REF
+#undef MG_BINARY
 #undef MG_BINARY_INT
 #undef MG_COMPARE_INT
 #undef MG_BINARY_FLOAT

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "QFLibNG/QFSimpleVirtualMachine.h"
-#include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
 
 #ifdef MG_HAVE_LUA
@@ -25,39 +24,13 @@ constexpr int32_t kLoopCount = 100000;
 // lei, ifzero, addi, addi, goto per pass of the loop.
 constexpr int64_t kQuadsPerPass = 5;
 
-const char* const kScript =
-    "class Bench\n"
-    "function Sum frame 4\n"
-    " beginfunction 16, 4\n"
-    " getparam S0, 0\n"
-    " assignconsti S4, 0\n"
-    " assignconsti S8, 1\n"
-    " assignconsti S12, 1\n"
-    "loop:\n"
-    " lei T0, S8, S0\n"
-    " ifzero T0, @done\n"
-    " addi S4, S4, S8\n"
-    " addi S8, S8, S12\n"
-    " goto @loop\n"
-    "done:\n"
-    " returnvalue S4\n"
-    "function Add frame 8\n"
-    " beginfunction 8, 0\n"
-    " getparam S0, 0\n"
-    " getparam S4, 4\n"
-    " addi S0, S0, S4\n"
-    " returnvalue S0\n";
-
 struct Machine {
     Machine()
     {
         QFSimpleVirtualMachine::Shutdown();
-        std::vector<uint8_t> bytes;
         std::string error;
-        if (!scriptasm::AssembleToBytes(kScript, bytes, error) ||
-            !QFSimpleVirtualMachine::Program().Read(bytes.data(), bytes.size(), "bench"))
-            std::abort();
-        machine.Bind("Bench");
+        if (!scripttest::LoadScript(scripttest::kStartUpScript, QFSimpleVirtualMachine::Program(), error)) std::abort();
+        machine.Bind("StartUp");
     }
     ~Machine() { QFSimpleVirtualMachine::Shutdown(); }
     scripttest::TestMachine machine;

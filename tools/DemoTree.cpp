@@ -4,6 +4,7 @@
 
 #include "tools/DemoResources.h"
 #include "tools/ScriptAssembler.h"
+#include "tools/ScriptTestNatives.h"
 
 namespace demo {
 
@@ -14,17 +15,6 @@ const char* const kFolders[] = {
     "Data/Animations", "Data/Configuration", "Data/Savegame", "Data/Interface",
     "Data/Text",      "Data/Cinematics",    "Data/Palette",
 };
-
-// The demo mission's compiled script: the mission world binds "StartUp" and runs "Initialize".
-const char* const kDemoScript =
-    "class StartUp demo\n"
-    "member int Started 0\n"
-    "function Initialize\n"
-    " beginfunction 4, 0\n"
-    " assignconsti S0, 1\n"
-    " assign H0, S0\n"
-    " assignconsti S0, 7\n"
-    " returnvalue S0\n";
 }  // namespace
 
 bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
@@ -37,7 +27,10 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
             return false;
         }
     }
-    if (!scriptasm::AssembleToFile(kDemoScript, (root / "Data/Levels/demo.scb").string(), error)) return false;
+    // The demo mission's compiled script: the mission world binds "StartUp", the mission
+    // start runs its "Initialize".
+    if (!scriptasm::AssembleToFile(scripttest::kStartUpScript, (root / "Data/Levels/demo.scb").string(), error))
+        return false;
     if (!WriteDemoResources(root, error)) return false;
     return true;
 }

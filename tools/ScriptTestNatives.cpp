@@ -1,6 +1,7 @@
 #include "tools/ScriptTestNatives.h"
 
 #include "QFLibNG/QFErrorReporter.h"
+#include "tools/ScriptAssembler.h"
 
 namespace scripttest {
 
@@ -55,6 +56,47 @@ bool TestMachine::InitializeStaticExtensions()
 {
     ++installs;
     SetNativeTable({Digits, Twice, Reenter, Record});
+    return true;
+}
+
+const char* const kStartUpScript =
+    "class StartUp\n"
+    "member int Started 0\n"
+    "function Initialize\n"
+    " beginfunction 4, 0\n"
+    " assignconsti S0, 1\n"
+    " assign H0, S0\n"
+    " assignconsti S0, 7\n"
+    " returnvalue S0\n"
+    "function Sum frame 4\n"
+    " beginfunction 16, 4\n"
+    " getparam S0, 0        ; n\n"
+    " assignconsti S4, 0    ; sum\n"
+    " assignconsti S8, 1    ; i\n"
+    " assignconsti S12, 1   ; step\n"
+    "loop:\n"
+    " lei T0, S8, S0\n"
+    " ifzero T0, @done\n"
+    " addi S4, S4, S8\n"
+    " addi S8, S8, S12\n"
+    " goto @loop\n"
+    "done:\n"
+    " returnvalue S4\n"
+    "function Add frame 8\n"
+    " beginfunction 8, 0\n"
+    " getparam S0, 0\n"
+    " getparam S4, 4\n"
+    " addi S0, S0, S4\n"
+    " returnvalue S0\n";
+
+bool LoadScript(const std::string& text, SCSerialize& program, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    if (!scriptasm::AssembleToBytes(text, bytes, error)) return false;
+    if (program.Read(bytes.data(), bytes.size(), "assembled script") == 0) {
+        error = "the reader refused the assembled script";
+        return false;
+    }
     return true;
 }
 

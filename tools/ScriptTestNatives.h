@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 
@@ -25,6 +26,12 @@ public:
 };
 
 void SetReentryMachine(QFSimpleVirtualMachine* machine);
+
+// A "StartUp" class in the assembler's text form: "Initialize" returns 7; "Sum"(n) adds 1..n
+// in a loop of five quads per pass; "Add"(a, b) returns a + b.
+extern const char* const kStartUpScript;
+// Assembles text and reads it into program through the file reader; false with the reason.
+bool LoadScript(const std::string& text, SCSerialize& program, std::string& error);
 std::array<uint32_t, 3> LastRecorded();
 
 }  // namespace scripttest

@@ -93,29 +93,18 @@ TEST_F(QFSimpleVirtualMachineTest, RebindingKeepsMemberBytesAndZeroesTheRest)
     EXPECT_EQ(m.Members().Size(), 0);
 }
 
-TEST_F(QFSimpleVirtualMachineTest, ParametersArriveAtOffsetsInPushOrder)
-{
-    scripttest::TestMachine m;
-    ASSERT_TRUE(m.Bind("Large"));
-    for (int32_t v : {4, 5, 6}) m.PushParameter(&v, 4);
-    ASSERT_TRUE(m.CallFunction("Sum3"));
-    int32_t r = 0;
-    m.GetReturnValue(&r);
-    EXPECT_EQ(r, 456);
-}
-
-TEST_F(QFSimpleVirtualMachineTest, CallOfAMissingFunctionDropsItsParameters)
+TEST_F(QFSimpleVirtualMachineTest, ParametersArriveInPushOrderAndAMissedCallDropsItsOwn)
 {
     scripttest::TestMachine m;
     ASSERT_TRUE(m.Bind("Large"));
     int32_t junk = 9;
     m.PushParameter(&junk, 4);
     EXPECT_FALSE(m.CallFunction("Absent"));
-    for (int32_t v : {1, 2, 3}) m.PushParameter(&v, 4);
-    ASSERT_TRUE(m.CallFunction("Sum3"));
+    for (int32_t v : {4, 5, 6}) m.PushParameter(&v, 4);
+    ASSERT_TRUE(m.CallFunction("Sum3"));  // reads offsets 0, 4, 8
     int32_t r = 0;
     m.GetReturnValue(&r);
-    EXPECT_EQ(r, 123);
+    EXPECT_EQ(r, 456);
 }
 
 TEST_F(QFSimpleVirtualMachineTest, ReturnValueIsTheLastOneExecutedAtAnyDepth)

@@ -10,6 +10,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "tools/ScriptAssembler.h"
+#include "tools/ScriptTestNatives.h"
 
 class ScriptFixture : public ::testing::Test {
 protected:
@@ -36,8 +37,8 @@ protected:
     // Assembles text into the shared program.
     static void Load(const std::string& text)
     {
-        auto bytes = Assemble(text);
-        ASSERT_NE(QFSimpleVirtualMachine::Program().Read(bytes.data(), bytes.size(), "test"), 0u);
+        std::string error;
+        ASSERT_TRUE(scripttest::LoadScript(text, QFSimpleVirtualMachine::Program(), error)) << error;
     }
     bool Warned(const std::string& part) const
     {

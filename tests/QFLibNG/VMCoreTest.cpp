@@ -134,27 +134,12 @@ TEST_F(VMCoreTest, EmptyQuadEndsTheCallWithItsWarning)
 
 TEST_F(VMCoreTest, SumsOneToHundredInALoop)
 {
-    Load("class StartUp\n"
-         "function Sum frame 4\n"
-         " beginfunction 16, 4\n"
-         " getparam S0, 0        ; n\n"
-         " assignconsti S4, 0    ; sum\n"
-         " assignconsti S8, 1    ; i\n"
-         " assignconsti S12, 1   ; step\n"
-         "loop:\n"
-         " lei T0, S8, S0\n"
-         " ifzero T0, @done\n"
-         " addi S4, S4, S8\n"
-         " addi S8, S8, S12\n"
-         " goto @loop\n"
-         "done:\n"
-         " returnvalue S4\n");
+    Load(scripttest::kStartUpScript);
     scripttest::TestMachine m;
     ASSERT_TRUE(m.Bind("StartUp"));
-    int32_t n = 100;
+    int32_t n = 100, v = 0;
     m.PushParameter(&n, 4);
     ASSERT_TRUE(m.CallFunction("Sum"));
-    int32_t v = 0;
     m.GetReturnValue(&v);
     EXPECT_EQ(v, 5050);
 }

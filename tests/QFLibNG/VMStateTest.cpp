@@ -81,6 +81,13 @@ protected:
         EXPECT_EQ(file.Open(path, mode), 0);
         return m.SaveState(file);
     }
+    // Binds m to "Saved", fills its members and writes them to path.
+    void FillAndSave(scripttest::TestMachine& m, const std::string& path)
+    {
+        ASSERT_TRUE(m.Bind("Saved"));
+        ASSERT_TRUE(m.CallFunction("Fill"));
+        ASSERT_TRUE(Save(m, path, QFFile::ModeWrite));
+    }
 
     testsupport::ScratchDir dir;
 };
@@ -92,9 +99,7 @@ TEST_F(VMStateTest, MembersRoundTripInMemberOrder)
     const std::string path = dir / "state.bin";
     {
         scripttest::TestMachine m;
-        ASSERT_TRUE(m.Bind("Saved"));
-        ASSERT_TRUE(m.CallFunction("Fill"));
-        ASSERT_TRUE(Save(m, path, QFFile::ModeWrite));
+        FillAndSave(m, path);
     }
     const std::string bytes = testsupport::ReadFile(path);
     const std::string expected("\xFB\xFF\xFF\xFF" "\x00\x00\x10\x40" "\x01\x00\x00\x00" "L\x01\x02\x03\x04" "A\x00\x00\x00\x4D",
@@ -123,9 +128,7 @@ TEST_F(VMStateTest, RestoringIntoAReboundMachineKeepsTheBytesNoMemberCovers)
 {
     const std::string path = dir / "state.bin";
     scripttest::TestMachine m;
-    ASSERT_TRUE(m.Bind("Saved"));
-    ASSERT_TRUE(m.CallFunction("Fill"));
-    ASSERT_TRUE(Save(m, path, QFFile::ModeWrite));
+    FillAndSave(m, path);
     std::memset(m.Members().At(0), 0x55, 24);
     ASSERT_TRUE(m.Bind("Saved"));  // rebinding keeps the block
     ASSERT_TRUE(Save(m, path, QFFile::ModeRead));
