@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "QFLibNG/QFErrorReporter.h"
 
 namespace {
@@ -95,6 +96,18 @@ bool QFPicture::CaptureSurface(QFSurfaceHost& host, int32_t surfaceId)
     return true;
 }
 
+bool QFPicture::CaptureSurface(QFDrawManager& drawManager, int32_t surfaceId)
+{
+    QFDrawManagerSurfaces surfaces(drawManager);
+    return CaptureSurface(surfaces, surfaceId);
+}
+
+bool QFPicture::BlitToSurface(QFDrawManager& drawManager, int32_t surfaceId)
+{
+    QFDrawManagerSurfaces surfaces(drawManager);
+    return BlitToSurface(surfaces, surfaceId);
+}
+
 bool QFPicture::BlitToSurface(QFSurfaceHost& host, int32_t surfaceId)
 {
     if (host.GetSurfaceWidth(surfaceId) != m_width || host.GetSurfaceHeight(surfaceId) != m_height) return false;
@@ -181,7 +194,7 @@ bool QFPicture::ConvertTo(uint32_t format)
     return false;
 }
 
-bool QFPicture::Resize(QFPictureVector size, int32_t mode)
+bool QFPicture::Resize(QFGeoVector2D size, int32_t mode)
 {
     if (m_format != Format555 && m_format != Format565) return false;
     if (mode != 0 && mode != 1) return false;
@@ -251,7 +264,7 @@ bool QFPicture::Resize(QFPictureVector size, int32_t mode)
     return true;
 }
 
-QFPicture* QFPicture::Crop(QFPictureVector origin, QFPictureVector size) const
+QFPicture* QFPicture::Crop(QFGeoVector2D origin, QFGeoVector2D size) const
 {
     const uint32_t bits = BitsOf(m_format);
     const int64_t ox = static_cast<int64_t>(origin.x), oy = static_cast<int64_t>(origin.y);

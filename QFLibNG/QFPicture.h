@@ -6,15 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "QFLibNG/QFGeoPoint2D.h"
 #include "QFLibNG/QFSurfaceHost.h"
 
+class QFDrawManager;
 class QFFile;
-
-// Two floats: a size or a position in pixels.
-struct QFPictureVector {
-    float x = 0.0f;
-    float y = 0.0f;
-};
 
 struct QFPictureInfo {
     uint16_t width = 0;
@@ -44,9 +40,11 @@ public:
     virtual bool Load(const std::string& fileName);
     virtual bool Read(QFFile& file);
     virtual bool CaptureSurface(QFSurfaceHost& host, int32_t surfaceId);
+    bool CaptureSurface(QFDrawManager& drawManager, int32_t surfaceId);
     virtual bool Save(const std::string& fileName);
     virtual bool Write(QFFile& file);
     virtual bool BlitToSurface(QFSurfaceHost& host, int32_t surfaceId);
+    bool BlitToSurface(QFDrawManager& drawManager, int32_t surfaceId);
     virtual uint8_t* Pixels() { return m_pixels; }
     virtual uint32_t DataSize() const { return m_dataSize; }
     virtual uint16_t Width() const { return m_width; }
@@ -56,14 +54,14 @@ public:
 
     uint32_t GetFormat() const { return m_format; }
     const QFPictureInfo& Info() const { return m_info; }
-    QFPictureVector SourceSize() const { return m_sourceSize; }
+    QFGeoVector2D SourceSize() const { return m_sourceSize; }
     const uint16_t* Pixels16() const { return reinterpret_cast<const uint16_t*>(m_pixels); }
     // Why the last read was refused (empty after a successful one).
     const std::string& LastError() const { return m_lastError; }
 
     bool ConvertTo(uint32_t format);
-    bool Resize(QFPictureVector size, int32_t mode);
-    QFPicture* Crop(QFPictureVector origin, QFPictureVector size) const;
+    bool Resize(QFGeoVector2D size, int32_t mode);
+    QFPicture* Crop(QFGeoVector2D origin, QFGeoVector2D size) const;
     bool MedianFilter(uint16_t windowWidth, uint16_t windowHeight);
     bool CopyFrom(const QFPicture& other);
 
@@ -85,6 +83,6 @@ protected:
     uint16_t m_width = 0;
     uint16_t m_height = 0;
     uint16_t m_pitch = 0;
-    QFPictureVector m_sourceSize{};
+    QFGeoVector2D m_sourceSize;
     std::string m_lastError;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFFileFields.h"
@@ -49,6 +51,17 @@ std::string TagText(uint32_t tag)
 constexpr uint32_t kMinRecord = QFPicturePacked::kHeaderSize;
 
 }  // namespace
+
+namespace {
+QFSurfaceHost* ProcessSurfaces()
+{
+    QFDrawManager* drawManager = QFDrawManager::GetInstance();
+    if (!drawManager) ReportError(true, kSource, __LINE__, "The resource manager needs the draw manager");
+    return new QFDrawManagerSurfaces(*drawManager);
+}
+}  // namespace
+
+QFResourceManager::QFResourceManager() : m_ownHost(ProcessSurfaces()), m_host(*m_ownHost) { g_instance = this; }
 
 QFResourceManager::QFResourceManager(QFSurfaceHost& host) : m_host(host) { g_instance = this; }
 
@@ -203,7 +216,7 @@ bool QFResourceManager::ReadPictures(QFFile& file, uint32_t tag, uint32_t id, Pa
     }
     if (make) {
         if (!m_pictures.emplace(id, std::move(slots)).second) FreeSurfaces(slots);
-        if (tag == kCUR) m_cursors[id] = {{static_cast<float>(hotX), static_cast<float>(hotY)}, style, delay};
+        if (tag == kCUR) m_cursors[id] = {QFGeoPoint2D(static_cast<float>(hotX), static_cast<float>(hotY)), style, delay};
     }
     return true;
 }
@@ -345,12 +358,12 @@ bool QFResourceManager::GetStateSurfaceUnchecked(uint32_t id, uint32_t index, in
     return GetStateSurface(id, index, surface);
 }
 
-bool QFResourceManager::GetResourceSize(uint32_t id, QFPictureVector& size)
+bool QFResourceManager::GetResourceSize(uint32_t id, QFGeoPoint2D& size)
 {
     std::lock_guard guard(m_lock);
     const auto* slots = Lookup(m_pictures, id);
     if (!slots) return false;
-    size = {};
+    size = QFGeoPoint2D();
     bool any = false;
     for (int32_t s : *slots) {
         if (s == 0) continue;
@@ -361,11 +374,11 @@ bool QFResourceManager::GetResourceSize(uint32_t id, QFPictureVector& size)
     return any;
 }
 
-QFPictureVector QFResourceManager::GetPoint(uint32_t id)
+QFGeoPoint2D QFResourceManager::GetPoint(uint32_t id)
 {
     std::lock_guard guard(m_lock);
     const auto* cursor = Lookup(m_cursors, id);
-    return cursor ? cursor->hotSpot : QFPictureVector{};
+    return cursor ? cursor->hotSpot : QFGeoPoint2D();
 }
 
 uint16_t QFResourceManager::GetCursorStyle(uint32_t id)

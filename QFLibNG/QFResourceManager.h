@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFPicture.h"
+#include "QFLibNG/QFGeoPoint2D.h"
 #include "QFLibNG/QFSurfaceHost.h"
 
 class QFFile;
@@ -26,7 +26,7 @@ struct QFResourceChunk {
 };
 
 struct QFCursorEntry {
-    QFPictureVector hotSpot;
+    QFGeoPoint2D hotSpot;
     uint16_t style = 0;
     uint16_t delay = 0;  // steps of 25 ms
 };
@@ -44,8 +44,10 @@ public:
         "Data\\Sounds\\Exclamations\\actors.res",
     };
 
-    // The surfaces come from the draw manager behind host; the manager registers itself as the
-    // process-wide instance.
+    // Surfaces come from the process-wide draw manager (which must exist); the manager registers
+    // itself as the process-wide instance.
+    QFResourceManager();
+    // The same over any surface host (tests and tools use surfaces in plain memory).
     explicit QFResourceManager(QFSurfaceHost& host);
     virtual ~QFResourceManager();
     QFResourceManager(const QFResourceManager&) = delete;
@@ -60,8 +62,8 @@ public:
     uint32_t GetStateCount(uint32_t id);
     bool GetStateSurface(uint32_t id, uint32_t index, int32_t& surface);
     bool GetStateSurfaceUnchecked(uint32_t id, uint32_t index, int32_t& surface);
-    bool GetResourceSize(uint32_t id, QFPictureVector& size);
-    QFPictureVector GetPoint(uint32_t id);
+    bool GetResourceSize(uint32_t id, QFGeoPoint2D& size);
+    QFGeoPoint2D GetPoint(uint32_t id);
     uint16_t GetCursorStyle(uint32_t id);
     uint16_t GetCursorDelay(uint32_t id);
     bool GetText(uint32_t id, uint32_t index, std::u16string& text);
@@ -83,6 +85,7 @@ private:
     template <class Map>
     typename Map::mapped_type* Lookup(Map& map, uint32_t id);
 
+    std::unique_ptr<QFSurfaceHost> m_ownHost;
     QFSurfaceHost& m_host;
     uint32_t m_currentId = 0;
     // The input thread reads cursors while the main thread changes the tables.

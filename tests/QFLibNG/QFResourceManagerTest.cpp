@@ -5,7 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFPicture.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "support/TestSupport.h"
 #include "tools/MemorySurfaceHost.h"
@@ -81,7 +83,7 @@ TEST(QFResourceManager, AnswersEveryGetterOfABuiltFile)
     ASSERT_NE(a.host.Find(s2), nullptr);
     EXPECT_EQ(a.host.Find(s0)->placement, 2u);
     EXPECT_EQ(a.host.Find(s2)->pixels, fixtures::PatternPicture(6, 5, 2).pixels);
-    QFPictureVector size;
+    QFGeoPoint2D size;
     EXPECT_TRUE(m.GetResourceSize(kButton, size));
     EXPECT_EQ(size.x, 8.0f);
     EXPECT_EQ(size.y, 5.0f);
@@ -132,7 +134,7 @@ TEST(QFResourceManager, AMissingIdGivesEachGettersDefault)
     QFResourceManager& m = a.manager;
     Warnings w;
     int32_t surface = 77;
-    QFPictureVector size{1, 1};
+    QFGeoPoint2D size(1, 1);
     std::u16string text = u"x";
     std::string name = "x";
     EXPECT_EQ(m.GetStateCount(999), 0u);
@@ -215,7 +217,7 @@ TEST(QFResourceManager, RepeatedIdsKeepTheFirstAndMakeNothingMore)
     ASSERT_TRUE(m.AddResourceFile(dir / "one.res"));
     ASSERT_TRUE(m.AddResourceFile(dir / "two.res"));
     EXPECT_EQ(host.Count(), 1u);
-    QFPictureVector size;
+    QFGeoPoint2D size;
     ASSERT_TRUE(m.GetResourceSize(5, size));
     EXPECT_EQ(size.x, 2.0f);
     std::u16string text;
@@ -331,4 +333,32 @@ TEST(QFResourceManager, CursorReadsFromAnotherThreadMeetConsistentTables)
     stop = true;
     reader.join();
     EXPECT_EQ(bad, 0);
+}
+
+TEST(QFResourceManager, MakesItsSurfacesInTheProcessDrawManager)
+{
+    for (auto format : {platform::PixelFormat16::Rgb565, platform::PixelFormat16::Rgb555}) {
+        QFDrawManager::SetPixelFormatSetting(format);
+        {
+            QFDrawManager draw;
+            draw.Init(64, 48, 1);
+            testsupport::ScratchDir dir;
+            testsupport::WriteFile(dir / "game.res", GameFile());
+            QFResourceManager m;
+            ASSERT_TRUE(m.AddResourceFile(dir / "game.res"));
+            int32_t s = 0;
+            ASSERT_TRUE(m.GetStateSurface(kButton, 2, s));
+            EXPECT_EQ(draw.GetSurfaceWidth(s), 6);
+            EXPECT_EQ(draw.GetSurfaceHeight(s), 5);
+            QFPicture back;
+            ASSERT_TRUE(back.CaptureSurface(draw, s));
+            auto want = fixtures::PatternPicture(6, 5, 2).pixels;
+            if (format == platform::PixelFormat16::Rgb555)
+                for (auto& p : want) p = static_cast<uint16_t>(((p >> 6) << 5) | (p & 0x1F));
+            EXPECT_EQ(std::vector<uint16_t>(back.Pixels16(), back.Pixels16() + 30), want);
+            m.Release(kButton);
+            EXPECT_EQ(draw.GetSurfaceWidth(s), 0);
+        }
+        QFDrawManager::ClearPixelFormatSetting();
+    }
 }
