@@ -50,7 +50,11 @@ uint32_t ValueOf(const SCQuadArg& arg)
     switch (arg.kind) {
     case SCQuadArg::Int: return static_cast<uint32_t>(arg.intValue);
     case SCQuadArg::Symbol: return static_cast<uint32_t>(arg.index);
-    case SCQuadArg::Float: return static_cast<uint32_t>(static_cast<int32_t>(arg.floatValue));
+    case SCQuadArg::Float:
+        // Truncated like an int constant; values no int holds give 0.
+        return arg.floatValue > -2147483904.0f && arg.floatValue < 2147483648.0f
+                   ? static_cast<uint32_t>(static_cast<int32_t>(arg.floatValue))
+                   : 0;
     default: return 0;
     }
 }

@@ -170,6 +170,8 @@ uint32_t SCSerialize::Read(const uint8_t* data, size_t size, const std::string& 
         if (!ReadClass(in, *cls)) return 0;
         loaded.push_back(std::move(cls));
     }
+    // Bytes past the last class mean a class count or a length that does not fit the file.
+    if (in.Left() != 0 && !in.Fail("%zu bytes follow the last of the %u classes", in.Left(), count)) return 0;
     for (auto& cls : loaded) m_classes.push_back(std::move(cls));
     return in.items;
 }

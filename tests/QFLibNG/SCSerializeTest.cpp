@@ -176,7 +176,8 @@ TEST_F(SCSerializeTest, PatchedFieldsBeyondTheLimitsAreRefused)
         {"frame size", 112, 0x10000, false, "frame size 65536 above 65535"},
         {"quad count", 120, 0x20000000, false, "536870912 quads of 9 bytes in 27 bytes left"},
         {"jump target", 134, 3, false, "class Mission, function Initialize, quad 1: jump target 3 outside the 3 quads"},
-        {"class count", 12, 2, false, "cut short"},
+        {"class count up", 12, 2, false, "cut short"},
+        {"class count down", 12, 0, false, "135 bytes follow the last of the 0 classes"},
     };
     const auto good = Assemble(kMission);
     {
@@ -192,6 +193,9 @@ TEST_F(SCSerializeTest, PatchedFieldsBeyondTheLimitsAreRefused)
         const std::string report = Refusal(bad, bad.size());
         EXPECT_NE(report.find(p.report), std::string::npos) << report;
     }
+    auto longer = good;
+    longer.push_back(0);
+    EXPECT_NE(Refusal(longer, longer.size()).find("1 bytes follow the last of the 1 classes"), std::string::npos);
 }
 
 TEST_F(SCSerializeTest, LookupsAreByExactNameAndFirstLoadedWins)
