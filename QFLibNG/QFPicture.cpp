@@ -9,6 +9,7 @@
 
 #include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
 
 namespace {
 
@@ -49,6 +50,25 @@ bool QFPicture::Fail(const std::string& reason)
 {
     m_lastError = reason;
     return false;
+}
+
+bool QFPicture::LoadFile(const std::string& fileName, const char* kind)
+{
+    QFFile file;
+    if (file.Open(fileName, QFFile::ModeRead) != 0) return false;
+    const bool ok = Read(file);
+    file.Close();
+    if (!ok) ReportError(false, "QFPicture", __LINE__, "Bad %s '%s': %s", kind, fileName.c_str(), m_lastError.c_str());
+    return ok;
+}
+
+bool QFPicture::SaveFile(const std::string& fileName)
+{
+    QFFile file;
+    if (file.Open(fileName, QFFile::ModeWrite) != 0) return false;
+    const bool ok = Write(file);
+    file.Close();
+    return ok;
 }
 
 uint16_t QFPicture::BitsOf(uint32_t format)

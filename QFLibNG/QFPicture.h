@@ -75,6 +75,9 @@ protected:
     // The length in bytes of one row as the block really holds it (rows follow each other).
     uint32_t RowBytes() const { return static_cast<uint32_t>(BitsOf(m_format)) * m_width / 8; }
     bool Fail(const std::string& reason);
+    // Open, Read or Write, close; a refused read is reported with the file, the kind and why.
+    bool LoadFile(const std::string& fileName, const char* kind);
+    bool SaveFile(const std::string& fileName);
 
     uint32_t m_format = FormatNone;
     QFPictureInfo m_info{};

@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFFileFields.h"
 
@@ -29,24 +28,9 @@ QFPictureInfo QFPicturePacked::ReadInfo(const std::string& fileName)
     return m_info;
 }
 
-bool QFPicturePacked::Load(const std::string& fileName)
-{
-    QFFile file;
-    if (file.Open(fileName, QFFile::ModeRead) != 0) return false;
-    const bool ok = Read(file);
-    file.Close();
-    if (!ok) ReportError(false, "QFPicture", __LINE__, "Bad picture record in '%s': %s", fileName.c_str(), m_lastError.c_str());
-    return ok;
-}
+bool QFPicturePacked::Load(const std::string& fileName) { return LoadFile(fileName, "picture record in"); }
 
-bool QFPicturePacked::Save(const std::string& fileName)
-{
-    QFFile file;
-    if (file.Open(fileName, QFFile::ModeWrite) != 0) return false;
-    const bool ok = Write(file);
-    file.Close();
-    return ok;
-}
+bool QFPicturePacked::Save(const std::string& fileName) { return SaveFile(fileName); }
 
 bool QFPicturePacked::Read(QFFile& file)
 {

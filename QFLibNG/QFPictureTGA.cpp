@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFFileFields.h"
 
@@ -47,24 +46,9 @@ QFPictureInfo QFPictureTGA::ReadInfo(const std::string& fileName)
     return m_info;
 }
 
-bool QFPictureTGA::Load(const std::string& fileName)
-{
-    QFFile file;
-    if (file.Open(fileName, QFFile::ModeRead) != 0) return false;
-    const bool ok = Read(file);
-    file.Close();
-    if (!ok) ReportError(false, "QFPicture", __LINE__, "Bad TGA file '%s': %s", fileName.c_str(), m_lastError.c_str());
-    return ok;
-}
+bool QFPictureTGA::Load(const std::string& fileName) { return LoadFile(fileName, "TGA file"); }
 
-bool QFPictureTGA::Save(const std::string& fileName)
-{
-    QFFile file;
-    if (file.Open(fileName, QFFile::ModeWrite) != 0) return false;
-    const bool ok = Write(file);
-    file.Close();
-    return ok;
-}
+bool QFPictureTGA::Save(const std::string& fileName) { return SaveFile(fileName); }
 
 bool QFPictureTGA::Read(QFFile& file)
 {

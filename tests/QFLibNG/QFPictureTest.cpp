@@ -40,6 +40,20 @@ void Fill16(QFPicture& p, uint32_t format, uint16_t w, uint16_t h, const std::ve
     p.AdoptPixels(format, w, h, block, static_cast<uint32_t>(words.size() * 2));
 }
 
+// Loading the bytes fails, leaves no pixels and says which file and why, once.
+void ExpectRefused(QFPicture& p, const std::string& bytes, const std::string& name, const std::string& reason)
+{
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile(dir / name, bytes);
+    Warnings warnings;
+    EXPECT_FALSE(p.Load(dir / name));
+    EXPECT_FALSE(p.HasData());
+    EXPECT_EQ(p.Pixels(), nullptr);
+    ASSERT_EQ(warnings.texts.size(), 1u);
+    EXPECT_NE(warnings.texts[0].find(name), std::string::npos) << warnings.texts[0];
+    EXPECT_NE(warnings.texts[0].find(reason), std::string::npos) << warnings.texts[0];
+}
+
 }  // namespace
 
 TEST(QFPicturePacked, EachCompressionReadsAndWritesBack)
@@ -102,16 +116,8 @@ TEST(QFPicturePacked, BadRecordsAreRefusedWithFileAndReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::ScratchDir dir;
-        testsupport::WriteFile(dir / "bad.pic", c.bytes);
-        Warnings warnings;
         QFPicturePacked p;
-        EXPECT_FALSE(p.Load(dir / "bad.pic"));
-        EXPECT_FALSE(p.HasData());
-        EXPECT_EQ(p.Pixels(), nullptr);
-        ASSERT_EQ(warnings.texts.size(), 1u);
-        EXPECT_NE(warnings.texts[0].find("bad.pic"), std::string::npos) << warnings.texts[0];
-        EXPECT_NE(warnings.texts[0].find(c.reason), std::string::npos) << warnings.texts[0];
+        ExpectRefused(p, c.bytes, "bad.pic", c.reason);
     }
 }
 
@@ -212,21 +218,16 @@ TEST(QFPictureTGA, BadFilesAreRefused)
     struct Case {
         const char* name;
         std::string bytes;
+        const char* reason;
     } cases[] = {
-        {"bits 15", fixtures::TgaFile(1, 1, 15, "ab")},
-        {"pixels cut short", fixtures::TgaFile(4, 4, 24, std::string(40, 'x'))},
-        {"header cut short", fixtures::TgaFile(4, 4, 24, "").substr(0, 12)},
+        {"bits 15", fixtures::TgaFile(1, 1, 15, "ab"), "unsupported bits per pixel 15"},
+        {"pixels cut short", fixtures::TgaFile(4, 4, 24, std::string(40, 'x')), "pixel data is cut short"},
+        {"header cut short", fixtures::TgaFile(4, 4, 24, "").substr(0, 12), "header is cut short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::ScratchDir dir;
-        testsupport::WriteFile(dir / "bad.tga", c.bytes);
-        Warnings warnings;
         QFPictureTGA p;
-        EXPECT_FALSE(p.Load(dir / "bad.tga"));
-        EXPECT_FALSE(p.HasData());
-        ASSERT_EQ(warnings.texts.size(), 1u);
-        EXPECT_NE(warnings.texts[0].find("bad.tga"), std::string::npos);
+        ExpectRefused(p, c.bytes, "bad.tga", c.reason);
     }
 }
 
