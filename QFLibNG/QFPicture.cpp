@@ -83,6 +83,15 @@ uint16_t QFPicture::BitsOf(uint32_t format)
     }
 }
 
+void QFPicture::TakeBlock(uint8_t* block, uint32_t format, size_t count)
+{
+    delete[] m_pixels;
+    m_pixels = block;
+    m_format = format;
+    m_dataSize = static_cast<uint32_t>(count * (BitsOf(format) / 8));
+    m_pitch = static_cast<uint16_t>(RowBytes());
+}
+
 void QFPicture::AdoptPixels(uint32_t format, uint16_t width, uint16_t height, uint8_t* pixels, uint32_t dataSize)
 {
     ReleaseData();
@@ -183,11 +192,7 @@ bool QFPicture::ConvertTo(uint32_t format)
             }
             out[2] = static_cast<uint8_t>((p & 0x1F) * 8);
         }
-        delete[] m_pixels;
-        m_pixels = block;
-        m_dataSize = static_cast<uint32_t>(count * 3);
-        m_pitch = static_cast<uint16_t>(m_width * 3);
-        m_format = Format24;
+        TakeBlock(block, Format24, count);
         return true;
     }
     if (m_format == Format24 && to16) {
@@ -204,11 +209,7 @@ bool QFPicture::ConvertTo(uint32_t format)
                                    : static_cast<uint16_t>(((in[0] / 8) << 10) | ((in[1] / 8) << 5) | (in[2] >> 3));
             Store16(block + 2 * i, p);
         }
-        delete[] m_pixels;
-        m_pixels = block;
-        m_dataSize = static_cast<uint32_t>(count * 2);
-        m_pitch = static_cast<uint16_t>(m_width * 2);
-        m_format = format;
+        TakeBlock(block, format, count);
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 // with the conversions, scaling, cut-out and filtering the rest of the system needs. The base
 // class has no file format; QFPicturePacked and QFPictureTGA give it one.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -75,6 +76,8 @@ protected:
     // The length in bytes of one row as the block really holds it (rows follow each other).
     uint32_t RowBytes() const { return static_cast<uint32_t>(BitsOf(m_format)) * m_width / 8; }
     bool Fail(const std::string& reason);
+    // Replaces the pixel block by a converted one of count pixels.
+    void TakeBlock(uint8_t* block, uint32_t format, size_t count);
     // Open, Read or Write, close; a refused read is reported with the file, the kind and why.
     bool LoadFile(const std::string& fileName, const char* kind);
     bool SaveFile(const std::string& fileName);
