@@ -70,6 +70,7 @@ void PictureDecode(benchmark::State& state)
         benchmark::DoNotOptimize(p.Pixels());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixelBytes));
+    state.counters["stored_KB"] = double(storedSize) / 1024.0;
 }
 
 // The bare library call into a block allocated each time, as the decoder does.
