@@ -1,5 +1,15 @@
 // The program's entry: everything it does is started from the application shell.
-int main()
+#include <string>
+
+#include "game/app/KTApplication.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    // The shell reads one command line of blank-separated arguments after the program's name.
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return KTApplication::Run(commandLine);
 }

@@ -14,6 +14,8 @@ const char* const kFolders[] = {
     "Data/Levels",    "Data/Sounds",        "Data/Musics",   "Data/Characters",
     "Data/Animations", "Data/Configuration", "Data/Savegame", "Data/Interface",
     "Data/Text",      "Data/Cinematics",    "Data/Palette",
+    // The language folder (a Windows language id) that start-up adds as a search path.
+    "1033",
 };
 }  // namespace
 

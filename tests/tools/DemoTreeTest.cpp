@@ -11,6 +11,7 @@ TEST(DemoTree, WritesTheDataFolders)
     ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "Data/Configuration"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "Data/Savegame"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "1033"));
 }
 
 TEST(DemoTree, MissionScriptBindsStartUpAndInitializes)

@@ -1,0 +1,174 @@
+#include "game/app/KTApplication.h"
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "game/app/KTGameDataServices.h"
+#include "game/app/KTLaunchSettings.h"
+#include "game/app/KTMainLoop.h"
+#include "game/app/KTMenuServices.h"
+#include "game/app/KTSoundServices.h"
+#include "game/app/KTSpriteServices.h"
+#include "game/app/KTStartupServices.h"
+#include "platform/PlatformInstanceLock.h"
+
+namespace {
+
+std::atomic<bool> g_quit{false};
+std::atomic<bool> g_active{false};
+
+const char* const kResourceFiles[] = {
+    "Data\\Interface\\Default.res",
+    "Data\\Text\\Level.res",
+    "Data\\Sounds\\Exclamations\\actors.res",
+};
+
+// Reads the options up to the first argument that is none; false when the program should
+// end right after them, with exitCode.
+bool HandleCommandLine(const std::string& commandLine, int32_t& exitCode)
+{
+    std::vector<char> text(commandLine.begin(), commandLine.end());
+    text.push_back('\0');
+    std::vector<char*> arguments = SplitCommandLine(text.data());
+    int32_t count = static_cast<int32_t>(arguments.size());
+    for (int32_t index = 0; index < count;) {
+        if (!ParseCommandLineOption(arguments.data(), index, count)) {
+            std::printf("Invalid arguments %s on command line\n", arguments[index]);
+            std::fflush(stdout);
+            break;
+        }
+    }
+    WriteVersionToRegistry();
+    if (g_launchSettings.leaveAfterOptions) {
+        exitCode = 0;
+        return false;
+    }
+    if (g_launchSettings.versionQuery != 0) {
+        const uint16_t answers[] = {g_launchSettings.majorVersion, g_launchSettings.minorVersion,
+                                    g_launchSettings.buildNumber};
+        exitCode = answers[g_launchSettings.versionQuery - 1];
+        return false;
+    }
+    return true;
+}
+
+void StartUp()
+{
+    KTStartupServices& startup = KTStartupServices::Get();
+    KTGameDataServices& data = KTGameDataServices::Get();
+    KTSoundServices& sound = KTSoundServices::Get();
+
+    KTSpriteServices::Get().CreateFrameHolder();
+    startup.CreateInputManager();
+    startup.LoadWindowIcon(103);
+    startup.CreateDrawManager(g_launchSettings.fullScreen);
+    startup.InitializeInput(69);
+    data.LoadPlayerProfiles();
+    startup.CreateResourceManager();
+    startup.CreateThreadedInput();
+
+    float width = 0, height = 0;
+    data.GetScreenSize(width, height);
+    const int32_t screenWidth = static_cast<int32_t>(width), screenHeight = static_cast<int32_t>(height);
+    startup.InitializeDisplay(screenWidth, screenHeight, 1);
+    startup.HideSystemCursor();
+    startup.SetWindowTitle("Marrowgate");
+    startup.ShowStartPicture("Data\\Interface\\Start.sxt");
+    KTSpriteServices::Get().LoadSpriteBank();
+    int32_t line = 893;
+    for (const char* name : kResourceFiles) {
+        if (!startup.AttachResourceFile(name))
+            ReportError(false, "launcher", line, "Warning: unable to attach the the resource file '%s'", name);
+        ++line;
+    }
+    data.CreateCampaign();
+    KTMenuServices::Get().LoadExclamations();
+
+    sound.CreateSound();
+    std::string cause;
+    if (!sound.Initialize(cause)) {
+        std::string message = "The game can't be started because your sound device is not working. Cause: " + cause;
+        startup.ShowErrorBox(true, message, "Error");
+        ReportError(true, "launcher", 932, "%s", message.c_str());
+    }
+    sound.StartMenuMusic();
+    KTApplication::SetActive(startup.AcquireInput());
+
+    startup.AttachCursor(0);
+    startup.SetThreadDrawing(true);
+    startup.SetCursorPosition(0, 0);
+    startup.StartInputThread();
+    startup.SetCursor(17, true);
+    startup.SetCursorPosition(screenWidth / 2, screenHeight / 2);
+    g_launchSettings.leaveRequest = false;
+
+    SetFileNotFoundCallback([](const std::string& name) { return KTStartupServices::Get().AskRetryInSystemBox(name); });
+    startup.SetCursorOn(false);
+    startup.SetDisplayMode(640, 480, 16);
+    startup.PlaySlideShow("Slideshow_in.pak", 4);
+    startup.SetDisplayMode(screenWidth, screenHeight, 16);
+    startup.SetCursorOn(true);
+    SetFileNotFoundCallback([](const std::string& name) { return KTMenuServices::Get().AskRetryInGame(name); });
+    sound.SetMode(2, false);
+}
+
+void ShutDown()
+{
+    KTStartupServices& startup = KTStartupServices::Get();
+    startup.SetCursorOn(false);
+    startup.StopInputThread();
+    startup.DeleteResourceManager();
+    KTSoundServices::Get().DestroySound();
+    startup.DeleteInputManager();
+    startup.DestroyDrawManager();
+    KTMenuServices::Get().DestroyLocalizedResources();
+    startup.ReleaseWindowIcon();
+    KTGameDataServices::Get().DestroyCampaign();
+    KTSpriteServices::Get().DestroyFrameHolder();
+}
+
+}  // namespace
+
+int32_t KTApplication::Run(const std::string& commandLine)
+{
+    KTStartupServices& startup = KTStartupServices::Get();
+    startup.SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+
+    // A second copy ends at once, before it has made anything. When the lock cannot be taken
+    // at all there is no way to tell, and the game runs.
+    platform::InstanceLock instance;
+    if (instance.Acquire(kInstanceLockName) == platform::InstanceLock::Result::HeldElsewhere) return 0;
+
+    startup.SwitchScreenSaverOff();
+    g_launchSettings.SetDefaults();
+    SelectLanguage();
+    if (!FileExists(g_launchSettings.savegameFolder)) CreateDirectoryByName(g_launchSettings.savegameFolder);
+
+    int32_t exitCode = 0;
+    if (!HandleCommandLine(commandLine, exitCode)) return exitCode;
+
+    if (startup.GetDirectXVersion() < 0x700) {
+        startup.ShowErrorBox(false, "Please Install a newer version of DirectX", "Error");
+        return -1;
+    }
+
+    StartUp();
+    KTMainLoop loop;
+    loop.Run();
+    ShutDown();
+    return 0;
+}
+
+bool KTApplication::IsQuitRequested() { return g_quit.load(); }
+void KTApplication::RequestQuit() { g_quit.store(true); }
+bool KTApplication::IsActive() { return g_active.load(); }
+void KTApplication::SetActive(bool active) { g_active.store(active); }
+void KTApplication::ResetFlags()
+{
+    g_quit.store(false);
+    g_active.store(false);
+}

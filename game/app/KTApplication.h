@@ -1,0 +1,27 @@
+#pragma once
+// The program's entry: refuses to run twice, fills the launch settings, answers the options
+// that only report or write something, creates the engine objects in a fixed order, leads the
+// player through the main loop and destroys everything in a fixed order.
+
+#include <cstdint>
+#include <string>
+
+class KTApplication {
+public:
+    // commandLine holds the arguments after the program's name, joined by blanks. Returns the
+    // process exit code.
+    static int32_t Run(const std::string& commandLine);
+
+    // The quit flag: set when the window is destroyed or the player quits from the campaign
+    // map; every loop of the game ends when it is set.
+    static bool IsQuitRequested();
+    static void RequestQuit();
+    // The application-active flag: true while the game has the focus and is not minimised.
+    static bool IsActive();
+    static void SetActive(bool active);
+    // Tests start every run from cleared flags.
+    static void ResetFlags();
+
+    // The name of the instance lock in the configuration folder.
+    static constexpr const char* kInstanceLockName = "marrowgate";
+};

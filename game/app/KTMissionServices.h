@@ -1,0 +1,30 @@
+#pragma once
+// What the main loop uses of the running mission (the game object and its frame loop, its
+// savegames and the input translator).
+
+#include <cstdint>
+
+#include "game/app/KTGameDataServices.h"
+
+// How a mission's frame loop ended: its end code and, for code 7, the savegame to load.
+struct KTMissionEnd {
+    int32_t code = 0;
+    KTSaveGame* slot = nullptr;
+};
+
+class KTMissionServices {
+public:
+    virtual ~KTMissionServices() = default;
+
+    // With the threaded input and the sound system.
+    virtual void CreateGame(KTMissionEntry* mission) = 0;
+    virtual void AutoSaveAtStart(bool restartSlot) = 0;
+    // Loads the savegame into the game, with the mission's id and the campaign stamp.
+    virtual void LoadSaveGame(KTSaveGame* slot) = 0;
+    virtual void ClearTranslatorKeys() = 0;
+    virtual KTMissionEnd RunFrameLoop() = 0;
+    virtual void DeleteGame() = 0;
+
+    static KTMissionServices& Get();
+    static void Set(KTMissionServices* services);
+};

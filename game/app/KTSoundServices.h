@@ -1,0 +1,21 @@
+#pragma once
+// What the entry uses of the sound system: one instance for the whole run.
+
+#include <cstdint>
+#include <string>
+
+class KTSoundServices {
+public:
+    virtual ~KTSoundServices() = default;
+
+    virtual void CreateSound() = 0;  // with the draw manager's window
+    // False with the cause when no sound device can be used.
+    virtual bool Initialize(std::string& cause) = 0;
+    virtual void StartMenuMusic() = 0;
+    // 0 pause everything, 1 resume, 2 menu, 3 game, 4 slow motion, 5 normal speed, 6 music off.
+    virtual void SetMode(int32_t mode, bool flag) = 0;
+    virtual void DestroySound() = 0;
+
+    static KTSoundServices& Get();
+    static void Set(KTSoundServices* services);
+};

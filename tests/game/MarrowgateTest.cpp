@@ -1,0 +1,111 @@
+// The built program, started as the player starts it: in its folder holding the demo tree.
+#include <bzlib.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "game/app/KTApplication.h"
+#include "game/app/KTLaunchSettings.h"
+#include "platform/PlatformInstanceLock.h"
+#include "platform/PlatformRegistry.h"
+#include "support/TestSupport.h"
+#include "tools/DemoTree.h"
+
+namespace {
+
+// Decodes a file of concatenated bzip2 streams; nullopt when it is not one.
+std::optional<std::string> DecodeStreams(const std::string& data)
+{
+    std::string text;
+    size_t offset = 0;
+    while (offset < data.size()) {
+        bz_stream stream{};
+        if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) return std::nullopt;
+        stream.next_in = const_cast<char*>(data.data() + offset);
+        stream.avail_in = static_cast<unsigned>(data.size() - offset);
+        int rc = BZ_OK;
+        char buffer[4096];
+        while (rc == BZ_OK) {
+            stream.next_out = buffer;
+            stream.avail_out = sizeof buffer;
+            rc = BZ2_bzDecompress(&stream);
+            text.append(buffer, sizeof buffer - stream.avail_out);
+        }
+        offset = data.size() - stream.avail_in;
+        BZ2_bzDecompressEnd(&stream);
+        if (rc != BZ_STREAM_END) return std::nullopt;
+    }
+    return text;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(demo::WriteDemoTree(game(), error)) << error;
+        setenv("MARROWGATE_CONFIG_DIR", config().c_str(), 1);
+    }
+    void TearDown() override { unsetenv("MARROWGATE_CONFIG_DIR"); }
+
+    std::filesystem::path game() const { return dir.Path() / "game"; }
+    std::filesystem::path config() const { return dir.Path() / "config"; }
+
+    // Runs the program headless in the game's folder; returns its exit code, -1000 when it
+    // did not end by itself.
+    int Run(const std::string& arguments, std::string& output)
+    {
+        std::string command = "cd '" + game().string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                              "MARROWGATE_CONFIG_DIR='" + config().string() + "' timeout 60 '" MARROWGATE_PROGRAM
+                              "' " + arguments + " >'" + (dir / "output") + "' 2>&1";
+        int status = std::system(command.c_str());
+        output = testsupport::ReadFile(dir / "output");
+        if (!WIFEXITED(status)) return -1000;
+        return WEXITSTATUS(status) == 124 ? -1000 : WEXITSTATUS(status);
+    }
+
+    testsupport::ScratchDir dir;
+};
+
+TEST_F(ProgramTest, StartsOnTheDemoTreeAndEndsCleanlyByItself)
+{
+    std::string output;
+    ASSERT_EQ(Run("", output), 0) << output;
+    EXPECT_EQ(output.find("Fatal"), std::string::npos) << output;
+    std::string id;
+    ASSERT_EQ(platform::Registry::QueryString(kProductRegistryKey, "ID", id, 256), platform::RegistryStatus::Ok);
+    EXPECT_EQ(id, "v1.1.000 ()");
+    std::filesystem::path log = game() / "Data" / "Configuration" / "release.log";
+    if (std::filesystem::exists(log)) {
+        std::optional<std::string> text = DecodeStreams(testsupport::ReadFile(log));
+        ASSERT_TRUE(text) << "release.log is no sequence of bzip2 streams";
+        EXPECT_EQ(text->find("Fatal"), std::string::npos) << *text;
+    }
+}
+
+TEST_F(ProgramTest, OptionsEndTheProgramWithTheirExitCodes)
+{
+    struct Case {
+        const char* arguments;
+        int exitCode;
+    } cases[] = {{"-GETMAJORVER", 1}, {"-GETMINORVER", 1}, {"-GETBUILZUNK", 0}, {"-NOSCRIPT -EXTRACTHUNK", 0}};
+    for (const Case& c : cases) {
+        std::string output;
+        EXPECT_EQ(Run(c.arguments, output), c.exitCode) << c.arguments << ": " << output;
+    }
+    EXPECT_TRUE(std::filesystem::exists(game() / "hunk.cfg"));
+}
+
+TEST_F(ProgramTest, ASecondCopyEndsWithZeroAndTouchesNothing)
+{
+    platform::InstanceLock first;
+    ASSERT_EQ(first.Acquire(KTApplication::kInstanceLockName), platform::InstanceLock::Result::Acquired);
+    std::string output;
+    EXPECT_EQ(Run("-EXTRACTHUNK", output), 0) << output;
+    EXPECT_FALSE(std::filesystem::exists(game() / "hunk.cfg"));
+    EXPECT_FALSE(std::filesystem::exists(platform::Registry::StoreFile()));
+}
+
+}  // namespace
