@@ -11,6 +11,7 @@
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMainLoop.h"
 #include "game/app/KTMenuServices.h"
+#include "game/app/KTMissionServices.h"
 #include "game/app/KTSoundServices.h"
 #include "game/app/KTSpriteServices.h"
 #include "game/app/KTStartupServices.h"
@@ -20,6 +21,9 @@ namespace {
 
 std::atomic<bool> g_quit{false};
 std::atomic<bool> g_active{false};
+// What the window procedure may touch: set as the objects are made, cleared as they go.
+bool g_inputAndDrawManagers = false;
+bool g_soundExists = false;
 
 const char* const kResourceFiles[] = {
     "Data\\Interface\\Default.res",
@@ -67,6 +71,7 @@ void StartUp()
     startup.LoadWindowIcon(103);
     startup.CreateDrawManager(g_launchSettings.fullScreen);
     startup.InitializeInput(69);
+    g_inputAndDrawManagers = true;
     data.LoadPlayerProfiles();
     startup.CreateResourceManager();
     startup.CreateThreadedInput();
@@ -89,6 +94,7 @@ void StartUp()
     KTMenuServices::Get().LoadExclamations();
 
     sound.CreateSound();
+    g_soundExists = true;
     std::string cause;
     if (!sound.Initialize(cause)) {
         std::string message = "The game can't be started because your sound device is not working. Cause: " + cause;
@@ -123,6 +129,8 @@ void ShutDown()
     startup.StopInputThread();
     startup.DeleteResourceManager();
     KTSoundServices::Get().DestroySound();
+    g_soundExists = false;
+    g_inputAndDrawManagers = false;
     startup.DeleteInputManager();
     startup.DestroyDrawManager();
     KTMenuServices::Get().DestroyLocalizedResources();
@@ -163,6 +171,42 @@ int32_t KTApplication::Run(const std::string& commandLine)
     return 0;
 }
 
+bool KTApplication::MainWindowProc(KTWindowMessage message, uint32_t wParam, int32_t& result)
+{
+    KTStartupServices& startup = KTStartupServices::Get();
+    result = 0;
+    switch (message) {
+    case KTWindowMessage::Destroy:
+        RequestQuit();
+        startup.PostQuitMessage(0);
+        return true;
+    case KTWindowMessage::Paint: return true;  // nothing to validate: the game redraws every frame
+    case KTWindowMessage::EraseBackground: result = 1; return true;
+    case KTWindowMessage::SysKeyDown:
+    case KTWindowMessage::SysKeyUp: return true;
+    case KTWindowMessage::ActivateApp: break;
+    case KTWindowMessage::Other: return false;
+    }
+    if (!g_inputAndDrawManagers) return true;
+    if ((wParam & 0xffffu) == 0) {
+        SetActive(false);
+        startup.UnacquireInput();
+        startup.ShowSystemCursor();
+        if (g_soundExists) KTSoundServices::Get().SetMode(0, false);
+        return true;
+    }
+    if (IsActive() && !startup.IsWindowMinimised()) return true;
+    SetActive(true);
+    startup.RestoreWindow();
+    startup.RestoreDisplay();
+    KTMissionServices::Get().InvalidateWorldBackground();
+    startup.AcquireInput();
+    KTMissionServices::Get().ClearTranslatorKeys();
+    if (g_soundExists) KTSoundServices::Get().SetMode(1, false);
+    startup.HideSystemCursor();
+    return true;
+}
+
 bool KTApplication::IsQuitRequested() { return g_quit.load(); }
 void KTApplication::RequestQuit() { g_quit.store(true); }
 bool KTApplication::IsActive() { return g_active.load(); }
@@ -171,4 +215,6 @@ void KTApplication::ResetFlags()
 {
     g_quit.store(false);
     g_active.store(false);
+    g_inputAndDrawManagers = false;
+    g_soundExists = false;
 }

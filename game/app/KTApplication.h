@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The window messages the game's window procedure handles; any other is Other.
+enum class KTWindowMessage { Destroy, Paint, EraseBackground, ActivateApp, SysKeyDown, SysKeyUp, Other };
+
 class KTApplication {
 public:
     // commandLine holds the arguments after the program's name, joined by blanks. Returns the
@@ -19,6 +22,11 @@ public:
     // The application-active flag: true while the game has the focus and is not minimised.
     static bool IsActive();
     static void SetActive(bool active);
+    // The procedure of the game's window. False for a message it leaves to the default
+    // procedure; else result holds its answer. For ActivateApp, wParam's low word is non-zero
+    // for an activation.
+    static bool MainWindowProc(KTWindowMessage message, uint32_t wParam, int32_t& result);
+
     // Tests start every run from cleared flags.
     static void ResetFlags();
 

@@ -11,6 +11,7 @@ public:
     void AutoSaveAtStart(bool) override {}
     void LoadSaveGame(KTSaveGame*) override {}
     void ClearTranslatorKeys() override {}
+    void InvalidateWorldBackground() override {}
     KTMissionEnd RunFrameLoop() override { return KTMissionEnd{6, nullptr}; }
     void DeleteGame() override {}
 };

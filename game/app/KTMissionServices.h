@@ -21,7 +21,10 @@ public:
     virtual void AutoSaveAtStart(bool restartSlot) = 0;
     // Loads the savegame into the game, with the mission's id and the campaign stamp.
     virtual void LoadSaveGame(KTSaveGame* slot) = 0;
-    virtual void ClearTranslatorKeys() = 0;
+    virtual void ClearTranslatorKeys() = 0;  // when an input translator exists
+    // The mission world's cached view background is redrawn in full on its next view update
+    // (when a mission world exists).
+    virtual void InvalidateWorldBackground() = 0;
     virtual KTMissionEnd RunFrameLoop() = 0;
     virtual void DeleteGame() = 0;
 

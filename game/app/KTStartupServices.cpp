@@ -39,6 +39,12 @@ public:
     bool IsCursorOn() override { return m_cursorOn; }
     void SetCursorOn(bool on) override { m_cursorOn = on; }
     void SetDisplayMode(int32_t, int32_t, int32_t) override {}
+    void UnacquireInput() override {}
+    void ShowSystemCursor() override {}
+    bool IsWindowMinimised() override { return false; }
+    void RestoreWindow() override {}
+    void RestoreDisplay() override {}
+    void PostQuitMessage(int32_t) override {}
     void PlaySlideShow(const std::string&, int32_t) override {}
     void StopInputThread() override {}
     void DeleteResourceManager() override {}

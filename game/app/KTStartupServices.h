@@ -44,6 +44,14 @@ public:
     virtual void SetCursorOn(bool on) = 0;  // switching it on empties the input queue
 
     virtual void SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) = 0;
+
+    // The window's activation.
+    virtual void UnacquireInput() = 0;
+    virtual void ShowSystemCursor() = 0;  // once: one step up of the display count
+    virtual bool IsWindowMinimised() = 0;
+    virtual void RestoreWindow() = 0;   // shows it restored and waits until it is no longer minimised
+    virtual void RestoreDisplay() = 0;  // the draw manager's surfaces and display mode
+    virtual void PostQuitMessage(int32_t exitCode) = 0;
     virtual void PlaySlideShow(const std::string& name, int32_t secondsPerPicture) = 0;
 
     // Shut-down, in the entry's order.

@@ -199,3 +199,66 @@ TEST_F(ApplicationTest, MissingFilesAreAskedAboutInTheGamesOwnBoxAfterTheIntro)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ApplicationTest, TheWindowProcedureAnswersItsMessages)
+{
+    struct Case {
+        KTWindowMessage message;
+        bool handled;
+        int32_t result;
+        std::vector<std::string> log;
+    } cases[] = {
+        {KTWindowMessage::Paint, true, 0, {}},
+        {KTWindowMessage::EraseBackground, true, 1, {}},
+        {KTWindowMessage::SysKeyDown, true, 0, {}},
+        {KTWindowMessage::SysKeyUp, true, 0, {}},
+        {KTWindowMessage::Other, false, 0, {}},
+        // Before the input and draw managers exist, activation changes nothing.
+        {KTWindowMessage::ActivateApp, true, 0, {}},
+        {KTWindowMessage::Destroy, true, 0, {"PostQuitMessage(0)"}},
+    };
+    for (const Case& c : cases) {
+        services.log.clear();
+        int32_t result = -7;
+        EXPECT_EQ(KTApplication::MainWindowProc(c.message, 1, result), c.handled);
+        if (c.handled) {
+            EXPECT_EQ(result, c.result);
+        }
+        EXPECT_EQ(services.log, c.log);
+    }
+    EXPECT_TRUE(KTApplication::IsQuitRequested());
+}
+
+TEST_F(ApplicationTest, DeactivationReleasesAndActivationRestores)
+{
+    const std::vector<std::string> deactivation = {"UnacquireInput", "ShowSystemCursor", "SetSoundMode(0)"};
+    std::vector<std::vector<std::string>> logs;
+    std::vector<bool> active;
+    auto send = [&](uint32_t wParam) {
+        services.log.clear();
+        int32_t result = -1;
+        EXPECT_TRUE(KTApplication::MainWindowProc(KTWindowMessage::ActivateApp, wParam, result));
+        EXPECT_EQ(result, 0);
+        logs.push_back(services.log);
+        active.push_back(KTApplication::IsActive());
+    };
+    services.duringTitle = [&] {
+        send(0x10000);  // only the low word counts: a deactivation
+        send(1);
+        send(1);        // already active and not minimised
+        services.minimised = true;
+        send(1);        // active but minimised: restored again
+        services.minimised = false;
+        services.log.clear();
+    };
+    EXPECT_EQ(KTApplication::Run(""), 0);
+    std::vector<std::string> restored = {"RestoreWindow",       "RestoreDisplay",  "InvalidateWorldBackground",
+                                         "AcquireInput",        "ClearTranslatorKeys", "SetSoundMode(1)",
+                                         "HideSystemCursor"};
+    EXPECT_EQ(logs, (std::vector<std::vector<std::string>>{deactivation, restored, {}, restored}));
+    EXPECT_EQ(active, (std::vector<bool>{false, true, true, true}));
+}
+
+}  // namespace

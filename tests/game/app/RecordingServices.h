@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -75,6 +76,8 @@ public:
     KTMissionEntry* currentMission = nullptr;
     std::optional<KTMissionEntry*> missionAfterMap;  // the mission the map makes current
     bool cursorOn = false;
+    bool minimised = false;
+    std::function<void()> duringTitle;  // runs inside the title menu, as window messages would
 
     // KTStartupServices
     void SeedRandom(uint32_t) override { Log("SeedRandom"); }
@@ -128,6 +131,12 @@ public:
     {
         Log("PlaySlideShow(" + name + "," + std::to_string(seconds) + ")");
     }
+    void UnacquireInput() override { Log("UnacquireInput"); }
+    void ShowSystemCursor() override { Log("ShowSystemCursor"); }
+    bool IsWindowMinimised() override { return minimised; }
+    void RestoreWindow() override { Log("RestoreWindow"); }
+    void RestoreDisplay() override { Log("RestoreDisplay"); }
+    void PostQuitMessage(int32_t code) override { Log("PostQuitMessage(" + std::to_string(code) + ")"); }
     void StopInputThread() override { Log("StopInputThread"); }
     void DeleteResourceManager() override { Log("DeleteResourceManager"); }
     void DeleteInputManager() override { Log("DeleteInputManager"); }
@@ -183,6 +192,7 @@ public:
     KTTitleChoice RunTitleMenu() override
     {
         Log("RunTitleMenu");
+        if (duringTitle) duringTitle();
         if (titleChoices.empty()) return KTTitleChoice{1, nullptr};
         KTTitleChoice choice = titleChoices.front();
         titleChoices.pop_front();
@@ -206,6 +216,7 @@ public:
     void AutoSaveAtStart(bool restart) override { Log("AutoSaveAtStart(" + std::to_string(restart) + ")"); }
     void LoadSaveGame(KTSaveGame* slot) override { Log("LoadSaveGame(" + SlotName(slot) + ")"); }
     void ClearTranslatorKeys() override { Log("ClearTranslatorKeys"); }
+    void InvalidateWorldBackground() override { Log("InvalidateWorldBackground"); }
     KTMissionEnd RunFrameLoop() override
     {
         Log("RunFrameLoop");
