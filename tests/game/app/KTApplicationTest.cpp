@@ -81,6 +81,7 @@ const std::vector<std::string> kShutDown = {
 
 TEST_F(ApplicationTest, OneRunStartsUpThenShutsDownInOrder)
 {
+    std::filesystem::create_directory(world.dir.Path() / "Data");
     EXPECT_EQ(KTApplication::Run(""), 0);
     std::vector<std::string> expected = kStartUp;
     expected.push_back("RunTitleMenu");
