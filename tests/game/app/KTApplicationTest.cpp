@@ -91,6 +91,25 @@ TEST_F(ApplicationTest, OneRunStartsUpThenShutsDownInOrder)
     EXPECT_TRUE(std::filesystem::is_directory(world.dir.Path() / "Data" / "Savegame"));
 }
 
+TEST_F(ApplicationTest, ClosingTheWindowDuringAMissionEndsItThenShutsDownInFull)
+{
+    KTSaveGame* restart = apptest::FakeSlot(1);
+    services.slots["Restart"] = restart;
+    services.slotMissions[restart] = 4;
+    services.titleChoices = {KTTitleChoice{2, nullptr}};
+    services.duringFrameLoop = [] {
+        int32_t result = -1;
+        KTApplication::MainWindowProc(KTWindowMessage::Destroy, 0, result);
+    };
+    EXPECT_EQ(KTApplication::Run(""), 0);
+    auto mission = std::find(services.log.begin(), services.log.end(), "RunFrameLoop");
+    ASSERT_NE(mission, services.log.end());
+    std::vector<std::string> after(mission + 1, services.log.end());
+    std::vector<std::string> expected = {"PostQuitMessage(0)", "DeleteGame"};
+    expected.insert(expected.end(), kShutDown.begin(), kShutDown.end());
+    EXPECT_EQ(after, expected);
+}
+
 TEST_F(ApplicationTest, OptionsThatOnlyReportOrWriteEndBeforeAnythingIsMade)
 {
     struct Case {

@@ -105,12 +105,19 @@ TEST(MainLoop, EveryResultLeadsToItsNextStage)
          kChosen},
         {"window closed", KTLoopStage::TitleMenu, [](World&) { KTApplication::RequestQuit(); },
          KTLoopStage::ShutDown, "null", 0, nullptr},
-        {"window closed during a mission", KTLoopStage::MissionTurn,
+        {"window closed before a mission turn", KTLoopStage::MissionTurn,
          [](World& t) {
              t.loop.CurrentMission() = FakeMission(5);
              KTApplication::RequestQuit();
          },
          KTLoopStage::ShutDown, "5", 0, nullptr},
+        // The frame loop ends with 6 when the quit flag is set.
+        {"window closed during a mission", KTLoopStage::MissionTurn,
+         [](World& t) {
+             t.loop.CurrentMission() = FakeMission(5);
+             t.services.duringFrameLoop = [] { KTApplication::RequestQuit(); };
+         },
+         KTLoopStage::ShutDown, "null", 0, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -77,7 +77,8 @@ public:
     std::optional<KTMissionEntry*> missionAfterMap;  // the mission the map makes current
     bool cursorOn = false;
     bool minimised = false;
-    std::function<void()> duringTitle;  // runs inside the title menu, as window messages would
+    std::function<void()> duringTitle;      // runs inside the title menu, as window messages would
+    std::function<void()> duringFrameLoop;  // likewise inside a mission's frame loop
 
     // KTStartupServices
     void SeedRandom(uint32_t) override { Log("SeedRandom"); }
@@ -220,6 +221,7 @@ public:
     KTMissionEnd RunFrameLoop() override
     {
         Log("RunFrameLoop");
+        if (duringFrameLoop) duringFrameLoop();
         if (missionEnds.empty()) return KTMissionEnd{6, nullptr};
         KTMissionEnd end = missionEnds.front();
         missionEnds.pop_front();
