@@ -14,7 +14,23 @@ bool ReportError(bool fatal, const char* sourceFile, int32_t line, const char* f
 using QFWarningCallback = std::function<void(const std::string& text)>;
 using QFFatalHook = std::function<void(const char* sourceFile, int32_t line, const char* format)>;
 
-// No part of the game installs these; tests and tools do.
+// No part of the game installs these; tests and tools do. The warning callback sees the text of
+// every report, fatal ones included.
 void SetWarningCallback(QFWarningCallback callback);
-// Installing a hook also re-arms the once-only half of the fatal path.
+// An installed hook runs on a fatal report after the framed block is logged and before the crash
+// file is written, so a hook that throws leaves no crash file behind. Installing a hook, and a
+// hook that throws, re-arm the once-only half of the fatal path.
 void SetFatalHook(QFFatalHook hook);
+
+// The directory the program was started in, read on first use and kept for the run: the release
+// log and the crash files lie below it even when the current directory changes later.
+std::string& GetCurrentDir(std::string& out);
+// Forgets the kept directory, so the next use reads the current one (tests change into scratch
+// folders).
+void ResetCurrentDir();
+
+// Configuration switches of the reporter and the debug console; every one is off.
+int32_t GetConfigSwitch(const char* name);
+
+// The name of a DirectX result code, or "Not a valid DX Errorcode!".
+std::string& DxErrorName(std::string& out, uint32_t code);

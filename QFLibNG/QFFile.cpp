@@ -14,7 +14,11 @@ QFFileNotFoundCallback g_fileNotFound;
 
 std::FILE* OpenNative(const std::string& name, const char* how)
 {
-    return std::fopen(platform::NativePath(name).c_str(), how);
+    const std::string path = platform::NativePath(name);
+    // A folder opens for reading here, unlike on the system the data was made for; every read of
+    // it would then fail. It is no file.
+    if (how[0] == 'r' && platform::IsDirectory(path)) return nullptr;
+    return std::fopen(path.c_str(), how);
 }
 
 // The name as passed, then each search path in order of addition.

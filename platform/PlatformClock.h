@@ -27,6 +27,9 @@ public:
 };
 
 // Time stands still until Advance or Sleep moves it; the counter runs at 1 MHz.
+// Wakes every timed event wait so that it looks at the clock again.
+void WakeTimedWaits();
+
 class SteppedClock final : public Clock {
 public:
     explicit SteppedClock(uint64_t startMicroseconds = 0) : m_micros(startMicroseconds) {}
@@ -35,7 +38,11 @@ public:
     uint64_t PerformanceFrequency() override { return 1000000; }
     void Sleep(uint32_t milliseconds) override { AdvanceMicroseconds(uint64_t(milliseconds) * 1000); }
     void Advance(uint32_t milliseconds) { AdvanceMicroseconds(uint64_t(milliseconds) * 1000); }
-    void AdvanceMicroseconds(uint64_t micros) { m_micros += micros; }
+    void AdvanceMicroseconds(uint64_t micros)
+    {
+        m_micros += micros;
+        WakeTimedWaits();
+    }
 
 private:
     std::atomic<uint64_t> m_micros;

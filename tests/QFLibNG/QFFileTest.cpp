@@ -246,3 +246,27 @@ TEST_F(QFFileTest, MapFileGivesTheWholeFileReadOnly)
     EXPECT_EQ(m_warnings[0].rfind("Unable to perform create file, ", 0), 0u);
     EXPECT_EQ(CloseAllArchives(), 0);
 }
+
+TEST_F(QFFileTest, AFolderIsNoFileToRead)
+{
+    std::filesystem::create_directories("data/levels");
+    QFFile file;
+    EXPECT_EQ(file.Open("Data\\Levels", QFFile::ModeRead), -1);
+    EXPECT_EQ(file.ErrorText(), "file not found");
+    ASSERT_EQ(m_warnings.size(), 1u);
+    EXPECT_TRUE(FileExists("Data\\Levels")) << "it still exists";
+}
+
+TEST_F(QFFileTest, FileTimeIsTheLastWriteInUtc)
+{
+    WriteFile("dated.bin", "x");
+    // 2004-03-05 06:07:08 UTC, a Friday.
+    const auto when = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1078466828)));
+    std::filesystem::last_write_time("dated.bin", when);
+    QFFile file;
+    ASSERT_EQ(file.Open("DATED.BIN", QFFile::ModeRead), 0);
+    QFSystemTime t;
+    ASSERT_TRUE(file.GetFileTime(t));
+    EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.dayOfWeek, t.hour, t.minute, t.second}),
+              std::vector<int>({2004, 3, 5, 5, 6, 7, 8}));
+}
