@@ -12,6 +12,7 @@
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "QFLibNG/QFPolygonFill.h"
 #include "QFLibNG/QFViewport.h"
 #include "platform/PlatformDisplay.h"
 #include "platform/PlatformGdi.h"
@@ -23,6 +24,7 @@ extern uint64_t g_QFPixelMask555;
 extern uint64_t g_QFPixelMask565;
 
 class QFDrawManager;
+class QFGeoPolygon2D;
 // The draw manager of the process, set by its constructor and cleared by its destructor.
 extern QFDrawManager* g_pQFDrawManager;
 
@@ -84,6 +86,28 @@ public:
     bool ClipToScreen(QFGeoBoundingBox2D& destination, QFGeoBoundingBox2D& source);
     bool DrawLine(int32_t id, const QFGeoPoint2D& start, const QFGeoPoint2D& end, uint16_t colour);
     bool DrawFrame(int32_t id, const QFGeoBoundingBox2D& box, uint16_t colour, uint32_t flags);
+
+    // Software effects through locked viewports (QFSoftBlit, QFWideLine, QFPolygonFill).
+    // The alpha blit weights by a channel of the alpha surface (flags of QFSoftBlit.h).
+    bool AlphaBlit(int32_t sourceId, const QFGeoBoundingBox2D* sourceBox, int32_t destinationId,
+                   const QFGeoBoundingBox2D* destinationBox, int32_t alphaId, uint32_t flags);
+    bool BlitTranslucent(int32_t sourceId, const QFGeoBoundingBox2D* sourceBox, int32_t destinationId,
+                         const QFGeoBoundingBox2D* destinationBox, uint16_t percent, uint32_t flags);
+    bool BlitSoftware(int32_t sourceId, const QFGeoBoundingBox2D* sourceBox, int32_t destinationId,
+                      const QFGeoBoundingBox2D* destinationBox, uint16_t marker, uint16_t percent, uint32_t flags);
+    bool BlitShadowed(int32_t sourceId, const QFGeoBoundingBox2D* sourceBox, int32_t destinationId,
+                      const QFGeoBoundingBox2D* destinationBox, uint16_t marker, uint16_t percent, uint16_t tint,
+                      uint32_t flags);
+    // False for equal points or a surface that cannot be locked.
+    bool DrawWideLine(int32_t id, const QFGeoPoint2D& start, const QFGeoPoint2D& end, float thickness,
+                      uint16_t colour);
+    // Scale 1 half size, 2 same size, any other double size; colour 0x00RRGGBB, opacity 0-256.
+    bool DrawPolygon(int32_t sourceId, int32_t destinationId, QFGeoPolygon2D& polygon, uint32_t scale,
+                     int32_t originX, int32_t originY, uint32_t colour, uint32_t opacity);
+    bool PreparePolygonEdges(QFGeoPolygon2D& polygon, const QFGeoVector2D& offset);
+    const QFPolygonFill& GetPolygonFill() const { return m_polygonFill; }
+    uint16_t PackRGB(uint8_t red, uint8_t green, uint8_t blue) const;
+    bool IsVisible(const QFGeoBoundingBox2D& box) const;
 
     // Shows the back buffer (with the console laid over it while shown). Always true.
     bool Flip();
@@ -159,4 +183,5 @@ private:
     uint8_t m_initialised = 0;
     QFGeoBoundingBox2D m_consoleArea;
     uint16_t m_consoleLineHeight = 12;
+    QFPolygonFill m_polygonFill;  // the edge table and active list of the last polygon
 };

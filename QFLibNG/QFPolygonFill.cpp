@@ -29,6 +29,7 @@ bool QFPolygonFill::PrepareEdges(const QFPolygonCorner* corners, size_t count, f
     m_edgeCount = m_activeCount = 0;
     m_topRow = INT32_MAX;
     m_bottomRow = 0;
+    m_ready = false;
     if (count < 2) return false;
     m_edges.resize(count);
     m_active.resize(count);
@@ -65,14 +66,15 @@ bool QFPolygonFill::PrepareEdges(const QFPolygonCorner* corners, size_t count, f
         if (m_edges[i].topY == m_topRow) m_active[m_activeCount++] = i;
     if (m_activeCount % 2) return false;
     SortActive();
+    m_ready = true;
     return true;
 }
 
-bool QFPolygonFill::Fill(const QFViewport& source, const QFViewport& destination, const QFPolygonCorner* corners,
-                         size_t count, uint32_t scale, int32_t originX, int32_t originY, uint32_t colour,
-                         uint32_t opacity)
+bool QFPolygonFill::Fill(const QFViewport& source, const QFViewport& destination, uint32_t scale, int32_t originX,
+                         int32_t originY, uint32_t colour, uint32_t opacity)
 {
-    if (!PrepareEdges(corners, count, 0, 0)) return false;
+    if (!m_ready) return false;
+    m_ready = false;
     opacity = std::min<uint32_t>(opacity, 256);
     const uint32_t premultiplied = (((colour >> 16) & 0xFF) * opacity / 256) << 16 |
                                    (((colour >> 8) & 0xFF) * opacity / 256) << 8 | ((colour & 0xFF) * opacity / 256);

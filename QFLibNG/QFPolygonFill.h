@@ -28,14 +28,15 @@ public:
     // records, an odd number of edges at the top row, or corners beyond 16.16 fixed point.
     bool PrepareEdges(const QFPolygonCorner* corners, size_t count, float offsetX, float offsetY);
 
-    // Fills the polygon: each span of the source's rows from the top row up to (not including)
+    // Fills the polygon of the last PrepareEdges: each span of the source's rows from the top row up to (not including)
     // the bottom row, both end columns included, goes to the destination at
     // ((x - originX) x f / 2, (y - originY) x f / 2) with f = scale for scale 1 (half size) and 2
     // (same size) and f = 4 for any other scale (double size), each pixel
     // source x (256 - opacity) / 256 + colour x opacity / 256 (colour 0x00RRGGBB, opacity 0 to
-    // 256). Spans are clipped to both viewports. False when the corners give no edge table.
-    bool Fill(const QFViewport& source, const QFViewport& destination, const QFPolygonCorner* corners, size_t count,
-              uint32_t scale, int32_t originX, int32_t originY, uint32_t colour, uint32_t opacity);
+    // 256). Spans are clipped to both viewports. The fill uses the table up: false when no
+    // usable table has been prepared since the last fill.
+    bool Fill(const QFViewport& source, const QFViewport& destination, uint32_t scale, int32_t originX,
+              int32_t originY, uint32_t colour, uint32_t opacity);
 
     uint32_t EdgeCount() const { return m_edgeCount; }
     const std::vector<QFPolygonEdge>& Edges() const { return m_edges; }
@@ -55,4 +56,5 @@ private:
     // four billion rows.
     int32_t m_topRow = INT32_MAX;
     int32_t m_bottomRow = 0;
+    bool m_ready = false;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFPixelLanes.h"
 #include "QFLibNG/QFSpanBlit.h"
 
 namespace {
@@ -357,9 +358,122 @@ bool FactorsUsable(const Geometry& g)
     return !g.stretched || (std::isfinite(g.fx) && std::isfinite(g.fy) && g.fx > 0.0f && g.fy > 0.0f);
 }
 
+// ---- the unscaled loops, eight pixels at a time ----
+
+using qfpixel::Equal;
+using qfpixel::Select;
+using qfpixel::Splat;
+using qfpixel::V8;
+
+bool g_referenceLoops = false;
+
+// Channels widened to 8 bits and cut back, in lanes; every product (at most 252 x 256) fits.
+template <bool F565>
+struct Lanes8 {
+    static V8 R(V8 p) { return F565 ? (p >> 11) << 3 : ((p >> 10) & 31) << 3; }
+    static V8 G(V8 p) { return F565 ? ((p >> 5) & 63) << 2 : ((p >> 5) & 31) << 3; }
+    static V8 B(V8 p) { return (p & 31) << 3; }
+    static V8 Cut(V8 r, V8 g, V8 b)
+    {
+        return F565 ? ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3) : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    }
+    // (s8 x a / 256) + (d8 x (256 - a) / 256) per channel, cut after the sum.
+    static V8 Blend(V8 sr, V8 sg, V8 sb, V8 dr, V8 dg, V8 db, V8 a)
+    {
+        const V8 b = Splat(256) - a;
+        return Cut(((sr * a) >> 8) + ((dr * b) >> 8), ((sg * a) >> 8) + ((dg * b) >> 8), ((sb * a) >> 8) + ((db * b) >> 8));
+    }
+    static V8 Blend(V8 s, V8 d, V8 a) { return Blend(R(s), G(s), B(s), R(d), G(d), B(d), a); }
+};
+
+template <bool F565, OwnAlpha K>
+struct OwnAlphaOp {
+    static constexpr bool kMask = true;
+    using L = Lanes8<F565>;
+    V8 keyed, key;
+    V8 operator()(V8 s, V8 d, V8 m, V8& keep) const
+    {
+        keep = keyed & Equal(s, key);
+        const V8 red5 = F565 ? m >> 11 : (m >> 10) & 31, green = F565 ? (m >> 5) & 63 : (m >> 5) & 31;
+        V8 a{};
+        switch (K) {
+        case OwnAlpha::Red5x8: a = red5 << 3; break;
+        case OwnAlpha::Green5x8: a = green << 3; break;
+        case OwnAlpha::Green5x16: a = green << 4; break;
+        case OwnAlpha::Green6x4: a = green << 2; break;
+        case OwnAlpha::Green6Half8: a = (green >> 1) << 3; break;
+        case OwnAlpha::Green6Half16: a = (green >> 1) << 4; break;
+        }
+        a = Select(reinterpret_cast<V8>(a > 255), Splat(255), a);
+        return L::Blend(s, d, a);
+    }
+};
+
+template <bool F565>
+struct TranslucentOp {
+    static constexpr bool kMask = false;
+    using L = Lanes8<F565>;
+    V8 keyed, key, a;
+    V8 operator()(V8 s, V8 d, V8, V8& keep) const
+    {
+        keep = Equal(s, d) | (keyed & Equal(s, key));
+        // Pure blue blends half the destination with itself.
+        const V8 blue = keyed & Equal(s, Splat(kPureBlue));
+        const V8 dr = L::R(d), dg = L::G(d), db = L::B(d);
+        const V8 hr = dr >> 1, hg = dg >> 1, hb = db >> 1;
+        return L::Blend(Select(blue, hr, L::R(s)), Select(blue, hg, L::G(s)), Select(blue, hb, L::B(s)),
+                        Select(blue, hr, dr), Select(blue, hg, dg), Select(blue, hb, db), a);
+    }
+};
+
+template <bool F565>
+struct ShadowedOp {
+    static constexpr bool kMask = false;
+    using L = Lanes8<F565>;
+    V8 marker, w, tr, tg, tb;
+    V8 operator()(V8 s, V8 d, V8, V8& keep) const
+    {
+        keep = Equal(s, Splat(SpanKey(F565)));
+        const V8 tinted = L::Cut(((L::R(d) * w) >> 8) + tr, ((L::G(d) * w) >> 8) + tg, ((L::B(d) * w) >> 8) + tb);
+        return Select(Equal(s, marker), tinted, s);
+    }
+};
+
+V8 Mask(bool on) { return Splat(on ? 0xFFFF : 0); }
+
+template <class Op>
+void RunLanes(const Op& op, const QFViewport& source, const QFViewport* alpha, const QFViewport& destination,
+              const Geometry& g)
+{
+    qfpixel::RunSame(op, At(source, g.sx, g.sy), At(destination, g.dx, g.dy), alpha ? At(*alpha, g.sx, g.sy) : nullptr,
+                     static_cast<int32_t>(g.w), static_cast<int32_t>(g.h), Step(source, g), Step(destination, g),
+                     alpha ? Step(*alpha, g) : 0);
+}
+
+template <bool F565>
+void RunOwnAlpha(OwnAlpha kind, bool keyed, uint16_t key, const QFViewport& source, const QFViewport& alpha,
+                 const QFViewport& destination, const Geometry& g)
+{
+    const V8 k = Mask(keyed), kv = Splat(key);
+    switch (kind) {
+    case OwnAlpha::Red5x8: RunLanes(OwnAlphaOp<F565, OwnAlpha::Red5x8>{k, kv}, source, &alpha, destination, g); break;
+    case OwnAlpha::Green5x8: RunLanes(OwnAlphaOp<F565, OwnAlpha::Green5x8>{k, kv}, source, &alpha, destination, g); break;
+    case OwnAlpha::Green5x16: RunLanes(OwnAlphaOp<F565, OwnAlpha::Green5x16>{k, kv}, source, &alpha, destination, g); break;
+    case OwnAlpha::Green6x4: RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6x4>{k, kv}, source, &alpha, destination, g); break;
+    case OwnAlpha::Green6Half8:
+        RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6Half8>{k, kv}, source, &alpha, destination, g);
+        break;
+    case OwnAlpha::Green6Half16:
+        RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6Half16>{k, kv}, source, &alpha, destination, g);
+        break;
+    }
+}
+
 uint32_t Weight256(uint16_t percent) { return std::min<uint32_t>(percent, 100) * 256 / 100; }
 
 }  // namespace
+
+void QFSoftBlit::SetReferenceLoops(bool on) { g_referenceLoops = on; }
 
 uint32_t QFSoftBlit::AlphaVariantKey(uint32_t flags, uint16_t bitDepth)
 {
@@ -390,7 +504,7 @@ bool QFSoftBlit::AlphaBlit(const QFViewport& source, const QFBlitBox* sourceBox,
         // The 5-6-5 self blend reads no alpha surface but insists on being given the source as one.
         if (variant->span == SpanKind::BlendSelf && is565 && alpha.surfaceId != source.surfaceId)
             return ReportError(false, kSource, __LINE__, "This method does not support different alpha & source pointer");
-        QFSpanScale scale;
+        QFSpanScale scale = QFSpanScale::Same;
         if (!SpanScaleOf(g, scale)) return false;
         return RunSpan(variant->span, is565, scale, source, destination, alpha, g);
     }
@@ -408,7 +522,9 @@ bool QFSoftBlit::AlphaBlit(const QFViewport& source, const QFBlitBox* sourceBox,
     if (g.stretched) {
         StretchWalk(source, &alpha, destination, g, sw, sh, rule);
     } else if (ClipSame(g, sw, sh, destination)) {
-        SameSize(source, &alpha, destination, g, rule);
+        if (g_referenceLoops) SameSize(source, &alpha, destination, g, rule);
+        else if (is565) RunOwnAlpha<true>(kind, keyed, colourKey, source, alpha, destination, g);
+        else RunOwnAlpha<false>(kind, keyed, colourKey, source, alpha, destination, g);
     }
     return true;
 }
@@ -435,6 +551,11 @@ bool QFSoftBlit::Translucent(const QFViewport& source, const QFBlitBox* sourceBo
     const bool keyed = (flags & QFALPHA_TRANSPARENT) != 0;
     const uint16_t colourKey = source.colourKey;
     if (!ClipSame(g, source.width, source.height, destination)) return true;
+    if (!g_referenceLoops) {
+        if (is565) RunLanes(TranslucentOp<true>{Mask(keyed), Splat(colourKey), Splat(a)}, source, nullptr, destination, g);
+        else RunLanes(TranslucentOp<false>{Mask(keyed), Splat(colourKey), Splat(a)}, source, nullptr, destination, g);
+        return true;
+    }
     SameSize(source, nullptr, destination, g, [=](uint16_t s, uint16_t, uint16_t d, uint16_t& out) {
         if (s == d || (keyed && s == colourKey)) return false;
         if (keyed && s == kPureBlue) {
@@ -459,7 +580,7 @@ bool QFSoftBlit::Software(const QFViewport& source, const QFBlitBox* sourceBox, 
     if (g.w <= 0 || g.h <= 0) return false;
     if (!FactorsUsable(g)) return ReportError(false, kSource, __LINE__, "The source rectangle of the blit is empty");
     if (g.stretched && g.fx < 1.0f) g.fx = g.fy = 0.5f;
-    QFSpanScale scale;
+    QFSpanScale scale = QFSpanScale::Same;
     if (!SpanScaleOf(g, scale)) return false;
     const bool is565 = destination.bitDepth != 15;
     const bool keyed = (flags & QFALPHA_TRANSPARENT) != 0;
@@ -497,6 +618,11 @@ bool QFSoftBlit::Shadowed(const QFViewport& source, const QFBlitBox* sourceBox, 
     const Wide t{(k.r * c / 256) & 0xF8u, (k.g * c / 256) & (is565 ? 0xFCu : 0xF8u), (k.b * c / 256) & 0xF8u};
     const uint16_t key = SpanKey(is565);
     if (!ClipSame(g, source.width, source.height, destination)) return true;
+    if (!g_referenceLoops) {
+        if (is565) RunLanes(ShadowedOp<true>{Splat(marker), Splat(w), Splat(t.r), Splat(t.g), Splat(t.b)}, source, nullptr, destination, g);
+        else RunLanes(ShadowedOp<false>{Splat(marker), Splat(w), Splat(t.r), Splat(t.g), Splat(t.b)}, source, nullptr, destination, g);
+        return true;
+    }
     SameSize(source, nullptr, destination, g, [=](uint16_t s, uint16_t, uint16_t d, uint16_t& out) {
         if (s == key) return false;
         if (s != marker) {

@@ -35,6 +35,10 @@ enum : uint32_t {
 
 class QFSoftBlit {
 public:
+    // The unscaled loops run eight pixels at a time; tests switch on the one-pixel loops they
+    // are held to.
+    static void SetReferenceLoops(bool on);
+
     // The variant key of an alpha blit: the channel default and the format code (of the
     // destination's bit depth when the flags carry none) added, the primary bits removed.
     static uint32_t AlphaVariantKey(uint32_t flags, uint16_t bitDepth);

@@ -73,7 +73,8 @@ TEST(PolygonFill, RowsAndColumnsCovered)
         const int h = static_cast<int>(c.mask.size());
         Picture src(11, h, 0xFFFF), dst(11, h, kFill);
         QFPolygonFill fill;
-        EXPECT_TRUE(fill.Fill(src.View(), dst.View(true, 3), c.corners.data(), c.corners.size(), 2, 0, 0, 0, 0));
+        ASSERT_TRUE(fill.PrepareEdges(c.corners.data(), c.corners.size(), 0, 0));
+        EXPECT_TRUE(fill.Fill(src.View(), dst.View(true, 3), 2, 0, 0, 0, 0));
         EXPECT_EQ(Mask(dst), c.mask);
     }
 }
@@ -87,9 +88,13 @@ TEST(PolygonFill, OpacityBlendsTowardTheColour)
         pixeltest::Scatter(src, rng);
         for (auto& p : src.pixels) p &= is565 ? 0xFFFF : 0x7FFF;
         QFPolygonFill fill;
-        EXPECT_TRUE(fill.Fill(src.View(is565), copy.View(is565, 3), square, 4, 2, 0, 0, 0x123456, 0));
-        EXPECT_TRUE(fill.Fill(src.View(is565), solid.View(is565, 3), square, 4, 2, 0, 0, 0xFF8040, 256));
-        EXPECT_TRUE(fill.Fill(src.View(is565), half.View(is565, 3), square, 4, 2, 0, 0, 0xFF8040, 128));
+        ASSERT_TRUE(fill.PrepareEdges(square, 4, 0, 0));
+        EXPECT_TRUE(fill.Fill(src.View(is565), copy.View(is565, 3), 2, 0, 0, 0x123456, 0));
+        EXPECT_FALSE(fill.Fill(src.View(is565), copy.View(is565, 3), 2, 0, 0, 0x123456, 0)) << "the table is used up";
+        ASSERT_TRUE(fill.PrepareEdges(square, 4, 0, 0));
+        EXPECT_TRUE(fill.Fill(src.View(is565), solid.View(is565, 3), 2, 0, 0, 0xFF8040, 256));
+        ASSERT_TRUE(fill.PrepareEdges(square, 4, 0, 0));
+        EXPECT_TRUE(fill.Fill(src.View(is565), half.View(is565, 3), 2, 0, 0, 0xFF8040, 128));
         const uint16_t colour = is565 ? uint16_t((31 << 11) | (32 << 5) | 8) : uint16_t((31 << 10) | (16 << 5) | 8);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 8; ++x) {
@@ -115,7 +120,8 @@ TEST(PolygonFill, ScalesAboutTheOrigin)
         SCOPED_TRACE(c.scale);
         Picture dst(16, 12, kFill);
         QFPolygonFill fill;
-        EXPECT_TRUE(fill.Fill(src.View(), dst.View(true, 3), square, 4, c.scale, 2, 1, 0, 0));
+        ASSERT_TRUE(fill.PrepareEdges(square, 4, 0, 0));
+        EXPECT_TRUE(fill.Fill(src.View(), dst.View(true, 3), c.scale, 2, 1, 0, 0));
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 16; ++x) {
                 const bool inside = x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
@@ -142,7 +148,8 @@ TEST(PolygonFill, SpansStayInsideBothSurfaces)
         for (int origin : {-7, 0, 5}) {
             Picture dst(12, 9, kFill);
             QFPolygonFill fill;
-            EXPECT_TRUE(fill.Fill(src.View(), dst.View(true, 3), big, 4, scale, origin, origin, 0, 0));
+            ASSERT_TRUE(fill.PrepareEdges(big, 4, 0, 0));
+            EXPECT_TRUE(fill.Fill(src.View(), dst.View(true, 3), scale, origin, origin, 0, 0));
             size_t changed = 0;
             for (uint16_t p : dst.pixels) changed += p != kFill;
             for (int y = 0; y < 9; ++y)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -359,4 +360,52 @@ TEST(SoftBlit, ShadowedTintsTheMarker)
     EXPECT_EQ(dst.At(1, 1), 0x1234);
     EXPECT_EQ(dst.At(2, 1), 0);
     EXPECT_EQ(dst.At(1, 2), 0);
+}
+
+// The unscaled loops run eight pixels at a time; on random pictures whose widths cross the lane
+// boundary they give the bits of the one-pixel loops.
+TEST(SoftBlit, LaneLoopsMatchTheOnePixelLoops)
+{
+    std::mt19937 rng(13);
+    struct Reference {
+        Reference() { QFSoftBlit::SetReferenceLoops(true); }
+        ~Reference() { QFSoftBlit::SetReferenceLoops(false); }
+    };
+    const uint32_t alphaFlags[] = {0x0100, 0x0200, 0x0201};
+    for (bool is565 : {true, false})
+        for (int w : {1, 7, 8, 9, 23, 40}) {
+            SCOPED_TRACE(testing::Message() << (is565 ? "5-6-5" : "5-5-5") << " width " << w);
+            Picture src(w, 3), alpha(w, 3), dst(w, 3);
+            pixeltest::Scatter(src, rng, {SpanKey(is565), 0x001F});
+            pixeltest::Scatter(alpha, rng, {0xFFFF, 0});
+            pixeltest::Scatter(dst, rng);
+            for (auto& p : dst.pixels) p = rng() % 6 == 0 ? src.pixels[&p - dst.pixels.data()] : p;
+            std::vector<std::function<void(Picture&)>> blits;
+            for (uint32_t flags : alphaFlags)
+                blits.push_back([&, flags](Picture& d) {
+                    QFSoftBlit::AlphaBlit(src.View(is565), nullptr, d.View(is565, 3), nullptr, alpha.View(is565, 4), flags);
+                });
+            for (uint16_t percent : {0, 1, 37, 50, 99, 100})
+                for (uint32_t flags : {0u, 1u})
+                    blits.push_back([&, percent, flags](Picture& d) {
+                        QFSoftBlit::Translucent(src.View(is565), nullptr, d.View(is565, 3), nullptr, percent, flags);
+                    });
+            for (uint16_t percent : {0, 30, 100})
+                blits.push_back([&, percent](Picture& d) {
+                    QFSoftBlit::Shadowed(src.View(is565), nullptr, d.View(is565, 3), nullptr, 0x001F, percent,
+                                         static_cast<uint16_t>(rng()), 0);
+                });
+            for (size_t i = 0; i < blits.size(); ++i) {
+                Picture fast = dst, slow = dst;
+                const uint32_t seed = rng();
+                rng.seed(seed);
+                blits[i](fast);
+                {
+                    Reference reference;
+                    rng.seed(seed);
+                    blits[i](slow);
+                }
+                ASSERT_EQ(fast.pixels, slow.pixels) << "blit " << i;
+            }
+        }
 }
