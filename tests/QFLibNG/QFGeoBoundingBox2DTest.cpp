@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "support/TestSupport.h"
@@ -167,10 +166,8 @@ TEST(GeoBoundingBox2D, SerializesSeventeenBytes)
     EXPECT_FALSE(c.IsValid());
     EXPECT_EQ(c, Box(-1, -2, -3, -4));
 
-    std::vector<std::string> warnings;
-    SetWarningCallback([&](const std::string& text) { warnings.push_back(text); });
+    testsupport::CollectWarnings warnings;
     Box past;
     EXPECT_FALSE(past.Serialize(in));
-    SetWarningCallback(nullptr);
-    EXPECT_EQ(warnings, std::vector<std::string>{"Serialize failed reason is read error"});
+    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Serialize failed reason is read error"});
 }

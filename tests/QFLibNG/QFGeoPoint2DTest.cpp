@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "support/TestSupport.h"
@@ -148,12 +147,10 @@ TEST(GeoPoint2D, SerializesEightBytesAndReportsAFailedArchive)
         EXPECT_TRUE(p.Serialize(in));
         EXPECT_EQ(p, QFGeoPoint2D(1.5f, -2.0f));
         // Past the end: x fails, y is not attempted, one warning.
-        std::vector<std::string> warnings;
-        SetWarningCallback([&](const std::string& text) { warnings.push_back(text); });
+        testsupport::CollectWarnings warnings;
         QFGeoPoint2D q(9, 9);
         EXPECT_FALSE(q.Serialize(in));
-        SetWarningCallback(nullptr);
-        EXPECT_EQ(warnings, std::vector<std::string>{"Serialize failed reason is read error"});
+        EXPECT_EQ(warnings.texts, std::vector<std::string>{"Serialize failed reason is read error"});
         EXPECT_EQ(q, QFGeoPoint2D(9, 9));
     }
 }

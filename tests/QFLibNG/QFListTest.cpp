@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFList.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -22,13 +22,6 @@ std::vector<int> Items(QFList<int>& list)
     for (uint32_t i = 0; i < list.Count(); ++i) out.push_back(list.At(static_cast<int32_t>(i)));
     return out;
 }
-
-// Collects warnings while alive.
-struct Warnings {
-    std::vector<std::string> texts;
-    Warnings() { SetWarningCallback([this](const std::string& t) { texts.push_back(t); }); }
-    ~Warnings() { SetWarningCallback(nullptr); }
-};
 
 }  // namespace
 
@@ -144,13 +137,13 @@ TEST(QFList, OutOfRangeIndexIsRefused)
 {
     QFList<int*> empty;
     {
-        Warnings w;
+        testsupport::CollectWarnings w;
         EXPECT_EQ(empty.At(0), nullptr);
         EXPECT_EQ(w.texts, std::vector<std::string>{"Index 0 is out of range (count 0)"});
     }
 
     QFList<int> list = Numbers(3);
-    Warnings w;
+    testsupport::CollectWarnings w;
     struct Case { const char* name; std::function<bool(QFList<int>&)> call; };
     const std::vector<Case> cases = {
         {"SeekTo -1", [](QFList<int>& l) { return l.SeekTo(-1); }},

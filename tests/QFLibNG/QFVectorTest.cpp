@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFVector.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -92,8 +92,8 @@ TEST(QFVector, ChangesSetTheStaleFlag)
 
 TEST(QFVector, OutOfRangeIndexIsRefused)
 {
-    std::vector<std::string> warnings;
-    SetWarningCallback([&](const std::string& t) { warnings.push_back(t); });
+    testsupport::CollectWarnings collected;
+    const std::vector<std::string>& warnings = collected.texts;
     QFVector<int*> pointers;
     EXPECT_EQ(pointers.At(0), nullptr);
 
@@ -105,7 +105,6 @@ TEST(QFVector, OutOfRangeIndexIsRefused)
     EXPECT_FALSE(v.InsertListAt(two, 4));
     v.At(5) = 77;  // the spare item, not the vector's
     EXPECT_EQ(v.At(3), 0);
-    SetWarningCallback(nullptr);
     EXPECT_EQ(Items(v), (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(warnings.size(), 7u);
     EXPECT_EQ(warnings[0], "Index 0 is out of range (count 0)");

@@ -36,6 +36,13 @@ FatalThrows::FatalThrows()
 
 FatalThrows::~FatalThrows() { SetFatalHook(nullptr); }
 
+CollectWarnings::CollectWarnings()
+{
+    SetWarningCallback([this](const std::string& text) { texts.push_back(text); });
+}
+
+CollectWarnings::~CollectWarnings() { SetWarningCallback(nullptr); }
+
 void WriteFile(const std::filesystem::path& path, const std::string& bytes)
 {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -36,6 +37,17 @@ class FatalThrows {
 public:
     FatalThrows();
     ~FatalThrows();
+};
+
+// While alive, collects the text of every report (warnings, and fatal ones before their hook).
+class CollectWarnings {
+public:
+    CollectWarnings();
+    ~CollectWarnings();
+    CollectWarnings(const CollectWarnings&) = delete;
+    CollectWarnings& operator=(const CollectWarnings&) = delete;
+
+    std::vector<std::string> texts;
 };
 
 // Writes bytes to a file, creating folders as needed.

@@ -3,20 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
 #include "support/TestSupport.h"
-
-namespace {
-
-struct Warnings {
-    std::vector<std::string> texts;
-    Warnings() { SetWarningCallback([this](const std::string& t) { texts.push_back(t); }); }
-    ~Warnings() { SetWarningCallback(nullptr); }
-};
-
-}  // namespace
 
 TEST(ArchiveStrings, RoundTripNarrowAndWide)
 {
@@ -69,7 +58,7 @@ TEST(ArchiveStrings, StoredFormsAndFailures)
     EXPECT_TRUE(SerializeWideString(in, wide));
     EXPECT_EQ(wide, u"xyz");
     {
-        Warnings w;
+        testsupport::CollectWarnings w;
         std::u16string kept = u"kept";
         EXPECT_FALSE(SerializeWideString(in, kept));
         EXPECT_EQ(kept, u"kept");
@@ -81,7 +70,7 @@ TEST(ArchiveStrings, StoredFormsAndFailures)
     {
         QFFile out;
         ASSERT_EQ(out.Open(outPath, QFFile::ModeWrite), 0);
-        Warnings w;
+        testsupport::CollectWarnings w;
         std::string tooLong(65536, 'x');
         EXPECT_FALSE(SerializeString(out, tooLong));
         std::string longest(65535, 'y');

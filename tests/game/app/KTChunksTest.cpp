@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTChunks.h"
 #include "support/TestSupport.h"
@@ -148,8 +147,7 @@ TEST_F(ChunkFile, BadChunksAreFatalWithExactTexts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(c.bytes);
-        std::string text;
-        SetWarningCallback([&](const std::string& t) { text = t; });
+        testsupport::CollectWarnings reports;
         testsupport::FatalThrows fatal;
         try {
             c.read(m_file);
@@ -158,8 +156,7 @@ TEST_F(ChunkFile, BadChunksAreFatalWithExactTexts)
             EXPECT_EQ(report.file, "Toolbox");
             EXPECT_EQ(report.format, c.format);
         }
-        SetWarningCallback(nullptr);
-        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(reports.texts, std::vector<std::string>{c.text});
         ClearOpenChunks();
     }
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTMessageCode.h"
@@ -469,12 +468,10 @@ TEST_F(Messenger, SavedStateIsTwentyTwoBytesAndResets)
     testsupport::WriteFile(path, expected.substr(0, 17));
     QFFile in;
     ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
-    std::vector<std::string> warnings;
-    SetWarningCallback([&](const std::string& t) { warnings.push_back(t); });
+    testsupport::CollectWarnings warnings;
     EXPECT_FALSE(fresh.Serialize(in));
     EXPECT_FALSE(fresh.SerializeInputBlock(in));
-    SetWarningCallback(nullptr);
-    EXPECT_EQ(warnings, (std::vector<std::string>(2, "Serialize failed reason is read error")));
+    EXPECT_EQ(warnings.texts, (std::vector<std::string>(2, "Serialize failed reason is read error")));
 }
 
 TEST_F(Messenger, AfterAMissionTheBusIsNew)
