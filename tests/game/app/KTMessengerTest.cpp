@@ -193,6 +193,12 @@ TEST_F(Messenger, FollowUpsAndFlagsPerCode)
         {"30 then reset", {{"7", true}}, Game(30), {"game 30", "game 39"}, {{"7", false}}},
         {"33 then reset", {{"9", true}}, Game(33), {"game 33", "game 39"}, {{"9", false}}},
         {"49 then 50 with its value", {}, Game(49, 3), {"game 49 v3", "game 50 v3"}, {}},
+        {"element event is game command 43", {},
+         [](KTMessenger& b) {
+             KTMessageElementEvent m(A, B, 2);
+             b.Dispatch(m);
+         },
+         {"game 43 v2"}, {}},
         {"39 resets",
          {{"7", true}, {"8", true}, {"9", true}, {"19", true}, {"frozen", true}, {"afterClick", true},
           {"took", true}, {"nextDebug", true}, {"slow", true}, {"display", true}, {"recording", true},
