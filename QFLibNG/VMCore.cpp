@@ -110,6 +110,19 @@ bool VMCore::HasFunction(const std::string& functionName) const
 
 void VMCore::GetReturnValue(void* out) const { std::memcpy(out, &m_returnValue, 4); }
 
+uint8_t* VMCore::GetSymbolValuePtr(uint16_t reference)
+{
+    VMArray* block = nullptr;
+    switch (reference & ~kVMOffsetMask) {
+    case VMStorageGlobal: block = &m_globals; break;
+    case VMStorageMember: block = &m_members; break;
+    case VMStorageVolatile: block = m_stack.depth ? &m_stack.Current().volatileBlock : nullptr; break;
+    default: block = m_stack.depth ? &m_stack.Current().temporaryBlock : nullptr; break;
+    }
+    const int32_t offset = reference & kVMOffsetMask;
+    return block && offset + 4 <= block->Size() ? block->At(offset) : nullptr;
+}
+
 bool VMCore::CallFunction(const std::string& functionName)
 {
     const SCFunction* f = m_class ? SCSerialize::FindFunction(*m_class, functionName) : nullptr;

@@ -43,6 +43,9 @@ public:
     bool CallFunction(const std::string& functionName);
     bool HasFunction(const std::string& functionName) const;
     void GetReturnValue(void* out) const;
+    // The 4 bytes a symbol reference addresses (locals and temporaries of the current frame),
+    // or null when they lie outside their block or no frame is running.
+    uint8_t* GetSymbolValuePtr(uint16_t reference);
 
     bool SaveState(QFFile& archive);
     static void RegisterTypeSerializer(const std::string& typeName, VMTypeSerializer serializer);

@@ -155,8 +155,11 @@ TEST_F(VMCoreTest, NativeSeesItsArgumentsInOrderAndItsResultLandsInTheCaller)
     ASSERT_TRUE(m.CallFunction("Initialize"));
     EXPECT_EQ(scripttest::LastRecorded(), (std::array<uint32_t, 3>{7, 8, 9}));
     uint32_t member;
-    std::memcpy(&member, m.Members().At(0), 4);
+    ASSERT_NE(m.GetSymbolValuePtr(VMStorageMember | 0), nullptr);
+    std::memcpy(&member, m.GetSymbolValuePtr(VMStorageMember | 0), 4);
     EXPECT_EQ(member, 16u);
+    EXPECT_EQ(m.GetSymbolValuePtr(VMStorageMember | 5), nullptr);    // past the 8-byte block
+    EXPECT_EQ(m.GetSymbolValuePtr(VMStorageVolatile | 0), nullptr);  // no frame outside a run
     EXPECT_EQ(m.NativeTop(), 0);
 }
 
