@@ -5,6 +5,7 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
+#include "support/TestSupport.h"
 #include "QFLibNG/QFGeoPolygon2D.h"
 #include "QFLibNG/QFSpanReference.h"
 
@@ -14,20 +15,7 @@ namespace {
 
 constexpr uint16_t kW = 40, kH = 30;
 
-struct Warnings {
-    std::vector<std::string> texts;
-    Warnings()
-    {
-        SetWarningCallback([this](const std::string& t) { texts.push_back(t); });
-    }
-    ~Warnings() { SetWarningCallback(nullptr); }
-    bool Saw(const std::string& text) const
-    {
-        for (const std::string& t : texts)
-            if (t.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
+using Warnings = testsupport::WarningLog;
 
 struct Manager {
     explicit Manager(PixelFormat16 format = PixelFormat16::Rgb565)

@@ -6,6 +6,7 @@
 
 #include "PixelPicture.h"
 #include "QFLibNG/QFErrorReporter.h"
+#include "support/TestSupport.h"
 #include "QFLibNG/QFSoftBlit.h"
 #include "QFLibNG/QFSpanReference.h"
 
@@ -14,21 +15,7 @@ using QFSpanReference::Family;
 
 namespace {
 
-// Collects the warnings of one test.
-struct Warnings {
-    std::vector<std::string> texts;
-    Warnings()
-    {
-        SetWarningCallback([this](const std::string& t) { texts.push_back(t); });
-    }
-    ~Warnings() { SetWarningCallback(nullptr); }
-    bool Saw(const std::string& t) const
-    {
-        for (const auto& x : texts)
-            if (x.find(t) != std::string::npos) return true;
-        return false;
-    }
-};
+using Warnings = testsupport::WarningLog;
 
 QFBlitBox Box(float x, float y, float w, float h) { return {x, y, x + w, y + h}; }
 

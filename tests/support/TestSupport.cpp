@@ -56,4 +56,18 @@ std::string ReadFile(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+WarningLog::WarningLog()
+{
+    SetWarningCallback([this](const std::string& text) { m_texts.push_back(text); });
+}
+
+WarningLog::~WarningLog() { SetWarningCallback(nullptr); }
+
+bool WarningLog::Saw(const std::string& text) const
+{
+    for (const std::string& t : m_texts)
+        if (t.find(text) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace testsupport

@@ -54,4 +54,20 @@ public:
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// While alive, collects the text of every warning reported.
+class WarningLog {
+public:
+    WarningLog();
+    ~WarningLog();
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+
+    const std::vector<std::string>& Texts() const { return m_texts; }
+    // Whether some warning contains the text.
+    bool Saw(const std::string& text) const;
+
+private:
+    std::vector<std::string> m_texts;
+};
+
 }  // namespace testsupport
