@@ -2,6 +2,7 @@
 #include <string>
 
 #include "game/app/KTApplication.h"
+#include "game/app/KTEngineServices.h"
 
 int main(int argc, char** argv)
 {
@@ -11,5 +12,7 @@ int main(int argc, char** argv)
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
+    KTEngineServices engine;
+    engine.Install();
     return KTApplication::Run(commandLine);
 }
