@@ -604,8 +604,9 @@ bool QFSoftBlit::Shadowed(const QFViewport& source, const QFBlitBox* sourceBox, 
 {
     Geometry g = Place(source, sourceBox, destination, destinationBox);
     if (g.w <= 0 || g.h <= 0) return false;
-    if (g.stretched) {
-        // Drawn at the destination's size over what the source holds.
+    // Sizes that differ draw the part both rectangles hold, and the blit reports the mismatch.
+    const bool sizesAgree = !g.stretched;
+    if (!sizesAgree) {
         ReportError(false, kSource, __LINE__, "%s", kSizeWarning);
         if (sourceBox) {
             g.w = std::min(g.w, Trunc(sourceBox->maxX - sourceBox->minX));
@@ -617,11 +618,11 @@ bool QFSoftBlit::Shadowed(const QFViewport& source, const QFBlitBox* sourceBox, 
     const Wide k = Widen(is565, tint);
     const Wide t{(k.r * c / 256) & 0xF8u, (k.g * c / 256) & (is565 ? 0xFCu : 0xF8u), (k.b * c / 256) & 0xF8u};
     const uint16_t key = SpanKey(is565);
-    if (!ClipSame(g, source.width, source.height, destination)) return true;
+    if (!ClipSame(g, source.width, source.height, destination)) return sizesAgree;
     if (!g_referenceLoops) {
         if (is565) RunLanes(ShadowedOp<true>{Splat(marker), Splat(w), Splat(t.r), Splat(t.g), Splat(t.b)}, source, nullptr, destination, g);
         else RunLanes(ShadowedOp<false>{Splat(marker), Splat(w), Splat(t.r), Splat(t.g), Splat(t.b)}, source, nullptr, destination, g);
-        return true;
+        return sizesAgree;
     }
     SameSize(source, nullptr, destination, g, [=](uint16_t s, uint16_t, uint16_t d, uint16_t& out) {
         if (s == key) return false;
@@ -633,5 +634,5 @@ bool QFSoftBlit::Shadowed(const QFViewport& source, const QFBlitBox* sourceBox, 
         out = Cut(is565, {wd.r * w / 256 + t.r, wd.g * w / 256 + t.g, wd.b * w / 256 + t.b});
         return true;
     });
-    return true;
+    return sizesAgree;
 }

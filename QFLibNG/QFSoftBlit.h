@@ -61,7 +61,7 @@ public:
 
     // Copies the source leaving out the key, and tints the destination toward tint by percent
     // where the source is the marker. Unscaled: a source of another size than the destination
-    // rectangle warns and draws the part both hold.
+    // rectangle warns, draws the part both hold and gives false.
     static bool Shadowed(const QFViewport& source, const QFBlitBox* sourceBox, const QFViewport& destination,
                          const QFBlitBox* destinationBox, uint16_t marker, uint16_t percent, uint16_t tint,
                          uint32_t flags);

@@ -135,6 +135,26 @@ void BM_PixmanNearest2x(benchmark::State& state)
     pixman_image_unref(dst);
     SetRate(state, w, h);
 }
+
+// A nearest-neighbour halving of r5g6b5 into r5g6b5 (destination size w x h): the Half routines.
+void BM_PixmanNearestHalf(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    Buffers b(2 * w, 2 * h);
+    pixman_image_t* src = Image(PIXMAN_r5g6b5, 2 * w, 2 * h, b.src.data(), b.PitchBytes());
+    pixman_image_t* dst = Image(PIXMAN_r5g6b5, w, h, b.dst.data(), b.PitchBytes());
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(2.0), pixman_double_to_fixed(2.0));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, w, h);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetRate(state, w, h);
+}
 #endif
 
 void SpanArgs(benchmark::internal::Benchmark* b)
@@ -159,4 +179,5 @@ BENCHMARK(BM_Memcpy)->Apply(SizeArgs);
 #ifdef MG_HAVE_PIXMAN
 BENCHMARK(BM_PixmanOverA8)->Apply(SizeArgs);
 BENCHMARK(BM_PixmanNearest2x)->Apply(SizeArgs);
+BENCHMARK(BM_PixmanNearestHalf)->Apply(SizeArgs);
 #endif

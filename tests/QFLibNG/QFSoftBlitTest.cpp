@@ -338,11 +338,12 @@ TEST(SoftBlit, ShadowedTintsTheMarker)
             EXPECT_EQ(dst.At(2, 0), grey);
         }
     }
-    // A smaller source than the destination rectangle: warned, and only what it holds is drawn.
+    // A smaller source than the destination rectangle: warned, only what it holds is drawn, and
+    // the blit says it was not what was asked.
     Picture src(2, 2, 0x1234), dst(4, 4, 0);
     Warnings warnings;
     const QFBlitBox big = Box(0, 0, 4, 4);
-    EXPECT_TRUE(QFSoftBlit::Shadowed(src.View(), nullptr, dst.View(true, 3), &big, 0x001F, 50, 0, 0));
+    EXPECT_FALSE(QFSoftBlit::Shadowed(src.View(), nullptr, dst.View(true, 3), &big, 0x001F, 50, 0, 0));
     EXPECT_TRUE(warnings.Saw("Source surface has a different size from the destination one"));
     EXPECT_EQ(dst.At(1, 1), 0x1234);
     EXPECT_EQ(dst.At(2, 1), 0);
