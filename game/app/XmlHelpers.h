@@ -1,7 +1,8 @@
 #pragma once
 // The bridge between the game's narrow strings and the XML parser's 16-bit text: names turned
 // into parser text, and an element's attributes read as integers or strings. Narrow names are
-// Windows-1252 and transcoded by name, never through the process locale. Main thread only.
+// Windows-1252 and transcoded by name, never through the process locale. Main thread only, and
+// only while the parser is initialised (XMLPlatformUtils::Initialize).
 
 #include <cstdint>
 #include <string>
