@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFPicturePacked.h"
 #include "QFLibNG/QFPictureTGA.h"
 #include "support/TestSupport.h"
@@ -15,11 +14,7 @@
 
 namespace {
 
-struct Warnings {
-    Warnings() { SetWarningCallback([this](const std::string& t) { texts.push_back(t); }); }
-    ~Warnings() { SetWarningCallback(nullptr); }
-    std::vector<std::string> texts;
-};
+using Warnings = testsupport::CollectWarnings;
 
 uint32_t U32At(const std::string& bytes, size_t at)
 {

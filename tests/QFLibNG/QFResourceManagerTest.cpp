@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "QFLibNG/QFDrawManager.h"
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFPicture.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "support/TestSupport.h"
@@ -16,17 +15,14 @@
 
 namespace {
 
-struct Warnings {
-    Warnings() { SetWarningCallback([this](const std::string& t) { texts.push_back(t); }); }
-    ~Warnings() { SetWarningCallback(nullptr); }
-    bool Has(const std::string& part) const
-    {
-        for (const auto& t : texts)
-            if (t.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> texts;
-};
+using Warnings = testsupport::CollectWarnings;
+
+bool Saw(const Warnings& w, const std::string& part)
+{
+    for (const auto& t : w.texts)
+        if (t.find(part) != std::string::npos) return true;
+    return false;
+}
 
 std::string Record(uint16_t w, uint16_t h, uint32_t seed = 0, uint32_t compression = 2)
 {
@@ -154,7 +150,7 @@ TEST(QFResourceManager, AMissingIdGivesEachGettersDefault)
     EXPECT_EQ(w.texts[1], "Unable to recover a resource");
     // A picture resource asked for as a cursor is no cursor.
     EXPECT_EQ(m.GetCursorStyle(kButton), 0);
-    EXPECT_TRUE(w.Has("Unable to recover a resource"));
+    EXPECT_TRUE(Saw(w, "Unable to recover a resource"));
 }
 
 TEST(QFResourceManager, OnDemandPicturesAreMadeWhenAskedAndReleased)
@@ -292,7 +288,7 @@ TEST(QFResourceManager, BadFilesAreRefusedWithAWarning)
         QFResourceManager m(host);
         Warnings w;
         EXPECT_FALSE(m.AddResourceFile(dir / "bad.res"));
-        EXPECT_TRUE(w.Has(c.warning)) << (w.texts.empty() ? "no warning" : w.texts[0]);
+        EXPECT_TRUE(Saw(w, c.warning)) << (w.texts.empty() ? "no warning" : w.texts[0]);
         EXPECT_EQ(host.Count(), 0u);
         std::u16string text;
         EXPECT_EQ(m.GetText(1, 0, text), c.keepsText);

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "game/app/CSVFile.h"
 #include "support/TestSupport.h"
 #include "tools/TextFixtures.h"
@@ -73,14 +72,13 @@ TEST(CSVFile, FailuresThrowAndAddNoRow)
     testsupport::WriteFile(dir / "ok.csv", "a;b\n");
     csv.Load(dir / "ok.csv");
     {
-        SetWarningCallback([](const std::string&) {});
+        testsupport::CollectWarnings quiet;
         try {
             csv.Load(dir / "missing.csv");
             ADD_FAILURE() << "no throw";
         } catch (const CSVFileError& e) {
             EXPECT_EQ(e.Message(), "Csv file not found");
         }
-        SetWarningCallback(nullptr);
     }
     testsupport::WriteFile(dir / "long.csv", "a;b\n" + std::string(79, 'x') + ";" + std::string(80, 'y') + "\n");
     try {
