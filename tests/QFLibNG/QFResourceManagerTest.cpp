@@ -15,14 +15,7 @@
 
 namespace {
 
-using Warnings = testsupport::CollectWarnings;
-
-bool Saw(const Warnings& w, const std::string& part)
-{
-    for (const auto& t : w.texts)
-        if (t.find(part) != std::string::npos) return true;
-    return false;
-}
+using Warnings = testsupport::WarningLog;
 
 std::string Record(uint16_t w, uint16_t h, uint32_t seed = 0, uint32_t compression = 2)
 {
@@ -145,12 +138,12 @@ TEST(QFResourceManager, AMissingIdGivesEachGettersDefault)
     EXPECT_EQ(size.x, 1.0f);
     EXPECT_EQ(text, u"x");
     EXPECT_EQ(name, "x");
-    ASSERT_EQ(w.texts.size(), 16u);
-    EXPECT_EQ(w.texts[0], "Asking to recover a resource with unknow id");
-    EXPECT_EQ(w.texts[1], "Unable to recover a resource");
+    ASSERT_EQ(w.Texts().size(), 16u);
+    EXPECT_EQ(w.Texts()[0], "Asking to recover a resource with unknow id");
+    EXPECT_EQ(w.Texts()[1], "Unable to recover a resource");
     // A picture resource asked for as a cursor is no cursor.
     EXPECT_EQ(m.GetCursorStyle(kButton), 0);
-    EXPECT_TRUE(Saw(w, "Unable to recover a resource"));
+    EXPECT_TRUE(w.Saw("Unable to recover a resource"));
 }
 
 TEST(QFResourceManager, OnDemandPicturesAreMadeWhenAskedAndReleased)
@@ -183,9 +176,9 @@ TEST(QFResourceManager, OnDemandPicturesAreMadeWhenAskedAndReleased)
     m.Release(kSlider);
     m.Release(QFResourceManager::kNoResource);
     EXPECT_EQ(a.host.Count(), now);
-    EXPECT_TRUE(w.texts.empty());
+    EXPECT_TRUE(w.Texts().empty());
     m.Release(999);
-    EXPECT_EQ(w.texts, std::vector<std::string>{"Asking to recover a resource with unknow id"});
+    EXPECT_EQ(w.Texts(), std::vector<std::string>{"Asking to recover a resource with unknow id"});
 }
 
 TEST(QFResourceManager, PicturesTakeTheScreensLayout)
@@ -237,7 +230,7 @@ TEST(QFResourceManager, OverLongStringsAreCutAndTheNextOneReads)
                                                    .Build());
     Warnings w;
     ASSERT_TRUE(a.manager.AddResourceFile(a.dir / "long.res"));
-    EXPECT_EQ(w.texts, (std::vector<std::string>{"String size is greater than 8kb, truncating",
+    EXPECT_EQ(w.Texts(), (std::vector<std::string>{"String size is greater than 8kb, truncating",
                                                  "String size is greater than 4kb, truncating"}));
     std::u16string text;
     std::string name;
@@ -288,7 +281,7 @@ TEST(QFResourceManager, BadFilesAreRefusedWithAWarning)
         QFResourceManager m(host);
         Warnings w;
         EXPECT_FALSE(m.AddResourceFile(dir / "bad.res"));
-        EXPECT_TRUE(Saw(w, c.warning)) << (w.texts.empty() ? "no warning" : w.texts[0]);
+        EXPECT_TRUE(w.Saw(c.warning)) << (w.Texts().empty() ? "no warning" : w.Texts()[0]);
         EXPECT_EQ(host.Count(), 0u);
         std::u16string text;
         EXPECT_EQ(m.GetText(1, 0, text), c.keepsText);
