@@ -1,12 +1,11 @@
 #include "QFLibNG/QFDrawManager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
-#include <thread>
 
 #include "QFLibNG/QFErrorReporter.h"
+#include "platform/PlatformClock.h"
 
 using platform::DisplayResult;
 using platform::DisplayResultName;
@@ -633,7 +632,7 @@ bool QFDrawManager::Flip()
 bool QFDrawManager::OpenConsole(const QFGeoBoundingBox2D& area)
 {
     if (m_consoleOpen) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    platform::GetClock().Sleep(1000);
     m_consoleSurfaceId = CreateSurface(m_width, m_height, 0);
     m_consoleArea = area;
     m_consoleFonts[0] = platform::GetStockFont(platform::StockFont::OemFixed);

@@ -8,6 +8,7 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
+#include "platform/PlatformClock.h"
 #include "support/TestSupport.h"
 
 using platform::DisplayCall;
@@ -337,7 +338,11 @@ TEST(DrawManager, FlipExchangesFramesAndLaysTheConsoleOverThePresentedOne)
     EXPECT_EQ(Pixels(*dm.dm, 0), std::vector<uint16_t>(kW * kH, 0x1111));
     EXPECT_EQ(Pixels(*dm.dm, 0, QFBLIT_SOURCEPRIMARY), std::vector<uint16_t>(kW * kH, 0x2222));
 
+    platform::SteppedClock clock;
+    platform::SetClock(&clock);
     EXPECT_TRUE(dm->OpenConsole(QFGeoBoundingBox2D(0, 0, kW, kH)));
+    EXPECT_EQ(clock.TickCount(), 1000u);  // the console waits a second before it opens
+    platform::SetClock(nullptr);
     const int32_t console = dm->GetConsoleSurfaceId();
     EXPECT_GT(console, 1);
     EXPECT_FALSE(dm->OpenConsole(QFGeoBoundingBox2D(0, 0, 10, 10)));
