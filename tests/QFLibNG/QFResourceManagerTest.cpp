@@ -351,3 +351,19 @@ TEST(QFResourceManager, MakesItsSurfacesInTheProcessDrawManager)
         QFDrawManager::ClearPixelFormatSetting();
     }
 }
+
+TEST(QFResourceManager, ResourcesBeforeAnUnknownTagStayRecoverable)
+{
+    // The file is refused but stays open: its on-demand picture is read from it later.
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile(dir / "part.res",
+                           fixtures::ResFileBuilder().Picture(7, 1, Record(3, 2, 9)).Raw("JUNK", 8, "").Build());
+    fixtures::MemorySurfaceHost host;
+    QFResourceManager m(host);
+    Warnings w;
+    EXPECT_FALSE(m.AddResourceFile(dir / "part.res"));
+    EXPECT_TRUE(m.ResourceExists(7));
+    int32_t s = 0;
+    ASSERT_TRUE(m.GetStateSurface(7, 0, s));
+    EXPECT_EQ(host.Find(s)->pixels, fixtures::PatternPicture(3, 2, 9).pixels);
+}
