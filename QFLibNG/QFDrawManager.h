@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "QFLibNG/QFViewport.h"
 #include "platform/PlatformDisplay.h"
 #include "platform/PlatformGdi.h"
+#include "platform/PlatformLock.h"
 #include "platform/PlatformWindow.h"
 
 // The channel masks of the 16-bit span routines, one 16-bit lane per channel; Init sets the one
@@ -141,7 +141,7 @@ private:
     // The surface's own lock: re-entrant, and it knows whether the calling thread holds it, so
     // an unlock from a thread that never locked gives nothing back.
     struct SurfaceLock {
-        std::recursive_mutex mutex;
+        platform::RecursiveLock mutex;
         uint32_t depth = 0;  // touched only by the holder
         void Take();
         bool GiveBack();
@@ -164,7 +164,7 @@ private:
     void EnterChain(int32_t id, const platform::DisplaySurfacePtr& surface);
     uint16_t DefaultColorKey() const;
 
-    std::recursive_mutex m_lock;
+    platform::RecursiveLock m_lock;
     std::vector<std::string> m_driverList;
     int32_t m_nextId = 0;
     std::map<int32_t, RecordPtr> m_surfaces;

@@ -21,22 +21,6 @@ constexpr uint16_t kW = 80, kH = 60;
 constexpr uint16_t kBackground = 0x0001;
 constexpr uint16_t kInk = 0xA5A5;
 
-// Records the warnings of the draw manager.
-struct Warnings {
-    std::vector<std::string> texts;
-    Warnings()
-    {
-        SetWarningCallback([this](const std::string& t) { texts.push_back(t); });
-    }
-    ~Warnings() { SetWarningCallback(nullptr); }
-    bool Saw(const std::string& text) const
-    {
-        for (const std::string& t : texts)
-            if (t.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
-
 struct Manager {
     explicit Manager(PixelFormat16 format, uint16_t w = kW, uint16_t h = kH)
     {
@@ -106,7 +90,7 @@ TEST_P(DrawManagerFormats, SurfaceIdsAndPixelFormat)
 {
     const bool is565 = GetParam() == PixelFormat16::Rgb565;
     Manager dm(GetParam());
-    Warnings warnings;
+    testsupport::WarningLog warnings;
     EXPECT_TRUE(dm->IsInitialised());
     EXPECT_EQ(dm->GetBitDepth(), is565 ? 16 : 15);
     EXPECT_EQ(dm->GetPixelFormatCode(), is565 ? 0x20000u : 0x10000u);
@@ -131,7 +115,7 @@ TEST_P(DrawManagerFormats, SurfaceIdsAndPixelFormat)
     EXPECT_EQ(dm->GetSurfaceSize(3), QFGeoVector2D(10, 5));
 
     EXPECT_TRUE(dm->DeleteSurface(2));
-    warnings.texts.clear();
+    warnings.Clear();
     EXPECT_EQ(dm->GetSurfaceWidth(2), 0);
     EXPECT_TRUE(warnings.Saw("Trying to access an inexisting surface"));
     EXPECT_FALSE(dm->DeleteSurface(2));
@@ -173,7 +157,7 @@ TEST_P(DrawManagerFormats, SurfaceIdsAndPixelFormat)
 TEST_P(DrawManagerFormats, FillsLinesAndFramesOnExactPixels)
 {
     Manager dm(GetParam());
-    Warnings warnings;
+    testsupport::WarningLog warnings;
     struct Case {
         const char* what;
         std::function<bool(QFDrawManager&)> draw;
@@ -246,7 +230,7 @@ TEST_P(DrawManagerFormats, FillsLinesAndFramesOnExactPixels)
 TEST_P(DrawManagerFormats, KeyedStretchedAndClippedBlits)
 {
     Manager dm(GetParam());
-    Warnings warnings;
+    testsupport::WarningLog warnings;
     const uint16_t key = dm->GetColorKey(0);
     const int32_t src = dm->CreateSurface(10, 10, 0);
     static uint16_t s_key;
@@ -298,10 +282,10 @@ TEST_P(DrawManagerFormats, KeyedStretchedAndClippedBlits)
             }
     }
     EXPECT_TRUE(warnings.Saw("Error during the blit DxErr = DDERR_INVALIDRECT"));
-    warnings.texts.clear();
+    warnings.Clear();
     EXPECT_FALSE(dm->Blit(99, nullptr, 0, nullptr, 0));
     EXPECT_FALSE(dm->Blit(src, nullptr, 99, nullptr, 0));
-    EXPECT_EQ(warnings.texts, (std::vector<std::string>{"Invalid surface for the blit (Source)",
+    EXPECT_EQ(warnings.Texts(), (std::vector<std::string>{"Invalid surface for the blit (Source)",
                                                         "Invalid surface for the blit (Destination)"}));
 }
 
@@ -393,7 +377,7 @@ TEST(DrawManager, FlipExchangesFramesAndLaysTheConsoleOverThePresentedOne)
 TEST(DrawManager, InjectedFailuresAndTheirRecovery)
 {
     Manager dm(PixelFormat16::Rgb565);
-    Warnings warnings;
+    testsupport::WarningLog warnings;
     platform::Display& display = *dm->GetDisplay();
     const int32_t s = dm->CreateSurface(8, 8, 0);
     QFViewport v;
@@ -401,26 +385,26 @@ TEST(DrawManager, InjectedFailuresAndTheirRecovery)
     // A lost surface: the lock fails silently and restores it, so the next lock works.
     display.LoseSurfaces();
     EXPECT_FALSE(dm->LockViewport(s, v));
-    EXPECT_TRUE(warnings.texts.empty());
+    EXPECT_TRUE(warnings.Texts().empty());
     EXPECT_TRUE(dm->LockViewport(s, v));
     EXPECT_TRUE(dm->Unlock(s));
     // A lost blit: false without a word, and the next one goes through.
     display.LoseSurfaces();
     EXPECT_FALSE(dm->Blit(s, nullptr, 0, nullptr, 0));
-    EXPECT_TRUE(warnings.texts.empty());
+    EXPECT_TRUE(warnings.Texts().empty());
     EXPECT_TRUE(dm->Blit(s, nullptr, 0, nullptr, 0));
     // The fill does not restore: it reports.
     display.LoseSurfaces();
     EXPECT_FALSE(dm->Fill(s, nullptr, 0, 0));
     EXPECT_TRUE(warnings.Saw("Error during the fill DxErr = DDERR_SURFACELOST"));
     // A lost flip still succeeds for the caller, restores the chain and reports.
-    warnings.texts.clear();
+    warnings.Clear();
     EXPECT_TRUE(dm->Flip());
-    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Flip Error : DDERR_SURFACELOST"});
+    EXPECT_EQ(warnings.Texts(), std::vector<std::string>{"Flip Error : DDERR_SURFACELOST"});
     EXPECT_FALSE(dm->GetSurface(0)->IsLost());
-    warnings.texts.clear();
+    warnings.Clear();
     EXPECT_TRUE(dm->Flip());
-    EXPECT_TRUE(warnings.texts.empty());
+    EXPECT_TRUE(warnings.Texts().empty());
 
     // A lost mode: Restore sets the mode again and then restores every surface.
     display.LoseMode();
@@ -457,10 +441,10 @@ TEST(DrawManager, InjectedFailuresAndTheirRecovery)
     EXPECT_EQ(dm->GetSurface(video)->Placement(), platform::SurfacePlacement::SystemMemory);
 
     // A busy blitter: the blit does not wait and reports; the fill waits it out.
-    warnings.texts.clear();
+    warnings.Clear();
     display.InjectFault(DisplayCall::Blit, DisplayResult::WasStillDrawing);
     EXPECT_FALSE(dm->Blit(s, nullptr, 0, nullptr, 0));
-    EXPECT_EQ(warnings.texts, std::vector<std::string>{"Error during the blit DxErr = DDERR_WASSTILLDRAWING"});
+    EXPECT_EQ(warnings.Texts(), std::vector<std::string>{"Error during the blit DxErr = DDERR_WASSTILLDRAWING"});
     display.InjectFault(DisplayCall::Fill, DisplayResult::WasStillDrawing);
     EXPECT_TRUE(dm->Fill(s, nullptr, 0, 0));
 
@@ -491,7 +475,7 @@ TEST(DrawManager, InjectedFailuresAndTheirRecovery)
 TEST(DrawManager, SurfaceLocksKeepThreadsApart)
 {
     Manager dm(PixelFormat16::Rgb565);
-    Warnings warnings;
+    testsupport::WarningLog warnings;
     const int32_t s = dm->CreateSurface(8, 8, 0);
     const int32_t src = dm->CreateSurface(8, 8, 0);
     QFViewport v, again;

@@ -65,6 +65,7 @@ public:
     const std::vector<std::string>& Texts() const { return m_texts; }
     // Whether some warning contains the text.
     bool Saw(const std::string& text) const;
+    void Clear() { m_texts.clear(); }
 
 private:
     std::vector<std::string> m_texts;
