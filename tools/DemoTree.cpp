@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "tools/DemoResources.h"
+#include "tools/KeySetFiles.h"
 #include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
 
@@ -34,6 +35,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!scriptasm::AssembleToFile(scripttest::kStartUpScript, (root / "Data/Levels/demo.scb").string(), error))
         return false;
     if (!WriteDemoResources(root, error)) return false;
+    if (!fixtures::WriteDemoKeySets(root, error)) return false;
     return true;
 }
 
