@@ -70,6 +70,11 @@ struct DisplayWindow::State {
     int32_t readHeight = 0;
 
     std::function<void(const SDL_Event&)> handler;
+    std::vector<std::pair<uint64_t, std::function<void(const SDL_Event&)>>> handlers;
+    uint64_t nextHandlerToken = 0;
+
+    bool relativeMouse = false;
+    bool relativeMouseChanged = false;
 
     // Platform thread only.
     SDL_Window* window = nullptr;
@@ -133,11 +138,14 @@ void DisplayWindow::State::Run(WindowOptions options)
                     exposed = true;
                 if (e.type != wakeEvent) {
                     std::function<void(const SDL_Event&)> h;
+                    std::vector<std::pair<uint64_t, std::function<void(const SDL_Event&)>>> more;
                     {
                         std::lock_guard guard(mutex);
                         h = handler;
+                        more = handlers;
                     }
                     if (h) h(e);
+                    for (auto& [token, f] : more) f(e);
                 }
             } while (SDL_PollEvent(&e));
         }
@@ -145,6 +153,10 @@ void DisplayWindow::State::Run(WindowOptions options)
         if (titleChanged) {
             titleChanged = false;
             SDL_SetWindowTitle(window, title.c_str());
+        }
+        if (relativeMouseChanged) {
+            relativeMouseChanged = false;
+            SDL_SetRelativeMouseMode(relativeMouse ? SDL_TRUE : SDL_FALSE);
         }
         if (frameNew || readRequested || (exposed && !frame.empty())) Render(lock);
     }
@@ -316,6 +328,32 @@ void DisplayWindow::SetEventHandler(std::function<void(const SDL_Event&)> handle
 {
     std::lock_guard guard(m->mutex);
     m->handler = std::move(handler);
+}
+
+uint64_t DisplayWindow::AddEventHandler(std::function<void(const SDL_Event&)> handler)
+{
+    std::lock_guard guard(m->mutex);
+    const uint64_t token = ++m->nextHandlerToken;
+    m->handlers.emplace_back(token, std::move(handler));
+    return token;
+}
+
+void DisplayWindow::RemoveEventHandler(uint64_t token)
+{
+    std::lock_guard guard(m->mutex);
+    std::erase_if(m->handlers, [token](const auto& entry) { return entry.first == token; });
+}
+
+void DisplayWindow::SetRelativeMouse(bool on)
+{
+    {
+        std::lock_guard guard(m->mutex);
+        if (m->relativeMouse == on) return;
+        m->relativeMouse = on;
+        m->relativeMouseChanged = true;
+        if (!m->opened) return;
+    }
+    m->Wake();
 }
 
 }  // namespace platform

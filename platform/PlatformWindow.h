@@ -57,6 +57,12 @@ public:
     // Called on the platform thread with every event it pumps, for the layers that turn them
     // into window messages and input.
     void SetEventHandler(std::function<void(const SDL_Event&)> handler);
+    // Further handlers, called after that one in the order added; the token removes one.
+    uint64_t AddEventHandler(std::function<void(const SDL_Event&)> handler);
+    void RemoveEventHandler(uint64_t token);
+
+    // Hides the pointer and reports relative motion while on (an exclusive mouse).
+    void SetRelativeMouse(bool on);
 
 private:
     struct State;
