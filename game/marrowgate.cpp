@@ -1,8 +1,14 @@
 // The program's entry: everything it does is started from the application shell.
+#include <cstdlib>
 #include <string>
 
 #include "game/app/KTApplication.h"
+#include "game/app/KTDemoRoad.h"
 #include "game/app/KTEngineServices.h"
+#include "game/app/KTGameDataServices.h"
+#include "game/app/KTGameMissionServices.h"
+#include "game/app/KTMenuServices.h"
+#include "game/app/KTMissionServices.h"
 
 int main(int argc, char** argv)
 {
@@ -14,5 +20,20 @@ int main(int argc, char** argv)
     }
     KTEngineServices engine;
     engine.Install();
-    return KTApplication::Run(commandLine);
+    // Running missions behind the main loop.
+    KTGameMissionServices missions;
+    KTMissionServices::Set(&missions);
+    // Until the menus and the campaign exist, scripts/play asks for the demo mission; without
+    // it the title menu's stand-in quits at once.
+    KTDemoRoad demo;
+    const char* demoMission = std::getenv("MARROWGATE_DEMO_MISSION");
+    if (demoMission && std::string(demoMission) == "1") {
+        KTMenuServices::Set(&demo);
+        KTGameDataServices::Set(&demo);
+    }
+    const int32_t code = KTApplication::Run(commandLine);
+    KTGameDataServices::Set(nullptr);
+    KTMenuServices::Set(nullptr);
+    KTMissionServices::Set(nullptr);
+    return code;
 }

@@ -1,6 +1,8 @@
 #include "game/app/KTEngineServices.h"
 
 #include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFInput.h"
+#include "QFLibNG/QFThreadedInput.h"
 #include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "platform/PlatformMessageBox.h"
@@ -10,7 +12,9 @@ KTEngineServices::KTEngineServices() = default;
 KTEngineServices::~KTEngineServices()
 {
     Uninstall();
+    StopInputThread();
     DeleteResourceManager();
+    DeleteInputManager();
     DestroyDrawManager();
 }
 
@@ -67,3 +71,64 @@ bool KTEngineServices::AttachResourceFile(const std::string& name)
 }
 
 void KTEngineServices::DeleteResourceManager() { m_resources.reset(); }
+
+void KTEngineServices::CreateInputManager()
+{
+    if (!QFInput::GetInstance()) new QFInput();
+}
+
+void KTEngineServices::InitializeInput(uint32_t deviceMask)
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (QFInput* input = QFInput::GetInstance()) input->Init(uint16_t(deviceMask), draw ? draw->GetWindow() : nullptr);
+}
+
+void KTEngineServices::CreateThreadedInput()
+{
+    if (!QFThreadedInput::GetInstance()) new QFThreadedInput();
+}
+
+bool KTEngineServices::AcquireInput()
+{
+    QFInput* input = QFInput::GetInstance();
+    return input && input->Acquire(true);
+}
+
+void KTEngineServices::UnacquireInput()
+{
+    if (QFInput* input = QFInput::GetInstance()) input->Acquire(false);
+}
+
+void KTEngineServices::SetCursorPosition(int32_t x, int32_t y)
+{
+    if (QFThreadedInput* threaded = QFThreadedInput::GetInstance())
+        threaded->SetCursorPosition(QFGeoPoint2D(float(x), float(y)));
+}
+
+void KTEngineServices::StartInputThread()
+{
+    if (QFThreadedInput* threaded = QFThreadedInput::GetInstance()) threaded->Start();
+}
+
+bool KTEngineServices::IsCursorOn()
+{
+    QFThreadedInput* threaded = QFThreadedInput::GetInstance();
+    return threaded && threaded->IsSoftwareCursorOn();
+}
+
+void KTEngineServices::SetCursorOn(bool on)
+{
+    if (QFThreadedInput* threaded = QFThreadedInput::GetInstance()) threaded->SetSoftwareCursor(on);
+}
+
+void KTEngineServices::StopInputThread()
+{
+    // Asked to stop and joined: it never holds a lock once it has ended.
+    if (QFThreadedInput* threaded = QFThreadedInput::GetInstance()) {
+        threaded->Suspend();
+        threaded->Stop();
+        delete threaded;
+    }
+}
+
+void KTEngineServices::DeleteInputManager() { delete QFInput::GetInstance(); }

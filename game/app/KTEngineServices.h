@@ -27,6 +27,19 @@ public:
     void RestoreDisplay() override;
     void DestroyDrawManager() override;
 
+    // The keyboard and mouse, and the input thread with its software cursor.
+    void CreateInputManager() override;
+    void InitializeInput(uint32_t deviceMask) override;
+    void CreateThreadedInput() override;
+    bool AcquireInput() override;
+    void UnacquireInput() override;
+    void SetCursorPosition(int32_t x, int32_t y) override;
+    void StartInputThread() override;
+    bool IsCursorOn() override;
+    void SetCursorOn(bool on) override;
+    void StopInputThread() override;
+    void DeleteInputManager() override;
+
     void CreateResourceManager() override;
     bool AttachResourceFile(const std::string& name) override;
     void DeleteResourceManager() override;

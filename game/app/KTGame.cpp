@@ -1,0 +1,355 @@
+#include "game/app/KTGame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "QFLibNG/QFDrawManager.h"
+#include "game/app/KTApplication.h"
+#include "game/app/KTGameDataServices.h"
+#include "game/app/KTGameInputTranslator.h"
+#include "game/app/KTGameServices.h"
+#include "game/app/KTLaunchSettings.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessagePoint.h"
+#include "game/app/KTMessenger.h"
+#include "game/app/KTStartupServices.h"
+#include "platform/PlatformClock.h"
+
+KTGame* g_pKTGame = nullptr;
+
+namespace {
+
+enum : int32_t {
+    CommandInterfaceTook = 18,
+    CommandInGameMenu = 31,
+    CommandDisplayChanged = 39,
+    CommandDrop = 42,
+};
+enum : int32_t { PointerMove = 1, PointerButtons = 3, PointerWheel = 4 };
+
+uint32_t Now() { return platform::GetClock().TickCount(); }
+
+// The console overlay takes printed lines only while it is open.
+void PrintOnConsole(const std::string& line)
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (draw && draw->IsConsoleOpen()) KTGameServices::Get().PrintConsoleMarkup(line);
+}
+
+std::string Quoted(const char* lead, const std::string& text) { return std::string(lead) + " \"" + text + "\""; }
+
+KTElement* UnitOfCurrentGame(uint16_t slot) { return g_pKTGame ? g_pKTGame->GetPortraitActor(slot) : nullptr; }
+
+void Dispatch(KTMessage& message) { KTMessenger::GetInstance()->Dispatch(message); }
+
+// Only a display that has its mode has a frame to show.
+void Flip()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (draw && draw->IsInitialised()) draw->Flip();
+}
+
+}  // namespace
+
+std::string KTGame::BannerText()
+{
+    char version[64];
+    std::snprintf(version, sizeof version, "v%d.%d.%03d", int(g_launchSettings.majorVersion),
+                  int(g_launchSettings.minorVersion), int(g_launchSettings.buildNumber));
+    return std::string("<COLOR=FF4488><FONT=Arial><FONTSIZE=24><BOLD>Marrowgate Engine</BOLD><COLOR=FFFFFF> "
+                       "<COLOR=FF0000>") +
+           version + "<COLOR=FFFFFF> " + g_launchSettings.versionSuffix;
+}
+
+KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* sound)
+    : m_threadedInput(threadedInput), m_sound(sound), m_mission(mission)
+{
+    KTGameServices& services = KTGameServices::Get();
+    if (m_threadedInput) m_threadedInput->SetSoftwareCursor(false);
+    services.ShowLoadingScreen(mission, 100.0f);
+    services.InitializeInterface("data\\configuration\\interface_configuration.xml",
+                                 "data\\configuration\\interface_portrait_binding.xml");
+    m_endCode = 0;
+    m_endArgument = nullptr;
+    g_pKTGame = this;
+    m_inputTranslator = std::make_unique<KTGameInputTranslator>();
+    KTGameInputTranslator::SetUnitLookup(UnitOfCurrentGame);
+    m_resumePending = true;
+    ReadScreenSize();
+
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (g_launchSettings.debugBanner && draw) {
+        float width = 800.0f, height = 600.0f;
+        KTGameDataServices::Get().GetScreenSize(width, height);
+        draw->OpenConsole(QFGeoBoundingBox2D(0.0f, 0.0f, width, float(m_screenHeight)));
+        PrintOnConsole(BannerText());
+    }
+    const std::string script = g_launchSettings.levelsFolder + "\\" + services.GetScriptName(mission);
+    services.InitializeScript(script);
+    PrintOnConsole(g_launchSettings.scriptsOn ? Quoted("Using script", script) : "Not using script !");
+    services.CreateWorld();
+    m_worldMade = true;
+    if (draw) draw->ShowConsole(false);
+    KTMessenger::GetInstance()->AddListener(this);
+    PrintOnConsole(Quoted("Using protolevel", services.GetProtoLevelName(mission)));
+    services.ReleaseAllFrames();
+    services.LoadLevel(mission);
+    services.InitMembers();
+    services.SetLoadingProgress(100.0f);
+    services.CloseLoadingScreen();
+    std::memset(m_frameTimes, 0, sizeof m_frameTimes);
+    m_passStart = Now();
+    services.StartPathFinder();
+    services.SetTooltips("Tooltips", 25);
+    services.ResetPopupText();
+    // Switching the cursor on empties the input queue: nothing typed while loading counts.
+    if (m_threadedInput) m_threadedInput->SetSoftwareCursor(true);
+    services.StartMission();
+}
+
+KTGame::~KTGame()
+{
+    KTGameServices& services = KTGameServices::Get();
+    KTMessenger::GetInstance()->RemoveListener(this);
+    if (m_worldMade) {
+        services.DeactivateLevelSounds();
+        services.StopPathFinder();
+        services.ShutdownScript();
+        services.DeleteWorld();
+        m_inputTranslator.reset();
+    }
+    KTMessenger::DeleteInstance();
+    services.DeleteMissionSingletons();
+    KTGameInputTranslator::SetUnitLookup(nullptr);
+    if (g_pKTGame == this) g_pKTGame = nullptr;
+}
+
+void KTGame::ReadScreenSize()
+{
+    float width = 800.0f, height = 600.0f;
+    KTGameDataServices::Get().GetScreenSize(width, height);
+    m_screenWidth = uint16_t(width);
+    m_screenHeight = uint16_t(height);
+}
+
+bool KTGame::HandleEvent(KTMessage& message)
+{
+    // The in-game menu opens at the next pass.
+    if (auto* command = dynamic_cast<KTMessageCode*>(&message); command && command->code == CommandInGameMenu)
+        m_inGameMenuRequest = true;
+    return true;
+}
+
+void KTGame::PostEvent(int32_t, int32_t code)
+{
+    KTMessageCode message(code);
+    Dispatch(message);
+}
+
+void KTGame::SetUiCaptured(bool taken)
+{
+    m_interfaceTookInput = taken;
+    if (taken) PostEvent(0, CommandInterfaceTook);
+}
+
+void KTGame::OnDisplayChanged()
+{
+    PostEvent(0, CommandDisplayChanged);
+    ReadScreenSize();
+}
+
+KTElement* KTGame::GetPortraitActor(uint16_t index) { return KTGameServices::Get().GetPortraitActor(index); }
+
+void KTGame::StartTimer()
+{
+    if (m_playTimerStart == 0) m_playTimerStart = Now();
+}
+
+void KTGame::StopTimer() { m_playTimerStart = 0; }
+
+uint32_t KTGame::GetTimerElapsed() const { return m_playTimerStart == 0 ? 0 : Now() - m_playTimerStart; }
+
+void KTGame::SetEndCode(int32_t code, KTSaveGame* argument)
+{
+    m_endCode = code;
+    m_endArgument = argument;
+}
+
+void KTGame::Minimise(int32_t)
+{
+    KTApplication::SetActive(false);
+}
+
+bool KTGame::HandleEndCode(int32_t& result)
+{
+    switch (m_endCode) {
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 7:
+            result = m_endCode;
+            return true;
+        case 1:  // failed: back to the title menu
+            result = 6;
+            return true;
+        case 5:  // restart and save belong to the mission's savegames
+        case 8: m_endCode = 0; return false;
+        default: return false;
+    }
+}
+
+void KTGame::HandleInputEvents()
+{
+    KTGameServices& services = KTGameServices::Get();
+    KTMessenger* bus = KTMessenger::GetInstance();
+    do {
+        if (m_threadedInput && m_threadedInput->EventCount() > 0) m_threadedInput->PopEvent(m_pointerRecord, m_keyState);
+        if (bus->inputBlock) {
+            m_pointerRecord.dx = m_pointerRecord.dy = m_pointerRecord.wheel = 0;
+            m_pointerRecord.button0 = m_pointerRecord.button1 = m_pointerRecord.button2 = 0;
+        }
+        m_inputTranslator->TranslateKeys(m_keyState, KTGameInputTranslator::AllGroups);
+        const QFGeoPoint2D p = services.GetPointerPosition();
+        m_inputTranslator->EdgeScroll(p);
+
+        const bool worldHeld = services.IsLeftHeld() || services.IsRightHeld();
+        bool taken;
+        if (m_pointerRecord.button0 == 0 && services.GetPointerButtons() == KTMessagePoint::LeftHeld && worldHeld) {
+            services.RouteEvent(m_pointerRecord, m_keyState, true);
+            taken = false;
+        } else {
+            taken = services.RouteEvent(m_pointerRecord, m_keyState, worldHeld);
+        }
+        if (services.IsDragging() && (services.GetPointerButtons() & 1)) PostEvent(0, CommandDrop);
+        SetUiCaptured(taken);
+        if (m_pointerRecord.dx != 0 || m_pointerRecord.dy != 0) {
+            KTMessagePoint move(PointerMove, p);
+            Dispatch(move);
+            m_pointerRecord.dx = m_pointerRecord.dy = 0;
+        }
+        if (m_pointerRecord.wheel != 0) {
+            KTMessagePoint wheel(PointerWheel, p, m_pointerRecord.wheel);
+            Dispatch(wheel);
+            m_pointerRecord.wheel = 0;
+        }
+        const uint16_t buttons = services.GetPointerButtons();
+        if (buttons != 0 && !taken) {
+            KTMessagePoint edges(PointerButtons, p, buttons);
+            Dispatch(edges);
+        }
+        m_pointerRecord.wheel = 0;
+    } while (m_threadedInput && m_threadedInput->EventCount() > 0);
+}
+
+int32_t KTGame::Run()
+{
+    KTGameServices& services = KTGameServices::Get();
+    platform::Clock& clock = platform::GetClock();
+    KTMessenger* bus = KTMessenger::GetInstance();
+    bool firstPassDone = false;
+    bool wasActive = true;
+
+    m_pointerRecord = QFMouseRecord{};
+    std::memset(m_keyState, 0, sizeof m_keyState);
+    m_inputTranslator->TranslateKeys(m_keyState, KTGameInputTranslator::AllGroups);
+    services.RouteEvent(m_pointerRecord, m_keyState, true);
+    for (int round = 0; round < 2; ++round) {
+        if (m_threadedInput) {
+            services.SetPointerPosition(m_threadedInput->GetCursorPosition());
+            m_threadedInput->ClearEvents();
+            if (round == 0) services.SetPointerHotSpot(m_threadedInput->GetHotSpot());
+        }
+        if (round == 0) {
+            services.GiveConsoleWorld();
+            StartTimer();
+        }
+    }
+
+    while (!KTApplication::IsQuitRequested()) {
+        m_passStart = clock.TickCount();
+        if (KTStartupServices::Get().IsWindowMinimised()) KTApplication::SetActive(false);
+        if (!KTApplication::IsActive()) {
+            if (wasActive) Minimise();
+            wasActive = false;
+            services.WaitAndDispatchMessage();
+            continue;
+        }
+        wasActive = true;
+        const uint32_t inputStart = clock.TickCount();
+        HandleInputEvents();
+
+        if (m_inGameMenuRequest) {
+            m_inGameMenuRequest = false;
+            m_resumePending = true;
+            services.SetSoundMode(2, false);
+            if (const int32_t code = services.RunInGameMenu()) SetEndCode(code);
+        }
+        if (!firstPassDone) {
+            services.ActivateLevelSounds(m_mission);
+            services.StartMobileSounds();
+            firstPassDone = true;
+        }
+        int32_t result = 0;
+        if (HandleEndCode(result)) return result;
+
+        const uint32_t tickStart = clock.TickCount();
+        if (!bus->worldFrozen && m_endCode != 4 && m_endCode != 7) m_endCode = services.UpdateWorld();
+        m_tickTime = clock.TickCount() - tickStart;
+
+        Draw(true, true);
+        if (m_resumePending) {
+            m_inputTranslator->ClearKeys();
+            std::memset(m_keyState, 0, sizeof m_keyState);
+            m_resumePending = false;
+            services.SetSoundMode(3, true);
+        }
+        services.UpdateSound();
+        if (g_launchSettings.scriptsOn && !m_postInitializeDone) {
+            m_postInitializeDone = true;
+            Draw(true, true);
+            if (services.HasPostInitialize()) services.CallPostInitialize();
+        }
+        if (!bus->worldFrozen) {
+            const int32_t wait =
+                int32_t(bus->slowFrames ? kSlowPassMs : kPassMs) - int32_t(clock.TickCount() - inputStart);
+            if (wait > 0) clock.Sleep(uint32_t(wait));
+        }
+        std::memmove(m_frameTimes + 1, m_frameTimes, sizeof m_frameTimes - sizeof m_frameTimes[0]);
+        m_frameTimes[0] = clock.TickCount() - m_passStart;
+        bus->UpdatePointerRepeat();
+        services.PumpMessages();
+    }
+    return 6;
+}
+
+void KTGame::Draw(bool cursorOn, bool flip)
+{
+    KTGameServices& services = KTGameServices::Get();
+    if (KTMessenger::GetInstance()->worldFrozen) return;
+    platform::Clock& clock = platform::GetClock();
+    services.UpdateClock((1499u - services.SlowedWorldTicks()) / 50u);
+    uint32_t start = clock.TickCount();
+    services.UpdateView();
+    m_viewDrawTime = clock.TickCount() - start;
+    start = clock.TickCount();
+    services.UpdateInterface();
+    services.UpdateDragDrop();
+    m_interfaceDrawTime = clock.TickCount() - start;
+    if (m_pendingCursor != 0xFFFF) {
+        m_pendingCursor = 0xFFFF;
+    } else if (m_interfaceTookInput) {
+        services.SetStatusMessage(1, 1);
+    }
+    if (m_endCode == 1 || m_endCode == 2 || m_endCode == 3) return;
+    // The input thread must not draw the cursor on the screen while it is flipped.
+    const bool kept = m_threadedInput ? m_threadedInput->IsSoftwareCursorOn() : false;
+    if (m_threadedInput) {
+        platform::LockGuard cursor(m_threadedInput->CursorLock());
+        m_threadedInput->SetSoftwareCursor(cursorOn && kept);
+        if (flip) Flip();
+        m_threadedInput->SetSoftwareCursor(kept);
+    } else if (flip) {
+        Flip();
+    }
+}

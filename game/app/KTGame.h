@@ -1,0 +1,99 @@
+#pragma once
+// One running mission: made when a mission starts, its frame loop run until it returns an end
+// code, deleted then. It owns the input translator and, through the later subsystems' services,
+// the mission world; it listens to the message bus. One process-wide pointer names it while it
+// exists.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "QFLibNG/QFThreadedInput.h"
+#include "game/app/KTMessageListener.h"
+
+struct KTMissionEntry;
+class KTElement;
+class KTGameInputTranslator;
+class KTSaveGame;
+
+class KTGame;
+extern KTGame* g_pKTGame;
+
+class KTGame : public KTMessageListener {
+public:
+    // The pass lengths the loop holds, in milliseconds.
+    static constexpr uint32_t kPassMs = 40;
+    static constexpr uint32_t kSlowPassMs = 240;
+
+    // Builds and starts the mission; threadedInput and sound are not owned (either may be null).
+    KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* sound);
+    ~KTGame() override;
+    KTGame(const KTGame&) = delete;
+    KTGame& operator=(const KTGame&) = delete;
+
+    static KTGame* GetCurrent() { return g_pKTGame; }
+
+    bool HandleEvent(KTMessage& message) override;
+
+    // The frame loop: returns the end code (2, 3, 4, 6 or 7); 6 also when the program quits.
+    int32_t Run();
+    void Draw(bool cursorOn, bool flip);
+    // Minimises the window and leaves the application inactive.
+    void Minimise(int32_t ignored = 0);
+
+    KTGameInputTranslator* GetInputTranslator() const { return m_inputTranslator.get(); }
+    void PostEvent(int32_t ignored, int32_t code);
+    void SetUiCaptured(bool taken);
+    void OnDisplayChanged();
+    KTElement* GetPortraitActor(uint16_t index);
+
+    // The play timer, standing still during menus.
+    void StartTimer();
+    void StopTimer();
+    uint32_t GetTimerElapsed() const;
+
+    int32_t GetEndCode() const { return m_endCode; }
+    void SetEndCode(int32_t code, KTSaveGame* argument = nullptr);
+    KTSaveGame* GetEndArgument() const { return m_endArgument; }
+    bool IsPostInitializeDone() const { return m_postInitializeDone; }
+    void SetPostInitializeDone(bool done) { m_postInitializeDone = done; }
+    void RequestInGameMenu() { m_inGameMenuRequest = true; }
+    uint16_t GetScreenWidth() const { return m_screenWidth; }
+    uint16_t GetScreenHeight() const { return m_screenHeight; }
+    uint32_t GetTickTime() const { return m_tickTime; }
+    const uint32_t* GetFrameTimes() const { return m_frameTimes; }
+    void SetPendingCursor(uint16_t cursor) { m_pendingCursor = cursor; }
+
+    // The banner printed on the console overlay with the debug banner switched on.
+    static std::string BannerText();
+
+private:
+    // What a pending end code does at the top of a pass; true when Run returns result.
+    bool HandleEndCode(int32_t& result);
+    void HandleInputEvents();
+    void ReadScreenSize();
+
+    uint16_t m_screenWidth = 800;
+    uint16_t m_screenHeight = 600;
+    uint16_t m_pendingCursor = 0xFFFF;
+    QFThreadedInput* m_threadedInput = nullptr;
+    void* m_sound = nullptr;
+    KTMissionEntry* m_mission = nullptr;
+    std::unique_ptr<KTGameInputTranslator> m_inputTranslator;
+    bool m_worldMade = false;
+    uint32_t m_tickTime = 0;
+    uint32_t m_viewDrawTime = 0;
+    uint32_t m_interfaceDrawTime = 0;
+    uint32_t m_frameTimes[10] = {};
+    uint32_t m_passStart = 0;
+    bool m_postInitializeDone = false;
+    bool m_inGameMenuRequest = false;
+    bool m_savedSoftwareCursor = true;
+    bool m_resumePending = true;
+    bool m_interfaceTookInput = false;
+    uint8_t m_keyState[256] = {};
+    QFMouseRecord m_pointerRecord;
+    int32_t m_endCode = 0;
+    KTSaveGame* m_endArgument = nullptr;
+    uint32_t m_playTimerStart = 0;
+};

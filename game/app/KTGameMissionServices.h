@@ -1,0 +1,27 @@
+#pragma once
+// The main loop's missions as running KTGame objects: made with the process-wide threaded
+// input, their frame loop run, deleted. Savegames of the running mission are not kept yet, so
+// the autosave and the load of a slot do nothing.
+
+#include <memory>
+
+#include "game/app/KTMissionServices.h"
+
+class KTGame;
+
+class KTGameMissionServices : public KTMissionServices {
+public:
+    KTGameMissionServices();
+    ~KTGameMissionServices() override;
+
+    void CreateGame(KTMissionEntry* mission) override;
+    void AutoSaveAtStart(bool restartSlot) override;
+    void LoadSaveGame(KTSaveGame* slot) override;
+    void ClearTranslatorKeys() override;
+    void InvalidateWorldBackground() override;
+    KTMissionEnd RunFrameLoop() override;
+    void DeleteGame() override;
+
+private:
+    std::unique_ptr<KTGame> m_game;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// What the running mission asks of the subsystems built after this shell: the mission world,
+// the in-game interface and the UI toolkit's pointer, the sound system, the mission script,
+// the loading screen and menu pages, the developer console and the sprites. Each owner
+// implements its part later; until then the stand-in plays an empty mission: a world that
+// never ends, an interface that takes nothing and an in-game menu that leaves the mission.
+
+#include <cstdint>
+#include <string>
+
+#include "QFLibNG/QFGeoPoint2D.h"
+
+struct KTMissionEntry;
+struct QFMouseRecord;
+class KTElement;
+
+class KTGameServices {
+public:
+    virtual ~KTGameServices() = default;
+
+    // Mission world.
+    virtual void CreateWorld() = 0;
+    virtual void DeleteWorld() = 0;
+    virtual void LoadLevel(KTMissionEntry* mission) = 0;
+    virtual void InitMembers() = 0;
+    virtual void StartPathFinder() = 0;
+    virtual void StopPathFinder() = 0;
+    virtual void StartMission() = 0;  // runs the script's "Initialize"
+    // One world tick: the end code, 0 to go on.
+    virtual int32_t UpdateWorld() = 0;
+    virtual void UpdateView() = 0;
+    virtual void UpdateDragDrop() = 0;
+    virtual void SetStatusMessage(int32_t a, int32_t b) = 0;
+    virtual void StartMobileSounds() = 0;
+    virtual bool IsLeftHeld() = 0;
+    virtual bool IsRightHeld() = 0;
+    virtual uint32_t SlowedWorldTicks() = 0;  // 0..1499
+
+    // In-game interface and its pointer.
+    virtual void InitializeInterface(const std::string& layout, const std::string& portraitBinding) = 0;
+    // Null when no control took the event: here, whether one did.
+    virtual bool RouteEvent(QFMouseRecord& mouse, uint8_t* keys, bool busy) = 0;
+    virtual QFGeoPoint2D GetPointerPosition() = 0;
+    virtual uint16_t GetPointerButtons() = 0;
+    virtual void SetPointerPosition(const QFGeoPoint2D& position) = 0;
+    virtual void SetPointerHotSpot(const QFGeoPoint2D& hotSpot) = 0;
+    virtual KTElement* GetPortraitActor(uint16_t index) = 0;
+    virtual void UpdateInterface() = 0;
+    virtual void UpdateClock(uint32_t value) = 0;
+    virtual void SetTooltips(const std::string& fontName, uint32_t delay) = 0;
+    virtual bool IsDragging() = 0;  // the drag-and-drop manager holds a drag
+
+    // Sound.
+    virtual void ActivateLevelSounds(KTMissionEntry* mission) = 0;
+    virtual void DeactivateLevelSounds() = 0;
+    virtual void SetSoundMode(int32_t mode, bool flag) = 0;
+    virtual void UpdateSound() = 0;
+
+    // Scripts.
+    virtual void InitializeScript(const std::string& path) = 0;
+    virtual void ShutdownScript() = 0;
+    virtual bool HasPostInitialize() = 0;
+    virtual void CallPostInitialize() = 0;
+
+    // Pages, console, sprites, texts.
+    virtual void ShowLoadingScreen(KTMissionEntry* mission, float limit) = 0;
+    virtual void SetLoadingProgress(float progress) = 0;
+    virtual void CloseLoadingScreen() = 0;
+    // The in-game menu: the end code it chose (5 restart, 6 quit, 7 load, 8 save), 0 to resume.
+    virtual int32_t RunInGameMenu() = 0;
+    virtual void PrintConsoleMarkup(const std::string& line) = 0;
+    virtual void GiveConsoleWorld() = 0;
+    virtual void ReleaseAllFrames() = 0;
+    virtual void ResetPopupText() = 0;
+    virtual void DeleteMissionSingletons() = 0;  // console, sprite scriptor, drag-and-drop
+    virtual std::string GetScriptName(KTMissionEntry* mission) = 0;
+    virtual std::string GetProtoLevelName(KTMissionEntry* mission) = 0;
+
+    // Window messages (the toolbox's pumps): one message if there is one, and waiting for the
+    // next one while the application is inactive.
+    virtual void PumpMessages() = 0;
+    virtual void WaitAndDispatchMessage() = 0;
+
+    static KTGameServices& Get();
+    static void Set(KTGameServices* services);  // nullptr: the stand-in
+};
