@@ -22,6 +22,12 @@ constexpr uint32_t kMouseShared = platform::kInputNonExclusive | platform::kInpu
 
 bool Acquired(int32_t result) { return result == platform::kInputOk || result == platform::kInputFalse; }
 
+std::string ResultName(int32_t result)
+{
+    std::string name;
+    return DxErrorName(name, uint32_t(result));
+}
+
 }  // namespace
 
 QFInput::QFInput()
@@ -30,7 +36,7 @@ QFInput::QFInput()
     const int32_t result = system.Create();
     if (InputFailed(result)) {
         m_lastError = ErrCreateInterface;
-        m_lastErrorName = platform::InputResultName(result);
+        m_lastErrorName = ResultName(result);
         ReportError(false, "QFInput", __LINE__, "Creation of a Direct Input object has failed DxERR=%s",
                     m_lastErrorName.c_str());
     } else {
@@ -56,7 +62,7 @@ QFInput::~QFInput()
 bool QFInput::Fail(uint8_t code, int32_t result)
 {
     m_lastError = code;
-    m_lastErrorName = platform::InputResultName(result);
+    m_lastErrorName = ResultName(result);
     return false;
 }
 
@@ -173,7 +179,7 @@ bool QFInput::SetMouseNotification(platform::Event* event)
     const int32_t result = m_mouse->SetEventNotification(event);
     if (InputFailed(result))
         return ReportError(false, "QFInput", __LINE__, "Unable to set event notification DxERR=%s",
-                           platform::InputResultName(result));
+                           ResultName(result).c_str());
     return true;
 }
 
@@ -184,7 +190,7 @@ bool QFInput::SetKeyboardNotification(platform::Event* event)
     const int32_t result = m_keyboard->SetEventNotification(event);
     if (InputFailed(result))
         return ReportError(false, "QFInput", __LINE__, "Unable to set event notification DxERR=%s",
-                           platform::InputResultName(result));
+                           ResultName(result).c_str());
     m_keyboard->Acquire();
     return true;
 }
@@ -208,7 +214,7 @@ bool QFInput::ReadDevice(InputDevice* device, bool keyboard, QFInputRecord& reco
         if (InputFailed(result)) {
             m_lastError = ErrRead;
             if (result == platform::kInputLost && Acquired(device->Acquire())) continue;
-            m_lastErrorName = platform::InputResultName(result);
+            m_lastErrorName = ResultName(result);
             return false;
         }
         if (count == 1) {

@@ -12,22 +12,6 @@ namespace platform {
 
 namespace {
 
-struct NamedResult {
-    int32_t value;
-    const char* name;
-};
-constexpr NamedResult kResultNames[] = {
-    {kInputOk, "DI_OK"},
-    {kInputFalse, "S_FALSE"},
-    {kInputOtherAppHasPriority, "DIERR_OTHERAPPHASPRIO"},
-    {kInputNotAcquired, "DIERR_NOTACQUIRED"},
-    {kInputNotInitialized, "DIERR_NOTINITIALIZED"},
-    {kInputLost, "DIERR_INPUTLOST"},
-    {kInputInvalidParam, "DIERR_INVALIDPARAM"},
-    {kInputAcquired, "DIERR_ACQUIRED"},
-    {kInputNotBuffered, "DIERR_NOTBUFFERED"},
-};
-
 // SDL scan codes (USB usage ids) to the PC set-1 codes of the game's key tables; extended keys
 // carry 0x80.
 struct KeyPair {
@@ -196,13 +180,6 @@ KeyModifierState CurrentKeyModifiers()
 {
     const SDL_Keymod mod = SDL_GetModState();
     return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CAPS) != 0};
-}
-
-const char* InputResultName(int32_t result)
-{
-    for (const NamedResult& r : kResultNames)
-        if (r.value == result) return r.name;
-    return "Unknown";
 }
 
 uint8_t KeyCodeFromSdlScancode(int32_t scancode)

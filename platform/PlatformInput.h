@@ -23,7 +23,7 @@ class DisplayWindow;
 class Event;
 
 // Results of the device calls: the values of the interfaces the game was written against, so
-// the names in its warnings stay meaningful. Negative values are failures.
+// the error reporter's names of them stay meaningful. Negative values are failures.
 enum InputResult : int32_t {
     kInputOk = 0,
     kInputFalse = 1,  // success with nothing to do (already acquired), or records were dropped
@@ -36,8 +36,6 @@ enum InputResult : int32_t {
     kInputNotBuffered = int32_t(0x80040207),
 };
 inline bool InputFailed(int32_t result) { return result < 0; }
-// "DI_OK", "DIERR_INPUTLOST", ... ; "Unknown" for any other value.
-const char* InputResultName(int32_t result);
 
 struct InputRecord {
     uint32_t offset = 0;

@@ -61,7 +61,7 @@ TEST_F(QFInputTest, InitStopsAtTheFirstFailureWithItsCodeAndWarning)
         {0x45, InputDeviceKind::Keyboard, InputCall::CreateDevice, 5, "Creation of a Direct Input object has failed", false},
         {0x45, InputDeviceKind::Keyboard, InputCall::SetDataFormat, 7, "Setting the data format of the keyboard failed", true},
         {0x45, InputDeviceKind::Keyboard, InputCall::SetCooperativeLevel, 8,
-         "Setting the cooperation level of the keyboard failed (DIERR_INVALIDPARAM)", true},
+         "Setting the cooperation level of the keyboard failed (DxERR_INVALIDPARAMS)", true},
         {0x45, InputDeviceKind::Keyboard, InputCall::SetBufferSize, 21, "Setting the buffer size failed", true},
         {0x45, InputDeviceKind::Mouse, InputCall::CreateDevice, 6, "Creation of a Direct Input object has failed", true},
         {0x45, InputDeviceKind::Mouse, InputCall::SetDataFormat, 9, "Setting the data format of the mouse failed", true},
@@ -174,7 +174,7 @@ TEST_F(QFInputTest, TheAcquiredFlagAlwaysTellsTheTruth)
     InputSystem::Get().InjectFault(InputDeviceKind::Keyboard, InputCall::Acquire, platform::kInputOtherAppHasPriority);
     EXPECT_FALSE(input.Acquire(true));
     EXPECT_EQ(input.LastError(), 2);
-    EXPECT_EQ(input.LastErrorName(), "DIERR_OTHERAPPHASPRIO");
+    EXPECT_EQ(input.LastErrorName(), "DIERR_HANDLEEXISTS/DIERR_OTHERAPPHASPRIO/DIERR_READONLY");
     EXPECT_TRUE(!input.IsAcquired() && released());
 }
 

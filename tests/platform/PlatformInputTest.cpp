@@ -204,8 +204,6 @@ TEST_F(InputDeviceTest, InjectedFaultsAnswerOnceAndSetUpIsChecked)
     EXPECT_EQ(keyboard->SetCooperativeLevel(kInputExclusive | kInputNonExclusive | kInputForeground),
               kInputInvalidParam);
     EXPECT_EQ(keyboard->SetDataFormat(InputDataFormat::Mouse8Buttons), kInputInvalidParam);
-    EXPECT_STREQ(InputResultName(kInputLost), "DIERR_INPUTLOST");
-    EXPECT_STREQ(InputResultName(12345), "Unknown");
 }
 
 // The real road: SDL_PushEvent on this thread, the window's platform thread pumps it into the
