@@ -3,6 +3,7 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFThreadedInput.h"
+#include "game/app/KTWindowPump.h"
 #include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "platform/PlatformMessageBox.h"
@@ -34,7 +35,10 @@ void KTEngineServices::ShowErrorBox(bool, const std::string& text, const std::st
 
 void KTEngineServices::CreateDrawManager(bool fullScreen)
 {
-    if (!QFDrawManager::GetInstance()) new QFDrawManager(fullScreen ? 1 : 0);
+    if (QFDrawManager::GetInstance()) return;
+    QFDrawManager* draw = new QFDrawManager(fullScreen ? 1 : 0);
+    m_windowMessages.Attach(draw->GetWindow());
+    KTWindowPump::SetQueue(&m_windowMessages);
 }
 
 void KTEngineServices::InitializeDisplay(int32_t width, int32_t height, uint32_t flags)
@@ -58,7 +62,12 @@ void KTEngineServices::RestoreDisplay()
     if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->Restore();
 }
 
-void KTEngineServices::DestroyDrawManager() { delete QFDrawManager::GetInstance(); }
+void KTEngineServices::DestroyDrawManager()
+{
+    KTWindowPump::SetQueue(nullptr);
+    m_windowMessages.Attach(nullptr);
+    delete QFDrawManager::GetInstance();
+}
 
 void KTEngineServices::CreateResourceManager()
 {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/app/KTStartupServices.h"
+#include "platform/PlatformWindowMessages.h"
 
 class QFResourceManager;
 
@@ -46,4 +47,6 @@ public:
 
 private:
     std::unique_ptr<QFResourceManager> m_resources;
+    // Closing and the focus, for the window procedure.
+    platform::WindowMessageQueue m_windowMessages;
 };

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFFile.h"
@@ -22,62 +23,83 @@
 
 namespace {
 
-TEST(EngineRoad, TheDemoMissionRunsUntilEscapeAndEverythingIsTornDown)
-{
-    apptest::ScratchWorld world;
-    std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(world.dir.Path(), error)) << error;
-    ClearSearchPaths();
-    KTApplication::ResetFlags();
-    platform::InputSystem::Get().ResetForTests();
+class EngineRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(demo::WriteDemoTree(world.dir.Path(), error)) << error;
+        ClearSearchPaths();
+        KTApplication::ResetFlags();
+        platform::InputSystem::Get().ResetForTests();
+        KTStartupServices::Set(&engine);
+        KTMissionServices::Set(&missions);
+        KTMenuServices::Set(&road);
+        KTGameDataServices::Set(&road);
+    }
+    void TearDown() override
+    {
+        KTGameDataServices::Set(nullptr);
+        KTMenuServices::Set(nullptr);
+        KTMissionServices::Set(nullptr);
+        KTStartupServices::Set(nullptr);
+        KTApplication::ResetFlags();
+        ClearSearchPaths();
+        SetFileNotFoundCallback(nullptr);
+        platform::InputSystem::Get().ResetForTests();
+    }
+    // Runs the program while a player pushes the events, again and again, once a mission runs.
+    int32_t RunWhilePushing(std::vector<SDL_Event> events)
+    {
+        std::atomic<bool> done{false};
+        std::thread player([&] {
+            while (!done) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!KTGame::GetCurrent()) continue;
+                sawMission = true;
+                for (SDL_Event e : events) {
+                    SDL_PushEvent(&e);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                }
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t code = KTApplication::Run("");
+        done = true;
+        player.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(KTGame::GetCurrent(), nullptr);
+        EXPECT_EQ(QFThreadedInput::GetInstance(), nullptr);
+        EXPECT_EQ(QFInput::GetInstance(), nullptr);
+        EXPECT_EQ(QFDrawManager::GetInstance(), nullptr);
+        return code;
+    }
 
+    apptest::ScratchWorld world;
     KTEngineServices engine;
     KTGameMissionServices missions;
     KTDemoRoad road;
-    KTStartupServices::Set(&engine);
-    KTMissionServices::Set(&missions);
-    KTMenuServices::Set(&road);
-    KTGameDataServices::Set(&road);
-
-    // Escape is pressed and released, again and again, once a mission runs.
-    std::atomic<bool> done{false};
     std::atomic<bool> sawMission{false};
-    std::thread player([&] {
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (!KTGame::GetCurrent()) continue;
-            sawMission = true;
-            for (uint32_t type : {uint32_t(SDL_KEYDOWN), uint32_t(SDL_KEYUP)}) {
-                SDL_Event e{};
-                e.type = type;
-                e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-                SDL_PushEvent(&e);
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            }
-        }
-    });
-    const auto start = std::chrono::steady_clock::now();
-    const int32_t code = KTApplication::Run("");
-    done = true;
-    player.join();
+};
 
-    EXPECT_EQ(code, 0);
+TEST_F(EngineRoad, TheDemoMissionRunsUntilEscapeAndEverythingIsTornDown)
+{
+    std::vector<SDL_Event> escape(2);
+    escape[0].type = SDL_KEYDOWN;
+    escape[1].type = SDL_KEYUP;
+    for (SDL_Event& e : escape) e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    EXPECT_EQ(RunWhilePushing(escape), 0);
     EXPECT_TRUE(sawMission);
     EXPECT_EQ(road.TitleMenuRuns(), 2);  // play, then quit when the mission came back
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_EQ(KTGame::GetCurrent(), nullptr);
-    EXPECT_EQ(QFThreadedInput::GetInstance(), nullptr);
-    EXPECT_EQ(QFInput::GetInstance(), nullptr);
-    EXPECT_EQ(QFDrawManager::GetInstance(), nullptr);
+}
 
-    KTGameDataServices::Set(nullptr);
-    KTMenuServices::Set(nullptr);
-    KTMissionServices::Set(nullptr);
-    KTStartupServices::Set(nullptr);
-    KTApplication::ResetFlags();
-    ClearSearchPaths();
-    SetFileNotFoundCallback(nullptr);
-    platform::InputSystem::Get().ResetForTests();
+TEST_F(EngineRoad, ClosingTheWindowEndsTheMissionAndTheProgram)
+{
+    std::vector<SDL_Event> close(1);
+    close[0].type = SDL_QUIT;
+    EXPECT_EQ(RunWhilePushing(close), 0);
+    EXPECT_TRUE(sawMission);
+    EXPECT_EQ(road.TitleMenuRuns(), 1);
 }
 
 }  // namespace

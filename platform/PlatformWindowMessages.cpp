@@ -1,0 +1,60 @@
+#include "platform/PlatformWindowMessages.h"
+
+#include <SDL.h>
+
+#include <chrono>
+
+#include "platform/PlatformWindow.h"
+
+namespace platform {
+
+WindowMessageQueue::~WindowMessageQueue() { Attach(nullptr); }
+
+void WindowMessageQueue::Attach(DisplayWindow* window)
+{
+    if (m_window) m_window->RemoveEventHandler(m_handler);
+    m_window = window;
+    m_handler = window ? window->AddEventHandler([this](const SDL_Event& e) { HandleSdlEvent(e); }) : 0;
+}
+
+void WindowMessageQueue::HandleSdlEvent(const SDL_Event& event)
+{
+    WindowMessage message;
+    if (event.type == SDL_QUIT) {
+        message = WindowMessage::Close;
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        message = WindowMessage::Close;
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        message = WindowMessage::Activate;
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        message = WindowMessage::Deactivate;
+    } else {
+        return;
+    }
+    {
+        std::lock_guard guard(m_mutex);
+        m_messages.push_back(message);
+    }
+    m_changed.notify_all();
+}
+
+bool WindowMessageQueue::Poll(WindowMessage& message)
+{
+    std::lock_guard guard(m_mutex);
+    if (m_messages.empty()) return false;
+    message = m_messages.front();
+    m_messages.pop_front();
+    return true;
+}
+
+bool WindowMessageQueue::Wait(WindowMessage& message, uint32_t timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !m_messages.empty(); }))
+        return false;
+    message = m_messages.front();
+    m_messages.pop_front();
+    return true;
+}
+
+}  // namespace platform
