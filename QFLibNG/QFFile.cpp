@@ -161,7 +161,7 @@ const uint8_t* QFFile::MapFile(const std::string& name, int32_t access)
     auto mapping = std::make_unique<platform::MappedFile>();
     std::string error;
     if (!mapping->Map(name, error)) {
-        if (!platform::PathExists(name))
+        if (mapping->LastFailure() == platform::MappedFile::Failure::Open)
             ReportError(false, "QFFile", __LINE__, "Unable to perform create file, %s", error.c_str());
         else
             ReportError(false, "QFFile", __LINE__, "Unable to map the view (%s)", error.c_str());

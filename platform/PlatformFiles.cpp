@@ -110,22 +110,27 @@ MappedFile::~MappedFile() { Unmap(); }
 bool MappedFile::Map(const std::string& name, std::string& error)
 {
     Unmap();
+    m_failure = Failure::Open;
     const int fd = ::open(NativePath(name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        error = std::strerror(errno);
+    const bool isStat = ::fstat(fd, &st) == 0;
+    if (!isStat || !S_ISREG(st.st_mode)) {
+        // A folder opens here but is no file to map.
+        error = std::strerror(!isStat ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
         ::close(fd);
         return false;
     }
+    m_failure = Failure::View;
     m_size = uint64_t(st.st_size);
     if (m_size == 0) {
         static const uint8_t empty = 0;
         m_data = &empty;
         ::close(fd);
+        m_failure = Failure::None;
         return true;
     }
     void* view = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
@@ -138,6 +143,7 @@ bool MappedFile::Map(const std::string& name, std::string& error)
     }
     m_mapping = view;
     m_data = static_cast<const uint8_t*>(view);
+    m_failure = Failure::None;
     return true;
 }
 

@@ -34,8 +34,12 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
+    // Which step failed: opening the file, or mapping its view.
+    enum class Failure { None, Open, View };
+
     // False with the system's reason in error.
     bool Map(const std::string& name, std::string& error);
+    Failure LastFailure() const { return m_failure; }
     void Unmap();
     const uint8_t* Data() const { return m_data; }
     uint64_t Size() const { return m_size; }
@@ -44,6 +48,7 @@ private:
     const uint8_t* m_data = nullptr;
     uint64_t m_size = 0;
     void* m_mapping = nullptr;
+    Failure m_failure = Failure::None;
 };
 
 }  // namespace platform
