@@ -123,6 +123,10 @@ bool ReportError(bool fatal, const char* sourceFile, int32_t line, const char* f
         log.Flush();
         g_fatalHandled = true;
     }
+    // A fatal report from an exit handler or a static destructor must not run exit a second time.
+    static bool exiting = false;
+    if (exiting) std::_Exit(-1);
+    exiting = true;
     std::exit(-1);
 }
 
