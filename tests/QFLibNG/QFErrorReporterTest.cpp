@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -68,9 +69,7 @@ class ErrorReporterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previous = std::filesystem::current_path();
         std::filesystem::create_directories(m_dir.Path() / "Data" / "Configuration");
-        std::filesystem::current_path(m_dir.Path());
         ResetCurrentDir();
         platform::SetDebugOutputEnabled(false);
         ASSERT_TRUE(QFLog::GetInstance().Open(QFLog::DefaultPath()));
@@ -81,7 +80,7 @@ protected:
         SetFatalHook(nullptr);
         QFLog::GetInstance().Close();
         platform::SetDebugOutputEnabled(true);
-        std::filesystem::current_path(m_previous);
+        m_inDir.reset();
         ResetCurrentDir();
     }
 
@@ -106,7 +105,7 @@ protected:
     }
 
     ScratchDir m_dir;
-    std::filesystem::path m_previous;
+    std::optional<testsupport::CurrentDirIn> m_inDir{std::in_place, m_dir.Path()};
 };
 
 }  // namespace

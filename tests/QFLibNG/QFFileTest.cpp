@@ -19,8 +19,6 @@ class QFFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir.Path());
         ClearSearchPaths();
         SetFileNotFoundCallback(nullptr);
         SetWarningCallback([this](const std::string& text) { m_warnings.push_back(text); });
@@ -30,11 +28,10 @@ protected:
         SetWarningCallback(nullptr);
         SetFileNotFoundCallback(nullptr);
         ClearSearchPaths();
-        std::filesystem::current_path(m_previous);
     }
 
     ScratchDir m_dir;
-    std::filesystem::path m_previous;
+    testsupport::CurrentDirIn m_inDir{m_dir.Path()};
     std::vector<std::string> m_warnings;
 };
 

@@ -10,15 +10,8 @@ namespace {
 
 class PlatformFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir.Path());
-    }
-    void TearDown() override { std::filesystem::current_path(m_previous); }
-
     ScratchDir m_dir;
-    std::filesystem::path m_previous;
+    testsupport::CurrentDirIn m_inDir{m_dir.Path()};
 };
 
 }  // namespace

@@ -27,6 +27,17 @@ ScratchDir::~ScratchDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
+CurrentDirIn::CurrentDirIn(const std::filesystem::path& folder) : m_previous(std::filesystem::current_path())
+{
+    std::filesystem::current_path(folder);
+}
+
+CurrentDirIn::~CurrentDirIn()
+{
+    std::error_code ec;
+    std::filesystem::current_path(m_previous, ec);
+}
+
 FatalThrows::FatalThrows()
 {
     SetFatalHook([](const char* file, int32_t line, const char* format) {

@@ -23,6 +23,18 @@ private:
     std::filesystem::path m_path;
 };
 
+// While alive, the current directory is the given folder; the previous one comes back after.
+class CurrentDirIn {
+public:
+    explicit CurrentDirIn(const std::filesystem::path& folder);
+    ~CurrentDirIn();
+    CurrentDirIn(const CurrentDirIn&) = delete;
+    CurrentDirIn& operator=(const CurrentDirIn&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
 // Thrown by the fatal hook that FatalThrows installs.
 struct FatalReport : std::runtime_error {
     FatalReport(const std::string& file, int line, const std::string& format)
