@@ -129,6 +129,18 @@ TEST_F(ErrorReporterTest, AWarningHandsItsTextOnAndOnlyFinishesTheLogStream)
     EXPECT_EQ(streams, 2) << "one empty stream per warning";
 }
 
+TEST_F(ErrorReporterTest, WithoutAConfigurationFolderLinesAreDroppedAndReportingGoesOn)
+{
+    std::filesystem::remove_all(m_dir.Path() / "Data");
+    EXPECT_FALSE(QFLog::GetInstance().Open(QFLog::DefaultPath()));
+    std::vector<std::string> texts;
+    SetWarningCallback([&](const std::string& t) { texts.push_back(t); });
+    DebugPrint(QFDebugConsole::GetInstance(), "dropped");
+    EXPECT_FALSE(ReportError(false, "QFFile", 1, "still reported"));
+    EXPECT_EQ(texts, std::vector<std::string>{"still reported"});
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "Data")) << "the log makes no folders";
+}
+
 TEST_F(ErrorReporterTest, DebugPrintEndsLogLinesWithLfCrLfAndCutsLongTexts)
 {
     DebugPrint(QFDebugConsole::GetInstance(), "code %d", -2005532292);
