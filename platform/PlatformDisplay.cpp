@@ -128,7 +128,7 @@ DisplayResult DisplaySurface::Unlock()
     DisplayResult r;
     if (m_display->TakeFault(DisplayCall::Unlock, r)) return r;
     if (m_lockCount == 0) return DisplayResult::NotLocked;
-    --m_lockCount;
+    if (--m_lockCount == 0) m_display->ShownChanged(this);
     return DisplayResult::Ok;
 }
 
@@ -191,7 +191,7 @@ DisplayResult DisplaySurface::ReleaseDC(std::unique_ptr<GdiContext>& context)
     std::lock_guard guard(m_display->m_mutex);
     if (!context) return DisplayResult::InvalidParams;
     context.reset();
-    if (m_lockCount > 0) --m_lockCount;
+    if (m_lockCount > 0 && --m_lockCount == 0) m_display->ShownChanged(this);
     DisplayResult r;
     if (m_display->TakeFault(DisplayCall::ReleaseDC, r)) return r;
     return DisplayResult::Ok;
@@ -389,6 +389,7 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
             }
         }
     }
+    ShownChanged(&destination);
     return DisplayResult::Ok;
 }
 
@@ -407,6 +408,7 @@ DisplayResult Display::Fill(DisplaySurface& destination, const DisplayRect* rect
         uint16_t* row = RowOf(destination.m_pixels, destination.m_pitch, y);
         std::fill(row + x0, row + x1, colour);
     }
+    ShownChanged(&destination);
     return DisplayResult::Ok;
 }
 
@@ -428,6 +430,12 @@ void Display::Present()
 {
     std::lock_guard guard(m_mutex);
     PresentLocked();
+}
+
+void Display::ShownChanged(DisplaySurface* surface)
+{
+    // The primary surface is the screen: what is written into it shows at once.
+    if (surface == m_primary.get()) PresentLocked();
 }
 
 void Display::PresentLocked()

@@ -161,7 +161,8 @@ public:
                        const DisplayRect* sourceRect, uint32_t flags);
     DisplayResult Fill(DisplaySurface& destination, const DisplayRect* rect, uint16_t colour, uint32_t flags);
 
-    // Exchanges the pixels of the primary surface and its back buffer, then presents.
+    // Exchanges the pixels of the primary surface and its back buffer, then presents. Blits,
+    // fills and unlocks of the primary surface present too: it is the screen.
     DisplayResult Flip();
     // Presents the front surface as it is (after something drew straight onto it).
     void Present();
@@ -183,6 +184,7 @@ private:
     bool TakeFault(DisplayCall call, DisplayResult& result);
     void Forget(DisplaySurface* surface);
     void PresentLocked();
+    void ShownChanged(DisplaySurface* surface);
 
     const PixelFormat16 m_format;
     mutable std::recursive_mutex m_mutex;

@@ -216,3 +216,42 @@ TEST(GdiContext, MonochromeTextOnBothBackgroundsClipped)
         EXPECT_EQ(other, 0);
     }
 }
+
+// The primary surface is the screen: a flip, and anything written into the primary, is handed
+// to the window; drawing into the back buffer is not.
+TEST(Display, WritesIntoThePrimaryArePresented)
+{
+    Display display(PixelFormat16::Rgb555);
+    ASSERT_EQ(display.SetDisplayMode(16, 8, 16), DisplayResult::Ok);
+    DisplaySurfacePtr primary, back;
+    ASSERT_EQ(display.CreateFlipChain(primary), DisplayResult::Ok);
+    ASSERT_EQ(display.GetBackBuffer(back), DisplayResult::Ok);
+    int presented = 0;
+    uint16_t first = 0;
+    display.SetPresentSink([&](const uint16_t* pixels, int32_t pitch, uint16_t w, uint16_t h, PixelFormat16 f) {
+        ++presented;
+        first = pixels[0];
+        EXPECT_GE(pitch, w * 2);
+        EXPECT_EQ(h, 8);
+        EXPECT_EQ(f, PixelFormat16::Rgb555);
+    });
+    ASSERT_EQ(display.Fill(*back, nullptr, 0x1234, 0), DisplayResult::Ok);
+    EXPECT_EQ(presented, 0);
+    ASSERT_EQ(display.Flip(), DisplayResult::Ok);
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(first, 0x1234);
+    ASSERT_EQ(display.Fill(*primary, nullptr, 0x0042, 0), DisplayResult::Ok);
+    EXPECT_EQ(presented, 2);
+    EXPECT_EQ(first, 0x0042);
+    ASSERT_EQ(display.Blit(*primary, nullptr, *back, nullptr, 0), DisplayResult::Ok);
+    EXPECT_EQ(presented, 3);
+    uint16_t* p;
+    int32_t pitch;
+    ASSERT_EQ(primary->Lock(p, pitch), DisplayResult::Ok);
+    p[0] = 0x0777;
+    ASSERT_EQ(primary->Unlock(), DisplayResult::Ok);
+    EXPECT_EQ(presented, 4);
+    EXPECT_EQ(first, 0x0777);
+    display.Present();
+    EXPECT_EQ(presented, 5);
+}
