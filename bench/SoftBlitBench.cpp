@@ -1,6 +1,6 @@
 // The draw manager's software blits over viewports, 800x600 and 64x64, in pixels per second:
 // the alpha blit's own loop (keyed green) beside its span forms (keyed red, keyed blue), the
-// translucent, shaded and shadowed blits, and a memcpy of the same bytes.
+// translucent, shaded and shadowed blits, and the doubled forms (per destination pixel).
 
 #include <benchmark/benchmark.h>
 
@@ -32,13 +32,14 @@ struct Surface {
     }
 };
 
-enum Op { AlphaGreen, AlphaRed, AlphaBlue, Translucent, TranslucentKeyed, Software, Shadowed };
+enum Op { AlphaGreen, AlphaRed, AlphaBlue, Translucent, TranslucentKeyed, Software, Shadowed, TranslucentX2, AlphaGreenX2, SoftwareX2 };
 
 void BM_SoftBlit(benchmark::State& state)
 {
     const auto op = Op(state.range(0));
     const int w = int(state.range(1)), h = int(state.range(2));
     Surface src(w, h, 2, 1), dst(w, h, 3, 2), mask(w, h, 4, 3);
+    const QFBlitBox half{0, 0, float(w / 2), float(h / 2)};
     for (auto _ : state) {
         switch (op) {
         case AlphaGreen: QFSoftBlit::AlphaBlit(src.view, nullptr, dst.view, nullptr, src.view, 0x0201); break;
@@ -48,6 +49,10 @@ void BM_SoftBlit(benchmark::State& state)
         case TranslucentKeyed: QFSoftBlit::Translucent(src.view, nullptr, dst.view, nullptr, 60, 1); break;
         case Software: QFSoftBlit::Software(src.view, nullptr, dst.view, nullptr, 0x001F, 50, 1); break;
         case Shadowed: QFSoftBlit::Shadowed(src.view, nullptr, dst.view, nullptr, 0x001F, 50, 0xF800, 0); break;
+        // Doubled: the source's top-left quarter onto the whole destination.
+        case TranslucentX2: QFSoftBlit::Translucent(src.view, &half, dst.view, nullptr, 60, 0); break;
+        case AlphaGreenX2: QFSoftBlit::AlphaBlit(src.view, &half, dst.view, nullptr, src.view, 0x0201); break;
+        case SoftwareX2: QFSoftBlit::Software(src.view, &half, dst.view, nullptr, 0x001F, 50, 1); break;
         }
         benchmark::ClobberMemory();
     }
@@ -58,7 +63,7 @@ void BM_SoftBlit(benchmark::State& state)
 void Args(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"op", "w", "h"});
-    for (int op = AlphaGreen; op <= Shadowed; ++op)
+    for (int op = AlphaGreen; op <= SoftwareX2; ++op)
         for (auto [w, h] : {std::pair{800, 600}, std::pair{64, 64}}) b->Args({op, w, h});
 }
 
