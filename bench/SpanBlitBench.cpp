@@ -116,35 +116,19 @@ void BM_PixmanOverA8(benchmark::State& state)
     SetRate(state, w, h);
 }
 
-// A nearest-neighbour 2x enlargement of r5g6b5 into r5g6b5 (destination size w x h).
-void BM_PixmanNearest2x(benchmark::State& state)
+// Nearest-neighbour scaling of r5g6b5 into r5g6b5 to a destination of w x h: doubled (the x2
+// routines) or halved (the Half routines), by state.range(2) = 2 or 0.5 x 100.
+void BM_PixmanNearest(benchmark::State& state)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
-    Buffers b(w, h);
-    pixman_image_t* src = Image(PIXMAN_r5g6b5, w / 2, h / 2, b.src.data(), b.PitchBytes());
-    pixman_image_t* dst = Image(PIXMAN_r5g6b5, w, h, b.dst.data(), b.PitchBytes());
-    pixman_transform_t t;
-    pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
-    pixman_image_set_transform(src, &t);
-    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, w, h);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    SetRate(state, w, h);
-}
-
-// A nearest-neighbour halving of r5g6b5 into r5g6b5 (destination size w x h): the Half routines.
-void BM_PixmanNearestHalf(benchmark::State& state)
-{
-    const int w = int(state.range(0)), h = int(state.range(1));
+    const bool doubled = state.range(2) == 200;
     Buffers b(2 * w, 2 * h);
-    pixman_image_t* src = Image(PIXMAN_r5g6b5, 2 * w, 2 * h, b.src.data(), b.PitchBytes());
+    const int sw = doubled ? w / 2 : 2 * w, sh = doubled ? h / 2 : 2 * h;
+    pixman_image_t* src = Image(PIXMAN_r5g6b5, sw, sh, b.src.data(), b.PitchBytes());
     pixman_image_t* dst = Image(PIXMAN_r5g6b5, w, h, b.dst.data(), b.PitchBytes());
     pixman_transform_t t;
-    pixman_transform_init_scale(&t, pixman_double_to_fixed(2.0), pixman_double_to_fixed(2.0));
+    const pixman_fixed_t step = pixman_double_to_fixed(doubled ? 0.5 : 2.0);
+    pixman_transform_init_scale(&t, step, step);
     pixman_image_set_transform(src, &t);
     pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
     for (auto _ : state) {
@@ -178,6 +162,6 @@ BENCHMARK(BM_Span)->Apply(SpanArgs);
 BENCHMARK(BM_Memcpy)->Apply(SizeArgs);
 #ifdef MG_HAVE_PIXMAN
 BENCHMARK(BM_PixmanOverA8)->Apply(SizeArgs);
-BENCHMARK(BM_PixmanNearest2x)->Apply(SizeArgs);
-BENCHMARK(BM_PixmanNearestHalf)->Apply(SizeArgs);
+BENCHMARK(BM_PixmanNearest)->ArgNames({"w", "h", "scale%"})->Args({800, 600, 200})->Args({64, 64, 200})
+    ->Args({800, 600, 50})->Args({64, 64, 50});
 #endif
