@@ -124,8 +124,27 @@ bool QFInput::InitMouse(bool buffered, uint32_t level)
     return true;
 }
 
+bool QFInput::IsAcquired() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_acquired != 0;
+}
+
+uint8_t QFInput::LastError() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_lastError;
+}
+
+std::string QFInput::LastErrorName() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_lastErrorName;
+}
+
 bool QFInput::Init(uint16_t flags, platform::DisplayWindow* window)
 {
+    std::lock_guard guard(m_mutex);
     m_window = window;
     if (!m_directInput) return Fail(ErrCreateInterface, platform::kInputNotInitialized);
     if (window) m_directInput->AttachWindow(window);
@@ -147,6 +166,7 @@ bool QFInput::Init(uint16_t flags, platform::DisplayWindow* window)
 
 bool QFInput::Acquire(bool on)
 {
+    std::lock_guard guard(m_mutex);
     if (on && !m_acquired) {
         for (InputDevice* device : {m_keyboard, m_mouse}) {
             if (!device) continue;
@@ -175,6 +195,7 @@ bool QFInput::Acquire(bool on)
 
 bool QFInput::SetMouseNotification(platform::Event* event)
 {
+    std::lock_guard guard(m_mutex);
     if (!m_mouse) return false;
     const int32_t result = m_mouse->SetEventNotification(event);
     if (InputFailed(result))
@@ -185,6 +206,7 @@ bool QFInput::SetMouseNotification(platform::Event* event)
 
 bool QFInput::SetKeyboardNotification(platform::Event* event)
 {
+    std::lock_guard guard(m_mutex);
     if (!m_keyboard) return false;
     m_keyboard->Unacquire();
     const int32_t result = m_keyboard->SetEventNotification(event);
@@ -197,6 +219,7 @@ bool QFInput::SetKeyboardNotification(platform::Event* event)
 
 bool QFInput::ReadDevice(InputDevice* device, bool keyboard, QFInputRecord& record, bool* got)
 {
+    std::lock_guard guard(m_mutex);
     if (got) *got = false;
     if (!device) return false;
     for (;;) {

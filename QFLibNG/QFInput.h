@@ -4,6 +4,7 @@
 // reads their records one at a time for the input thread. One instance per process.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "platform/PlatformInput.h"
@@ -94,9 +95,9 @@ public:
     bool HasMouse() const { return m_hasMouse != 0; }
     bool IsKeyboardBuffered() const { return m_keyboardBuffered != 0; }
     bool IsMouseBuffered() const { return m_mouseBuffered != 0; }
-    bool IsAcquired() const { return m_acquired != 0; }
-    uint8_t LastError() const { return m_lastError; }
-    const std::string& LastErrorName() const { return m_lastErrorName; }
+    bool IsAcquired() const;
+    uint8_t LastError() const;
+    std::string LastErrorName() const;
     platform::DisplayWindow* Window() const { return m_window; }
 
 private:
@@ -105,6 +106,9 @@ private:
     bool InitMouse(bool buffered, uint32_t level);
     bool ReadDevice(platform::InputDevice* device, bool keyboard, QFInputRecord& record, bool* got);
 
+    // The main thread (window procedure, entry) and the input thread both acquire and read:
+    // the flags and the last error are kept under this lock.
+    mutable std::recursive_mutex m_mutex;
     platform::DisplayWindow* m_window = nullptr;
     platform::InputSystem* m_directInput = nullptr;
     platform::InputDevice* m_keyboard = nullptr;
