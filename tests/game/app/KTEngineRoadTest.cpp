@@ -23,6 +23,19 @@
 
 namespace {
 
+// Tells the player thread when a mission's frame loop runs.
+class WatchedMissions : public KTGameMissionServices {
+public:
+    KTMissionEnd RunFrameLoop() override
+    {
+        running = true;
+        KTMissionEnd end = KTGameMissionServices::RunFrameLoop();
+        running = false;
+        return end;
+    }
+    std::atomic<bool> running{false};
+};
+
 class EngineRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,7 +68,7 @@ protected:
         std::thread player([&] {
             while (!done) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                if (!KTGame::GetCurrent()) continue;
+                if (!missions.running) continue;
                 sawMission = true;
                 for (SDL_Event e : events) {
                     SDL_PushEvent(&e);
@@ -77,7 +90,7 @@ protected:
 
     apptest::ScratchWorld world;
     KTEngineServices engine;
-    KTGameMissionServices missions;
+    WatchedMissions missions;
     KTDemoRoad road;
     std::atomic<bool> sawMission{false};
 };
