@@ -142,6 +142,14 @@ uint32_t VideoDecoder::Height() const { return m ? uint32_t(m->video->height) : 
 uint32_t VideoDecoder::FrameCount() const { return m ? m->frameCount : 0; }
 uint32_t VideoDecoder::FrameNumber() const { return m && m->frameNumber >= 0 ? uint32_t(m->frameNumber) : 0; }
 double VideoDecoder::FrameTime() const { return m ? m->frameTime : 0; }
+double VideoDecoder::FrameDuration() const
+{
+    if (!m) return 0;
+    AVStream* vs = m->format->streams[m->videoStream];
+    const AVRational rate = av_guess_frame_rate(m->format, vs, nullptr);
+    // A file that gives no rate plays at the usual 25 frames per second.
+    return rate.num > 0 && rate.den > 0 ? double(rate.den) / rate.num : 1.0 / 25;
+}
 const uint16_t* VideoDecoder::Pixels() const { return m ? m->pixels.data() : nullptr; }
 void VideoDecoder::SetAudioSink(VideoAudioSink sink)
 {

@@ -35,6 +35,7 @@ public:
     bool NextFrame();
     uint32_t FrameNumber() const;          // of the frame last decoded, from 0
     double FrameTime() const;              // its display time in seconds from the start
+    double FrameDuration() const;          // seconds one frame stays on the screen
     const uint16_t* Pixels() const;        // Width() x Height(), rows packed
     // Copies the last frame to (x, y) of a 16-bit surface, clipped to it.
     void CopyTo(uint16_t* surface, int32_t pitchBytes, uint32_t surfaceWidth, uint32_t surfaceHeight,

@@ -12,6 +12,7 @@ public:
     void StartMenuMusic() override {}
     void SetMode(int32_t, bool) override {}
     void DestroySound() override {}
+    KTSoundOutput* GetOutputHandle() override { return nullptr; }
 };
 
 using Pointer = KTServicePointer<KTSoundServices, SoundStandIn>;

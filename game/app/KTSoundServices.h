@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class KTSoundOutput;
+
 class KTSoundServices {
 public:
     virtual ~KTSoundServices() = default;
@@ -15,6 +17,8 @@ public:
     // 0 pause everything, 1 resume, 2 menu, 3 game, 4 slow motion, 5 normal speed, 6 music off.
     virtual void SetMode(int32_t mode, bool flag) = 0;
     virtual void DestroySound() = 0;
+    // The device's output while the sound system is up, null otherwise.
+    virtual KTSoundOutput* GetOutputHandle() = 0;
 
     static KTSoundServices& Get();
     static void Set(KTSoundServices* services);

@@ -188,6 +188,7 @@ public:
     void StartMenuMusic() override { Log("StartMenuMusic"); }
     void SetMode(int32_t mode, bool) override { Log("SetSoundMode(" + std::to_string(mode) + ")"); }
     void DestroySound() override { Log("DestroySound"); }
+    KTSoundOutput* GetOutputHandle() override { return nullptr; }
 
     // KTMenuServices
     KTTitleChoice RunTitleMenu() override
