@@ -6,6 +6,7 @@
 #include "game/app/KTWindowPump.h"
 #include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFResourceManager.h"
+#include "game/app/KTToolbox.h"
 #include "platform/PlatformMessageBox.h"
 
 KTEngineServices::KTEngineServices() = default;
@@ -32,6 +33,8 @@ void KTEngineServices::ShowErrorBox(bool, const std::string& text, const std::st
 {
     platform::ShowMessageBox(text, caption, platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
 }
+
+bool KTEngineServices::AskRetryInSystemBox(const std::string& fileName) { return AskRetryMissingFile(fileName); }
 
 void KTEngineServices::CreateDrawManager(bool fullScreen)
 {

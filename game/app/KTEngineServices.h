@@ -20,6 +20,7 @@ public:
 
     void SeedRandom(uint32_t seed) override;
     void ShowErrorBox(bool ownedByWindow, const std::string& text, const std::string& caption) override;
+    bool AskRetryInSystemBox(const std::string& fileName) override;
 
     void CreateDrawManager(bool fullScreen) override;
     void InitializeDisplay(int32_t width, int32_t height, uint32_t flags) override;

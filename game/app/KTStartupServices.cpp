@@ -4,6 +4,7 @@
 
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTServicePointer.h"
+#include "platform/PlatformClock.h"
 
 namespace {
 
@@ -13,6 +14,13 @@ using Pointer = KTServicePointer<KTStartupServices, KTStartupStandIn>;
 
 KTStartupServices& KTStartupServices::Get() { return Pointer::Get(); }
 void KTStartupServices::Set(KTStartupServices* services) { Pointer::Set(services); }
+
+bool KTStartupServices::PumpWindowMessage(bool wait)
+{
+    // Without a window no message ever comes: a waiting loop still gives the time away.
+    if (wait) platform::GetClock().Sleep(10);
+    return false;
+}
 
 bool KTStartupStandIn::AttachResourceFile(const std::string& name) { return FileExists(name); }
 

@@ -53,6 +53,10 @@ public:
     virtual void RestoreDisplay() = 0;  // the draw manager's surfaces and display mode
     virtual void PostQuitMessage(int32_t exitCode) = 0;
     virtual void PlaySlideShow(const std::string& name, int32_t secondsPerPicture) = 0;
+    virtual void MinimiseWindow() {}
+    // Hands at most one of the window's messages to the window procedure (waiting for one
+    // when wait is set); false when none came.
+    virtual bool PumpWindowMessage(bool wait);
 
     // Shut-down, in the entry's order.
     virtual void StopInputThread() = 0;  // suspends and stops it, deletes the threaded input
