@@ -74,6 +74,11 @@ struct DisplayWindow::State {
     uint64_t nextHandlerToken = 0;
 
     bool relativeMouse = false;
+    // What was asked last, and what the window says it is (SDL's dummy driver says nothing,
+    // so a request counts at once).
+    bool minimiseRequested = false;
+    bool minimiseChanged = false;
+    bool minimised = false;
     bool relativeMouseChanged = false;
 
     // Platform thread only.
@@ -136,6 +141,11 @@ void DisplayWindow::State::Run(WindowOptions options)
                 if (e.type == SDL_WINDOWEVENT &&
                     (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
                     exposed = true;
+                if (e.type == SDL_WINDOWEVENT &&
+                    (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)) {
+                    std::lock_guard guard(mutex);
+                    minimised = e.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                }
                 if (e.type != wakeEvent) {
                     std::function<void(const SDL_Event&)> h;
                     std::vector<std::pair<uint64_t, std::function<void(const SDL_Event&)>>> more;
@@ -153,6 +163,11 @@ void DisplayWindow::State::Run(WindowOptions options)
         if (titleChanged) {
             titleChanged = false;
             SDL_SetWindowTitle(window, title.c_str());
+        }
+        if (minimiseChanged) {
+            minimiseChanged = false;
+            if (minimiseRequested) SDL_MinimizeWindow(window);
+            else SDL_RestoreWindow(window);
         }
         if (relativeMouseChanged) {
             relativeMouseChanged = false;
@@ -269,6 +284,24 @@ void DisplayWindow::SetTitle(const std::string& title)
         if (!m->opened) return;
     }
     m->Wake();
+}
+
+void DisplayWindow::SetMinimised(bool minimised)
+{
+    {
+        std::lock_guard guard(m->mutex);
+        m->minimiseRequested = minimised;
+        m->minimised = minimised;
+        m->minimiseChanged = true;
+        if (!m->opened) return;
+    }
+    m->Wake();
+}
+
+bool DisplayWindow::IsMinimised() const
+{
+    std::lock_guard guard(m->mutex);
+    return m->minimised;
 }
 
 std::string DisplayWindow::Title() const

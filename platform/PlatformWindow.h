@@ -45,6 +45,9 @@ public:
 
     void SetTitle(const std::string& title);
     std::string Title() const;
+    // Iconifies the window or shows it restored; the state holds from the request on.
+    void SetMinimised(bool minimised);
+    bool IsMinimised() const;
 
     // Copies the frame; the platform thread shows it soon after.
     void Present(const uint16_t* pixels, int32_t pitch, uint16_t width, uint16_t height, PixelFormat16 format);

@@ -4,6 +4,7 @@
 
 #include "tools/DemoResources.h"
 #include "tools/KeySetFiles.h"
+#include "tools/PakFiles.h"
 #include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
 
@@ -36,6 +37,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
         return false;
     if (!WriteDemoResources(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;
+    if (!fixtures::WriteDemoSlideShows(root, error)) return false;
     return true;
 }
 

@@ -6,8 +6,10 @@
 #include "game/app/KTWindowPump.h"
 #include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFResourceManager.h"
+#include "game/app/KTSlideShow.h"
 #include "game/app/KTToolbox.h"
 #include "platform/PlatformMessageBox.h"
+#include "platform/PlatformWindow.h"
 
 KTEngineServices::KTEngineServices() = default;
 
@@ -70,6 +72,33 @@ void KTEngineServices::DestroyDrawManager()
     KTWindowPump::SetQueue(nullptr);
     m_windowMessages.Attach(nullptr);
     delete QFDrawManager::GetInstance();
+}
+
+void KTEngineServices::MinimiseWindow()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (draw && draw->GetWindow()) draw->GetWindow()->SetMinimised(true);
+}
+
+bool KTEngineServices::IsWindowMinimised()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    return draw && draw->GetWindow() && draw->GetWindow()->IsMinimised();
+}
+
+void KTEngineServices::RestoreWindow()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (draw && draw->GetWindow()) draw->GetWindow()->SetMinimised(false);
+}
+
+bool KTEngineServices::PumpWindowMessage(bool wait) { return wait ? KTWindowPump::WaitOne(100) : KTWindowPump::PumpOne(); }
+
+void KTEngineServices::ShowStartPicture(const std::string& name) { ShowPakPicture(name, false); }
+
+void KTEngineServices::PlaySlideShow(const std::string& name, int32_t secondsPerPicture)
+{
+    ::PlaySlideShow(name, uint16_t(secondsPerPicture));
 }
 
 void KTEngineServices::CreateResourceManager()

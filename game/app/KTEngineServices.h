@@ -29,6 +29,14 @@ public:
     void RestoreDisplay() override;
     void DestroyDrawManager() override;
 
+    // The window's state and its messages.
+    void MinimiseWindow() override;
+    bool IsWindowMinimised() override;
+    void RestoreWindow() override;
+    bool PumpWindowMessage(bool wait) override;
+    void ShowStartPicture(const std::string& name) override;
+    void PlaySlideShow(const std::string& name, int32_t secondsPerPicture) override;
+
     // The keyboard and mouse, and the input thread with its software cursor.
     void CreateInputManager() override;
     void InitializeInput(uint32_t deviceMask) override;
