@@ -10,6 +10,9 @@ namespace {
 
 using namespace qfpixel;
 
+// Lanes 0, 2, 4, 6 of a and 1, 3, 5, 7 of b, b loaded one pixel before the second half.
+inline V8 LastEvenLanes(V8 a, V8 b) { return __builtin_shufflevector(a, b, 0, 2, 4, 6, 9, 11, 13, 15); }
+
 template <bool F565>
 struct Format {
     static constexpr uint16_t kKey = SpanKey(F565);
@@ -131,10 +134,15 @@ void RunHalf(const Op& op, const uint16_t* source, uint16_t* destination, const 
         uint16_t* d = Advance(destination, int64_t{j} * destinationPitch);
         int32_t i = 0;
         V8 keep;
-        // Strictly below the width: the pair loads reach one pixel past the last one read.
-        for (; i + kLanes < width; i += kLanes) {
-            const V8 sv = EvenLanes(Load(s + 2 * i), Load(s + 2 * i + kLanes));
-            const V8 mv = Op::kMask ? EvenLanes(Load(m + 2 * i), Load(m + 2 * i + kLanes)) : V8{};
+        // The pair loads reach one pixel past the last one read, so the last full group loads
+        // its second half one pixel early and takes the odd lanes.
+        for (; i + kLanes <= width; i += kLanes) {
+            const bool last = i + kLanes == width;
+            auto pick = [last](const uint16_t* p) {
+                return last ? LastEvenLanes(Load(p), Load(p + kLanes - 1)) : EvenLanes(Load(p), Load(p + kLanes));
+            };
+            const V8 sv = pick(s + 2 * i);
+            const V8 mv = Op::kMask ? pick(m + 2 * i) : V8{};
             const V8 dv = Load(d + i);
             const V8 r = op(sv, dv, mv, keep);
             Store(d + i, Select(keep, dv, r));
