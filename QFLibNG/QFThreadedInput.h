@@ -102,8 +102,6 @@ private:
     void MoveCursor(const QFMouseRecord& move);
 
     QFInput* m_input = nullptr;
-    uint32_t m_frameCounter = 0;
-    QFGeoBoundingBox2D m_screenBoxA, m_screenBoxB, m_saveBoxA, m_saveBoxB;
 
     platform::RecursiveLock m_cursorLock;
     mutable platform::RecursiveLock m_queueLock;

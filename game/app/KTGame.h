@@ -63,6 +63,7 @@ public:
     uint32_t GetTickTime() const { return m_tickTime; }
     const uint32_t* GetFrameTimes() const { return m_frameTimes; }
     void SetPendingCursor(uint16_t cursor) { m_pendingCursor = cursor; }
+    void* GetSound() const { return m_sound; }
 
     // The banner printed on the console overlay with the debug banner switched on.
     static std::string BannerText();
@@ -88,7 +89,6 @@ private:
     uint32_t m_passStart = 0;
     bool m_postInitializeDone = false;
     bool m_inGameMenuRequest = false;
-    bool m_savedSoftwareCursor = true;
     bool m_resumePending = true;
     bool m_interfaceTookInput = false;
     uint8_t m_keyState[256] = {};
