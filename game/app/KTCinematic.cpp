@@ -8,9 +8,9 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTApplication.h"
-#include "game/app/KTGameServices.h"
 #include "game/app/KTSoundOutput.h"
 #include "game/app/KTSoundServices.h"
+#include "game/app/KTToolbox.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformVideo.h"
@@ -80,10 +80,11 @@ bool PlayCinematic(const std::string& path)
     if (!haveFrame) done = true;
     while (haveFrame) {
         if (TakeInput(keys, mouse)) done = true;  // this pass still shows its frame
+        HandleTaskSwitchKeys(keys);
         if (!KTApplication::IsActive()) {
             // Decoding waits while the game is away; the frames after it go on a cleared screen.
             clearPending = true;
-            KTGameServices::Get().WaitAndDispatchMessage();
+            WaitAndDispatchMessage();
             if (KTApplication::IsQuitRequested()) break;
             continue;
         }
@@ -94,7 +95,7 @@ bool PlayCinematic(const std::string& path)
         video.CopyTo(view.pixels, view.pitch, view.width, view.height, 0, kFrameTop);
         draw->UnlockViewport(view);
         draw->Flip();
-        KTGameServices::Get().PumpMessages();
+        PumpMessages();
         if (g_frameObserver) g_frameObserver(video.FrameNumber());
 
         // Hold the frame until the next one's time has come.

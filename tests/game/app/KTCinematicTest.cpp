@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "QFLibNG/QFDrawManager.h"
@@ -150,4 +153,35 @@ TEST_F(CinematicTest, MissingFilesPlayNothingAndDamagedOnesWarn)
     PlayCinematicFile("intro.mkv");
     EXPECT_EQ(frames, 10);
     ClearSearchPaths();
+}
+
+// Away from the game, decoding waits; back again, every frame is drawn on a cleared screen.
+TEST_F(CinematicTest, SwitchingAwayPausesAndTheFramesAfterItGoOnAClearedScreen)
+{
+    std::vector<uint32_t> frames;
+    std::thread comeBack;
+    std::atomic<bool> away{false};
+    SetCinematicFrameObserver([&](uint32_t frame) {
+        frames.push_back(frame);
+        if (frame == 2) {
+            // Something left in the back buffer outside the video would show on the next flip.
+            QFGeoBoundingBox2D box(400, 300, 401, 301);
+            m_draw->Fill(1, &box, 0xFFFF, 0);
+            KTApplication::SetActive(false);
+            away = true;
+            comeBack = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                KTApplication::SetActive(true);
+            });
+        }
+        if (frame == 3) {
+            EXPECT_TRUE(away.load());
+            EXPECT_EQ(ScreenPixel(400, 300), 0) << "the screen was cleared before the frame";
+            EXPECT_EQ(ScreenPixel(0, 60), kColours565[3]);
+        }
+    });
+    EXPECT_TRUE(PlayCinematic(m_clip));
+    comeBack.join();
+    EXPECT_EQ(frames.size(), 10u);
+    for (uint32_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], i) << "no frame skipped or repeated";
 }
