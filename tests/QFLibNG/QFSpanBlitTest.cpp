@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "PixelPicture.h"
 #include "QFLibNG/QFSpanBlit.h"
 #include "QFLibNG/QFSpanReference.h"
@@ -232,4 +234,17 @@ TEST(SpanBlit, HalfReadsEveryOtherPixelOfEveryOtherRow)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 20; ++x)
             EXPECT_EQ(dst.At(x, y), QFSpanReference::BlendPixel(false, src.At(2 * x, 2 * y), 0, 62));
+}
+
+// Halved routines read up to column 2 x (width - 1) of row 2 x (height - 1): a source block of
+// exactly that size, odd width and all, is enough (the sanitizers watch the last group's loads).
+TEST(SpanBlit, HalfReadsNothingPastTheLastPixelItUses)
+{
+    for (int32_t w : {8, 16, 13}) {
+        const int32_t h = 3, sw = 2 * w - 1, sh = 2 * h - 1;
+        std::vector<uint16_t> src(size_t(sw) * sh, 0x1234), mask(size_t(sw) * sh, 0x001F), dst(size_t(w) * h, 0);
+        SpanBlendMask565Half(src.data(), dst.data(), mask.data(), w, h, 2 * sw, 2 * w, 2 * sw);
+        SpanShadeKeyed555Half(src.data(), dst.data(), w, h, 2 * sw, 2 * w, 128, 0x001F);
+        EXPECT_EQ(dst.back(), 0x1234) << w;
+    }
 }
