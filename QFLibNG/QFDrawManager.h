@@ -114,6 +114,21 @@ public:
     bool OpenConsole(const QFGeoBoundingBox2D& area);
     bool ShowConsole(bool shown);
 
+    // 8-bit text on the back surface, top-left at (x, y), transparent background; formatted into
+    // 128 bytes. The fixed console font in white; the variable font in a 0x00BBGGRR colour; the
+    // variable font in white over a black copy one pixel down and right.
+    bool DrawTextFormatted(uint16_t x, uint16_t y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    bool DrawTextFormattedAt(uint32_t colour, uint16_t x, uint16_t y, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+    bool DrawTextLine(uint16_t x, uint16_t y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // The console overlay: an output line that scrolls the area up by one line height, a
+    // marked-up one that scrolls by its tallest run, and the input line with its caret. False
+    // while the console is not open or has no surface.
+    bool ConsolePrint(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool ConsolePrintMarkup(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool DrawConsoleInput(uint16_t caret, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void ClearConsole();
+
     // State the other parts of the engine read.
     platform::DisplayWindow* GetWindow() { return m_window.get(); }
     platform::Display* GetDisplay() { return m_display.get(); }
@@ -157,6 +172,14 @@ private:
         std::unique_ptr<platform::GdiContext> dc;
     };
     using RecordPtr = std::shared_ptr<SurfaceRecord>;
+
+    // A device context straight from the surface (reported with the text calls' warning when
+    // refused); the surface's lock is held until ReleaseTextDC.
+    platform::GdiContext* TextDC(const RecordPtr& record);
+    void ReleaseTextDC(const RecordPtr& record);
+    bool DrawBackText(const platform::GdiFont* font, uint32_t colour, int32_t x, int32_t y, const char* text, bool shadow);
+    // Scrolls the console area up by a band of the given height and clears the band left below.
+    void ScrollConsole(int32_t band);
 
     RecordPtr Find(int32_t id);
     // Id 0 read as 1, with the size queries' warning for a missing id.

@@ -69,32 +69,14 @@ uint32_t QFPictureSurfaceCache::Add(QFPicture& picture, QFPicture& mask, uint8_t
 bool QFPictureSurfaceCache::Draw(uint32_t id, const QFGeoBoundingBox2D& source, const QFGeoBoundingBox2D& destination)
 {
     QFDrawManager& dm = *m_drawManager;
-    const QFGeoBoundingBox2D screen(0.0f, 0.0f, dm.GetWidth(), dm.GetHeight());
-    if (!(destination.min.x < screen.max.x && destination.max.x > screen.min.x && destination.min.y < screen.max.y &&
-          destination.max.y > screen.min.y))
-        return true;
+    if (!dm.IsVisible(destination)) return true;
     const auto it = m_entries.find(id);
     if (it == m_entries.end()) return false;
     QFGeoBoundingBox2D s = source, d = destination;
     dm.ClipToScreen(d, s);
     const auto [surface, maskSurface] = it->second;
     if (maskSurface == 0) return dm.Blit(surface, &s, m_target, &d, QFBLIT_COLORKEY);
-
-    QFViewport pv, mv, tv;
-    bool result = false;
-    if (dm.LockViewport(surface, pv)) {
-        if (dm.LockViewport(maskSurface, mv)) {
-            if (dm.LockViewport(m_target, tv)) {
-                const QFBlitBox sb{s.min.x, s.min.y, s.max.x, s.max.y};
-                const QFBlitBox db{d.min.x, d.min.y, d.max.x, d.max.y};
-                result = QFSoftBlit::AlphaBlit(pv, &sb, tv, &db, mv, QFALPHA_TRANSPARENT);
-                dm.UnlockViewport(tv);
-            }
-            dm.UnlockViewport(mv);
-        }
-        dm.UnlockViewport(pv);
-    }
-    return result;
+    return dm.AlphaBlit(surface, &s, m_target, &d, maskSurface, QFALPHA_TRANSPARENT);
 }
 
 platform::GdiContext* QFPictureSurfaceCache::TargetDC()

@@ -8,19 +8,13 @@
 #include <vector>
 
 #include "QFLibNG/QFDrawManager.h"
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFPicture.h"
+#include "support/TestSupport.h"
 #include "tools/PictureFiles.h"
 
 namespace screentest {
 
-struct Warnings {
-    std::vector<std::string> texts;
-    Warnings()
-    {
-        SetWarningCallback([this](const std::string& t) { texts.push_back(t); });
-    }
-    ~Warnings() { SetWarningCallback(nullptr); }
+struct Warnings : testsupport::CollectWarnings {
     size_t Count(const std::string& text) const
     {
         size_t n = 0;
