@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "QFLibNG/QFResourceManager.h"
+#include "tools/FontFiles.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
 
@@ -30,6 +31,23 @@ fixtures::Picture565 Arrow(uint32_t grey)
         for (int x = 0; x <= y && x < 11; ++x) {
             const bool edge = x == 0 || x == y || y == 15 || (x == 10);
             p.pixels[y * 16 + x] = edge ? Rgb(0, 0, 0) : Rgb(grey, grey, grey);
+        }
+    return p;
+}
+
+// A 20 x 20 pointer for the software cursor: key-green outside, a pure-blue shadow (drawn as
+// the tinted background), a white arrow with a black edge; the second frame is lit yellow.
+fixtures::Picture565 Pointer(bool lit)
+{
+    auto p = Blank(20, 20, kKey);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x <= y / 2 + 2 && x < 12; ++x) {
+            if (x + 2 < 20 && y + 2 < 20) p.pixels[(y + 2) * 20 + x + 2] = 31;
+        }
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x <= y / 2 + 2 && x < 12; ++x) {
+            const bool edge = x == 0 || x == y / 2 + 2 || y == 17 || x == 11;
+            p.pixels[y * 20 + x] = edge ? Rgb(0, 0, 0) : (lit ? Rgb(255, 230, 90) : Rgb(255, 255, 255));
         }
     return p;
 }
@@ -77,6 +95,14 @@ bool Write(const std::filesystem::path& path, const std::string& bytes, std::str
 
 std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 2); }
 
+// The printable ASCII characters of the sans face, 14 pixels high, in a warm white.
+std::string DemoFont()
+{
+    std::u16string codes;
+    for (char16_t c = 32; c < 127; ++c) codes += c;
+    return fixtures::BitmapFontFile(fixtures::RenderedFont("Demo", "Arial", 14, Rgb(250, 240, 210), codes));
+}
+
 }  // namespace
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
@@ -84,6 +110,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     using fixtures::Utf16;
     fixtures::ResFileBuilder interface;
     interface.Cursor(kDemoArrowCursor, 0, 0, 0, 4, {Record(Arrow(255)), Record(Arrow(200))})
+        .Cursor(kDemoPointerCursor, 2, 0, 0, 8, {Record(Pointer(false)), Record(Pointer(true))})
         .States("BTTN", kDemoButton, 0, 0b1111,
                 {Record(Button(60, 70, 110, false)), Record(Button(90, 110, 170, false)),
                  Record(Button(90, 110, 170, true)), Record(Button(80, 80, 80, false))})
@@ -102,7 +129,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     return Write(root / "Data/Interface/Default.res", interface.Build(), error) &&
            Write(root / "Data/Text/Level.res", text.Build(), error) &&
            Write(root / "Data/Sounds/Exclamations/actors.res", actors.Build(), error) &&
-           Write(root / "Data/Interface/Start.sxt", Record(StartPicture()), error);
+           Write(root / "Data/Interface/Start.sxt", Record(StartPicture()), error) &&
+           Write(root / kDemoBitmapFont, DemoFont(), error);
 }
 
 }  // namespace demo

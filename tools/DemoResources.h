@@ -1,6 +1,7 @@
 #pragma once
 // The demo tree's resource files and start picture: "Data\Interface\Default.res",
-// "Data\Text\Level.res", "Data\Sounds\Exclamations\actors.res" and "Data\Interface\Start.sxt".
+// "Data\Text\Level.res", "Data\Sounds\Exclamations\actors.res" and "Data\Interface\Start.sxt";
+// the bitmap font "Data\Interface\Fonts\Demo.fnt".
 
 #include <cstdint>
 #include <filesystem>
@@ -10,12 +11,15 @@ namespace demo {
 
 // Ids of the demo resources.
 enum DemoResource : uint32_t {
+    kDemoPointerCursor = 17,  // the cursor the entry selects after start-up
     kDemoArrowCursor = 100,
     kDemoButton = 200,
     kDemoLogo = 300,
     kDemoExclamationSounds = 5000,
     kDemoExclamationTexts = 5001,
 };
+
+inline constexpr const char* kDemoBitmapFont = "Data/Interface/Fonts/Demo.fnt";
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

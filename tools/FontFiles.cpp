@@ -1,5 +1,8 @@
 #include "tools/FontFiles.h"
 
+#include <algorithm>
+
+#include "platform/PlatformGdi.h"
 #include "tools/ByteWriter.h"
 
 namespace fixtures {
@@ -38,6 +41,37 @@ BitmapFontFixture BlockFont(const std::u16string& codes, int32_t height, int32_t
                 f.mask.pixels[at] = 0xFFFF;
             }
     }
+    return f;
+}
+
+BitmapFontFixture RenderedFont(const std::string& name, const std::string& face, int32_t height, uint16_t ink,
+                               const std::u16string& codes)
+{
+    BitmapFontFixture f;
+    f.header.name = name;
+    f.header.height = height;
+    const platform::GdiFont* font = platform::CreateGdiFont({face, height});
+    platform::GdiContext measure(nullptr, 0, 0, 0, platform::PixelFormat16::Rgb565);
+    platform::GdiTextMetrics metrics;
+    if (!font || !measure.SelectFont(font) || !measure.TextMetrics(metrics)) return f;
+    f.ascent = static_cast<uint32_t>(metrics.ascent);
+    int32_t total = 0;
+    for (char16_t c : codes) {
+        int32_t w = 0, h = 0;
+        measure.TextExtent(std::u16string_view(&c, 1), w, h);
+        f.glyphs[c] = QFGlyph{total, w, 0, 0};
+        total += w;
+    }
+    const auto width = static_cast<uint16_t>(std::max(total, 1));
+    std::vector<uint16_t> pixels(static_cast<size_t>(width) * height, 0);
+    platform::GdiContext dc(pixels.data(), width * 2, width, static_cast<uint16_t>(height), platform::PixelFormat16::Rgb565);
+    dc.SelectFont(font);
+    dc.SetOpaqueBackground(false);
+    dc.SetTextColor(0xFFFFFF);
+    for (char16_t c : codes) dc.TextOut(f.glyphs[c].x, 0, std::u16string_view(&c, 1));
+    f.picture = {width, static_cast<uint16_t>(height), pixels};
+    f.mask = f.picture;
+    for (size_t i = 0; i < pixels.size(); ++i) f.picture.pixels[i] = pixels[i] ? ink : 0;
     return f;
 }
 

@@ -35,6 +35,12 @@ struct BitmapFontFixture {
 // glyph landed where. Bearings of glyph i: leading i % 2, trailing 1.
 BitmapFontFixture BlockFont(const std::u16string& codes, int32_t height, int32_t cellWidth);
 
+// A bitmap font rendered from a system face: one cell per character, as wide as its advance,
+// the ink in the colour (a 5-6-5 pixel), the mask 0xFFFF under the ink and 0 elsewhere. Empty
+// glyphs when the face cannot be read.
+BitmapFontFixture RenderedFont(const std::string& name, const std::string& face, int32_t height, uint16_t ink,
+                               const std::u16string& codes);
+
 // Pixel of a BlockFont glyph: cell index, column, row.
 uint16_t BlockFontPixel(int32_t cell, int32_t column, int32_t row);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "QFLibNG/QFBitmapFont.h"
 #include "QFLibNG/QFPicturePacked.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "support/TestSupport.h"
@@ -33,4 +34,24 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
     EXPECT_EQ(start.Width(), 800);
     EXPECT_EQ(start.Height(), 600);
     std::filesystem::current_path(old);
+}
+
+// The demo's bitmap font loads and has every printable character; the pointer the entry
+// selects is a two-frame tinted cursor.
+TEST(DemoResources, BitmapFontAndPointer)
+{
+    testsupport::ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    QFBitmapFont font((dir.Path() / demo::kDemoBitmapFont).string());
+    ASSERT_TRUE(font.IsLoaded());
+    EXPECT_EQ(font.Height(), 14);
+    EXPECT_EQ(font.Glyphs().size(), 95u);
+    EXPECT_GT(font.Ascent(), 8);
+    EXPECT_GT(font.TextExtent(u"Marrowgate"), font.TextExtent(u"Marrow"));
+    fixtures::MemorySurfaceHost host;
+    QFResourceManager manager(host);
+    ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    EXPECT_EQ(manager.GetCursorStyle(demo::kDemoPointerCursor) & 0x0F, 2);
+    EXPECT_EQ(manager.GetStateCount(demo::kDemoPointerCursor), 2u);
 }
