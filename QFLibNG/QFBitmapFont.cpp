@@ -59,7 +59,7 @@ bool QFBitmapFont::DrawChar(uint16_t code, QFGeoPoint2D& pen, const QFGeoBoundin
         const QFGeoBoundingBox2D source(x0 + dx, y0 + dy, x1 + dx, y1 + dy);
         result = measureOnly || (m_target && m_target->Draw(m_cacheId, source, destination));
     }
-    pen.x += static_cast<float>(g->width + g->trailing + static_cast<int32_t>(m_spacing));
+    pen.x += static_cast<float>(int64_t{g->width} + g->trailing + m_spacing);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "QFLibNG/QFFont.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <set>
@@ -90,20 +91,30 @@ bool QFFont::Write(QFFile& file)
            file.ReadWrite(m_name, kNameSize) == 0 && qffields::Write(file, m_flags) && qffields::Write(file, m_height);
 }
 
+namespace {
+
+// Glyph fields come from files: sums are taken wide and held to the 32-bit range.
+int32_t Held(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 int32_t QFFont::CharAdvance(uint16_t code)
 {
     int32_t leading = 0, trailing = 0;
-    const int32_t width = GlyphMetrics(code, leading, trailing);
-    return leading + width + trailing;
+    const int64_t width = GlyphMetrics(code, leading, trailing);
+    return Held(int64_t{leading} + width + trailing);
 }
 
 int32_t QFFont::MeasureText(std::u16string_view text, int32_t& firstLeading, int32_t& lastTrailing)
 {
     firstLeading = lastTrailing = 0;
-    int32_t total = 0;
+    int64_t total = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         int32_t leading = 0, trailing = 0;
-        total += GlyphMetrics(text[i], leading, trailing) + CharSpacing();
+        total += int64_t{GlyphMetrics(text[i], leading, trailing)} + CharSpacing();
         if (i == 0)
             firstLeading = leading;
         else
@@ -113,14 +124,14 @@ int32_t QFFont::MeasureText(std::u16string_view text, int32_t& firstLeading, int
         else
             total += trailing;
     }
-    return total;
+    return Held(total);
 }
 
 int32_t QFFont::TextExtent(std::u16string_view text)
 {
     int32_t first = 0, last = 0;
-    const int32_t inner = MeasureText(text, first, last);
-    return inner + first + last;
+    const int64_t inner = MeasureText(text, first, last);
+    return Held(inner + first + last);
 }
 
 uint32_t QFFont::DrawString(std::u16string_view text, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip, bool measureOnly)

@@ -265,6 +265,22 @@ TEST(FontFiles, ReadWriteAndRefusals)
     huge[62] = huge[63] = huge[64] = huge[65] = '\xFF';
     testsupport::WriteFile(dir / "huge.fnt", huge);
     EXPECT_FALSE(QFBitmapFont(dir / "huge.fnt").IsLoaded());
+    // A repeated code: the later record wins, and the font is written back with the count of
+    // the records it writes, so the written file reads again.
+    std::string repeated = bytes;
+    const size_t records = 70;
+    repeated[records + 18] = repeated[records];
+    repeated[records + 19] = repeated[records + 1];
+    testsupport::WriteFile(dir / "rep.fnt", repeated);
+    QFBitmapFont twice(dir / "rep.fnt");
+    ASSERT_TRUE(twice.IsLoaded());
+    ASSERT_EQ(twice.Glyphs().size(), 2u);
+    EXPECT_EQ(twice.Glyphs().at(u'x').x, 3);  // the second record's cell
+    ASSERT_TRUE(twice.Save(dir / "rep2.fnt"));
+    QFBitmapFont again(dir / "rep2.fnt");
+    ASSERT_TRUE(again.IsLoaded());
+    EXPECT_EQ(again.Glyphs().size(), 2u);
+    EXPECT_EQ(again.GlyphPicture().Width(), 9);
     // A name that fills its field is cut to 35 characters.
     fixtures::FontHeader longName{"QFTTFT", 256, std::string(36, 'n'), 0, 12};
     testsupport::WriteFile(dir / "n.fnt", fixtures::GdiFontFile(longName, std::string(32, 'f'), 0));
