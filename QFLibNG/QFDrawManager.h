@@ -178,6 +178,8 @@ private:
     platform::GdiContext* TextDC(const RecordPtr& record);
     void ReleaseTextDC(const RecordPtr& record);
     bool DrawBackText(const platform::GdiFont* font, uint32_t colour, int32_t x, int32_t y, const char* text, bool shadow);
+    // The console surface, reported when it is missing.
+    RecordPtr ConsoleTextSurface();
     // Scrolls the console area up by a band of the given height and clears the band left below.
     void ScrollConsole(int32_t band);
 

@@ -124,6 +124,13 @@ bool QFDrawManager::DrawTextLine(uint16_t x, uint16_t y, const char* format, ...
     return DrawBackText(m_consoleFonts[1], kWhite, x, y, text.c_str(), true);
 }
 
+QFDrawManager::RecordPtr QFDrawManager::ConsoleTextSurface()
+{
+    RecordPtr console = Find(m_consoleSurfaceId);
+    if (!console) ReportError(false, kSource, __LINE__, "Trying to output text without any surfaces");
+    return console;
+}
+
 void QFDrawManager::ScrollConsole(int32_t band)
 {
     const RecordPtr console = Find(m_consoleSurfaceId);
@@ -153,11 +160,9 @@ bool QFDrawManager::ConsolePrint(const char* format, ...)
     va_start(args, format);
     const std::string text = Format(kLineSize, format, args);
     va_end(args);
-    const RecordPtr console = Find(m_consoleSurfaceId);
-    if (!console) {
-        ReportError(false, kSource, __LINE__, "Trying to output text without any surfaces");
-        return false;
-    }
+
+    const RecordPtr console = ConsoleTextSurface();
+    if (!console) return false;
     const int32_t line = m_consoleLineHeight;
     ScrollConsole(line);
     if (platform::GdiContext* dc = TextDC(console)) {
@@ -177,11 +182,9 @@ bool QFDrawManager::DrawConsoleInput(uint16_t caret, const char* format, ...)
     va_start(args, format);
     const std::string text = Format(kLineSize, format, args);
     va_end(args);
-    const RecordPtr console = Find(m_consoleSurfaceId);
-    if (!console) {
-        ReportError(false, kSource, __LINE__, "Trying to output text without any surfaces");
-        return false;
-    }
+
+    const RecordPtr console = ConsoleTextSurface();
+    if (!console) return false;
     const int32_t line = m_consoleLineHeight;
     const auto x0 = static_cast<int32_t>(m_consoleArea.min.x), y1 = static_cast<int32_t>(m_consoleArea.max.y);
     const QFGeoBoundingBox2D input(m_consoleArea.min.x, static_cast<float>(y1 - line), m_consoleArea.max.x,
@@ -209,11 +212,9 @@ bool QFDrawManager::ConsolePrintMarkup(const char* format, ...)
     va_start(args, format);
     const std::string text = Format(kMarkupSize, format, args);
     va_end(args);
-    const RecordPtr console = Find(m_consoleSurfaceId);
-    if (!console) {
-        ReportError(false, kSource, __LINE__, "Trying to output text without any surfaces");
-        return false;
-    }
+
+    const RecordPtr console = ConsoleTextSurface();
+    if (!console) return false;
     platform::GdiContext* dc = TextDC(console);
     if (!dc) return true;
     if (!dc->SelectFont(m_consoleFonts[0])) {
