@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "QFLibNG/QFViewport.h"
 #include "platform/PlatformClock.h"
@@ -29,18 +30,10 @@ bool Overlap(const QFGeoBoundingBox2D& a, const QFGeoBoundingBox2D& b)
     return a.valid && b.valid && a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
-// A stand-in for the process's seedable generator: 15-bit results like the C library's.
-int32_t LocalRandom()
-{
-    static uint32_t state = 1;
-    state = state * 1103515245u + 12345u;
-    return static_cast<int32_t>((state >> 16) & 0x7FFF);
-}
-
 }  // namespace
 
 QFSoftwareCursor::QFSoftwareCursor(QFCursorQueue& queue, platform::RecursiveLock& cursorLock)
-    : m_queue(queue), m_cursorLock(cursorLock), m_resources(QFResourceManager::GetInstance()), m_random(LocalRandom)
+    : m_queue(queue), m_cursorLock(cursorLock), m_resources(QFResourceManager::GetInstance()), m_random(QFRandom)
 {
 }
 
@@ -70,7 +63,10 @@ bool QFSoftwareCursor::CreateSurfaces()
 void QFSoftwareCursor::Attach(int32_t target)
 {
     m_drawManager = QFDrawManager::GetInstance();
+    m_resources = QFResourceManager::GetInstance();
     m_target = target;
+    if (!m_drawManager) return;
+    platform::LockGuard guard(m_queue.QueueLock());
     m_area = QFGeoBoundingBox2D(0, 0, m_drawManager->GetSurfaceWidth(1), m_drawManager->GetSurfaceHeight(1));
 }
 
@@ -85,6 +81,12 @@ QFGeoPoint2D QFSoftwareCursor::GetCursorPosition()
 {
     platform::LockGuard guard(m_queue.QueueLock());
     return m_position;
+}
+
+QFGeoVector2D QFSoftwareCursor::GetHotSpot()
+{
+    platform::LockGuard guard(m_queue.QueueLock());
+    return m_hotSpot;
 }
 
 void QFSoftwareCursor::SetCursor(uint16_t id, bool animate)
@@ -115,11 +117,18 @@ void QFSoftwareCursor::SetCursorArea(const QFGeoBoundingBox2D& area)
 
 void QFSoftwareCursor::SetSoftwareCursor(bool on)
 {
+    platform::LockGuard guard(m_queue.QueueLock());
     if (on && !m_softwareCursor) {
         m_drawn = 0;
-        m_queue.ClearEvents();
+        m_queue.ClearQueue();
     }
     m_softwareCursor = on ? 1 : 0;
+}
+
+bool QFSoftwareCursor::IsSoftwareCursorOn()
+{
+    platform::LockGuard guard(m_queue.QueueLock());
+    return m_softwareCursor != 0;
 }
 
 void QFSoftwareCursor::SetThreadDrawing(bool on)
@@ -159,8 +168,8 @@ void QFSoftwareCursor::JitterCursor()
 {
     platform::LockGuard guard(m_queue.QueueLock());
     const float r1 = static_cast<float>(m_random()), r2 = static_cast<float>(m_random());
-    const float jx = (r1 * 2 * m_recoilSpread / 32767 - m_recoilSpread) * m_recoilScale;
-    const float jy = (r2 * 2 * m_recoilSpread / 32767 - m_recoilSpread) * m_recoilScale;
+    const float jx = (r1 * 2 * m_recoilSpread / QF_RAND_MAX - m_recoilSpread) * m_recoilScale;
+    const float jy = (r2 * 2 * m_recoilSpread / QF_RAND_MAX - m_recoilSpread) * m_recoilScale;
     const float mx = jx + m_recoilBias.x * m_recoilScale, my = jy + m_recoilBias.y * m_recoilScale;
     if (m_position.x + mx >= m_area.min.x && m_position.x + mx <= m_area.max.x) {
         const auto dx = static_cast<int32_t>(mx);

@@ -27,7 +27,8 @@ public:
     virtual platform::RecursiveLock& QueueLock() = 0;
     // A mouse record of type 0: offset 0 moves x, offset 4 moves y. Called under the queue lock.
     virtual void QueueCursorMove(uint32_t offset, int32_t data) = 0;
-    virtual void ClearEvents() = 0;
+    // Empties the queue; called under the queue lock.
+    virtual void ClearQueue() = 0;
 };
 
 // The drawing styles' state (the low four bits of a cursor's style word choose the style:
@@ -52,9 +53,11 @@ public:
     static constexpr uint16_t kWorkSize = 55;    // largest cursor picture drawn
     static constexpr uint16_t kUnionSize = 110;  // two overlapping places
     static constexpr uint16_t kLensLevels = 12;
+    // The cursor the entry selects once the input thread runs.
+    static constexpr uint16_t kStartupCursor = 17;
     static const uint16_t kLensWeights[kLensLevels][5];
 
-    // Over the process-wide resource manager.
+    // Over the process-wide resource manager (taken again by Attach).
     QFSoftwareCursor(QFCursorQueue& queue, platform::RecursiveLock& cursorLock);
     ~QFSoftwareCursor();
     QFSoftwareCursor(const QFSoftwareCursor&) = delete;
@@ -68,7 +71,7 @@ public:
 
     void SetCursorPosition(const QFGeoPoint2D& position, const QFGeoVector2D& hotSpot);
     QFGeoPoint2D GetCursorPosition();
-    QFGeoVector2D GetHotSpot() const { return m_hotSpot; }
+    QFGeoVector2D GetHotSpot();
     void SetCursor(uint16_t id, bool animate);
     uint16_t GetCursorId() const { return m_cursorId; }
     uint16_t GetFrame() const { return m_frame; }
@@ -77,6 +80,7 @@ public:
     const QFGeoBoundingBox2D& GetCursorArea() const { return m_area; }
     // Switching on while off forgets the drawn cursor (and empties the queue).
     void SetSoftwareCursor(bool on);
+    bool IsSoftwareCursorOn();
     void SetThreadDrawing(bool on);
     bool IsDrawn() const { return m_drawn != 0; }
     void ResetSaveBoxes();
@@ -88,7 +92,7 @@ public:
     void SetRecoil(float scale, float kick, float spread, uint16_t steps);
     void SetRecoilActive(bool active) { m_recoilActive = active ? 1 : 0; }
     void JitterCursor();
-    // Results of 0..32767 for the jitter.
+    // Results of 0..32767 for the jitter; the process's generator unless set.
     void SetRandomSource(std::function<int32_t()> random) { m_random = std::move(random); }
 
     // Called by the input thread under both locks.

@@ -4,6 +4,7 @@
 #include <vector>
 #include <mutex>
 
+#include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
 #include "platform/PlatformClock.h"
 
@@ -31,7 +32,7 @@ void FoldMouse(QFMouseRecord& mouse, const QFInputRecord& record)
 }  // namespace
 
 QFThreadedInput::QFThreadedInput()
-    : m_input(QFInput::GetInstance()), m_cursorArea(0.0f, 0.0f, 800.0f, 600.0f)
+    : m_input(QFInput::GetInstance()), m_cursor(std::make_unique<QFSoftwareCursor>(static_cast<QFCursorQueue&>(*this), m_cursorLock))
 {
     g_pQFThreadedInput = this;
 }
@@ -45,6 +46,7 @@ QFThreadedInput::~QFThreadedInput()
 bool QFThreadedInput::Start()
 {
     if (IsStarted()) return false;
+    if (QFDrawManager::GetInstance()) m_cursor->CreateSurfaces();
     m_stopEvent.Reset();
     return StartThread([this](std::stop_token stop) { ThreadMain(stop); }, "input");
 }
@@ -104,7 +106,7 @@ void QFThreadedInput::ThreadMain(std::stop_token stop)
                         // Only records of successful reads are queued.
                         if (!got) continue;
                         QueueEvent(QFInputEvent::Mouse, record);
-                        if (m_softwareCursor) {
+                        if (m_cursor->IsSoftwareCursorOn()) {
                             FoldMouse(m_move, record);
                             MoveCursor(m_move);
                             m_move.dx = m_move.dy = m_move.wheel = 0;
@@ -133,9 +135,18 @@ void QFThreadedInput::ThreadMain(std::stop_token stop)
 
 void QFThreadedInput::MoveCursor(const QFMouseRecord& move)
 {
-    // Kept inside the area, the max corner exclusive.
-    m_cursorPosition.x = std::clamp(m_cursorPosition.x + float(move.dx), m_cursorArea.min.x, m_cursorArea.max.x - 1.0f);
-    m_cursorPosition.y = std::clamp(m_cursorPosition.y + float(move.dy), m_cursorArea.min.y, m_cursorArea.max.y - 1.0f);
+    // Moved inside the area and redrawn at once on the front surface (nothing is drawn before
+    // the cursor is attached to a draw manager and given a cursor).
+    m_cursor->MoveCursor(move.dx, move.dy);
+    if (move.dx != 0 || move.dy != 0) m_cursor->DrawCursor(true);
+}
+
+void QFThreadedInput::QueueCursorMove(uint32_t offset, int32_t data)
+{
+    QFInputRecord record;
+    record.offset = offset;
+    record.data = static_cast<uint32_t>(data);
+    QueueEvent(QFInputEvent::Mouse, record);
 }
 
 bool QFThreadedInput::QueueEvent(uint8_t type, const QFInputRecord& record)
@@ -226,45 +237,38 @@ uint16_t QFThreadedInput::WaitEvent()
 
 void QFThreadedInput::SetSoftwareCursor(bool on)
 {
-    platform::LockGuard guard(m_queueLock);
-    if (on && !m_softwareCursor) m_queue.Clear();
-    m_softwareCursor = on;
+    m_cursor->SetSoftwareCursor(on);
 }
 
 bool QFThreadedInput::IsSoftwareCursorOn() const
 {
-    platform::LockGuard guard(m_queueLock);
-    return m_softwareCursor;
+    return m_cursor->IsSoftwareCursorOn();
 }
 
 void QFThreadedInput::SetCursorPosition(const QFGeoPoint2D& position)
 {
-    platform::LockGuard guard(m_queueLock);
-    m_cursorPosition = position;
+    m_cursor->SetCursorPosition(position, m_cursor->GetHotSpot());
 }
 
 QFGeoPoint2D QFThreadedInput::GetCursorPosition() const
 {
-    platform::LockGuard guard(m_queueLock);
-    return m_cursorPosition;
+    return m_cursor->GetCursorPosition();
 }
 
 void QFThreadedInput::SetCursorArea(const QFGeoBoundingBox2D& area)
 {
-    platform::LockGuard guard(m_queueLock);
-    m_cursorArea = area;
+    m_cursor->SetCursorArea(area);
 }
 
 QFGeoPoint2D QFThreadedInput::GetHotSpot() const
 {
-    platform::LockGuard guard(m_queueLock);
-    return m_hotSpot;
+    const QFGeoVector2D hotSpot = m_cursor->GetHotSpot();
+    return QFGeoPoint2D(hotSpot.x, hotSpot.y);
 }
 
 void QFThreadedInput::SetHotSpot(const QFGeoPoint2D& hotSpot)
 {
-    platform::LockGuard guard(m_queueLock);
-    m_hotSpot = hotSpot;
+    m_cursor->SetCursorPosition(m_cursor->GetCursorPosition(), QFGeoVector2D(hotSpot.x, hotSpot.y));
 }
 
 uint32_t QFThreadedInput::PassCount() const

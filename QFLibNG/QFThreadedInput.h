@@ -11,11 +11,13 @@
 // the flip. Both are re-entrant.
 
 #include <cstdint>
+#include <memory>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFList.h"
+#include "QFLibNG/QFSoftwareCursor.h"
 #include "QFLibNG/QFThread.h"
 #include "platform/PlatformEvent.h"
 #include "platform/PlatformLock.h"
@@ -42,7 +44,7 @@ class QFThreadedInput;
 // The process-wide instance, set by the constructor and cleared by the destructor.
 extern QFThreadedInput* g_pQFThreadedInput;
 
-class QFThreadedInput : public QFThread {
+class QFThreadedInput : public QFThread, private QFCursorQueue {
 public:
     // The editing keys WaitEvent gives in place of a character.
     enum EditKey : uint16_t { KeyUp = 257, KeyDown = 258, KeyLeft = 259, KeyRight = 260, KeyDelete = 261,
@@ -58,7 +60,8 @@ public:
 
     static QFThreadedInput* GetInstance() { return g_pQFThreadedInput; }
 
-    // Starts the input thread; false when it cannot be made (the program goes on without input).
+    // Starts the input thread (and makes the cursor's work surfaces when there is a draw
+    // manager); false when it cannot be made (the program goes on without input).
     bool Start();
     // Asks the thread to leave its loop; it does so at its next wake-up, holding no lock.
     bool Suspend();
@@ -91,7 +94,9 @@ public:
     void SetHotSpot(const QFGeoPoint2D& hotSpot);
 
     platform::RecursiveLock& CursorLock() { return m_cursorLock; }
-    platform::RecursiveLock& QueueLock() { return m_queueLock; }
+    platform::RecursiveLock& QueueLock() override { return m_queueLock; }
+    // The software cursor the thread moves and draws on the front surface at every mouse record.
+    QFSoftwareCursor& Cursor() { return *m_cursor; }
 
     // Passes the thread has made (each woken by a notification), for tests.
     uint32_t PassCount() const;
@@ -100,6 +105,9 @@ private:
     void ThreadMain(std::stop_token stop);
     bool SetUpNotifications(std::stop_token& stop);
     void MoveCursor(const QFMouseRecord& move);
+    // The recoil's moves, queued as mouse records under the queue lock.
+    void QueueCursorMove(uint32_t offset, int32_t data) override;
+    void ClearQueue() override { m_queue.Clear(); }
 
     QFInput* m_input = nullptr;
 
@@ -111,11 +119,8 @@ private:
     platform::Event m_stopEvent{true, false, "Stop input"};
     platform::Event m_queuedEvent;
 
-    // Under the queue lock.
-    bool m_softwareCursor = true;
-    QFGeoPoint2D m_cursorPosition;
-    QFGeoPoint2D m_hotSpot;
-    QFGeoBoundingBox2D m_cursorArea;
+    // Made after the locks it uses, and gone before them.
+    std::unique_ptr<QFSoftwareCursor> m_cursor;
     QFMouseRecord m_move;  // the thread's own
     uint32_t m_passes = 0;
 };

@@ -69,7 +69,7 @@ struct Queue : QFCursorQueue {
     platform::RecursiveLock lock;
     platform::RecursiveLock& QueueLock() override { return lock; }
     void QueueCursorMove(uint32_t, int32_t) override {}
-    void ClearEvents() override {}
+    void ClearQueue() override {}
 };
 
 void CursorMoves(benchmark::State& state, uint16_t style, int16_t step)

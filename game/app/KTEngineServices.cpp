@@ -148,7 +148,14 @@ void KTEngineServices::SetCursorPosition(int32_t x, int32_t y)
 
 void KTEngineServices::StartInputThread()
 {
-    if (QFThreadedInput* threaded = QFThreadedInput::GetInstance()) threaded->Start();
+    QFThreadedInput* threaded = QFThreadedInput::GetInstance();
+    if (!threaded) return;
+    threaded->Start();
+    // The cursor draws on the screen (target 0) with the start-up pointer, animated, and the
+    // thread may draw it from now on.
+    if (QFDrawManager::GetInstance()) threaded->Cursor().Attach(0);
+    threaded->Cursor().SetCursor(QFSoftwareCursor::kStartupCursor, true);
+    threaded->Cursor().SetThreadDrawing(true);
 }
 
 bool KTEngineServices::IsCursorOn()

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "QFLibNG/QFSoftwareCursor.h"
+#include "QFLibNG/QFThreadedInput.h"
 #include "ScreenFixture.h"
 #include "tools/ResFileBuilder.h"
 
@@ -22,7 +26,7 @@ struct RecordingQueue : QFCursorQueue {
     int cleared = 0;
     platform::RecursiveLock& QueueLock() override { return lock; }
     void QueueCursorMove(uint32_t offset, int32_t data) override { moves.emplace_back(offset, data); }
-    void ClearEvents() override { ++cleared; }
+    void ClearQueue() override { ++cleared; }
 };
 
 uint16_t Background(int x, int y)
@@ -251,7 +255,9 @@ TEST(SoftwareCursor, LensLevelSequence)
         const uint32_t before = f.cursor->Style().lensLevel;
         ASSERT_TRUE(f.cursor->DrawCursor(i % 2 == 0));
         if (f.cursor->Style().lensLevel != before) steps.push_back(f.cursor->Style().lensLevel);
-        if (i == 3) EXPECT_EQ(steps.size(), 1u);  // the first step on the fourth painting
+        if (i == 3) {
+            EXPECT_EQ(steps.size(), 1u);  // the first step on the fourth painting
+        }
     }
     const std::vector<uint32_t> expected = {7, 8, 9, 10, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
     EXPECT_EQ(steps, expected);
@@ -333,4 +339,40 @@ TEST(SoftwareCursor, InterfaceFrameSaveDrawRestore)
     f.PaintBackground(false);
     f.cursor->RestoreUnderCursor(false);  // nothing saved any more: nothing drawn
     EXPECT_EQ(f.screen.Pixels(0)[size_t(100) * 800 + 301], Background(301, 100));
+}
+
+// The input thread moves the cursor by a mouse record and redraws it on the front surface in
+// the same pass (which it makes under the cursor lock).
+TEST(SoftwareCursor, TheInputThreadDrawsItOnTheFrontSurface)
+{
+    using platform::InputDeviceKind;
+    using platform::InputSystem;
+    CursorFixture f;
+    InputSystem::Get().ResetForTests();
+    {
+        QFInput input;
+        ASSERT_TRUE(input.Init(0x45, nullptr));
+        QFThreadedInput threaded;
+        threaded.Cursor().Attach(0);
+        threaded.Cursor().SetCursor(kPlain, false);
+        threaded.SetCursorPosition(QFGeoPoint2D(100, 100));
+        ASSERT_TRUE(threaded.Start());
+        platform::InputDevice* mouse = InputSystem::Get().Device(InputDeviceKind::Mouse);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!(mouse->IsAcquired() && input.IsAcquired())) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        mouse->Inject(platform::kMouseX, 2);
+        while (threaded.EventCount() < 1) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        {
+            platform::LockGuard pass(threaded.CursorLock());
+            f.ExpectCursorAt(f.screen.Pixels(0, true), 102, 100, "thread");
+        }
+        threaded.Stop();
+    }
+    InputSystem::Get().ResetForTests();
 }
