@@ -1,7 +1,7 @@
 // One console-width line of 80 characters drawn with a system font (the faces cached after the
 // first line), as a font draws it character by character and as the console prints it; and the
 // input thread's cursor drawing per move of 2 pixels (composed through the union surface) and
-// per move to a separate place.
+// per move to a separate place; each blit onto the front surface presents it, as a screen would.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -72,7 +72,7 @@ struct Queue : QFCursorQueue {
     void ClearQueue() override {}
 };
 
-void CursorMoves(benchmark::State& state, uint16_t style, int16_t step)
+void CursorMoves(benchmark::State& state, uint16_t style, int16_t step, bool fromThread = true)
 {
     auto dm = Screen();
     fixtures::Picture565 p{32, 32, std::vector<uint16_t>(32 * 32, 0x1234)};
@@ -98,7 +98,7 @@ void CursorMoves(benchmark::State& state, uint16_t style, int16_t step)
     for (auto _ : state) {
         direction = static_cast<int16_t>(-direction);
         cursor.MoveCursor(direction, 0);
-        benchmark::DoNotOptimize(cursor.DrawCursor(true));
+        benchmark::DoNotOptimize(cursor.DrawCursor(fromThread));
     }
     std::remove(file.c_str());
 }
@@ -107,6 +107,9 @@ void BM_CursorComposeMove2(benchmark::State& state) { CursorMoves(state, 1, 2); 
 void BM_CursorSeparateMove(benchmark::State& state) { CursorMoves(state, 1, 200); }
 void BM_CursorTintedMove2(benchmark::State& state) { CursorMoves(state, 2, 2); }
 void BM_CursorLensMove2(benchmark::State& state) { CursorMoves(state, 4, 2); }
+// The game's drawing into the back buffer: no presentation of the front surface per blit.
+void BM_CursorBackBufferMove2(benchmark::State& state) { CursorMoves(state, 1, 2, false); }
+BENCHMARK(BM_CursorBackBufferMove2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CursorComposeMove2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CursorSeparateMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CursorTintedMove2)->Unit(benchmark::kMicrosecond);
