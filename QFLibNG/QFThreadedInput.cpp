@@ -122,6 +122,9 @@ void QFThreadedInput::ThreadMain(std::stop_token stop)
                     }
                 }
             }
+            // Redrawn at once on the front surface, once the pass's moves are made (nothing is
+            // drawn before the cursor is attached to a draw manager and given a cursor).
+            if (which == 0) m_cursor->DrawCursor(true);
         }
     }
     // The devices must not signal these events once the thread is gone.
@@ -135,10 +138,7 @@ void QFThreadedInput::ThreadMain(std::stop_token stop)
 
 void QFThreadedInput::MoveCursor(const QFMouseRecord& move)
 {
-    // Moved inside the area and redrawn at once on the front surface (nothing is drawn before
-    // the cursor is attached to a draw manager and given a cursor).
     m_cursor->MoveCursor(move.dx, move.dy);
-    if (move.dx != 0 || move.dy != 0) m_cursor->DrawCursor(true);
 }
 
 void QFThreadedInput::QueueCursorMove(uint32_t offset, int32_t data)

@@ -347,6 +347,7 @@ void KTGame::Draw(bool cursorOn, bool flip)
     if (m_threadedInput) {
         platform::LockGuard cursor(m_threadedInput->CursorLock());
         m_threadedInput->SetSoftwareCursor(cursorOn && kept);
+        m_threadedInput->Cursor().DrawCursor(false);
         if (flip) Flip();
         m_threadedInput->SetSoftwareCursor(kept);
     } else if (flip) {
