@@ -178,6 +178,10 @@ private:
     platform::GdiContext* TextDC(const RecordPtr& record);
     void ReleaseTextDC(const RecordPtr& record);
     bool DrawBackText(const platform::GdiFont* font, uint32_t colour, int32_t x, int32_t y, const char* text, bool shadow);
+    // The console calls once their text is formatted.
+    bool ConsoleLine(const std::string& text);
+    bool ConsoleMarkupLine(const std::string& text);
+    bool ConsoleInputLine(uint16_t caret, const std::string& text);
     // The console surface, reported when it is missing.
     RecordPtr ConsoleTextSurface();
     // Scrolls the console area up by a band of the given height and clears the band left below.

@@ -155,12 +155,16 @@ void QFDrawManager::ScrollConsole(int32_t band)
 
 bool QFDrawManager::ConsolePrint(const char* format, ...)
 {
-    if (!m_consoleOpen) return false;
     va_list args;
     va_start(args, format);
     const std::string text = Format(kLineSize, format, args);
     va_end(args);
+    return ConsoleLine(text);
+}
 
+bool QFDrawManager::ConsoleLine(const std::string& text)
+{
+    if (!m_consoleOpen) return false;
     const RecordPtr console = ConsoleTextSurface();
     if (!console) return false;
     const int32_t line = m_consoleLineHeight;
@@ -177,12 +181,16 @@ bool QFDrawManager::ConsolePrint(const char* format, ...)
 
 bool QFDrawManager::DrawConsoleInput(uint16_t caret, const char* format, ...)
 {
-    if (!m_consoleOpen) return false;
     va_list args;
     va_start(args, format);
     const std::string text = Format(kLineSize, format, args);
     va_end(args);
+    return ConsoleInputLine(caret, text);
+}
 
+bool QFDrawManager::ConsoleInputLine(uint16_t caret, const std::string& text)
+{
+    if (!m_consoleOpen) return false;
     const RecordPtr console = ConsoleTextSurface();
     if (!console) return false;
     const int32_t line = m_consoleLineHeight;
@@ -207,12 +215,16 @@ bool QFDrawManager::DrawConsoleInput(uint16_t caret, const char* format, ...)
 
 bool QFDrawManager::ConsolePrintMarkup(const char* format, ...)
 {
-    if (!m_consoleOpen) return false;
     va_list args;
     va_start(args, format);
     const std::string text = Format(kMarkupSize, format, args);
     va_end(args);
+    return ConsoleMarkupLine(text);
+}
 
+bool QFDrawManager::ConsoleMarkupLine(const std::string& text)
+{
+    if (!m_consoleOpen) return false;
     const RecordPtr console = ConsoleTextSurface();
     if (!console) return false;
     platform::GdiContext* dc = TextDC(console);
