@@ -1,5 +1,7 @@
 #include "platform/PlatformFiles.h"
 
+#include <cstdio>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -76,6 +78,11 @@ bool PathExists(const std::string& name)
 {
     struct stat st;
     return ::stat(NativePath(name).c_str(), &st) == 0;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to)
+{
+    return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
 bool IsDirectory(const std::string& name)

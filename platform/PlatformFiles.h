@@ -15,6 +15,8 @@ std::string NativePath(const std::string& name);
 bool PathExists(const std::string& name);  // a file or a folder
 bool IsDirectory(const std::string& name);
 bool RemoveFile(const std::string& name);
+// Puts the file from in the place of to in one step: to is either the old file or the new one.
+bool ReplaceFile(const std::string& from, const std::string& to);
 bool MakeDirectory(const std::string& name);  // one folder, no parents
 std::string CurrentDirectory();
 

@@ -29,3 +29,23 @@ using Pointer = KTServicePointer<KTGameDataServices, GameDataStandIn>;
 
 KTGameDataServices& KTGameDataServices::Get() { return Pointer::Get(); }
 void KTGameDataServices::Set(KTGameDataServices* services) { Pointer::Set(services); }
+
+KTSaveGame* KTGameDataServices::GetOrCreateSlot(const std::u16string&, const std::string&) { return nullptr; }
+void KTGameDataServices::CopySlot(KTSaveGame*, KTSaveGame*, const std::u16string&) {}
+std::string KTGameDataServices::GetSlotFileName(KTSaveGame*) { return std::string(); }
+std::string KTGameDataServices::GetSlotDescriptionFileName(KTSaveGame* slot) { return GetSlotFileName(slot) + "_t"; }
+void KTGameDataServices::RefreshSlot(KTSaveGame*) {}
+void KTGameDataServices::SaveProfiles() {}
+void KTGameDataServices::TakeCampaignTotals() {}
+bool KTGameDataServices::SerializeSaveGameHeader(QFFile&, uint32_t&, uint32_t&) { return false; }
+bool KTGameDataServices::WriteCampaign(QFFile&) { return true; }
+bool KTGameDataServices::ReadPendingCampaign(QFFile&) { return true; }
+void KTGameDataServices::ApplyPendingCampaign() {}
+void KTGameDataServices::DropPendingCampaign() {}
+uint32_t KTGameDataServices::GetCampaignStamp() { return 0; }
+int32_t KTGameDataServices::GetCampaignSide() { return 0; }
+uint32_t KTGameDataServices::GetSaveBonus() { return 0; }
+void KTGameDataServices::SetSaveBonus(uint32_t) {}
+void KTGameDataServices::EndMission(bool) {}
+uint32_t KTGameDataServices::GetMissionIdOf(KTMissionEntry*) { return 0; }
+bool KTGameDataServices::SerializeShortBriefings(QFFile&) { return true; }

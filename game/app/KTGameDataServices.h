@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class QFFile;
+
 class KTSaveGame;       // a savegame slot of the current profile
 struct KTMissionEntry;  // a mission of the campaign
 
@@ -30,6 +32,34 @@ public:
     virtual void SelectMission(uint32_t missionId) = 0;
     virtual KTMissionEntry* GetCurrentMission() = 0;
     virtual void LoadCampaignFromSaveGame(KTSaveGame* slot) = 0;
+
+    // Savegames of the running mission. Until the game data is built these do nothing: no
+    // slot is made and nothing is written.
+    virtual KTSaveGame* GetOrCreateSlot(const std::u16string& description, const std::string& name);
+    // Copies the source slot's savegame and thumbnail files onto the target's.
+    virtual void CopySlot(KTSaveGame* source, KTSaveGame* target, const std::u16string& description);
+    virtual std::string GetSlotFileName(KTSaveGame* slot);
+    virtual std::string GetSlotDescriptionFileName(KTSaveGame* slot);  // the file name with "_t"
+    virtual void RefreshSlot(KTSaveGame* slot);  // mission id and file time from its file
+    virtual void SaveProfiles();
+    virtual void TakeCampaignTotals();
+    // The savegame header {magic, version 18, mission id, campaign stamp}; false with a warning
+    // for a wrong magic.
+    virtual bool SerializeSaveGameHeader(QFFile& file, uint32_t& missionId, uint32_t& campaignStamp);
+    // The campaign's part of a savegame. A read goes into a pending copy that only
+    // ApplyPendingCampaign puts in place, so a savegame that fails later changes nothing.
+    virtual bool WriteCampaign(QFFile& file);
+    virtual bool ReadPendingCampaign(QFFile& file);
+    virtual void ApplyPendingCampaign();
+    virtual void DropPendingCampaign();
+    virtual uint32_t GetCampaignStamp();
+    virtual int32_t GetCampaignSide();
+    virtual uint32_t GetSaveBonus();
+    virtual void SetSaveBonus(uint32_t bonus);
+    virtual void EndMission(bool won);
+    virtual uint32_t GetMissionIdOf(KTMissionEntry* mission);  // 0 without a mission
+    // The mission's short briefings (tag "KTShortBriefings", both lists).
+    virtual bool SerializeShortBriefings(QFFile& file);
 
     static KTGameDataServices& Get();
     static void Set(KTGameDataServices* services);
