@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFFile.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTGameInputTranslator.h"
@@ -12,7 +13,9 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessagePoint.h"
 #include "game/app/KTMessenger.h"
+#include "game/app/KTScreenshot.h"
 #include "game/app/KTStartupServices.h"
+#include "game/app/KTToolbox.h"
 #include "platform/PlatformClock.h"
 
 KTGame* g_pKTGame = nullptr;
@@ -20,6 +23,10 @@ KTGame* g_pKTGame = nullptr;
 namespace {
 
 enum : int32_t {
+    CommandQuickSave = 5,
+    CommandQuickLoad = 6,
+    CommandScreenshot = 28,
+    CommandToCampaignMap = 34,
     CommandInterfaceTook = 18,
     CommandInGameMenu = 31,
     CommandDisplayChanged = 39,
@@ -134,11 +141,66 @@ void KTGame::ReadScreenSize()
 
 bool KTGame::HandleEvent(KTMessage& message)
 {
-    // The in-game menu opens at the next pass.
-    if (auto* command = dynamic_cast<KTMessageCode*>(&message); command && command->code == CommandInGameMenu)
-        m_inGameMenuRequest = true;
+    auto* command = dynamic_cast<KTMessageCode*>(&message);
+    if (!command) return true;
+    switch (command->code) {
+        case CommandQuickSave: QuickSave(); break;
+        case CommandQuickLoad: QuickLoad(); break;
+        case CommandScreenshot: TakeScreenshot(); break;
+        case CommandToCampaignMap: m_endCode = 4; break;
+        case CommandInGameMenu: m_inGameMenuRequest = true; break;  // opens at the next pass
+        default: break;
+    }
     return true;
 }
+
+uint32_t KTGame::GetMissionId() const { return KTGameDataServices::Get().GetMissionIdOf(m_mission); }
+
+bool KTGame::SerializeGame(uint32_t missionId, uint32_t campaignStamp, KTSaveGame* slot, bool save)
+{
+    return m_saves.SerializeGame(missionId, campaignStamp, slot, save);
+}
+
+bool KTGame::AutoSaveAtStart(bool save) { return m_saves.AutoSaveAtStart(save, GetMissionId()); }
+
+bool KTGame::Serialize(QFFile& file)
+{
+    m_saves.postInitializeDone = m_postInitializeDone;
+    const bool ok = m_saves.SerializeBlock(file);
+    m_postInitializeDone = m_saves.postInitializeDone;
+    return ok;
+}
+
+bool KTGame::SerializeWorld(QFFile& file) { return KTGameServices::Get().SerializeWorld(file); }
+
+void KTGame::ResetInput()
+{
+    KTMessageCode reset(CommandDisplayChanged);
+    Dispatch(reset);
+    m_pointerRecord = QFMouseRecord{};
+    std::memset(m_keyState, 0, sizeof m_keyState);
+    if (m_threadedInput) m_threadedInput->ClearEvents();
+}
+
+void KTGame::QuickSave(int32_t)
+{
+    m_saves.QuickSave(GetMissionId());
+    if (m_threadedInput) {
+        KTGameServices::Get().SetPointerPosition(m_threadedInput->GetCursorPosition());
+        m_threadedInput->ClearEvents();
+    }
+}
+
+void KTGame::QuickLoad(int32_t)
+{
+    KTGameDataServices& data = KTGameDataServices::Get();
+    KTSaveGame* slot = KTMissionSaves::QuickLoadSlot(KTMessenger::GetInstance()->modeFlag7);
+    if (!slot) return;  // no quick save: nothing happens
+    if (data.GetMissionId(slot) != GetMissionId() && !KTGameServices::Get().AskQuickLoadOtherMission()) return;
+    SetEndCode(7, slot);
+}
+
+void KTGame::TakeScreenshot(int32_t) { SaveScreenshot(KTMessenger::GetInstance()->modeFlag7); }
 
 void KTGame::PostEvent(int32_t, int32_t code)
 {
@@ -182,19 +244,90 @@ void KTGame::Minimise(int32_t)
 
 bool KTGame::HandleEndCode(int32_t& result)
 {
+    KTGameDataServices& data = KTGameDataServices::Get();
+    KTGameServices& services = KTGameServices::Get();
+    const auto saveIntoContinue = [&](uint32_t missionId, uint32_t stamp) {
+        if (KTSaveGame* slot = data.GetOrCreateSlot(GetMenuText(161), KTMissionSaves::kContinue))
+            SerializeGame(missionId, stamp, slot, true);
+    };
+    const auto goOnPlaying = [&]() {
+        StartTimer();
+        services.SetSoundMode(3, true);
+        return false;
+    };
     switch (m_endCode) {
-        case 2:
-        case 3:
-        case 4:
-        case 6:
         case 7:
-            result = m_endCode;
-            return true;
-        case 1:  // failed: back to the title menu
+            if (!m_endArgument || !FileExists(data.GetSlotFileName(m_endArgument))) {
+                m_endCode = 0;
+                return false;
+            }
+            if (data.GetMissionId(m_endArgument) != GetMissionId()) {
+                result = 7;  // another mission: the main loop starts it with the savegame
+                return true;
+            }
+            SerializeGame(GetMissionId(), data.GetCampaignStamp(), m_endArgument, false);
+            m_endCode = 0;
+            return false;
+        case 8:
+            if (m_endArgument) SerializeGame(GetMissionId(), data.GetCampaignStamp(), m_endArgument, true);
+            m_endCode = 0;
+            return false;
+        case 5:
+            AutoSaveAtStart(false);
+            m_endCode = 0;
+            return false;
+        case 6:
+            StopTimer();
+            data.TakeCampaignTotals();
+            saveIntoContinue(GetMissionId(), data.GetCampaignStamp());
+            data.SaveProfiles();
             result = 6;
             return true;
-        case 5:  // restart and save belong to the mission's savegames
-        case 8: m_endCode = 0; return false;
+        case 4:
+            services.SetSoundMode(2, false);
+            KTStartupServices::Get().SetCursorOn(true);
+            KTStartupServices::Get().SetCursor(17, true);
+            result = 4;
+            return true;
+        case 2: {
+            data.EndMission(true);
+            StopTimer();
+            data.TakeCampaignTotals();
+            services.PlayJingle(0);
+            saveIntoContinue(0, 0);  // a save between missions
+            data.SaveProfiles();
+            int32_t code = m_endCode;
+            KTSaveGame* slot = m_endArgument;
+            if (services.RunDebriefing(code, slot)) SetEndCode(code, slot);
+            services.SetSoundMode(2, false);
+            if (m_endCode == 7) return goOnPlaying();  // the next pass loads it
+            if (m_endCode != 1) {
+                result = m_endCode;
+                return true;
+            }
+            [[fallthrough]];
+        }
+        case 1:
+        case 3: {
+            StopTimer();
+            data.TakeCampaignTotals();
+            services.PlayJingle(data.GetCampaignSide() == 0 ? 1 : 2);
+            data.EndMission(false);
+            std::u16string text, name;
+            if (services.AreAllPCsOut()) text = GetMenuText(355);
+            else if (services.GetLostPCName(name)) text = FormatWide(GetMenuText(356), {name});
+            else if (services.GetEndFlag()) text = GetMenuText(data.GetCampaignSide() == 0 ? 420 : 419);
+            int32_t code = 0;
+            KTSaveGame* slot = nullptr;
+            const bool chosen = services.RunMissionResult(text, code, slot);
+            services.SetSoundMode(2, false);
+            if (chosen) {
+                if (code == 7) SetEndCode(code, slot);
+                return goOnPlaying();
+            }
+            result = m_endCode == 3 ? 3 : 6;
+            return true;
+        }
         default: return false;
     }
 }

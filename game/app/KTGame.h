@@ -10,16 +10,19 @@
 
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTMessageListener.h"
+#include "game/app/KTMissionSaves.h"
+#include "game/app/KTOnScreenTexts.h"
 
 struct KTMissionEntry;
 class KTElement;
 class KTGameInputTranslator;
 class KTSaveGame;
+class QFFile;
 
 class KTGame;
 extern KTGame* g_pKTGame;
 
-class KTGame : public KTMessageListener {
+class KTGame : public KTMessageListener, public KTMissionSaveHost {
 public:
     // The pass lengths the loop holds, in milliseconds.
     static constexpr uint32_t kPassMs = 40;
@@ -48,8 +51,6 @@ public:
     KTElement* GetPortraitActor(uint16_t index);
 
     // The play timer, standing still during menus.
-    void StartTimer();
-    void StopTimer();
     uint32_t GetTimerElapsed() const;
 
     int32_t GetEndCode() const { return m_endCode; }
@@ -57,13 +58,31 @@ public:
     KTSaveGame* GetEndArgument() const { return m_endArgument; }
     bool IsPostInitializeDone() const { return m_postInitializeDone; }
     void SetPostInitializeDone(bool done) { m_postInitializeDone = done; }
-    void RequestInGameMenu() { m_inGameMenuRequest = true; }
     uint16_t GetScreenWidth() const { return m_screenWidth; }
     uint16_t GetScreenHeight() const { return m_screenHeight; }
     uint32_t GetTickTime() const { return m_tickTime; }
     const uint32_t* GetFrameTimes() const { return m_frameTimes; }
     void SetPendingCursor(uint16_t cursor) { m_pendingCursor = cursor; }
     void* GetSound() const { return m_sound; }
+
+    // Savegames: the slot's file, the "Restart" save at the start and the mission's own block.
+    bool SerializeGame(uint32_t missionId, uint32_t campaignStamp, KTSaveGame* slot, bool save);
+    bool AutoSaveAtStart(bool save);
+    bool Serialize(QFFile& file);
+    // Game commands 5, 6 and 28.
+    void QuickSave(int32_t ignored = 0);
+    void QuickLoad(int32_t ignored = 0);
+    void TakeScreenshot(int32_t ignored = 0);
+    uint32_t GetMissionId() const;
+    KTMessageHistory& GetHistory() { return m_history; }
+    KTMissionSaves& GetSaves() { return m_saves; }
+
+    // The savegames' view of the mission.
+    bool SerializeWorld(QFFile& file) override;
+    void StopTimer() override;
+    void StartTimer() override;
+    void RequestInGameMenu() override { m_inGameMenuRequest = true; }
+    void ResetInput() override;
 
     // The banner printed on the console overlay with the debug banner switched on.
     static std::string BannerText();
@@ -96,4 +115,6 @@ private:
     int32_t m_endCode = 0;
     KTSaveGame* m_endArgument = nullptr;
     uint32_t m_playTimerStart = 0;
+    KTMessageHistory m_history;
+    KTMissionSaves m_saves{*this, m_history};
 };

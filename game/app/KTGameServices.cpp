@@ -1,5 +1,7 @@
 #include "game/app/KTGameServices.h"
 
+#include "game/app/KTGame.h"
+
 #include "game/app/KTGameServicesStandIn.h"
 #include "game/app/KTServicePointer.h"
 
@@ -11,3 +13,16 @@ using Pointer = KTServicePointer<KTGameServices, KTGameServicesStandIn>;
 
 KTGameServices& KTGameServices::Get() { return Pointer::Get(); }
 void KTGameServices::Set(KTGameServices* services) { Pointer::Set(services); }
+
+void KTGameServices::PlayJingle(int32_t) {}
+bool KTGameServices::RunDebriefing(int32_t&, KTSaveGame*&) { return false; }
+bool KTGameServices::RunMissionResult(const std::u16string&, int32_t&, KTSaveGame*&) { return false; }
+bool KTGameServices::AreAllPCsOut() { return false; }
+bool KTGameServices::GetLostPCName(std::u16string&) { return false; }
+bool KTGameServices::GetEndFlag() { return false; }
+bool KTGameServices::AskQuickLoadOtherMission() { return true; }
+bool KTGameServices::SerializeWorld(QFFile& file)
+{
+    KTGame* game = KTGame::GetCurrent();
+    return game && game->Serialize(file);
+}

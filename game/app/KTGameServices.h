@@ -13,6 +13,8 @@
 struct KTMissionEntry;
 struct QFMouseRecord;
 class KTElement;
+class KTSaveGame;
+class QFFile;
 
 class KTGameServices {
 public:
@@ -80,6 +82,25 @@ public:
     // next one while the application is inactive.
     virtual void PumpMessages() = 0;
     virtual void WaitAndDispatchMessage() = 0;
+
+    // The end of a mission and its savegames. Until their owners build them: no debriefing, no
+    // result page, a world whose data is only the mission's block, and a quick load of another
+    // mission that goes ahead without asking.
+    virtual void PlayJingle(int32_t jingle);
+    // The debriefing page after a won mission; false when the world has it switched off, else
+    // the page's (end code, slot).
+    virtual bool RunDebriefing(int32_t& code, KTSaveGame*& slot);
+    // The result page of a failed mission with its text (empty: the mission's own result
+    // text); true when the player chose something, with the page's (end code, slot).
+    virtual bool RunMissionResult(const std::u16string& text, int32_t& code, KTSaveGame*& slot);
+    virtual bool AreAllPCsOut();
+    // The name of a player character lost; false when none was.
+    virtual bool GetLostPCName(std::u16string& name);
+    virtual bool GetEndFlag();
+    // The question (text 171) before a quick load of another mission; true to go on.
+    virtual bool AskQuickLoadOtherMission();
+    // The world's part of a savegame, with the mission's block inside.
+    virtual bool SerializeWorld(QFFile& file);
 
     static KTGameServices& Get();
     static void Set(KTGameServices* services);  // nullptr: the stand-in
