@@ -200,6 +200,44 @@ void KTGame::QuickLoad(int32_t)
     SetEndCode(7, slot);
 }
 
+void KTGame::ShowText(const std::u16string& text, int32_t frames)
+{
+    m_onScreenTexts.Show(text, frames, m_screenWidth, m_screenHeight);
+}
+
+void KTGame::DrawSubtitles() { m_onScreenTexts.Draw(m_screenWidth, m_screenHeight); }
+
+void KTGame::DrawDebugOverlay()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!KTMessenger::GetInstance()->debugOverlay || !draw || !draw->IsInitialised()) {
+        m_overlay.Hidden();
+        return;
+    }
+    KTOverlayInputs in;
+    in.width = draw->GetSurfaceWidth(0);
+    in.height = draw->GetSurfaceHeight(0);
+    in.bitDepth = draw->GetBitDepth();
+    in.major = g_launchSettings.majorVersion;
+    in.minor = g_launchSettings.minorVersion;
+    in.build = g_launchSettings.buildNumber;
+    in.suffix = g_launchSettings.versionSuffix;
+    in.playMs = GetTimerElapsed();
+    in.passMs = platform::GetClock().TickCount() - m_passStart;
+    in.tickTime = m_tickTime;
+    in.viewDrawTime = m_viewDrawTime;
+    in.interfaceDrawTime = m_interfaceDrawTime;
+    std::vector<KTOverlayText> texts;
+    std::vector<KTOverlayBox> boxes;
+    m_overlay.Compose(in, m_frameTimes, texts, boxes);
+    for (const KTOverlayBox& b : boxes) {
+        const QFGeoBoundingBox2D box(float(b.x0), float(b.y0), float(b.x1), float(b.y1));
+        if (b.frameOnly) draw->DrawFrame(0, box, b.colour, 0);
+        else draw->Fill(0, &box, b.colour, 0);
+    }
+    for (const KTOverlayText& t : texts) DrawShadowedLine(t.x, t.y, t.text);
+}
+
 void KTGame::TakeScreenshot(int32_t) { SaveScreenshot(KTMessenger::GetInstance()->modeFlag7); }
 
 void KTGame::PostEvent(int32_t, int32_t code)
@@ -469,6 +507,8 @@ void KTGame::Draw(bool cursorOn, bool flip)
     services.UpdateInterface();
     services.UpdateDragDrop();
     m_interfaceDrawTime = clock.TickCount() - start;
+    DrawSubtitles();
+    DrawDebugOverlay();
     if (m_pendingCursor != 0xFFFF) {
         m_pendingCursor = 0xFFFF;
     } else if (m_interfaceTookInput) {

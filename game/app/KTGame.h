@@ -9,6 +9,8 @@
 #include <string>
 
 #include "QFLibNG/QFThreadedInput.h"
+#include "game/app/KTDebugOverlay.h"
+#include "game/app/KTGdiTextRenderer.h"
 #include "game/app/KTMessageListener.h"
 #include "game/app/KTMissionSaves.h"
 #include "game/app/KTOnScreenTexts.h"
@@ -75,6 +77,11 @@ public:
     void TakeScreenshot(int32_t ignored = 0);
     uint32_t GetMissionId() const;
     KTMessageHistory& GetHistory() { return m_history; }
+    // On-screen texts (drawn and aged by each frame) and the debug overlay.
+    void ShowText(const std::u16string& text, int32_t frames) override;
+    void DrawSubtitles();
+    void DrawDebugOverlay();
+    const KTOnScreenTexts& GetOnScreenTexts() const { return m_onScreenTexts; }
     KTMissionSaves& GetSaves() { return m_saves; }
 
     // The savegames' view of the mission.
@@ -117,4 +124,7 @@ private:
     uint32_t m_playTimerStart = 0;
     KTMessageHistory m_history;
     KTMissionSaves m_saves{*this, m_history};
+    KTGdiTextRenderer m_textRenderer;
+    KTOnScreenTexts m_onScreenTexts{m_textRenderer};
+    KTDebugOverlay m_overlay;
 };

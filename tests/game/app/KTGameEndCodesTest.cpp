@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 
+#include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFResourceManager.h"
+#include "QFLibNG/QFViewport.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGame.h"
@@ -256,6 +258,49 @@ TEST_F(KTGameEndCodesTest, QuickSaveAndQuickLoadThroughTheBus)
     game->GetHistory().Add(u"three");
     EXPECT_EQ(game->Run(), 6);
     EXPECT_EQ(game->GetHistory().Lines(), (std::vector<std::u16string>{u"one"}));
+}
+
+// The back buffer's pixels in a box that are not black.
+int LitPixels(QFDrawManager& draw, int x0, int y0, int x1, int y1)
+{
+    QFViewport v;
+    if (!draw.LockViewport(0, v)) return -1;
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) lit += v.PixelAt(uint16_t(x), uint16_t(y)) != 0;
+    draw.UnlockViewport(v);
+    return lit;
+}
+
+TEST_F(KTGameEndCodesTest, OnScreenTextsAndTheOverlayDrawOnTheBackBuffer)
+{
+    QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
+    auto draw = std::make_unique<QFDrawManager>();
+    ASSERT_TRUE(draw->Init(800, 600, 1));
+    MakeGame();
+    game->ShowText(u"Game saved", 2);
+    ASSERT_EQ(game->GetOnScreenTexts().Entries().size(), 1u);
+    const KTOnScreenTexts::Entry& entry = game->GetOnScreenTexts().Entries().front();
+    ASSERT_GE(entry.surface.id, 2);
+    const int top = int(600 - 30 - entry.height - 5);
+    draw->Fill(0, nullptr, 0, 0);
+    game->DrawSubtitles();
+    EXPECT_GT(LitPixels(*draw, 0, top, 800, top + entry.surface.height), 0);
+    EXPECT_EQ(LitPixels(*draw, 0, 0, 800, top), 0);
+    game->DrawSubtitles();
+    game->DrawSubtitles();
+    EXPECT_TRUE(game->GetOnScreenTexts().Entries().empty());
+
+    draw->Fill(0, nullptr, 0, 0);
+    game->DrawDebugOverlay();  // off: nothing
+    EXPECT_EQ(LitPixels(*draw, 0, 0, 800, 600), 0);
+    KTMessenger::GetInstance()->debugOverlay = true;
+    game->DrawDebugOverlay();
+    EXPECT_GT(LitPixels(*draw, 540, 18, 800, 28), 0);  // the frame-rate line
+    EXPECT_GT(LitPixels(*draw, 640, 400, 770, 434), 0); // the music panel's frame
+    game.reset();
+    draw.reset();
+    QFDrawManager::ClearPixelFormatSetting();
 }
 
 }  // namespace
