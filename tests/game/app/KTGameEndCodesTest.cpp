@@ -19,6 +19,7 @@
 #include "game/app/KTMessenger.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
+#include "MissionTestSetup.h"
 #include "SaveSlotFiles.h"
 #include "tools/KeySetFiles.h"
 #include "tools/MemorySurfaceHost.h"
@@ -62,15 +63,7 @@ class KTGameEndCodesTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        platform::SetClock(&clock);
-        KTGameServices::Set(&services);
-        KTApplication::ResetFlags();
-        KTApplication::SetActive(true);
-        g_launchSettings = KTLaunchSettings{};
-        const fixtures::KeySet& keys = fixtures::DemoKeySet(0);
-        for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i) keyConfig.KeyAt(i) = keys[i];
-        KTGameInputTranslator::SetCurrentKeyConfig(&keyConfig);
-        platform::InputSystem::Get().ResetForTests();
+        apptest::BeginMissionTest(clock, services, keyConfig);
         // Menu texts as the level's resource file gives them; 356 carries a stray %.
         std::vector<std::u16string> texts(421, u"");
         texts[161] = u"Continue", texts[355] = u"All out", texts[356] = u"%s lost, 100% gone %s";
@@ -84,11 +77,7 @@ public:
     void TearDown() override
     {
         game.reset();
-        KTMessenger::DeleteInstance();
-        KTGameInputTranslator::SetCurrentKeyConfig(nullptr);
-        KTApplication::ResetFlags();
-        KTGameServices::Set(nullptr);
-        platform::SetClock(nullptr);
+        apptest::EndMissionTest();
     }
     void MakeGame() { game = std::make_unique<KTGame>(nullptr, &input, nullptr); }
     // The world sets code (with slot) at its second tick and quits at its fourth: a code that

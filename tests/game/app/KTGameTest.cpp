@@ -20,6 +20,8 @@
 #include "platform/PlatformInput.h"
 #include "tools/KeySetFiles.h"
 
+#include "MissionTestSetup.h"
+
 namespace {
 
 // Records the calls the mission makes of the later subsystems; the world's tick runs a
@@ -122,25 +124,13 @@ class KTGameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetClock(&clock);
-        KTGameServices::Set(&services);
-        KTApplication::ResetFlags();
-        KTApplication::SetActive(true);
-        g_launchSettings = KTLaunchSettings{};
+        apptest::BeginMissionTest(clock, services, keyConfig);
         g_launchSettings.levelsFolder = "Data\\Levels";
-        const fixtures::KeySet& keys = fixtures::DemoKeySet(0);
-        for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i) keyConfig.KeyAt(i) = keys[i];
-        KTGameInputTranslator::SetCurrentKeyConfig(&keyConfig);
-        platform::InputSystem::Get().ResetForTests();
     }
     void TearDown() override
     {
         game.reset();
-        KTMessenger::DeleteInstance();
-        KTGameInputTranslator::SetCurrentKeyConfig(nullptr);
-        KTApplication::ResetFlags();
-        KTGameServices::Set(nullptr);
-        platform::SetClock(nullptr);
+        apptest::EndMissionTest();
     }
     void MakeGame()
     {

@@ -1,0 +1,40 @@
+#pragma once
+// What every test of a running mission sets up and clears: the stepped clock, the mission's
+// services, an active application, fresh launch settings and the demo key set.
+
+#include "game/app/KTApplication.h"
+#include "game/app/KTGameInputTranslator.h"
+#include "game/app/KTGameServices.h"
+#include "game/app/KTKeyConfig.h"
+#include "game/app/KTLaunchSettings.h"
+#include "game/app/KTMessenger.h"
+#include "platform/PlatformClock.h"
+#include "platform/PlatformInput.h"
+#include "tools/KeySetFiles.h"
+
+namespace apptest {
+
+inline void BeginMissionTest(platform::Clock& clock, KTGameServices& services, KTKeyConfig& keyConfig)
+{
+    platform::SetClock(&clock);
+    KTGameServices::Set(&services);
+    KTApplication::ResetFlags();
+    KTApplication::SetActive(true);
+    g_launchSettings = KTLaunchSettings{};
+    const fixtures::KeySet& keys = fixtures::DemoKeySet(0);
+    for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i) keyConfig.KeyAt(i) = keys[i];
+    KTGameInputTranslator::SetCurrentKeyConfig(&keyConfig);
+    platform::InputSystem::Get().ResetForTests();
+}
+
+// After the game object is gone.
+inline void EndMissionTest()
+{
+    KTMessenger::DeleteInstance();
+    KTGameInputTranslator::SetCurrentKeyConfig(nullptr);
+    KTApplication::ResetFlags();
+    KTGameServices::Set(nullptr);
+    platform::SetClock(nullptr);
+}
+
+}  // namespace apptest
