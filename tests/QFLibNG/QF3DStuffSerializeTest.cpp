@@ -19,15 +19,7 @@ float FloatAt(const std::string& bytes, size_t offset)
     return f;
 }
 
-// Collects warnings while alive.
-struct Warnings {
-    Warnings()
-    {
-        SetWarningCallback([this](const std::string& text) { texts.push_back(text); });
-    }
-    ~Warnings() { SetWarningCallback(nullptr); }
-    std::vector<std::string> texts;
-};
+using Warnings = testsupport::CollectWarnings;
 
 }  // namespace
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint16_t kW = 40, kH = 30;
 
-using Warnings = testsupport::WarningLog;
+using Warnings = testsupport::CollectWarnings;
 
 struct Manager {
     explicit Manager(PixelFormat16 format = PixelFormat16::Rgb565)

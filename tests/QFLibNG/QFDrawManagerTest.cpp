@@ -90,7 +90,7 @@ TEST_P(DrawManagerFormats, SurfaceIdsAndPixelFormat)
 {
     const bool is565 = GetParam() == PixelFormat16::Rgb565;
     Manager dm(GetParam());
-    testsupport::WarningLog warnings;
+    testsupport::CollectWarnings warnings;
     EXPECT_TRUE(dm->IsInitialised());
     EXPECT_EQ(dm->GetBitDepth(), is565 ? 16 : 15);
     EXPECT_EQ(dm->GetPixelFormatCode(), is565 ? 0x20000u : 0x10000u);
@@ -157,7 +157,7 @@ TEST_P(DrawManagerFormats, SurfaceIdsAndPixelFormat)
 TEST_P(DrawManagerFormats, FillsLinesAndFramesOnExactPixels)
 {
     Manager dm(GetParam());
-    testsupport::WarningLog warnings;
+    testsupport::CollectWarnings warnings;
     struct Case {
         const char* what;
         std::function<bool(QFDrawManager&)> draw;
@@ -230,7 +230,7 @@ TEST_P(DrawManagerFormats, FillsLinesAndFramesOnExactPixels)
 TEST_P(DrawManagerFormats, KeyedStretchedAndClippedBlits)
 {
     Manager dm(GetParam());
-    testsupport::WarningLog warnings;
+    testsupport::CollectWarnings warnings;
     const uint16_t key = dm->GetColorKey(0);
     const int32_t src = dm->CreateSurface(10, 10, 0);
     static uint16_t s_key;
@@ -377,7 +377,7 @@ TEST(DrawManager, FlipExchangesFramesAndLaysTheConsoleOverThePresentedOne)
 TEST(DrawManager, InjectedFailuresAndTheirRecovery)
 {
     Manager dm(PixelFormat16::Rgb565);
-    testsupport::WarningLog warnings;
+    testsupport::CollectWarnings warnings;
     platform::Display& display = *dm->GetDisplay();
     const int32_t s = dm->CreateSurface(8, 8, 0);
     QFViewport v;
@@ -475,7 +475,7 @@ TEST(DrawManager, InjectedFailuresAndTheirRecovery)
 TEST(DrawManager, SurfaceLocksKeepThreadsApart)
 {
     Manager dm(PixelFormat16::Rgb565);
-    testsupport::WarningLog warnings;
+    testsupport::CollectWarnings warnings;
     const int32_t s = dm->CreateSurface(8, 8, 0);
     const int32_t src = dm->CreateSurface(8, 8, 0);
     QFViewport v, again;

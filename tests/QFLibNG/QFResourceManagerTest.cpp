@@ -15,7 +15,7 @@
 
 namespace {
 
-using Warnings = testsupport::WarningLog;
+using Warnings = testsupport::CollectWarnings;
 
 std::string Record(uint16_t w, uint16_t h, uint32_t seed = 0, uint32_t compression = 2)
 {

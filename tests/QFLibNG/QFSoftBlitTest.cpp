@@ -15,7 +15,7 @@ using QFSpanReference::Family;
 
 namespace {
 
-using Warnings = testsupport::WarningLog;
+using Warnings = testsupport::CollectWarnings;
 
 QFBlitBox Box(float x, float y, float w, float h) { return {x, y, x + w, y + h}; }
 

@@ -14,14 +14,7 @@
 
 namespace screentest {
 
-struct Warnings : testsupport::CollectWarnings {
-    size_t Count(const std::string& text) const
-    {
-        size_t n = 0;
-        for (const std::string& t : texts) n += t.find(text) != std::string::npos;
-        return n;
-    }
-};
+using Warnings = testsupport::CollectWarnings;
 
 struct Screen {
     explicit Screen(uint16_t w = 800, uint16_t h = 600)

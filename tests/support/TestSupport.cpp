@@ -67,18 +67,11 @@ std::string ReadFile(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-WarningLog::WarningLog()
+size_t CollectWarnings::Count(const std::string& text) const
 {
-    SetWarningCallback([this](const std::string& text) { m_texts.push_back(text); });
-}
-
-WarningLog::~WarningLog() { SetWarningCallback(nullptr); }
-
-bool WarningLog::Saw(const std::string& text) const
-{
-    for (const std::string& t : m_texts)
-        if (t.find(text) != std::string::npos) return true;
-    return false;
+    size_t n = 0;
+    for (const std::string& t : texts) n += t.find(text) != std::string::npos;
+    return n;
 }
 
 }  // namespace testsupport

@@ -59,28 +59,17 @@ public:
     CollectWarnings(const CollectWarnings&) = delete;
     CollectWarnings& operator=(const CollectWarnings&) = delete;
 
+    const std::vector<std::string>& Texts() const { return texts; }
+    // Whether some report contains the text, and how many do.
+    bool Saw(const std::string& text) const { return Count(text) > 0; }
+    size_t Count(const std::string& text) const;
+    void Clear() { texts.clear(); }
+
     std::vector<std::string> texts;
 };
 
 // Writes bytes to a file, creating folders as needed.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
-
-// While alive, collects the text of every warning reported.
-class WarningLog {
-public:
-    WarningLog();
-    ~WarningLog();
-    WarningLog(const WarningLog&) = delete;
-    WarningLog& operator=(const WarningLog&) = delete;
-
-    const std::vector<std::string>& Texts() const { return m_texts; }
-    // Whether some warning contains the text.
-    bool Saw(const std::string& text) const;
-    void Clear() { m_texts.clear(); }
-
-private:
-    std::vector<std::string> m_texts;
-};
 
 }  // namespace testsupport

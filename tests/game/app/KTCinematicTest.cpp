@@ -131,7 +131,7 @@ TEST_F(CinematicTest, EscapeOrAClickStopsTheVideoWithinOneFrame)
 
 TEST_F(CinematicTest, MissingFilesPlayNothingAndDamagedOnesWarn)
 {
-    testsupport::WarningLog warnings;
+    testsupport::CollectWarnings warnings;
     int frames = 0;
     SetCinematicFrameObserver([&](uint32_t) { ++frames; });
 

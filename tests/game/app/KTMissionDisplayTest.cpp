@@ -114,7 +114,7 @@ TEST(KTMessageHistory, SpeakerLinesUseOurOwnFieldsAndTheHistoryTravels)
 
     // A cut file leaves the history as it was.
     testsupport::WriteFile(dir / "cut.bin", bytes.substr(0, bytes.size() - 3));
-    testsupport::WarningLog warnings;
+    testsupport::CollectWarnings warnings;
     QFFile file;
     ASSERT_EQ(file.Open(dir / "cut.bin", QFFile::ModeRead), 0);
     std::string reason;

@@ -96,7 +96,7 @@ TEST(KTMissionSaves, AFailedSaveKeepsTheSlotAndAFailedLoadKeepsTheCampaign)
 {
     Slots slots;
     Mission mission;
-    testsupport::WarningLog warnings;
+    testsupport::CollectWarnings warnings;
     mission.history.Add(u"kept");
     KTSaveGame* slot = slots.GetOrCreateSlot(u"mine", "Slot1");
     ASSERT_TRUE(mission.saves.SerializeGame(9, 77, slot, true));
@@ -131,7 +131,7 @@ TEST(KTMissionSaves, ASaveBetweenMissionsDoesNotLoadAndAMissingSlotWarns)
 {
     Slots slots;
     Mission mission;
-    testsupport::WarningLog warnings;
+    testsupport::CollectWarnings warnings;
     KTSaveGame* cont = slots.GetOrCreateSlot(u"", "Continue");
     ASSERT_TRUE(mission.saves.SerializeGame(0, 0, cont, true));
     EXPECT_FALSE(mission.saves.SerializeGame(0, 0, cont, false));

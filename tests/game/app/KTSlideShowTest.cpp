@@ -150,7 +150,7 @@ TEST(KTSlideShow, StartPictureIsCentredOrCroppedOrAtTheTopLeft)
 TEST(KTSlideShow, StartPictureFailuresAreWarningsAndLeaveTheScreen)
 {
     Screen screen;
-    testsupport::WarningLog warnings;
+    testsupport::CollectWarnings warnings;
     screen.FillPrimary(kOld);
     testsupport::WriteFile(screen.dir / "Data/Interface/Bad.sxt", "\x10\x00\x10\x00\x00\x00");
     EXPECT_EQ(ShowPakPicture("Data\\Interface\\Bad.sxt", false), -1);
@@ -255,7 +255,7 @@ TEST(KTSlideShow, AnEmptyShowOnlyBlanksAndAMissingOneIsFatal)
 TEST(KTSlideShow, ADamagedRecordEndsTheShowWithAWarning)
 {
     Screen screen;
-    testsupport::WarningLog warnings;
+    testsupport::CollectWarnings warnings;
     Show show;
     std::string bytes = fixtures::PakFile({show.pictures[0]}) + fixtures::RawPictureRecord(kScreenW, kScreenH, 0, 9000, "xx");
     testsupport::WriteFile(screen.dir / "Data/Interface/bad.pak", bytes);
