@@ -35,7 +35,7 @@ struct GdiFontSpec {
     bool underline = false;
 };
 
-// The font of the spec (from the cache when it was made before), or null when no face file can
+// The font these properties describe (from the cache when it was made before), or null when no face file can
 // be read. Unknown face names take the proportional sans face.
 const GdiFont* CreateGdiFont(const GdiFontSpec& spec);
 
