@@ -35,8 +35,8 @@ struct GdiFontSpec {
     bool underline = false;
 };
 
-// The font these properties describe (from the cache when it was made before), or null when no face file can
-// be read. Unknown face names take the proportional sans face.
+// The font these properties describe (from the cache when it was made before), or null when
+// no face file can be read. Unknown face names take the proportional sans face.
 const GdiFont* CreateGdiFont(const GdiFontSpec& spec);
 
 // The font file a face name maps to, bold and italic taken into account.
