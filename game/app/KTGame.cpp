@@ -1,16 +1,19 @@
 #include "game/app/KTGame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFSoftwareCursor.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTGameInputTranslator.h"
 #include "game/app/KTGameServices.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessageCode.h"
+#include "game/app/KTMessageData.h"
 #include "game/app/KTMessagePoint.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTScreenshot.h"
@@ -25,7 +28,15 @@ namespace {
 enum : int32_t {
     CommandQuickSave = 5,
     CommandQuickLoad = 6,
+    CommandSoftwareCursorOff = 21,
+    CommandSoftwareCursorOn = 22,
     CommandScreenshot = 28,
+    CommandEnterCode = 29,
+    CommandEndEnterCode = 30,
+    CommandMinimise = 33,
+    CommandDispatch35 = 45,
+    CommandFloorUnderView = 50,
+    CommandFollowUp = 35,
     CommandToCampaignMap = 34,
     CommandInterfaceTook = 18,
     CommandInGameMenu = 31,
@@ -141,17 +152,154 @@ void KTGame::ReadScreenSize()
 
 bool KTGame::HandleEvent(KTMessage& message)
 {
-    auto* command = dynamic_cast<KTMessageCode*>(&message);
-    if (!command) return true;
-    switch (command->code) {
-        case CommandQuickSave: QuickSave(); break;
-        case CommandQuickLoad: QuickLoad(); break;
-        case CommandScreenshot: TakeScreenshot(); break;
-        case CommandToCampaignMap: m_endCode = 4; break;
-        case CommandInGameMenu: m_inGameMenuRequest = true; break;  // opens at the next pass
-        default: break;
+    if (message.category == KTMessage::GameCommand) {
+        if (auto* command = dynamic_cast<KTMessageCode*>(&message)) HandleGameCommand(command->code);
+    } else if (message.category == KTMessage::ElementCommand) {
+        if (auto* command = dynamic_cast<KTMessageData*>(&message))
+            HandleElementCommand(command->code, command->element, command->value, command->second);
     }
     return true;
+}
+
+void KTGame::HandleGameCommand(int32_t code)
+{
+    KTGameServices& services = KTGameServices::Get();
+    switch (code) {
+        case CommandQuickSave: QuickSave(); break;
+        case CommandQuickLoad: QuickLoad(); break;
+        case CommandSoftwareCursorOff:
+            if (m_threadedInput) m_threadedInput->SetSoftwareCursor(false);
+            break;
+        case CommandSoftwareCursorOn:
+            if (m_threadedInput) {
+                m_threadedInput->SetSoftwareCursor(true);
+                services.SetPointerPosition(m_threadedInput->GetCursorPosition());
+                services.SetPointerHotSpot(m_threadedInput->GetHotSpot());
+                m_threadedInput->ClearEvents();
+            }
+            break;
+        case CommandScreenshot: TakeScreenshot(); break;
+        case CommandEnterCode: EnterCode(); break;
+        case CommandEndEnterCode: EndEnterCode(); break;
+        case CommandInGameMenu: m_inGameMenuRequest = true; break;  // opens at the next pass
+        case CommandMinimise: Minimise(); break;
+        case CommandToCampaignMap: m_endCode = 4; break;
+        case CommandDisplayChanged: ResetInputState(); break;
+        case CommandDispatch35: PostEvent(0, CommandFollowUp); break;
+        case CommandFloorUnderView: services.SetFloorFromView(); break;
+        default: break;
+    }
+}
+
+void KTGame::HandleElementCommand(int32_t code, KTElement* element, int32_t value, void* second)
+{
+    KTGameServices& services = KTGameServices::Get();
+    const auto dispatch8 = [&]() {
+        KTMessageData follow(8, nullptr, value);
+        Dispatch(follow);
+    };
+    const auto eachPortrait = [&](void (KTGameServices::*act)(KTElement*)) {
+        if (element) {
+            (services.*act)(element);
+            return;
+        }
+        for (KTElement* pc : services.GetPlayerCharacters()) (services.*act)(pc);
+    };
+    switch (code) {
+        case 1:
+            if (!element) {
+                const std::vector<KTElement*> pcs = services.GetPlayerCharacters();
+                if (std::none_of(pcs.begin(), pcs.end(),
+                                 [&](KTElement* pc) { return services.IsBandFlagged(pc, value); }))
+                    dispatch8();
+            }
+            break;
+        case 3:
+        case 4:
+            if (!element) dispatch8();
+            break;
+        case 5: SetCursorPulse(true); break;
+        case 6: SetCursorPulse(false); break;
+        case 11:
+        case 12:
+            if (element) services.SetPortraitOperation13(element, code == 11);
+            break;
+        case 13:
+        case 15: eachPortrait(&KTGameServices::ActivatePortrait); break;
+        case 14:
+        case 16:
+            if (element && services.HasPortrait(element)) services.ActivatePortrait(element);
+            break;
+        case 19: eachPortrait(&KTGameServices::DeactivatePortrait); break;
+        case 42:
+            if (element) services.RefreshPortrait(element);
+            break;
+        case 46: services.NotifySelectedInventories(second); break;
+        case 49:
+            m_flaggedPortraits.push_back(element);
+            services.SetPortraitFlag(element, 1);
+            break;
+        case 50:
+            m_flaggedPortraits.erase(std::remove(m_flaggedPortraits.begin(), m_flaggedPortraits.end(), element),
+                                     m_flaggedPortraits.end());
+            services.SetPortraitFlag(element, 0);
+            break;
+        case 51:
+            for (KTElement* flagged : m_flaggedPortraits) services.SetPortraitFlag(flagged, 0);
+            m_flaggedPortraits.clear();
+            break;
+        default: break;
+    }
+}
+
+void KTGame::SetCursorPulse(bool on)
+{
+    if (!m_threadedInput) return;
+    platform::LockGuard cursor(m_threadedInput->CursorLock());
+    m_threadedInput->Cursor().Style().pulseMode = on ? 1 : 0;
+}
+
+void KTGame::EnterCode(int32_t)
+{
+    if (m_threadedInput) {
+        m_savedSoftwareCursor = m_threadedInput->IsSoftwareCursorOn();
+        m_threadedInput->SetSoftwareCursor(false);
+    }
+    if (QFDrawManager* draw = QFDrawManager::GetInstance()) {
+        draw->ClearConsole();
+        draw->ConsolePrint("%s", "Enter Code:");
+        draw->ShowConsole(true);
+    }
+    Flip();
+    if (m_threadedInput) {
+        // The frame loop stands still meanwhile; the input thread goes on queuing.
+        bool typing = true;
+        while (typing) {
+            typing = KTGameServices::Get().CheatConsoleKey(m_threadedInput->WaitEvent());
+            Flip();
+        }
+    }
+    PostEvent(0, CommandEndEnterCode);
+}
+
+void KTGame::EndEnterCode(int32_t)
+{
+    if (m_threadedInput) {
+        m_threadedInput->SetSoftwareCursor(m_savedSoftwareCursor);
+        m_threadedInput->ClearEvents();
+    }
+    if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->ShowConsole(false);
+}
+
+void KTGame::ResetInputState(int32_t)
+{
+    m_pointerRecord = QFMouseRecord{};
+    std::memset(m_keyState, 0, sizeof m_keyState);
+    KTGameServices::Get().ResetInterfaceInput();
+    if (m_threadedInput) {
+        KTGameServices::Get().SetPointerPosition(m_threadedInput->GetCursorPosition());
+        m_threadedInput->ClearEvents();
+    }
 }
 
 uint32_t KTGame::GetMissionId() const { return KTGameDataServices::Get().GetMissionIdOf(m_mission); }

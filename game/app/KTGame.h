@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTDebugOverlay.h"
@@ -75,6 +76,12 @@ public:
     void QuickSave(int32_t ignored = 0);
     void QuickLoad(int32_t ignored = 0);
     void TakeScreenshot(int32_t ignored = 0);
+    // Game commands 29, 30 and 39: the developer console's code entry, its end, input reset.
+    void EnterCode(int32_t ignored = 0);
+    void EndEnterCode(int32_t ignored = 0);
+    void ResetInputState(int32_t ignored = 0);
+    // The elements whose portrait flag element command 49 set.
+    const std::vector<KTElement*>& GetFlaggedPortraits() const { return m_flaggedPortraits; }
     uint32_t GetMissionId() const;
     KTMessageHistory& GetHistory() { return m_history; }
     // On-screen texts (drawn and aged by each frame) and the debug overlay.
@@ -97,6 +104,9 @@ public:
 private:
     // What a pending end code does at the top of a pass; true when Run returns result.
     bool HandleEndCode(int32_t& result);
+    void HandleGameCommand(int32_t code);
+    void HandleElementCommand(int32_t code, KTElement* element, int32_t value, void* second);
+    void SetCursorPulse(bool on);
     void HandleInputEvents();
     void ReadScreenSize();
 
@@ -127,4 +137,6 @@ private:
     KTGdiTextRenderer m_textRenderer;
     KTOnScreenTexts m_onScreenTexts{m_textRenderer};
     KTDebugOverlay m_overlay;
+    bool m_savedSoftwareCursor = false;
+    std::vector<KTElement*> m_flaggedPortraits;
 };

@@ -26,3 +26,16 @@ bool KTGameServices::SerializeWorld(QFFile& file)
     KTGame* game = KTGame::GetCurrent();
     return game && game->Serialize(file);
 }
+
+std::vector<KTElement*> KTGameServices::GetPlayerCharacters() { return {}; }
+bool KTGameServices::IsBandFlagged(KTElement*, int32_t) { return false; }
+bool KTGameServices::HasPortrait(KTElement*) { return false; }
+void KTGameServices::ActivatePortrait(KTElement*) {}
+void KTGameServices::DeactivatePortrait(KTElement*) {}
+void KTGameServices::SetPortraitOperation13(KTElement*, bool) {}
+void KTGameServices::RefreshPortrait(KTElement*) {}
+void KTGameServices::NotifySelectedInventories(void*) {}
+void KTGameServices::SetPortraitFlag(KTElement*, uint8_t) {}
+void KTGameServices::SetFloorFromView() {}
+bool KTGameServices::CheatConsoleKey(uint16_t) { return false; }
+void KTGameServices::ResetInterfaceInput() {}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "QFLibNG/QFGeoPoint2D.h"
 
@@ -101,6 +102,28 @@ public:
     virtual bool AskQuickLoadOtherMission();
     // The world's part of a savegame, with the mission's block inside.
     virtual bool SerializeWorld(QFFile& file);
+
+    // What the bus's commands ask of the world, the interface's portraits and the developer
+    // console. Until their owners build them: no player characters and no portraits, and a
+    // console line editor that ends the line at the first key.
+    virtual std::vector<KTElement*> GetPlayerCharacters();  // the world's list, in order
+    virtual bool IsBandFlagged(KTElement* pc, int32_t band);
+    virtual bool HasPortrait(KTElement* element);
+    virtual void ActivatePortrait(KTElement* element);
+    virtual void DeactivatePortrait(KTElement* element);
+    // The character's portrait object's operation 13, on or off.
+    virtual void SetPortraitOperation13(KTElement* pc, bool on);
+    // Rebuilds the portrait's inventory strip and resets its display state.
+    virtual void RefreshPortrait(KTElement* element);
+    // Hands the value to the inventory strip of every bound portrait whose element is selected.
+    virtual void NotifySelectedInventories(void* value);
+    virtual void SetPortraitFlag(KTElement* element, uint8_t flag);
+    // Tells the interface the floor under the middle of the world's view.
+    virtual void SetFloorFromView();
+    // One typed key for the console's code entry; false when the line is finished.
+    virtual bool CheatConsoleKey(uint16_t key);
+    // The interface's key and pointer state back to nothing held.
+    virtual void ResetInterfaceInput();
 
     static KTGameServices& Get();
     static void Set(KTGameServices* services);  // nullptr: the stand-in

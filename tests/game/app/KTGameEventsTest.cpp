@@ -1,0 +1,226 @@
+#include "game/app/KTGame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QFLibNG/QFSoftwareCursor.h"
+#include "QFLibNG/QFThreadedInput.h"
+#include "game/app/KTGameServicesStandIn.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessenger.h"
+
+#include "MissionTestSetup.h"
+
+namespace {
+
+char g_elements[4];
+KTElement* Element(int i) { return reinterpret_cast<KTElement*>(&g_elements[i]); }
+
+std::string Name(KTElement* e)
+{
+    for (int i = 0; i < 4; ++i)
+        if (e == Element(i)) return "e" + std::to_string(i);
+    return e ? "?" : "null";
+}
+
+// Records what the bus's commands ask of the world, the portraits and the console.
+class PortraitServices : public KTGameServicesStandIn {
+public:
+    std::vector<std::string> calls;
+    std::vector<KTElement*> pcs{Element(0), Element(1)};
+    KTElement* banded = nullptr;  // the PC with the band flag 7
+    KTElement* withPortrait = Element(1);
+    std::vector<uint16_t> keys;
+    size_t keysToFinish = 2;
+
+    void Note(const std::string& call) { calls.push_back(call); }
+    std::vector<KTElement*> GetPlayerCharacters() override { return pcs; }
+    bool IsBandFlagged(KTElement* pc, int32_t band) override { return band == 7 && pc == banded; }
+    bool HasPortrait(KTElement* e) override { return e == withPortrait; }
+    void ActivatePortrait(KTElement* e) override { Note("on " + Name(e)); }
+    void DeactivatePortrait(KTElement* e) override { Note("off " + Name(e)); }
+    void SetPortraitOperation13(KTElement* e, bool on) override { Note("op13 " + Name(e) + (on ? " 1" : " 0")); }
+    void RefreshPortrait(KTElement* e) override { Note("refresh " + Name(e)); }
+    void NotifySelectedInventories(void* value) override
+    {
+        Note("inventories " + std::to_string(reinterpret_cast<uintptr_t>(value)));
+    }
+    void SetPortraitFlag(KTElement* e, uint8_t flag) override { Note("flag " + Name(e) + " " + std::to_string(flag)); }
+    void SetFloorFromView() override { Note("floor"); }
+    bool CheatConsoleKey(uint16_t key) override
+    {
+        keys.push_back(key);
+        return keys.size() < keysToFinish;
+    }
+    void ResetInterfaceInput() override { Note("reset interface"); }
+    void SetPointerHotSpot(const QFGeoPoint2D& p) override
+    {
+        Note("hot spot " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+    }
+};
+
+// What reached the bus after the mission's handler, as "category:code:value".
+class Followers : public KTMessageListener {
+public:
+    bool HandleEvent(KTMessage& message) override
+    {
+        int32_t code = -1;
+        if (auto* c = dynamic_cast<KTMessageCode*>(&message)) code = c->code;
+        if (auto* d = dynamic_cast<KTMessageData*>(&message)) code = d->code;
+        sent.push_back(std::to_string(message.category) + ":" + std::to_string(code) + ":" +
+                       std::to_string(message.value));
+        return true;
+    }
+    std::vector<std::string> sent;
+};
+
+class KTGameEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::BeginMissionTest(clock, services, keyConfig);
+        game = std::make_unique<KTGame>(nullptr, &input, nullptr);
+        KTMessenger::GetInstance()->AddListener(&followers);
+        services.calls.clear();
+    }
+    void TearDown() override
+    {
+        game.reset();
+        apptest::EndMissionTest();
+    }
+    void Element(int32_t code, KTElement* e, int32_t value = 0, void* second = nullptr)
+    {
+        KTMessageData message(code, e, value, second);
+        game->HandleEvent(message);
+    }
+    void Command(int32_t code)
+    {
+        KTMessageCode message(code);
+        game->HandleEvent(message);
+    }
+
+    platform::SteppedClock clock{1000000};
+    PortraitServices services;
+    Followers followers;
+    KTKeyConfig keyConfig;
+    QFThreadedInput input;  // not started: the test queues its records
+    std::unique_ptr<KTGame> game;
+};
+
+TEST_F(KTGameEventsTest, ElementCommandsReachThePortraitsAndFollowUps)
+{
+    KTElement* const none = nullptr;
+    const struct {
+        int32_t code;
+        KTElement* element;
+        int32_t value;
+        KTElement* banded;
+        std::vector<std::string> calls;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {1, none, 7, none, {}, {"2:8:7"}},
+        {1, none, 7, ::Element(1), {}, {}},  // a PC has the band flag
+        {1, ::Element(0), 7, none, {}, {}},
+        {3, none, 2, none, {}, {"2:8:2"}},
+        {4, none, 3, none, {}, {"2:8:3"}},
+        {4, ::Element(0), 3, none, {}, {}},
+        {11, ::Element(0), 0, none, {"op13 e0 1"}, {}},
+        {12, ::Element(0), 0, none, {"op13 e0 0"}, {}},
+        {13, none, 0, none, {"on e0", "on e1"}, {}},
+        {15, ::Element(2), 0, none, {"on e2"}, {}},
+        {14, ::Element(1), 0, none, {"on e1"}, {}},
+        {16, ::Element(0), 0, none, {}, {}},  // no portrait
+        {14, none, 0, none, {}, {}},
+        {19, none, 0, none, {"off e0", "off e1"}, {}},
+        {19, ::Element(1), 0, none, {"off e1"}, {}},
+        {42, ::Element(1), 0, none, {"refresh e1"}, {}},
+        {42, none, 0, none, {}, {}},
+        {7, ::Element(1), 0, none, {}, {}},  // not the mission's
+    };
+    for (const auto& c : cases) {
+        services.calls.clear();
+        followers.sent.clear();
+        services.banded = c.banded;
+        Element(c.code, c.element, c.value);
+        EXPECT_EQ(services.calls, c.calls) << c.code << " " << Name(c.element);
+        EXPECT_EQ(followers.sent, c.sent) << c.code << " " << Name(c.element);
+    }
+    Element(46, nullptr, 0, reinterpret_cast<void*>(uintptr_t(9)));
+    EXPECT_EQ(services.calls.back(), "inventories 9");
+}
+
+TEST_F(KTGameEventsTest, FlaggedPortraitsAreKeptInOrderAndClearedTogether)
+{
+    Element(49, ::Element(0));
+    Element(49, ::Element(1));
+    Element(49, ::Element(0));
+    EXPECT_EQ(game->GetFlaggedPortraits(), (std::vector<KTElement*>{::Element(0), ::Element(1), ::Element(0)}));
+    Element(50, ::Element(0));  // every occurrence
+    EXPECT_EQ(game->GetFlaggedPortraits(), (std::vector<KTElement*>{::Element(1)}));
+    Element(49, ::Element(2));
+    services.calls.clear();
+    Element(51, nullptr);
+    EXPECT_TRUE(game->GetFlaggedPortraits().empty());
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"flag e1 0", "flag e2 0"}));
+}
+
+TEST_F(KTGameEventsTest, CursorPulseAndSoftwareCursorCommands)
+{
+    Element(5, nullptr);
+    EXPECT_EQ(input.Cursor().Style().pulseMode, 1);
+    Element(6, nullptr);
+    EXPECT_EQ(input.Cursor().Style().pulseMode, 0);
+
+    Command(21);
+    EXPECT_FALSE(input.IsSoftwareCursorOn());
+    input.SetCursorPosition(QFGeoPoint2D(120, 80));
+    input.SetHotSpot(QFGeoPoint2D(3, 4));
+    Command(22);
+    EXPECT_TRUE(input.IsSoftwareCursorOn());
+    EXPECT_EQ(services.GetPointerPosition().x, 120);
+    EXPECT_EQ(services.GetPointerPosition().y, 80);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"hot spot 3,4"}));
+    EXPECT_EQ(input.EventCount(), 0u);
+}
+
+TEST_F(KTGameEventsTest, GameCommandsPassedOnOrToldTheInterface)
+{
+    Command(45);
+    EXPECT_EQ(followers.sent, (std::vector<std::string>{"0:35:0"}));
+    Command(50);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"floor"}));
+
+    services.calls.clear();
+    input.QueueEvent(QFInputEvent::Keyboard, QFInputRecord{});
+    input.SetCursorPosition(QFGeoPoint2D(10, 20));
+    Command(39);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"reset interface"}));
+    EXPECT_EQ(services.GetPointerPosition().x, 10);
+    EXPECT_EQ(input.EventCount(), 0u);
+}
+
+TEST_F(KTGameEventsTest, CodeEntryTakesKeysUntilTheLineEndsAndRestoresTheCursor)
+{
+    for (bool cursorOn : {true, false}) {
+        input.SetSoftwareCursor(cursorOn);
+        services.keys.clear();
+        followers.sent.clear();
+        // Released up and down arrows: two keys typed; the editor finishes the line at the second.
+        for (uint32_t key : {200u, 208u}) {
+            QFInputRecord record;
+            record.offset = key;
+            record.data = 0;
+            input.QueueEvent(QFInputEvent::Keyboard, record);
+        }
+        Command(29);  // its end comes back to the mission through the bus
+        EXPECT_EQ(services.keys, (std::vector<uint16_t>{QFThreadedInput::KeyUp, QFThreadedInput::KeyDown}));
+        ASSERT_FALSE(followers.sent.empty());
+        EXPECT_EQ(followers.sent[0], "0:30:0");
+        EXPECT_EQ(input.IsSoftwareCursorOn(), cursorOn);
+    }
+}
+
+}  // namespace
