@@ -17,6 +17,7 @@
 #include "game/app/KTMessagePoint.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTScreenshot.h"
+#include "game/app/KTShortBriefings.h"
 #include "game/app/KTStartupServices.h"
 #include "game/app/KTToolbox.h"
 #include "platform/PlatformClock.h"
@@ -351,6 +352,79 @@ void KTGame::QuickLoad(int32_t)
 void KTGame::ShowText(const std::u16string& text, int32_t frames)
 {
     m_onScreenTexts.Show(text, frames, m_screenWidth, m_screenHeight);
+}
+
+namespace {
+
+enum : int32_t {
+    TextSpeakerLine = 418,
+    TextBriefingGiven = 407,
+    TextBriefingHeading = 408,
+    ElementClassShifted = 4,  // its profile's rows start 21 lower
+    kBriefingFrames = 100,
+    kTicksBeforeBriefingLines = 10,
+};
+
+std::u16string BriefingText(int32_t id)
+{
+    std::u16string text;
+    if (!KTGameServices::Get().GetMissionText(id, text)) text = u"Invalid short briefing ID...";
+    return text;
+}
+
+}  // namespace
+
+void KTGame::AddToHistory(const std::u16string& text) { m_history.Add(text); }
+
+void KTGame::AddSpeakerLine(const std::u16string& speaker, const std::u16string& text)
+{
+    m_history.AddSpeakerLine(GetMenuText(TextSpeakerLine), speaker, text);
+}
+
+void KTGame::AddElementLine(KTElement* element, int32_t titleId, int32_t row, int32_t column)
+{
+    KTGameServices& services = KTGameServices::Get();
+    if (services.GetElementClass(element) == ElementClassShifted) row -= 21;
+    const std::u16string line = services.GetActorText(element, row, column);
+    AddSpeakerLine(titleId == -1 ? services.GetCharacterName(element) : GetMenuText(titleId), line);
+}
+
+void KTGame::AddPopupLine(KTElement* element, int32_t titleId, int32_t number)
+{
+    KTGameServices& services = KTGameServices::Get();
+    std::u16string line;
+    switch (services.GetPopupText(number, line)) {
+        case KTGameServices::PopupText::NoTexts: line = u"No popup texts for the current level !"; break;
+        case KTGameServices::PopupText::TableNotLoaded: line = u"Unable to find the text..."; break;
+        case KTGameServices::PopupText::NoSuchText: line = u"Invalid popup text ID..."; break;
+        case KTGameServices::PopupText::Found: break;
+    }
+    if (titleId != -1) AddSpeakerLine(GetMenuText(titleId), line);
+    else if (element) AddSpeakerLine(services.GetCharacterName(element), line);
+    else AddToHistory(line);
+}
+
+void KTGame::ShowShortBriefing(int32_t id, bool flag1, bool flag2)
+{
+    if (KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings()) briefings->Add(id, flag1, flag2);
+    ShowText(GetMenuText(TextBriefingGiven), kBriefingFrames);
+    ShowText(BriefingText(id), kBriefingFrames);
+}
+
+void KTGame::ClearShortBriefing()
+{
+    if (KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings()) briefings->Add(-1, false, true);
+}
+
+bool KTGame::ShowShortBriefingLine(int32_t id)
+{
+    KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings();
+    const bool result = briefings && briefings->Acknowledge(id);
+    if (KTGameServices::Get().GetWorldTickCount() < kTicksBeforeBriefingLines) return result;
+    const std::u16string line = FormatWide(u"%s : %s", {GetMenuText(TextBriefingHeading), BriefingText(id)});
+    ShowText(line, kBriefingFrames);
+    AddToHistory(line);
+    return result;
 }
 
 void KTGame::DrawSubtitles() { m_onScreenTexts.Draw(m_screenWidth, m_screenHeight); }

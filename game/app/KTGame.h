@@ -87,6 +87,17 @@ public:
     // On-screen texts (drawn and aged by each frame) and the debug overlay.
     void ShowText(const std::u16string& text, int32_t frames) override;
     void DrawSubtitles();
+    // Lines of the message history: plain, a speaker's, a character's profile line, a line of
+    // the level's popup texts (title id -1: the character speaks, or nobody without one).
+    void AddToHistory(const std::u16string& text);
+    void AddSpeakerLine(const std::u16string& speaker, const std::u16string& text);
+    void AddElementLine(KTElement* element, int32_t titleId, int32_t row, int32_t column);
+    void AddPopupLine(KTElement* element, int32_t titleId, int32_t number);
+    // Short briefings: given and shown, the record's reset at the level load, acknowledged with
+    // a line shown and kept once the mission has run ten ticks.
+    void ShowShortBriefing(int32_t id, bool flag1, bool flag2);
+    void ClearShortBriefing();
+    bool ShowShortBriefingLine(int32_t id);
     void DrawDebugOverlay();
     const KTOnScreenTexts& GetOnScreenTexts() const { return m_onScreenTexts; }
     KTMissionSaves& GetSaves() { return m_saves; }

@@ -49,3 +49,4 @@ void KTGameDataServices::SetSaveBonus(uint32_t) {}
 void KTGameDataServices::EndMission(bool) {}
 uint32_t KTGameDataServices::GetMissionIdOf(KTMissionEntry*) { return 0; }
 bool KTGameDataServices::SerializeShortBriefings(QFFile&) { return true; }
+KTShortBriefings* KTGameDataServices::GetShortBriefings() { return nullptr; }

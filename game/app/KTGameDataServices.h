@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+class KTShortBriefings;
 class QFFile;
 
 class KTSaveGame;       // a savegame slot of the current profile
@@ -60,6 +61,8 @@ public:
     virtual uint32_t GetMissionIdOf(KTMissionEntry* mission);  // 0 without a mission
     // The mission's short briefings (tag "KTShortBriefings", both lists).
     virtual bool SerializeShortBriefings(QFFile& file);
+    // The current mission's short briefings; null until the game data keeps them.
+    virtual KTShortBriefings* GetShortBriefings();
 
     static KTGameDataServices& Get();
     static void Set(KTGameDataServices* services);

@@ -39,3 +39,9 @@ void KTGameServices::SetPortraitFlag(KTElement*, uint8_t) {}
 void KTGameServices::SetFloorFromView() {}
 bool KTGameServices::CheatConsoleKey(uint16_t) { return false; }
 void KTGameServices::ResetInterfaceInput() {}
+int32_t KTGameServices::GetElementClass(KTElement*) { return 0; }
+std::u16string KTGameServices::GetActorText(KTElement*, int32_t, int32_t) { return {}; }
+std::u16string KTGameServices::GetCharacterName(KTElement*) { return {}; }
+KTGameServices::PopupText KTGameServices::GetPopupText(int32_t, std::u16string&) { return PopupText::NoTexts; }
+bool KTGameServices::GetMissionText(int32_t, std::u16string&) { return false; }
+uint32_t KTGameServices::GetWorldTickCount() { return 0; }

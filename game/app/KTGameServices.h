@@ -125,6 +125,20 @@ public:
     // The interface's key and pointer state back to nothing held.
     virtual void ResetInterfaceInput();
 
+    // The texts that history lines take. Until their owners build them: no element has a
+    // class, a profile line or a name, and the mission has no resource description.
+    virtual int32_t GetElementClass(KTElement* element);  // the low five bits of its kind word
+    // The line at row and column of the element's character profile.
+    virtual std::u16string GetActorText(KTElement* element, int32_t row, int32_t column);
+    // The character's name from its persistent state's profile.
+    virtual std::u16string GetCharacterName(KTElement* element);
+    enum class PopupText { NoTexts, TableNotLoaded, NoSuchText, Found };
+    // The text with that number of the current level's popup texts.
+    virtual PopupText GetPopupText(int32_t number, std::u16string& text);
+    // The text with that number of the current mission's text table; false without one.
+    virtual bool GetMissionText(int32_t number, std::u16string& text);
+    virtual uint32_t GetWorldTickCount();
+
     static KTGameServices& Get();
     static void Set(KTGameServices* services);  // nullptr: the stand-in
 };

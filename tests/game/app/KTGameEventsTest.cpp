@@ -2,17 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "QFLibNG/QFResourceManager.h"
 #include "QFLibNG/QFSoftwareCursor.h"
 #include "QFLibNG/QFThreadedInput.h"
+#include "game/app/KTGameDataServices.h"
 #include "game/app/KTGameServicesStandIn.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 
+#include "game/app/KTShortBriefings.h"
+#include "tools/MemorySurfaceHost.h"
+#include "tools/ResFileBuilder.h"
+
 #include "MissionTestSetup.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -56,6 +65,29 @@ public:
         return keys.size() < keysToFinish;
     }
     void ResetInterfaceInput() override { Note("reset interface"); }
+
+    int32_t GetElementClass(KTElement* e) override { return e == Element(2) ? 4 : 1; }
+    std::u16string GetActorText(KTElement* e, int32_t row, int32_t column) override
+    {
+        return ToWide(Name(e) + " row " + std::to_string(row) + " col " + std::to_string(column));
+    }
+    std::u16string GetCharacterName(KTElement* e) override { return ToWide("Name of " + Name(e)); }
+    PopupText popup = PopupText::Found;
+    PopupText GetPopupText(int32_t number, std::u16string& text) override
+    {
+        if (popup == PopupText::Found) text = ToWide("popup " + std::to_string(number));
+        return popup;
+    }
+    bool GetMissionText(int32_t number, std::u16string& text) override
+    {
+        if (number != 12) return false;
+        text = u"Cross the river";
+        return true;
+    }
+    uint32_t ticks = 0;
+    uint32_t GetWorldTickCount() override { return ticks; }
+
+    static std::u16string ToWide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
     void SetPointerHotSpot(const QFGeoPoint2D& p) override
     {
         Note("hot spot " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
@@ -77,11 +109,53 @@ public:
     std::vector<std::string> sent;
 };
 
+// The briefing record of the game data, as the calls it got.
+class BriefingRecord : public KTShortBriefings {
+public:
+    void Add(int32_t id, bool a, bool b) override
+    {
+        calls.push_back("add " + std::to_string(id) + " " + std::to_string(a) + std::to_string(b));
+    }
+    bool Acknowledge(int32_t id) override
+    {
+        calls.push_back("ack " + std::to_string(id));
+        return id == 12;
+    }
+    bool Serialize(QFFile&) override { return true; }
+    std::vector<std::string> calls;
+};
+
+class BriefingData : public KTGameDataServices {
+public:
+    void LoadPlayerProfiles() override {}
+    void GetScreenSize(float& width, float& height) override { width = 800, height = 600; }
+    KTSaveGame* FindSlot(const std::string&) override { return nullptr; }
+    bool IsNewerThan(KTSaveGame*, KTSaveGame*) override { return false; }
+    uint32_t GetMissionId(KTSaveGame*) override { return 0; }
+    void CreateCampaign() override {}
+    void DestroyCampaign() override {}
+    void SelectMission(uint32_t) override {}
+    KTMissionEntry* GetCurrentMission() override { return nullptr; }
+    void LoadCampaignFromSaveGame(KTSaveGame*) override {}
+    KTShortBriefings* GetShortBriefings() override { return &record; }
+    BriefingRecord record;
+};
+
 class KTGameEventsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         apptest::BeginMissionTest(clock, services, keyConfig);
+        KTGameDataServices::Set(&data);
+        // Menu texts as the level's resource file gives them, with stray % signs.
+        std::vector<std::u16string> texts(421, u"");
+        texts[407] = u"New short briefing", texts[408] = u"Briefing 100%";
+        texts[418] = u"%s: %s (50%)", texts[300] = u"Radio";
+        fixtures::ResFileBuilder builder;
+        builder.Text(QFResourceManager::kMenuTexts, texts);
+        testsupport::WriteFile(dir / "level.res", builder.Build());
+        resources = std::make_unique<QFResourceManager>(host);
+        ASSERT_TRUE(resources->AddResourceFile(dir / "level.res"));
         game = std::make_unique<KTGame>(nullptr, &input, nullptr);
         KTMessenger::GetInstance()->AddListener(&followers);
         services.calls.clear();
@@ -89,7 +163,15 @@ protected:
     void TearDown() override
     {
         game.reset();
+        resources.reset();
+        KTGameDataServices::Set(nullptr);
         apptest::EndMissionTest();
+    }
+    std::vector<std::u16string> Shown() const
+    {
+        std::vector<std::u16string> shown;
+        for (const auto& entry : game->GetOnScreenTexts().Entries()) shown.push_back(entry.text);
+        return shown;  // newest first
     }
     void Element(int32_t code, KTElement* e, int32_t value = 0, void* second = nullptr)
     {
@@ -103,6 +185,10 @@ protected:
     }
 
     platform::SteppedClock clock{1000000};
+    testsupport::ScratchDir dir;
+    fixtures::MemorySurfaceHost host;
+    std::unique_ptr<QFResourceManager> resources;
+    BriefingData data;
     PortraitServices services;
     Followers followers;
     KTKeyConfig keyConfig;
@@ -221,6 +307,66 @@ TEST_F(KTGameEventsTest, CodeEntryTakesKeysUntilTheLineEndsAndRestoresTheCursor)
         EXPECT_EQ(followers.sent[0], "0:30:0");
         EXPECT_EQ(input.IsSoftwareCursorOn(), cursorOn);
     }
+}
+
+TEST_F(KTGameEventsTest, HistoryLinesOfSpeakersCharactersAndPopupTexts)
+{
+    using Popup = KTGameServices::PopupText;
+    const struct {
+        const char* what;
+        std::function<void(KTGame&)> add;
+        Popup popup;
+        std::u16string line;
+    } cases[] = {
+        {"speaker", [](KTGame& g) { g.AddSpeakerLine(u"Kael", u"Move 100% now"); }, Popup::Found,
+         u"Kael: Move 100% now (50%)"},
+        {"character by name", [](KTGame& g) { g.AddElementLine(::Element(1), -1, 30, 2); }, Popup::Found,
+         u"Name of e1: e1 row 30 col 2 (50%)"},
+        {"class 4 rows start 21 lower", [](KTGame& g) { g.AddElementLine(::Element(2), 300, 30, 2); }, Popup::Found,
+         u"Radio: e2 row 9 col 2 (50%)"},
+        {"popup by title", [](KTGame& g) { g.AddPopupLine(::Element(1), 300, 4); }, Popup::Found,
+         u"Radio: popup 4 (50%)"},
+        {"popup by the character", [](KTGame& g) { g.AddPopupLine(::Element(1), -1, 4); }, Popup::Found,
+         u"Name of e1: popup 4 (50%)"},
+        {"popup alone", [](KTGame& g) { g.AddPopupLine(nullptr, -1, 4); }, Popup::Found, u"popup 4"},
+        {"no such popup", [](KTGame& g) { g.AddPopupLine(nullptr, -1, 99); }, Popup::NoSuchText,
+         u"Invalid popup text ID..."},
+        {"table not loaded", [](KTGame& g) { g.AddPopupLine(nullptr, -1, 4); }, Popup::TableNotLoaded,
+         u"Unable to find the text..."},
+        {"no popup texts", [](KTGame& g) { g.AddPopupLine(nullptr, -1, 4); }, Popup::NoTexts,
+         u"No popup texts for the current level !"},
+    };
+    for (const auto& c : cases) {
+        services.popup = c.popup;
+        const size_t before = game->GetHistory().Lines().size();
+        c.add(*game);
+        ASSERT_EQ(game->GetHistory().Lines().size(), before + 1) << c.what;
+        EXPECT_EQ(game->GetHistory().Lines().back(), c.line) << c.what;
+    }
+}
+
+TEST_F(KTGameEventsTest, ShortBriefingsAreRecordedShownAndAcknowledgedAfterTenTicks)
+{
+    game->ShowShortBriefing(12, true, false);
+    game->ShowShortBriefing(13, false, false);  // no such text
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"Invalid short briefing ID...", u"New short briefing",
+                                                   u"Cross the river", u"New short briefing"}));
+    game->ClearShortBriefing();
+    EXPECT_EQ(data.record.calls, (std::vector<std::string>{"add 12 10", "add 13 00", "add -1 01"}));
+
+    const size_t history = game->GetHistory().Lines().size();
+    services.ticks = 9;
+    EXPECT_TRUE(game->ShowShortBriefingLine(12));
+    EXPECT_EQ(game->GetHistory().Lines().size(), history) << "the first ten ticks show nothing";
+    EXPECT_EQ(Shown().size(), 4u);
+    services.ticks = 10;
+    EXPECT_FALSE(game->ShowShortBriefingLine(13));
+    EXPECT_TRUE(game->ShowShortBriefingLine(12));
+    const std::vector<std::u16string> lines(game->GetHistory().Lines().end() - 2, game->GetHistory().Lines().end());
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"Briefing 100% : Invalid short briefing ID...",
+                                                  u"Briefing 100% : Cross the river"}));
+    EXPECT_EQ(Shown().front(), u"Briefing 100% : Cross the river");
+    EXPECT_EQ(data.record.calls.back(), "ack 12");
 }
 
 }  // namespace
