@@ -260,6 +260,27 @@ void KTGame::SetCursorPulse(bool on)
     m_threadedInput->Cursor().Style().pulseMode = on ? 1 : 0;
 }
 
+void KTGame::RunInGameMenu()
+{
+    KTGameServices& services = KTGameServices::Get();
+    StopTimer();
+    const KTPendingRequest choice = services.RunInGameMenu();
+    services.RefreshElementsConfig();
+    m_inputTranslator->LoadKeyBindings();
+    SetEndCode(choice.code, choice.slot);
+    if (m_endCode == 8) {
+        KTMissionSaves::LowerSaveBonus();
+        if (m_endArgument) SerializeGame(GetMissionId(), KTGameDataServices::Get().GetCampaignStamp(), m_endArgument, true);
+        m_endCode = 0;
+    }
+    if (m_threadedInput) {
+        m_threadedInput->ClearEvents();
+        services.SetPointerPosition(m_threadedInput->GetCursorPosition());
+    }
+    PostEvent(0, CommandDisplayChanged);
+    StartTimer();
+}
+
 void KTGame::EnterCode(int32_t)
 {
     if (m_threadedInput) {
@@ -676,7 +697,7 @@ int32_t KTGame::Run()
             m_inGameMenuRequest = false;
             m_resumePending = true;
             services.SetSoundMode(2, false);
-            if (const int32_t code = services.RunInGameMenu()) SetEndCode(code);
+            RunInGameMenu();
         }
         if (!firstPassDone) {
             services.ActivateLevelSounds(m_mission);

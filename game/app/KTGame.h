@@ -76,6 +76,8 @@ public:
     void QuickSave(int32_t ignored = 0);
     void QuickLoad(int32_t ignored = 0);
     void TakeScreenshot(int32_t ignored = 0);
+    // The in-game menu with the play timer standing still; a save it chose is made at once.
+    void RunInGameMenu();
     // Game commands 29, 30 and 39: the developer console's code entry, its end, input reset.
     void EnterCode(int32_t ignored = 0);
     void EndEnterCode(int32_t ignored = 0);

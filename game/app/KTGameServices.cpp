@@ -45,3 +45,4 @@ std::u16string KTGameServices::GetCharacterName(KTElement*) { return {}; }
 KTGameServices::PopupText KTGameServices::GetPopupText(int32_t, std::u16string&) { return PopupText::NoTexts; }
 bool KTGameServices::GetMissionText(int32_t, std::u16string&) { return false; }
 uint32_t KTGameServices::GetWorldTickCount() { return 0; }
+void KTGameServices::RefreshElementsConfig() {}

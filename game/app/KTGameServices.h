@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "game/app/KTGameDataServices.h"
 
 struct KTMissionEntry;
 struct QFMouseRecord;
@@ -69,8 +70,10 @@ public:
     virtual void ShowLoadingScreen(KTMissionEntry* mission, float limit) = 0;
     virtual void SetLoadingProgress(float progress) = 0;
     virtual void CloseLoadingScreen() = 0;
-    // The in-game menu: the end code it chose (5 restart, 6 quit, 7 load, 8 save), 0 to resume.
-    virtual int32_t RunInGameMenu() = 0;
+    // The in-game menu, the diary page over the mission's interface, opened again for as long
+    // as it changes the display settings: its result pair, the end code it chose (5 restart,
+    // 6 quit, 7 load, 8 save; 0 to resume) with the slot to load or save.
+    virtual KTPendingRequest RunInGameMenu() = 0;
     virtual void PrintConsoleMarkup(const std::string& line) = 0;
     virtual void GiveConsoleWorld() = 0;
     virtual void ReleaseAllFrames() = 0;
@@ -124,6 +127,8 @@ public:
     virtual bool CheatConsoleKey(uint16_t key);
     // The interface's key and pointer state back to nothing held.
     virtual void ResetInterfaceInput();
+    // The world passes the graphic configuration to its elements again.
+    virtual void RefreshElementsConfig();
 
     // The texts that history lines take. Until their owners build them: no element has a
     // class, a profile line or a name, and the mission has no resource description.

@@ -50,6 +50,14 @@ struct EndOfMission : KTGameServicesStandIn {
     bool AreAllPCsOut() override { return allOut; }
     bool GetLostPCName(std::u16string& name) override { return lost && (name = u"Ada", true); }
     bool GetEndFlag() override { return endFlag; }
+    KTPendingRequest RunInGameMenu() override
+    {
+        calls.push_back("InGameMenu");
+        return menu;
+    }
+    void RefreshElementsConfig() override { calls.push_back("RefreshElementsConfig"); }
+
+    KTPendingRequest menu{6, nullptr};
 
     std::function<int32_t(int)> tick = [](int) { return 0; };
     int passes = 0;
@@ -166,6 +174,51 @@ TEST_F(KTGameEndCodesTest, EachCodeLeadsToItsResult)
     }
     EXPECT_NE(slots.FindSlot("Slot8"), nullptr);
     EXPECT_EQ(slots.HeaderMission("Slot8"), 12u);
+}
+
+TEST_F(KTGameEndCodesTest, TheInGameMenusSaveIsMadeAtOnceAndLowersTheBonus)
+{
+    const struct {
+        uint32_t bonus, after;
+    } cases[] = {{25, 15}, {10, 0}, {5, 0}};
+    for (const auto& c : cases) {
+        const std::string name = "Menu" + std::to_string(c.bonus);
+        services.menu = {8, slots.GetOrCreateSlot(u"", name)};
+        slots.bonus = c.bonus;
+        services.calls.clear();
+        services.passes = 0;
+        KTApplication::ResetFlags();
+        KTApplication::SetActive(true);
+        MakeGame();
+        services.tick = [this](int pass) {
+            if (pass == 2) game->RequestInGameMenu();
+            if (pass == 4) KTApplication::RequestQuit();
+            return 0;
+        };
+        EXPECT_EQ(game->Run(), 6) << c.bonus;
+        EXPECT_EQ(services.passes, 4) << "the mission goes on after the save";
+        EXPECT_EQ(slots.bonus, c.after) << c.bonus;
+        EXPECT_EQ(slots.HeaderMission(name), 12u) << c.bonus;
+        EXPECT_EQ(game->GetEndCode(), 0);
+        const std::vector<std::string> calls = {"SoundMode 3", "SoundMode 2", "InGameMenu", "RefreshElementsConfig",
+                                                "SoundMode 3"};
+        EXPECT_EQ(services.calls, calls) << c.bonus;
+        game.reset();
+    }
+    // A menu left for a load or with nothing chosen saves nothing.
+    services.menu = {7, nullptr};
+    slots.bonus = 25;
+    KTApplication::ResetFlags();
+    KTApplication::SetActive(true);
+    services.passes = 0;
+    MakeGame();
+    services.tick = [this](int pass) {
+        if (pass == 2) game->RequestInGameMenu();
+        if (pass == 4) KTApplication::RequestQuit();
+        return 0;
+    };
+    EXPECT_EQ(game->Run(), 6);
+    EXPECT_EQ(slots.bonus, 25u);
 }
 
 TEST_F(KTGameEndCodesTest, PagesMayTurnTheEndIntoALoad)

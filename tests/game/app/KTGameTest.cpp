@@ -80,10 +80,10 @@ public:
     void ShowLoadingScreen(KTMissionEntry*, float) override { Note("ShowLoadingScreen"); }
     void SetLoadingProgress(float) override {}
     void CloseLoadingScreen() override { Note("CloseLoadingScreen"); }
-    int32_t RunInGameMenu() override
+    KTPendingRequest RunInGameMenu() override
     {
         Note("InGameMenu");
-        return menuResult;
+        return {menuResult, nullptr};
     }
     void PrintConsoleMarkup(const std::string&) override {}
     void GiveConsoleWorld() override {}
