@@ -182,7 +182,7 @@ void KTGame::HandleGameCommand(int32_t code)
         case CommandScreenshot: TakeScreenshot(); break;
         case CommandEnterCode: EnterCode(); break;
         case CommandEndEnterCode: EndEnterCode(); break;
-        case CommandInGameMenu: m_inGameMenuRequest = true; break;  // opens at the next pass
+        case CommandInGameMenu: OpenInGameMenu(); break;
         case CommandMinimise: Minimise(); break;
         case CommandToCampaignMap: m_endCode = 4; break;
         case CommandDisplayChanged: ResetInputState(); break;
@@ -264,7 +264,15 @@ void KTGame::RunInGameMenu()
 {
     KTGameServices& services = KTGameServices::Get();
     StopTimer();
-    const KTPendingRequest choice = services.RunInGameMenu();
+    KTPendingRequest choice;
+    for (bool displayChanged = true; displayChanged;) {
+        displayChanged = false;
+        choice = services.RunInGameMenu(displayChanged);
+        if (displayChanged) {  // the new mode shows before the menu opens again
+            services.UpdateView();
+            services.UpdateInterface();
+        }
+    }
     services.RefreshElementsConfig();
     m_inputTranslator->LoadKeyBindings();
     SetEndCode(choice.code, choice.slot);
@@ -280,6 +288,16 @@ void KTGame::RunInGameMenu()
     PostEvent(0, CommandDisplayChanged);
     StartTimer();
 }
+
+void KTGame::OpenInGameMenu(int32_t)
+{
+    BeginDraw();
+    KTGameServices::Get().SetSoundMode(2, false);
+    m_resumePending = true;
+    RunInGameMenu();
+}
+
+void KTGame::BeginDraw() { KTGameServices::Get().BeginDraw(); }
 
 void KTGame::EnterCode(int32_t)
 {

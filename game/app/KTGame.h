@@ -78,6 +78,8 @@ public:
     void TakeScreenshot(int32_t ignored = 0);
     // The in-game menu with the play timer standing still; a save it chose is made at once.
     void RunInGameMenu();
+    // Game command 31: the menu at once, the world's drawing target ready and the sound in menu mode.
+    void OpenInGameMenu(int32_t ignored = 0);
     // Game commands 29, 30 and 39: the developer console's code entry, its end, input reset.
     void EnterCode(int32_t ignored = 0);
     void EndEnterCode(int32_t ignored = 0);
@@ -110,6 +112,7 @@ public:
     void StartTimer() override;
     void RequestInGameMenu() override { m_inGameMenuRequest = true; }
     void ResetInput() override;
+    void BeginDraw() override;
 
     // The banner printed on the console overlay with the debug banner switched on.
     static std::string BannerText();

@@ -46,3 +46,4 @@ KTGameServices::PopupText KTGameServices::GetPopupText(int32_t, std::u16string&)
 bool KTGameServices::GetMissionText(int32_t, std::u16string&) { return false; }
 uint32_t KTGameServices::GetWorldTickCount() { return 0; }
 void KTGameServices::RefreshElementsConfig() {}
+void KTGameServices::BeginDraw() {}

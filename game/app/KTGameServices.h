@@ -70,10 +70,11 @@ public:
     virtual void ShowLoadingScreen(KTMissionEntry* mission, float limit) = 0;
     virtual void SetLoadingProgress(float progress) = 0;
     virtual void CloseLoadingScreen() = 0;
-    // The in-game menu, the diary page over the mission's interface, opened again for as long
-    // as it changes the display settings: its result pair, the end code it chose (5 restart,
-    // 6 quit, 7 load, 8 save; 0 to resume) with the slot to load or save.
-    virtual KTPendingRequest RunInGameMenu() = 0;
+    // The in-game menu, the diary page over the mission's interface, once: its result pair,
+    // the end code it chose (5 restart, 6 quit, 7 load, 8 save; 0 to resume) with the slot to
+    // load or save; displayChanged when the page changed the display settings instead (the
+    // mission then opens it again).
+    virtual KTPendingRequest RunInGameMenu(bool& displayChanged) = 0;
     virtual void PrintConsoleMarkup(const std::string& line) = 0;
     virtual void GiveConsoleWorld() = 0;
     virtual void ReleaseAllFrames() = 0;
@@ -129,6 +130,8 @@ public:
     virtual void ResetInterfaceInput();
     // The world passes the graphic configuration to its elements again.
     virtual void RefreshElementsConfig();
+    // The world prepares its drawing target before a page or a savegame's picture.
+    virtual void BeginDraw();
 
     // The texts that history lines take. Until their owners build them: no element has a
     // class, a profile line or a name, and the mission has no resource description.

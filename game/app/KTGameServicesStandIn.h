@@ -46,7 +46,7 @@ public:
     void ShowLoadingScreen(KTMissionEntry*, float) override {}
     void SetLoadingProgress(float) override {}
     void CloseLoadingScreen() override {}
-    KTPendingRequest RunInGameMenu() override { return {6, nullptr}; }
+    KTPendingRequest RunInGameMenu(bool&) override { return {6, nullptr}; }
     void PrintConsoleMarkup(const std::string&) override {}
     void GiveConsoleWorld() override {}
     void ReleaseAllFrames() override {}

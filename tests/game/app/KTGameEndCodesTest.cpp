@@ -50,7 +50,7 @@ struct EndOfMission : KTGameServicesStandIn {
     bool AreAllPCsOut() override { return allOut; }
     bool GetLostPCName(std::u16string& name) override { return lost && (name = u"Ada", true); }
     bool GetEndFlag() override { return endFlag; }
-    KTPendingRequest RunInGameMenu() override
+    KTPendingRequest RunInGameMenu(bool&) override
     {
         calls.push_back("InGameMenu");
         return menu;

@@ -84,6 +84,19 @@ public:
         text = u"Cross the river";
         return true;
     }
+    int displayChanges = 0;  // menus left with the display settings changed before the choice
+    KTPendingRequest RunInGameMenu(bool& displayChanged) override
+    {
+        Note("menu");
+        displayChanged = displayChanges-- > 0;
+        return displayChanged ? KTPendingRequest{7, nullptr} : KTPendingRequest{5, nullptr};
+    }
+    void BeginDraw() override { Note("BeginDraw"); }
+    void SetSoundMode(int32_t mode, bool) override { Note("sound " + std::to_string(mode)); }
+    void UpdateView() override { Note("view"); }
+    void UpdateInterface() override { Note("interface"); }
+    void RefreshElementsConfig() override { Note("elements"); }
+
     uint32_t ticks = 0;
     uint32_t GetWorldTickCount() override { return ticks; }
 
@@ -285,6 +298,18 @@ TEST_F(KTGameEventsTest, GameCommandsPassedOnOrToldTheInterface)
     Command(39);
     EXPECT_EQ(services.calls, (std::vector<std::string>{"reset interface"}));
     EXPECT_EQ(services.GetPointerPosition().x, 10);
+    EXPECT_EQ(input.EventCount(), 0u);
+}
+
+TEST_F(KTGameEventsTest, TheMenuOpensAtOnceAndAgainWhileTheDisplayChanges)
+{
+    services.displayChanges = 2;
+    input.QueueEvent(QFInputEvent::Keyboard, QFInputRecord{});
+    Command(31);
+    const std::vector<std::string> calls = {"BeginDraw", "sound 2", "menu",     "view",    "interface", "menu",
+                                            "view",      "interface", "menu", "elements", "reset interface"};
+    EXPECT_EQ(services.calls, calls);
+    EXPECT_EQ(game->GetEndCode(), 5) << "the last opening's choice";
     EXPECT_EQ(input.EventCount(), 0u);
 }
 

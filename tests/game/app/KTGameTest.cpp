@@ -80,7 +80,7 @@ public:
     void ShowLoadingScreen(KTMissionEntry*, float) override { Note("ShowLoadingScreen"); }
     void SetLoadingProgress(float) override {}
     void CloseLoadingScreen() override { Note("CloseLoadingScreen"); }
-    KTPendingRequest RunInGameMenu() override
+    KTPendingRequest RunInGameMenu(bool&) override
     {
         Note("InGameMenu");
         return {menuResult, nullptr};
