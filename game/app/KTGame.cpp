@@ -361,14 +361,8 @@ bool KTGame::Serialize(QFFile& file)
 
 bool KTGame::SerializeWorld(QFFile& file) { return KTGameServices::Get().SerializeWorld(file); }
 
-void KTGame::ResetInput()
-{
-    KTMessageCode reset(CommandDisplayChanged);
-    Dispatch(reset);
-    m_pointerRecord = QFMouseRecord{};
-    std::memset(m_keyState, 0, sizeof m_keyState);
-    if (m_threadedInput) m_threadedInput->ClearEvents();
-}
+// The mission hears the command too and resets its own input state with the interface's.
+void KTGame::ResetInput() { PostEvent(0, CommandDisplayChanged); }
 
 void KTGame::QuickSave(int32_t)
 {

@@ -23,7 +23,6 @@
 #include "SaveSlotFiles.h"
 #include "tools/KeySetFiles.h"
 #include "tools/MemorySurfaceHost.h"
-#include "tools/ResFileBuilder.h"
 
 namespace {
 
@@ -76,11 +75,8 @@ public:
         std::vector<std::u16string> texts(421, u"");
         texts[161] = u"Continue", texts[355] = u"All out", texts[356] = u"%s lost, 100% gone %s";
         texts[419] = u"Side one ends", texts[420] = u"Side zero ends";
-        fixtures::ResFileBuilder builder;
-        builder.Text(QFResourceManager::kMenuTexts, texts);
-        testsupport::WriteFile(slots.dir / "level.res", builder.Build());
-        resources = std::make_unique<QFResourceManager>(host);
-        ASSERT_TRUE(resources->AddResourceFile(slots.dir / "level.res"));
+        resources = slots.MenuTexts(host, texts);
+        ASSERT_NE(resources, nullptr);
     }
     void TearDown() override
     {

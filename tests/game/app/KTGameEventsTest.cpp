@@ -18,10 +18,9 @@
 
 #include "game/app/KTShortBriefings.h"
 #include "tools/MemorySurfaceHost.h"
-#include "tools/ResFileBuilder.h"
 
 #include "MissionTestSetup.h"
-#include "support/TestSupport.h"
+#include "SaveSlotFiles.h"
 
 namespace {
 
@@ -138,18 +137,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class BriefingData : public KTGameDataServices {
-public:
-    void LoadPlayerProfiles() override {}
-    void GetScreenSize(float& width, float& height) override { width = 800, height = 600; }
-    KTSaveGame* FindSlot(const std::string&) override { return nullptr; }
-    bool IsNewerThan(KTSaveGame*, KTSaveGame*) override { return false; }
-    uint32_t GetMissionId(KTSaveGame*) override { return 0; }
-    void CreateCampaign() override {}
-    void DestroyCampaign() override {}
-    void SelectMission(uint32_t) override {}
-    KTMissionEntry* GetCurrentMission() override { return nullptr; }
-    void LoadCampaignFromSaveGame(KTSaveGame*) override {}
+struct BriefingData : apptest::Slots {
     KTShortBriefings* GetShortBriefings() override { return &record; }
     BriefingRecord record;
 };
@@ -159,16 +147,12 @@ protected:
     void SetUp() override
     {
         apptest::BeginMissionTest(clock, services, keyConfig);
-        KTGameDataServices::Set(&data);
         // Menu texts as the level's resource file gives them, with stray % signs.
         std::vector<std::u16string> texts(421, u"");
         texts[407] = u"New short briefing", texts[408] = u"Briefing 100%";
         texts[418] = u"%s: %s (50%)", texts[300] = u"Radio";
-        fixtures::ResFileBuilder builder;
-        builder.Text(QFResourceManager::kMenuTexts, texts);
-        testsupport::WriteFile(dir / "level.res", builder.Build());
-        resources = std::make_unique<QFResourceManager>(host);
-        ASSERT_TRUE(resources->AddResourceFile(dir / "level.res"));
+        resources = data.MenuTexts(host, texts);
+        ASSERT_NE(resources, nullptr);
         game = std::make_unique<KTGame>(nullptr, &input, nullptr);
         KTMessenger::GetInstance()->AddListener(&followers);
         services.calls.clear();
@@ -177,7 +161,6 @@ protected:
     {
         game.reset();
         resources.reset();
-        KTGameDataServices::Set(nullptr);
         apptest::EndMissionTest();
     }
     std::vector<std::u16string> Shown() const
@@ -198,7 +181,6 @@ protected:
     }
 
     platform::SteppedClock clock{1000000};
-    testsupport::ScratchDir dir;
     fixtures::MemorySurfaceHost host;
     std::unique_ptr<QFResourceManager> resources;
     BriefingData data;

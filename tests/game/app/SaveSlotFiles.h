@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFResourceManager.h"
 #include "game/app/KTGameDataServices.h"
 #include "support/TestSupport.h"
+#include "tools/ResFileBuilder.h"
 
 namespace apptest {
 
@@ -85,6 +87,17 @@ struct Slots : KTGameDataServices {
     int32_t GetCampaignSide() override { return side; }
     void EndMission(bool won) override { calls.push_back(won ? "EndMission(won)" : "EndMission(lost)"); }
     void TakeCampaignTotals() override { calls.push_back("TakeCampaignTotals"); }
+    // A level resource file in the folder holding these menu texts, read by a new resource
+    // manager; null when it cannot be read.
+    std::unique_ptr<QFResourceManager> MenuTexts(QFSurfaceHost& host, const std::vector<std::u16string>& texts)
+    {
+        fixtures::ResFileBuilder builder;
+        builder.Text(QFResourceManager::kMenuTexts, texts);
+        testsupport::WriteFile(dir / "level.res", builder.Build());
+        auto resources = std::make_unique<QFResourceManager>(host);
+        if (!resources->AddResourceFile(dir / "level.res")) resources.reset();
+        return resources;
+    }
     // The mission id in the slot file's header.
     uint32_t HeaderMission(const std::string& name)
     {
