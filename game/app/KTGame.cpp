@@ -123,7 +123,10 @@ KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* so
     services.ResetPopupText();
     // Switching the cursor on empties the input queue: nothing typed while loading counts.
     if (m_threadedInput) m_threadedInput->SetSoftwareCursor(true);
+    SetCursorPulse(false);
     services.StartMission();
+    std::u16string opening;
+    if (services.GetMissionText(2, opening)) m_history.Add(opening);
 }
 
 KTGame::~KTGame()

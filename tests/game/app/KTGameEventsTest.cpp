@@ -79,8 +79,8 @@ public:
     }
     bool GetMissionText(int32_t number, std::u16string& text) override
     {
-        if (number != 12) return false;
-        text = u"Cross the river";
+        if (number != 12 && number != 2) return false;
+        text = number == 2 ? u"Reach the bridge" : u"Cross the river";
         return true;
     }
     int displayChanges = 0;  // menus left with the display settings changed before the choice
@@ -350,6 +350,15 @@ TEST_F(KTGameEventsTest, HistoryLinesOfSpeakersCharactersAndPopupTexts)
         ASSERT_EQ(game->GetHistory().Lines().size(), before + 1) << c.what;
         EXPECT_EQ(game->GetHistory().Lines().back(), c.line) << c.what;
     }
+}
+
+TEST_F(KTGameEventsTest, AMissionStartsWithItsOpeningLineAndNoPulse)
+{
+    game.reset();
+    input.Cursor().Style().pulseMode = 1;
+    game = std::make_unique<KTGame>(nullptr, &input, nullptr);
+    EXPECT_EQ(game->GetHistory().Lines(), std::vector<std::u16string>{u"Reach the bridge"});
+    EXPECT_EQ(input.Cursor().Style().pulseMode, 0);
 }
 
 TEST_F(KTGameEventsTest, ShortBriefingsAreRecordedShownAndAcknowledgedAfterTenTicks)
