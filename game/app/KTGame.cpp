@@ -701,7 +701,7 @@ int32_t KTGame::Run()
         if (!KTApplication::IsActive()) {
             if (wasActive) Minimise();
             wasActive = false;
-            services.WaitAndDispatchMessage();
+            WaitAndDispatchMessage();
             continue;
         }
         wasActive = true;
@@ -747,7 +747,7 @@ int32_t KTGame::Run()
         std::memmove(m_frameTimes + 1, m_frameTimes, sizeof m_frameTimes - sizeof m_frameTimes[0]);
         m_frameTimes[0] = clock.TickCount() - m_passStart;
         bus->UpdatePointerRepeat();
-        services.PumpMessages();
+        PumpMessages();
     }
     return 6;
 }

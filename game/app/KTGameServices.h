@@ -83,11 +83,6 @@ public:
     virtual std::string GetScriptName(KTMissionEntry* mission) = 0;
     virtual std::string GetProtoLevelName(KTMissionEntry* mission) = 0;
 
-    // Window messages (the toolbox's pumps): one message if there is one, and waiting for the
-    // next one while the application is inactive.
-    virtual void PumpMessages() = 0;
-    virtual void WaitAndDispatchMessage() = 0;
-
     // The end of a mission and its savegames. Until their owners build them: no debriefing, no
     // result page, a world whose data is only the mission's block, and a quick load of another
     // mission that goes ahead without asking.

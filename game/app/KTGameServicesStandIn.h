@@ -3,7 +3,6 @@
 // benchmarks derive from it to watch one call.
 
 #include "game/app/KTGameServices.h"
-#include "game/app/KTWindowPump.h"
 
 // An empty mission: nothing to load, a world that never ends its mission, an interface that
 // takes no event, and an in-game menu (opened by Escape) that leaves for the title menu.
@@ -54,8 +53,6 @@ public:
     void DeleteMissionSingletons() override {}
     std::string GetScriptName(KTMissionEntry*) override { return "demo.scb"; }
     std::string GetProtoLevelName(KTMissionEntry*) override { return "demo"; }
-    void PumpMessages() override { KTWindowPump::PumpOne(); }
-    void WaitAndDispatchMessage() override { KTWindowPump::WaitOne(50); }
 
 private:
     QFGeoPoint2D m_pointer{400.0f, 300.0f};

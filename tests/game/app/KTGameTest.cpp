@@ -92,8 +92,6 @@ public:
     void DeleteMissionSingletons() override { Note("DeleteMissionSingletons"); }
     std::string GetScriptName(KTMissionEntry*) override { return "m1.scb"; }
     std::string GetProtoLevelName(KTMissionEntry*) override { return "m1"; }
-    void PumpMessages() override {}
-    void WaitAndDispatchMessage() override {}
 };
 
 // What reached the bus's listeners, as "category:code:value".
