@@ -4,18 +4,7 @@
 
 namespace {
 
-// A silent sound system that always starts.
-class SoundStandIn : public KTSoundServices {
-public:
-    void CreateSound() override {}
-    bool Initialize(std::string&) override { return true; }
-    void StartMenuMusic() override {}
-    void SetMode(int32_t, bool) override {}
-    void DestroySound() override {}
-    KTSoundOutput* GetOutputHandle() override { return nullptr; }
-};
-
-using Pointer = KTServicePointer<KTSoundServices, SoundStandIn>;
+using Pointer = KTServicePointer<KTSoundServices, KTSoundStandIn>;
 
 }  // namespace
 

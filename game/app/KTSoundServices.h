@@ -23,3 +23,14 @@ public:
     static KTSoundServices& Get();
     static void Set(KTSoundServices* services);
 };
+
+// A silent sound system that always starts; test doubles replace what they watch.
+class KTSoundStandIn : public KTSoundServices {
+public:
+    void CreateSound() override {}
+    bool Initialize(std::string&) override { return true; }
+    void StartMenuMusic() override {}
+    void SetMode(int32_t, bool) override {}
+    void DestroySound() override {}
+    KTSoundOutput* GetOutputHandle() override { return nullptr; }
+};

@@ -19,13 +19,8 @@
 namespace {
 
 // Sound that only counts what the video hands it.
-class CountingSound : public KTSoundServices, public KTSoundOutput {
+class CountingSound : public KTSoundStandIn, public KTSoundOutput {
 public:
-    void CreateSound() override {}
-    bool Initialize(std::string&) override { return true; }
-    void StartMenuMusic() override {}
-    void SetMode(int32_t, bool) override {}
-    void DestroySound() override {}
     KTSoundOutput* GetOutputHandle() override { return this; }
     void QueuePcm(const int16_t*, uint32_t frames, uint32_t, uint32_t) override { queued += frames; }
     void StopPcm() override { ++stops; }
