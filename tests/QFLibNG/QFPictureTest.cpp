@@ -108,12 +108,44 @@ TEST(QFPicturePacked, BadRecordsAreRefusedWithFileAndReason)
          "decompresses to 16 bytes"},
         {"bzip2 stream cut short", fixtures::RawPictureRecord(4, 3, 2, uint32_t(bz.size() - 5), bz.substr(0, bz.size() - 5)),
          "bzip2"},
+        // 38020 x 56483 x 2 wraps to 24 in 32 bits: the record must not pass for a 4 GB picture.
+        {"raw record whose byte count wraps to 24", fixtures::RawPictureRecord(38020, 56483, 0, 24, raw),
+         "38020 x 56483 pixels is larger than the largest allowed"},
+        {"a side above 16384", fixtures::RawPictureRecord(16385, 1, 1, uint32_t(zlib.size()), zlib), "larger than the largest"},
+        {"more than 64 Mi pixels", fixtures::RawPictureRecord(16384, 4097, 2, uint32_t(bz.size()), bz),
+         "larger than the largest"},
+        // A small stream declaring the largest header: refused before its 8 GB block is allocated.
+        {"zlib record of 65535 x 65535", fixtures::RawPictureRecord(65535, 65535, 1, uint32_t(zlib.size()), zlib),
+         "larger than the largest"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFPicturePacked p;
         ExpectRefused(p, c.bytes, "bad.pic", c.reason);
     }
+}
+
+TEST(QFPicturePacked, PicturesUpToTheLimitLoadAndDecodeRefusesBeyondIt)
+{
+    // The longest side allowed still loads.
+    const auto wide = fixtures::PatternPicture(QFPicturePacked::kMaxSide, 1, 2);
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile(dir / "wide.pic", fixtures::PictureRecord(wide, 1));
+    QFPicturePacked in;
+    ASSERT_TRUE(in.Load(dir / "wide.pic")) << in.LastError();
+    EXPECT_EQ(in.Pitch(), 2 * QFPicturePacked::kMaxSide);
+    EXPECT_EQ(PixelsOf(in), wide.pixels);
+
+    const std::string raw(24, '\0');
+    QFPicturePacked p;
+    EXPECT_FALSE(p.Decode(38020, 56483, QFPicturePacked::Raw, reinterpret_cast<const uint8_t*>(raw.data()), 24));
+    EXPECT_FALSE(p.HasData());
+    EXPECT_NE(p.LastError().find("larger than the largest"), std::string::npos) << p.LastError();
+
+    // The header of a picture beyond the limit gives no information: it cannot be loaded.
+    testsupport::WriteFile(dir / "huge.pic", fixtures::RawPictureRecord(38020, 56483, 0, 24, raw));
+    EXPECT_EQ(p.ReadInfo(dir / "huge.pic").width, 0);
+    EXPECT_EQ(p.ReadInfo(dir / "huge.pic").byteSize, 0u);
 }
 
 TEST(QFPicturePacked, WritingA555PictureStores565)
