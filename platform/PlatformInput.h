@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard and mouse in the place of the game's original input library: buffered devices that
+// Keyboard and mouse as the engine's input layer reads them: buffered devices that
 // hand out 16-byte records (offset, data, time stamp, sequence number) one at a time, signal an
 // event when records arrive, are acquired and released by the game and lose their acquisition
 // when the window loses the focus.
