@@ -11,15 +11,18 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFFileFields.h"
 
-uint64_t QFPicturePacked::PixelBytesWithin(uint32_t width, uint32_t height, std::string* reason)
+std::optional<uint64_t> QFPicturePacked::PixelBytesWithin(uint32_t width, uint32_t height)
 {
     const uint64_t pixels = uint64_t(width) * height;
-    if (width <= kMaxSide && height <= kMaxSide && pixels <= kMaxPixels) return pixels * 2;
-    if (reason)
-        *reason = "the picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                  " pixels is larger than the largest allowed (" + std::to_string(kMaxSide) + " pixels a side, " +
-                  std::to_string(kMaxPixels) + " pixels in all)";
-    return 0;
+    if (width > kMaxSide || height > kMaxSide || pixels > kMaxPixels) return std::nullopt;
+    return pixels * 2;
+}
+
+std::string QFPicturePacked::TooLargeReason(uint32_t width, uint32_t height)
+{
+    return "the picture of " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels is larger than the largest allowed (" + std::to_string(kMaxSide) + " pixels a side, " +
+           std::to_string(kMaxPixels) + " pixels in all)";
 }
 
 QFPictureInfo QFPicturePacked::ReadInfo(const std::string& fileName)
@@ -29,9 +32,9 @@ QFPictureInfo QFPicturePacked::ReadInfo(const std::string& fileName)
     if (file.Open(fileName, QFFile::ModeRead) != 0) return m_info;
     uint16_t width = 0, height = 0;
     uint32_t compression = 0, stored = 0;
+    // A header beyond the size limit gives the cleared record too: that picture cannot be loaded.
     if (qffields::Read(file, width) && qffields::Read(file, height) && qffields::Read(file, compression) &&
-        qffields::Read(file, stored) && (PixelBytesWithin(width, height) != 0 || width == 0 || height == 0)) {
-        // A header beyond the limit gives the cleared record: the picture cannot be loaded.
+        qffields::Read(file, stored) && PixelBytesWithin(width, height)) {
         m_info.width = width;
         m_info.height = height;
         m_info.bitsPerPixel = 16;
@@ -59,9 +62,9 @@ bool QFPicturePacked::Read(QFFile& file)
     m_format = Format565;
     m_compression = compression;
     if (compression > Bzip2) return Fail("unknown compression " + std::to_string(compression));
-    std::string tooLarge;
-    const uint64_t expected = PixelBytesWithin(width, height, &tooLarge);
-    if (!tooLarge.empty()) return Fail(tooLarge);
+    const std::optional<uint64_t> bytes = PixelBytesWithin(width, height);
+    if (!bytes) return Fail(TooLargeReason(width, height));
+    const uint64_t expected = *bytes;
     if (stored > qffields::Remaining(file))
         return Fail("the stored size " + std::to_string(stored) + " runs past the end of the file");
     if (compression == Raw && stored == expected) {
@@ -94,10 +97,10 @@ bool QFPicturePacked::Decode(uint16_t width, uint16_t height, uint32_t compressi
     m_compression = compression;
     m_storedSize = storedSize;
     if (compression > Bzip2) return Fail("unknown compression " + std::to_string(compression));
-    std::string tooLarge;
+    const std::optional<uint64_t> bytes = PixelBytesWithin(width, height);
+    if (!bytes) return Fail(TooLargeReason(width, height));
     // Within the limit the size fits 32 bits, and the pitch (width x 2) 16 bits.
-    const uint32_t expected = static_cast<uint32_t>(PixelBytesWithin(width, height, &tooLarge));
-    if (!tooLarge.empty()) return Fail(tooLarge);
+    const uint32_t expected = static_cast<uint32_t>(*bytes);
     if (compression == Raw && storedSize != expected)
         return Fail("raw stored size " + std::to_string(storedSize) + " is not width x height x 2 = " +
                     std::to_string(expected));

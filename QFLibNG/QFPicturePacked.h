@@ -3,6 +3,7 @@
 // the 5-6-5 pixels, raw (0), one zlib stream (1) or one bzip2 stream (2).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "QFLibNG/QFPicture.h"
@@ -15,8 +16,10 @@ public:
     // within it every size (pixels x 2, the pitch) fits the 32-bit and 16-bit fields that keep it.
     static constexpr uint32_t kMaxSide = 16384;
     static constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;
-    // Width x height x 2 in 64 bits, or 0 with the reason when the picture is beyond the limit.
-    static uint64_t PixelBytesWithin(uint32_t width, uint32_t height, std::string* reason = nullptr);
+    // Width x height x 2, computed in 64 bits; none for a picture beyond the limit.
+    static std::optional<uint64_t> PixelBytesWithin(uint32_t width, uint32_t height);
+    // Why a picture of this size is refused.
+    static std::string TooLargeReason(uint32_t width, uint32_t height);
 
     QFPicturePacked() = default;
     ~QFPicturePacked() override = default;

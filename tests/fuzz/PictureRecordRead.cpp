@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QFPicturePacked picture;
         if (picture.Load(path) && picture.HasData()) {
             // What loads is within the size limit, and its block holds exactly its pixels.
-            const uint64_t bytes = QFPicturePacked::PixelBytesWithin(picture.Width(), picture.Height());
-            if (bytes == 0 || picture.DataSize() != bytes) __builtin_trap();
+            const auto bytes = QFPicturePacked::PixelBytesWithin(picture.Width(), picture.Height());
+            if (!bytes || picture.DataSize() != *bytes) __builtin_trap();
             picture.ConvertTo(QFPicture::Format555);
         }
     } catch (const fuzzfile::Fatal&) {
