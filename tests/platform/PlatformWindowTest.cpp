@@ -35,3 +35,25 @@ TEST(DisplayWindow, PresentsFramesAndReadsThemBack)
     window.SetTitle("Marrowgate");
     EXPECT_EQ(window.Title(), "Marrowgate");
 }
+
+TEST(DisplayWindow, LetterboxKeepsTheAspectAndScalesByWholeFactorsWhereTheyFit)
+{
+    struct Case {
+        int32_t outW, outH;
+        DisplayRect expected;
+    } cases[] = {
+        {800, 600, {0, 0, 800, 600}},
+        {1920, 1080, {560, 240, 1360, 840}},    // 1x fits, 2x does not
+        {1600, 1200, {0, 0, 1600, 1200}},       // 2x
+        {1024, 768, {112, 84, 912, 684}},
+        {640, 600, {0, 60, 640, 540}},          // smaller than the frame: fit the width
+        {800, 300, {200, 0, 600, 300}},         // fit the height
+    };
+    for (const Case& c : cases) {
+        const DisplayRect r = LetterboxRect(c.outW, c.outH, 800, 600);
+        EXPECT_EQ(r.left, c.expected.left) << c.outW << "x" << c.outH;
+        EXPECT_EQ(r.top, c.expected.top) << c.outW << "x" << c.outH;
+        EXPECT_EQ(r.right, c.expected.right) << c.outW << "x" << c.outH;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.outW << "x" << c.outH;
+    }
+}
