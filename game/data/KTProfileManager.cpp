@@ -538,6 +538,7 @@ uint32_t KTProfileManager::ParseMissionId(const std::string& text, int32_t row, 
 
 bool KTProfileManager::ParseColor(const std::string& text, int32_t row, int32_t column, uint16_t& colour)
 {
+    if (text.empty()) return false;  // no colour given: the default stays, nothing to report
     const size_t bar1 = text.find('|');
     const size_t bar2 = bar1 == std::string::npos ? bar1 : text.find('|', bar1 + 1);
     bool valid = text.size() <= kMaxColourField && bar2 != std::string::npos;

@@ -140,7 +140,8 @@ public:
     // there are (an empty text 0).
     uint32_t ParseMissionId(const std::string& text, int32_t row, int32_t column);
     // "red|green|blue", packed for the current screen into colour. A field that is not three
-    // numbers of 0 to 255 in at most 31 characters is reported and leaves colour as it was.
+    // numbers of 0 to 255 in at most 31 characters is reported and leaves colour as it was; an
+    // empty field leaves it too, unreported.
     bool ParseColor(const std::string& text, int32_t row, int32_t column, uint16_t& colour);
     // Red, green and blue as a pixel of the draw manager's format (5-6-5 while there is none).
     static uint16_t PackColor(uint8_t red, uint8_t green, uint8_t blue);

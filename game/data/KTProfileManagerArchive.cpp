@@ -8,9 +8,9 @@
 namespace {
 
 // The fewest bytes a record of each table takes, to refuse a count the file cannot hold.
-constexpr uint32_t kMissionRecordBytes = 4 + 3 * 2 + 4 * 4 + 3 * 2 + 4;
+constexpr uint32_t kMissionRecordBytes = 4 + 3 * 2 + 5 * 4 + 3 * 2 + 4;
 constexpr uint32_t kCharacterRecordBytes = 4 + 2 + 4 + 3 * 2 + 3 * 4 + 14 * 4 + 3 * 4 + 5 * 4;
-constexpr uint32_t kObjectRecordBytes = 4 * 2 + 29 * 4;
+constexpr uint32_t kObjectRecordBytes = 4 * 2 + 28 * 4;
 constexpr uint32_t kMapRecordBytes = 4 + 4 + 3 * 4;
 
 uint32_t Remaining(const QFFile& file) { return file.Position() < file.Size() ? file.Size() - file.Position() : 0; }

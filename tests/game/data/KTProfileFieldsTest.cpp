@@ -187,7 +187,7 @@ TEST(ProfileFields, ColoursArePackedForTheScreenFormat)
         const std::string longest = "0000000000|0000000000|000000255";  // 31 characters
         EXPECT_TRUE(manager.ParseColor(longest, 2, 14, colour));
         EXPECT_EQ(colour, QFWideLine::PackRGB(depth, 0, 0, 255));
-        for (const std::string& bad : {std::string("1|2"), std::string("12"), std::string(""), std::string("256|0|0"),
+        for (const std::string& bad : {std::string("1|2"), std::string("12"), std::string("|"), std::string("256|0|0"),
                                       std::string("-1|0|0"), longest + "0"}) {
             colour = 0x1234;
             EXPECT_FALSE(manager.ParseColor(bad, 2, 15, colour)) << bad;
@@ -198,6 +198,10 @@ TEST(ProfileFields, ColoursArePackedForTheScreenFormat)
                           "), it must be red|green|blue of 0 to 255 in at most 31 characters; keeping the default "
                           "colour\n");
         }
+        const size_t reported = manager.GetErrors().size();
+        EXPECT_FALSE(manager.ParseColor("", 2, 16, colour));  // no colour given: nothing to report
+        EXPECT_EQ(colour, 0x1234);
+        EXPECT_EQ(manager.GetErrors().size(), reported);
         draw.reset();
         QFDrawManager::ClearPixelFormatSetting();
     }
