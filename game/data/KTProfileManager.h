@@ -104,6 +104,11 @@ public:
     bool SerializeObjectProfile(QFFile& file, const KTObjectProfile*& profile) const;
     bool SerializeCharacterProfile(QFFile& file, const KTCharacterProfile*& profile) const;
 
+    // Warns when the element or goods chunks of the mission's file (Data\Levels\<mission file
+    // name>.lwm) are of another version than this program reads; changes nothing. A file that
+    // cannot be opened is a warning; a damaged one is fatal, as for every chunk reader.
+    void ScanMissionFiles(const KTMissionProfile& profile);
+
     // The five tables in one archive, by the file's mode; true only when all five went through.
     // A table being read is emptied first; fields the archive does not hold keep the values of
     // a new record.
