@@ -5,16 +5,54 @@
 
 namespace fixtures {
 
+namespace {
+
+// What the columns of each file hold, as the first header row; the game never reads it.
+const std::vector<std::string> kMissionColumns = {
+    "Id", "ProtoLevel", "MissionFile", "Text3", "Number4", "Number5", "Text6", "Text7", "Text8",
+    "Light", "Prerequisites", "Location", "Number12", "Number13", "Colour14", "Colour15", "Colour16", "Colour17"};
+const std::vector<std::string> kSoldierColumns = {
+    "Id", "Name", "Type", "SpriteFile", "SpriteProfile", "Palette", "Actor", "Life", "Charisma", "CloseCombat",
+    "Shooting", "Medicine", "Throwing", "MachineGun", "Grenade", "Bonus15", "Bonus16", "Knuckle", "Bat", "Knife",
+    "ThrowKnife", "Chloroform", "Revolver", "Shotgun", "Rifle", "Glass", "Plaster", "Reputation", "CharismaLock",
+    "SecondId"};
+const std::vector<std::string> kCivilianColumns = {"Id", "Name", "Type", "SpriteFile", "SpriteProfile",
+                                                   "Palette", "Actor", "Linked", "Value"};
+const std::vector<std::string> kMapColumns = {"Location", "OwnerMafia", "OwnerPolice", "Characters", "Resources"};
+
+std::vector<std::string> ObjectColumns()
+{
+    std::vector<std::string> names = {"Id", "Name", "Type", "Subtype", "SpriteFile", "SpriteProfile", "Palette",
+                                      "Frame", "Range", "Amount", "Weight", "Scatter", "Value12", "Dispersion"};
+    for (int c = 14; c <= 18; ++c) names.push_back("Value" + std::to_string(c));
+    for (const char* n : {"Sound", "Stimulus", "Value21", "Value22", "Skill"}) names.push_back(n);
+    for (int c = 24; c <= 28; ++c) names.push_back("Unused" + std::to_string(c));
+    for (const char* row : {"A", "B", "C"})
+        for (int j = 0; j < 5; ++j) names.push_back(std::string(row) + std::to_string(j));
+    for (const char* n : {"Weaponries", "Value45", "Value46", "Police", "Mafia", "Value49", "Value50", "Icon", "Value52"})
+        names.push_back(n);
+    return names;
+}
+
+}  // namespace
+
 ProfileTable::ProfileTable(std::string fileName, size_t columns, size_t headerRows)
     : m_fileName(std::move(fileName)), m_columns(columns), m_headerRows(headerRows)
 {
 }
 
-ProfileTable ProfileTable::Missions() { return ProfileTable("Missions.csv", 18, 2); }
-ProfileTable ProfileTable::Soldiers() { return ProfileTable("soldiers.csv", 30, 1); }
-ProfileTable ProfileTable::Civilians() { return ProfileTable("civilians.csv", 9, 1); }
-ProfileTable ProfileTable::Objects() { return ProfileTable("Objects.csv", 53, 1); }
-ProfileTable ProfileTable::Map() { return ProfileTable("Map.csv", 5, 1); }
+ProfileTable ProfileTable::Missions() { return ProfileTable("Missions.csv", 18, 2).Names(kMissionColumns); }
+ProfileTable ProfileTable::Soldiers() { return ProfileTable("soldiers.csv", 30, 1).Names(kSoldierColumns); }
+ProfileTable ProfileTable::Civilians() { return ProfileTable("civilians.csv", 9, 1).Names(kCivilianColumns); }
+ProfileTable ProfileTable::Objects() { return ProfileTable("Objects.csv", 53, 1).Names(ObjectColumns()); }
+ProfileTable ProfileTable::Map() { return ProfileTable("Map.csv", 5, 1).Names(kMapColumns); }
+
+ProfileTable& ProfileTable::Names(const std::vector<std::string>& names)
+{
+    m_names = names;
+    m_names.resize(m_columns);
+    return *this;
+}
 
 ProfileTable& ProfileTable::Row()
 {
@@ -56,7 +94,10 @@ std::string ProfileTable::Text(const CsvStyle& style) const
     std::string text;
     for (size_t h = 0; h < m_headerRows; ++h) {
         std::vector<std::string> header(m_columns);
-        for (size_t c = 0; c < m_columns; ++c) header[c] = (h ? "Note" : "Column") + std::to_string(c);
+        for (size_t c = 0; c < m_columns; ++c) {
+            const std::string& name = c < m_names.size() ? m_names[c] : std::string();
+            header[c] = h ? "-" : name.empty() ? "Column" + std::to_string(c) : name;
+        }
         text += line(header, true);
     }
     if (style.blankFirstCellRow) {

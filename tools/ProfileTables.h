@@ -19,8 +19,10 @@ struct CsvStyle {
 
 class ProfileTable {
 public:
-    // The file name, the column count and the number of header rows before the data.
+    // The file name, the column count and the number of header rows before the data. The first
+    // header row names the columns ("Column<n>" where no name is given), the others hold "-".
     ProfileTable(std::string fileName, size_t columns, size_t headerRows);
+    ProfileTable& Names(const std::vector<std::string>& names);
 
     static ProfileTable Missions();   // 18 columns, two header rows
     static ProfileTable Soldiers();   // 30 columns
@@ -43,6 +45,7 @@ private:
     std::string m_fileName;
     size_t m_columns;
     size_t m_headerRows;
+    std::vector<std::string> m_names;
     std::vector<std::vector<std::string>> m_rows;
 };
 

@@ -13,11 +13,18 @@ TEST(ProfileTableBuilder, LaysOutRowsInEveryStyle)
     EXPECT_EQ(table.Text({',', false, true, true}),
               "Column0,Column1,Column2,Column3,\r\n,ignored,ignored,ignored,\r\nA,,C,\r\nB,,,\r\n");
     EXPECT_EQ(table.Text({';', true, false, false}), "Column0;Column1,Column2;Column3\r\nA,;C\r\nB,;\r\n");
-    EXPECT_EQ(fixtures::ProfileTable::Missions().Text(), std::string(
-        "Column0;Column1;Column2;Column3;Column4;Column5;Column6;Column7;Column8;Column9;Column10;Column11;Column12;"
-        "Column13;Column14;Column15;Column16;Column17\r\n"
-        "Note0;Note1;Note2;Note3;Note4;Note5;Note6;Note7;Note8;Note9;Note10;Note11;Note12;Note13;Note14;Note15;Note16;"
-        "Note17\r\n"));
+    fixtures::ProfileTable named("n.csv", 3, 2);
+    named.Names({"Id", "Name"});
+    EXPECT_EQ(named.Text(), "Id;Name;Column2\r\n-;-;-\r\n");
+    // Two header rows before the missions, one before the others; a name for every column.
+    const fixtures::ProfileTableSet set = fixtures::DemoProfileTables();
+    for (const fixtures::ProfileTable* table : set.All()) {
+        const std::string text = table->Text();
+        const std::string header = text.substr(0, text.find("\r\n"));
+        EXPECT_EQ(std::count(header.begin(), header.end(), ';'), std::ptrdiff_t(table->Columns() - 1));
+        EXPECT_EQ(header.find("Column"), std::string::npos) << header;
+        EXPECT_EQ(text.find("-;-") != std::string::npos, table->FileName() == "Missions.csv");
+    }
 }
 
 TEST(ProfileTableBuilder, TheDemoTreeHoldsACampaignPerSide)
