@@ -12,11 +12,8 @@ constexpr size_t kFirstRow = 1;
 
 constexpr size_t kSoldierLevelCap = 5;
 
+// Only levels above the cap are cut; negative ones are kept.
 int32_t Capped(int32_t level) { return level > int32_t(kSoldierLevelCap) ? int32_t(kSoldierLevelCap) : level; }
-
-}  // namespace
-
-namespace {
 
 // Walks the data rows of a table: a new record per row, every field of the row up to the
 // table's columns stored by column, one column-bound message per field beyond them.

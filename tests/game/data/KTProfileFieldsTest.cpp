@@ -7,6 +7,7 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFWideLine.h"
 #include "game/data/KTProfileManager.h"
+#include "game/data/KTTokenizer.h"
 #include "support/TestSupport.h"
 
 using profiletest::Id;
@@ -34,6 +35,28 @@ TEST(ProfileFields, ProfileIds)
     };
     for (const auto& c : cases) EXPECT_EQ(KTProfileManager::ParseProfileId(c.text), c.id) << c.text;
     EXPECT_NE(Id("gan1"), Id("GAN1"));
+}
+
+TEST(ProfileFields, ListsSplitAtEverySeparatorAndKeepEmptyPieces)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> pieces;
+        std::vector<std::string> separators;
+    } cases[] = {
+        {"A1-A2", {"A1", "A2"}, {"-"}},
+        {"A1--A2", {"A1", "", "A2"}, {"-", "-"}},
+        {"-A1", {"", "A1"}, {"-"}},
+        {"A1-", {"A1", ""}, {"-"}},
+        {"A1,B;C", {"A1", "B", "C"}, {",", ";"}},
+        {"A1", {"A1"}, {}},
+        {"", {""}, {}},
+    };
+    for (const auto& c : cases) {
+        const KTTokenizer tokens(c.text, ",;-");
+        EXPECT_EQ(tokens.Pieces(), c.pieces) << c.text;
+        EXPECT_EQ(tokens.Separators(), c.separators) << c.text;
+    }
 }
 
 TEST(ProfileFields, NumbersAndYesNo)

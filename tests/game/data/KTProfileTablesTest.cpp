@@ -39,13 +39,16 @@ TEST(ProfileTables, ExtraFieldsGiveOneMessageEachNamingTheirRow)
         (folder.tables.*c.table).RawRow(full).RawRow(longer);
         testsupport::CollectWarnings warnings;
         auto manager = folder.Load();
+        // The second data row, and no other, has two fields too many.
         char expected[128];
         std::snprintf(expected, sizeof expected, c.message, c.firstRow + 1);
-        size_t bound = 0;
-        for (const std::string& e : manager->GetErrors()) bound += e.rfind("In ", 0) == 0 && e.find("column out of bound") != std::string::npos;
-        EXPECT_EQ(bound, 2u) << c.message;
-        EXPECT_EQ(std::count(manager->GetErrors().begin(), manager->GetErrors().end(), std::string(expected)), 2)
-            << expected;
+        const auto& errors = manager->GetErrors();
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [](const std::string& e) { return e.find("column out of bound") != std::string::npos; }),
+                  2)
+            << c.message;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string(expected)), 2) << expected;
+        EXPECT_TRUE(warnings.Saw(std::string("OJE ! Profile error : ") + expected));
     }
 }
 
