@@ -87,8 +87,13 @@ KTFastFindGrid::CellRange KTFastFindGrid::RangeOf(float minX, float minY, float 
 
 QFGeoBoundingBox2D KTFastFindGrid::CellBox(uint32_t column, uint32_t row) const
 {
+    // Coordinates beyond the cells clamp into the edge cells, so the edge cells also hold what
+    // lies beyond them: a query clamped into an edge cell then finds it there.
+    constexpr float kBeyond = 1.0e6f;
     const float x = static_cast<float>(column * CellSize), y = static_cast<float>(row * CellSize);
-    return QFGeoBoundingBox2D(x, y, x + CellSize, y + CellSize);
+    return QFGeoBoundingBox2D(column == 0 ? -kBeyond : x, row == 0 ? -kBeyond : y,
+                              column + 1 >= m_columns ? kBeyond : x + CellSize,
+                              row + 1 >= m_rows ? kBeyond : y + CellSize);
 }
 
 void KTFastFindGrid::CheckRegistration(uint16_t floor) const
@@ -457,30 +462,6 @@ bool KTFastFindGrid::SerializeSightObstacleRef(QFFile& file, KTSightObstacle*& o
     }
     obstacle = items ? items[index] : m_floorRecords[0].obstacles.At(static_cast<uint32_t>(index));
     return true;
-}
-
-void KTFastFindGrid::CollectInCell(KTGridList<KTSector>& list, uint32_t cell, uint32_t mask) const
-{
-    const KTCompiledCell* c = CompiledCell(cell);
-    if (!c) return;
-    for (uint32_t i = 0; i < c->sectors.count; ++i) {
-        KTSector* s = c->sectors.items[i];
-        if (s->active && (s->kind & mask) == mask) list.AppendUnique(s);
-    }
-}
-
-void KTFastFindGrid::CollectSectorsAt(KTGridList<KTSector>& list, int16_t floor, const QFGeoPoint2D& point,
-                                      uint32_t mask) const
-{
-    if (floor < 0 || floor > m_floorCount || !IsCompiled()) return;
-    if (!(point.x >= 0.0f && point.x < static_cast<float>(m_columns * CellSize) && point.y >= 0.0f &&
-          point.y < static_cast<float>(m_rows * CellSize))) {
-        return;
-    }
-    const uint32_t first = list.Count();
-    CollectInCell(list, CellIndex(static_cast<uint16_t>(floor), CellOf(point.y, m_rows), CellOf(point.x, m_columns)),
-                  mask);
-    list.KeepFrom(first, [&point](KTSector* s) { return s->outline.ContainsPoint(point); });
 }
 
 void KTFastFindGrid::ReleaseCompiled()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFGeoSegment2D.h"
 #include "QFLibNG/QFPointList2D.h"
 #include "QFLibNG/QFVector.h"
 #include "game/level/KTGridList.h"
@@ -19,6 +20,7 @@ class CKTMask;
 class KTGateBase;
 class KTGridLine;
 class KTLevelElement;
+class KTLevelMobile;
 class KTMapPoint;
 class KTMapPosition;
 class KTPatch;
@@ -146,10 +148,79 @@ public:
     bool SerializeSightObstacleRef(QFFile& file, KTSightObstacle*& obstacle);
     bool SerializePatchRef(QFFile& file, KTPatch*& patch);
 
-    // Collection queries: they append to the caller's list and never clear it.
+    // Collection queries: they append to the caller's list and never clear it; entries that
+    // were there before are neither tested nor removed. The cell collectors take the active
+    // objects whose kind word (a sight obstacle's flags) holds every bit of the mask, and
+    // append only what the list does not hold yet.
     void CollectInCell(KTGridList<KTSector>& list, uint32_t cell, uint32_t mask) const;
+    void CollectPointsInCell(KTGridList<KTMapPoint>& list, uint32_t cell, uint32_t mask) const;
+    void CollectLinesInCell(KTGridList<KTGridLine>& list, uint32_t cell, uint32_t mask) const;
+    void CollectMasksInCell(KTGridList<CKTMask>& list, uint32_t cell, uint32_t mask) const;
+    void CollectSightObstaclesInCell(KTGridList<KTSightObstacle>& list, uint32_t cell, uint32_t mask) const;
+
+    // Sectors of every cell the box covers (the box is clamped to the cells).
+    void CollectInRect(KTGridList<KTSector>& list, uint16_t floor, const QFGeoBoundingBox2D& box, uint32_t mask) const;
     // Sectors whose outline holds the point (edges included); nothing off the cells.
     void CollectSectorsAt(KTGridList<KTSector>& list, int16_t floor, const QFGeoPoint2D& point, uint32_t mask) const;
+
+    // Points of the cells the box covers, with no precise pass; with mask bit 2 also the
+    // obstacle lines of mobile elements lying wholly inside the box.
+    void GatherPointsInRect(KTGridList<KTMapPoint>& points, KTGridList<KTGridLine>& lines, uint16_t floor,
+                            const QFGeoBoundingBox2D& box, uint32_t mask) const;
+    void CollectElementPartsInRect(KTGridList<KTGridLine>& lines, uint16_t floor, const QFGeoBoundingBox2D& box) const;
+    // The static repulsive points on the floor, inside the box, that act on the element kind
+    // (12 player characters, 20 soldiers, 4 civilians).
+    bool GatherRepulsivePoints(KTGridList<KTRepulsivePoint>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                               uint32_t elementKind);
+
+    // Lines touching the box, and lines meeting the segment.
+    void GatherLinesInRect(KTGridList<KTGridLine>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                           uint32_t mask) const;
+    void GatherLinesAlongSegment(KTGridList<KTGridLine>& list, uint16_t floor, const QFGeoSegment2D& segment,
+                                 uint32_t mask) const;
+    // Obstacle lines of the mobile elements whose zone meets the box, touching the box.
+    void CollectMobileLinesInRect(KTGridList<KTGridLine>& list, uint16_t floor, const QFGeoBoundingBox2D& box) const;
+    // The obstacle lines and points of the mobile elements meeting the box, and the elements.
+    bool GatherCompoundObjectsInRect(KTGridList<KTLevelMobile>& elements, KTGridList<KTMapPoint>& points,
+                                     KTGridList<KTGridLine>& lines, uint16_t floor,
+                                     const QFGeoBoundingBox2D& box) const;
+    // Switches the obstacle lines of one sector on the floor. The readers of the tables are
+    // stopped while it runs.
+    void SetSectorLinesActive(uint8_t active, uint16_t floor, const KTSector* sector);
+
+    // Masks of kind bit 1 whose box meets the query box and whose hit test holds at the point;
+    // the Ex form: kind bit 2 and the opacity test.
+    void GatherMasksInRect(KTGridList<CKTMask>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                           const QFGeoPoint2D& point) const;
+    void GatherMasksInRectEx(KTGridList<CKTMask>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                             const QFGeoPoint2D& point, bool flag) const;
+    // Sight obstacles whose box meets the box or the segment; with flags bit 1 or 2 also those
+    // of the mobile elements.
+    void GatherSightObstaclesInRect(KTGridList<KTSightObstacle>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                                    uint32_t flags) const;
+    void GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle>& list, uint16_t floor,
+                                          const QFGeoSegment2D& segment, uint32_t flags) const;
+
+    // Area and placement queries over the floor's obstacle lines (kind bit 2, active).
+    static constexpr uint32_t PushPasses = 50;
+    bool IsAreaFree(const QFGeoBoundingBox2D& area, uint16_t floor);
+    bool ClampAreaIntoLevel(QFGeoBoundingBox2D& area, uint16_t floor);
+    bool PushAreaFree(QFGeoBoundingBox2D& area, const QFGeoPoint2D& reference, uint16_t floor);
+    bool PushAreaFreeEx(QFGeoBoundingBox2D& area, const QFGeoPoint2D& reference, uint16_t floor);
+    bool SweepArea(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor, const QFGeoPoint2D& halfExtents);
+    bool SweepAreaEx(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor,
+                     const QFGeoPoint2D& halfExtents);
+    bool IsAreaFreeAt(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor,
+                      const QFGeoBoundingBox2D& shape);
+    bool IsSegmentFree(const QFGeoPoint2D& a, const QFGeoPoint2D& b, uint16_t floor);
+    bool IsInsideGrid(const QFGeoPoint2D& point) const;
+    bool FitPlayerFootprintAt(KTMapPosition& position);
+    bool FindPlaceNearObject(const KTLevelElement& object, KTMapPosition& position);
+
+    // The swept shape of SweepArea: side segments R and Q and the search box, by the signs of
+    // the motion. False when there is no motion.
+    static bool SweepShape(const QFGeoPoint2D& from, const QFGeoPoint2D& to, const QFGeoPoint2D& halfExtents,
+                           QFGeoSegment2D& R, QFGeoSegment2D& Q, QFGeoBoundingBox2D& search);
 
     // The threads that read the compiled tables; see KTGridReaders.
     KTGridReaders& Readers() { return m_readers; }
@@ -164,6 +235,14 @@ private:
     void CheckRegistration(uint16_t floor) const;
     KTGridCell& CellRecord(uint16_t floor, uint32_t row, uint32_t column);
     void ReleaseCompiled();
+    template <class Visit>
+    void ForCellsOfBox(uint16_t floor, const QFGeoBoundingBox2D& box, Visit visit) const;
+    template <class Visit>
+    void ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& segment, Visit visit) const;
+    bool Sweep(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor, const QFGeoPoint2D& halfExtents,
+               bool withMobiles);
+    // The line push of the area queries: moves the area out in front of the line.
+    static void PushOut(QFGeoBoundingBox2D& area, const KTGridLine& line, const QFGeoPoint2D& side);
 
     QFGeoBoundingBox2D m_bounds;
     uint32_t m_columns = 0;
@@ -194,4 +273,6 @@ private:
     std::vector<KTRepulsivePoint> m_staticPoints;
     std::vector<uint16_t> m_staticPointFloors;
     KTGridReaders m_readers;
+    // The area queries' own list of gathered lines, kept so that they allocate nothing.
+    KTGridList<KTGridLine> m_scratchLines;
 };

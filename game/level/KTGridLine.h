@@ -10,6 +10,7 @@
 
 class KTLevelElement;
 class KTSector;
+class KTSectorLine;
 class KTSectorMotionArea;
 class QFDrawManager;
 
@@ -59,10 +60,16 @@ public:
     float MinY() const { return segment.start.y < segment.end.y ? segment.start.y : segment.end.y; }
     float MaxY() const { return segment.start.y < segment.end.y ? segment.end.y : segment.start.y; }
 
+    // The line as a sector line, or null: kind bits alone do not tell the class.
+    KTSectorLine* AsSectorLine() const { return m_sectorLine; }
+
     bool IsActive() const { return active.load(std::memory_order_relaxed) != 0; }
     void SetActive(uint8_t value) { active.store(value, std::memory_order_relaxed); }
 
     // Clips the segment to the view and draws it shifted by the view's minimum corner.
     static void DrawClipped(QFDrawManager& draw, const QFGeoBoundingBox2D& view, const QFGeoSegment2D& segment,
                             uint16_t colour);
+
+protected:
+    KTSectorLine* m_sectorLine = nullptr;
 };

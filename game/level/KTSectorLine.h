@@ -18,7 +18,11 @@ public:
     QFGeoVector2D direction;  // unit, from p1 to p2
     KTSector* sector = nullptr;  // the sector whose edge this is; not the owner
 
-    KTSectorLine() { kind = Kind; }
+    KTSectorLine()
+    {
+        kind = Kind;
+        m_sectorLine = this;
+    }
 
     // Takes the sector's kind bit 1 and active flag; no owner, so crossing it tells nobody.
     void Set(const QFGeoPoint2D& p1, const QFGeoPoint2D& p2, float a, float b, KTSector* sector_);
