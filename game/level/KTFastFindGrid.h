@@ -1,0 +1,278 @@
+#pragma once
+// The spatial index of one mission's level and the owner of most of its static geometry. The
+// level is cut into cells of 64 by 64 map units on every floor; each cell keeps the points,
+// lines, sectors, sight obstacles and masks that touch it, each floor the same plus its
+// patches. Objects are registered into growable lists while the level files are read;
+// CompileCellTables then turns them into flat tables that every query reads.
+
+#include <cstdint>
+#include <vector>
+
+#include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFGeoSegment2D.h"
+#include "QFLibNG/QFPointList2D.h"
+#include "QFLibNG/QFVector.h"
+#include "game/level/KTGridList.h"
+#include "game/level/KTGridReaders.h"
+#include "game/level/KTRepulsivePoint.h"
+
+class CKTMask;
+class KTGateBase;
+class KTGridLine;
+class KTLevelElement;
+class KTLevelMobile;
+class KTMapPoint;
+class KTMapPosition;
+class KTPatch;
+class KTSector;
+class KTSectorMotionArea;
+class KTSightObstacle;
+class QFFile;
+
+// Before compiling: the growable lists of one cell (A to E) and of one floor (A to F).
+struct KTGridCell {
+    QFVector<KTMapPoint*> points;
+    QFVector<KTGridLine*> lines;
+    QFVector<KTSector*> sectors;
+    QFVector<KTSightObstacle*> obstacles;
+    QFVector<CKTMask*> masks;
+};
+struct KTGridFloor : KTGridCell {
+    QFVector<KTPatch*> patches;
+};
+
+// After compiling: a count and a plain array (null when the count is 0).
+template <class T>
+struct KTCompiledList {
+    uint32_t count = 0;
+    T** items = nullptr;
+};
+struct KTCompiledCell {
+    KTCompiledList<KTMapPoint> points;
+    KTCompiledList<KTGridLine> lines;
+    KTCompiledList<KTSector> sectors;
+    KTCompiledList<KTSightObstacle> obstacles;
+    KTCompiledList<CKTMask> masks;
+};
+struct KTCompiledFloor : KTCompiledCell {
+    KTCompiledList<KTPatch> patches;
+};
+
+// Switches of a static repulsive point: which element kinds it acts on.
+namespace KTRepulsionFlags {
+constexpr uint32_t PlayerCharacters = 1;
+constexpr uint32_t Soldiers = 2;
+constexpr uint32_t Civilians = 4;
+}  // namespace KTRepulsionFlags
+
+class KTFastFindGrid {
+public:
+    static constexpr uint32_t CellSize = 64;
+
+    // Publishes the grid as the current one; the destructor clears it.
+    KTFastFindGrid();
+    virtual ~KTFastFindGrid();
+    KTFastFindGrid(const KTFastFindGrid&) = delete;
+    KTFastFindGrid& operator=(const KTFastFindGrid&) = delete;
+
+    static KTFastFindGrid* GetInstance();
+
+    // Columns and the map's rows; four more rows are kept beyond the bounds.
+    bool SetSize(uint32_t columns, uint32_t mapRows);
+    // The floor count of the level's motion chunk: floors 0 to count exist (count is an extra
+    // floor above the highest). Sizes the growable lists; registration may start.
+    void SetFloorCount(uint16_t floorCount);
+
+    uint32_t Columns() const { return m_columns; }
+    uint32_t Rows() const { return m_rows; }  // the stored count: map rows + 4
+    uint16_t FloorCount() const { return m_floorCount; }
+    const QFGeoBoundingBox2D& Bounds() const { return m_bounds; }
+    bool IsCompiled() const { return m_compiledCells != nullptr; }
+
+    // Registration: the object, its floor, and whether it also enters the floor's own list
+    // (which the grid deletes or saves per floor). Only before CompileCellTables.
+    void RegisterSector(KTSector* sector, uint16_t floor, bool toFloor);
+    void RegisterSectorLines(KTSector* sector, uint16_t floor, bool toFloor);
+    void RegisterSectorPoints(KTSector* sector, uint16_t floor, bool toFloor);
+    void RegisterLine(KTGridLine* line, uint16_t floor, bool toFloor);
+    void RegisterLines(const QFVector<KTGridLine*>& lines, uint16_t floor, bool toFloor);
+    void RegisterPoint(KTMapPoint* point, uint16_t floor, bool toFloor);
+    void RegisterPoints(const QFVector<KTRepulsivePoint*>& points, uint16_t floor, bool toFloor);
+    void RegisterMask(CKTMask* mask, uint16_t floor, bool toFloor);
+    // Always on floor 0, whatever floor is given.
+    void RegisterSightObstacle(KTSightObstacle* obstacle, uint16_t floor, bool toFloor);
+    // Appends to the patch table (and the floor's list); the patch's sectors are its reader's.
+    void AddPatch(KTPatch* patch, uint16_t floor, bool toFloor);
+
+    // Copies every growable list into its flat table and releases the lists.
+    void CompileCellTables();
+    // The per-tick step of every building and building part.
+    void Tick();
+
+    // Tables by id and the grid's other tables.
+    QFVector<KTSector*>& Sectors() { return m_sectors; }
+    QFVector<KTGridLine*>& Lines() { return m_lines; }
+    QFVector<KTGateBase*>& Gates() { return m_gates; }
+    QFVector<KTPatch*>& Patches() { return m_patches; }
+    QFVector<KTSightObstacle*>& ProjectionAreas() { return m_projectionAreas; }
+    QFVector<KTSightObstacle*>& SightObstaclesInFileOrder() { return m_obstaclesInFileOrder; }
+    QFVector<KTSector*>& TickList() { return m_tickList; }
+    QFVector<KTSector*>& LightZones() { return m_lightZones; }
+    QFPointList2D& SizeClassHalfExtents() { return m_sizeClassHalfExtents; }
+    KTSectorMotionArea* outsideSector = nullptr;
+    uint32_t defaultGroundMaterial = 0;
+
+    // The compiled tables (null before compiling).
+    const KTCompiledCell* CompiledCell(uint32_t index) const;
+    const KTCompiledFloor* CompiledFloor(uint16_t floor) const;
+    uint32_t CellIndex(uint16_t floor, uint32_t row, uint32_t column) const
+    {
+        return (static_cast<uint32_t>(floor) * m_rows + row) * m_columns + column;
+    }
+    // Column or row of a coordinate, clamped into 0 .. count - 1.
+    static uint32_t CellOf(float value, uint32_t count);
+
+    // Static repulsive points, kept by id. Returns the new point's id.
+    uint32_t AddStaticRepulsivePoint(const KTMapPosition& position, float inner, float ramp, uint32_t flags);
+    void RemoveStaticRepulsivePoint(uint32_t id);
+    uint32_t StaticRepulsivePointCount() const { return static_cast<uint32_t>(m_staticPoints.size()); }
+
+    // References in archives, by the index of the object in its table; -1 (or 0xFFFF) for none.
+    // An unknown sector or line is fatal; an unknown gate, projection area, sight obstacle or
+    // patch is refused with a report and the call answers false.
+    bool SerializeSectorRef(QFFile& file, KTSector*& sector);
+    bool SerializeSectorIndex(QFFile& file, KTSector*& sector);  // level data, reading only
+    bool SerializeLineRef(QFFile& file, KTGridLine*& line);
+    bool SerializeDoorRef(QFFile& file, KTGateBase*& gate);
+    bool SerializeProjectionAreaRef(QFFile& file, KTSightObstacle*& area);
+    bool SerializeSightObstacleRef(QFFile& file, KTSightObstacle*& obstacle);
+    bool SerializePatchRef(QFFile& file, KTPatch*& patch);
+
+    // Collection queries: they append to the caller's list and never clear it; entries that
+    // were there before are neither tested nor removed. The cell collectors take the active
+    // objects whose kind word (a sight obstacle's flags) holds every bit of the mask, and
+    // append only what the list does not hold yet.
+    void CollectInCell(KTGridList<KTSector>& list, uint32_t cell, uint32_t mask) const;
+    void CollectPointsInCell(KTGridList<KTMapPoint>& list, uint32_t cell, uint32_t mask) const;
+    void CollectLinesInCell(KTGridList<KTGridLine>& list, uint32_t cell, uint32_t mask) const;
+    void CollectMasksInCell(KTGridList<CKTMask>& list, uint32_t cell, uint32_t mask) const;
+    void CollectSightObstaclesInCell(KTGridList<KTSightObstacle>& list, uint32_t cell, uint32_t mask) const;
+
+    // Sectors of every cell the box covers (the box is clamped to the cells).
+    void CollectInRect(KTGridList<KTSector>& list, uint16_t floor, const QFGeoBoundingBox2D& box, uint32_t mask) const;
+    // Sectors whose outline holds the point (edges included); nothing off the cells.
+    void CollectSectorsAt(KTGridList<KTSector>& list, int16_t floor, const QFGeoPoint2D& point, uint32_t mask) const;
+
+    // Points of the cells the box covers, with no precise pass; with mask bit 2 also the
+    // obstacle lines of mobile elements lying wholly inside the box.
+    void GatherPointsInRect(KTGridList<KTMapPoint>& points, KTGridList<KTGridLine>& lines, uint16_t floor,
+                            const QFGeoBoundingBox2D& box, uint32_t mask) const;
+    void CollectElementPartsInRect(KTGridList<KTGridLine>& lines, uint16_t floor, const QFGeoBoundingBox2D& box) const;
+    // The static repulsive points on the floor, inside the box, that act on the element kind
+    // (12 player characters, 20 soldiers, 4 civilians).
+    bool GatherRepulsivePoints(KTGridList<KTRepulsivePoint>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                               uint32_t elementKind);
+
+    // Lines touching the box, and lines meeting the segment.
+    void GatherLinesInRect(KTGridList<KTGridLine>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                           uint32_t mask) const;
+    void GatherLinesAlongSegment(KTGridList<KTGridLine>& list, uint16_t floor, const QFGeoSegment2D& segment,
+                                 uint32_t mask) const;
+    // Obstacle lines of the mobile elements whose zone meets the box, touching the box.
+    void CollectMobileLinesInRect(KTGridList<KTGridLine>& list, uint16_t floor, const QFGeoBoundingBox2D& box) const;
+    // The obstacle lines and points of the mobile elements meeting the box, and the elements.
+    bool GatherCompoundObjectsInRect(KTGridList<KTLevelMobile>& elements, KTGridList<KTMapPoint>& points,
+                                     KTGridList<KTGridLine>& lines, uint16_t floor,
+                                     const QFGeoBoundingBox2D& box) const;
+    // Switches the obstacle lines of one sector on the floor. The readers of the tables are
+    // stopped while it runs.
+    void SetSectorLinesActive(uint8_t active, uint16_t floor, const KTSector* sector);
+
+    // Masks of kind bit 1 whose box meets the query box and whose hit test holds at the point;
+    // the Ex form: kind bit 2 and the opacity test.
+    void GatherMasksInRect(KTGridList<CKTMask>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                           const QFGeoPoint2D& point) const;
+    void GatherMasksInRectEx(KTGridList<CKTMask>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                             const QFGeoPoint2D& point, bool flag) const;
+    // Sight obstacles whose box meets the box or the segment; with flags bit 1 or 2 also those
+    // of the mobile elements.
+    void GatherSightObstaclesInRect(KTGridList<KTSightObstacle>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                                    uint32_t flags) const;
+    void GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle>& list, uint16_t floor,
+                                          const QFGeoSegment2D& segment, uint32_t flags) const;
+
+    // Area and placement queries over the floor's obstacle lines (kind bit 2, active).
+    static constexpr uint32_t PushPasses = 50;
+    bool IsAreaFree(const QFGeoBoundingBox2D& area, uint16_t floor);
+    bool ClampAreaIntoLevel(QFGeoBoundingBox2D& area, uint16_t floor);
+    bool PushAreaFree(QFGeoBoundingBox2D& area, const QFGeoPoint2D& reference, uint16_t floor);
+    bool PushAreaFreeEx(QFGeoBoundingBox2D& area, const QFGeoPoint2D& reference, uint16_t floor);
+    bool SweepArea(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor, const QFGeoPoint2D& halfExtents);
+    bool SweepAreaEx(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor,
+                     const QFGeoPoint2D& halfExtents);
+    bool IsAreaFreeAt(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor,
+                      const QFGeoBoundingBox2D& shape);
+    bool IsSegmentFree(const QFGeoPoint2D& a, const QFGeoPoint2D& b, uint16_t floor);
+    bool IsInsideGrid(const QFGeoPoint2D& point) const;
+    bool FitPlayerFootprintAt(KTMapPosition& position);
+    bool FindPlaceNearObject(const KTLevelElement& object, KTMapPosition& position);
+
+    // The swept shape of SweepArea: side segments R and Q and the search box, by the signs of
+    // the motion. False when there is no motion.
+    static bool SweepShape(const QFGeoPoint2D& from, const QFGeoPoint2D& to, const QFGeoPoint2D& halfExtents,
+                           QFGeoSegment2D& R, QFGeoSegment2D& Q, QFGeoBoundingBox2D& search);
+
+    // The threads that read the compiled tables; see KTGridReaders.
+    KTGridReaders& Readers() { return m_readers; }
+
+private:
+    struct CellRange {
+        uint32_t c0, c1, r0, r1;
+    };
+    CellRange RangeOf(float minX, float minY, float maxX, float maxY) const;
+    QFGeoBoundingBox2D CellBox(uint32_t column, uint32_t row) const;
+    // Fatal unless registration may go on for that floor.
+    void CheckRegistration(uint16_t floor) const;
+    KTGridCell& CellRecord(uint16_t floor, uint32_t row, uint32_t column);
+    void ReleaseCompiled();
+    template <class Visit>
+    void ForCellsOfBox(uint16_t floor, const QFGeoBoundingBox2D& box, Visit visit) const;
+    template <class Visit>
+    void ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& segment, Visit visit) const;
+    bool Sweep(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor, const QFGeoPoint2D& halfExtents,
+               bool withMobiles);
+    // The line push of the area queries: moves the area out in front of the line.
+    static void PushOut(QFGeoBoundingBox2D& area, const KTGridLine& line, const QFGeoPoint2D& side);
+
+    QFGeoBoundingBox2D m_bounds;
+    uint32_t m_columns = 0;
+    uint32_t m_rows = 0;
+    uint16_t m_floorCount = 0;
+    bool m_floorsSet = false;
+    std::vector<KTGridFloor> m_floorRecords;
+    std::vector<KTGridCell> m_cellRecords;
+    KTCompiledFloor* m_compiledFloors = nullptr;
+    KTCompiledCell* m_compiledCells = nullptr;
+    // One block per list kind; the compiled lists point into them.
+    std::vector<KTMapPoint*> m_poolPoints;
+    std::vector<KTGridLine*> m_poolLines;
+    std::vector<KTSector*> m_poolSectors;
+    std::vector<KTSightObstacle*> m_poolObstacles;
+    std::vector<CKTMask*> m_poolMasks;
+    std::vector<KTPatch*> m_poolPatches;
+
+    QFVector<KTSightObstacle*> m_projectionAreas;
+    QFVector<KTSector*> m_sectors;
+    QFVector<KTGateBase*> m_gates;
+    QFVector<KTPatch*> m_patches;
+    QFVector<KTSector*> m_tickList;
+    QFVector<KTGridLine*> m_lines;
+    QFVector<KTSector*> m_lightZones;
+    QFVector<KTSightObstacle*> m_obstaclesInFileOrder;
+    QFPointList2D m_sizeClassHalfExtents;
+    std::vector<KTRepulsivePoint> m_staticPoints;
+    std::vector<uint16_t> m_staticPointFloors;
+    KTGridReaders m_readers;
+    // The area queries' own list of gathered lines, kept so that they allocate nothing.
+    KTGridList<KTGridLine> m_scratchLines;
+};

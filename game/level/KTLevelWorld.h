@@ -1,0 +1,24 @@
+#pragma once
+// What the level asks of the mission world; the world installs itself while a mission runs.
+
+#include <cstdint>
+
+#include "QFLibNG/QFGeoBoundingBox2D.h"
+
+class KTLevelMobile;
+
+class KTLevelWorld {
+public:
+    virtual ~KTLevelWorld() = default;
+    virtual uint32_t MobileCount() const = 0;
+    virtual KTLevelMobile* Mobile(uint32_t index) const = 0;
+    // The current footprint of the mission's first player character, local to its position;
+    // false when the mission has none.
+    virtual bool FirstPlayerFootprint(QFGeoBoundingBox2D& footprint) const = 0;
+    // 0: the zones' cursor, 1: the walkable areas' cursor.
+    virtual void ShowAreaCursor(int32_t index) = 0;
+
+    // The world of the running mission, or null.
+    static KTLevelWorld* Current();
+    static void SetCurrent(KTLevelWorld* world);
+};

@@ -1,0 +1,121 @@
+#include "game/level/KTSector.h"
+
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFGeoIntersection.h"
+#include "QFLibNG/QFGeoSegment2D.h"
+#include "game/level/KTFastFindGrid.h"
+#include "game/level/KTGridLine.h"
+#include "game/level/KTLevelCounters.h"
+#include "game/level/KTLevelDebugDraw.h"
+#include "game/level/KTLevelElement.h"
+#include "game/level/KTRepulsivePoint.h"
+
+KTSector::KTSector() : id(KTLevelCounters::sectorId++) {}
+
+KTSector::KTSector(uint32_t kind_) : kind(kind_), id(KTLevelCounters::sectorId++) {}
+
+KTSector::KTSector(const KTSector& other)
+    : outline(other.outline),
+      kind(other.kind),
+      id(KTLevelCounters::sectorId++),
+      active(other.active),
+      bounds(other.bounds),
+      layer(other.layer)
+{
+}
+
+void KTSector::AddPoint(const QFGeoPoint2D& point)
+{
+    outline.Add(point);
+    bounds.Extend(point);
+}
+
+bool KTSector::Load(QFFile& file, KTFastFindGrid& grid, bool clamp)
+{
+    uint16_t n = 0;
+    bool ok = file.ReadWriteValue(n) >= 0;
+    const int32_t maxX = static_cast<int32_t>(grid.Columns() * 64u);
+    const int32_t maxY = static_cast<int32_t>(grid.Rows() * 64u);
+    for (uint32_t i = 0; ok && i < n; ++i) {
+        int16_t rx = 0, ry = 0;
+        if (file.ReadWriteValue(rx) < 0 || file.ReadWriteValue(ry) < 0) {
+            ok = false;
+            break;
+        }
+        int32_t px = rx, py = ry;
+        if (clamp) {
+            px = px < 0 ? 0 : (px > maxX ? maxX : px);
+            py = py < 0 ? 0 : (py > maxY ? maxY : py);
+        }
+        AddPoint(QFGeoPoint2D(static_cast<float>(px), static_cast<float>(py)));
+    }
+    outline.GetConvexity();
+    if (!ok) {
+        return ReportError(false, "KTSector", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+    }
+    return true;
+}
+
+void KTSector::Draw(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour)
+{
+    const uint32_t n = outline.PointCount();
+    if (n == 0) return;
+    const QFGeoVector2D shift(view.min.x, view.min.y);
+    QFGeoPoint2D previous = outline.Point(n - 1);
+    for (uint32_t i = 0; i < n; ++i) {
+        const QFGeoPoint2D& point = outline.Point(i);
+        const QFGeoIntersection clip = view.ClipSegment(QFGeoSegment2D(previous, point));
+        if (const QFGeoSegment2D* piece = clip.GetSegment()) {
+            draw.DrawLine(surface, piece->start.Minus(shift), piece->end.Minus(shift), colour);
+        }
+        previous = point;
+    }
+}
+
+void KTSector::DrawLinks(QFDrawManager&, int32_t, const QFGeoBoundingBox2D&, uint16_t) {}
+bool KTSector::Serialize(QFFile&) { return true; }
+void KTSector::BuildLines(QFVector<KTGridLine*>&) {}
+void KTSector::BuildRepulsivePoints(QFVector<KTRepulsivePoint*>&) {}
+void KTSector::OnElementCrossed(KTLevelElement*) {}
+void KTSector::Tick() {}
+void KTSector::SetPointerCursor(int32_t, const QFVector<KTLevelElement*>&) {}
+bool KTSector::IsBuildingPart() const { return false; }
+
+bool KTSector::ContainsPoint(const QFGeoPoint2D& point) const
+{
+    return bounds.Contains(point) && outline.ContainsPoint(point);
+}
+
+bool KTSector::Contains(const KTLevelElement* element) const
+{
+    return element && ContainsPoint(element->MapPosition());
+}
+
+void KTSector::DrawOutline(uint32_t colour, uint32_t opacity) const
+{
+    KTLevelDebugDraw* overlay = KTLevelDebugDraw::Current();
+    if (!overlay || outline.PointCount() <= 2 || !active) return;
+    const QFGeoVectorPolygon2D copy(outline);
+    overlay->DrawPolygon(copy, colour, opacity);
+}
+
+void KTSector::BuildCornerPoints(QFVector<KTRepulsivePoint*>& points, int32_t sign)
+{
+    const uint32_t n = outline.PointCount();
+    if (n < 3) return;
+    // Corners 1, 2, ..., n - 1, then corner 0.
+    for (uint32_t step = 1; step <= n; ++step) {
+        const uint32_t i = step % n;
+        const QFGeoPoint2D& v = outline.Point(i);
+        const QFGeoVector2D a = v - outline.Point((i + n - 1) % n);
+        const QFGeoVector2D b = outline.Point((i + 1) % n) - v;
+        const float c = a.x * b.y - a.y * b.x;
+        if (!(sign > 0 ? c > 0.0f : c < 0.0f)) continue;
+        auto* point = new KTRepulsivePoint;
+        point->Set(v, 0.0f, 5.0f, this);
+        point->SetSector(QFGeoVector2D(a.y, -a.x), QFGeoVector2D(b.y, -b.x));
+        points.Add(point);
+    }
+}

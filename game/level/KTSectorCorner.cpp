@@ -1,0 +1,42 @@
+#include "game/level/KTSectorCorner.h"
+
+#include "game/level/KTGridLine.h"
+#include "game/level/KTLevelElement.h"
+
+KTSectorCorner::~KTSectorCorner()
+{
+    for (uint32_t i = 0; i < cornerLines.Count(); ++i) delete cornerLines.At(i);
+}
+
+void KTSectorCorner::BuildLines(QFVector<KTGridLine*>& lines)
+{
+    const uint32_t n = outline.PointCount();
+    if (n == 0) return;
+    QFGeoPoint2D previous = outline.Point(n - 1);
+    for (uint32_t i = 0; i < n; ++i) {
+        auto* line = new KTGridLine;
+        line->kind = OutlineLineKind;
+        line->Set(previous, outline.Point(i), this);
+        lines.Add(line);
+        previous = outline.Point(i);
+    }
+}
+
+void KTSectorCorner::OnElementCrossed(KTLevelElement* element)
+{
+    if (!element || (element->KindWord() & 0xF) != 12) return;
+    element->SetCurrentCorner(Contains(element) ? this : nullptr);
+}
+
+void KTSectorCorner::BuildCornerLines(const QFPointList2D& polyline)
+{
+    for (uint32_t i = 0; i + 1 < polyline.Count(); ++i) {
+        auto* line = new KTGridLine;
+        line->Set(polyline.At(i), polyline.At(i + 1), nullptr);
+        line->floor = layer;
+        line->area = area;
+        cornerLines.Add(line);
+    }
+}
+
+const void* KTSectorCorner::QueryPoint(const QFGeoPoint2D&) const { return nullptr; }
