@@ -15,6 +15,7 @@
 #include "QFLibNG/SCSerialize.h"
 #include "QFLibNG/VMArray.h"
 #include "QFLibNG/VMCallStack.h"
+#include "QFLibNG/VMCode.h"
 #include "QFLibNG/VMNativeStack.h"
 
 class QFFile;
@@ -65,6 +66,9 @@ protected:
 
 private:
     void Run(size_t baseDepth, int32_t nativeTop);
+    // The interpreter that checks every operand; with oneStep it runs one quad and answers
+    // whether the call goes on (false: it ended, normally or by a fault).
+    bool RunChecked(size_t baseDepth, int32_t nativeTop, bool oneStep);
     void EndCall(size_t baseDepth, int32_t nativeTop);
     void Fault(int32_t ip, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -80,6 +84,7 @@ private:
     uint8_t m_state = 1;
     const SCClass* m_class = nullptr;
     const SCFunction* m_function = nullptr;
+    VMCode m_code;  // the bound class, decoded when bound
     bool m_counted = false;
     bool m_faulted = false;
 

@@ -279,3 +279,134 @@ TEST_F(VMCoreTest, NativeCalledWithTooFewArgumentsGetsNoneAndReturnsZero)
     EXPECT_EQ(v, 0u);
     EXPECT_TRUE(Warned("Native Digits needs 3 arguments")) << AllWarnings();
 }
+
+namespace {
+
+// The machine runs quads whose operands were proven when the class was bound without checks.
+// Each of these reaches a quad by a way that leaves its frame smaller than elsewhere, so a proof
+// that missed the way would write outside a block (which the sanitised build catches) instead
+// of making the report.
+struct FlowCase {
+    const char* what;
+    const char* program;
+    const char* function;
+    const char* warning;  // the report that ends the call, or null when it completes
+    uint32_t result;
+};
+
+const FlowCase kFlowCases[] = {
+    {"locals shrunk on one way into a quad",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n ifzero S0, @small\n goto @use\n"
+     "small:\n beginfunction 4, 0\nuse:\n assignconsti S12, 1\n returnvalue S12\n",
+     "Initialize", "outside the volatile block of 4 bytes", 0},
+    {"the other way keeps them",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n assignconsti S0, 1\n ifzero S0, @small\n goto @use\n"
+     "small:\n beginfunction 4, 0\nuse:\n assignconsti S12, 9\n returnvalue S12\n",
+     "Initialize", nullptr, 9},
+    {"a script call gives no locals, a host call the frame size",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n call Bare\n returnvalue S0\n"
+     "function Bare frame 8\n assignconsti S4, 3\n returnvalue S4\n",
+     "Initialize", "outside the volatile block of 0 bytes", 0},
+    {"the same function called by the host",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n call Bare\n returnvalue S0\n"
+     "function Bare frame 8\n assignconsti S4, 3\n returnvalue S4\n",
+     "Bare", nullptr, 3},
+    {"a caller's locals after its callee shrank its own",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n call Small\n assignconsti S12, 4\n returnvalue S12\n"
+     "function Small\n beginfunction 0, 0\n return\n",
+     "Initialize", nullptr, 4},
+    {"a jump onto the test of a comparison",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n assignconsti S0, 5\n assignconsti T0, 1\n goto @test\n"
+     "back:\n lti T0, S0, S4\ntest:\n ifzero T0, @done\n assignconsti S8, 7\n goto @back\n"
+     "done:\n addi S8, S8, T0\n returnvalue S8\n",
+     "Initialize", nullptr, 7},
+};
+
+}  // namespace
+
+TEST_F(VMCoreTest, EveryWayIntoAQuadIsCheckedOrProven)
+{
+    for (const FlowCase& c : kFlowCases) {
+        SCOPED_TRACE(c.what);
+        QFSimpleVirtualMachine::Shutdown();
+        warnings.clear();
+        Load(c.program);
+        scripttest::TestMachine m;
+        ASSERT_TRUE(m.Bind("K"));
+        EXPECT_EQ(m.CallFunction(c.function), c.warning == nullptr);
+        if (c.warning) {
+            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        } else {
+            EXPECT_TRUE(warnings.empty()) << AllWarnings();
+            uint32_t v = 0;
+            m.GetReturnValue(&v);
+            EXPECT_EQ(v, c.result);
+        }
+        EXPECT_EQ(m.FrameDepth(), 0u);
+    }
+}
+
+namespace {
+
+// Natives that change what the bound code was proven for, in the middle of a run.
+class ChangingMachine : public QFSimpleVirtualMachine {
+public:
+    ChangingMachine() { InitializeExtensionsOnce(); }
+    bool InitializeStaticExtensions() override
+    {
+        SetNativeTable({ShrinkMembers, RebindToL});
+        return true;
+    }
+    static ChangingMachine* current;
+
+private:
+    static uint32_t ShrinkMembers(VMNativeStack*)
+    {
+        current->Members().Resize(4, true);
+        return 0;
+    }
+    static uint32_t RebindToL(VMNativeStack*)
+    {
+        current->Bind("L");
+        return 0;
+    }
+};
+ChangingMachine* ChangingMachine::current = nullptr;
+
+}  // namespace
+
+TEST_F(VMCoreTest, ANativeThatChangesTheMachineLeavesTheRestOfTheCallChecked)
+{
+    // K's locals are 4 bytes; L's code at the same index was proven for 16.
+    Load("class K\nmembers 8\nfunction Shrink\n beginfunction 4, 0\n nativecall 0\n assignconsti H4, 1\n return\n"
+         "function Rebind\n beginfunction 4, 0\n nativecall 1\n return\n"
+         "class L\nmembers 8\nfunction Initialize\n beginfunction 16, 0\n nop\n nop\n nop\n nop\n nop\n nop\n"
+         " assignconsti S12, 2\n returnvalue S12\n");
+    ChangingMachine m;
+    ChangingMachine::current = &m;
+    ASSERT_TRUE(m.Bind("K"));
+    EXPECT_FALSE(m.CallFunction("Shrink"));
+    EXPECT_TRUE(Warned("outside the member block of 4 bytes")) << AllWarnings();
+
+    warnings.clear();
+    ASSERT_TRUE(m.Bind("K"));
+    EXPECT_FALSE(m.CallFunction("Rebind"));
+    EXPECT_TRUE(Warned("Script class L, function Initialize, quad 7")) << AllWarnings();
+    EXPECT_TRUE(Warned("outside the volatile block of 4 bytes")) << AllWarnings();
+    ASSERT_TRUE(m.CallFunction("Initialize"));
+    uint32_t v = 0;
+    m.GetReturnValue(&v);
+    EXPECT_EQ(v, 2u);
+    ChangingMachine::current = nullptr;
+}
+
+TEST_F(VMCoreTest, UnexpectedQuadWarningStartsWithItsFixedText)
+{
+    Load(Program("raw 200"));
+    scripttest::TestMachine m;
+    ASSERT_TRUE(m.Bind("K"));
+    EXPECT_FALSE(m.CallFunction("Initialize"));
+    ASSERT_EQ(warnings.size(), 1u) << AllWarnings();
+    EXPECT_EQ(warnings[0].rfind("VMCore::Run: Unexpected quad.\n", 0), 0u) << warnings[0];
+    EXPECT_TRUE(Warned("(kind 200)")) << warnings[0];
+}
