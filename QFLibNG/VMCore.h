@@ -3,9 +3,10 @@
 // instance's members, running its functions quad by quad. Frames of script-to-script calls
 // live on the call stack; native calls go through a separate 12-argument buffer.
 //
-// Every operand is checked against its block, every jump and native index against its table;
-// a fault (and integer division by zero or overflow) is reported with the class, function and
-// quad index, and ends the call, leaving the machine as it was before the call.
+// Every operand lies within its block: proven once when the class is bound (VMCode), or checked
+// as the quad runs where it cannot be proven. Every jump and native index is checked against its
+// table. A fault (and integer division by zero or overflow) is reported with the class, function
+// and quad index, and ends the call, leaving the machine as it was before the call.
 
 #include <cstdint>
 #include <string>
