@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "ScriptFixture.h"
 #include "QFLibNG/SCSerialize.h"
@@ -52,8 +53,16 @@ TEST_F(SCSerializeTest, ReadsWhatTheWriterWrote)
     cls->firstString = "src";
     cls->name = "StartUp";
     cls->memberDataSize = 12;
-    cls->members.push_back({{SCType::Int, ""}, "Count", 0});
-    cls->members.push_back({{SCType::Class, "Location"}, "Spot", 8});
+    // Built field by field: GCC 12 sees the braced temporaries' strings as maybe uninitialised.
+    for (auto [kind, typeName, name, offset] :
+         {std::tuple{SCType::Int, "", "Count", 0u}, std::tuple{SCType::Class, "Location", "Spot", 8u}}) {
+        SCMember m;
+        m.type.kind = kind;
+        m.type.typeName = typeName;
+        m.name = name;
+        m.offset = offset;
+        cls->members.push_back(std::move(m));
+    }
     auto f = std::make_unique<SCFunction>();
     f->name = "Initialize";
     f->entry = 1;
