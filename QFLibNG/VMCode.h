@@ -1,5 +1,5 @@
 #pragma once
-// A script class's quads decoded once, when a machine binds the class, into the form the
+// A script class's quads decoded once, when a machine first binds the class, into the form the
 // machine's fast loop runs: one 16-byte op per quad, operands as a block number and a byte
 // offset, jump targets as quad indexes already known to lie within the class.
 //

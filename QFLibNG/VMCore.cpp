@@ -96,12 +96,12 @@ bool VMCore::Bind(const std::string& className)
 {
     m_class = m_program.FindClass(className);
     if (!m_class) {
-        m_code.Clear();
+        m_code = nullptr;
         m_state = 1;
         return false;
     }
     m_members.Resize(static_cast<int32_t>(m_class->memberDataSize), true);
-    m_code.Build(*m_class);
+    m_code = &m_class->Decoded();
     m_state = 2;
     return true;
 }
@@ -109,7 +109,7 @@ bool VMCore::Bind(const std::string& className)
 bool VMCore::Unbind()
 {
     m_class = nullptr;
-    m_code.Clear();
+    m_code = nullptr;
     m_members.Clear();
     m_state = 1;
     return true;
@@ -190,12 +190,13 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 {
     const SCClass* const runClass = m_class;
     for (;;) {
-        if (m_class != runClass || m_code.ForClass() != m_class || m_members.Size() != m_code.MemberSize() ||
-            static_cast<uint32_t>(m_ip) >= m_code.Count()) {
+        const VMCode* const decoded = m_code;
+        if (m_class != runClass || !decoded || decoded->ForClass() != m_class ||
+            m_members.Size() != decoded->MemberSize() || static_cast<uint32_t>(m_ip) >= decoded->Count()) {
             RunChecked(baseDepth, nativeTop, false);
             return;
         }
-        const VMOp* const code = m_code.Ops();
+        const VMOp* const code = decoded->Ops();
         const VMOp* pc = code + m_ip;
         // The blocks by the two bits of a reference, and the current frame. Kept in locals:
         // stores through script values must not make the compiler reload them.
@@ -320,7 +321,7 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             m_ip = m_stack.Pop();
             if (m_ip == -1) return;
             // A return index past the quads is reported by the checked loop.
-            if (static_cast<uint32_t>(m_ip) >= m_code.Count()) continue;
+            if (static_cast<uint32_t>(m_ip) >= decoded->Count()) continue;
             pc = code + m_ip;
             refresh();
             MG_NEXT;

@@ -85,7 +85,7 @@ private:
     uint8_t m_state = 1;
     const SCClass* m_class = nullptr;
     const SCFunction* m_function = nullptr;
-    VMCode m_code;  // the bound class, decoded when bound
+    const VMCode* m_code = nullptr;  // the bound class's decoded quads
     bool m_counted = false;
     bool m_faulted = false;
 
