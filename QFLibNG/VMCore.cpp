@@ -23,6 +23,7 @@ static_assert(std::endian::native == std::endian::little, "script values are sto
 
 std::vector<VMNativeFunction> VMCore::s_natives;
 int32_t VMCore::s_machineCount = 0;
+bool VMCore::s_checkedOnly = false;
 
 namespace {
 
@@ -191,7 +192,7 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
     const SCClass* const runClass = m_class;
     for (;;) {
         const VMCode* const decoded = m_code;
-        if (m_class != runClass || !decoded || decoded->ForClass() != m_class ||
+        if (s_checkedOnly || m_class != runClass || !decoded || decoded->ForClass() != m_class ||
             m_members.Size() != decoded->MemberSize() || static_cast<uint32_t>(m_ip) >= decoded->Count()) {
             RunChecked(baseDepth, nativeTop, false);
             return;

@@ -53,6 +53,10 @@ public:
     static void RegisterTypeSerializer(const std::string& typeName, VMTypeSerializer serializer);
     static void ResetTypeSerializers();  // tests start from an empty registry
 
+    // Runs every quad through the checked interpreter, as if nothing had been proven: tests
+    // compare the two ways of running.
+    static void SetCheckedOnly(bool on) { s_checkedOnly = on; }
+
     static int32_t NativeCount() { return static_cast<int32_t>(s_natives.size()); }
     static int32_t MachineCount() { return s_machineCount; }
 
@@ -91,4 +95,5 @@ private:
 
     static std::vector<VMNativeFunction> s_natives;
     static int32_t s_machineCount;
+    static bool s_checkedOnly;
 };
