@@ -150,8 +150,9 @@ uint32_t SCSerialize::Read(const uint8_t* data, size_t size, const std::string& 
     uint8_t version[4];
     uint32_t count = 0;
     if (!in.Bytes(magic, 8, "magic")) return 0;
-    // The two header reports carry fixed line numbers on purpose: crash reports of this reader
-    // have always named lines 297 and 303, whatever this file's layout.
+    // The two header reports pass fixed line numbers (297, 303) on purpose: the line names the
+    // fault in crash reports, not a place in this file, so it stays the same however the file
+    // is edited.
     if (std::memcmp(magic, kMagic, 8) != 0) {
         ReportError(true, "SCSerialize", 297, "Trying to load a corrupted file script file\n");
         return 0;
@@ -172,8 +173,8 @@ uint32_t SCSerialize::Read(const uint8_t* data, size_t size, const std::string& 
         if (!ReadClass(in, *cls)) return 0;
         loaded.push_back(std::move(cls));
     }
-    // The format reads the classes the header counts and no further: what follows them is left
-    // unread, as every reader of these files has done, and said once.
+    // The format ends with the classes the header counts: what follows them is left unread, and
+    // said once.
     if (in.Left() != 0)
         ReportError(false, "SCSerialize", __LINE__,
                     "Compiled script %s: %zu bytes follow the last of the %u classes and are not read.\n",

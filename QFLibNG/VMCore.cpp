@@ -59,8 +59,8 @@ inline int32_t FloatToInt(float f)
 
 const char* const kBlockNames[4] = {"global", "member", "volatile", "temporary"};
 
-// The machine's three fixed warnings carry fixed line numbers on purpose: logs and crash reports
-// of the script machine have always named these lines, whatever this file's layout.
+// The machine's three fixed warnings pass fixed line numbers on purpose: the line names the
+// message, not a place in this file, so it stays the same however the file is edited.
 constexpr int32_t kLineEmpty = 100;
 constexpr int32_t kLineEndFunction = 140;
 constexpr int32_t kLineUnexpectedQuad = 1265;
