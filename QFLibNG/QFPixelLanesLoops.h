@@ -90,9 +90,9 @@ void RunHalf(const Op& op, const uint16_t* source, uint16_t* destination, const 
         int32_t i = 0;
         V keep;
         // The pair loads reach one pixel past the last one read, so the last full group loads
-        // its second half one pixel early and takes the odd lanes.
-        // The rows in between are never read, which the hardware's stream detection misses:
-        // the next row read is fetched while this one is worked on.
+        // its second half one pixel early and takes the odd lanes. Every other row is skipped,
+        // which the processor's own prefetching follows badly: the source and mask rows two
+        // reads ahead are asked for while this one is worked on.
         const uint16_t* sNext = Advance(s, int64_t{4} * sourcePitch);
         const uint16_t* mNext = Op::kMask ? Advance(m, int64_t{4} * maskPitch) : nullptr;
         for (; i + kLanes < width; i += kLanes) {
