@@ -87,6 +87,21 @@ const QFSpanScale kScales[] = {QFSpanScale::Same, QFSpanScale::Double, QFSpanSca
 
 }  // namespace
 
+// A processor with AVX2 gets the AVX2 set, and the named routines run it; the baseline is
+// always there.
+TEST(SpanBlit, TheWidestSetThisProcessorRunsIsListedLast)
+{
+    const std::vector<const QFSpanRoutines*> sets = Sets();
+    ASSERT_FALSE(sets.empty());
+    EXPECT_STREQ(sets.front()->name, "sse2");
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_STREQ(sets.back()->name, "avx2");
+    }
+#endif
+}
+
 // The vector routines against the one-pixel-at-a-time rules, on random pictures whose widths
 // cross the 8-pixel lane boundary; the guard pixels of every picture must come out as well.
 TEST(SpanBlit, EveryRectangleRoutineMatchesTheReference)

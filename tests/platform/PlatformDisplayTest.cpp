@@ -75,6 +75,12 @@ TEST(Display, EveryKeyedRowCopyMatchesTheOnePixelRule)
 {
     std::mt19937 rng(5);
     const uint16_t key = 0x07C0;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_STREQ(KeyedRowCopies().back().name, "avx2");
+    }
+#endif
     for (const KeyedRowCopy& copy : KeyedRowCopies())
         for (int32_t n = 0; n <= 70; ++n) {
             std::vector<uint16_t> src(n + 2), dst(n + 2), expected;
