@@ -95,8 +95,9 @@ void CopyRowKeyedBase(uint16_t* __restrict d, const uint16_t* __restrict s, int3
 
 #if defined(__x86_64__) || defined(__i386__)
 #define MG_DISPLAY_AVX2 1
-// Sixteen pixels a step. Blocks wholly of the key are neither read from the destination nor
-// written, so the transparent parts of a sprite cost one load and a compare.
+// Sixteen pixels a step, always as a select: skipping blocks wholly of the key, or storing
+// blocks free of it, takes a branch per block that mispredicts on sprite pictures and costs
+// more than the loads it saves.
 __attribute__((target("avx2"))) void CopyRowKeyedAvx2(uint16_t* __restrict d, const uint16_t* __restrict s,
                                                       int32_t n, uint16_t key)
 {
