@@ -108,7 +108,7 @@ void StartUp()
     startup.SetThreadDrawing(true);
     startup.SetCursorPosition(0, 0);
     startup.StartInputThread();
-    startup.SetCursor(17, true);
+    startup.SetCursor(CursorId::Pointer, true);
     startup.SetCursorPosition(screenWidth / 2, screenHeight / 2);
     g_launchSettings.leaveRequest = false;
 
@@ -119,7 +119,7 @@ void StartUp()
     startup.SetDisplayMode(screenWidth, screenHeight, 16);
     startup.SetCursorOn(true);
     SetFileNotFoundCallback([](const std::string& name) { return KTMenuServices::Get().AskRetryInGame(name); });
-    sound.SetMode(2, false);
+    sound.SetMode(SoundMode::Menu, false);
 }
 
 void ShutDown()
@@ -192,7 +192,7 @@ bool KTApplication::MainWindowProc(KTWindowMessage message, uint32_t wParam, int
         SetActive(false);
         startup.UnacquireInput();
         startup.ShowSystemCursor();
-        if (g_soundExists) KTSoundServices::Get().SetMode(0, false);
+        if (g_soundExists) KTSoundServices::Get().SetMode(SoundMode::PauseAll, false);
         return true;
     }
     if (IsActive() && !startup.IsWindowMinimised()) return true;
@@ -202,7 +202,7 @@ bool KTApplication::MainWindowProc(KTWindowMessage message, uint32_t wParam, int
     KTMissionServices::Get().InvalidateWorldBackground();
     startup.AcquireInput();
     KTMissionServices::Get().ClearTranslatorKeys();
-    if (g_soundExists) KTSoundServices::Get().SetMode(1, false);
+    if (g_soundExists) KTSoundServices::Get().SetMode(SoundMode::ResumeAll, false);
     startup.HideSystemCursor();
     return true;
 }

@@ -10,7 +10,7 @@ class KTDemoRoad : public KTMenuServices, public KTGameDataServices {
 public:
     // Menus.
     KTTitleChoice RunTitleMenu() override;
-    int32_t RunCampaignMap(KTPendingRequest& request) override;
+    MapResult RunCampaignMap(KTPendingRequest& request) override;
     void LoadExclamations() override {}
     void DestroyLocalizedResources() override {}
     bool AskRetryInGame(const std::string&) override { return false; }

@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "game/app/KTCodes.h"
+
 class KTShortBriefings;
 class QFFile;
 
 class KTSaveGame;       // a savegame slot of the current profile
 struct KTMissionEntry;  // a mission of the campaign
 
-// The main loop's pending request: code 7 with a slot loads that savegame into the next mission.
+// The main loop's pending request: EndCode::Load with a slot loads that savegame into the next
+// mission.
 struct KTPendingRequest {
-    int32_t code = 0;
+    EndCode code = EndCode::None;
     KTSaveGame* slot = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "game/app/KTCodes.h"
 
 class KTElement;
 class KTKeyConfig;
@@ -18,7 +19,7 @@ extern KTGameInputTranslator* g_pKTGameInputTranslator;
 
 class KTGameInputTranslator {
 public:
-    static constexpr int kSlotCount = 27;
+    static constexpr int kSlotCount = KeySlot::Count;
     // Bits of TranslateKeys' flags: the key groups a caller lets through.
     enum Flags : uint8_t { QuickLoad = 1, QuickSave = 2, MenuKey = 4, Others = 8, AllGroups = 15 };
 

@@ -26,8 +26,8 @@ void KTGameMissionServices::InvalidateWorldBackground() {}
 
 KTMissionEnd KTGameMissionServices::RunFrameLoop()
 {
-    if (!m_game) return KTMissionEnd{6, nullptr};
-    const int32_t code = m_game->Run();
+    if (!m_game) return KTMissionEnd{EndCode::QuitToTitle, nullptr};
+    const EndCode code = m_game->Run();
     return KTMissionEnd{code, m_game->GetEndArgument()};
 }
 

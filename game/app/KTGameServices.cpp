@@ -15,8 +15,14 @@ KTGameServices& KTGameServices::Get() { return Pointer::Get(); }
 void KTGameServices::Set(KTGameServices* services) { Pointer::Set(services); }
 
 void KTGameServices::PlayJingle(int32_t) {}
-bool KTGameServices::RunDebriefing(int32_t&, KTSaveGame*&) { return false; }
-bool KTGameServices::RunMissionResult(const std::u16string&, int32_t&, KTSaveGame*&) { return false; }
+bool KTGameServices::RunDebriefing(EndCode&, KTSaveGame*&)
+{
+    return false;
+}
+bool KTGameServices::RunMissionResult(const std::u16string&, EndCode&, KTSaveGame*&)
+{
+    return false;
+}
 bool KTGameServices::AreAllPCsOut() { return false; }
 bool KTGameServices::GetLostPCName(std::u16string&) { return false; }
 bool KTGameServices::GetEndFlag() { return false; }

@@ -30,8 +30,8 @@ public:
     virtual void StartPathFinder() = 0;
     virtual void StopPathFinder() = 0;
     virtual void StartMission() = 0;  // runs the script's "Initialize"
-    // One world tick: the end code, 0 to go on.
-    virtual int32_t UpdateWorld() = 0;
+    // One world tick: the end code, EndCode::None to go on.
+    virtual EndCode UpdateWorld() = 0;
     virtual void UpdateView() = 0;
     virtual void UpdateDragDrop() = 0;
     virtual void SetStatusMessage(int32_t a, int32_t b) = 0;
@@ -57,7 +57,7 @@ public:
     // Sound.
     virtual void ActivateLevelSounds(KTMissionEntry* mission) = 0;
     virtual void DeactivateLevelSounds() = 0;
-    virtual void SetSoundMode(int32_t mode, bool flag) = 0;
+    virtual void SetSoundMode(SoundMode mode, bool flag) = 0;
     virtual void UpdateSound() = 0;
 
     // Scripts.
@@ -71,7 +71,7 @@ public:
     virtual void SetLoadingProgress(float progress) = 0;
     virtual void CloseLoadingScreen() = 0;
     // The in-game menu, the diary page over the mission's interface, once: its result pair,
-    // the end code it chose (5 restart, 6 quit, 7 load, 8 save; 0 to resume) with the slot to
+    // the end code it chose (Restart, QuitToTitle, Load, Save; None to resume) with the slot to
     // load or save; displayChanged when the page changed the display settings instead (the
     // mission then opens it again).
     virtual KTPendingRequest RunInGameMenu(bool& displayChanged) = 0;
@@ -89,10 +89,10 @@ public:
     virtual void PlayJingle(int32_t jingle);
     // The debriefing page after a won mission; false when the world has it switched off, else
     // the page's (end code, slot).
-    virtual bool RunDebriefing(int32_t& code, KTSaveGame*& slot);
+    virtual bool RunDebriefing(EndCode& code, KTSaveGame*& slot);
     // The result page of a failed mission with its text (empty: the mission's own result
     // text); true when the player chose something, with the page's (end code, slot).
-    virtual bool RunMissionResult(const std::u16string& text, int32_t& code, KTSaveGame*& slot);
+    virtual bool RunMissionResult(const std::u16string& text, EndCode& code, KTSaveGame*& slot);
     virtual bool AreAllPCsOut();
     // The name of a player character lost; false when none was.
     virtual bool GetLostPCName(std::u16string& name);

@@ -15,7 +15,7 @@ public:
     void StartPathFinder() override {}
     void StopPathFinder() override {}
     void StartMission() override {}
-    int32_t UpdateWorld() override { return 0; }
+    EndCode UpdateWorld() override { return EndCode::None; }
     void UpdateView() override {}
     void UpdateDragDrop() override {}
     void SetStatusMessage(int32_t, int32_t) override {}
@@ -36,7 +36,7 @@ public:
     bool IsDragging() override { return false; }
     void ActivateLevelSounds(KTMissionEntry*) override {}
     void DeactivateLevelSounds() override {}
-    void SetSoundMode(int32_t, bool) override {}
+    void SetSoundMode(SoundMode, bool) override {}
     void UpdateSound() override {}
     void InitializeScript(const std::string&) override {}
     void ShutdownScript() override {}
@@ -45,7 +45,7 @@ public:
     void ShowLoadingScreen(KTMissionEntry*, float) override {}
     void SetLoadingProgress(float) override {}
     void CloseLoadingScreen() override {}
-    KTPendingRequest RunInGameMenu(bool&) override { return {6, nullptr}; }
+    KTPendingRequest RunInGameMenu(bool&) override { return {EndCode::QuitToTitle, nullptr}; }
     void PrintConsoleMarkup(const std::string&) override {}
     void GiveConsoleWorld() override {}
     void ReleaseAllFrames() override {}

@@ -4,11 +4,11 @@
 
 namespace {
 
-// Without menu pages the player's only choice is to quit: the title answers 1.
+// Without menu pages the player's only choice is to quit.
 class MenuStandIn : public KTMenuServices {
 public:
-    KTTitleChoice RunTitleMenu() override { return KTTitleChoice{1, nullptr}; }
-    int32_t RunCampaignMap(KTPendingRequest&) override { return 1; }
+    KTTitleChoice RunTitleMenu() override { return KTTitleChoice{TitleResult::Quit, nullptr}; }
+    MapResult RunCampaignMap(KTPendingRequest&) override { return MapResult::BackToTitle; }
     void LoadExclamations() override {}
     void DestroyLocalizedResources() override {}
     bool AskRetryInGame(const std::string&) override { return false; }

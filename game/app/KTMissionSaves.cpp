@@ -143,9 +143,9 @@ bool KTMissionSaves::QuickSave(uint32_t missionId)
     return saved;
 }
 
-KTSaveGame* KTMissionSaves::QuickLoadSlot(bool modeFlag7)
+KTSaveGame* KTMissionSaves::QuickLoadSlot(bool alternateMode)
 {
-    return KTGameDataServices::Get().FindSlot(modeFlag7 ? kExQuickSave : kQuickSave);
+    return KTGameDataServices::Get().FindSlot(alternateMode ? kExQuickSave : kQuickSave);
 }
 
 bool KTMissionSaves::SerializeBlock(QFFile& file)

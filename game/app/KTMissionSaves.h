@@ -46,8 +46,8 @@ public:
     void MirrorIntoContinueSlot(KTSaveGame* slot);
     // The quick save (game command 5): the old "QuickSave" survives as "ExQuickSave".
     bool QuickSave(uint32_t missionId);
-    // The slot a quick load takes ("ExQuickSave" while mode flag 7 is set); null without one.
-    static KTSaveGame* QuickLoadSlot(bool modeFlag7);
+    // The slot a quick load takes ("ExQuickSave" in the alternate mode); null without one.
+    static KTSaveGame* QuickLoadSlot(bool alternateMode);
     // Each save during a mission costs 10 of the campaign's save bonus, down to 0.
     static void LowerSaveBonus();
 

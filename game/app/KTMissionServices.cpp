@@ -12,7 +12,7 @@ public:
     void LoadSaveGame(KTSaveGame*) override {}
     void ClearTranslatorKeys() override {}
     void InvalidateWorldBackground() override {}
-    KTMissionEnd RunFrameLoop() override { return KTMissionEnd{6, nullptr}; }
+    KTMissionEnd RunFrameLoop() override { return KTMissionEnd{EndCode::QuitToTitle, nullptr}; }
     void DeleteGame() override {}
 };
 

@@ -70,7 +70,7 @@ const std::vector<std::string> kStartUp = {
     "PlaySlideShow(Slideshow_in.pak,4)",
     "SetDisplayMode(1024,768,16)",
     "SetCursorOn(1)",
-    "SetSoundMode(2)",
+    "SetSoundMode(Menu)",
 };
 
 const std::vector<std::string> kShutDown = {
@@ -96,7 +96,7 @@ TEST_F(ApplicationTest, ClosingTheWindowDuringAMissionEndsItThenShutsDownInFull)
     KTSaveGame* restart = apptest::FakeSlot(1);
     services.slots["Restart"] = restart;
     services.slotMissions[restart] = 4;
-    services.titleChoices = {KTTitleChoice{2, nullptr}};
+    services.titleChoices = {KTTitleChoice{TitleResult::Play, nullptr}};
     services.duringFrameLoop = [] {
         int32_t result = -1;
         KTApplication::MainWindowProc(KTWindowMessage::Destroy, 0, result);
@@ -253,7 +253,8 @@ TEST_F(ApplicationTest, TheWindowProcedureAnswersItsMessages)
 
 TEST_F(ApplicationTest, DeactivationReleasesAndActivationRestores)
 {
-    const std::vector<std::string> deactivation = {"UnacquireInput", "ShowSystemCursor", "SetSoundMode(0)"};
+    const std::vector<std::string> deactivation = {"UnacquireInput", "ShowSystemCursor",
+                                                   "SetSoundMode(PauseAll)"};
     std::vector<std::vector<std::string>> logs;
     std::vector<bool> active;
     auto send = [&](uint32_t wParam) {
@@ -274,9 +275,9 @@ TEST_F(ApplicationTest, DeactivationReleasesAndActivationRestores)
         services.log.clear();
     };
     EXPECT_EQ(KTApplication::Run(""), 0);
-    std::vector<std::string> restored = {"RestoreWindow",       "RestoreDisplay",  "InvalidateWorldBackground",
-                                         "AcquireInput",        "ClearTranslatorKeys", "SetSoundMode(1)",
-                                         "HideSystemCursor"};
+    std::vector<std::string> restored = {
+        "RestoreWindow",       "RestoreDisplay",          "InvalidateWorldBackground", "AcquireInput",
+        "ClearTranslatorKeys", "SetSoundMode(ResumeAll)", "HideSystemCursor"};
     EXPECT_EQ(logs, (std::vector<std::vector<std::string>>{deactivation, restored, {}, restored}));
     EXPECT_EQ(active, (std::vector<bool>{false, true, true, true}));
 }

@@ -20,22 +20,23 @@
 #include "platform/PlatformInput.h"
 #include "tools/KeySetFiles.h"
 
+#include "CodeNames.h"
 #include "MissionTestSetup.h"
 
 namespace {
 
-// Records the calls the mission makes of the later subsystems; the world's tick runs a
-// script of the test's own.
+// Records the calls the mission makes of its services; the world's tick runs a script of the
+// test's own.
 class RecordingGame : public KTGameServices {
 public:
     std::vector<std::string> calls;
-    std::function<int32_t(int pass)> tick = [](int) { return 0; };
+    std::function<EndCode(int pass)> tick = [](int) { return EndCode::None; };
     int passes = 0;
     bool taken = false;
     uint16_t buttons = 0;
     bool hasPostInitialize = true;
     int postInitializeCalls = 0;
-    int32_t menuResult = 6;
+    EndCode menuResult = EndCode::QuitToTitle;
     QFGeoPoint2D pointer{400, 300};
 
     void Note(const std::string& call) { calls.push_back(call); }
@@ -47,7 +48,7 @@ public:
     void StartPathFinder() override { Note("StartPathFinder"); }
     void StopPathFinder() override { Note("StopPathFinder"); }
     void StartMission() override { Note("StartMission"); }
-    int32_t UpdateWorld() override { return tick(++passes); }
+    EndCode UpdateWorld() override { return tick(++passes); }
     void UpdateView() override {}
     void UpdateDragDrop() override {}
     void SetStatusMessage(int32_t, int32_t) override {}
@@ -71,7 +72,7 @@ public:
     bool IsDragging() override { return false; }
     void ActivateLevelSounds(KTMissionEntry*) override { Note("ActivateLevelSounds"); }
     void DeactivateLevelSounds() override { Note("DeactivateLevelSounds"); }
-    void SetSoundMode(int32_t mode, bool) override { Note("SoundMode " + std::to_string(mode)); }
+    void SetSoundMode(SoundMode mode, bool) override { Note("SoundMode " + apptest::Name(mode)); }
     void UpdateSound() override {}
     void InitializeScript(const std::string& path) override { Note("Script " + path); }
     void ShutdownScript() override { Note("ShutdownScript"); }
@@ -94,16 +95,15 @@ public:
     std::string GetProtoLevelName(KTMissionEntry*) override { return "m1"; }
 };
 
-// What reached the bus's listeners, as "category:code:value".
+// What reached the bus's listeners, as "game QuickSave v0" or "pointer Move v0".
 class BusRecorder : public KTMessageListener {
 public:
     bool HandleEvent(KTMessage& message) override
     {
-        int32_t code = -1;
-        if (auto* c = dynamic_cast<KTMessageCode*>(&message)) code = c->code;
-        if (auto* p = dynamic_cast<KTMessagePoint*>(&message)) code = p->code;
-        sent.push_back(std::to_string(message.category) + ":" + std::to_string(code) + ":" +
-                       std::to_string(message.value));
+        std::string what = "other";
+        if (auto* c = dynamic_cast<KTMessageCode*>(&message)) what = "game " + apptest::Name(c->code);
+        if (auto* p = dynamic_cast<KTMessagePoint*>(&message)) what = "pointer " + apptest::Name(p->code);
+        sent.push_back(what + " v" + std::to_string(message.value));
         return true;
     }
     size_t Count(const std::string& what) const { return size_t(std::count(sent.begin(), sent.end(), what)); }
@@ -180,14 +180,14 @@ TEST_F(KTGameTest, TheBannerCarriesTheVersion)
 TEST_F(KTGameTest, AQueuedKeyPressAndReleaseBecomeTheKeySetsCommand)
 {
     MakeGame();
-    // F5 is the quick-save key of the set: game command 5 on its release.
+    // F5 is the quick-save key of the set: QuickSave on its release.
     services.tick = [&](int pass) {
         if (pass == 2) input.QueueEvent(QFInputEvent::Keyboard, Record(63, 0x80));
         if (pass == 3) input.QueueEvent(QFInputEvent::Keyboard, Record(63, 0));
-        return pass == 5 ? 4 : 0;
+        return pass == 5 ? EndCode::ToCampaignMap : EndCode::None;
     };
-    EXPECT_EQ(game->Run(), 4);
-    EXPECT_EQ(bus.Count("0:5:0"), 1u);
+    EXPECT_EQ(game->Run(), EndCode::ToCampaignMap);
+    EXPECT_EQ(bus.Count("game QuickSave v0"), 1u);
 }
 
 TEST_F(KTGameTest, MouseRecordsBecomePointerMessages)
@@ -199,11 +199,11 @@ TEST_F(KTGameTest, MouseRecordsBecomePointerMessages)
             input.QueueEvent(QFInputEvent::Mouse, Record(platform::kMouseY, 4));
             input.QueueEvent(QFInputEvent::Mouse, Record(platform::kMouseWheel, uint32_t(-120)));
         }
-        return pass == 3 ? 4 : 0;
+        return pass == 3 ? EndCode::ToCampaignMap : EndCode::None;
     };
-    EXPECT_EQ(game->Run(), 4);
-    EXPECT_EQ(bus.Count("1:1:0"), 1u);  // one move for the X and the Y record
-    EXPECT_EQ(bus.Count("1:4:-120"), 1u);
+    EXPECT_EQ(game->Run(), EndCode::ToCampaignMap);
+    EXPECT_EQ(bus.Count("pointer Move v0"), 1u);  // one move for the X and the Y record
+    EXPECT_EQ(bus.Count("pointer Wheel v-120"), 1u);
 }
 
 TEST_F(KTGameTest, ButtonEdgesGoOutOnlyWhenTheInterfaceDidNotTakeTheEvent)
@@ -214,10 +214,10 @@ TEST_F(KTGameTest, ButtonEdgesGoOutOnlyWhenTheInterfaceDidNotTakeTheEvent)
         services.taken = taken;
         services.buttons = KTMessagePoint::LeftClick;
         services.passes = 0;
-        services.tick = [](int pass) { return pass == 2 ? 4 : 0; };
-        EXPECT_EQ(game->Run(), 4);
-        EXPECT_EQ(bus.Count("1:3:1"), taken ? 0u : 3u) << taken;
-        EXPECT_EQ(bus.Count("0:18:0"), taken ? 3u : 0u) << taken;
+        services.tick = [](int pass) { return pass == 2 ? EndCode::ToCampaignMap : EndCode::None; };
+        EXPECT_EQ(game->Run(), EndCode::ToCampaignMap);
+        EXPECT_EQ(bus.Count("pointer Buttons v1"), taken ? 0u : 3u) << taken;
+        EXPECT_EQ(bus.Count("game InterfaceTookInput v0"), taken ? 3u : 0u) << taken;
         game.reset();
     }
 }
@@ -230,23 +230,23 @@ TEST_F(KTGameTest, APassLasts40MillisecondsAnd240WithSlowFrames)
         starts.push_back(clock.TickCount());
         clock.Advance(15);  // the tick's own work counts into the pass
         if (pass == 3) KTMessenger::GetInstance()->slowFrames = true;
-        return pass == 6 ? 4 : 0;
+        return pass == 6 ? EndCode::ToCampaignMap : EndCode::None;
     };
-    EXPECT_EQ(game->Run(), 4);
+    EXPECT_EQ(game->Run(), EndCode::ToCampaignMap);
     ASSERT_EQ(starts.size(), 6u);
     const uint32_t expected[] = {40, 40, 240, 240, 240};
     for (size_t i = 0; i + 1 < starts.size(); ++i) EXPECT_EQ(starts[i + 1] - starts[i], expected[i]) << i;
     // Work longer than a pass is not followed by a wait.
     KTMessenger::GetInstance()->slowFrames = false;
-    game->SetEndCode(0);
+    game->SetEndCode(EndCode::None);
     starts.clear();
     services.passes = 0;
     services.tick = [&](int pass) {
         starts.push_back(clock.TickCount());
         clock.Advance(55);
-        return pass == 3 ? 4 : 0;
+        return pass == 3 ? EndCode::ToCampaignMap : EndCode::None;
     };
-    EXPECT_EQ(game->Run(), 4);
+    EXPECT_EQ(game->Run(), EndCode::ToCampaignMap);
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_EQ(starts[1] - starts[0], 55u);
 }
@@ -258,8 +258,8 @@ TEST_F(KTGameTest, PostInitializeRunsOnceAndOnlyWithScripts)
         services.postInitializeCalls = 0;
         services.passes = 0;
         MakeGame();
-        services.tick = [](int pass) { return pass == 4 ? 4 : 0; };
-        EXPECT_EQ(game->Run(), 4);
+        services.tick = [](int pass) { return pass == 4 ? EndCode::ToCampaignMap : EndCode::None; };
+        EXPECT_EQ(game->Run(), EndCode::ToCampaignMap);
         EXPECT_EQ(services.postInitializeCalls, scripts ? 1 : 0);
         EXPECT_EQ(game->IsPostInitializeDone(), scripts);
         game.reset();
@@ -269,23 +269,25 @@ TEST_F(KTGameTest, PostInitializeRunsOnceAndOnlyWithScripts)
 TEST_F(KTGameTest, EndCodesAndQuitEndTheLoop)
 {
     const struct {
-        int32_t worldCode;
-        int32_t result;
-    } cases[] = {{2, 2}, {3, 3}, {1, 6}};
+        EndCode worldCode;
+        EndCode result;
+    } cases[] = {{EndCode::Accomplished, EndCode::Accomplished},
+                 {EndCode::FailedToMap, EndCode::FailedToMap},
+                 {EndCode::FailedToTitle, EndCode::QuitToTitle}};
     for (const auto& c : cases) {
         MakeGame();
         services.passes = 0;
-        services.tick = [&](int pass) { return pass == 2 ? c.worldCode : 0; };
-        EXPECT_EQ(game->Run(), c.result) << c.worldCode;
+        services.tick = [&](int pass) { return pass == 2 ? c.worldCode : EndCode::None; };
+        EXPECT_EQ(game->Run(), c.result) << apptest::Name(c.worldCode);
         EXPECT_EQ(services.passes, 2) << "the code takes effect at the next pass";
         game.reset();
     }
     MakeGame();
     services.tick = [](int pass) {
         if (pass == 3) KTApplication::RequestQuit();
-        return 0;
+        return EndCode::None;
     };
-    EXPECT_EQ(game->Run(), 6);
+    EXPECT_EQ(game->Run(), EndCode::QuitToTitle);
 }
 
 TEST_F(KTGameTest, EscapeOpensTheInGameMenuWhoseChoiceEndsTheMission)
@@ -295,10 +297,10 @@ TEST_F(KTGameTest, EscapeOpensTheInGameMenuWhoseChoiceEndsTheMission)
     services.tick = [&](int pass) {
         if (pass == 2) input.QueueEvent(QFInputEvent::Keyboard, Record(1, 0x80));
         if (pass == 3) input.QueueEvent(QFInputEvent::Keyboard, Record(1, 0));
-        return 0;
+        return EndCode::None;
     };
-    EXPECT_EQ(game->Run(), 6);
-    EXPECT_EQ(bus.Count("0:31:0"), 1u);
+    EXPECT_EQ(game->Run(), EndCode::QuitToTitle);
+    EXPECT_EQ(bus.Count("game InGameMenu v0"), 1u);
     EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "InGameMenu"), 1);
     EXPECT_EQ(services.passes, 3);
 }

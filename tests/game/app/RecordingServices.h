@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeNames.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTLaunchSettings.h"
@@ -68,7 +69,7 @@ public:
     bool attachSucceeds = true;
     bool soundStarts = true;
     std::deque<KTTitleChoice> titleChoices;  // quit when empty
-    std::deque<int32_t> mapResults;          // back to the title when empty
+    std::deque<MapResult> mapResults;        // back to the title when empty
     std::deque<KTMissionEnd> missionEnds;    // back to the title when empty
     std::map<std::string, KTSaveGame*> slots;
     std::map<KTSaveGame*, uint32_t> slotMissions;
@@ -186,7 +187,7 @@ public:
         return soundStarts;
     }
     void StartMenuMusic() override { Log("StartMenuMusic"); }
-    void SetMode(int32_t mode, bool) override { Log("SetSoundMode(" + std::to_string(mode) + ")"); }
+    void SetMode(SoundMode mode, bool) override { Log("SetSoundMode(" + Name(mode) + ")"); }
     void DestroySound() override { Log("DestroySound"); }
     KTSoundOutput* GetOutputHandle() override { return nullptr; }
 
@@ -195,17 +196,17 @@ public:
     {
         Log("RunTitleMenu");
         if (duringTitle) duringTitle();
-        if (titleChoices.empty()) return KTTitleChoice{1, nullptr};
+        if (titleChoices.empty()) return KTTitleChoice{TitleResult::Quit, nullptr};
         KTTitleChoice choice = titleChoices.front();
         titleChoices.pop_front();
         return choice;
     }
-    int32_t RunCampaignMap(KTPendingRequest&) override
+    MapResult RunCampaignMap(KTPendingRequest&) override
     {
         Log("RunCampaignMap");
         if (missionAfterMap) currentMission = *missionAfterMap;
-        if (mapResults.empty()) return 1;
-        int32_t result = mapResults.front();
+        if (mapResults.empty()) return MapResult::BackToTitle;
+        MapResult result = mapResults.front();
         mapResults.pop_front();
         return result;
     }
@@ -223,7 +224,7 @@ public:
     {
         Log("RunFrameLoop");
         if (duringFrameLoop) duringFrameLoop();
-        if (missionEnds.empty()) return KTMissionEnd{6, nullptr};
+        if (missionEnds.empty()) return KTMissionEnd{EndCode::QuitToTitle, nullptr};
         KTMissionEnd end = missionEnds.front();
         missionEnds.pop_front();
         return end;
