@@ -17,7 +17,7 @@
 #include "game/app/KTApplication.h"
 #include "game/app/KTGame.h"
 #include "game/app/KTGameServices.h"
-#include "game/app/KTGameServicesStandIn.h"
+#include "game/app/KTStandIns.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformWindow.h"
 

@@ -5,10 +5,8 @@
 #include "game/app/KTApplication.h"
 #include "game/app/KTDemoRoad.h"
 #include "game/app/KTEngineServices.h"
-#include "game/app/KTGameDataServices.h"
 #include "game/app/KTGameMissionServices.h"
-#include "game/app/KTMenuServices.h"
-#include "game/app/KTMissionServices.h"
+#include "game/app/KTServices.h"
 
 int main(int argc, char** argv)
 {
@@ -19,21 +17,20 @@ int main(int argc, char** argv)
         commandLine += argv[i];
     }
     KTEngineServices engine;
-    engine.Install();
     // Running missions behind the main loop.
     KTGameMissionServices missions;
-    KTMissionServices::Set(&missions);
+    KTServiceSet services;
+    services.startup = &engine;
+    services.missions = &missions;
     // Until the menus and the campaign exist, scripts/play asks for the demo mission; without
     // it the title menu's stand-in quits at once.
     KTDemoRoad demo;
     const char* demoMission = std::getenv("MARROWGATE_DEMO_MISSION");
     if (demoMission && std::string(demoMission) == "1") {
-        KTMenuServices::Set(&demo);
-        KTGameDataServices::Set(&demo);
+        services.menus = &demo;
+        services.gameData = &demo;
     }
+    KTServiceScope installed(services);
     const int32_t code = KTApplication::Run(commandLine);
-    KTGameDataServices::Set(nullptr);
-    KTMenuServices::Set(nullptr);
-    KTMissionServices::Set(nullptr);
     return code;
 }

@@ -12,12 +12,6 @@ MapResult KTDemoRoad::RunCampaignMap(KTPendingRequest&)
     return MapResult::Play;
 }
 
-void KTDemoRoad::GetScreenSize(float& width, float& height)
-{
-    width = 800.0f;
-    height = 600.0f;
-}
-
 KTMissionEntry* KTDemoRoad::GetCurrentMission()
 {
     if (!m_missionChosen) return nullptr;

@@ -83,65 +83,61 @@ public:
     virtual std::string GetScriptName(KTMissionEntry* mission) = 0;
     virtual std::string GetProtoLevelName(KTMissionEntry* mission) = 0;
 
-    // The end of a mission and its savegames. Until their owners build them: no debriefing, no
-    // result page, a world whose data is only the mission's block, and a quick load of another
-    // mission that goes ahead without asking.
-    virtual void PlayJingle(int32_t jingle);
+    // The end of a mission and its savegames.
+    virtual void PlayJingle(int32_t jingle) = 0;
     // The debriefing page after a won mission; false when the world has it switched off, else
     // the page's (end code, slot).
-    virtual bool RunDebriefing(EndCode& code, KTSaveGame*& slot);
+    virtual bool RunDebriefing(EndCode& code, KTSaveGame*& slot) = 0;
     // The result page of a failed mission with its text (empty: the mission's own result
     // text); true when the player chose something, with the page's (end code, slot).
-    virtual bool RunMissionResult(const std::u16string& text, EndCode& code, KTSaveGame*& slot);
-    virtual bool AreAllPCsOut();
+    virtual bool RunMissionResult(const std::u16string& text, EndCode& code, KTSaveGame*& slot) = 0;
+    virtual bool AreAllPCsOut() = 0;
     // The name of a player character lost; false when none was.
-    virtual bool GetLostPCName(std::u16string& name);
-    virtual bool GetEndFlag();
+    virtual bool GetLostPCName(std::u16string& name) = 0;
+    virtual bool GetEndFlag() = 0;
     // The question (text 171) before a quick load of another mission; true to go on.
-    virtual bool AskQuickLoadOtherMission();
+    virtual bool AskQuickLoadOtherMission() = 0;
     // The world's part of a savegame, with the mission's block inside.
-    virtual bool SerializeWorld(QFFile& file);
+    virtual bool SerializeWorld(QFFile& file) = 0;
 
     // What the bus's commands ask of the world, the interface's portraits and the developer
-    // console. Until their owners build them: no player characters and no portraits, and a
-    // console line editor that ends the line at the first key.
-    virtual std::vector<KTElement*> GetPlayerCharacters();  // the world's list, in order
-    virtual bool IsBandFlagged(KTElement* pc, int32_t band);
-    virtual bool HasPortrait(KTElement* element);
-    virtual void ActivatePortrait(KTElement* element);
-    virtual void DeactivatePortrait(KTElement* element);
+    // console.
+    virtual std::vector<KTElement*> GetPlayerCharacters() = 0;  // the world's list, in order
+    virtual bool IsBandFlagged(KTElement* pc, int32_t band) = 0;
+    virtual bool HasPortrait(KTElement* element) = 0;
+    virtual void ActivatePortrait(KTElement* element) = 0;
+    virtual void DeactivatePortrait(KTElement* element) = 0;
     // The character's portrait object's operation 13, on or off.
-    virtual void SetPortraitOperation13(KTElement* pc, bool on);
+    virtual void SetPortraitOperation13(KTElement* pc, bool on) = 0;
     // Rebuilds the portrait's inventory strip and resets its display state.
-    virtual void RefreshPortrait(KTElement* element);
+    virtual void RefreshPortrait(KTElement* element) = 0;
     // Hands the value to the inventory strip of every bound portrait whose element is selected.
-    virtual void NotifySelectedInventories(void* value);
-    virtual void SetPortraitFlag(KTElement* element, uint8_t flag);
+    virtual void NotifySelectedInventories(void* value) = 0;
+    virtual void SetPortraitFlag(KTElement* element, uint8_t flag) = 0;
     // Tells the interface the floor under the middle of the world's view.
-    virtual void SetFloorFromView();
+    virtual void SetFloorFromView() = 0;
     // One typed key for the console's code entry; false when the line is finished.
-    virtual bool CheatConsoleKey(uint16_t key);
+    virtual bool CheatConsoleKey(uint16_t key) = 0;
     // The interface's key and pointer state back to nothing held.
-    virtual void ResetInterfaceInput();
+    virtual void ResetInterfaceInput() = 0;
     // The world passes the graphic configuration to its elements again.
-    virtual void RefreshElementsConfig();
+    virtual void RefreshElementsConfig() = 0;
     // The world prepares its drawing target before a page or a savegame's picture.
-    virtual void BeginDraw();
+    virtual void BeginDraw() = 0;
 
-    // The texts that history lines take. Until their owners build them: no element has a
-    // class, a profile line or a name, and the mission has no resource description.
-    virtual int32_t GetElementClass(KTElement* element);  // the low five bits of its kind word
+    // The texts that history lines take.
+    virtual int32_t GetElementClass(KTElement* element) = 0;  // the low five bits of its kind word
     // The line at row and column of the element's character profile.
-    virtual std::u16string GetActorText(KTElement* element, int32_t row, int32_t column);
+    virtual std::u16string GetActorText(KTElement* element, int32_t row, int32_t column) = 0;
     // The character's name from its persistent state's profile.
-    virtual std::u16string GetCharacterName(KTElement* element);
+    virtual std::u16string GetCharacterName(KTElement* element) = 0;
     enum class PopupText { NoTexts, TableNotLoaded, NoSuchText, Found };
     // The text with that number of the current level's popup texts.
-    virtual PopupText GetPopupText(int32_t number, std::u16string& text);
+    virtual PopupText GetPopupText(int32_t number, std::u16string& text) = 0;
     // The text with that number of the current mission's text table; false without one.
-    virtual bool GetMissionText(int32_t number, std::u16string& text);
-    virtual uint32_t GetWorldTickCount();
+    virtual bool GetMissionText(int32_t number, std::u16string& text) = 0;
+    virtual uint32_t GetWorldTickCount() = 0;
 
     static KTGameServices& Get();
-    static void Set(KTGameServices* services);  // nullptr: the stand-in
+    static void Set(KTGameServices* services);  // nullptr: the stand-in (KTStandIns.h)
 };

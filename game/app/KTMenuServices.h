@@ -28,5 +28,5 @@ public:
     virtual bool AskRetryInGame(const std::string& fileName) = 0;
 
     static KTMenuServices& Get();
-    static void Set(KTMenuServices* services);
+    static void Set(KTMenuServices* services);  // nullptr: the stand-in (KTStandIns.h)
 };

@@ -30,5 +30,5 @@ public:
     virtual void DeleteGame() = 0;
 
     static KTMissionServices& Get();
-    static void Set(KTMissionServices* services);
+    static void Set(KTMissionServices* services);  // nullptr: the stand-in (KTStandIns.h)
 };

@@ -22,16 +22,5 @@ public:
     virtual KTSoundOutput* GetOutputHandle() = 0;
 
     static KTSoundServices& Get();
-    static void Set(KTSoundServices* services);
-};
-
-// A silent sound system that always starts; test doubles replace what they watch.
-class KTSoundStandIn : public KTSoundServices {
-public:
-    void CreateSound() override {}
-    bool Initialize(std::string&) override { return true; }
-    void StartMenuMusic() override {}
-    void SetMode(SoundMode, bool) override {}
-    void DestroySound() override {}
-    KTSoundOutput* GetOutputHandle() override { return nullptr; }
+    static void Set(KTSoundServices* services);  // nullptr: the stand-in (KTStandIns.h)
 };

@@ -15,7 +15,7 @@
 #include "game/app/KTApplication.h"
 #include "game/app/KTGame.h"
 #include "game/app/KTGameInputTranslator.h"
-#include "game/app/KTGameServicesStandIn.h"
+#include "game/app/KTStandIns.h"
 #include "game/app/KTKeyConfig.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessageCode.h"

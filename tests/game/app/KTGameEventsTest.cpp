@@ -11,7 +11,7 @@
 #include "QFLibNG/QFSoftwareCursor.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTGameDataServices.h"
-#include "game/app/KTGameServicesStandIn.h"
+#include "game/app/KTStandIns.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"

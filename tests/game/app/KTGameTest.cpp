@@ -1,4 +1,5 @@
 #include "game/app/KTGame.h"
+#include "game/app/KTStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ namespace {
 
 // Records the calls the mission makes of its services; the world's tick runs a script of the
 // test's own.
-class RecordingGame : public KTGameServices {
+class RecordingGame : public KTGameServicesStandIn {
 public:
     std::vector<std::string> calls;
     std::function<EndCode(int pass)> tick = [](int) { return EndCode::None; };

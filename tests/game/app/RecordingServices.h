@@ -20,6 +20,8 @@
 #include "game/app/KTMissionServices.h"
 #include "game/app/KTSoundServices.h"
 #include "game/app/KTSpriteServices.h"
+#include "game/app/KTServices.h"
+#include "game/app/KTStandIns.h"
 #include "game/app/KTStartupServices.h"
 #include "support/TestSupport.h"
 
@@ -33,34 +35,19 @@ inline KTMissionEntry* FakeMission(uint32_t id)
 }
 
 class RecordingServices : public KTStartupServices,
-                          public KTGameDataServices,
+                          public KTGameDataStandIn,
                           public KTSpriteServices,
                           public KTSoundServices,
                           public KTMenuServices,
                           public KTMissionServices {
 public:
-    RecordingServices()
+    RecordingServices() : m_installed(KTServiceSet{this, this, this, this, this, this, nullptr})
     {
-        KTStartupServices::Set(this);
-        KTGameDataServices::Set(this);
-        KTSpriteServices::Set(this);
-        KTSoundServices::Set(this);
-        KTMenuServices::Set(this);
-        KTMissionServices::Set(this);
         KTApplication::ResetFlags();
         g_launchSettings = KTLaunchSettings{};
         g_launchSettings.SetDefaults();
     }
-    ~RecordingServices() override
-    {
-        KTStartupServices::Set(nullptr);
-        KTGameDataServices::Set(nullptr);
-        KTSpriteServices::Set(nullptr);
-        KTSoundServices::Set(nullptr);
-        KTMenuServices::Set(nullptr);
-        KTMissionServices::Set(nullptr);
-        KTApplication::ResetFlags();
-    }
+    ~RecordingServices() override { KTApplication::ResetFlags(); }
 
     std::vector<std::string> log;
 
@@ -144,6 +131,8 @@ public:
     void DeleteInputManager() override { Log("DeleteInputManager"); }
     void DestroyDrawManager() override { Log("DestroyDrawManager"); }
     void ReleaseWindowIcon() override { Log("ReleaseWindowIcon"); }
+    void MinimiseWindow() override { Log("MinimiseWindow"); }
+    bool PumpWindowMessage(bool) override { return false; }
 
     // KTGameDataServices
     void LoadPlayerProfiles() override { Log("LoadPlayerProfiles"); }
@@ -245,6 +234,7 @@ public:
 
 private:
     void Log(const std::string& entry) { log.push_back(entry); }
+    KTServiceScope m_installed;
 };
 
 // Runs the test in a scratch folder that is also the settings folder.
