@@ -518,6 +518,8 @@ void KTGame::SetEndCode(EndCode code, KTSaveGame* argument)
 
 void KTGame::Minimise(int32_t)
 {
+    // Iconified, the window loses the focus: the activation that restores it resumes the loop.
+    KTStartupServices::Get().MinimiseWindow();
     KTApplication::SetActive(false);
 }
 

@@ -307,3 +307,28 @@ TEST_F(KTGameTest, EscapeOpensTheInGameMenuWhoseChoiceEndsTheMission)
 }
 
 }  // namespace
+
+namespace {
+
+// The window as the mission's commands leave it.
+struct WindowWatch : KTStartupStandIn {
+    void MinimiseWindow() override { minimised = true; }
+    bool IsWindowMinimised() override { return minimised; }
+    bool minimised = false;
+};
+
+TEST_F(KTGameTest, TheTaskSwitchCommandMinimisesTheWindowAndLeavesTheGameInactive)
+{
+    WindowWatch window;
+    KTStartupServices::Set(&window);
+    MakeGame();
+    KTMessageCode minimise(GameCommand::Minimise);
+    KTMessenger::GetInstance()->Dispatch(minimise);
+    EXPECT_TRUE(window.minimised);
+    EXPECT_FALSE(KTApplication::IsActive());
+    EXPECT_EQ(bus.Count("game ResetInput v0"), 1u) << "the bus resets after the command";
+    game.reset();
+    KTStartupServices::Set(nullptr);
+}
+
+}  // namespace
