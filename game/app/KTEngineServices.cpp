@@ -170,9 +170,8 @@ void KTEngineServices::SetThreadDrawing(bool on)
 void KTEngineServices::SetCursor(int32_t cursor, bool animated)
 {
     QFThreadedInput* threaded = QFThreadedInput::GetInstance();
-    if (!threaded) return;
-    platform::LockGuard lock(threaded->CursorLock());
-    threaded->Cursor().SetCursor(uint16_t(cursor), animated);
+    // The cursor takes the queue lock itself.
+    if (threaded) threaded->Cursor().SetCursor(uint16_t(cursor), animated);
 }
 
 void KTEngineServices::SetCursorPosition(int32_t x, int32_t y)

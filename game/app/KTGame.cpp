@@ -78,6 +78,11 @@ KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* so
     KTGameInputTranslator::SetUnitLookup(UnitOfCurrentGame);
     m_resumePending = true;
     ReadScreenSize();
+    // The previous mission or a page may have left the cursor on another surface or area.
+    if (m_threadedInput) {
+        platform::LockGuard cursor(m_threadedInput->CursorLock());
+        m_threadedInput->Cursor().Attach(0);
+    }
 
     QFDrawManager* draw = QFDrawManager::GetInstance();
     if (g_launchSettings.debugBanner && draw) {
@@ -750,10 +755,11 @@ void KTGame::Draw(bool cursorOn, bool flip)
     start = clock.TickCount();
     services.UpdateInterface();
     services.UpdateDragDrop();
-    m_interfaceDrawTime = clock.TickCount() - start;
     DrawSubtitles();
+    m_interfaceDrawTime = clock.TickCount() - start;
     DrawDebugOverlay();
     if (m_pendingCursor != CursorId::NoPending) {
+        if (m_threadedInput) m_threadedInput->Cursor().SetCursor(m_pendingCursor, true);
         m_pendingCursor = CursorId::NoPending;
     } else if (m_interfaceTookInput) {
         services.SetStatusMessage(1, 1);

@@ -67,6 +67,8 @@ public:
     uint16_t GetScreenHeight() const { return m_screenHeight; }
     uint32_t GetTickTime() const { return m_tickTime; }
     const uint32_t* GetFrameTimes() const { return m_frameTimes; }
+    uint32_t GetInterfaceDrawTime() const { return m_interfaceDrawTime; }
+    // The next frame selects the cursor (the drag-and-drop manager asks for one).
     void SetPendingCursor(uint16_t cursor) { m_pendingCursor = cursor; }
     void* GetSound() const { return m_sound; }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameInputTranslator.h"
@@ -329,6 +330,65 @@ TEST_F(KTGameTest, TheTaskSwitchCommandMinimisesTheWindowAndLeavesTheGameInactiv
     EXPECT_EQ(bus.Count("game ResetInput v0"), 1u) << "the bus resets after the command";
     game.reset();
     KTStartupServices::Set(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KTGameTest, AFrameSelectsThePendingCursorOnce)
+{
+    MakeGame();
+    game->SetPendingCursor(23);
+    game->Draw(true, false);
+    EXPECT_EQ(input.Cursor().GetCursorId(), 23);
+    input.Cursor().SetCursor(CursorId::Pointer, true);
+    game->Draw(true, false);
+    EXPECT_EQ(input.Cursor().GetCursorId(), CursorId::Pointer) << "the request is used up";
+}
+
+TEST_F(KTGameTest, EachMissionAttachesTheCursorToTheBackBufferAgain)
+{
+    QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
+    auto draw = std::make_unique<QFDrawManager>();
+    ASSERT_TRUE(draw->Init(800, 600, 1));
+    input.Cursor().SetCursorArea(QFGeoBoundingBox2D(0, 0, 64, 48));  // as a page may leave it
+    MakeGame();
+    const QFGeoBoundingBox2D area = input.Cursor().GetCursorArea();
+    EXPECT_EQ(area.max.x, 800.0f);
+    EXPECT_EQ(area.max.y, 600.0f);
+    game.reset();
+    draw.reset();
+    QFDrawManager::ClearPixelFormatSetting();
+}
+
+// A clock that reads the on-screen text's age: it moves on by 7 ms each time the text is drawn.
+class TextDrawingClock : public platform::Clock {
+public:
+    explicit TextDrawingClock(const KTGame*& game) : m_game(game) {}
+    uint32_t TickCount() override
+    {
+        if (!m_game || m_game->GetOnScreenTexts().Entries().empty()) return 5000;
+        return 5000 + 7 * uint32_t(10 - m_game->GetOnScreenTexts().Entries().front().framesLeft);
+    }
+    uint64_t PerformanceCounter() override { return uint64_t(TickCount()) * 1000; }
+    uint64_t PerformanceFrequency() override { return 1000000; }
+    void Sleep(uint32_t) override {}
+
+private:
+    const KTGame*& m_game;
+};
+
+TEST_F(KTGameTest, TheOnScreenTextsCountIntoTheInterfacesDrawTime)
+{
+    MakeGame();
+    game->ShowText(u"Game saved", 10);
+    const KTGame* shown = game.get();
+    TextDrawingClock textClock(shown);
+    platform::SetClock(&textClock);
+    game->Draw(false, false);
+    platform::SetClock(&clock);
+    EXPECT_EQ(game->GetInterfaceDrawTime(), 7u);
 }
 
 }  // namespace
