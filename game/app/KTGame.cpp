@@ -290,6 +290,18 @@ void KTGame::OpenInGameMenu(int32_t)
 
 void KTGame::BeginDraw() { KTGameServices::Get().BeginDraw(); }
 
+void KTGame::RestoreAfterLoad()
+{
+    KTGameServices& services = KTGameServices::Get();
+    for (KTElement* pc : services.GetPlayerCharacters()) {
+        if (!services.HasPortrait(pc) || !services.PortraitOperation9(pc)) continue;
+        if (services.IsInSelection(pc)) services.ActivatePortrait(pc);  // as AddToSelection
+        else if (services.HasPersistentStateFlag(pc)) services.DeactivatePortrait(pc);  // as Deselect
+    }
+    services.ResetPopupText();
+    m_saves.savedFlagA = m_saves.savedFlagB;
+}
+
 void KTGame::EnterCode(int32_t)
 {
     if (m_threadedInput) {

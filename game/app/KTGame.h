@@ -115,6 +115,8 @@ public:
     void StopTimer() override;
     void StartTimer() override;
     void RequestInGameMenu() override { m_inGameMenuRequest = true; }
+    // After a load: the portraits follow the loaded selection, the popup texts start again.
+    void RestoreAfterLoad() override;
     void ResetInput() override;
     void BeginDraw() override;
 

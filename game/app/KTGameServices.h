@@ -107,6 +107,13 @@ public:
     virtual bool HasPortrait(KTElement* element) = 0;
     virtual void ActivatePortrait(KTElement* element) = 0;
     virtual void DeactivatePortrait(KTElement* element) = 0;
+    // The character's portrait object's operation 9: whether a load restores the portrait's
+    // state (its meaning is the character's).
+    virtual bool PortraitOperation9(KTElement* pc) = 0;
+    // Whether the character is in the world's selection list.
+    virtual bool IsInSelection(KTElement* pc) = 0;
+    // Whether a flag of the character's persistent state record (kept between missions) is set.
+    virtual bool HasPersistentStateFlag(KTElement* pc) = 0;
     // The character's portrait object's operation 13, on or off.
     virtual void SetPortraitOperation13(KTElement* pc, bool on) = 0;
     // Rebuilds the portrait's inventory strip and resets its display state.

@@ -216,6 +216,9 @@ public:
     bool HasPortrait(KTElement*) override { return false; }
     void ActivatePortrait(KTElement*) override {}
     void DeactivatePortrait(KTElement*) override {}
+    bool PortraitOperation9(KTElement*) override { return false; }
+    bool IsInSelection(KTElement*) override { return false; }
+    bool HasPersistentStateFlag(KTElement*) override { return false; }
     void SetPortraitOperation13(KTElement*, bool) override {}
     void RefreshPortrait(KTElement*) override {}
     void NotifySelectedInventories(void*) override {}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,9 +52,21 @@ public:
     void Note(const std::string& call) { calls.push_back(call); }
     std::vector<KTElement*> GetPlayerCharacters() override { return pcs; }
     bool IsBandFlagged(KTElement* pc, int32_t band) override { return band == 7 && pc == banded; }
-    bool HasPortrait(KTElement* e) override { return e == withPortrait; }
+    std::vector<KTElement*> portraits;  // beside withPortrait
+    bool HasPortrait(KTElement* e) override
+    {
+        return e && (e == withPortrait || std::count(portraits.begin(), portraits.end(), e) > 0);
+    }
     void ActivatePortrait(KTElement* e) override { Note("on " + Name(e)); }
     void DeactivatePortrait(KTElement* e) override { Note("off " + Name(e)); }
+    std::vector<KTElement*> restored, selected, persistent;  // operation 9 answers true for restored
+    bool PortraitOperation9(KTElement* e) override { return std::count(restored.begin(), restored.end(), e) > 0; }
+    bool IsInSelection(KTElement* e) override { return std::count(selected.begin(), selected.end(), e) > 0; }
+    bool HasPersistentStateFlag(KTElement* e) override
+    {
+        return std::count(persistent.begin(), persistent.end(), e) > 0;
+    }
+    void ResetPopupText() override { Note("popup reset"); }
     void SetPortraitOperation13(KTElement* e, bool on) override { Note("op13 " + Name(e) + (on ? " 1" : " 0")); }
     void RefreshPortrait(KTElement* e) override { Note("refresh " + Name(e)); }
     void NotifySelectedInventories(void* value) override
@@ -389,6 +402,27 @@ TEST_F(KTGameEventsTest, ShortBriefingsAreRecordedShownAndAcknowledgedAfterTenTi
                                                   u"Briefing 100% : Cross the river"}));
     EXPECT_EQ(Shown().front(), u"Briefing 100% : Cross the river");
     EXPECT_EQ(data.record.calls.back(), "ack 12");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KTGameEventsTest, AfterALoadThePortraitsFollowTheLoadedSelection)
+{
+    // e0 selected, e1 unselected with its persistent flag, e2 unselected without it, e3 selected
+    // but its portrait object does not restore, and a PC without a portrait.
+    services.pcs = {::Element(0), ::Element(1), ::Element(2), ::Element(3), nullptr};
+    services.portraits = {::Element(0), ::Element(1), ::Element(2), ::Element(3)};
+    services.restored = {::Element(0), ::Element(1), ::Element(2), nullptr};
+    services.selected = {::Element(0), ::Element(3), nullptr};
+    services.persistent = {::Element(1), nullptr};
+    game->GetSaves().savedFlagB = true;
+    services.calls.clear();
+    KTMissionSaveHost& host = *game;  // the savegames call it through their host
+    host.RestoreAfterLoad();
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"on e0", "off e1", "popup reset"}));
+    EXPECT_TRUE(game->GetSaves().savedFlagA);
 }
 
 }  // namespace
