@@ -1,6 +1,7 @@
 // The program's entry: everything it does is started from the application shell.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/app/KTApplication.h"
 #include "game/app/KTDemoRoad.h"
@@ -10,12 +11,7 @@
 
 int main(int argc, char** argv)
 {
-    // The shell reads one command line of blank-separated arguments after the program's name.
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
-    }
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     KTEngineServices engine;
     // Running missions behind the main loop.
     KTGameMissionServices missions;
@@ -31,6 +27,6 @@ int main(int argc, char** argv)
         services.gameData = &demo;
     }
     KTServiceScope installed(services);
-    const int32_t code = KTApplication::Run(commandLine);
+    const int32_t code = KTApplication::Run(arguments);
     return code;
 }

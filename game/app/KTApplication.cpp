@@ -31,13 +31,14 @@ const char* const kResourceFiles[] = {
     "Data\\Sounds\\Exclamations\\actors.res",
 };
 
-// Reads the options up to the first argument that is none; false when the program should
-// end right after them, with exitCode.
-bool HandleCommandLine(const std::string& commandLine, int32_t& exitCode)
+// Reads the options up to the first argument that is none (an empty one too); false when the
+// program should end right after them, with exitCode. The arguments come one by one as the
+// system passed them, so no splitting at blanks is needed and a plain start has none.
+bool HandleCommandLine(const std::vector<std::string>& given, int32_t& exitCode)
 {
-    std::vector<char> text(commandLine.begin(), commandLine.end());
-    text.push_back('\0');
-    std::vector<char*> arguments = SplitCommandLine(text.data());
+    std::vector<std::string> texts(given);
+    std::vector<char*> arguments;
+    for (std::string& text : texts) arguments.push_back(text.data());
     int32_t count = static_cast<int32_t>(arguments.size());
     for (int32_t index = 0; index < count;) {
         if (!ParseCommandLineOption(arguments.data(), index, count)) {
@@ -141,7 +142,7 @@ void ShutDown()
 
 }  // namespace
 
-int32_t KTApplication::Run(const std::string& commandLine)
+int32_t KTApplication::Run(const std::vector<std::string>& arguments)
 {
     KTStartupServices& startup = KTStartupServices::Get();
     startup.SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
@@ -157,7 +158,7 @@ int32_t KTApplication::Run(const std::string& commandLine)
     if (!FileExists(g_launchSettings.savegameFolder)) CreateDirectoryByName(g_launchSettings.savegameFolder);
 
     int32_t exitCode = 0;
-    if (!HandleCommandLine(commandLine, exitCode)) return exitCode;
+    if (!HandleCommandLine(arguments, exitCode)) return exitCode;
 
     if (startup.GetDirectXVersion() < 0x700) {
         startup.ShowErrorBox(false, "Please Install a newer version of DirectX", "Error");

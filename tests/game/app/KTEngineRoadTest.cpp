@@ -79,7 +79,7 @@ protected:
             }
         });
         const auto start = std::chrono::steady_clock::now();
-        const int32_t code = KTApplication::Run("");
+        const int32_t code = KTApplication::Run({});
         done = true;
         player.join();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
