@@ -51,8 +51,10 @@ public:
     static void SetUnitLookup(UnitLookup lookup);
 
 private:
-    bool Down(const uint8_t* keys, int slot) const { return m_slots[slot] != 0 && keys[m_slots[slot]] != 0; }
-    bool WasDown(int slot) const { return m_slots[slot] != 0 && m_previous[m_slots[slot]] != 0; }
+    // A slot holding no key code of the 256 (0, or above 255) is unbound.
+    bool Bound(int slot) const { return m_slots[slot] != 0 && m_slots[slot] < 256; }
+    bool Down(const uint8_t* keys, int slot) const { return Bound(slot) && keys[m_slots[slot]] != 0; }
+    bool WasDown(int slot) const { return Bound(slot) && m_previous[m_slots[slot]] != 0; }
     bool Pressed(const uint8_t* keys, int slot) const { return Down(keys, slot) && !WasDown(slot); }
     bool Released(const uint8_t* keys, int slot) const { return !Down(keys, slot) && WasDown(slot); }
     void Remember(const uint8_t* keys);

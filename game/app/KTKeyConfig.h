@@ -14,6 +14,8 @@ class KTKeyConfig {
 public:
     static constexpr uint16_t kKeyCount = 16;
     static constexpr uint16_t kNotFound = 0xFFFF;
+    // Key codes run from 1 to 255; 0 is no key. A stored code above that loads as unbound.
+    static constexpr uint16_t kLastKeyCode = 255;
 
     // A zeroed table, then the preset 0 file.
     KTKeyConfig();

@@ -208,4 +208,22 @@ TEST_F(TranslatorTest, LoadKeyBindingsTakesTheChangedSet)
     EXPECT_EQ(KTGameInputTranslator::GetInstance(), translator.get());
 }
 
+TEST_F(TranslatorTest, ASlotHoldingACodeAbove255IsUnbound)
+{
+    // As a profile may still hold them: the translator must not look past its 256 keys.
+    const fixtures::KeySet keys = fixtures::OutOfRangeKeySet();
+    for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i) config.KeyAt(i) = keys[i];
+    translator->LoadKeyBindings();
+    uint8_t all[256];
+    std::memset(all, 0x80, sizeof all);
+    recorder.sent.clear();
+    translator->TranslateKeys(all, KTGameInputTranslator::QuickSave | KTGameInputTranslator::QuickLoad);
+    translator->TranslateKeys(all, KTGameInputTranslator::QuickSave | KTGameInputTranslator::QuickLoad);
+    EXPECT_TRUE(recorder.sent.empty());  // every key held: nothing released yet
+    EXPECT_EQ(Frame({}, KTGameInputTranslator::QuickSave | KTGameInputTranslator::QuickLoad),
+              (std::vector<Sent>{Game(G::Screenshot), Game(G::QuickLoad)}))
+        << "the quick save's slot holds 0xFFFF";
+    EXPECT_EQ(Frame({}), std::vector<Sent>{}) << "the scroll-up slot holds 0x0100";
+}
+
 }  // namespace
