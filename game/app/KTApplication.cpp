@@ -100,6 +100,8 @@ void StartUp()
     if (!sound.Initialize(cause)) {
         std::string message = "The game can't be started because your sound device is not working. Cause: " + cause;
         startup.ShowErrorBox(true, message, "Error");
+        // A fixed source and line on purpose: the crash file names this failure the same way in
+        // every build.
         ReportError(true, "launcher", 932, "%s", message.c_str());
     }
     sound.StartMenuMusic();

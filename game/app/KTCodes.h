@@ -148,6 +148,9 @@ enum class SoundMode : int32_t {
     MusicOff = 6,
 };
 
+// The jingles the sound system plays at the end of a mission.
+enum class Jingle : int32_t { MissionWon = 0, MissionLostSideZero = 1, MissionLostOtherSide = 2 };
+
 // Cursor ids of the interface's cursor resources; callers compute ids from bases, so these are
 // plain numbers.
 namespace CursorId {

@@ -591,7 +591,7 @@ bool KTGame::HandleEndCode(EndCode& result)
             data.EndMission(true);
             StopTimer();
             data.TakeCampaignTotals();
-            services.PlayJingle(0);
+            services.PlayJingle(Jingle::MissionWon);
             saveIntoContinue(0, 0);  // a save between missions
             data.SaveProfiles();
             EndCode code = m_endCode;
@@ -609,7 +609,8 @@ bool KTGame::HandleEndCode(EndCode& result)
         case EndCode::FailedToMap: {
             StopTimer();
             data.TakeCampaignTotals();
-            services.PlayJingle(data.GetCampaignSide() == 0 ? 1 : 2);
+            services.PlayJingle(data.GetCampaignSide() == 0 ? Jingle::MissionLostSideZero
+                                                            : Jingle::MissionLostOtherSide);
             data.EndMission(false);
             std::u16string text, name;
             if (services.AreAllPCsOut()) text = GetMenuText(355);

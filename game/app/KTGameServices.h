@@ -1,9 +1,8 @@
 #pragma once
-// What the running mission asks of the subsystems built after this shell: the mission world,
-// the in-game interface and the UI toolkit's pointer, the sound system, the mission script,
-// the loading screen and menu pages, the developer console and the sprites. Each owner
-// implements its part later; until then the stand-in plays an empty mission: a world that
-// never ends, an interface that takes nothing and an in-game menu that leaves the mission.
+// What the running mission asks of the subsystems above this shell: the mission world, the
+// in-game interface and the UI toolkit's pointer, the sound system, the mission script, the
+// loading screen and menu pages, the developer console and the sprites. Each owner registers
+// its part; until then the stand-in (KTStandIns.h) plays an empty mission.
 
 #include <cstdint>
 #include <string>
@@ -84,7 +83,7 @@ public:
     virtual std::string GetProtoLevelName(KTMissionEntry* mission) = 0;
 
     // The end of a mission and its savegames.
-    virtual void PlayJingle(int32_t jingle) = 0;
+    virtual void PlayJingle(Jingle jingle) = 0;
     // The debriefing page after a won mission; false when the world has it switched off, else
     // the page's (end code, slot).
     virtual bool RunDebriefing(EndCode& code, KTSaveGame*& slot) = 0;

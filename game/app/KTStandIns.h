@@ -203,7 +203,7 @@ public:
     void DeleteMissionSingletons() override {}
     std::string GetScriptName(KTMissionEntry*) override { return "demo.scb"; }
     std::string GetProtoLevelName(KTMissionEntry*) override { return "demo"; }
-    void PlayJingle(int32_t) override {}
+    void PlayJingle(Jingle) override {}
     bool RunDebriefing(EndCode&, KTSaveGame*&) override { return false; }
     bool RunMissionResult(const std::u16string&, EndCode&, KTSaveGame*&) override { return false; }
     bool AreAllPCsOut() override { return false; }

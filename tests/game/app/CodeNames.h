@@ -224,4 +224,14 @@ inline std::string Name(SoundMode code)
     return std::to_string(int32_t(code));
 }
 
+inline std::string Name(Jingle jingle)
+{
+    switch (jingle) {
+    case Jingle::MissionWon: return "MissionWon";
+    case Jingle::MissionLostSideZero: return "MissionLostSideZero";
+    case Jingle::MissionLostOtherSide: return "MissionLostOtherSide";
+    }
+    return std::to_string(int32_t(jingle));
+}
+
 }  // namespace apptest

@@ -33,7 +33,7 @@ using apptest::Name;
 struct EndOfMission : KTGameServicesStandIn {
     EndCode UpdateWorld() override { return tick(++passes); }
     void SetSoundMode(SoundMode mode, bool) override { calls.push_back("SoundMode " + Name(mode)); }
-    void PlayJingle(int32_t jingle) override { calls.push_back("Jingle " + std::to_string(jingle)); }
+    void PlayJingle(Jingle jingle) override { calls.push_back("Jingle " + Name(jingle)); }
     bool RunDebriefing(EndCode& code, KTSaveGame*& slot) override
     {
         calls.push_back("Debriefing");
@@ -185,7 +185,7 @@ TEST_F(KTGameEndCodesTest, EachCodeLeadsToItsResult)
             EXPECT_EQ(t.game->GetEndCode(), EndCode::None);
         };
     };
-    const std::vector<std::string> failed = {"Jingle 1", "MissionResult", "SoundMode Menu"};
+    const std::vector<std::string> failed = {"Jingle MissionLostSideZero", "MissionResult", "SoundMode Menu"};
     const std::vector<std::string> menuCalls = {"SoundMode Menu", "InGameMenu", "RefreshElementsConfig",
                                                 "SoundMode Game"};
     const std::string unwritable = "Unable to access to the file";
@@ -197,7 +197,7 @@ TEST_F(KTGameEndCodesTest, EachCodeLeadsToItsResult)
          none,
          EndCode::Accomplished,
          2,
-         {"Jingle 0", "Debriefing", "SoundMode Menu"},
+         {"Jingle MissionWon", "Debriefing", "SoundMode Menu"},
          "",
          [](T& t) { EXPECT_EQ(t.slots.HeaderMission("Continue"), 0u) << "a save between missions"; }},
         {"failed, to the map", EndCode::FailedToMap, none, EndCode::FailedToMap, 2, failed},
@@ -253,7 +253,7 @@ TEST_F(KTGameEndCodesTest, EachCodeLeadsToItsResult)
          },
          EndCode::QuitToTitle,
          4,
-         {"Jingle 0", "Debriefing", "SoundMode Menu", "SoundMode Game"}},
+         {"Jingle MissionWon", "Debriefing", "SoundMode Menu", "SoundMode Game"}},
         {"won, the debriefing fails it",
          EndCode::Accomplished,
          [](T& t) -> KTSaveGame* {
@@ -262,7 +262,7 @@ TEST_F(KTGameEndCodesTest, EachCodeLeadsToItsResult)
          },
          EndCode::QuitToTitle,
          2,
-         {"Jingle 0", "Debriefing", "SoundMode Menu", "Jingle 1", "MissionResult", "SoundMode Menu"}},
+         {"Jingle MissionWon", "Debriefing", "SoundMode Menu", "Jingle MissionLostSideZero", "MissionResult", "SoundMode Menu"}},
         {"failed, the result page loads",
          EndCode::FailedToMap,
          [](T& t) {
@@ -271,7 +271,7 @@ TEST_F(KTGameEndCodesTest, EachCodeLeadsToItsResult)
          },
          EndCode::QuitToTitle,
          4,
-         {"Jingle 1", "MissionResult", "SoundMode Menu", "SoundMode Game"}},
+         {"Jingle MissionLostSideZero", "MissionResult", "SoundMode Menu", "SoundMode Game"}},
         // Why the mission failed, as the result page is told.
         {"failed, all out", EndCode::FailedToTitle, failedWith(true, true, true, 0), EndCode::QuitToTitle, 2,
          failed, "", resultText(u"All out")},
@@ -284,7 +284,7 @@ TEST_F(KTGameEndCodesTest, EachCodeLeadsToItsResult)
          failedWith(false, false, true, 5),
          EndCode::QuitToTitle,
          2,
-         {"Jingle 2", "MissionResult", "SoundMode Menu"},
+         {"Jingle MissionLostOtherSide", "MissionResult", "SoundMode Menu"},
          "",
          resultText(u"Side one ends")},
         {"failed, the mission's own text", EndCode::FailedToTitle, failedWith(false, false, false, 0),
