@@ -85,6 +85,8 @@ void StartUp()
     startup.SetWindowTitle("Marrowgate");
     startup.ShowStartPicture("Data\\Interface\\Start.sxt");
     KTSpriteServices::Get().LoadSpriteBank();
+    // Fixed line numbers on purpose, one per resource file (893, 894, 895): the release log
+    // names each file's failure the same way in every build.
     int32_t line = 893;
     for (const char* name : kResourceFiles) {
         if (!startup.AttachResourceFile(name))

@@ -440,16 +440,19 @@ void KTGame::AddPopupLine(KTElement* element, int32_t titleId, int32_t number)
     else AddToHistory(line);
 }
 
-void KTGame::ShowShortBriefing(int32_t id, bool flag1, bool flag2)
+void KTGame::ShowShortBriefing(int32_t id, bool active, bool marked)
 {
-    if (KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings()) briefings->Add(id, flag1, flag2);
+    KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings();
+    if (briefings) briefings->Add(id, active, marked);
     ShowText(GetMenuText(TextBriefingGiven), kBriefingFrames);
     ShowText(BriefingText(id), kBriefingFrames);
 }
 
 void KTGame::ClearShortBriefing()
 {
-    if (KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings()) briefings->Add(-1, false, true);
+    // An inactive, marked entry of no briefing: the level load's reset of the record.
+    KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings();
+    if (briefings) briefings->Add(-1, false, true);
 }
 
 bool KTGame::ShowShortBriefingLine(int32_t id)

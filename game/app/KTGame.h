@@ -103,7 +103,7 @@ public:
     void AddPopupLine(KTElement* element, int32_t titleId, int32_t number);
     // Short briefings: given and shown, the record's reset at the level load, acknowledged with
     // a line shown and kept once the mission has run ten ticks.
-    void ShowShortBriefing(int32_t id, bool flag1, bool flag2);
+    void ShowShortBriefing(int32_t id, bool active, bool marked);
     void ClearShortBriefing();
     bool ShowShortBriefingLine(int32_t id);
     void DrawDebugOverlay();
