@@ -2,6 +2,7 @@
 
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTGame.h"
+#include "game/app/KTGameDataServices.h"
 #include "game/app/KTGameInputTranslator.h"
 
 KTGameMissionServices::KTGameMissionServices() = default;
@@ -13,9 +14,16 @@ void KTGameMissionServices::CreateGame(KTMissionEntry* mission)
     m_game = std::make_unique<KTGame>(mission, QFThreadedInput::GetInstance(), nullptr);
 }
 
-void KTGameMissionServices::AutoSaveAtStart(bool) {}
+void KTGameMissionServices::AutoSaveAtStart(bool restartSlot)
+{
+    if (m_game) m_game->AutoSaveAtStart(restartSlot);
+}
 
-void KTGameMissionServices::LoadSaveGame(KTSaveGame*) {}
+void KTGameMissionServices::LoadSaveGame(KTSaveGame* slot)
+{
+    if (m_game && slot)
+        m_game->SerializeGame(m_game->GetMissionId(), KTGameDataServices::Get().GetCampaignStamp(), slot, false);
+}
 
 void KTGameMissionServices::ClearTranslatorKeys()
 {

@@ -14,6 +14,7 @@
 #include "SaveSlotFiles.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGame.h"
+#include "game/app/KTGameMissionServices.h"
 #include "game/app/KTGameInputTranslator.h"
 #include "game/app/KTStandIns.h"
 #include "game/app/KTKeyConfig.h"
@@ -326,6 +327,19 @@ TEST_F(KTGameEndCodesTest, EachCodeLeadsToItsResult)
             EXPECT_TRUE(warnings.Saw(row.warning)) << row.warning;
         if (row.check) row.check(*this);
     }
+}
+
+TEST_F(KTGameEndCodesTest, TheMainLoopsMissionsSaveAtTheStartAndLoadTheChosenSavegame)
+{
+    KTSaveGame* chosen = SavedSlot("Chosen", 12);  // its history is empty
+    KTGameMissionServices missions;
+    missions.CreateGame(nullptr);
+    missions.AutoSaveAtStart(true);
+    EXPECT_EQ(slots.HeaderMission("Restart"), 12u) << "every mission saves \"Restart\" at its start";
+    KTGame::GetCurrent()->GetHistory().Add(u"before the load");
+    missions.LoadSaveGame(chosen);
+    EXPECT_TRUE(KTGame::GetCurrent()->GetHistory().Lines().empty()) << "the savegame's history came in";
+    missions.DeleteGame();
 }
 
 TEST_F(KTGameEndCodesTest, QuickSaveAndQuickLoadThroughTheBus)
