@@ -1,8 +1,8 @@
 #pragma once
 // The player's 16 key bindings, as DirectInput key codes, with the two preset key sets. Entry i
 // is the key of the input translator's slot i: 0..3 scroll up, down, left, right; 4..8 the PCs
-// of unit slots 0..4; 9 select all; 10 deselect all; 11 crouch; 12 stand; 13 the held command
-// 47; 14 quick save; 15 quick load.
+// of unit slots 0..4; 9 select all; 10 deselect all; 11 crouch; 12 stand; 13 the held key
+// (GameCommand::HeldKey); 14 quick save; 15 quick load (KeySlot in KTCodes.h).
 
 #include <cstdint>
 #include <memory>
