@@ -22,7 +22,7 @@
 #include "game/app/KTApplication.h"
 #include "game/app/KTGame.h"
 #include "game/app/KTGameServices.h"
-#include "game/app/KTGameServicesStandIn.h"
+#include "game/app/KTStandIns.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformWindow.h"
 
@@ -81,11 +81,11 @@ BENCHMARK(PushToPop)->Iterations(2000)->UseRealTime();
 // does a little work, as a real one would.
 class TimedWorld : public KTGameServicesStandIn {
 public:
-    int32_t UpdateWorld() override
+    EndCode UpdateWorld() override
     {
         ticks.push_back(Clock::now());
         SDL_Delay(3);
-        return int32_t(ticks.size()) > passes ? 4 : 0;
+        return int32_t(ticks.size()) > passes ? EndCode::ToCampaignMap : EndCode::None;
     }
     std::vector<Clock::time_point> ticks;
     int passes = 0;
