@@ -110,6 +110,35 @@ TEST(Anticollision, WhoAddsShapes)
     }
 }
 
+TEST(Anticollision, ADetourEndsWhenTheWayToTheTargetIsClear)
+{
+    OpenLevel level;
+    StandInElement walker(1, 12, QFGeoPoint2D(300, 100));
+    level.world.elements = {&walker};
+    walker.WalkTo(QFGeoPoint2D(300, 0));
+    // Detouring with a heading off to the side; nothing is near and the target is in sight.
+    walker.placement.detour = 1;
+    walker.placement.mapMotionVector = QFGeoVector2D(1, 0);
+    walker.placement.targetDirection = 4;
+    bool entered = true;
+    EXPECT_FALSE(walker.placement.ComputeAnticollisionStep(walker, 2.0f, entered));
+    EXPECT_FALSE(entered);
+    EXPECT_EQ(walker.placement.detour, 0);
+    EXPECT_EQ(walker.placement.mapPosition, QFGeoPoint2D(302, 100));
+    EXPECT_EQ(walker.placement.motionFlags, 7u);
+    EXPECT_EQ(walker.placement.targetDirection, 0);  // aimed at the target again
+    EXPECT_LT(walker.placement.mapMotionVector.x, 0.0f);
+
+    // With the target behind the wall the detour goes on.
+    StandInElement behind(3, 12, QFGeoPoint2D(300, 150));
+    StandInElement object(4, 3, QFGeoPoint2D(260, 150));
+    level.world.elements = {&behind, &object};
+    behind.WalkTo(QFGeoPoint2D(300, 300));
+    behind.placement.detour = 1;
+    EXPECT_TRUE(behind.placement.ComputeAnticollisionStep(behind, 2.0f, entered));
+    EXPECT_EQ(behind.placement.detour, 1);
+}
+
 TEST(Anticollision, AZeroStepAmongObstaclesChangesNothing)
 {
     OpenLevel level;

@@ -306,6 +306,21 @@ TEST(PlacementArrival, PlainGroundMeasureAndDetourForms)
     p.targetElement = 5;
     p.mapPosition = QFGeoPoint2D(0, -13);  // 23 away; 4 + 10 + 10 = 24
     EXPECT_TRUE(p.HasReachedTarget());
+
+    // Detouring with a sweep goal: reached once the way to the goal is clear of walls.
+    fixtures::LevelGridBuilder b(10, 8, 1);
+    b.Wall(0, QFGeoPoint2D(100, 200), QFGeoPoint2D(500, 200));
+    auto grid = b.Compile();
+    KTPositionInterface s(12);
+    s.footprintBox = QFGeoBoundingBox2D(-5, -5, 5, 5);
+    s.layer = 0;
+    s.detour = 1;
+    s.sweepArrival = 1;
+    s.SetMapPoint(QFGeoPoint2D(300, 150));
+    s.sweepGoal = QFGeoPoint2D(300, 260);
+    EXPECT_FALSE(s.HasReachedTarget());
+    s.sweepGoal = QFGeoPoint2D(450, 120);
+    EXPECT_TRUE(s.HasReachedTarget());
 }
 
 TEST(PlacementPush, DecaysTenPercentAPull)
