@@ -139,6 +139,54 @@ TEST(Anticollision, ADetourEndsWhenTheWayToTheTargetIsClear)
     EXPECT_EQ(behind.placement.detour, 1);
 }
 
+TEST(Anticollision, APointAndALineOfEqualClearanceTakeThePointFirst)
+{
+    fixtures::LevelGridBuilder b(10, 8, 1);
+    auto grid = b.Compile();
+    StandInPlacementWorld world;
+    // An object that gives a point 15 to the side of the mover's step and a line 15 to the
+    // other side: with radius 10 both have clearance 5.
+    struct PointAndLine : StandInElement {
+        KTSectorLine line;
+        PointAndLine() : StandInElement(2, 3, QFGeoPoint2D(302, 285))
+        {
+            inner = 0.0f;
+            ramp = 20.0f;
+            line.Set(QFGeoPoint2D(200, 315), QFGeoPoint2D(400, 315), 0.0f, 20.0f, nullptr);
+        }
+        void CollectShape(KTGridList<KTRepulsivePoint>& points, KTGridList<KTSectorLine>& lines,
+                          const KTPlacementElement& mover) override
+        {
+            StandInElement::CollectShape(points, lines, mover);
+            lines.Append(&line);
+        }
+    } shapes;
+    StandInElement walker(1, 12, QFGeoPoint2D(300, 300));
+    world.elements = {&walker, &shapes};
+    walker.WalkTo(QFGeoPoint2D(500, 300));
+    shapes.point.Set(shapes.placement.mapPosition, shapes.inner, shapes.ramp, &shapes);
+
+    // The two orders, each deflection taken from where the one before left the step.
+    const QFGeoPoint2D map(300, 300);
+    auto resolve = [&](bool pointFirst) {
+        QFGeoVector2D L(2, 0);
+        for (int k = 0; k < 2; ++k) {
+            const bool point = (k == 0) == pointFirst;
+            const QFGeoPoint2D P = map + L;
+            float d = 0;
+            QFGeoVector2D M;
+            const bool deflects = point ? shapes.point.InRange(P, d) && shapes.point.Deflect(M, L, map, P, 2, d, 10)
+                                        : shapes.line.InRange(P, d) && shapes.line.Deflect(M, L, map, P, 2, d, 10);
+            if (deflects) L = M;
+        }
+        return map + L;
+    };
+    const QFGeoPoint2D pointFirst = resolve(true), lineFirst = resolve(false);
+    ASSERT_NE(pointFirst, lineFirst);
+    Step(walker, 2.0f);
+    EXPECT_EQ(walker.placement.mapPosition, pointFirst);
+}
+
 TEST(Anticollision, AZeroStepAmongObstaclesChangesNothing)
 {
     OpenLevel level;
