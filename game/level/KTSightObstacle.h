@@ -6,6 +6,7 @@
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFGeoVectorPolygon2D.h"
+#include "QFLibNG/QFTriangle.h"
 #include "QFLibNG/QFVector.h"
 #include "QFLibNG/QFVector3.h"
 
@@ -25,6 +26,10 @@ public:
     // and the same vertices on the ground.
     QFVector<QFVector3> outline;
     QFGeoVectorPolygon2D footprint;
+    // A projection area's surface: the height over a map point comes from its coefficients.
+    QFTriangle topPlane;
+    // The ground material of a projection area.
+    int32_t material = 0;
     // Built by Clone; owned through the grid's sector table once registered.
     KTSectorSightArea* sightArea = nullptr;
 
