@@ -7,6 +7,7 @@
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFGeoVectorPolygon2D.h"
 #include "QFLibNG/QFVector.h"
+#include "QFLibNG/QFTriangle.h"
 #include "QFLibNG/QFVector3.h"
 
 class KTSectorSightArea;
@@ -25,6 +26,14 @@ public:
     // and the same vertices on the ground.
     QFVector<QFVector3> outline;
     QFGeoVectorPolygon2D footprint;
+    // The heights of the top and of the underside over a map point; an obstacle that stands on
+    // the ground has the ground plane for underside, and only its top is tested.
+    QFTriangle top;
+    QFTriangle bottom;
+    bool standsOnGround = true;
+    // What a thrown object keeps of its speed along and across the surface it bounces on.
+    float horizontalRestitution = 1.0f;
+    float verticalRestitution = 1.0f;
     // Built by Clone; owned through the grid's sector table once registered.
     KTSectorSightArea* sightArea = nullptr;
 
