@@ -214,6 +214,10 @@ public:
     bool CastRay(const QFVector3& a, const QFVector3& b, QFVector3& hit, KTSightObstacle*& obstacle, int flags) const;
     bool CastRayEx(const QFVector3& a, const QFVector3& b, QFVector3& hit, QFVector3& normal, int& hitKind,
                    KTSightObstacle*& obstacle, int flags) const;
+    // The cast of a ray that is not vertical through the given candidates, as CastRayEx runs it
+    // on the ones it gathers.
+    static bool CastRayThrough(const QFVector3& a, const QFVector3& b, const KTGridList<KTSightObstacle>& candidates,
+                               QFVector3& hit, QFVector3& normal, int& hitKind, KTSightObstacle*& obstacle);
     bool CastRayDown(const QFVector3& a, float zEnd, QFVector3& hit, KTSightObstacle*& obstacle, int flags) const;
     bool CastRayUp(const QFVector3& a, float zEnd, QFVector3& hit, KTSightObstacle*& obstacle, int flags) const;
 

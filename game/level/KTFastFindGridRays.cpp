@@ -224,11 +224,20 @@ bool KTFastFindGrid::CastRayEx(const QFVector3& A, const QFVector3& B, QFVector3
         return free;
     }
 
+    KTGridList<KTSightObstacle>& candidates = Scratch().candidates;
+    candidates.Clear();
+    GatherSightObstaclesAlongSegment(candidates, 0, QFGeoSegment2D(QFGeoPoint2D(A.x, A.y), QFGeoPoint2D(B.x, B.y)),
+                                     static_cast<uint32_t>(flags));
+    return CastRayThrough(A, B, candidates, hit, normal, hitKind, obstacle);
+}
+
+bool KTFastFindGrid::CastRayThrough(const QFVector3& A, const QFVector3& B,
+                                    const KTGridList<KTSightObstacle>& candidates, QFVector3& hit, QFVector3& normal,
+                                    int& hitKind, KTSightObstacle*& obstacle)
+{
     CastScratch& scratch = Scratch();
     const QFGeoSegment2D S(QFGeoPoint2D(A.x, A.y), QFGeoPoint2D(B.x, B.y));
-    scratch.candidates.Clear();
-    GatherSightObstaclesAlongSegment(scratch.candidates, 0, S, static_cast<uint32_t>(flags));
-    if (scratch.candidates.IsEmpty() && A.z >= 0 && B.z >= 0) return true;
+    if (candidates.IsEmpty() && A.z >= 0 && B.z >= 0) return true;
 
     const float dx = B.x - A.x, dy = B.y - A.y;
     const bool byX = std::fabs(dx) > std::fabs(dy);
@@ -237,7 +246,7 @@ bool KTFastFindGrid::CastRayEx(const QFVector3& A, const QFVector3& B, QFVector3
     const float offset = A.z - slope * (byX ? A.x : A.y);
     auto heightOver = [&](const QFGeoPoint2D& p) { return slope * (byX ? p.x : p.y) + offset; };
 
-    if (scratch.candidates.IsEmpty()) {
+    if (candidates.IsEmpty()) {
         hit = GroundPoint(A, S, byX, slope, offset);
         obstacle = nullptr;
         hitKind = KTRayHit::Ground;
@@ -247,7 +256,7 @@ bool KTFastFindGrid::CastRayEx(const QFVector3& A, const QFVector3& B, QFVector3
     // Clusters, in gathered order; each candidate joins the first whose box meets its own.
     std::vector<Cluster>& clusters = scratch.clusters;
     uint32_t count = 0;
-    for (KTSightObstacle* o : scratch.candidates) {
+    for (KTSightObstacle* o : candidates) {
         if (!o->bounds.IntersectsSegment(S)) continue;
         uint32_t c = 0;
         while (c < count && !clusters[c].box.Intersects(o->bounds)) ++c;
