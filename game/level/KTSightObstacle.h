@@ -6,8 +6,8 @@
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFGeoVectorPolygon2D.h"
-#include "QFLibNG/QFVector.h"
 #include "QFLibNG/QFTriangle.h"
+#include "QFLibNG/QFVector.h"
 #include "QFLibNG/QFVector3.h"
 
 class KTSectorSightArea;
@@ -28,8 +28,15 @@ public:
     QFGeoVectorPolygon2D footprint;
     // The heights of the top and of the underside over a map point; an obstacle that stands on
     // the ground has the ground plane for underside, and only its top is tested.
-    QFTriangle top;
-    QFTriangle bottom;
+    // Both start as the ground plane, normal up, until the level data gives them.
+    static QFTriangle GroundPlane()
+    {
+        QFTriangle plane(QFVector3(0, 0, 0), QFVector3(1, 0, 0), QFVector3(0, 1, 0));
+        plane.Update();
+        return plane;
+    }
+    QFTriangle top = GroundPlane();
+    QFTriangle bottom = GroundPlane();
     bool standsOnGround = true;
     // What a thrown object keeps of its speed along and across the surface it bounces on.
     float horizontalRestitution = 1.0f;
