@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTPositionInterface.h"
 #include "game/level/KTSectorZone.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/level/KTTrajectory.h"
@@ -106,6 +107,28 @@ TEST(Trajectory, ThrowLandsAtItsTargetAndAppendsTheAimRecord)
     EXPECT_EQ(t.layer, 0);
     EXPECT_EQ(t.sector, level.floor);
     EXPECT_EQ(t.projectionArea, nullptr);
+}
+
+TEST(Trajectory, ThePlacementKeepsTheFlightAndRestsWhereItEnds)
+{
+    Level level;
+    KTPositionInterface placement(12);
+    ASSERT_TRUE(placement.ComputeTrajectoryTo(V(300, 100, 20), V(500, 100, 0), 0.5f, 0.3f, 0));
+    ASSERT_EQ(placement.trajectory.size(), 3u);
+    ExpectRecord(placement.trajectory[2], V(500, 100, 0), 1, 0);
+    EXPECT_EQ(placement.layer, 0);
+    EXPECT_EQ(placement.sector, level.floor);
+    // The object is still at the start: its owner plays the records.
+    EXPECT_EQ(Show(placement.worldPosition), Show(V(300, 100, 20)));
+
+    // Onto the box's top, which is no floor: the surface is taken, the floor stays unknown, and
+    // a second flight starts afresh.
+    placement.ComputeTrajectory(V(150, 150, 80), V(0, 0, -10), 0.5f, 0);
+    EXPECT_EQ(placement.projectionArea, level.box);
+    EXPECT_EQ(placement.layer, KTPositionInterface::InFlight);
+    EXPECT_EQ(placement.sector, nullptr);
+    EXPECT_TRUE(placement.placementFlags & KTPlacementValid::World);
+    EXPECT_FALSE(placement.ComputeTrajectoryTo(V(300, 100, 20), V(150, 150, 50), 0.5f, 0.3f, 0));
 }
 
 TEST(Trajectory, FloorBounceKeepsHalfTheSpeed)
