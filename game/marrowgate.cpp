@@ -9,6 +9,7 @@
 #include "game/app/KTGameMissionServices.h"
 #include "game/app/KTMenuServices.h"
 #include "game/app/KTMissionServices.h"
+#include "game/data/KTCampaignServices.h"
 
 int main(int argc, char** argv)
 {
@@ -23,16 +24,17 @@ int main(int argc, char** argv)
     // Running missions behind the main loop.
     KTGameMissionServices missions;
     KTMissionServices::Set(&missions);
-    // Until the menus and the campaign exist, scripts/play asks for the demo mission; without
-    // it the title menu's stand-in quits at once.
+    // The campaign; the player profiles and their savegames answer as a new default profile.
+    KTGameDataStandIn profiles;
+    KTCampaignServices data(profiles);
+    data.Install();
+    // Until the menus exist, scripts/play asks for the demo mission; without it the title
+    // menu's stand-in quits at once.
     KTDemoRoad demo;
     const char* demoMission = std::getenv("MARROWGATE_DEMO_MISSION");
-    if (demoMission && std::string(demoMission) == "1") {
-        KTMenuServices::Set(&demo);
-        KTGameDataServices::Set(&demo);
-    }
+    if (demoMission && std::string(demoMission) == "1") KTMenuServices::Set(&demo);
     const int32_t code = KTApplication::Run(commandLine);
-    KTGameDataServices::Set(nullptr);
+    data.Uninstall();
     KTMenuServices::Set(nullptr);
     KTMissionServices::Set(nullptr);
     return code;

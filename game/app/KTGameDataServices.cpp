@@ -4,26 +4,7 @@
 
 namespace {
 
-// One default profile of 800 x 600 without savegames, and a campaign without missions.
-class GameDataStandIn : public KTGameDataServices {
-public:
-    void LoadPlayerProfiles() override {}
-    void GetScreenSize(float& width, float& height) override
-    {
-        width = 800.0f;
-        height = 600.0f;
-    }
-    KTSaveGame* FindSlot(const std::string&) override { return nullptr; }
-    bool IsNewerThan(KTSaveGame*, KTSaveGame*) override { return false; }
-    uint32_t GetMissionId(KTSaveGame*) override { return 0; }
-    void CreateCampaign() override {}
-    void DestroyCampaign() override {}
-    void SelectMission(uint32_t) override {}
-    KTMissionEntry* GetCurrentMission() override { return nullptr; }
-    void LoadCampaignFromSaveGame(KTSaveGame*) override {}
-};
-
-using Pointer = KTServicePointer<KTGameDataServices, GameDataStandIn>;
+using Pointer = KTServicePointer<KTGameDataServices, KTGameDataStandIn>;
 
 }  // namespace
 
@@ -42,11 +23,3 @@ bool KTGameDataServices::WriteCampaign(QFFile&) { return true; }
 bool KTGameDataServices::ReadPendingCampaign(QFFile&) { return true; }
 void KTGameDataServices::ApplyPendingCampaign() {}
 void KTGameDataServices::DropPendingCampaign() {}
-uint32_t KTGameDataServices::GetCampaignStamp() { return 0; }
-int32_t KTGameDataServices::GetCampaignSide() { return 0; }
-uint32_t KTGameDataServices::GetSaveBonus() { return 0; }
-void KTGameDataServices::SetSaveBonus(uint32_t) {}
-void KTGameDataServices::EndMission(bool) {}
-uint32_t KTGameDataServices::GetMissionIdOf(KTMissionEntry*) { return 0; }
-bool KTGameDataServices::SerializeShortBriefings(QFFile&) { return true; }
-KTShortBriefings* KTGameDataServices::GetShortBriefings() { return nullptr; }

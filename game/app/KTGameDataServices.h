@@ -53,17 +53,50 @@ public:
     virtual bool ReadPendingCampaign(QFFile& file);
     virtual void ApplyPendingCampaign();
     virtual void DropPendingCampaign();
-    virtual uint32_t GetCampaignStamp();
-    virtual int32_t GetCampaignSide();
-    virtual uint32_t GetSaveBonus();
-    virtual void SetSaveBonus(uint32_t bonus);
-    virtual void EndMission(bool won);
-    virtual uint32_t GetMissionIdOf(KTMissionEntry* mission);  // 0 without a mission
+
+    // The campaign and the running mission's short briefings.
+    virtual uint32_t GetCampaignStamp() = 0;
+    virtual int32_t GetCampaignSide() = 0;
+    virtual uint32_t GetSaveBonus() = 0;
+    virtual void SetSaveBonus(uint32_t bonus) = 0;
+    virtual void EndMission(bool won) = 0;
+    virtual uint32_t GetMissionIdOf(KTMissionEntry* mission) = 0;  // 0 without a mission
+    // A new running mission's short briefings: both lists empty.
+    virtual void ResetShortBriefings() = 0;
     // The mission's short briefings (tag "KTShortBriefings", both lists).
-    virtual bool SerializeShortBriefings(QFFile& file);
-    // The current mission's short briefings; null until the game data keeps them.
-    virtual KTShortBriefings* GetShortBriefings();
+    virtual bool SerializeShortBriefings(QFFile& file) = 0;
+    // The running mission's short briefings; null when none are kept.
+    virtual KTShortBriefings* GetShortBriefings() = 0;
 
     static KTGameDataServices& Get();
     static void Set(KTGameDataServices* services);
+};
+
+// One default profile of 800 x 600 without savegames, and a campaign without missions; test
+// doubles replace what they watch.
+class KTGameDataStandIn : public KTGameDataServices {
+public:
+    void LoadPlayerProfiles() override {}
+    void GetScreenSize(float& width, float& height) override
+    {
+        width = 800.0f;
+        height = 600.0f;
+    }
+    KTSaveGame* FindSlot(const std::string&) override { return nullptr; }
+    bool IsNewerThan(KTSaveGame*, KTSaveGame*) override { return false; }
+    uint32_t GetMissionId(KTSaveGame*) override { return 0; }
+    void CreateCampaign() override {}
+    void DestroyCampaign() override {}
+    void SelectMission(uint32_t) override {}
+    KTMissionEntry* GetCurrentMission() override { return nullptr; }
+    void LoadCampaignFromSaveGame(KTSaveGame*) override {}
+    uint32_t GetCampaignStamp() override { return 0; }
+    int32_t GetCampaignSide() override { return 0; }
+    uint32_t GetSaveBonus() override { return 0; }
+    void SetSaveBonus(uint32_t) override {}
+    void EndMission(bool) override {}
+    uint32_t GetMissionIdOf(KTMissionEntry*) override { return 0; }
+    void ResetShortBriefings() override {}
+    bool SerializeShortBriefings(QFFile&) override { return true; }
+    KTShortBriefings* GetShortBriefings() override { return nullptr; }
 };

@@ -36,6 +36,17 @@ public:
     std::atomic<bool> running{false};
 };
 
+// A campaign of one mission: the map's choice becomes current.
+class OneMissionCampaign : public KTGameDataStandIn {
+public:
+    void SelectMission(uint32_t missionId) override { selected = missionId; }
+    KTMissionEntry* GetCurrentMission() override
+    {
+        return selected == KTDemoRoad::kDemoMission ? apptest::FakeMission(selected) : nullptr;
+    }
+    uint32_t selected = 0;
+};
+
 class EngineRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -48,7 +59,7 @@ protected:
         KTStartupServices::Set(&engine);
         KTMissionServices::Set(&missions);
         KTMenuServices::Set(&road);
-        KTGameDataServices::Set(&road);
+        KTGameDataServices::Set(&campaign);
     }
     void TearDown() override
     {
@@ -92,6 +103,7 @@ protected:
     KTEngineServices engine;
     WatchedMissions missions;
     KTDemoRoad road;
+    OneMissionCampaign campaign;
     std::atomic<bool> sawMission{false};
 };
 

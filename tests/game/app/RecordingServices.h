@@ -32,7 +32,7 @@ inline KTMissionEntry* FakeMission(uint32_t id)
 }
 
 class RecordingServices : public KTStartupServices,
-                          public KTGameDataServices,
+                          public KTGameDataStandIn,
                           public KTSpriteServices,
                           public KTSoundServices,
                           public KTMenuServices,

@@ -16,7 +16,7 @@
 
 namespace apptest {
 
-struct Slots : KTGameDataServices {
+struct Slots : KTGameDataStandIn {
     struct Slot {
         std::string name;
         std::u16string description;
