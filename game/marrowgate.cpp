@@ -8,6 +8,7 @@
 #include "game/app/KTEngineServices.h"
 #include "game/app/KTGameMissionServices.h"
 #include "game/app/KTServices.h"
+#include "game/data/KTCampaignServices.h"
 
 int main(int argc, char** argv)
 {
@@ -18,14 +19,15 @@ int main(int argc, char** argv)
     KTServiceSet services;
     services.startup = &engine;
     services.missions = &missions;
-    // Until the menus and the campaign exist, scripts/play asks for the demo mission; without
-    // it the title menu's stand-in quits at once.
+    // The campaign; the player profiles and their savegames answer as a new default profile.
+    KTGameDataStandIn profiles;
+    KTCampaignServices data(profiles);
+    services.gameData = &data;
+    // Until the menus exist, scripts/play asks for the demo mission; without it the title
+    // menu's stand-in quits at once.
     KTDemoRoad demo;
     const char* demoMission = std::getenv("MARROWGATE_DEMO_MISSION");
-    if (demoMission && std::string(demoMission) == "1") {
-        services.menus = &demo;
-        services.gameData = &demo;
-    }
+    if (demoMission && std::string(demoMission) == "1") services.menus = &demo;
     KTServiceScope installed(services);
     const int32_t code = KTApplication::Run(arguments);
     return code;

@@ -8,13 +8,6 @@ KTTitleChoice KTDemoRoad::RunTitleMenu()
 
 MapResult KTDemoRoad::RunCampaignMap(KTPendingRequest&)
 {
-    m_missionChosen = true;
-    return MapResult::Play;
-}
-
-KTMissionEntry* KTDemoRoad::GetCurrentMission()
-{
-    if (!m_missionChosen) return nullptr;
-    m_missionChosen = false;  // one mission turn
-    return reinterpret_cast<KTMissionEntry*>(m_mission);
+    KTGameDataServices::Get().SelectMission(kDemoMission);
+    return MapResult::Play;  // into the chosen mission
 }

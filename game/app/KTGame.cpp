@@ -67,6 +67,8 @@ KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* so
     : m_threadedInput(threadedInput), m_sound(sound), m_mission(mission)
 {
     KTGameServices& services = KTGameServices::Get();
+    // The mission's short briefings start empty; a savegame loaded later refills them.
+    KTGameDataServices::Get().ResetShortBriefings();
     if (m_threadedInput) m_threadedInput->SetSoftwareCursor(false);
     services.ShowLoadingScreen(mission, 100.0f);
     services.InitializeInterface("data\\configuration\\interface_configuration.xml",

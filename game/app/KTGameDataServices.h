@@ -56,15 +56,19 @@ public:
     virtual bool ReadPendingCampaign(QFFile& file) = 0;
     virtual void ApplyPendingCampaign() = 0;
     virtual void DropPendingCampaign() = 0;
+
+    // The campaign and the running mission's short briefings.
     virtual uint32_t GetCampaignStamp() = 0;
     virtual int32_t GetCampaignSide() = 0;
     virtual uint32_t GetSaveBonus() = 0;
     virtual void SetSaveBonus(uint32_t bonus) = 0;
     virtual void EndMission(bool won) = 0;
     virtual uint32_t GetMissionIdOf(KTMissionEntry* mission) = 0;  // 0 without a mission
+    // A new running mission's short briefings: both lists empty.
+    virtual void ResetShortBriefings() = 0;
     // The mission's short briefings (tag "KTShortBriefings", both lists).
     virtual bool SerializeShortBriefings(QFFile& file) = 0;
-    // The current mission's short briefings; null until the game data keeps them.
+    // The running mission's short briefings; null when none are kept.
     virtual KTShortBriefings* GetShortBriefings() = 0;
 
     static KTGameDataServices& Get();

@@ -107,6 +107,7 @@ public:
     void SetSaveBonus(uint32_t) override {}
     void EndMission(bool) override {}
     uint32_t GetMissionIdOf(KTMissionEntry*) override { return 0; }
+    void ResetShortBriefings() override {}
     bool SerializeShortBriefings(QFFile&) override { return true; }
     KTShortBriefings* GetShortBriefings() override { return nullptr; }
 };

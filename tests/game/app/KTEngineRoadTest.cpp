@@ -39,6 +39,17 @@ public:
     std::atomic<bool> running{false};
 };
 
+// A campaign of one mission: the map's choice becomes current.
+class OneMissionCampaign : public KTGameDataStandIn {
+public:
+    void SelectMission(uint32_t missionId) override { selected = missionId; }
+    KTMissionEntry* GetCurrentMission() override
+    {
+        return selected == KTDemoRoad::kDemoMission ? apptest::FakeMission(selected) : nullptr;
+    }
+    uint32_t selected = 0;
+};
+
 class EngineRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,7 +63,7 @@ protected:
         services.startup = &engine;
         services.missions = &missions;
         services.menus = &road;
-        services.gameData = &road;
+        services.gameData = &campaign;
         installed.emplace(services);
     }
     void TearDown() override
@@ -94,6 +105,7 @@ protected:
     KTEngineServices engine;
     WatchedMissions missions;
     KTDemoRoad road;
+    OneMissionCampaign campaign;
     std::optional<KTServiceScope> installed;
     std::atomic<bool> sawMission{false};
 };

@@ -20,17 +20,18 @@ namespace {
 TEST(Services, AScopeInstallsTheWholeSetAndPutsThePreviousOneBack)
 {
     KTDemoRoad road;
+    KTGameDataStandIn data;
     KTSoundStandIn sound;
     KTGameServicesStandIn game;
     KTStartupServices* const standInStartup = &KTStartupServices::Get();
     {
         KTServiceSet set;
         set.menus = &road;
-        set.gameData = &road;
+        set.gameData = &data;
         set.sound = &sound;
         KTServiceScope outer(set);
         EXPECT_EQ(&KTMenuServices::Get(), &road);
-        EXPECT_EQ(&KTGameDataServices::Get(), &road);
+        EXPECT_EQ(&KTGameDataServices::Get(), &data);
         EXPECT_EQ(&KTSoundServices::Get(), &sound);
         EXPECT_EQ(&KTStartupServices::Get(), standInStartup);  // not in the set: the stand-in
         {
