@@ -1,0 +1,133 @@
+#include "game/elements/KTElement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFSurfaceHost.h"
+#include "game/app/KTArchive.h"
+
+namespace {
+// The archive version from which the seen-once byte is saved.
+constexpr uint32_t SeenOnceVersion = 15;
+
+bool Failed(QFFile& file)
+{
+    return ReportError(false, "KTelement", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+}
+}  // namespace
+
+KTElement::KTElement(uint32_t kind, bool shown) : KTWorldElement(kind), m_placement(kind), m_shown(shown ? 1 : 0)
+{
+    SetDisplayed(shown, true);
+}
+
+KTMapPosition KTElement::MapPosition() const
+{
+    KTMapPosition position;
+    m_placement.GetMapPosition(position);
+    return position;
+}
+
+bool KTElement::Serialize(QFFile& file)
+{
+    SerializeClassSignature(file, "KTElement");
+    if (file.Version() >= SeenOnceVersion && file.ReadWriteValue(m_seenOnce) < 0) return Failed(file);
+    int32_t id = m_id;
+    if (file.ReadWriteValue(id) < 0) return Failed(file);
+    if (file.IsReading() && id != m_id)
+        ReportError(false, "KTelement", __LINE__, "STRENG VERBOTEN ! Creation order error !");
+    uint8_t world = inWorld ? 1 : 0;
+    uint16_t classCode = static_cast<uint16_t>(m_classCode);
+    float px = pendingPosition.x, py = pendingPosition.y;
+    if (file.ReadWrite(outlineColours, sizeof outlineColours) < 0 || file.ReadWriteValue(outlineColourIndex) < 0 ||
+        file.ReadWriteValue(outlineWidth) < 0 || file.ReadWriteValue(world) < 0 ||
+        file.ReadWriteValue(pending2D) < 0 || file.ReadWriteValue(pending3D) < 0 ||
+        file.ReadWriteValue(classCode) < 0 || file.ReadWriteValue(px) < 0 || file.ReadWriteValue(py) < 0 ||
+        file.ReadWriteValue(pendingPosition3D.x) < 0 || file.ReadWriteValue(pendingPosition3D.y) < 0 ||
+        file.ReadWriteValue(pendingPosition3D.z) < 0 || file.ReadWriteValue(leftMap) < 0 ||
+        file.ReadWriteValue(m_shown) < 0 || file.ReadWriteValue(crushed) < 0 || file.ReadWriteValue(m_seen) < 0 ||
+        file.ReadWriteValue(m_heard) < 0)
+        return Failed(file);
+    if (file.IsReading()) {
+        inWorld = world != 0;
+        // Elements never change class: the class code read is the one the element was built with.
+        pendingPosition = QFGeoPoint2D(px, py);
+    }
+    IDisplayable::Serialize(file);
+    return true;
+}
+
+void KTElement::SetPosture(uint16_t posture)
+{
+    if (m_posture == KTPosture::Dead && posture != KTPosture::CarriedDead) return;
+    m_previousPosture = m_posture;
+    m_posture = posture;
+}
+
+void KTElement::PushSeen()
+{
+    if (m_seen++ == 0) {
+        SetDisplayed(true, false);
+        m_shown = 1;
+        m_seenOnce = 1;
+    }
+}
+
+void KTElement::PopSeen()
+{
+    if (m_seen == 0) return;
+    if (--m_seen == 0) {
+        SetDisplayed(false, false);
+        m_shown = 0;
+    }
+}
+
+KTWorldElement* KTElement::FindById(int32_t id, const std::vector<KTWorldElement*>& elements)
+{
+    for (KTWorldElement* element : elements)
+        if (element && element->Id() == id) return element;
+    return nullptr;
+}
+
+void KTElement::Project(QFSurfaceHost& host, int32_t surface, const QFGeoBoundingBox2D& visible,
+                        const QFGeoPoint2D& origin, uint16_t colour, uint16_t brightness) const
+{
+    const auto& line = m_placement.trajectory;
+    if (line.empty()) return;
+    if (brightness != 0) {
+        const uint32_t green = brightness * 231u / 100u;
+        const uint32_t blue = brightness * 191u / 100u;
+        colour = host.BitDepth() == 15 ? static_cast<uint16_t>(((green >> 3) << 5) | (blue >> 3))
+                                       : static_cast<uint16_t>(((green >> 2) << 5) | (blue >> 3));
+    }
+    QFViewport view;
+    if (!host.LockViewport(surface, view)) return;
+    auto dot = [&](float x, float y, float z) {
+        const float sx = x, sy = y - z;
+        const float left = std::max(sx - 1.0f, visible.min.x), right = std::min(sx + 1.0f, visible.max.x);
+        const float top = std::max(sy - 1.0f, visible.min.y), bottom = std::min(sy + 1.0f, visible.max.y);
+        if (left >= right || top >= bottom) return;
+        const int32_t dx = static_cast<int32_t>(origin.x - visible.min.x);
+        const int32_t dy = static_cast<int32_t>(origin.y - visible.min.y);
+        for (int32_t py = static_cast<int32_t>(top) + dy; py < static_cast<int32_t>(bottom) + dy; ++py)
+            for (int32_t px = static_cast<int32_t>(left) + dx; px < static_cast<int32_t>(right) + dx; ++px)
+                if (px >= 0 && py >= 0 && px < view.width && py < view.height) view.Row(py)[px] = colour;
+    };
+    QFVector3 from = m_placement.worldPosition;
+    float carried = 0.0f;  // distance walked since the last dot
+    for (const KTTrajectoryRecord& point : line) {
+        const float ex = point.x - from.x, ey = point.y - from.y, ez = point.z - from.z;
+        const float length = std::sqrt(ex * ex + ey * ey + ez * ez);
+        float at = ProjectDotSpacing - carried;
+        while (at <= length && length > 0.0f) {
+            const float t = at / length;
+            dot(from.x + ex * t, from.y + ey * t, from.z + ez * t);
+            at += ProjectDotSpacing;
+        }
+        carried = length - (at - ProjectDotSpacing);
+        from = QFVector3{point.x, point.y, point.z};
+    }
+    host.Unlock(surface);
+}

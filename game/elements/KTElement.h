@@ -1,0 +1,100 @@
+#pragma once
+// The base of every element of the mission: its kind and id, its placement, visibility by the
+// player characters' sight and hearing, posture, light level, and the element part that ends
+// every element's saved record. Until a class of its own lands, an element of any kind is a
+// plain KTElement with that kind and class code: it draws nothing and stays in the world.
+
+#include <cstdint>
+#include <vector>
+
+#include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFVector3.h"
+#include "game/level/KTLevelElement.h"
+#include "game/level/KTPlacementElement.h"
+#include "game/level/KTPositionInterface.h"
+#include "game/world/KTWorldElement.h"
+
+class QFFile;
+class QFSurfaceHost;
+class KTSector;
+
+namespace KTPosture {
+constexpr uint16_t Standing = 1;
+constexpr uint16_t Dead = 8;
+constexpr uint16_t CarriedDead = 10;
+}  // namespace KTPosture
+
+class KTElement : public KTWorldElement, public KTLevelElement, public KTPlacementElement {
+public:
+    // Distance in map units between two dots of a projected throw line.
+    static constexpr float ProjectDotSpacing = 7.0f;
+
+    KTElement(uint32_t kind, bool shown);
+    ~KTElement() override = default;
+
+    // The drawing of the classes that have sprites; a plain element draws nothing.
+    void Display() override {}
+    float GetDepth() override { return m_placement.mapPosition.y; }
+    bool Update() override { return true; }
+    KTElement* AsElement() override { return this; }
+
+    // The element part: the tail of every element's record. Reading keeps the creation id and
+    // warns when the stored one differs.
+    virtual bool Serialize(QFFile& file) override;
+    // A dead element only goes on to being carried.
+    virtual void SetPosture(uint16_t posture);
+    uint16_t Posture() const { return m_posture; }
+    uint16_t PreviousPosture() const { return m_previousPosture; }
+
+    void PushSeen();
+    void PopSeen();
+    void PushHeard() { ++m_heard; }
+    void PopHeard() { if (m_heard > 0) --m_heard; }
+    uint16_t SeenCount() const { return m_seen; }
+    uint16_t HeardCount() const { return m_heard; }
+    bool SeenOnce() const { return m_seenOnce != 0; }
+
+    // Draws the placement's kept throw line as 2 x 2 dots every ProjectDotSpacing units of 3-D
+    // distance from the element's 3-D position, clipped to the visible box.
+    void Project(QFSurfaceHost& host, int32_t surface, const QFGeoBoundingBox2D& visible, const QFGeoPoint2D& origin,
+                 uint16_t colour, uint16_t brightness) const;
+
+    // The first element of that id in the list, or null; empty entries are skipped.
+    static KTWorldElement* FindById(int32_t id, const std::vector<KTWorldElement*>& elements);
+
+    bool inWorld = true;
+    uint8_t outlineColours[10] = {};
+    uint32_t outlineColourIndex = 0;
+    uint16_t outlineWidth = 0;
+    uint8_t pending2D = 0;
+    uint8_t pending3D = 0;
+    QFGeoPoint2D pendingPosition;
+    QFVector3 pendingPosition3D{0, 0, 0};
+    uint8_t leftMap = 0;
+    uint8_t crushed = 0;
+    float lightLevel = 0.5f;
+
+    // Level geometry's view of the element.
+    uint32_t KindWord() const override { return m_kind; }
+    KTMapPosition MapPosition() const override;
+    KTSightObstacle* ProjectionArea() const override { return m_placement.projectionArea; }
+    QFGeoVector2D MotionVector() const override { return m_placement.mapMotionVector; }
+    void ChangeProjectionArea(KTSightObstacle* area) override { m_placement.ChangeProjectionArea(area); }
+    void UpdatePlacement() override { m_placement.Update(); }
+
+    // Anticollision's view.
+    int32_t ElementId() const override { return m_id; }
+    uint8_t AnticollisionByte() const override { return m_placement.anticollisionEnabled; }
+    KTPositionInterface& Placement() override { return m_placement; }
+    const KTPositionInterface& Placement() const { return m_placement; }
+    void CollectShape(KTGridList<KTRepulsivePoint>&, KTGridList<KTSectorLine>&, const KTPlacementElement&) override {}
+
+protected:
+    KTPositionInterface m_placement;
+    uint16_t m_posture = KTPosture::Standing;
+    uint16_t m_previousPosture = KTPosture::Standing;
+    uint8_t m_seenOnce = 0;
+    uint8_t m_shown;
+    uint16_t m_seen = 0;
+    uint16_t m_heard = 0;
+};

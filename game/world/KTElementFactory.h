@@ -1,0 +1,21 @@
+#pragma once
+// The one place the loaders make elements: by kind and class code. The element classes
+// register the factory that knows them; a kind without a class of its own is made as a plain
+// element of that kind and code.
+
+#include <cstdint>
+
+#include "game/world/KTElementKind.h"
+
+class KTWorldElement;
+
+class KTElementFactory {
+public:
+    virtual ~KTElementFactory() = default;
+    // shown: whether the element starts shown (NPCs start hidden until a player character sees them).
+    virtual KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) = 0;
+
+    // The registered factory, or null.
+    static KTElementFactory* Get();
+    static void Set(KTElementFactory* factory);
+};

@@ -1,0 +1,316 @@
+#include "game/world/KTEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFSurfaceHost.h"
+#include "game/app/KTMessage.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessenger.h"
+
+namespace {
+KTEngine* g_world = nullptr;
+// The placement bit of a surface in video memory, as the draw manager numbers it.
+constexpr uint32_t VideoMemory = 0x02;
+
+bool Failed(QFFile& file)
+{
+    return ReportError(false, "KTengine", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+}
+}  // namespace
+
+uint16_t KTEngine::voicePause = 0;
+
+void KTScrollBlock::FillStepTables()
+{
+    float g = 6.0f;
+    firstSteps[0] = 0.0f;
+    for (uint32_t i = 1; i < StepCount; ++i) {
+        if (static_cast<int32_t>(g) % 2 == 1) g += 1.0f;
+        firstSteps[i] = std::floor(g);
+        if (g < 31.0f) g *= 1.05f;
+    }
+    secondSteps = firstSteps;
+}
+
+bool KTScrollBlock::Serialize(QFFile& file)
+{
+    uint16_t padding = 0;
+    // The vector's type tag is written as 0 and ignored when read.
+    uint32_t tag = 0;
+    float x = vector.x, y = vector.y;
+    if (file.ReadWriteValue(horizontalReverse) < 0 || file.ReadWriteValue(verticalReverse) < 0 ||
+        file.ReadWriteValue(horizontalSteps) < 0 || file.ReadWriteValue(verticalSteps) < 0 ||
+        file.ReadWriteValue(padding) < 0 || file.ReadWriteValue(surfaces[0]) < 0 ||
+        file.ReadWriteValue(surfaces[1]) < 0)
+        return Failed(file);
+    for (float& f : firstSteps)
+        if (file.ReadWriteValue(f) < 0) return Failed(file);
+    for (float& f : secondSteps)
+        if (file.ReadWriteValue(f) < 0) return Failed(file);
+    if (file.ReadWriteValue(tag) < 0 || file.ReadWriteValue(x) < 0 || file.ReadWriteValue(y) < 0)
+        return Failed(file);
+    vector = QFGeoVector2D(x, y);
+    return true;
+}
+
+KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHeight,
+                   const KTWorldCompanions& companions)
+    : m_surfaces(surfaces), m_companions(companions)
+{
+    KTWorldElement::ResetIds(0);
+    g_world = this;
+    viewSize = QFGeoVector2D(viewWidth, viewHeight);
+    if (m_surfaces) backgroundSurface = m_surfaces->CreateSurface(viewWidth, viewHeight, VideoMemory);
+    m_scroll.FillStepTables();
+    voicePause = 0;
+    KTMessenger::GetInstance()->AddListener(this);
+}
+
+KTEngine::~KTEngine()
+{
+    KTMessenger::GetInstance()->RemoveListener(this);
+    DeleteRemoved();
+    for (KTWorldElement* element : m_elements) delete element;
+    m_elements.clear();
+    m_displayList.clear();
+    if (m_surfaces) {
+        for (uint32_t id : m_scroll.surfaces)
+            if (id != 0 && static_cast<int32_t>(id) != backgroundSurface)
+                m_surfaces->DeleteSurface(static_cast<int32_t>(id));
+        for (int32_t id : {mapSurface, minimapSurface, backgroundSurface})
+            if (id >= 0) m_surfaces->DeleteSurface(id);
+    }
+    if (g_world == this) g_world = nullptr;
+}
+
+KTEngine* KTEngine::Current() { return g_world; }
+
+void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int32_t index)
+{
+    if (!element) return;
+    if (index < 0 || static_cast<size_t>(index) >= m_elements.size())
+        m_elements.push_back(element);
+    else
+        m_elements.insert(m_elements.begin() + index, element);
+    if (script) m_scriptObjects.push_back(element->Id());
+    if (world) AddToDisplayList(element);
+
+    const uint32_t kind = element->Kind();
+    const int32_t id = element->Id();
+    switch (KTElementKind::CategoryOf(kind)) {
+    case KTElementKind::Category::Human:
+        m_actors.push_back(id);
+        if (KTElementKind::IsPlayerCharacter(kind)) {
+            element->SetTeamIndex(static_cast<int32_t>(m_pcs.size()));
+            m_pcs.push_back(id);
+        } else if (KTElementKind::IsNpc(kind)) {
+            m_npcs.push_back(id);
+            if (KTElementKind::IsSoldier(kind)) m_soldiers.push_back(id);
+        }
+        break;
+    case KTElementKind::Category::Mobile:
+        m_mobiles.push_back(id);
+        // The parts are elements of their own, owned by the list, but drawn through the whole.
+        for (uint32_t i = 0; i < element->PartCount(); ++i)
+            if (KTWorldElement* part = element->Part(i)) m_elements.push_back(part);
+        break;
+    default:
+        break;
+    }
+}
+
+bool KTEngine::RemoveElement(KTWorldElement* element, bool unregister, bool displayOnly)
+{
+    RemoveFromDisplayList(element);
+    if (displayOnly) return true;
+    auto erase = [](std::vector<int32_t>& list, int32_t id) {
+        list.erase(std::remove(list.begin(), list.end(), id), list.end());
+    };
+    const int32_t id = element->Id();
+    auto at = std::find(m_elements.begin(), m_elements.end(), element);
+    if (at != m_elements.end()) m_elements.erase(at);
+    if (KTElementKind::CategoryOf(element->Kind()) == KTElementKind::Category::Mobile)
+        for (uint32_t i = 0; i < element->PartCount(); ++i) {
+            auto part = std::find(m_elements.begin(), m_elements.end(), element->Part(i));
+            if (part != m_elements.end()) m_elements.erase(part);
+        }
+    for (auto* list : {&m_actors, &m_pcs, &m_npcs, &m_soldiers, &m_mobiles}) erase(*list, id);
+    if (unregister) erase(m_scriptObjects, id);
+    return true;
+}
+
+void KTEngine::AddToDisplayList(KTWorldElement* element)
+{
+    // Inserting after every entry that does not draw after it is the append-then-stable-sort of
+    // the list, without the sort.
+    auto at = std::upper_bound(m_displayList.begin(), m_displayList.end(), element,
+                               [](KTWorldElement* a, KTWorldElement* b) { return KTDrawsBefore(*a, *b); });
+    m_displayList.insert(at, element);
+}
+
+void KTEngine::RemoveFromDisplayList(KTWorldElement* element)
+{
+    m_displayList.erase(std::remove(m_displayList.begin(), m_displayList.end(), element), m_displayList.end());
+}
+
+KTWorldElement* KTEngine::FindById(int32_t id) const
+{
+    if (id < 0) return nullptr;
+    for (KTWorldElement* element : m_elements)
+        if (element && element->Id() == id) return element;
+    return nullptr;
+}
+
+KTWorldElement* KTEngine::ElementAtSavedIndex(uint32_t index) const
+{
+    std::vector<KTWorldElement*> byId(m_elements);
+    std::stable_sort(byId.begin(), byId.end(), [](KTWorldElement* a, KTWorldElement* b) { return a->Id() < b->Id(); });
+    return index < byId.size() ? byId[index] : nullptr;
+}
+
+int32_t KTEngine::IndexOf(const KTWorldElement* element) const
+{
+    auto at = std::find(m_elements.begin(), m_elements.end(), element);
+    return at == m_elements.end() ? -1 : static_cast<int32_t>(at - m_elements.begin());
+}
+
+void KTEngine::SetSlowMotion(bool on)
+{
+    m_slowed = on ? 1 : 0;
+    KTWorldSound* sound = m_companions.sound;
+    if (on) {
+        if (sound) {
+            sound->SetMode(SoundMode::SlowMotion, false);
+            sound->PlayJingle(m_reserve < 25 ? KTSlowMotionJingle::End : KTSlowMotionJingle::Start);
+        }
+    } else if (sound) {
+        sound->SetMode(SoundMode::NormalSpeed, false);
+        sound->PlayJingle(KTSlowMotionJingle::Abort);
+    }
+}
+
+void KTEngine::SortElementsByDepth()
+{
+    std::sort(m_elements.begin(), m_elements.end(),
+              [](KTWorldElement* a, KTWorldElement* b) { return KTDrawsBefore(*a, *b); });
+}
+
+void KTEngine::ForgetId(int32_t id)
+{
+    for (int32_t* ref : {&followedElement, &inspectedElement, &elementUnderPointer, &previousElementUnderPointer})
+        if (*ref == id) *ref = -1;
+    m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), id), m_selection.end());
+    for (int32_t& entry : m_scriptObjects)
+        if (entry == id) entry = -1;
+}
+
+void KTEngine::DeleteRemoved()
+{
+    for (KTWorldElement* element : m_removed) {
+        ForgetId(element->Id());
+        // A compound element's parts were owned by the list with it.
+        if (KTElementKind::CategoryOf(element->Kind()) == KTElementKind::Category::Mobile)
+            for (uint32_t i = 0; i < element->PartCount(); ++i)
+                if (KTWorldElement* part = element->Part(i)) {
+                    ForgetId(part->Id());
+                    delete part;
+                }
+        delete element;
+    }
+    m_removed.clear();
+}
+
+EndCode KTEngine::Update()
+{
+    ++m_ticks;
+    if (m_slowed) {
+        if (m_reserve != 0) {
+            if (infiniteReserve) {
+                m_reserve = FullReserve;
+            } else {
+                if (m_reserve == 25 && m_companions.sound) m_companions.sound->PlayJingle(KTSlowMotionJingle::End);
+                --m_reserve;
+            }
+        }
+        if (m_reserve == 0) SetSlowMotion(false);
+        if (m_ticks % SlowedStepEvery != 0) return EndCode::None;
+        ++m_worldTime;
+    } else {
+        ++m_worldTime;
+        if (m_reserve < FullReserve) ++m_reserve;
+    }
+
+    m_grid.Tick();
+    if (voicePause > 0) --voicePause;
+
+    if (m_endCode != 0 && m_won) {
+        m_endCode = 0;
+        KTMessageCode leave(GameCommand::LeaveMission);
+        KTMessenger::GetInstance()->Dispatch(leave);
+    }
+    if (m_lost) m_endNow = 1;
+    if (m_endNow) return ComputeMissionEndCode();
+
+    SortElementsByDepth();
+
+    if (m_ticks % RemoveFinishedEvery == 0 && m_companions.sequences) m_companions.sequences->RemoveFinished();
+
+    // Backwards, so that a removal leaves the indexes still to visit in place. An element that
+    // answers false leaves the lists now and is deleted once every update of the step has run,
+    // since its own update may still be on the stack of a later one's call.
+    for (size_t i = m_elements.size(); i-- > 0;) {
+        if (i >= m_elements.size()) continue;
+        KTWorldElement* element = m_elements[i];
+        if (!element->Update()) {
+            RemoveElement(element, false, false);
+            m_removed.push_back(element);
+        }
+    }
+    DeleteRemoved();
+
+    if (m_companions.sequences) m_companions.sequences->RunQueuedElements(QueuedElementsPerStep);
+    if (m_companions.titbits) m_companions.titbits->Update();
+
+    for (size_t i = 0; i < m_timed.size();) {
+        KTTimedElement* timed = m_timed[i];
+        if (timed->StepsLeft() == 1) {
+            timed->End();
+            m_timed.erase(m_timed.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            timed->SetStepsLeft(timed->StepsLeft() - 1);
+            ++i;
+        }
+    }
+    return EndCode::None;
+}
+
+bool KTEngine::HandleEvent(KTMessage& message)
+{
+    if (message.category != MessageCategory::GameCommand) return false;
+    auto& command = static_cast<KTMessageCode&>(message);
+    switch (command.code) {
+    case GameCommand::LeaveMission:
+        m_endNow = 1;
+        return true;
+    case GameCommand::ToggleSlowedWorld:
+        SetSlowMotion(!m_slowed);
+        return true;
+    case GameCommand::BlockInput:
+        m_slowed = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool KTEngine::SerializeScriptElement(QFFile& file, KTWorldElement*& element)
+{
+    int32_t id = -1;
+    if (!file.IsReading() && element && IndexOf(element) >= 0) id = element->Id();
+    if (file.ReadWriteValue(id) < 0) return Failed(file);
+    if (file.IsReading()) element = FindById(id);
+    return true;
+}

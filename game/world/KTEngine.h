@@ -1,0 +1,158 @@
+#pragma once
+// The world of one running mission: it owns every element, keeps them registered by kind and
+// in depth order for drawing, and advances them one world step per pass of the frame loop,
+// with the slowed-world mode. Elements are named by id everywhere outside the element list;
+// the world resolves ids and is the only one that deletes elements.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "QFLibNG/QFGeoPoint2D.h"
+#include "game/app/KTMessageListener.h"
+#include "game/level/KTFastFindGrid.h"
+#include "game/world/KTWorldCompanions.h"
+#include "game/world/KTWorldElement.h"
+
+class QFFile;
+class QFSurfaceHost;
+
+// The smooth-scroll state, saved as its raw 284 bytes.
+struct KTScrollBlock {
+    static constexpr uint32_t StepCount = 32;
+    static constexpr uint32_t SavedSize = 284;
+
+    uint8_t horizontalReverse = 0;
+    uint8_t verticalReverse = 0;
+    uint16_t horizontalSteps = 0;
+    uint16_t verticalSteps = 0;
+    uint32_t surfaces[2] = {0, 0};
+    std::array<float, StepCount> firstSteps{};
+    std::array<float, StepCount> secondSteps{};
+    QFGeoVector2D vector;
+
+    // Both step tables by the one rule: 0, then a value from 6 grown by 5 % while below 31,
+    // nudged to even.
+    void FillStepTables();
+    bool Serialize(QFFile& file);
+};
+
+class KTEngine : public KTMessageListener {
+public:
+    static constexpr uint32_t FullReserve = 1499;
+    static constexpr uint32_t QueuedElementsPerStep = 1000;
+    static constexpr uint32_t SlowedStepEvery = 6;
+    static constexpr uint32_t SeparationEvery = 5;
+    static constexpr uint32_t RemoveFinishedEvery = 256;
+
+    // Surfaces are created through the host (none without one). The element creation counter
+    // restarts at 0.
+    KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHeight, const KTWorldCompanions& companions = {});
+    ~KTEngine() override;
+    KTEngine(const KTEngine&) = delete;
+    KTEngine& operator=(const KTEngine&) = delete;
+
+    // The world of the running mission, or null.
+    static KTEngine* Current();
+
+    // Registry. The world takes ownership of the element (and of a compound element's parts).
+    void AddElement(KTWorldElement* element, bool script, bool world, int32_t index);
+    // Takes the element out of every list (out of the display list only, with displayOnly);
+    // the caller owns it again. With unregister the script-object entry goes too.
+    bool RemoveElement(KTWorldElement* element, bool unregister, bool displayOnly);
+    void AddToDisplayList(KTWorldElement* element);
+    void RemoveFromDisplayList(KTWorldElement* element);
+
+    KTWorldElement* FindById(int32_t id) const;
+    // The saved 16-bit element index: the position in the element list in id order.
+    KTWorldElement* ElementAtSavedIndex(uint32_t index) const;
+    int32_t IndexOf(const KTWorldElement* element) const;
+
+    const std::vector<KTWorldElement*>& Elements() const { return m_elements; }
+    const std::vector<KTWorldElement*>& DisplayList() const { return m_displayList; }
+    const std::vector<int32_t>& Actors() const { return m_actors; }
+    const std::vector<int32_t>& PlayerCharacters() const { return m_pcs; }
+    const std::vector<int32_t>& Npcs() const { return m_npcs; }
+    const std::vector<int32_t>& Soldiers() const { return m_soldiers; }
+    const std::vector<int32_t>& Mobiles() const { return m_mobiles; }
+    // The script-object list: one entry per element added with the script flag (its id), and
+    // -1 for an empty entry.
+    const std::vector<int32_t>& ScriptObjects() const { return m_scriptObjects; }
+    void RegisterEmptyScriptObject() { m_scriptObjects.push_back(-1); }
+
+    // The world step: the mission's end code, EndCode::None while it goes on.
+    EndCode Update();
+    void SetSlowMotion(bool on);
+    // Engine-level sequence elements that wait some steps (not owned).
+    void AddTimedElement(KTTimedElement* element) { m_timed.push_back(element); }
+
+    bool HandleEvent(KTMessage& message) override;
+
+    // The selection, by id.
+    std::vector<int32_t>& Selection() { return m_selection; }
+
+    // End requests.
+    void RequestLost() { m_lost = 1; }
+    void RequestWon(uint8_t endCode) { m_won = 1; m_endCode = endCode; }
+    bool EndNow() const { return m_endNow != 0; }
+    EndCode ComputeMissionEndCode() const { return m_won ? EndCode::Accomplished : EndCode::FailedToTitle; }
+
+    // Script native serialiser of "Actor" and "Scroll": the element's id, -1 for none and for an
+    // element that is not in the list.
+    bool SerializeScriptElement(QFFile& file, KTWorldElement*& element);
+
+    KTFastFindGrid& Grid() { return m_grid; }
+    KTScrollBlock& Scroll() { return m_scroll; }
+    const KTScrollBlock& Scroll() const { return m_scroll; }
+
+    uint32_t TickCount() const { return m_ticks; }
+    uint32_t WorldTime() const { return m_worldTime; }
+    bool SlowedWorld() const { return m_slowed != 0; }
+    uint32_t Reserve() const { return m_reserve; }
+    void SetReserve(uint32_t reserve) { m_reserve = reserve; }
+    bool infiniteReserve = false;
+
+    // The id of the element the view follows, of the inspected one, of the one under the
+    // pointer: -1 for none. Cleared when their element leaves the world.
+    int32_t followedElement = -1;
+    int32_t inspectedElement = -1;
+    int32_t elementUnderPointer = -1;
+    int32_t previousElementUnderPointer = -1;
+
+    // Set by the level load.
+    QFGeoVector2D levelSize;
+    int32_t mapSurface = -1;
+    int32_t minimapSurface = -1;
+    int32_t backgroundSurface = -1;
+    uint32_t loadedElementCount = 0;
+    uint32_t beamMePoints = 0;
+    QFGeoVector2D viewSize;
+    QFGeoPoint2D viewPosition;
+
+    // The voice pause shared by every player character.
+    static uint16_t voicePause;
+
+private:
+    void SortElementsByDepth();
+    void DeleteRemoved();
+    void ForgetId(int32_t id);
+
+    QFSurfaceHost* m_surfaces;
+    KTWorldCompanions m_companions;
+    KTFastFindGrid m_grid;
+    KTScrollBlock m_scroll;
+    std::vector<KTWorldElement*> m_elements;  // owned
+    std::vector<KTWorldElement*> m_displayList;
+    std::vector<int32_t> m_actors, m_pcs, m_npcs, m_soldiers, m_mobiles;
+    std::vector<int32_t> m_scriptObjects;
+    std::vector<int32_t> m_selection;
+    std::vector<KTTimedElement*> m_timed;
+    // Elements that answered false in this step's updates: deleted after the step.
+    std::vector<KTWorldElement*> m_removed;
+    uint8_t m_endNow = 0, m_endCode = 0, m_won = 0, m_lost = 0;
+    uint32_t m_ticks = 0;
+    uint32_t m_worldTime = 0;
+    uint8_t m_slowed = 0;
+    uint32_t m_reserve = FullReserve;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The world's companions that other subsystems build: the sound system's part the world step
+// uses, the sequence manager and the titbits. Until their owners register, the world runs with
+// none and the step skips what they would do.
+
+#include <cstdint>
+
+#include "game/app/KTCodes.h"
+
+// The slowed world's jingles, numbered as the sound system numbers them.
+enum class KTSlowMotionJingle : int32_t { Start = 5, Abort = 6, End = 7 };
+
+class KTWorldSound {
+public:
+    virtual ~KTWorldSound() = default;
+    virtual void SetMode(SoundMode mode, bool flag) = 0;
+    virtual void PlayJingle(KTSlowMotionJingle jingle) = 0;
+};
+
+class KTWorldSequences {
+public:
+    virtual ~KTWorldSequences() = default;
+    virtual void RemoveFinished() = 0;
+    // Starts at most limit queued sequence elements from the head of the queue.
+    virtual void RunQueuedElements(uint32_t limit) = 0;
+};
+
+class KTWorldTitbits {
+public:
+    virtual ~KTWorldTitbits() = default;
+    virtual void Update() = 0;
+};
+
+// A sequence element that waits a number of world steps before it ends.
+class KTTimedElement {
+public:
+    virtual ~KTTimedElement() = default;
+    virtual int32_t StepsLeft() const = 0;
+    virtual void SetStepsLeft(int32_t steps) = 0;
+    // Ends the element (its state 0, with the flag set).
+    virtual void End() = 0;
+};
+
+struct KTWorldCompanions {
+    KTWorldSound* sound = nullptr;
+    KTWorldSequences* sequences = nullptr;
+    KTWorldTitbits* titbits = nullptr;
+};

@@ -1,0 +1,17 @@
+#include "game/world/KTWorldElement.h"
+
+namespace {
+int32_t g_nextId = 0;
+}
+
+KTWorldElement::KTWorldElement(uint32_t kind) : m_kind(kind), m_id(g_nextId++) {}
+
+int32_t KTWorldElement::NextId() { return g_nextId; }
+void KTWorldElement::ResetIds(int32_t next) { g_nextId = next; }
+
+bool KTDrawsBefore(KTWorldElement& a, KTWorldElement& b)
+{
+    if (a.IsBehind(b)) return true;
+    if (b.IsBehind(a)) return false;
+    return a.Id() < b.Id();
+}

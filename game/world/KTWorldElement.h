@@ -1,0 +1,50 @@
+#pragma once
+// What the mission world knows of every element it owns: its id, kind and class code, its
+// update, its depth and its saved state. The element classes derive from this; the world holds
+// the only owning pointers, and everything else names an element by its id.
+
+#include <cstdint>
+
+#include "game/app/IDisplayable.h"
+#include "game/world/KTElementKind.h"
+
+class KTElement;
+class QFFile;
+
+class KTWorldElement : public IDisplayable {
+public:
+    // The id is taken from the creation counter, which the world resets when it is built.
+    explicit KTWorldElement(uint32_t kind);
+    ~KTWorldElement() override = default;
+    KTWorldElement(const KTWorldElement&) = delete;
+    KTWorldElement& operator=(const KTWorldElement&) = delete;
+
+    int32_t Id() const { return m_id; }
+    uint32_t Kind() const { return m_kind; }
+    KTElementClassCode ClassCode() const { return m_classCode; }
+    void SetClassCode(KTElementClassCode code) { m_classCode = code; }
+
+    // False: the element leaves the world in this step.
+    virtual bool Update() = 0;
+    // The same object as the shell's element type, which this layer only forward-declares.
+    virtual KTElement* AsElement() = 0;
+    // Player characters: the position in the world's list when it was appended.
+    virtual void SetTeamIndex(int32_t /*index*/) {}
+    // The parts that a compound element brings into the element list with it (not owned by the
+    // list's caller: the world owns them once added).
+    virtual uint32_t PartCount() const { return 0; }
+    virtual KTWorldElement* Part(uint32_t /*index*/) const { return nullptr; }
+
+    // The creation counter: the id the next element gets.
+    static int32_t NextId();
+    static void ResetIds(int32_t next = 0);
+
+protected:
+    uint32_t m_kind;
+    int32_t m_id;
+    KTElementClassCode m_classCode = KTElementClassCode::None;
+};
+
+// The order of the display list and of the step's depth sort: back to front, and by id among
+// elements of equal depth, so that the order never depends on how the list was built.
+bool KTDrawsBefore(KTWorldElement& a, KTWorldElement& b);

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WorldFixture.h"
+
+using namespace worldtest;
+
+namespace {
+
+struct SlowRow {
+    const char* name;
+    uint32_t reserve;
+    bool infinite;
+    int calls;
+    std::vector<std::string> sound;  // from switching on to the last call
+    uint32_t reserveAfter;
+    bool slowedAfter;
+};
+
+TEST(KTEngineStep, SlowedWorldReserveAndJingles)
+{
+    const SlowRow rows[] = {
+        {"on at 24: the end jingle", 24, false, 0, {"mode 4", "jingle 7"}, 24, true},
+        {"on at 25: the start jingle", 25, false, 0, {"mode 4", "jingle 5"}, 25, true},
+        {"reaching 25 plays the end jingle once", 27, false, 3, {"mode 4", "jingle 5", "jingle 7"}, 24, true},
+        {"reaching 0 switches off", 2, false, 2, {"mode 4", "jingle 7", "mode 5", "jingle 6"}, 0, false},
+        {"infinite reserve", 100, true, 40, {"mode 4", "jingle 5"}, KTEngine::FullReserve, true},
+    };
+    for (const SlowRow& row : rows) {
+        RecordingSound sound;
+        KTWorldCompanions companions;
+        companions.sound = &sound;
+        KTEngine world(nullptr, 800, 600, companions);
+        world.SetReserve(row.reserve);
+        world.infiniteReserve = row.infinite;
+        world.SetSlowMotion(true);
+        for (int i = 0; i < row.calls; ++i) world.Update();
+        EXPECT_EQ(sound.calls, row.sound) << row.name;
+        EXPECT_EQ(world.Reserve(), row.reserveAfter) << row.name;
+        EXPECT_EQ(world.SlowedWorld(), row.slowedAfter) << row.name;
+    }
+}
+
+TEST(KTEngineStep, SixCallsMakeOneSlowedStepAndNormalStepsRefill)
+{
+    KTEngine world(nullptr, 800, 600);
+    auto* element = new TestElement(KTElementKind::Effect);
+    world.AddElement(element, true, true, -1);
+    world.SetReserve(1000);
+    world.SetSlowMotion(true);
+    for (int i = 0; i < 6; ++i) world.Update();
+    EXPECT_EQ(world.TickCount(), 6u);
+    EXPECT_EQ(world.WorldTime(), 1u);
+    EXPECT_EQ(element->updates, 1);
+    EXPECT_EQ(world.Reserve(), 994u);
+    world.SetSlowMotion(false);
+    world.Update();
+    EXPECT_EQ(world.WorldTime(), 2u);
+    EXPECT_EQ(world.Reserve(), 995u);
+}
+
+TEST(KTEngineStep, ElementAnsweringFalseLeavesAndIsDeletedAfterTheStep)
+{
+    RecordingSequences sequences;
+    KTWorldCompanions companions;
+    companions.sequences = &sequences;
+    KTEngine world(nullptr, 800, 600, companions);
+    int deleted = 0;
+    auto* first = new TestElement(KTElementKind::PlayerCharacter, 1.0f);
+    auto* leaving = new TestElement(KTElementKind::PlayerCharacter, 2.0f);
+    auto* last = new TestElement(KTElementKind::Effect, 3.0f);
+    leaving->keep = false;
+    leaving->deleted = &deleted;
+    // Updates walk from the back: the element before the leaving one still runs after it, and
+    // the leaving one is not yet deleted then.
+    int deletedSeenByFirst = -1;
+    first->onUpdate = [&] { deletedSeenByFirst = deleted; };
+    for (auto* e : {first, leaving, last}) world.AddElement(e, true, true, -1);
+    const int32_t leavingId = leaving->Id();
+    world.followedElement = leavingId;
+    world.Selection() = {first->Id(), leavingId};
+    EXPECT_EQ(world.Update(), EndCode::None);
+    EXPECT_EQ(first->updates, 1);
+    EXPECT_EQ(last->updates, 1);
+    EXPECT_EQ(deletedSeenByFirst, 0);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(world.FindById(leavingId), nullptr);
+    EXPECT_EQ(world.PlayerCharacters(), std::vector<int32_t>{first->Id()});
+    EXPECT_EQ(world.followedElement, -1);
+    EXPECT_EQ(world.Selection(), std::vector<int32_t>{first->Id()});
+    EXPECT_EQ(world.DisplayList().size(), 2u);
+    EXPECT_EQ(sequences.runs, std::vector<uint32_t>{KTEngine::QueuedElementsPerStep});
+}
+
+TEST(KTEngineStep, TimedElementsEndAfterTheirSteps)
+{
+    KTEngine world(nullptr, 800, 600);
+    TimedElement three(3), one(1), zero(0);
+    for (auto* t : {&three, &one, &zero}) world.AddTimedElement(t);
+    world.Update();
+    EXPECT_EQ(one.ended, 1);
+    EXPECT_EQ(three.ended, 0);
+    world.Update();
+    world.Update();
+    EXPECT_EQ(three.ended, 1);
+    EXPECT_EQ(zero.ended, 0);
+    EXPECT_EQ(zero.steps, -3);
+}
+
+TEST(KTEngineStep, LostAndWonEndInTheSameStep)
+{
+    {
+        KTEngine world(nullptr, 800, 600);
+        auto* element = new TestElement(KTElementKind::Effect);
+        world.AddElement(element, true, true, -1);
+        world.RequestLost();
+        EXPECT_EQ(world.Update(), EndCode::FailedToTitle);
+        EXPECT_EQ(element->updates, 0);
+        EXPECT_EQ(world.Update(), EndCode::FailedToTitle);
+    }
+    {
+        // The won flag with an end code posts the leave command, which the world itself takes.
+        KTEngine world(nullptr, 800, 600);
+        world.RequestWon(1);
+        EXPECT_EQ(world.Update(), EndCode::Accomplished);
+        EXPECT_TRUE(world.EndNow());
+    }
+}
+
+TEST(KTEngineStep, RemovingFinishedSequencesEvery256Ticks)
+{
+    RecordingSequences sequences;
+    KTWorldCompanions companions;
+    companions.sequences = &sequences;
+    KTEngine world(nullptr, 800, 600, companions);
+    for (int i = 0; i < 512; ++i) world.Update();
+    EXPECT_EQ(sequences.removals, 2);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFRandom.h"
+#include "support/TestSupport.h"
+#include "WorldFixture.h"
+#include "game/app/KTMessenger.h"
+
+using namespace worldtest;
+
+namespace {
+
+TEST(KTEngineObject, ScrollStepTablesFollowTheirRule)
+{
+    KTEngine world(nullptr, 800, 600);
+    const std::vector<float> head = {0, 6, 6, 6, 6, 8, 8, 10, 10, 12, 12, 14, 16, 16, 18, 20, 22, 24, 26, 28, 30};
+    for (size_t i = 0; i < head.size(); ++i) {
+        EXPECT_EQ(world.Scroll().firstSteps[i], head[i]) << i;
+        EXPECT_EQ(world.Scroll().secondSteps[i], head[i]) << i;
+    }
+    EXPECT_EQ(std::count(world.Scroll().firstSteps.begin() + 21, world.Scroll().firstSteps.end(), 32.0f), 11);
+}
+
+TEST(KTEngineObject, ScrollBlockIsSavedAs284Bytes)
+{
+    testsupport::ScratchDir dir;
+    KTEngine world(nullptr, 800, 600);
+    world.Scroll().horizontalSteps = 7;
+    world.Scroll().vector = QFGeoVector2D(1.5f, -2.0f);
+    {
+        QFFile file;
+        ASSERT_EQ(file.Open(dir / "scroll", QFFile::ModeWrite), 0);
+        ASSERT_TRUE(world.Scroll().Serialize(file));
+        EXPECT_EQ(file.Position(), KTScrollBlock::SavedSize);
+    }
+    KTScrollBlock read;
+    QFFile file;
+    ASSERT_EQ(file.Open(dir / "scroll", QFFile::ModeRead), 0);
+    ASSERT_TRUE(read.Serialize(file));
+    EXPECT_EQ(read.horizontalSteps, 7);
+    EXPECT_EQ(read.firstSteps, world.Scroll().firstSteps);
+    EXPECT_EQ(read.vector.y, -2.0f);
+    // A block cut short fails with the file's reason.
+    testsupport::WriteFile(dir.Path() / "short", std::string(100, '\0'));
+    QFFile cut;
+    ASSERT_EQ(cut.Open(dir / "short", QFFile::ModeRead), 0);
+    testsupport::CollectWarnings warnings;
+    EXPECT_FALSE(read.Serialize(cut));
+    EXPECT_TRUE(warnings.Saw("Serialize failed reason is"));
+}
+
+TEST(KTEngineObject, NewWorldRestartsIdsAndTeardownDeletesElementsAndSurfaces)
+{
+    fixtures::MemorySurfaceHost host;
+    int deleted = 0;
+    {
+        TestElement before(1);
+        (void)before;
+        KTEngine world(&host, 800, 600);
+        EXPECT_EQ(KTEngine::Current(), &world);
+        EXPECT_EQ(host.Count(), 1u);  // the background
+        world.mapSurface = host.CreateSurface(64, 64, 0);
+        for (int i = 0; i < 3; ++i) {
+            auto* element = new TestElement(KTElementKind::Effect);
+            element->deleted = &deleted;
+            EXPECT_EQ(element->Id(), i);
+            world.AddElement(element, true, true, -1);
+        }
+    }
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(host.Count(), 0u);
+    EXPECT_EQ(KTEngine::Current(), nullptr);
+}
+
+TEST(KTEngineObject, ScriptElementsAreSavedById)
+{
+    testsupport::ScratchDir dir;
+    KTEngine world(nullptr, 800, 600);
+    auto* a = new TestElement(KTElementKind::Effect);
+    auto* b = new TestElement(KTElementKind::Effect);
+    world.AddElement(a, true, true, -1);
+    world.AddElement(b, true, true, -1);
+    TestElement outside(KTElementKind::Effect);
+    {
+        QFFile file;
+        ASSERT_EQ(file.Open(dir / "ids", QFFile::ModeWrite), 0);
+        KTWorldElement* refs[3] = {b, nullptr, &outside};
+        for (auto*& ref : refs) ASSERT_TRUE(world.SerializeScriptElement(file, ref));
+    }
+    QFFile file;
+    ASSERT_EQ(file.Open(dir / "ids", QFFile::ModeRead), 0);
+    KTWorldElement* read[3] = {a, a, a};
+    for (auto*& ref : read) ASSERT_TRUE(world.SerializeScriptElement(file, ref));
+    EXPECT_EQ(read[0], b);
+    EXPECT_EQ(read[1], nullptr);
+    EXPECT_EQ(read[2], nullptr);  // not in the element list: saved as none
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// A world without a screen and elements with just what the registry and the step look at.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/world/KTEngine.h"
+#include "game/world/KTWorldElement.h"
+#include "tools/MemorySurfaceHost.h"
+
+namespace worldtest {
+
+class TestElement : public KTWorldElement {
+public:
+    explicit TestElement(uint32_t kind, float depth = 0.0f) : KTWorldElement(kind), depth(depth) {}
+    ~TestElement() override
+    {
+        if (deleted) ++*deleted;
+    }
+    void Display() override {}
+    float GetDepth() override { return depth; }
+    bool Update() override
+    {
+        ++updates;
+        if (onUpdate) onUpdate();
+        return keep;
+    }
+    KTElement* AsElement() override { return nullptr; }
+    void SetTeamIndex(int32_t index) override { team = index; }
+    uint32_t PartCount() const override { return static_cast<uint32_t>(parts.size()); }
+    KTWorldElement* Part(uint32_t index) const override { return parts[index]; }
+
+    float depth;
+    bool keep = true;
+    int updates = 0;
+    int32_t team = -1;
+    int* deleted = nullptr;
+    std::function<void()> onUpdate;
+    std::vector<KTWorldElement*> parts;
+};
+
+class RecordingSound : public KTWorldSound {
+public:
+    void SetMode(SoundMode mode, bool) override { calls.push_back("mode " + std::to_string(static_cast<int>(mode))); }
+    void PlayJingle(KTSlowMotionJingle jingle) override
+    {
+        calls.push_back("jingle " + std::to_string(static_cast<int>(jingle)));
+    }
+    std::vector<std::string> calls;
+};
+
+class RecordingSequences : public KTWorldSequences {
+public:
+    void RemoveFinished() override { ++removals; }
+    void RunQueuedElements(uint32_t limit) override { runs.push_back(limit); }
+    int removals = 0;
+    std::vector<uint32_t> runs;
+};
+
+class TimedElement : public KTTimedElement {
+public:
+    explicit TimedElement(int32_t steps) : steps(steps) {}
+    int32_t StepsLeft() const override { return steps; }
+    void SetStepsLeft(int32_t s) override { steps = s; }
+    void End() override { ++ended; }
+    int32_t steps;
+    int ended = 0;
+};
+
+}  // namespace worldtest
