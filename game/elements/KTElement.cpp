@@ -7,6 +7,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
+#include "game/world/KTBeamMePoint.h"
 
 namespace {
 // The archive version from which the seen-once byte is saved.
@@ -130,4 +131,16 @@ void KTElement::Project(QFSurfaceHost& host, int32_t surface, const QFGeoBoundin
         from = QFVector3{point.x, point.y, point.z};
     }
     host.Unlock(surface);
+}
+
+void KTElement::PrepareForMission(const KTBeamMePoint& point)
+{
+    m_placement.layer = point.layer;
+    m_placement.sector = point.sector;
+    m_placement.projectionArea = point.projectionArea;
+    m_placement.material = point.groundMaterial;
+    m_placement.direction = static_cast<int32_t>(point.direction & 0xF);
+    m_placement.targetDirection = m_placement.direction;
+    m_placement.SetMapPoint(point.position);
+    beamMeId = point.index;
 }

@@ -36,7 +36,11 @@ public:
     void Display() override {}
     float GetDepth() override { return m_placement.mapPosition.y; }
     bool Update() override { return true; }
+    // Until player characters have their class: a box at the point.
+    void PrepareForMission(const KTBeamMePoint& point) override;
+    uint32_t beamMeId = 0xFFFFFFFF;
     KTElement* AsElement() override { return this; }
+    KTPlacementElement* AsPlacement() override { return this; }
 
     // The element part: the tail of every element's record. Reading keeps the creation id and
     // warns when the stored one differs.

@@ -9,6 +9,9 @@
 #include "game/app/KTMessage.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
+#include "game/level/KTLevelMobile.h"
+#include "game/level/KTPlacementElement.h"
+#include "game/level/KTPositionInterface.h"
 
 namespace {
 KTEngine* g_world = nullptr;
@@ -67,11 +70,19 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     m_scroll.FillStepTables();
     voicePause = 0;
     KTMessenger::GetInstance()->AddListener(this);
+    KTLevelWorld::SetCurrent(this);
+    KTPlacementWorld::SetCurrent(this);
+    KTMissionView::SetCurrent(this);
+    IWorldFrameClock::SetInstance(this);
 }
 
 KTEngine::~KTEngine()
 {
     KTMessenger::GetInstance()->RemoveListener(this);
+    if (KTLevelWorld::Current() == this) KTLevelWorld::SetCurrent(nullptr);
+    if (KTPlacementWorld::Current() == this) KTPlacementWorld::SetCurrent(nullptr);
+    if (KTMissionView::Current() == this) KTMissionView::SetCurrent(nullptr);
+    if (IWorldFrameClock::GetInstance() == this) IWorldFrameClock::SetInstance(nullptr);
     DeleteRemoved();
     for (KTWorldElement* element : m_elements) delete element;
     m_elements.clear();
@@ -313,4 +324,39 @@ bool KTEngine::SerializeScriptElement(QFFile& file, KTWorldElement*& element)
     if (file.ReadWriteValue(id) < 0) return Failed(file);
     if (file.IsReading()) element = FindById(id);
     return true;
+}
+
+KTLevelMobile* KTEngine::Mobile(uint32_t index) const
+{
+    if (index >= m_mobiles.size()) return nullptr;
+    KTWorldElement* element = FindById(m_mobiles[index]);
+    return element ? element->AsLevelMobile() : nullptr;
+}
+
+bool KTEngine::FirstPlayerFootprint(QFGeoBoundingBox2D& footprint) const
+{
+    if (m_pcs.empty()) return false;
+    KTWorldElement* pc = FindById(m_pcs.front());
+    KTPlacementElement* placed = pc ? pc->AsPlacement() : nullptr;
+    if (!placed) return false;
+    footprint = placed->Placement().GetFootprintBox(0);
+    return true;
+}
+
+KTPlacementElement* KTEngine::ElementAt(uint32_t index) const
+{
+    return index < m_elements.size() ? m_elements[index]->AsPlacement() : nullptr;
+}
+
+KTPlacementElement* KTEngine::FindElement(int32_t id) const
+{
+    KTWorldElement* element = FindById(id);
+    return element ? element->AsPlacement() : nullptr;
+}
+
+int32_t KTEngine::MobileElementId(const KTLevelMobile& mobile) const
+{
+    for (int32_t id : m_mobiles)
+        if (KTWorldElement* element = FindById(id); element && element->AsLevelMobile() == &mobile) return id;
+    return -1;
 }

@@ -11,7 +11,11 @@
 
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "game/app/KTMessageListener.h"
+#include "game/app/IWorldFrameClock.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTLevelWorld.h"
+#include "game/level/KTMissionView.h"
+#include "game/level/KTPlacementWorld.h"
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
 
@@ -38,7 +42,11 @@ struct KTScrollBlock {
     bool Serialize(QFFile& file);
 };
 
-class KTEngine : public KTMessageListener {
+class KTEngine : public KTMessageListener,
+                 public KTLevelWorld,
+                 public KTPlacementWorld,
+                 public KTMissionView,
+                 public IWorldFrameClock {
 public:
     static constexpr uint32_t FullReserve = 1499;
     static constexpr uint32_t QueuedElementsPerStep = 1000;
@@ -89,6 +97,20 @@ public:
 
     bool HandleEvent(KTMessage& message) override;
 
+    // Level geometry's view of the world.
+    uint32_t MobileCount() const override { return static_cast<uint32_t>(m_mobiles.size()); }
+    KTLevelMobile* Mobile(uint32_t index) const override;
+    bool FirstPlayerFootprint(QFGeoBoundingBox2D& footprint) const override;
+    void ShowAreaCursor(int32_t) override {}
+    uint32_t ElementCount() const override { return static_cast<uint32_t>(m_elements.size()); }
+    KTPlacementElement* ElementAt(uint32_t index) const override;
+    KTPlacementElement* FindElement(int32_t id) const override;
+    int32_t MobileElementId(const KTLevelMobile& mobile) const override;
+    const QFGeoVectorPolygon2D* CompoundOutline(const KTLevelMobile&) const override { return nullptr; }
+    uint32_t FrameCounter() const override { return m_ticks; }
+    uint16_t BlitValue() const override { return 0; }
+    uint32_t GetFrameCounter() const override { return m_ticks; }
+
     // The selection, by id.
     std::vector<int32_t>& Selection() { return m_selection; }
 
@@ -127,6 +149,8 @@ public:
     int32_t backgroundSurface = -1;
     uint32_t loadedElementCount = 0;
     uint32_t beamMePoints = 0;
+    // Per building of the level, in the grid's order: the ids of its tenants from the mission.
+    std::vector<std::vector<int32_t>> buildingTenants;
     QFGeoVector2D viewSize;
     QFGeoPoint2D viewPosition;
 

@@ -8,7 +8,10 @@
 #include "game/app/IDisplayable.h"
 #include "game/world/KTElementKind.h"
 
+class KTBeamMePoint;
 class KTElement;
+class KTLevelMobile;
+class KTPlacementElement;
 class QFFile;
 
 class KTWorldElement : public IDisplayable {
@@ -28,6 +31,13 @@ public:
     virtual bool Update() = 0;
     // The same object as the shell's element type, which this layer only forward-declares.
     virtual KTElement* AsElement() = 0;
+    // The same object as level geometry sees it: as placed (null for none) and as a moving
+    // obstacle (null for all but mobile elements).
+    virtual KTPlacementElement* AsPlacement() { return nullptr; }
+    virtual KTLevelMobile* AsLevelMobile() { return nullptr; }
+    // Player characters of the group: placed at their arrival point (position, floor, sector,
+    // surface, material and facing), which they keep as their beam-me id.
+    virtual void PrepareForMission(const KTBeamMePoint& /*point*/) {}
     // Player characters: the position in the world's list when it was appended.
     virtual void SetTeamIndex(int32_t /*index*/) {}
     // The parts that a compound element brings into the element list with it (not owned by the

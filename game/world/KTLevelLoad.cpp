@@ -1,0 +1,332 @@
+#include "game/world/KTLevelLoad.h"
+
+#include <cstdlib>
+
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFPicturePacked.h"
+#include "QFLibNG/QFSurfaceHost.h"
+#include "game/app/KTArchive.h"
+#include "game/app/KTChunks.h"
+#include "game/level/KTSightObstacle.h"
+#include "game/world/KTElementFactory.h"
+#include "game/world/KTEngine.h"
+#include "game/world/KTLevelChunkReaders.h"
+
+namespace {
+float g_ambientLight = 0.5f;
+
+// The bit of a sight obstacle's flags that makes it a projection area.
+constexpr uint32_t ProjectionAreaBit = 4;
+// A ground material of this or more stands for the level's default one.
+constexpr uint32_t MaterialCount = 10;
+constexpr uint16_t NoIndex = 0xFFFF;
+
+struct ReadFailure {};
+
+// A field read where the chunk ends early: the chunk layer reports the size when the chunk
+// ends, but a read must not run past its data first.
+template <class T>
+T Read(QFFile& file, const char* chunk)
+{
+    T value{};
+    if (file.ReadWriteValue(value) < 0)
+        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Chunk \"%s\" ends inside a record !", chunk);
+    return value;
+}
+
+// The element group's sub-chunks. The readers of mission player characters, targets,
+// civilians and soldiers come with their classes; until then their sub-chunks are skipped.
+struct ElementGroupReader {
+    uint32_t tag;
+    void (KTLevelLoad::*read)(QFFile& file);
+};
+const ElementGroupReader kElementGroupReaders[] = {
+    {KTChunkTag("GOOD"), &KTLevelLoad::ReadBeamMePoints},
+};
+}  // namespace
+
+float KTAmbientLight() { return g_ambientLight; }
+void KTSetAmbientLight(float light) { g_ambientLight = light; }
+
+const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders()
+{
+    // The geometry readers of the level (sight, materials, motion, masks, jump zones, lifts,
+    // light zones, grey zones, corners, buildings, bonds), the fixed targets and effects and the
+    // patches join this table as they land.
+    static const std::vector<KTLevelChunkReader> readers = {
+        {KTChunkTag("SND "), "Loading sound sources data from file", 1.0f, &KTLevelLoad::ReadSounds},
+        {KTChunkTag("MISC"), "Loading misc info from file", 1.0f, &KTLevelLoad::ReadMiscInfo},
+    };
+    return readers;
+}
+
+const std::vector<KTLevelChunkReader>& MissionChunkReaders()
+{
+    // Still to join: script sectors, doors, patches, ways, mobiles, AI data and bonuses.
+    static const std::vector<KTLevelChunkReader> readers = {
+        {KTChunkTag("GUYS"), "Loading building tenants", 1.0f, &KTLevelLoad::ReadBuildingTenants},
+        {KTChunkTag("ELEM"), nullptr, 0.0f, &KTLevelLoad::ReadElements},
+    };
+    return readers;
+}
+
+KTLevelLoad::KTLevelLoad(KTEngine& world, QFSurfaceHost* surfaces, const KTLevelLoadSettings& settings,
+                         const KTLevelLoadHooks& hooks)
+    : m_world(world), m_surfaces(surfaces), m_settings(settings), m_hooks(hooks)
+{
+}
+
+KTLevelLoad::~KTLevelLoad() = default;
+
+void KTLevelLoad::Advance(float step)
+{
+    if (m_hooks.advance) m_hooks.advance(step);
+}
+
+bool KTLevelLoad::Run()
+{
+    const std::string protoPath = m_settings.folder + "\\" + m_settings.protoLevelName + ".lwp";
+    const std::string missionPath = m_settings.folder + "\\" + m_settings.missionFileName + ".lwm";
+    QFFile proto, mission;
+    if (proto.Open(protoPath, QFFile::ModeRead) != 0) {
+        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Unable to open proto-level file !");
+        return false;
+    }
+    BeginChunk(proto, KTChunkTag("LWPL"), 1);
+    if (mission.Open(missionPath, QFFile::ModeRead) != 0) {
+        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Unable to open mission file !");
+        return false;
+    }
+    BeginChunk(mission, KTChunkTag("LWMI"), 1);
+
+    ReadHead(mission);
+    if (m_hooks.print) m_hooks.print("Loading background");
+    LoadMapFiles();
+    KTSetAmbientLight(AmbientLightOf(m_settings.lightValue));
+
+    Pass(proto, "proto-level", true);
+    Pass(mission, "mission", false);
+    EndChunk(mission);
+    EndChunk(proto);
+
+    m_world.Grid().CompileCellTables();
+    CreateTeamPCs();
+    if (m_settings.scriptsOn && !(m_hooks.hasScriptClass && m_hooks.hasScriptClass("StartUp")))
+        ReportError(true, "KTengine", __LINE__,
+                    "AUF WIEDERSEHEN : Structural error in KTD, a Level is missing its startup script.");
+    PlaceActors();
+    m_world.loadedElementCount = static_cast<uint32_t>(m_world.Elements().size());
+    return true;
+}
+
+void KTLevelLoad::ReadHead(QFFile& file)
+{
+    m_chunk = "HEAD";
+    const std::optional<uint32_t> tag = PeekChunkTag(file);
+    if (!tag || *tag != KTChunkTag("HEAD"))
+        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : The mission file does not begin with \"HEAD\" !");
+    BeginChunk(file, KTChunkTag("HEAD"), 3);
+    headLevelId = Read<uint32_t>(file, m_chunk);
+    Read<uint32_t>(file, m_chunk);
+    if (!SerializeString(file, mapName))
+        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Chunk \"HEAD\" ends inside the map name !");
+    Read<uint32_t>(file, m_chunk);
+    EndChunk(file);
+}
+
+void KTLevelLoad::LoadMapFiles()
+{
+    const std::string base = m_settings.folder + "\\" + mapName;
+    const std::string mapPath = base + ".map";
+    const std::string minimapPath = base + (m_settings.sideVariant == 1 ? "_PO" : "") + ".min";
+    QFPicturePacked map, minimap;
+    // A level without its picture has no size for the grid or the view: it cannot be played.
+    if (!map.Load(mapPath) || map.Width() == 0 || map.Height() == 0)
+        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Unable to load map picture \"%s\" !",
+                    mapPath.c_str());
+    Advance(10.0f);
+    m_world.levelSize = QFGeoVector2D(map.Width(), map.Height());
+    if (!minimap.Load(minimapPath) || minimap.Width() == 0 || minimap.Height() == 0)
+        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Unable to load minimap picture \"%s\" !",
+                    minimapPath.c_str());
+    m_world.Grid().SetSize(CellsFor(map.Width()), CellsFor(map.Height()));
+    if (m_surfaces) {
+        m_world.mapSurface = m_surfaces->CreateSurface(map.Width(), map.Height(), 0);
+        m_world.minimapSurface = m_surfaces->CreateSurface(minimap.Width(), minimap.Height(), 0);
+        if (m_world.mapSurface >= 0) map.BlitToSurface(*m_surfaces, m_world.mapSurface);
+        if (m_world.minimapSurface >= 0) minimap.BlitToSurface(*m_surfaces, m_world.minimapSurface);
+    }
+    Advance(10.0f);
+}
+
+void KTLevelLoad::Pass(QFFile& file, const char* /*fileName*/, bool proto)
+{
+    const auto& readers = proto ? ProtoLevelChunkReaders() : MissionChunkReaders();
+    while (const std::optional<uint32_t> tag = PeekChunkTag(file)) {
+        const KTLevelChunkReader* reader = nullptr;
+        for (const KTLevelChunkReader& r : readers)
+            if (r.tag == *tag) reader = &r;
+        if (!reader) {
+            SkipChunk(file);
+            continue;
+        }
+        if (reader->text && m_hooks.print) m_hooks.print(reader->text);
+        Advance(reader->progress);
+        (this->*reader->read)(file);
+        if (*tag == KTChunkTag("MISC") && miscLevelId != headLevelId)
+            ReportError(false, "KTengine", __LINE__,
+                        "ACHTUNG : Proto-level and mission do not match (This may cause crashes) !");
+    }
+}
+
+void KTLevelLoad::ReadMiscInfo(QFFile& file)
+{
+    m_chunk = "MISC";
+    BeginChunk(file, KTChunkTag("MISC"), 2);
+    miscLevelId = Read<uint32_t>(file, m_chunk);
+    Read<uint8_t>(file, m_chunk);
+    m_world.Grid().defaultGroundMaterial = Read<uint32_t>(file, m_chunk);
+    EndChunk(file);
+}
+
+void KTLevelLoad::ReadSounds(QFFile& file)
+{
+    if (m_hooks.readLevelSounds)
+        m_hooks.readLevelSounds(file);
+    else
+        SkipChunk(file);
+}
+
+void KTLevelLoad::ReadElements(QFFile& file)
+{
+    m_chunk = "ELEM";
+    BeginChunk(file, KTChunkTag("ELEM"), 2);
+    const uint16_t count = Read<uint16_t>(file, m_chunk);
+    for (uint16_t i = 0; i < count; ++i) {
+        Advance(20.0f / count);
+        const std::optional<uint32_t> tag = PeekChunkTag(file);
+        if (!tag)
+            ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Chunk \"ELEM\" holds fewer than %u groups !",
+                        static_cast<unsigned>(count));
+        bool read = false;
+        for (const ElementGroupReader& reader : kElementGroupReaders)
+            if (reader.tag == *tag) {
+                (this->*reader.read)(file);
+                read = true;
+            }
+        if (!read) SkipChunk(file);
+    }
+    m_chunk = "ELEM";
+    EndChunk(file);
+}
+
+void KTLevelLoad::ReadBeamMePoints(QFFile& file)
+{
+    m_chunk = "GOOD";
+    KTFastFindGrid& grid = m_world.Grid();
+    BeginChunk(file, KTChunkTag("GOOD"), 3);
+    const uint16_t count = Read<uint16_t>(file, m_chunk);
+    for (uint16_t i = 0; i < count; ++i) {
+        auto point = std::make_unique<KTBeamMePoint>();
+        const int16_t x = Read<int16_t>(file, m_chunk), y = Read<int16_t>(file, m_chunk);
+        point->position = QFGeoPoint2D(x, y);
+        point->direction = Read<uint32_t>(file, m_chunk);
+        point->idleValue = Read<uint32_t>(file, m_chunk);
+        const uint16_t area = Read<uint16_t>(file, m_chunk);
+        if (area != NoIndex) {
+            auto& obstacles = grid.SightObstaclesInFileOrder();
+            if (area >= obstacles.Count())
+                ReportError(true, "KTengine", __LINE__,
+                            "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GOOD\" record %u names projection area %u of %u !",
+                            static_cast<unsigned>(i), static_cast<unsigned>(area),
+                            static_cast<unsigned>(obstacles.Count()));
+            KTSightObstacle* obstacle = obstacles.At(area);
+            if (!(obstacle->flags & ProjectionAreaBit))
+                ReportError(true, "KTengine", __LINE__,
+                            "DA FÄLLT MIR NICHTS MEHR EIN ! Beam-me (%d,%d) not lying on projection area !", x, y);
+            if (!obstacle->bounds.Contains(point->position))
+                ReportError(true, "KTengine", __LINE__,
+                            "DA FÄLLT MIR NICHTS MEHR EIN ! Beam-me (%d,%d) map position not lying in projection area "
+                            "screen box !",
+                            x, y);
+            point->projectionArea = obstacle;
+        }
+        const uint16_t sector = Read<uint16_t>(file, m_chunk);
+        if (sector >= grid.Sectors().Count())
+            ReportError(true, "KTengine", __LINE__,
+                        "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GOOD\" record %u names sector %u of %u !",
+                        static_cast<unsigned>(i), static_cast<unsigned>(sector),
+                        static_cast<unsigned>(grid.Sectors().Count()));
+        point->sector = grid.Sectors().At(sector);
+        point->layer = Read<uint16_t>(file, m_chunk);
+        if (point->layer > grid.FloorCount())
+            ReportError(true, "KTengine", __LINE__, "AUF WIEDERSEHEN : Beam-me at (%f,%f) lying on wrong layer (%d) !",
+                        static_cast<double>(x), static_cast<double>(y), point->layer);
+        const uint32_t material = Read<uint32_t>(file, m_chunk);
+        point->groundMaterial = static_cast<uint8_t>(material < MaterialCount ? material : grid.defaultGroundMaterial);
+        for (uint16_t bit = 0; bit < 10; ++bit)
+            if (Read<uint8_t>(file, m_chunk) & 1) point->flags |= static_cast<uint16_t>(1u << bit);
+        point->index = i;
+        if (Read<uint8_t>(file, m_chunk) != 0 && !SerializeString(file, point->scriptClass))
+            ReportError(true, "KTengine", __LINE__,
+                        "STRENGSTENS UNTERSAGT : Chunk \"GOOD\" record %u ends inside its script class !",
+                        static_cast<unsigned>(i));
+        Read<uint8_t>(file, m_chunk);
+        m_points.push_back(std::move(point));
+    }
+    EndChunk(file);
+    m_world.beamMePoints = static_cast<uint32_t>(m_points.size());
+}
+
+void KTLevelLoad::ReadBuildingTenants(QFFile& file)
+{
+    m_chunk = "GUYS";
+    BeginChunk(file, KTChunkTag("GUYS"), 2);
+    const uint16_t buildings = Read<uint16_t>(file, m_chunk);
+    m_world.buildingTenants.assign(buildings, {});
+    for (uint16_t b = 0; b < buildings; ++b) {
+        const uint16_t tenants = Read<uint16_t>(file, m_chunk);
+        for (uint16_t t = 0; t < tenants; ++t) {
+            const uint16_t index = Read<uint16_t>(file, m_chunk);
+            KTWorldElement* element = m_world.ElementAtSavedIndex(index);
+            if (!element)
+                ReportError(true, "KTengine", __LINE__,
+                            "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GUYS\" building %u tenant %u names element %u of %u !",
+                            static_cast<unsigned>(b), static_cast<unsigned>(t), static_cast<unsigned>(index),
+                            static_cast<unsigned>(m_world.Elements().size()));
+            if (KTElementKind::IsHuman(element->Kind()))
+                m_world.buildingTenants[b].push_back(element->Id());
+            else
+                ReportError(false, "KTengine", __LINE__, "VERBOTEN : A building occupant is not a human !");
+        }
+        Read<uint8_t>(file, m_chunk);
+    }
+    EndChunk(file);
+}
+
+void KTLevelLoad::CreateTeamPCs()
+{
+    std::vector<KTCharacterSlot*> slots;
+    for (auto& point : m_points) slots.push_back(point.get());
+    if (m_hooks.assignGroup) m_hooks.assignGroup(slots);
+    KTElementFactory* factory = KTElementFactory::Get();
+    for (uint32_t i = 0; i < m_points.size() && i < m_world.beamMePoints; ++i) {
+        KTBeamMePoint& point = *m_points[i];
+        KTWorldElement* pc = point.member && factory ? factory->Create(KTElementKind::PlayerCharacter,
+                                                                      KTElementClassCode::PlayerCharacter, true)
+                                                     : nullptr;
+        if (!pc) {
+            m_world.RegisterEmptyScriptObject();
+            continue;
+        }
+        pc->PrepareForMission(point);
+        m_world.AddElement(pc, true, true, -1);
+    }
+}
+
+void KTLevelLoad::PlaceActors()
+{
+    // The actors' own placement (floor and free-place checks) needs their level records, which
+    // come with their classes.
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Loading one mission into a freshly built world: the proto-level file (".lwp") and the mission
+// file (".lwm"), each one pass over its chunks, then the group's player characters and the
+// placement checks. Every index a level file names is checked against its table; a bad one
+// stops loading with a report that names the chunk and the record.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/world/KTBeamMePoint.h"
+
+class KTEngine;
+class QFFile;
+class QFSurfaceHost;
+
+// What the level load asks of the rest of the game; the world's defaults answer for a load
+// without them.
+struct KTLevelLoadHooks {
+    // Loading screen.
+    std::function<void(float step)> advance;
+    std::function<void(const char* text)> print;
+    // The campaign fills the beam-me slots with members of the player's group.
+    std::function<void(const std::vector<KTCharacterSlot*>& slots)> assignGroup;
+    // The script machine: whether a class of that name exists, and binding the world to it.
+    std::function<bool(const std::string& className)> hasScriptClass;
+    // The level sounds of the proto-level ("SND "), read by the sound system. Without one the
+    // chunk is skipped.
+    std::function<void(QFFile& file)> readLevelSounds;
+};
+
+struct KTLevelLoadSettings {
+    std::string folder = "Data\\Levels";
+    std::string protoLevelName;
+    std::string missionFileName;
+    // The mission profile's light value, -10 .. 10.
+    float lightValue = 0.0f;
+    // The campaign's side variant: 1 takes the "_PO" minimap.
+    int32_t sideVariant = 0;
+    bool scriptsOn = true;
+};
+
+class KTLevelLoad {
+public:
+    KTLevelLoad(KTEngine& world, QFSurfaceHost* surfaces, const KTLevelLoadSettings& settings,
+                const KTLevelLoadHooks& hooks);
+    ~KTLevelLoad();
+
+    // Fatal reports on every structural fault; true when the level is loaded.
+    bool Run();
+
+    // The readers of the chunk tables.
+    void ReadMiscInfo(QFFile& file);
+    void ReadSounds(QFFile& file);
+    void ReadElements(QFFile& file);
+    void ReadBeamMePoints(QFFile& file);
+    void ReadBuildingTenants(QFFile& file);
+
+    // The group's player characters at the points the campaign filled; an empty script-object
+    // entry for every other point.
+    void CreateTeamPCs();
+
+    std::vector<std::unique_ptr<KTBeamMePoint>>& BeamMePoints() { return m_points; }
+    uint32_t headLevelId = 0;
+    uint32_t miscLevelId = 0;
+    std::string mapName;
+
+    // The level's ambient light from the profile's light value.
+    static float AmbientLightOf(float lightValue) { return (lightValue + 10.0f) * 0.05f; }
+    // Grid cells across a side of that many pixels.
+    static uint32_t CellsFor(uint32_t pixels) { return (pixels + 63) / 64; }
+
+private:
+    void ReadHead(QFFile& file);
+    void LoadMapFiles();
+    void Pass(QFFile& file, const char* fileName, bool proto);
+    void Advance(float step);
+    void PlaceActors();
+
+    KTEngine& m_world;
+    QFSurfaceHost* m_surfaces;
+    KTLevelLoadSettings m_settings;
+    KTLevelLoadHooks m_hooks;
+    std::vector<std::unique_ptr<KTBeamMePoint>> m_points;
+    const char* m_chunk = "";  // the chunk being read, for reports
+};
+
+// The level's ambient light, 0.5 until a level sets it.
+float KTAmbientLight();
+void KTSetAmbientLight(float light);

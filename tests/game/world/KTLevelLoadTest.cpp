@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "WorldFixture.h"
+#include "game/app/KTChunks.h"
+#include "game/level/KTSector.h"
+#include "game/world/KTElementFactory.h"
+#include "game/world/KTLevelLoad.h"
+#include "support/TestSupport.h"
+#include "tools/MissionFiles.h"
+
+using namespace worldtest;
+
+namespace {
+
+fixtures::BeamMeSpec Point(int16_t x, int16_t y, uint32_t direction)
+{
+    fixtures::BeamMeSpec p;
+    p.x = x;
+    p.y = y;
+    p.direction = direction;
+    return p;
+}
+
+class PlacedElement : public TestElement {
+public:
+    using TestElement::TestElement;
+    void PrepareForMission(const KTBeamMePoint& point) override { beamMe = static_cast<int32_t>(point.index); }
+    int32_t beamMe = -1;
+};
+
+class TestFactory : public KTElementFactory {
+public:
+    KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool) override
+    {
+        auto* element = new PlacedElement(kind);
+        element->SetClassCode(code);
+        return element;
+    }
+};
+
+class KTLevelLoadTest : public ::testing::Test {
+public:
+    KTLevelLoadTest()
+    {
+        KTElementFactory::Set(&factory);
+        std::string error;
+        EXPECT_TRUE(fixtures::WriteLevelPictures(dir.Path(), "demo", 640, 448, error)) << error;
+        mission.points = {Point(100, 120, 3), Point(200, 220, 18)};
+        mission.points[1].scriptClass = "Hero";
+        settings.folder = dir.Path().string();
+        settings.protoLevelName = "demo";
+        settings.missionFileName = "demo";
+        settings.scriptsOn = false;
+    }
+    ~KTLevelLoadTest() override { KTElementFactory::Set(nullptr); }
+
+    void WriteFiles(const std::string& protoExtra = {}, bool miscFirst = true)
+    {
+        fixtures::ChunkFileBuilder proto;
+        proto.Begin("LWPL", 1);
+        if (!miscFirst) proto.Bytes(protoExtra);
+        fixtures::MiscChunk(proto, mission.levelId, 4);
+        if (miscFirst) proto.Bytes(protoExtra);
+        proto.End();
+        testsupport::WriteFile(dir.Path() / "demo.lwp", proto.Str());
+        testsupport::WriteFile(dir.Path() / "demo.lwm", fixtures::MissionFile(mission));
+    }
+
+    // A world with one sector, loaded; the world stays for the checks.
+    std::unique_ptr<KTEngine> Load(const KTLevelLoadHooks& hooks = {})
+    {
+        auto world = std::make_unique<KTEngine>(nullptr, 800, 600);
+        // The grid owns its sectors once its tables are compiled.
+        sector = new KTSector;
+        world->Grid().Sectors().Add(sector);
+        KTLevelLoad load(*world, nullptr, settings, hooks);
+        last.reset();
+        load.Run();
+        lastPoints = load.BeamMePoints().size();
+        return world;
+    }
+
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    TestFactory factory;
+    KTSector* sector = nullptr;
+    fixtures::MissionSpec mission;
+    KTLevelLoadSettings settings;
+    std::unique_ptr<KTEngine> last;
+    size_t lastPoints = 0;
+};
+
+// What a loaded world holds, for comparing two loads.
+std::vector<std::string> Describe(const KTEngine& world)
+{
+    std::vector<std::string> out;
+    for (KTWorldElement* e : world.Elements())
+        out.push_back(std::to_string(e->Id()) + ":" + std::to_string(e->Kind()) + ":" +
+                      std::to_string(static_cast<PlacedElement*>(e)->beamMe));
+    out.push_back("points " + std::to_string(world.beamMePoints));
+    out.push_back("size " + std::to_string(world.levelSize.x) + "x" + std::to_string(world.levelSize.y));
+    return out;
+}
+
+KTLevelLoadHooks AssignAll()
+{
+    static int member;
+    KTLevelLoadHooks hooks;
+    hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
+        for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
+    };
+    return hooks;
+}
+
+TEST_F(KTLevelLoadTest, PermutedAndUnknownChunksGiveTheSameWorldAndTheSameIds)
+{
+    WriteFiles();
+    const auto plain = Describe(*Load(AssignAll()));
+    fixtures::ChunkFileBuilder unknown;
+    unknown.Begin("ZZZZ", 9).U32(77).Begin("MISC", 2).U32(99).End().End();
+    WriteFiles(unknown.Str(), false);
+    mission.extraChunks = unknown.Str();
+    testsupport::WriteFile(dir.Path() / "demo.lwm", fixtures::MissionFile(mission));
+    const auto other = Describe(*Load(AssignAll()));
+    EXPECT_EQ(plain, other);
+    EXPECT_EQ(plain.size(), 4u);  // two player characters
+    EXPECT_EQ(plain[0], "0:12:0");
+    EXPECT_EQ(plain[1], "1:12:1");
+    EXPECT_EQ(plain[3], "size 640.000000x448.000000");
+}
+
+TEST_F(KTLevelLoadTest, OnlyTheSecondPointAssignedGivesOnePcAndTwoScriptEntries)
+{
+    WriteFiles();
+    static int member;
+    KTLevelLoadHooks hooks;
+    hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
+        ASSERT_EQ(slots.size(), 2u);
+        slots[1]->member = reinterpret_cast<KTStateHuman*>(&member);
+    };
+    auto world = Load(hooks);
+    ASSERT_EQ(world->PlayerCharacters().size(), 1u);
+    EXPECT_EQ(static_cast<PlacedElement*>(world->FindById(world->PlayerCharacters()[0]))->beamMe, 1);
+    EXPECT_EQ(world->ScriptObjects(), (std::vector<int32_t>{-1, world->PlayerCharacters()[0]}));
+}
+
+TEST_F(KTLevelLoadTest, StructuralFaultsStopWithTheirTexts)
+{
+    struct Row {
+        const char* name;
+        std::function<void(KTLevelLoadTest&)> prepare;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"HEAD not first",
+         [](KTLevelLoadTest& t) {
+             fixtures::ChunkFileBuilder b;
+             b.Begin("LWMI", 1).Begin("ZZZZ", 1).End();
+             fixtures::HeadChunk(b, 1, "demo");
+             b.End();
+             testsupport::WriteFile(t.dir.Path() / "demo.lwm", b.Str());
+         },
+         "does not begin with \"HEAD\""},
+        {"no StartUp", [](KTLevelLoadTest& t) { t.settings.scriptsOn = true; },
+         "AUF WIEDERSEHEN : Structural error in KTD, a Level is missing its startup script."},
+        {"wrong layer",
+         [](KTLevelLoadTest& t) {
+             t.mission.points[0].layer = 1;
+             testsupport::WriteFile(t.dir.Path() / "demo.lwm", fixtures::MissionFile(t.mission));
+         },
+         "AUF WIEDERSEHEN : Beam-me at (%f,%f) lying on wrong layer (%d) !"},
+        {"bad sector index",
+         [](KTLevelLoadTest& t) {
+             t.mission.points[1].sector = 5;
+             testsupport::WriteFile(t.dir.Path() / "demo.lwm", fixtures::MissionFile(t.mission));
+         },
+         "Chunk \"GOOD\" record %u names sector %u of %u !"},
+        {"bad projection area index",
+         [](KTLevelLoadTest& t) {
+             t.mission.points[0].projectionArea = 3;
+             testsupport::WriteFile(t.dir.Path() / "demo.lwm", fixtures::MissionFile(t.mission));
+         },
+         "Chunk \"GOOD\" record %u names projection area %u of %u !"},
+        {"bad tenant index",
+         [](KTLevelLoadTest& t) {
+             t.mission.tenants = {{0}};
+             testsupport::WriteFile(t.dir.Path() / "demo.lwm", fixtures::MissionFile(t.mission));
+         },
+         "Chunk \"GUYS\" building %u tenant %u names element %u of %u !"},
+        {"no map picture", [](KTLevelLoadTest& t) { std::filesystem::remove(t.dir.Path() / "demo.map"); },
+         "Unable to load map picture \"%s\" !"},
+        {"no proto-level", [](KTLevelLoadTest& t) { std::filesystem::remove(t.dir.Path() / "demo.lwp"); },
+         "STRENGSTENS UNTERSAGT : Unable to open proto-level file !"},
+    };
+    for (const Row& row : rows) {
+        WriteFiles();
+        mission = fixtures::MissionSpec{};
+        mission.points = {Point(100, 120, 3), Point(200, 220, 18)};
+        settings.scriptsOn = false;
+        std::string error;
+        fixtures::WriteLevelPictures(dir.Path(), "demo", 640, 448, error);
+        row.prepare(*this);
+        try {
+            Load();
+            ADD_FAILURE() << row.name << ": loaded";
+        } catch (const testsupport::FatalReport& report) {
+            EXPECT_NE(report.format.find(row.text), std::string::npos) << row.name << ": " << report.format;
+        }
+        ClearOpenChunks();
+    }
+}
+
+TEST_F(KTLevelLoadTest, MismatchingLevelIdsOnlyWarn)
+{
+    mission.levelId = 2;
+    WriteFiles();
+    mission.levelId = 3;
+    testsupport::WriteFile(dir.Path() / "demo.lwm", fixtures::MissionFile(mission));
+    testsupport::CollectWarnings warnings;
+    auto world = Load();
+    EXPECT_TRUE(warnings.Saw("ACHTUNG : Proto-level and mission do not match (This may cause crashes) !"));
+    EXPECT_EQ(world->beamMePoints, 2u);
+}
+
+TEST_F(KTLevelLoadTest, ScriptsOnWithStartUpLoads)
+{
+    WriteFiles();
+    settings.scriptsOn = true;
+    KTLevelLoadHooks hooks;
+    hooks.hasScriptClass = [](const std::string& name) { return name == "StartUp"; };
+    EXPECT_EQ(Load(hooks)->beamMePoints, 2u);
+}
+
+TEST_F(KTLevelLoadTest, MapWidthGivesGridCells)
+{
+    for (uint16_t width : {1000, 1024}) {
+        std::string error;
+        ASSERT_TRUE(fixtures::WriteLevelPictures(dir.Path(), "demo", width, 64, error));
+        WriteFiles();
+        auto world = Load();
+        EXPECT_EQ(world->Grid().Columns(), 16u) << width;
+    }
+    EXPECT_EQ(KTLevelLoad::CellsFor(1025), 17u);
+}
+
+TEST_F(KTLevelLoadTest, AmbientLightFromTheProfile)
+{
+    const std::pair<float, float> rows[] = {{-10.0f, 0.0f}, {0.0f, 0.5f}, {10.0f, 1.0f}};
+    WriteFiles();
+    for (auto [value, light] : rows) {
+        settings.lightValue = value;
+        Load();
+        EXPECT_FLOAT_EQ(KTAmbientLight(), light) << value;
+    }
+    KTSetAmbientLight(0.5f);
+}
+
+TEST_F(KTLevelLoadTest, PoMinimapOnlyForSideVariantOne)
+{
+    WriteFiles();
+    std::filesystem::remove(dir.Path() / "demo.min");
+    settings.sideVariant = 1;
+    EXPECT_EQ(Load()->beamMePoints, 2u);
+    settings.sideVariant = 0;
+    EXPECT_THROW(Load(), testsupport::FatalReport);
+    ClearOpenChunks();
+}
+
+TEST_F(KTLevelLoadTest, BeamMeMaterialAndTenants)
+{
+    mission.points[0].material = 9;
+    mission.points[1].material = 12;
+    mission.points[1].flags = 0x201;
+    // Tenant indexes in saved order: the two player characters come after the tenants are read,
+    // so a tenant needs an element made before: none here, a non-human warns.
+    WriteFiles();
+    KTLevelLoadHooks hooks;
+    std::vector<KTBeamMePoint> seen;
+    hooks.assignGroup = [&](const std::vector<KTCharacterSlot*>& slots) {
+        for (KTCharacterSlot* s : slots) seen.push_back(*static_cast<KTBeamMePoint*>(s));
+    };
+    auto world = Load(hooks);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].groundMaterial, 9);
+    EXPECT_EQ(seen[1].groundMaterial, 4);  // the level's default from "MISC"
+    EXPECT_EQ(seen[1].flags, 0x201);
+    EXPECT_EQ(seen[1].direction, 18u);
+    EXPECT_EQ(seen[1].index, 1u);
+    EXPECT_EQ(seen[0].sector, sector);
+}
+
+}  // namespace

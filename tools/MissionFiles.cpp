@@ -1,0 +1,89 @@
+#include "tools/MissionFiles.h"
+
+#include <fstream>
+
+#include "tools/PictureFiles.h"
+
+namespace fixtures {
+
+namespace {
+void String(ChunkFileBuilder& b, const std::string& text)
+{
+    b.U16(static_cast<uint16_t>(text.size())).Bytes(text);
+}
+}  // namespace
+
+void HeadChunk(ChunkFileBuilder& b, uint32_t levelId, const std::string& mapName)
+{
+    b.Begin("HEAD", 3).U32(levelId).U32(0);
+    String(b, mapName);
+    b.U32(0).End();
+}
+
+void MiscChunk(ChunkFileBuilder& b, uint32_t levelId, uint32_t defaultMaterial)
+{
+    b.Begin("MISC", 2).U32(levelId).U8(0).U32(defaultMaterial).End();
+}
+
+void BeamMeChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points)
+{
+    b.Begin("GOOD", 3).U16(static_cast<uint16_t>(points.size()));
+    for (const BeamMeSpec& p : points) {
+        b.U16(static_cast<uint16_t>(p.x)).U16(static_cast<uint16_t>(p.y)).U32(p.direction).U32(p.idle);
+        b.U16(p.projectionArea).U16(p.sector).U16(p.layer).U32(p.material);
+        for (int bit = 0; bit < 10; ++bit) b.U8((p.flags >> bit) & 1);
+        b.U8(p.scriptClass.empty() ? 0 : 1);
+        if (!p.scriptClass.empty()) String(b, p.scriptClass);
+        b.U8(0);
+    }
+    b.End();
+}
+
+void ElementGroupChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points)
+{
+    b.Begin("ELEM", 2).U16(1);
+    BeamMeChunk(b, points);
+    b.End();
+}
+
+void TenantsChunk(ChunkFileBuilder& b, const std::vector<std::vector<uint16_t>>& buildings)
+{
+    b.Begin("GUYS", 2).U16(static_cast<uint16_t>(buildings.size()));
+    for (const auto& tenants : buildings) {
+        b.U16(static_cast<uint16_t>(tenants.size()));
+        for (uint16_t index : tenants) b.U16(index);
+        b.U8(0);
+    }
+    b.End();
+}
+
+std::string MissionFile(const MissionSpec& spec)
+{
+    ChunkFileBuilder b;
+    b.Begin("LWMI", 1);
+    HeadChunk(b, spec.levelId, spec.mapName);
+    b.Bytes(spec.extraChunks);
+    ElementGroupChunk(b, spec.points);
+    if (!spec.tenants.empty()) TenantsChunk(b, spec.tenants);
+    b.End();
+    return b.Str();
+}
+
+bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& name, uint16_t width,
+                        uint16_t height, std::string& error)
+{
+    auto write = [&](const std::string& file, uint16_t w, uint16_t h) {
+        std::ofstream out(folder / file, std::ios::binary);
+        out << PictureRecord(PatternPicture(w, h), 1);
+        if (!out) {
+            error = (folder / file).string() + ": cannot write";
+            return false;
+        }
+        return true;
+    };
+    const uint16_t mw = static_cast<uint16_t>(width / 8 ? width / 8 : 1);
+    const uint16_t mh = static_cast<uint16_t>(height / 8 ? height / 8 : 1);
+    return write(name + ".map", width, height) && write(name + ".min", mw, mh) && write(name + "_PO.min", mw, mh);
+}
+
+}  // namespace fixtures

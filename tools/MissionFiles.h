@@ -1,0 +1,50 @@
+#pragma once
+// Builders of the mission file (".lwm") and of the level pictures: the head, the element group
+// with its arrival points, the building tenants, and the ".map" and ".min" pictures.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/ChunkFileBuilder.h"
+
+namespace fixtures {
+
+// One arrival point of the player's group ("GOOD").
+struct BeamMeSpec {
+    int16_t x = 0, y = 0;
+    uint32_t direction = 0;
+    uint32_t idle = 0;
+    uint16_t projectionArea = 0xFFFF;
+    uint16_t sector = 0;
+    uint16_t layer = 0;
+    uint32_t material = 0;
+    uint16_t flags = 0;  // ten bits, one byte each in the file
+    std::string scriptClass;  // empty: no name
+};
+
+void HeadChunk(ChunkFileBuilder& b, uint32_t levelId, const std::string& mapName);
+void MiscChunk(ChunkFileBuilder& b, uint32_t levelId, uint32_t defaultMaterial);
+void BeamMeChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points);
+// "ELEM" holding only "GOOD".
+void ElementGroupChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points);
+// Per building, the tenants' saved element indexes.
+void TenantsChunk(ChunkFileBuilder& b, const std::vector<std::vector<uint16_t>>& buildings);
+
+struct MissionSpec {
+    uint32_t levelId = 1;
+    std::string mapName = "demo";
+    std::vector<BeamMeSpec> points;
+    std::vector<std::vector<uint16_t>> tenants;  // no "GUYS" when empty
+    // Chunks placed after "HEAD", before the element group (already framed).
+    std::string extraChunks;
+};
+// "LWMI" with "HEAD", the extra chunks, "ELEM" and "GUYS".
+std::string MissionFile(const MissionSpec& spec);
+
+// The pictures of a level of that size: name.map, name.min and name_PO.min (half size).
+bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& name, uint16_t width,
+                        uint16_t height, std::string& error);
+
+}  // namespace fixtures
