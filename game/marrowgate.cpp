@@ -9,6 +9,8 @@
 #include "game/app/KTGameMissionServices.h"
 #include "game/app/KTServices.h"
 #include "game/data/KTCampaignServices.h"
+#include "game/elements/KTPlainElementFactory.h"
+#include "game/world/KTWorldServices.h"
 
 int main(int argc, char** argv)
 {
@@ -23,6 +25,12 @@ int main(int argc, char** argv)
     KTGameDataStandIn profiles;
     KTCampaignServices data(profiles);
     services.gameData = &data;
+    // The running mission's world; its elements are plain ones of their kind until their
+    // classes land.
+    KTPlainElementFactory elements;
+    KTElementFactory::Set(&elements);
+    KTWorldServices world;
+    services.game = &world;
     // Until the menus exist, scripts/play asks for the demo mission; without it the title
     // menu's stand-in quits at once.
     KTDemoRoad demo;
@@ -30,5 +38,6 @@ int main(int argc, char** argv)
     if (demoMission && std::string(demoMission) == "1") services.menus = &demo;
     KTServiceScope installed(services);
     const int32_t code = KTApplication::Run(arguments);
+    KTElementFactory::Set(nullptr);
     return code;
 }

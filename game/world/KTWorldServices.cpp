@@ -1,0 +1,113 @@
+#include "game/world/KTWorldServices.h"
+
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFDrawManagerSurfaces.h"
+#include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/app/KTGameDataServices.h"
+#include "game/app/KTLaunchSettings.h"
+#include "game/data/KTCampaign.h"
+#include "game/data/KTMission.h"
+#include "game/data/KTMissionProfile.h"
+
+KTWorldServices::KTWorldServices()
+{
+    hooks.advance = [](float step) {
+        (void)step;  // the loading screen's progress belongs to the pages; nothing shows it yet
+    };
+    hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
+        if (KTCampaign* campaign = KTCampaign::GetInstance()) campaign->AssignGroupToMission(slots);
+    };
+    hooks.hasScriptClass = [](const std::string& name) {
+        QFSimpleVirtualMachine machine;
+        return machine.Bind(name);
+    };
+}
+
+KTWorldServices::~KTWorldServices() { DeleteWorld(); }
+
+void KTWorldServices::CreateWorld()
+{
+    DeleteWorld();
+    float width = 800.0f, height = 600.0f;
+    KTGameDataServices::Get().GetScreenSize(width, height);
+    if (QFDrawManager* draw = QFDrawManager::GetInstance()) m_surfaces = std::make_unique<QFDrawManagerSurfaces>(*draw);
+    m_world = std::make_unique<KTEngine>(m_surfaces.get(), static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+    KTMessengerWorld::Set(this);
+}
+
+void KTWorldServices::DeleteWorld()
+{
+    if (KTMessengerWorld::Get() == this) KTMessengerWorld::Set(nullptr);
+    m_world.reset();
+    m_surfaces.reset();
+}
+
+void KTWorldServices::LoadLevel(KTMissionEntry* entry)
+{
+    if (!m_world) CreateWorld();
+    auto* mission = static_cast<KTMission*>(entry);
+    const KTMissionProfile* profile = mission ? mission->GetProfile() : nullptr;
+    if (!profile) return;  // an empty mission: nothing to load
+    KTLevelLoadSettings settings;
+    if (!g_launchSettings.levelsFolder.empty()) settings.folder = g_launchSettings.levelsFolder;
+    settings.protoLevelName = profile->protoLevelName;
+    settings.missionFileName = profile->missionFileName;
+    settings.lightValue = profile->ambientLight;
+    settings.scriptsOn = g_launchSettings.scriptsOn;
+    if (KTCampaign* campaign = KTCampaign::GetInstance()) settings.sideVariant = campaign->GetSide();
+    KTLevelLoad load(*m_world, m_surfaces.get(), settings, hooks);
+    load.Run();
+}
+
+void KTWorldServices::StartMission() {}
+
+EndCode KTWorldServices::UpdateWorld() { return m_world ? m_world->Update() : EndCode::None; }
+
+uint32_t KTWorldServices::SlowedWorldTicks() { return m_world ? m_world->Reserve() : 0; }
+
+uint32_t KTWorldServices::GetWorldTickCount() { return m_world ? m_world->TickCount() : 0; }
+
+std::vector<KTElement*> KTWorldServices::GetPlayerCharacters()
+{
+    std::vector<KTElement*> out;
+    for (uint32_t i = 0; i < GetPCCount(); ++i)
+        if (KTElement* pc = GetPC(i)) out.push_back(pc);
+    return out;
+}
+
+int32_t KTWorldServices::GetElementClass(KTElement* element)
+{
+    KTWorldElement* found = Find(element);
+    return found ? static_cast<int32_t>(found->Kind() & 0x1F) : 0;
+}
+
+uint32_t KTWorldServices::GetPCCount() { return m_world ? static_cast<uint32_t>(m_world->PlayerCharacters().size()) : 0; }
+
+KTElement* KTWorldServices::GetPC(uint32_t index)
+{
+    if (!m_world || index >= m_world->PlayerCharacters().size()) return nullptr;
+    KTWorldElement* pc = m_world->FindById(m_world->PlayerCharacters()[index]);
+    return pc ? pc->AsElement() : nullptr;
+}
+
+// Health and states are the characters' own; until their class lands every one is ready.
+bool KTWorldServices::IsPCReady(KTElement* element) { return Find(element) != nullptr; }
+
+bool KTWorldServices::IsSelected(KTElement* element)
+{
+    KTWorldElement* found = Find(element);
+    if (!found || !m_world) return false;
+    for (int32_t id : m_world->Selection())
+        if (id == found->Id()) return true;
+    return false;
+}
+
+uint32_t KTWorldServices::GetSelectionCount() { return m_world ? static_cast<uint32_t>(m_world->Selection().size()) : 0; }
+
+KTWorldElement* KTWorldServices::Find(KTElement* element) const
+{
+    if (!element || !m_world) return nullptr;
+    for (KTWorldElement* e : m_world->Elements())
+        if (e->AsElement() == element) return e;
+    return nullptr;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The mission world's side of the running mission's seams: it builds, loads, starts, steps and
+// deletes the world, and answers the message bus about the player characters and the
+// selection. The rest of the running mission's services stay with their stand-ins until their
+// owners register.
+
+#include <memory>
+
+#include "game/app/KTMessengerWorld.h"
+#include "game/app/KTStandIns.h"
+#include "game/world/KTEngine.h"
+#include "game/world/KTLevelLoad.h"
+
+class QFSurfaceHost;
+
+class KTWorldServices : public KTGameServicesStandIn, public KTMessengerWorld {
+public:
+    KTWorldServices();
+    ~KTWorldServices() override;
+
+    void CreateWorld() override;
+    void DeleteWorld() override;
+    void LoadLevel(KTMissionEntry* mission) override;
+    void StartMission() override;
+    EndCode UpdateWorld() override;
+    uint32_t SlowedWorldTicks() override;
+    uint32_t GetWorldTickCount() override;
+    std::vector<KTElement*> GetPlayerCharacters() override;
+    bool IsInSelection(KTElement* pc) override { return IsSelected(pc); }
+    int32_t GetElementClass(KTElement* element) override;
+
+    uint32_t GetPCCount() override;
+    KTElement* GetPC(uint32_t index) override;
+    bool IsPCReady(KTElement* element) override;
+    bool IsSelected(KTElement* element) override;
+    uint32_t GetSelectionCount() override;
+
+    KTEngine* World() { return m_world.get(); }
+    // How the level load reaches the loading screen, the campaign and the scripts; set before
+    // LoadLevel (tests replace parts).
+    KTLevelLoadHooks hooks;
+
+private:
+    KTWorldElement* Find(KTElement* element) const;
+
+    std::unique_ptr<QFSurfaceHost> m_surfaces;
+    std::unique_ptr<KTEngine> m_world;
+};

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "WorldFixture.h"
+#include "game/app/IWorldFrameClock.h"
+#include "game/app/KTMessengerWorld.h"
+#include "game/level/KTPlacementWorld.h"
+#include "game/world/KTWorldServices.h"
+
+using namespace worldtest;
+
+namespace {
+
+// An element the shell can name: its KTElement pointer is only compared, never used.
+class NamedElement : public TestElement {
+public:
+    using TestElement::TestElement;
+    KTElement* AsElement() override { return reinterpret_cast<KTElement*>(this); }
+};
+
+TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
+{
+    KTWorldServices services;
+    EXPECT_EQ(KTMessengerWorld::Get(), nullptr);
+    services.CreateWorld();
+    ASSERT_NE(services.World(), nullptr);
+    EXPECT_EQ(KTMessengerWorld::Get(), &services);
+    EXPECT_EQ(KTPlacementWorld::Current(), services.World());
+
+    auto* pc = new NamedElement(KTElementKind::PlayerCharacter);
+    auto* other = new NamedElement(KTElementKind::PlayerCharacter);
+    services.World()->AddElement(pc, true, true, -1);
+    services.World()->AddElement(other, true, true, -1);
+    services.World()->Selection().push_back(other->Id());
+    EXPECT_EQ(services.GetPCCount(), 2u);
+    EXPECT_EQ(services.GetPC(1), other->AsElement());
+    EXPECT_EQ(services.GetPC(2), nullptr);
+    EXPECT_TRUE(services.IsSelected(other->AsElement()));
+    EXPECT_FALSE(services.IsSelected(pc->AsElement()));
+    EXPECT_EQ(services.GetSelectionCount(), 1u);
+    EXPECT_EQ(services.GetPlayerCharacters().size(), 2u);
+    EXPECT_EQ(services.GetElementClass(pc->AsElement()), 12);
+
+    EXPECT_EQ(services.UpdateWorld(), EndCode::None);
+    EXPECT_EQ(services.GetWorldTickCount(), 1u);
+    EXPECT_EQ(IWorldFrameClock::CurrentFrame(), 1u);
+    EXPECT_EQ(services.SlowedWorldTicks(), KTEngine::FullReserve);
+
+    services.DeleteWorld();
+    EXPECT_EQ(KTMessengerWorld::Get(), nullptr);
+    EXPECT_EQ(IWorldFrameClock::GetInstance(), nullptr);
+    EXPECT_EQ(services.GetPCCount(), 0u);
+    EXPECT_EQ(services.UpdateWorld(), EndCode::None);
+}
+
+}  // namespace
