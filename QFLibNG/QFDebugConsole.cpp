@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFLog.h"
+#include "QFLibNG/QFProcessSettings.h"
 #include "platform/PlatformDebugOutput.h"
 
 QFDebugConsole& QFDebugConsole::GetInstance()

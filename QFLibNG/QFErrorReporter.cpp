@@ -25,9 +25,6 @@ QFWarningCallback g_warningCallback;
 QFFatalHook g_fatalHook;
 bool g_fatalHandled = false;
 
-std::mutex g_dirLock;
-std::string g_startDir;
-
 // The reporter's globals are built before the program's entry runs, in this order: the debug
 // console, the crash writer (on the main thread, noting its stack top), the release log.
 struct BuildReporterGlobals {
@@ -130,18 +127,3 @@ bool ReportError(bool fatal, const char* sourceFile, int32_t line, const char* f
     std::exit(-1);
 }
 
-std::string& GetCurrentDir(std::string& out)
-{
-    std::lock_guard<std::mutex> guard(g_dirLock);
-    if (g_startDir.empty()) g_startDir = platform::CurrentDirectory();
-    out = g_startDir;
-    return out;
-}
-
-void ResetCurrentDir()
-{
-    std::lock_guard<std::mutex> guard(g_dirLock);
-    g_startDir.clear();
-}
-
-int32_t GetConfigSwitch(const char* /*name*/) { return 0; }

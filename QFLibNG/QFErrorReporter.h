@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+// The start directory and the switches, which callers of the reporter use beside it.
+#include "QFLibNG/QFProcessSettings.h"
+
 // Returns false after a warning; does not return after a fatal report (unless a fatal hook
 // throws, which is how tests observe fatal reports without ending the test process).
 bool ReportError(bool fatal, const char* sourceFile, int32_t line, const char* format, ...)
@@ -21,16 +24,6 @@ void SetWarningCallback(QFWarningCallback callback);
 // file is written, so a hook that throws leaves no crash file behind. Installing a hook, and a
 // hook that throws, re-arm the once-only half of the fatal path.
 void SetFatalHook(QFFatalHook hook);
-
-// The directory the program was started in, read on first use and kept for the run: the release
-// log and the crash files lie below it even when the current directory changes later.
-std::string& GetCurrentDir(std::string& out);
-// Forgets the kept directory, so the next use reads the current one (tests change into scratch
-// folders).
-void ResetCurrentDir();
-
-// Configuration switches of the reporter and the debug console; every one is off.
-int32_t GetConfigSwitch(const char* name);
 
 // The name of a DirectX result code, or "Not a valid DX Errorcode!".
 std::string& DxErrorName(std::string& out, uint32_t code);

@@ -276,16 +276,14 @@ bool QFInput::Reacquire()
 
 namespace {
 
-int32_t WriteCharacter(char16_t c, char16_t* output, int32_t length)
+// The characters and a terminator into output: the number of units written, terminator
+// included; 0 when the output cannot hold them all.
+int32_t WriteCharacters(const platform::KeyCharacters& typed, char16_t* output, int32_t length)
 {
-    if (!output || length < (c ? 2 : 1)) return 0;
-    if (!c) {
-        output[0] = 0;
-        return 1;
-    }
-    output[0] = c;
-    output[1] = 0;
-    return 2;
+    if (!output || length < typed.count + 1) return 0;
+    for (int32_t i = 0; i < typed.count; ++i) output[i] = typed.text[i];
+    output[typed.count] = 0;
+    return typed.count + 1;
 }
 
 }  // namespace
@@ -295,16 +293,26 @@ int32_t ScanCodeToChar(uint32_t scanCode, char16_t* output, int32_t length, int3
     if (scanCode > 0xFF || platform::VirtualKeyOf(uint8_t(scanCode)) == 0) return 0;
     platform::KeyModifierState state = platform::CurrentKeyModifiers();
     if (capsMode == 1) state.capsLock = true;
-    if (capsMode == 2) state = {};
-    return WriteCharacter(platform::KeyCharacter(uint8_t(scanCode), state.shift, state.capsLock), output, length);
+    if (capsMode == 2) state.capsLock = state.shift = false;
+    // Translated twice: a dead key waiting from before is used up by the first translation and
+    // does not combine with this key; of a dead key itself the second gives its accent.
+    platform::TranslateKey(uint8_t(scanCode), state);
+    platform::KeyCharacters typed = platform::TranslateKey(uint8_t(scanCode), state);
+    typed.count = typed.count > 0 ? 1 : 0;
+    return WriteCharacters(typed, output, length);
 }
 
 int32_t ScanCodeToCharWithState(uint32_t scanCode, char16_t* output, const uint8_t* keyState, int32_t length)
 {
     if (scanCode > 0xFF || !keyState) return 0;
-    const bool shift = (keyState[0x2A] & 0x80) || (keyState[0x36] & 0x80);
-    const platform::KeyModifierState state = platform::CurrentKeyModifiers();
-    return WriteCharacter(platform::KeyCharacter(uint8_t(scanCode), shift, state.capsLock), output, length);
+    const auto down = [keyState](uint8_t code) { return (keyState[code] & 0x80) != 0; };
+    platform::KeyModifierState state = platform::CurrentKeyModifiers();
+    state.shift = down(0x2A) || down(0x36);
+    state.control = down(0x1D) || down(0x9D);
+    state.alt = down(0x38) || down(0xB8);
+    // Translated once: a dead key waits for the next key, and both characters of an accent that
+    // does not combine with that key are kept.
+    return WriteCharacters(platform::TranslateKey(uint8_t(scanCode), state), output, length);
 }
 
 uint32_t ScanCodeToVirtualKey(uint32_t scanCode)

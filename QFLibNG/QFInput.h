@@ -35,10 +35,13 @@ enum : uint16_t {
 // The character of a key in the current layout into output (with a terminator): the number
 // of UTF-16 units written including the terminator (1 for a key that types nothing), 0 when
 // the key has no virtual key or the output is too short. Caps mode 1 types letters in upper
-// case, 2 as with neither shift nor caps lock, any other the keyboard's own state.
+// case, 2 as with neither shift nor caps lock, any other the keyboard's own state; Control and
+// Alt as the keyboard holds them. A dead key waiting from before is used up, not combined.
 int32_t ScanCodeToChar(uint32_t scanCode, char16_t* output, int32_t length, int32_t capsMode);
-// The same with the shift state taken from a 256-byte key array (either shift key); both
-// characters a dead key may give are kept.
+// What a key types with Shift, Control and Alt taken from a 256-byte key array (either key of
+// each): Ctrl+A gives 0x01. A dead key types nothing and waits; the next key then gives the
+// accented letter, or both the accent and its own character (3 units written with the
+// terminator).
 int32_t ScanCodeToCharWithState(uint32_t scanCode, char16_t* output, const uint8_t* keyState, int32_t length);
 // 0 when the key maps to none.
 uint32_t ScanCodeToVirtualKey(uint32_t scanCode);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFProcessSettings.h"
 #include "platform/PlatformFiles.h"
 
 QFLog& QFLog::GetInstance()

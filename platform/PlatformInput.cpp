@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/PlatformClock.h"
 #include "platform/PlatformEvent.h"
@@ -109,6 +112,79 @@ SDL_Scancode SdlScancodeOf(uint8_t code)
     return SDL_SCANCODE_UNKNOWN;
 }
 
+std::atomic<KeyLayout> g_layout{nullptr};
+// The spacing form of the accent of a dead key waiting for the next key; 0 when none waits.
+thread_local char16_t t_pendingAccent = 0;
+
+// The key's character in the current layout: the installed one, or the window's key map.
+char32_t LayoutKey(uint8_t keyCode)
+{
+    if (const KeyLayout layout = g_layout.load()) return layout(keyCode);
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+    const SDL_Scancode sdl = SdlScancodeOf(keyCode);
+    return sdl == SDL_SCANCODE_UNKNOWN ? 0 : char32_t(SDL_GetKeyFromScancode(sdl));
+}
+
+// Dead keys by the combining mark the layout gives them: the spacing accent, the letters it
+// combines with and what they become (Windows-1252 holds them all).
+struct DeadAccent {
+    char32_t combining;
+    char16_t spacing;
+    const char16_t* bases;
+    const char16_t* composed;
+};
+constexpr DeadAccent kDeadAccents[] = {
+    {0x0300, u'`', u"AEIOUaeiou", u"\u00C0\u00C8\u00CC\u00D2\u00D9\u00E0\u00E8\u00EC\u00F2\u00F9"},
+    {0x0301, 0x00B4, u"AEIOUYaeiouy", u"\u00C1\u00C9\u00CD\u00D3\u00DA\u00DD\u00E1\u00E9\u00ED\u00F3\u00FA\u00FD"},
+    {0x0302, u'^', u"AEIOUaeiou", u"\u00C2\u00CA\u00CE\u00D4\u00DB\u00E2\u00EA\u00EE\u00F4\u00FB"},
+    {0x0303, u'~', u"ANOano", u"\u00C3\u00D1\u00D5\u00E3\u00F1\u00F5"},
+    {0x0308, 0x00A8, u"AEIOUaeiouy", u"\u00C4\u00CB\u00CF\u00D6\u00DC\u00E4\u00EB\u00EF\u00F6\u00FC\u00FF"},
+    {0x030A, 0x00B0, u"Aa", u"\u00C5\u00E5"},
+    {0x0327, 0x00B8, u"Cc", u"\u00C7\u00E7"},
+};
+
+const DeadAccent* DeadAccentOf(char32_t layoutKey)
+{
+    for (const DeadAccent& accent : kDeadAccents)
+        if (accent.combining == layoutKey) return &accent;
+    return nullptr;
+}
+
+char16_t Compose(char16_t spacing, char16_t base)
+{
+    for (const DeadAccent& accent : kDeadAccents) {
+        if (accent.spacing != spacing) continue;
+        for (size_t i = 0; accent.bases[i]; ++i)
+            if (accent.bases[i] == base) return accent.composed[i];
+    }
+    return 0;
+}
+
+// The control character of a key with Control held, as the US layout has them; 0 for none.
+char16_t ControlCharacter(uint8_t keyCode, bool shift)
+{
+    if (const char letter = LetterOf(keyCode)) return char16_t(letter - 'A' + 1);
+    switch (keyCode) {
+        case 0x01: return 0x1B;            // Escape
+        case 0x1A: return shift ? 0 : 0x1B;  // [
+        case 0x1B: return shift ? 0 : 0x1D;  // ]
+        case 0x2B: return shift ? 0 : 0x1C;  // backslash
+        case 0x0E: return 0x7F;            // Backspace
+        case 0x1C: return 0x0A;            // Enter
+        case 0x39: return u' ';
+        case 0x07: return shift ? 0x1E : 0;  // 6
+        case 0x0C: return shift ? 0x1F : 0;  // -
+        default: return 0;
+    }
+}
+
+KeyCharacters Characters(std::initializer_list<char16_t> text)
+{
+    KeyCharacters out;
+    for (char16_t c : text) out.text[out.count++] = c;
+    return out;
+}
+
 char16_t ShiftedLatin(char16_t c)
 {
     if (c >= u'a' && c <= u'z') return char16_t(c - u'a' + u'A');
@@ -122,13 +198,10 @@ char16_t KeyCharacter(uint8_t keyCode, bool shift, bool capsLock)
 {
     const char letter = LetterOf(keyCode);
     if (letter) return char16_t((shift != capsLock) ? letter : letter - 'A' + 'a');
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        const SDL_Scancode sdl = SdlScancodeOf(keyCode);
-        const SDL_Keycode key = sdl == SDL_SCANCODE_UNKNOWN ? SDLK_UNKNOWN : SDL_GetKeyFromScancode(sdl);
-        // Keys the window's layout gives a character of its own (letters of other layouts);
-        // the others fall back to the US table for their shifted forms.
-        if (key >= 0xA0 && key <= 0xFF) return shift != capsLock ? ShiftedLatin(char16_t(key)) : char16_t(key);
-    }
+    // Keys the layout gives a character of its own (letters of other layouts); the others fall
+    // back to the US table for their shifted forms.
+    const char32_t key = LayoutKey(keyCode);
+    if (key >= 0xA0 && key <= 0xFF) return shift != capsLock ? ShiftedLatin(char16_t(key)) : char16_t(key);
     const UsKey* us = UsKeyOf(keyCode);
     if (!us) return 0;
     return char16_t(uint8_t(shift ? us->shifted : us->plain));
@@ -179,7 +252,41 @@ uint8_t VirtualKeyOf(uint8_t keyCode)
 KeyModifierState CurrentKeyModifiers()
 {
     const SDL_Keymod mod = SDL_GetModState();
-    return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CAPS) != 0};
+    return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CAPS) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
+}
+
+KeyCharacters TranslateKey(uint8_t keyCode, const KeyModifierState& modifiers)
+{
+    char16_t& pending = t_pendingAccent;
+    if (modifiers.control && modifiers.alt) return {};
+    char16_t c = 0;
+    if (modifiers.control) {
+        c = ControlCharacter(keyCode, modifiers.shift);
+    } else if (const DeadAccent* accent = DeadAccentOf(LayoutKey(keyCode))) {
+        // A second dead key gives both accents; the first waits.
+        if (pending) {
+            const char16_t first = std::exchange(pending, char16_t(0));
+            return Characters({first, accent->spacing});
+        }
+        pending = accent->spacing;
+        KeyCharacters out;
+        out.dead = true;
+        return out;
+    } else {
+        c = KeyCharacter(keyCode, modifiers.shift, modifiers.capsLock);
+    }
+    if (!c) return {};  // a key that types nothing leaves a waiting accent waiting
+    if (!pending) return Characters({c});
+    const char16_t accent = std::exchange(pending, char16_t(0));
+    if (const char16_t composed = Compose(accent, c)) return Characters({composed});
+    if (c == u' ') return Characters({accent});
+    return Characters({accent, c});
+}
+
+void SetKeyLayout(KeyLayout layout)
+{
+    g_layout.store(layout);
+    t_pendingAccent = 0;
 }
 
 uint8_t KeyCodeFromSdlScancode(int32_t scancode)

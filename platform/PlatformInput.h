@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard and mouse in the place of the game's original input library: buffered devices that
+// Keyboard and mouse as the engine's input layer reads them: buffered devices that
 // hand out 16-byte records (offset, data, time stamp, sequence number) one at a time, signal an
 // event when records arrive, are acquired and released by the game and lose their acquisition
 // when the window loses the focus.
@@ -179,8 +179,29 @@ uint8_t VirtualKeyOf(uint8_t keyCode);
 struct KeyModifierState {
     bool shift = false;
     bool capsLock = false;
+    bool control = false;
+    bool alt = false;
 };
 // The keyboard's modifier state as the window last saw it.
 KeyModifierState CurrentKeyModifiers();
+
+// What one key types, as the system's key translation gives it: up to two characters.
+struct KeyCharacters {
+    char16_t text[2] = {};
+    int32_t count = 0;
+    bool dead = false;  // a dead key: it typed nothing and waits for the next key
+};
+// Translates a key with its modifiers. Control gives the control characters of the US layout
+// (Ctrl+A 0x01 ... Ctrl+Z 0x1A, Ctrl+[ 0x1B, Ctrl+Enter 0x0A ...) and nothing for the other keys;
+// Alt alone leaves the character as it is; Control and Alt together give nothing (the window's
+// key map does not say what a layout's third level holds). A dead key (an accent the layout maps
+// to a combining mark) types nothing and stays pending for this thread: the next key then gives
+// the accented letter where Windows-1252 has one, the accent alone after a space, and otherwise
+// both the accent and its own character.
+KeyCharacters TranslateKey(uint8_t keyCode, const KeyModifierState& modifiers);
+// The characters of a layout by key code in place of the window's key map, for tests of layouts
+// with dead keys; null for the window's again. Either way the pending dead key is dropped.
+using KeyLayout = char32_t (*)(uint8_t keyCode);
+void SetKeyLayout(KeyLayout layout);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // locks, for example when queueing an event while it already holds the queue lock). Meets
 // Lockable, so std::lock_guard and std::unique_lock work with it.
 
+#include <atomic>
 #include <mutex>
 
 namespace platform {
@@ -13,7 +14,17 @@ public:
     RecursiveLock(const RecursiveLock&) = delete;
     RecursiveLock& operator=(const RecursiveLock&) = delete;
 
-    void Enter() { m_mutex.lock(); }
+    // Called by a thread that finds the lock held by another and is about to wait for it, so
+    // that a test can tell a waiting thread from one that is merely slow. None by default.
+    using WaitObserver = void (*)();
+    static void SetWaitObserver(WaitObserver observer) { Observer().store(observer); }
+
+    void Enter()
+    {
+        if (m_mutex.try_lock()) return;
+        if (const WaitObserver observer = Observer().load(std::memory_order_relaxed)) observer();
+        m_mutex.lock();
+    }
     bool TryEnter() { return m_mutex.try_lock(); }
     void Leave() { m_mutex.unlock(); }
 
@@ -22,6 +33,12 @@ public:
     void unlock() { Leave(); }
 
 private:
+    static std::atomic<WaitObserver>& Observer()
+    {
+        static std::atomic<WaitObserver> observer{nullptr};
+        return observer;
+    }
+
     std::recursive_mutex m_mutex;
 };
 

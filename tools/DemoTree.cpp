@@ -5,6 +5,7 @@
 #include "tools/DemoResources.h"
 #include "tools/KeySetFiles.h"
 #include "tools/PakFiles.h"
+#include "tools/ProfileTables.h"
 #include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
 
@@ -38,6 +39,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!WriteDemoResources(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;
     if (!fixtures::WriteDemoSlideShows(root, error)) return false;
+    // The campaign's profile tables: missions, soldiers, civilians, objects and map places.
+    if (!fixtures::WriteDemoProfileTables(root, error)) return false;
     return true;
 }
 

@@ -4,10 +4,14 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFFileFields.h"
 
 namespace {
 
+constexpr uint32_t kHeaderSize = 12;  // tag, size, version
+
 struct OpenChunk {
+    const QFFile* file;  // compared only: which file the chunk belongs to
     uint32_t tag;
     uint32_t version;
     uint32_t bodyStart;  // just after the version field
@@ -39,14 +43,43 @@ struct TagText {
 uint32_t ReadU32(QFFile& file)
 {
     uint32_t value = 0;
-    if (file.ReadWrite(&value, sizeof value) < 0) value = 0;
+    if (!qffields::Read(file, value)) value = 0;
     return value;
+}
+
+// Where the room for the next chunk ends: the end of the innermost chunk of this file still
+// open, or the end of the file. Computed in 64 bits: a size read from the file may be anything.
+uint64_t RoomEnd(const QFFile& file)
+{
+    uint64_t end = file.Size();
+    for (auto open = Stack().rbegin(); open != Stack().rend(); ++open)
+        if (open->file == &file) {
+            const uint64_t chunkEnd = uint64_t(open->bodyStart) + open->size - 4;
+            return chunkEnd < end ? chunkEnd : end;
+        }
+    return end;
+}
+
+uint32_t Left(uint64_t end, uint64_t from) { return end > from ? static_cast<uint32_t>(end - from) : 0; }
+
+// The size counts from the end of the size field; it must not reach past the room's end.
+void CheckFits(uint32_t tag, uint32_t size, uint64_t sizeEnd, uint64_t roomEnd)
+{
+    const uint32_t left = Left(roomEnd, sizeEnd);
+    if (size > left) {
+        const TagText text(tag);
+        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Size %u does not fit in the %u bytes left", text.text,
+                    size, left);
+    }
 }
 
 }  // namespace
 
 void BeginChunk(QFFile& file, uint32_t expectedTag, uint32_t expectedVersion)
 {
+    const uint64_t roomEnd = RoomEnd(file);
+    const uint32_t start = file.Position();
+    const uint32_t left = Left(roomEnd, start);
     const uint32_t tag = ByteSwap(ReadU32(file));
     const uint32_t size = ReadU32(file);
     const uint32_t version = ReadU32(file);
@@ -60,7 +93,13 @@ void BeginChunk(QFFile& file, uint32_t expectedTag, uint32_t expectedVersion)
         ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Version %d does not match %d", expected.text,
                     static_cast<int>(version), static_cast<int>(expectedVersion));
     }
-    Stack().push_back({tag, version, file.Position(), size});
+    if (left < kHeaderSize) {
+        // The header reaches past its parent, or the fields read as the expected zeros.
+        const TagText text(tag);
+        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Header cut short, %u bytes left", text.text, left);
+    }
+    CheckFits(tag, size, uint64_t(start) + 8, roomEnd);
+    Stack().push_back({&file, tag, version, file.Position(), size});
 }
 
 void EndChunk(QFFile& file)
@@ -79,9 +118,10 @@ void EndChunk(QFFile& file)
     Stack().pop_back();
 }
 
-uint32_t PeekChunkTag(QFFile& file)
+std::optional<uint32_t> PeekChunkTag(QFFile& file)
 {
     const uint32_t start = file.Position();
+    if (Left(RoomEnd(file), start) < kHeaderSize) return std::nullopt;
     const uint32_t tag = ByteSwap(ReadU32(file));
     file.Seek(static_cast<int32_t>(start), 0);
     return tag;
@@ -90,6 +130,7 @@ uint32_t PeekChunkTag(QFFile& file)
 bool PeekChunkHeader(QFFile& file, uint32_t tag, uint32_t version)
 {
     const uint32_t start = file.Position();
+    if (Left(RoomEnd(file), start) < kHeaderSize) return false;
     const uint32_t foundTag = ByteSwap(ReadU32(file));
     ReadU32(file);
     const uint32_t foundVersion = ReadU32(file);
@@ -99,15 +140,20 @@ bool PeekChunkHeader(QFFile& file, uint32_t tag, uint32_t version)
 
 void SkipChunk(QFFile& file)
 {
-    ReadU32(file);
-    const uint32_t size = ReadU32(file);
-    // A size past the end of the file stops at the end rather than wrapping into a seek back.
-    const uint32_t left = file.Size() > file.Position() ? file.Size() - file.Position() : 0;
-    if (size > left) {
-        file.Seek(0, 2);
-    } else {
-        file.Seek(static_cast<int32_t>(size), 1);
+    const uint64_t roomEnd = RoomEnd(file);
+    const uint32_t start = file.Position();
+    const uint32_t left = Left(roomEnd, start);
+    if (left < kHeaderSize) {
+        // Nothing to skip: a reader that went on would stand still here for ever.
+        const uint32_t tag = left >= 4 ? ByteSwap(ReadU32(file)) : 0;
+        const TagText text(tag);
+        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Header cut short, %u bytes left", text.text, left);
+        return;
     }
+    const uint32_t tag = ByteSwap(ReadU32(file));
+    const uint32_t size = ReadU32(file);
+    CheckFits(tag, size, uint64_t(start) + 8, roomEnd);
+    file.Seek(static_cast<int32_t>(uint64_t(start) + 8 + size), 0);
 }
 
 uint32_t OpenChunkCount() { return static_cast<uint32_t>(Stack().size()); }

@@ -34,7 +34,7 @@ bool ConvertForScreen(QFPicture& picture, uint16_t bitDepth)
 {
     const uint32_t format = bitDepth == 16 ? QFPicture::Format565 : QFPicture::Format555;
     if (picture.GetFormat() != format && !picture.ConvertTo(format)) return false;
-    return picture.DataSize() >= uint32_t(picture.Width()) * picture.Height() * 2;
+    return picture.DataSize() >= uint64_t(picture.Width()) * picture.Height() * 2;
 }
 
 void WaitForOneEvent()

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformEvent.h"
+#include "platform/PlatformLock.h"
 #include "support/TestSupport.h"
 
 using platform::DisplayCall;
@@ -374,104 +377,147 @@ TEST(DrawManager, FlipExchangesFramesAndLaysTheConsoleOverThePresentedOne)
 }
 
 // Every injected failure runs its recovery path.
-TEST(DrawManager, InjectedFailuresAndTheirRecovery)
-{
-    Manager dm(PixelFormat16::Rgb565);
-    testsupport::CollectWarnings warnings;
+namespace {
+
+// One injected failure from a fresh manager with one 8 x 8 surface.
+struct FaultRig {
+    Manager dm{PixelFormat16::Rgb565};
     platform::Display& display = *dm->GetDisplay();
-    const int32_t s = dm->CreateSurface(8, 8, 0);
-    QFViewport v;
+    int32_t s = dm->CreateSurface(8, 8, 0);
+    testsupport::CollectWarnings warnings;
+};
 
-    // A lost surface: the lock fails silently and restores it, so the next lock works.
-    display.LoseSurfaces();
-    EXPECT_FALSE(dm->LockViewport(s, v));
-    EXPECT_TRUE(warnings.Texts().empty());
-    EXPECT_TRUE(dm->LockViewport(s, v));
-    EXPECT_TRUE(dm->Unlock(s));
-    // A lost blit: false without a word, and the next one goes through.
-    display.LoseSurfaces();
-    EXPECT_FALSE(dm->Blit(s, nullptr, 0, nullptr, 0));
-    EXPECT_TRUE(warnings.Texts().empty());
-    EXPECT_TRUE(dm->Blit(s, nullptr, 0, nullptr, 0));
-    // The fill does not restore: it reports.
-    display.LoseSurfaces();
-    EXPECT_FALSE(dm->Fill(s, nullptr, 0, 0));
-    EXPECT_TRUE(warnings.Saw("Error during the fill DxErr = DDERR_SURFACELOST"));
-    // A lost flip still succeeds for the caller, restores the chain and reports.
-    warnings.Clear();
-    EXPECT_TRUE(dm->Flip());
-    EXPECT_EQ(warnings.Texts(), std::vector<std::string>{"Flip Error : DDERR_SURFACELOST"});
-    EXPECT_FALSE(dm->GetSurface(0)->IsLost());
-    warnings.Clear();
-    EXPECT_TRUE(dm->Flip());
-    EXPECT_TRUE(warnings.Texts().empty());
-
-    // A lost mode: Restore sets the mode again and then restores every surface.
-    display.LoseMode();
-    EXPECT_TRUE(dm->Restore());
-    EXPECT_EQ(display.ModeWidth(), kW);
-    EXPECT_TRUE(dm->LockViewport(s, v));
-    EXPECT_TRUE(dm->Unlock(s));
-    // Exclusive mode not regained is reported; the mode refused again is fatal.
-    display.LoseMode();
-    display.InjectFault(DisplayCall::SetCooperativeLevel, DisplayResult::Generic);
-    display.InjectFault(DisplayCall::SetDisplayMode, DisplayResult::InvalidMode);
-    {
-        testsupport::FatalThrows fatal;
-        try {
-            dm->Restore();
-            ADD_FAILURE() << "Restore went on without a mode";
-        } catch (const testsupport::FatalReport& r) {
-            EXPECT_EQ(r.format, "Unable to set the display resolution DxERR=%s resolution( %d, %d )");
-        }
-    }
-    EXPECT_TRUE(warnings.Saw("Unable to switch back to exclusive mode DxERR=DDERR_GENERIC"));
-    EXPECT_TRUE(dm->Restore());
-    // A mode that keeps getting lost: Restore gives up after a bounded number of rounds.
-    display.InjectFault(DisplayCall::RestoreAllSurfaces, DisplayResult::WrongMode, 100);
-    EXPECT_FALSE(dm->Restore());
-    EXPECT_TRUE(warnings.Saw("Unable to restore the primary surface DxERR=DDERR_WRONGMODE"));
-    display.InjectFault(DisplayCall::RestoreAllSurfaces, DisplayResult::Ok, 0);
-    EXPECT_TRUE(dm->Restore());
-
-    // Out of video memory: the surface lands in system memory under the next id.
-    display.SetVideoMemory(display.VideoMemoryUsed());
-    const int32_t video = dm->CreateSurface(32, 32, QFSURFACE_VIDEOMEMORY);
-    EXPECT_EQ(video, s + 1);
-    EXPECT_EQ(dm->GetSurface(video)->Placement(), platform::SurfacePlacement::SystemMemory);
-
-    // A busy blitter: the blit does not wait and reports; the fill waits it out.
-    warnings.Clear();
-    display.InjectFault(DisplayCall::Blit, DisplayResult::WasStillDrawing);
-    EXPECT_FALSE(dm->Blit(s, nullptr, 0, nullptr, 0));
-    EXPECT_EQ(warnings.Texts(), std::vector<std::string>{"Error during the blit DxErr = DDERR_WASSTILLDRAWING"});
-    display.InjectFault(DisplayCall::Fill, DisplayResult::WasStillDrawing);
-    EXPECT_TRUE(dm->Fill(s, nullptr, 0, 0));
-
-    // A lock the display refuses, and an unlock it refuses: every lock is given back.
-    display.InjectFault(DisplayCall::Lock, DisplayResult::SurfaceBusy);
-    EXPECT_FALSE(dm->LockViewport(s, v));
-    EXPECT_TRUE(warnings.Saw("Unable to lock a surface DxErr=DDERR_SURFACEBUSY"));
-    ASSERT_TRUE(dm->LockViewport(s, v));
-    display.InjectFault(DisplayCall::Unlock, DisplayResult::Generic);
-    EXPECT_FALSE(dm->Unlock(s));
-    EXPECT_TRUE(warnings.Saw("Unable to unlock surface 2 DxErr=DDERR_GENERIC"));
+// Locks and unlocks the surface from another thread: a lock left held by the failure hangs here.
+bool OtherThreadLocks(FaultRig& rig)
+{
+    bool locked = false, unlocked = false;
     std::thread other([&] {
         QFViewport w;
-        EXPECT_TRUE(dm->LockViewport(s, w));  // would hang if the failed unlock kept the lock
-        EXPECT_TRUE(dm->UnlockViewport(w));
+        locked = rig.dm->LockViewport(rig.s, w);
+        unlocked = locked && rig.dm->UnlockViewport(w);
     });
     other.join();
-    // A device context that cannot be had gives its lock back too.
-    display.InjectFault(DisplayCall::GetDC, DisplayResult::SurfaceLost);
-    platform::GdiContext* dc = nullptr;
-    EXPECT_FALSE(dm->GetDC(s, dc));
-    EXPECT_TRUE(warnings.Saw("Unable to get a surface DC DxErr=DDERR_SURFACELOST"));
+    return locked && unlocked;
+}
+
+bool LockAndUnlock(FaultRig& rig)
+{
+    QFViewport v;
+    return rig.dm->LockViewport(rig.s, v) && rig.dm->Unlock(rig.s);
+}
+
+}  // namespace
+
+// Each row: the fault, the call that meets it, its result, the one report it gives (none when
+// empty) and the recovery that must then succeed with no further report.
+TEST(DrawManager, InjectedFailuresAndTheirRecovery)
+{
+    using Step = std::function<bool(FaultRig&)>;
+    struct Row {
+        const char* name;
+        std::function<void(FaultRig&)> fault;
+        Step call;
+        bool result;
+        std::string warning;
+        Step recovery;
+    };
+    const auto lock = [](FaultRig& r) {
+        QFViewport v;
+        return r.dm->LockViewport(r.s, v);
+    };
+    const auto blit = [](FaultRig& r) { return r.dm->Blit(r.s, nullptr, 0, nullptr, 0); };
+    const auto fill = [](FaultRig& r) { return r.dm->Fill(r.s, nullptr, 0, 0); };
+    const auto restore = [](FaultRig& r) { return r.dm->Restore(); };
+    const std::vector<Row> rows = {
+        // A lost surface: the lock fails silently and restores it, so the next lock works.
+        {"lost surface, lock", [](FaultRig& r) { r.display.LoseSurfaces(); }, lock, false, "", LockAndUnlock},
+        {"lost surface, blit", [](FaultRig& r) { r.display.LoseSurfaces(); }, blit, false, "", blit},
+        // The fill does not restore: it reports, and the restore is the caller's.
+        {"lost surface, fill", [](FaultRig& r) { r.display.LoseSurfaces(); }, fill, false,
+         "Error during the fill DxErr = DDERR_SURFACELOST", [](FaultRig& r) { return r.dm->Restore() && r.dm->Fill(r.s, nullptr, 0, 0); }},
+        // A lost flip still succeeds for the caller, restores the chain and reports.
+        {"lost surface, flip", [](FaultRig& r) { r.display.LoseSurfaces(); }, [](FaultRig& r) { return r.dm->Flip(); }, true,
+         "Flip Error : DDERR_SURFACELOST", [](FaultRig& r) { return !r.dm->GetSurface(0)->IsLost() && r.dm->Flip(); }},
+        // Restore sets the mode again and then restores every surface.
+        {"lost mode", [](FaultRig& r) { r.display.LoseMode(); }, restore, true, "",
+         [](FaultRig& r) { return r.display.ModeWidth() == kW && LockAndUnlock(r); }},
+        // Exclusive mode not regained is reported; the mode refused again is fatal.
+        {"lost mode, exclusive mode and the mode refused",
+         [](FaultRig& r) {
+             r.display.LoseMode();
+             r.display.InjectFault(DisplayCall::SetCooperativeLevel, DisplayResult::Generic);
+             r.display.InjectFault(DisplayCall::SetDisplayMode, DisplayResult::InvalidMode);
+         },
+         [](FaultRig& r) {
+             testsupport::FatalThrows fatal;
+             try {
+                 r.dm->Restore();
+             } catch (const testsupport::FatalReport& report) {
+                 return report.format != "Unable to set the display resolution DxERR=%s resolution( %d, %d )";
+             }
+             return true;
+         },
+         false, "Unable to switch back to exclusive mode DxERR=DDERR_GENERIC", restore},
+        // A mode that keeps getting lost: Restore gives up after a bounded number of rounds.
+        {"mode lost at every restore",
+         [](FaultRig& r) { r.display.InjectFault(DisplayCall::RestoreAllSurfaces, DisplayResult::WrongMode, 100); }, restore,
+         false, "Unable to restore the primary surface DxERR=DDERR_WRONGMODE",
+         [](FaultRig& r) {
+             r.display.InjectFault(DisplayCall::RestoreAllSurfaces, DisplayResult::Ok, 0);
+             return r.dm->Restore();
+         }},
+        // Out of video memory: the surface lands in system memory under the next id.
+        {"out of video memory", [](FaultRig& r) { r.display.SetVideoMemory(r.display.VideoMemoryUsed()); },
+         [](FaultRig& r) {
+             const int32_t video = r.dm->CreateSurface(32, 32, QFSURFACE_VIDEOMEMORY);
+             return video == r.s + 1 && r.dm->GetSurface(video)->Placement() == platform::SurfacePlacement::SystemMemory;
+         },
+         true, "", nullptr},
+        // A busy blitter: the blit does not wait and reports; the fill waits it out.
+        {"busy blitter, blit", [](FaultRig& r) { r.display.InjectFault(DisplayCall::Blit, DisplayResult::WasStillDrawing); },
+         blit, false, "Error during the blit DxErr = DDERR_WASSTILLDRAWING", blit},
+        {"busy blitter, fill", [](FaultRig& r) { r.display.InjectFault(DisplayCall::Fill, DisplayResult::WasStillDrawing); },
+         fill, true, "", nullptr},
+        // A lock or an unlock the display refuses, and a device context it refuses: every lock
+        // is given back.
+        {"lock refused", [](FaultRig& r) { r.display.InjectFault(DisplayCall::Lock, DisplayResult::SurfaceBusy); }, lock,
+         false, "Unable to lock a surface DxErr=DDERR_SURFACEBUSY", OtherThreadLocks},
+        {"unlock refused",
+         [](FaultRig& r) {
+             QFViewport v;
+             ASSERT_TRUE(r.dm->LockViewport(r.s, v));
+             r.display.InjectFault(DisplayCall::Unlock, DisplayResult::Generic);
+         },
+         [](FaultRig& r) { return r.dm->Unlock(r.s); }, false, "Unable to unlock surface 2 DxErr=DDERR_GENERIC", OtherThreadLocks},
+        {"device context refused", [](FaultRig& r) { r.display.InjectFault(DisplayCall::GetDC, DisplayResult::SurfaceLost); },
+         [](FaultRig& r) {
+             platform::GdiContext* dc = nullptr;
+             return r.dm->GetDC(r.s, dc);
+         },
+         false, "Unable to get a surface DC DxErr=DDERR_SURFACELOST", OtherThreadLocks},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FaultRig rig;
+        row.fault(rig);
+        EXPECT_EQ(row.call(rig), row.result);
+        if (row.warning.empty()) EXPECT_TRUE(rig.warnings.Texts().empty()) << rig.warnings.Texts()[0];
+        else EXPECT_TRUE(rig.warnings.Saw(row.warning));
+        if (!row.recovery) continue;
+        rig.warnings.Clear();
+        EXPECT_TRUE(row.recovery(rig)) << "no recovery";
+        EXPECT_TRUE(rig.warnings.Texts().empty()) << rig.warnings.Texts()[0];
+    }
 }
 
 // A surface locked by one thread makes another thread's lock, and a blit into it, wait until
 // the first unlocks; the holder itself may lock again; an unlock by a thread that never locked
 // gives nothing back.
+namespace {
+// Set when a thread finds a lock held and starts to wait for it.
+platform::Event* g_lockWaited = nullptr;
+}  // namespace
+
 TEST(DrawManager, SurfaceLocksKeepThreadsApart)
 {
     Manager dm(PixelFormat16::Rgb565);
@@ -483,21 +529,31 @@ TEST(DrawManager, SurfaceLocksKeepThreadsApart)
     ASSERT_TRUE(dm->LockViewport(s, again));  // re-entrant for the holder
     ASSERT_TRUE(dm->Unlock(s));
 
+    // Another thread's unlock reaches nothing: the surface stays locked by this one.
+    std::thread stranger([&] { EXPECT_FALSE(dm->Unlock(s)); });
+    stranger.join();
+    EXPECT_TRUE(warnings.Saw("Unable to unlock surface 2 DxErr=DDERR_NOTLOCKED"));
+
+    // A second thread must wait for the lock: either it says it waits, or (a broken lock) it
+    // gets the surface at once and says so. Whichever comes first decides, with no timing.
+    platform::Event waits(true), got(true);
+    g_lockWaited = &waits;
+    platform::RecursiveLock::SetWaitObserver([] { g_lockWaited->Set(); });
     std::atomic<int> stage{0};
     std::thread locker([&] {
         QFViewport w;
         EXPECT_TRUE(dm->LockViewport(s, w));
         stage = 1;
+        got.Set();
         EXPECT_TRUE(dm->UnlockViewport(w));
         EXPECT_TRUE(dm->Blit(src, nullptr, s, nullptr, 0));
         stage = 2;
     });
-    std::thread stranger([&] { EXPECT_FALSE(dm->Unlock(s)); });
-    stranger.join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(platform::WaitForAnyEvent({&got, &waits}, platform::Event::kInfinite), 1) << "the lock let a second thread in";
     EXPECT_EQ(stage.load(), 0);
+    platform::RecursiveLock::SetWaitObserver(nullptr);
     ASSERT_TRUE(dm->Unlock(s));
     locker.join();
     EXPECT_EQ(stage.load(), 2);
-    EXPECT_TRUE(warnings.Saw("Unable to unlock surface 2 DxErr=DDERR_NOTLOCKED"));
+    g_lockWaited = nullptr;
 }

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "QFLibNG/QFErrorReporter.h"
@@ -34,6 +38,24 @@ protected:
     testsupport::CurrentDirIn m_inDir{m_dir.Path()};
     std::vector<std::string> m_warnings;
 };
+
+// The permission field of the process's mapping that holds the address ("r--p" for a private
+// read-only one), from the kernel's own list; empty when no mapping holds it.
+std::string MappingPermissions(const void* address)
+{
+    std::ifstream maps("/proc/self/maps");
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, permissions;
+        fields >> range >> permissions;
+        const size_t dash = range.find('-');
+        const uintptr_t begin = std::stoull(range.substr(0, dash), nullptr, 16);
+        const uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if (at >= begin && at < end) return permissions;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -238,10 +260,23 @@ TEST_F(QFFileTest, MapFileGivesTheWholeFileReadOnly)
     EXPECT_EQ(file.MappedSize(), 17u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), 17), "sprite bank bytes");
 
+    // The view is mapped for reading only: a stray write faults instead of changing the file.
+    EXPECT_EQ(MappingPermissions(view), "r--p");
+
+    // A file of several pages comes whole, to its last byte.
+    std::string pages(3 * 4096 + 5, '\0');
+    for (size_t i = 0; i < pages.size(); ++i) pages[i] = static_cast<char>(i * 7 + i / 4096);
+    WriteFile("pages.bks", pages);
+    QFFile large;
+    const uint8_t* whole = large.MapFile("pages.bks", 1);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(large.MappedSize(), pages.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole), pages.size()), pages);
+
     EXPECT_EQ(file.MapFile("none.bks", 1), nullptr);
     ASSERT_EQ(m_warnings.size(), 1u);
     EXPECT_EQ(m_warnings[0].rfind("Unable to perform create file, ", 0), 0u);
-    EXPECT_EQ(CloseAllArchives(), 0);
+    EXPECT_EQ(file.MappedSize(), 0u);  // the failed map let the earlier view go
 }
 
 TEST_F(QFFileTest, AFolderIsNoFileToRead)

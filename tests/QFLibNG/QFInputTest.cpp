@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformInput.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ protected:
         SetWarningCallback(nullptr);
         InputSystem::Get().ResetForTests();
         platform::SetClock(nullptr);
+        platform::SetKeyLayout(nullptr);
     }
     platform::InputDevice* Device(InputDeviceKind kind) { return InputSystem::Get().Device(kind); }
 
@@ -207,13 +211,75 @@ TEST_F(QFInputTest, ScanCodesGiveCharactersAndVirtualKeys)
     EXPECT_EQ(text[0], 0);
     EXPECT_EQ(ScanCodeToChar(30, text, 1, 1), 0);
 
-    uint8_t keys[256] = {};
-    keys[0x36] = 0x80;
-    EXPECT_EQ(ScanCodeToCharWithState(3, text, keys, 4), 2);
-    EXPECT_EQ(text[0], u'@');
     EXPECT_EQ(ScanCodeToVirtualKey(30), uint32_t('A'));
     EXPECT_EQ(ScanCodeToVirtualKey(59), 0x70u);
     EXPECT_EQ(ScanCodeToVirtualKey(0x1FF), 0u);
+}
+
+// The modifiers come from the key array: either Shift, either Control, either Alt.
+TEST_F(QFInputTest, KeysWithModifiersTypeWhatTheLayoutGives)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> held;
+        uint32_t key;
+        std::u16string typed;  // empty: the key types nothing
+    } cases[] = {
+        {"right Shift + 2", {0x36}, 0x03, u"@"},
+        {"Ctrl + A", {0x1D}, 30, u"\x01"},
+        {"right Ctrl + Z", {0x9D}, 0x2C, u"\x1A"},
+        {"Ctrl + Shift + A", {0x1D, 0x2A}, 30, u"\x01"},
+        {"Ctrl + [", {0x1D}, 0x1A, u"\x1B"},
+        {"Ctrl + Enter", {0x1D}, 0x1C, u"\n"},
+        {"Ctrl + Shift + 6", {0x1D, 0x2A}, 0x07, u"\x1E"},
+        {"Ctrl + 1", {0x1D}, 0x02, u""},
+        {"Alt + A", {0x38}, 30, u"a"},
+        {"right Alt + Shift + A", {0xB8, 0x36}, 30, u"A"},
+        {"Ctrl + Alt + A", {0x1D, 0x38}, 30, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t keys[256] = {};
+        for (uint8_t code : c.held) keys[code] = 0x80;
+        char16_t text[4] = {1, 1, 1, 1};
+        ASSERT_EQ(ScanCodeToCharWithState(c.key, text, keys, 4), int32_t(c.typed.size() + 1));
+        EXPECT_EQ(std::u16string(text), c.typed);
+    }
+}
+
+// A layout whose key 0x29 is a dead circumflex (the combining mark the window's key map gives).
+char32_t CircumflexLayout(uint8_t code) { return code == 0x29 ? 0x0302 : 0; }
+
+TEST_F(QFInputTest, ADeadKeyWaitsAndBothCharactersAreKeptWhereTheyDoNotCombine)
+{
+    platform::SetKeyLayout(CircumflexLayout);
+    const uint8_t keys[256] = {};
+    char16_t text[4];
+    const auto typed = [&](uint32_t key, int32_t length = 4) {
+        std::fill(std::begin(text), std::end(text), char16_t(1));
+        const int32_t n = ScanCodeToCharWithState(key, text, keys, length);
+        return n == 0 ? std::u16string(u"refused") : std::u16string(text, size_t(n - 1));
+    };
+    EXPECT_EQ(typed(0x29), u"");  // the dead key types nothing yet
+    EXPECT_EQ(typed(0x12), u"\u00EA");  // then e gives e circumflex
+    EXPECT_EQ(typed(0x29), u"");
+    EXPECT_EQ(typed(0x2D), u"^x");  // no x circumflex: both are kept
+    EXPECT_EQ(typed(0x29), u"");
+    EXPECT_EQ(typed(0x39), u"^");  // a space gives the accent alone
+    EXPECT_EQ(typed(0x29), u"");
+    EXPECT_EQ(typed(0x29), u"^^");
+    EXPECT_EQ(typed(0x29), u"");
+    EXPECT_EQ(typed(0x2D, 2), u"refused");  // two characters and the terminator need 3 units
+
+    // The plain translation uses a waiting accent up instead of combining it, and names the
+    // dead key by its accent.
+    EXPECT_EQ(typed(0x29), u"");
+    ASSERT_EQ(ScanCodeToChar(0x12, text, 4, 2), 2);
+    EXPECT_EQ(text[0], u'e');
+    EXPECT_EQ(typed(0x12), u"e");
+    ASSERT_EQ(ScanCodeToChar(0x29, text, 4, 2), 2);
+    EXPECT_EQ(text[0], u'^');
+    EXPECT_EQ(typed(0x12), u"e");
 }
 
 }  // namespace

@@ -36,3 +36,23 @@ TEST(QFRandom, ReachesBothEndsOfTheRange)
     EXPECT_LT(low, 10);
     EXPECT_GT(high, QF_RAND_MAX - 10);
 }
+
+// The sequence itself is pinned: games replayed from one seed depend on every number, so a
+// different multiplier or increment, or other bits of the state, must fail here.
+TEST(QFRandom, FirstOutputsForASeedArePinned)
+{
+    struct Case {
+        uint32_t seed;
+        std::vector<int32_t> first;
+    } cases[] = {
+        {1, {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464}},
+        {1234, {4068, 213, 12761, 8758, 23056}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        QFSeedRandom(c.seed);
+        std::vector<int32_t> drawn;
+        for (size_t i = 0; i < c.first.size(); ++i) drawn.push_back(QFRandom());
+        EXPECT_EQ(drawn, c.first);
+    }
+}

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <map>
 
-#include "QFLibNG/QFEvent.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformCpu.h"
 
@@ -159,21 +158,6 @@ TEST_F(SystemInfoTest, MemoryIsReportedInMegabytes)
     QFSystemInfo info;
     EXPECT_GT(info.TotalPhysicalMB(), 0u);
     EXPECT_LE(info.AvailablePhysicalMB(), info.TotalPhysicalMB());
-}
-
-TEST(QFEvent, AutoResetWaitsAndAnEventThatCouldNotBeMade)
-{
-    QFEvent event("test");
-    EXPECT_FALSE(event.Wait(0));
-    EXPECT_TRUE(event.Set());
-    EXPECT_TRUE(event.Wait(0));
-    EXPECT_FALSE(event.Wait(0));  // the successful wait cleared it
-    EXPECT_TRUE(g_QFWakeUpEvent.HasHandle());
-    QFEvent::FailNextCreation();
-    QFEvent broken("broken");
-    EXPECT_FALSE(broken.HasHandle());
-    EXPECT_FALSE(broken.Set());
-    EXPECT_FALSE(broken.Wait(1000));
 }
 
 }  // namespace

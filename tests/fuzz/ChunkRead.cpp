@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -31,7 +32,9 @@ void Walk(QFFile& file, uint32_t end, int depth, int& budget)
         const uint32_t size = uint32_t(header[4]) | uint32_t(header[5]) << 8 | uint32_t(header[6]) << 16 |
                               uint32_t(header[7]) << 24;
         const uint32_t version = uint32_t(header[8]) | uint32_t(header[9]) << 8;
-        const uint32_t tag = PeekChunkTag(file);
+        const std::optional<uint32_t> peeked = PeekChunkTag(file);
+        if (!peeked) break;
+        const uint32_t tag = *peeked;
         if (!PeekChunkHeader(file, tag, version) || (header[0] & 1)) {
             SkipChunk(file);
             continue;

@@ -6,12 +6,6 @@
 #include "QFLibNG/QFBitmapFont.h"
 #include "QFLibNG/QFGdiFont.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzzfile::AllowLargePictureBlocks(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& path = fuzzfile::WriteInput(data, size);

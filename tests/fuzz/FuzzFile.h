@@ -34,18 +34,4 @@ inline const std::string& WriteInput(const uint8_t* data, size_t size)
     return path;
 }
 
-// A picture record may declare up to 65535 x 65535 pixels, whose block is allocated before the
-// data is decoded into it; the memory is only touched as far as the data really goes.
-inline void AllowLargePictureBlocks(int* argc, char*** argv)
-{
-    static std::string flag = "-malloc_limit_mb=9000";
-    static char* args[256];
-    int n = 0;
-    for (; n < *argc && n < 254; ++n) args[n] = (*argv)[n];
-    args[n++] = flag.data();
-    args[n] = nullptr;
-    *argc = n;
-    *argv = args;
-}
-
 }  // namespace fuzzfile

@@ -1,15 +1,10 @@
-// Picture records from outside files: a bad record is refused, never read past its data.
+// Picture records from outside files: a bad record is refused, never read past its data, and no
+// record makes a block beyond the picture size limit (so the default memory limit holds).
 #include <cstddef>
 #include <cstdint>
 
 #include "FuzzFile.h"
 #include "QFLibNG/QFPicturePacked.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzzfile::AllowLargePictureBlocks(argc, argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -17,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         QFPicturePacked picture;
         if (picture.Load(path) && picture.HasData()) {
-            if (picture.DataSize() != uint32_t(picture.Width()) * picture.Height() * 2) __builtin_trap();
+            // What loads is within the size limit, and its block holds exactly its pixels.
+            const auto bytes = QFPicturePacked::PixelBytesWithin(picture.Width(), picture.Height());
+            if (!bytes || picture.DataSize() != *bytes) __builtin_trap();
             picture.ConvertTo(QFPicture::Format555);
         }
     } catch (const fuzzfile::Fatal&) {

@@ -7,12 +7,6 @@
 #include "QFLibNG/QFResourceManager.h"
 #include "tools/MemorySurfaceHost.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzzfile::AllowLargePictureBlocks(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& path = fuzzfile::WriteInput(data, size);

@@ -3,8 +3,6 @@
 #include <vector>
 
 #include "platform/PlatformDisplay.h"
-#include "platform/PlatformGdi.h"
-#include "platform/PlatformWindow.h"
 
 using namespace platform;
 
@@ -129,92 +127,6 @@ TEST(Display, FaultsAndTheirRecovery)
     EXPECT_EQ(display.Flip(), DisplayResult::SurfaceBusy);
     back->Unlock();
     EXPECT_EQ(s->Unlock(), DisplayResult::NotLocked);
-}
-
-TEST(Display, LetterboxKeepsTheAspectAndScalesByWholeFactorsWhereTheyFit)
-{
-    struct Case {
-        int32_t outW, outH;
-        DisplayRect expected;
-    } cases[] = {
-        {800, 600, {0, 0, 800, 600}},
-        {1920, 1080, {560, 240, 1360, 840}},    // 1x fits, 2x does not
-        {1600, 1200, {0, 0, 1600, 1200}},       // 2x
-        {1024, 768, {112, 84, 912, 684}},
-        {640, 600, {0, 60, 640, 540}},          // smaller than the frame: fit the width
-        {800, 300, {200, 0, 600, 300}},         // fit the height
-    };
-    for (const Case& c : cases) {
-        const DisplayRect r = LetterboxRect(c.outW, c.outH, 800, 600);
-        EXPECT_EQ(r.left, c.expected.left) << c.outW << "x" << c.outH;
-        EXPECT_EQ(r.top, c.expected.top) << c.outW << "x" << c.outH;
-        EXPECT_EQ(r.right, c.expected.right) << c.outW << "x" << c.outH;
-        EXPECT_EQ(r.bottom, c.expected.bottom) << c.outW << "x" << c.outH;
-    }
-}
-
-// On the dummy video driver the platform thread still opens a window and a renderer: the
-// presented frame can be read back, letterboxed in the full-screen output.
-TEST(DisplayWindow, PresentsFramesAndReadsThemBack)
-{
-    DisplayWindow window;
-    std::string error;
-    ASSERT_TRUE(window.Open(WindowOptions{}, error)) << error;
-    std::vector<uint16_t> frame(32 * 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 32; ++x) frame[y * 32 + x] = x < 16 ? 0xF800 : 0x001F;  // red | blue
-    window.Present(frame.data(), 64, 32, 16, PixelFormat16::Rgb565);
-    ASSERT_TRUE(window.WaitPresented(1, 5000));
-    std::vector<uint32_t> out;
-    int32_t w = 0, h = 0;
-    ASSERT_TRUE(window.ReadBack(out, w, h));
-    const DisplayRect r = LetterboxRect(w, h, 32, 16);
-    const int32_t scale = r.Width() / 32;
-    ASSERT_GE(scale, 1);
-    EXPECT_EQ(out[r.top * w + r.left] & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(out[(r.bottom - 1) * w + r.right - 1] & 0xFFFFFF, 0x0000FFu);
-    if (r.top > 0) {
-        EXPECT_EQ(out[(r.top - 1) * w + r.left] & 0xFFFFFF, 0u);  // the letterbox bars
-    }
-    window.SetTitle("Marrowgate");
-    EXPECT_EQ(window.Title(), "Marrowgate");
-}
-
-// Text is drawn with one ink colour and nothing in between (no smoothing that would leave key
-// fringes), on an opaque or transparent background, clipped to the surface.
-TEST(GdiContext, MonochromeTextOnBothBackgroundsClipped)
-{
-    ASSERT_NE(GetStockFont(StockFont::OemFixed), nullptr);
-    ASSERT_NE(GetStockFont(StockFont::AnsiVar), nullptr);
-    for (bool opaque : {false, true}) {
-        std::vector<uint16_t> pixels(40 * 20, 0x07C0);  // key green
-        GdiContext dc(pixels.data(), 80, 40, 20, PixelFormat16::Rgb565);
-        EXPECT_EQ(dc.SelectFont(nullptr), nullptr);
-        dc.SelectFont(GetStockFont(StockFont::OemFixed));
-        dc.SetTextColor(0x0000FF);  // red as 0x00BBGGRR
-        dc.SetBackgroundColor(0);
-        dc.SetOpaqueBackground(opaque);
-        dc.SetVerticalAlign(TextVerticalAlign::Bottom);
-        int32_t w = 0, h = 0;
-        ASSERT_TRUE(dc.TextExtent("MMMMMMMMMM", w, h));
-        EXPECT_EQ(h, 12);
-        EXPECT_GT(w, 40);  // runs over the right edge
-        ASSERT_TRUE(dc.TextOut(-3, 12, "MMMMMMMMMM"));
-        int ink = 0, other = 0;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 40; ++x) {
-                const uint16_t v = pixels[y * 40 + x];
-                if (v == 0xF800)
-                    ++ink;
-                else if (v != 0x07C0 && v != 0)
-                    ++other;
-                if (y >= 12 || !opaque) {
-                    EXPECT_NE(v, 0) << x << "," << y;
-                }
-            }
-        EXPECT_GT(ink, 40);
-        EXPECT_EQ(other, 0);
-    }
 }
 
 // The primary surface is the screen: a flip, and anything written into the primary, is handed

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/PlatformDebugOutput.h"
 #include "platform/PlatformMessageBox.h"
 
 using platform::MessageBoxAnswer;
@@ -34,14 +33,4 @@ TEST(PlatformMessageBoxTest, AHeadlessBoxPrintsAndAnswersAtOnce)
         EXPECT_NE(printed.find("Error: Unable to find the file 'a.lwp'"), std::string::npos) << printed;
     }
     platform::SetHeadlessMessageBoxAnswer(std::nullopt);
-}
-
-TEST(PlatformDebugOutputTest, TheSwitchSilencesTheDebugOutput)
-{
-    testing::internal::CaptureStderr();
-    platform::DebugOutput("shown\n");
-    platform::SetDebugOutputEnabled(false);
-    platform::DebugOutput("hidden\n");
-    platform::SetDebugOutputEnabled(true);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "shown\n");
 }

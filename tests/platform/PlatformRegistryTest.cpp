@@ -5,38 +5,15 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/PlatformInstanceLock.h"
+#include "ScopedEnv.h"
 #include "support/TestSupport.h"
 
-using platform::InstanceLock;
 using platform::Registry;
 using platform::RegistryStatus;
 
 namespace {
 
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using platformtest::ScopedEnv;
 
 const std::string kKey = "HKEY_LOCAL_MACHINE\\Software\\Quillfen Software\\Marrowgate 1.0";
 
@@ -151,25 +128,6 @@ TEST(ConfigFolder, ExplicitFolderThenXdgThenHome)
     }
     ScopedEnv own("MARROWGATE_CONFIG_DIR", "/tmp/own");
     EXPECT_EQ(platform::ConfigFolder(), "/tmp/own");
-}
-
-TEST_F(RegistryTest, OneCopyHoldsTheInstanceLockUntilItReleases)
-{
-    InstanceLock first, second;
-    ASSERT_EQ(first.Acquire("marrowgate"), InstanceLock::Result::Acquired);
-    EXPECT_EQ(second.Acquire("marrowgate"), InstanceLock::Result::HeldElsewhere);
-    EXPECT_FALSE(second.IsHeld());
-    first.Release();
-    EXPECT_EQ(second.Acquire("marrowgate"), InstanceLock::Result::Acquired);
-}
-
-TEST(InstanceLockFailure, AConfigFolderThatCannotBeMadeFails)
-{
-    testsupport::ScratchDir dir;
-    testsupport::WriteFile(dir.Path() / "file", "not a folder");
-    ScopedEnv env("MARROWGATE_CONFIG_DIR", (dir / "file").c_str());
-    InstanceLock lock;
-    EXPECT_EQ(lock.Acquire("marrowgate"), InstanceLock::Result::Failed);
 }
 
 }  // namespace

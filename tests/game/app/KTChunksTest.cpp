@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,9 @@ TEST_F(ChunkFile, NestedChunksReadBackBalanced)
     BeginChunk(m_file, KTChunkTag("LEVL"), 3);
     EXPECT_EQ(U32(), 111u);
     std::vector<std::string> seen;
-    while (m_file.Position() < m_file.Size()) {
-        const uint32_t tag = PeekChunkTag(m_file);
+    // The peek answers no tag at the end of the open chunk: the loop needs no position test.
+    while (const std::optional<uint32_t> peeked = PeekChunkTag(m_file)) {
+        const uint32_t tag = *peeked;
         if (tag == KTChunkTag("AAAA")) {
             BeginChunk(m_file, tag, 1);
             EXPECT_EQ(U32(), 222u);
@@ -143,6 +145,25 @@ TEST_F(ChunkFile, BadChunksAreFatalWithExactTexts)
          "Error in chunk %s : Version %d does not match %d", "Error in chunk DCBA : Version 0 does not match 1"},
         {"end with no chunk open", abcd1, [](QFFile& f) { EndChunk(f); }, "Error in chunk : no chunk is open",
          "Error in chunk : no chunk is open"},
+        {"chunk larger than the file", ChunkFileBuilder().Begin("ABCD", 1).U32(9).End(100).Str(),
+         [](QFFile& f) { BeginChunk(f, KTChunkTag("ABCD"), 1); }, "Error in chunk %s : Size %u does not fit in the %u bytes left",
+         "Error in chunk DCBA : Size 100 does not fit in the 8 bytes left"},
+        // The inner chunk claims 8 bytes more than its parent holds; the file goes on after it.
+        {"chunk larger than its parent",
+         ChunkFileBuilder().Begin("OUTR", 1).Begin("INNR", 1).U32(1).End(12).End().U32(2).U32(3).Str(),
+         [](QFFile& f) {
+             BeginChunk(f, KTChunkTag("OUTR"), 1);
+             BeginChunk(f, KTChunkTag("INNR"), 1);
+         },
+         "Error in chunk %s : Size %u does not fit in the %u bytes left",
+         "Error in chunk RNNI : Size 12 does not fit in the 8 bytes left"},
+        // Only the inner tag lies inside the parent; its size and version follow the parent.
+        {"header past its parent", ChunkFileBuilder().Begin("OUTR", 1).Bytes("INNR").End().U32(4).U32(0).Str(),
+         [](QFFile& f) {
+             BeginChunk(f, KTChunkTag("OUTR"), 1);
+             BeginChunk(f, KTChunkTag("INNR"), 0);
+         },
+         "Error in chunk %s : Header cut short, %u bytes left", "Error in chunk RNNI : Header cut short, 4 bytes left"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,13 +182,9 @@ TEST_F(ChunkFile, BadChunksAreFatalWithExactTexts)
     }
 }
 
-TEST_F(ChunkFile, PeeksLeaveThePositionAndSkipStopsAtTheEnd)
+TEST_F(ChunkFile, PeeksLeaveThePositionAndAnswerNoTagAtTheEnd)
 {
-    std::string bytes = ChunkFileBuilder().Begin("ABCD", 4).U32(1).End().Str();
-    // A chunk whose size is past the end of the file, larger than a signed seek can hold.
-    bytes += ChunkFileBuilder().Begin("HUGE", 1).U32(2).End(0xFFFFFFF0u).Str();
-    Open(bytes);
-
+    Open(ChunkFileBuilder().Begin("ABCD", 4).U32(1).End().Str());
     EXPECT_EQ(PeekChunkTag(m_file), KTChunkTag("ABCD"));
     EXPECT_EQ(m_file.Position(), 0u);
     EXPECT_TRUE(PeekChunkHeader(m_file, KTChunkTag("ABCD"), 4));
@@ -175,11 +192,68 @@ TEST_F(ChunkFile, PeeksLeaveThePositionAndSkipStopsAtTheEnd)
     SkipChunk(m_file);
     EXPECT_EQ(m_file.Position(), 16u);
     EXPECT_EQ(OpenChunkCount(), 0u);
-
-    SkipChunk(m_file);
-    EXPECT_EQ(m_file.Position(), m_file.Size());
-    // Nothing left: the peek finds no tag and stays put.
-    EXPECT_EQ(PeekChunkTag(m_file), 0u);
+    // Nothing left: no tag at all (not a tag of 0), and the file stays put.
+    EXPECT_EQ(PeekChunkTag(m_file), std::nullopt);
     EXPECT_FALSE(PeekChunkHeader(m_file, KTChunkTag("ABCD"), 4));
     EXPECT_EQ(m_file.Position(), m_file.Size());
+}
+
+// A reader that skips chunks until it meets one it knows (the level files do) ends on every
+// damaged file: with no tag where nothing is left, or with a fatal report naming the chunk.
+TEST_F(ChunkFile, ASkipLoopOverADamagedFileEnds)
+{
+    const std::string known = ChunkFileBuilder().Begin("KNWN", 1).End().Str();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool inParent;  // the loop runs inside an open chunk PRNT
+        std::string fatal;  // empty: the loop ends with no tag left
+    };
+    const std::vector<Case> cases = {
+        {"a chunk larger than the file, larger than a signed seek can hold",
+         ChunkFileBuilder().Begin("AAAA", 1).End().Begin("HUGE", 1).U32(2).End(0xFFFFFFF0u).Str() + known, false,
+         "Error in chunk EGUH : Size 4294967280 does not fit in the 20 bytes left"},
+        {"a chunk larger than its parent",
+         ChunkFileBuilder().Begin("PRNT", 1).Begin("BBBB", 1).U32(2).End(40).End().Str() + known + known + known, true,
+         "Error in chunk BBBB : Size 40 does not fit in the 8 bytes left"},
+        {"the known chunk only after the parent",
+         ChunkFileBuilder().Begin("PRNT", 1).Begin("AAAA", 1).End().Begin("BBBB", 1).U8(1).End().End().Str() + known,
+         true, ""},
+        {"a header cut short at the end", ChunkFileBuilder().Begin("AAAA", 1).End().Str() + std::string("CCCC\x04\x00", 6), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::CollectWarnings reports;
+        testsupport::FatalThrows fatal;
+        // Stops at the known tag or where no tag is left.
+        const auto careful = [](QFFile& f) {
+            std::optional<uint32_t> tag;
+            for (int skips = 0; (tag = PeekChunkTag(f)) && *tag != KTChunkTag("KNWN"); ++skips) {
+                if (skips == 100) throw std::runtime_error("the loop runs on");
+                SkipChunk(f);
+            }
+            return tag;
+        };
+        // Never looks at the no-tag answer: the skip itself must refuse to stand still.
+        const auto careless = [](QFFile& f) {
+            for (int skips = 0; PeekChunkTag(f) != KTChunkTag("KNWN"); ++skips) {
+                if (skips == 100) throw std::runtime_error("the loop runs on");
+                SkipChunk(f);
+            }
+        };
+        Open(c.bytes);
+        if (c.inParent) BeginChunk(m_file, KTChunkTag("PRNT"), 1);
+        if (c.fatal.empty()) {
+            EXPECT_EQ(careful(m_file), std::nullopt);
+            EXPECT_TRUE(reports.texts.empty());
+            EXPECT_THROW(careless(m_file), testsupport::FatalReport);
+            ASSERT_EQ(reports.texts.size(), 1u);
+            EXPECT_NE(reports.texts[0].find("Header cut short"), std::string::npos) << reports.texts[0];
+        } else {
+            EXPECT_THROW(careful(m_file), testsupport::FatalReport);
+            EXPECT_EQ(reports.texts, std::vector<std::string>{c.fatal});
+        }
+        ClearOpenChunks();
+        m_file.Close();
+    }
 }

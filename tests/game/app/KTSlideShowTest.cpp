@@ -264,4 +264,26 @@ TEST(KTSlideShow, ADamagedRecordEndsTheShowWithAWarning)
     EXPECT_TRUE(warnings.Saw("bad.pak"));
 }
 
+// 38020 x 56483 x 2 bytes wraps to 24 in 32 bits: such a record is refused before a surface of
+// it is made, by the start picture and by the show.
+TEST(KTSlideShow, APictureBeyondTheLimitIsRefused)
+{
+    Screen screen;
+    testsupport::CollectWarnings warnings;
+    screen.FillPrimary(kOld);
+    const std::string huge = fixtures::RawPictureRecord(38020, 56483, 0, 24, std::string(24, '\x11'));
+    testsupport::WriteFile(screen.dir / "Data/Interface/Huge.sxt", huge);
+    EXPECT_EQ(ShowPakPicture("Data\\Interface\\Huge.sxt", false), -1);
+    EXPECT_TRUE(warnings.Saw("Unable to load picture from pak file"));
+    EXPECT_EQ(screen.Primary(), std::vector<uint16_t>(size_t(kScreenW) * kScreenH, kOld));
+
+    Show show;
+    testsupport::WriteFile(screen.dir / "Data/Interface/huge.pak", fixtures::PakFile({show.pictures[0]}) + huge);
+    screen.frames.clear();
+    PlaySlideShow("huge.pak", 1);
+    ASSERT_EQ(screen.frames.size(), 2u);
+    EXPECT_EQ(screen.frames[1], show.pictures[0].pixels);
+    EXPECT_TRUE(warnings.Saw("larger than the largest allowed"));
+}
+
 }  // namespace

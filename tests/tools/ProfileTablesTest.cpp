@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "game/data/KTProfileManager.h"
+#include "support/TestSupport.h"
+#include "tools/DemoTree.h"
+#include "tools/ProfileTables.h"
+
+TEST(ProfileTableBuilder, LaysOutRowsInEveryStyle)
+{
+    fixtures::ProfileTable table("t.csv", 4, 1);
+    table.Row().Set(0, "A").Set(2, "C").RawRow({"B", "", ""});
+    EXPECT_EQ(table.Text(), "Column0;Column1;Column2;Column3\r\nA;;C\r\nB;;\r\n");
+    EXPECT_EQ(table.Text({',', false, true, true}),
+              "Column0,Column1,Column2,Column3,\r\n,ignored,ignored,ignored,\r\nA,,C,\r\nB,,,\r\n");
+    EXPECT_EQ(table.Text({';', true, false, false}), "Column0;Column1,Column2;Column3\r\nA,;C\r\nB,;\r\n");
+    fixtures::ProfileTable named("n.csv", 3, 2);
+    named.Names({"Id", "Name"});
+    EXPECT_EQ(named.Text(), "Id;Name;Column2\r\n-;-;-\r\n");
+    // Two header rows before the missions, one before the others; a name for every column.
+    const fixtures::ProfileTableSet set = fixtures::DemoProfileTables();
+    for (const fixtures::ProfileTable* table : set.All()) {
+        const std::string text = table->Text();
+        const std::string header = text.substr(0, text.find("\r\n"));
+        EXPECT_EQ(std::count(header.begin(), header.end(), ';'), std::ptrdiff_t(table->Columns() - 1));
+        EXPECT_EQ(header.find("Column"), std::string::npos) << header;
+        EXPECT_EQ(text.find("-;-") != std::string::npos, table->FileName() == "Missions.csv");
+    }
+}
+
+TEST(ProfileTableBuilder, TheDemoTreeHoldsACampaignPerSide)
+{
+    testsupport::ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    testsupport::CurrentDirIn here(dir.Path());
+    testsupport::CollectWarnings warnings;
+    KTProfileManager manager(KTProfileManager::kConfigurationFolder);
+    EXPECT_TRUE(manager.GetErrors().empty()) << manager.GetErrors().front();
+    EXPECT_TRUE(warnings.Texts().empty()) << warnings.Texts().front();
+
+    // Two missions per side, the second after the first, each at a place of the map.
+    ASSERT_EQ(manager.GetMissionTable().size(), 4u);
+    int police = 0;
+    for (const auto& mission : manager.GetMissionTable()) {
+        police += mission->IsPoliceMission();
+        EXPECT_TRUE(mission->IsNumberedMission());
+        EXPECT_EQ(mission->protoLevelName, "demo");
+        EXPECT_NE(manager.FindMapEntry(mission->location), nullptr);
+        for (const uint32_t before : mission->prerequisites) {
+            const KTMissionProfile* first = manager.FindMissionProfile(before);
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->IsPoliceMission(), mission->IsPoliceMission());
+        }
+    }
+    EXPECT_EQ(police, 2);
+    EXPECT_EQ(manager.FindMissionProfile(KTMissionProfile::MakeId('P', '2'))->prerequisites,
+              std::vector<uint32_t>{KTMissionProfile::MakeId('P', '1')});
+
+    // Four soldiers per side, each offered at a place of the map.
+    ASSERT_EQ(manager.GetSoldierTable().size(), 8u);
+    int gangsters = 0, feds = 0;
+    for (const auto& soldier : manager.GetSoldierTable()) {
+        gangsters += soldier->characterType == KTCharacterType::Gangster;
+        feds += soldier->characterType == KTCharacterType::Fed;
+        bool offered = false;
+        for (const auto& entry : manager.GetMapTable())
+            for (const uint32_t id : entry->characters) offered = offered || id == soldier->id;
+        EXPECT_TRUE(offered) << soldier->name;
+    }
+    EXPECT_EQ(gangsters, 4);
+    EXPECT_EQ(feds, 4);
+    EXPECT_EQ(manager.GetCivilianTable().size(), 3u);
+    EXPECT_EQ(manager.GetObjectTable().size(), 5u);
+    EXPECT_EQ(manager.FindObjectProfile(KTProfileManager::ParseProfileId("REVO"))->type, KTObjectType::Gun);
+    EXPECT_EQ(manager.FindObjectProfile(KTProfileManager::ParseProfileId("UPSH"))->subtype,
+              KTObjectSubtype::UpgradeShooting);
+}

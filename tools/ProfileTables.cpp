@@ -1,0 +1,207 @@
+#include "tools/ProfileTables.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace fixtures {
+
+namespace {
+
+// What the columns of each file hold, as the first header row; the game never reads it.
+const std::vector<std::string> kMissionColumns = {
+    "Id", "ProtoLevel", "MissionFile", "Text3", "Number4", "Number5", "Text6", "Text7", "Text8",
+    "Light", "Prerequisites", "Location", "Number12", "Number13", "Colour14", "Colour15", "Colour16", "Colour17"};
+const std::vector<std::string> kSoldierColumns = {
+    "Id", "Name", "Type", "SpriteFile", "SpriteProfile", "Palette", "Actor", "Life", "Charisma", "CloseCombat",
+    "Shooting", "Medicine", "Throwing", "MachineGun", "Grenade", "Bonus15", "Bonus16", "Knuckle", "Bat", "Knife",
+    "ThrowKnife", "Chloroform", "Revolver", "Shotgun", "Rifle", "Glass", "Plaster", "Reputation", "CharismaLock",
+    "SecondId"};
+const std::vector<std::string> kCivilianColumns = {"Id", "Name", "Type", "SpriteFile", "SpriteProfile",
+                                                   "Palette", "Actor", "Linked", "Value"};
+const std::vector<std::string> kMapColumns = {"Location", "OwnerMafia", "OwnerPolice", "Characters", "Resources"};
+
+std::vector<std::string> ObjectColumns()
+{
+    std::vector<std::string> names = {"Id", "Name", "Type", "Subtype", "SpriteFile", "SpriteProfile", "Palette",
+                                      "Frame", "Range", "Amount", "Weight", "Scatter", "Value12", "Dispersion"};
+    for (int c = 14; c <= 18; ++c) names.push_back("Value" + std::to_string(c));
+    for (const char* n : {"Sound", "Stimulus", "Value21", "Value22", "Skill"}) names.push_back(n);
+    for (int c = 24; c <= 28; ++c) names.push_back("Unused" + std::to_string(c));
+    for (const char* row : {"A", "B", "C"})
+        for (int j = 0; j < 5; ++j) names.push_back(std::string(row) + std::to_string(j));
+    for (const char* n : {"Weaponries", "Value45", "Value46", "Police", "Mafia", "Value49", "Value50", "Icon", "Value52"})
+        names.push_back(n);
+    return names;
+}
+
+}  // namespace
+
+ProfileTable::ProfileTable(std::string fileName, size_t columns, size_t headerRows)
+    : m_fileName(std::move(fileName)), m_columns(columns), m_headerRows(headerRows)
+{
+}
+
+ProfileTable ProfileTable::Missions() { return ProfileTable("Missions.csv", 18, 2).Names(kMissionColumns); }
+ProfileTable ProfileTable::Soldiers() { return ProfileTable("soldiers.csv", 30, 1).Names(kSoldierColumns); }
+ProfileTable ProfileTable::Civilians() { return ProfileTable("civilians.csv", 9, 1).Names(kCivilianColumns); }
+ProfileTable ProfileTable::Objects() { return ProfileTable("Objects.csv", 53, 1).Names(ObjectColumns()); }
+ProfileTable ProfileTable::Map() { return ProfileTable("Map.csv", 5, 1).Names(kMapColumns); }
+
+ProfileTable& ProfileTable::Names(const std::vector<std::string>& names)
+{
+    m_names = names;
+    m_names.resize(m_columns);
+    return *this;
+}
+
+ProfileTable& ProfileTable::Row()
+{
+    m_rows.emplace_back(m_columns);
+    return *this;
+}
+
+ProfileTable& ProfileTable::Set(size_t column, const std::string& text)
+{
+    if (m_rows.empty()) Row();
+    std::vector<std::string>& row = m_rows.back();
+    if (column >= row.size()) row.resize(column + 1);
+    row[column] = text;
+    return *this;
+}
+
+ProfileTable& ProfileTable::RawRow(const std::vector<std::string>& cells)
+{
+    m_rows.push_back(cells);
+    return *this;
+}
+
+std::string ProfileTable::Text(const CsvStyle& style) const
+{
+    size_t separators = 0;
+    auto separator = [&]() { return style.mixedSeparators && (separators++ % 2) ? ',' : style.separator; };
+    auto line = [&](const std::vector<std::string>& cells, bool keepEmptyTail) {
+        size_t end = cells.size();
+        if (!keepEmptyTail)
+            while (end > 1 && cells[end - 1].empty()) --end;
+        std::string out;
+        for (size_t i = 0; i < end; ++i) {
+            if (i) out += separator();
+            out += cells[i];
+        }
+        if (style.trailingSeparator) out += separator();
+        return out + "\r\n";
+    };
+    std::string text;
+    for (size_t h = 0; h < m_headerRows; ++h) {
+        std::vector<std::string> header(m_columns);
+        for (size_t c = 0; c < m_columns; ++c) {
+            const std::string& name = c < m_names.size() ? m_names[c] : std::string();
+            header[c] = h ? "-" : name.empty() ? "Column" + std::to_string(c) : name;
+        }
+        text += line(header, true);
+    }
+    if (style.blankFirstCellRow) {
+        std::vector<std::string> blank(m_columns, "ignored");
+        blank[0].clear();
+        text += line(blank, true);
+    }
+    // A raw row keeps its empty tail: its cell count is what it is about.
+    for (const auto& row : m_rows) text += line(row, row.size() != m_columns);
+    return text;
+}
+
+bool ProfileTableSet::Write(const std::filesystem::path& folder, std::string& error, const CsvStyle& style) const
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        error = folder.string() + ": " + ec.message();
+        return false;
+    }
+    for (const ProfileTable* table : All()) {
+        const std::filesystem::path path = folder / table->FileName();
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        const std::string text = table->Text(style);
+        out.write(text.data(), std::streamsize(text.size()));
+        if (!out) {
+            error = path.string() + ": cannot be written";
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+void AddMission(ProfileTable& t, const std::string& id, const std::string& prerequisites, const std::string& location,
+                int number12)
+{
+    t.Row().Set(0, id).Set(1, "demo").Set(2, "demo").Set(3, "Mission " + id).Set(4, "1").Set(5, "0");
+    t.Set(6, id + "_brief").Set(7, id + "_debrief").Set(8, id + "_news").Set(9, "0").Set(10, prerequisites);
+    t.Set(11, location).Set(12, std::to_string(number12)).Set(13, "0");
+    t.Set(14, "225|240|255").Set(15, "255|200|120").Set(16, "200|230|255").Set(17, "255|160|160");
+}
+
+void AddSoldier(ProfileTable& t, const std::string& id, const std::string& name, const std::string& type, int level,
+                int reputation)
+{
+    const std::string l = std::to_string(level);
+    t.Row().Set(0, id).Set(1, name).Set(2, type).Set(3, "humans").Set(4, type + "_" + l).Set(5, "").Set(6, id);
+    t.Set(7, std::to_string(80 + 10 * level)).Set(8, l).Set(9, l).Set(10, l).Set(11, "1").Set(12, l);
+    for (size_t c = 13; c <= 26; ++c) t.Set(c, "0");
+    t.Set(22, "1").Set(27, std::to_string(reputation)).Set(28, "0").Set(29, "NONE");
+}
+
+void AddObject(ProfileTable& t, const std::string& id, const std::string& name, const std::string& type,
+               const std::string& subtype, const std::string& skill, const std::string& icon)
+{
+    t.Row().Set(0, id).Set(1, name).Set(2, type).Set(3, subtype).Set(4, "objects").Set(5, name).Set(6, "");
+    t.Set(7, "1").Set(8, type == "gun" ? "400" : "40").Set(9, "6").Set(10, "2").Set(11, "no").Set(12, "0");
+    t.Set(13, "0").Set(23, skill);
+    for (size_t j = 0; j < 5; ++j) {
+        t.Set(29 + j, std::to_string(10 + 5 * j)).Set(34 + j, std::to_string(30 + 5 * j));
+        t.Set(39 + j, std::to_string(60 + 5 * j));
+    }
+    t.Set(44, "0").Set(47, "x").Set(48, "x").Set(51, icon).Set(52, "1");
+}
+
+}  // namespace
+
+ProfileTableSet DemoProfileTables()
+{
+    ProfileTableSet set;
+    AddMission(set.missions, "M1", "", "GrandHotel", 1);
+    AddMission(set.missions, "M2", "M1", "Factory", 2);
+    AddMission(set.missions, "P1", "", "Port", 3);
+    AddMission(set.missions, "P2", "P1", "Brothel", 4);
+
+    const char* const gangsters[] = {"Vinnie", "Lou", "Sal", "Frankie"};
+    const char* const feds[] = {"Eliot", "Jim", "Ness", "Oscar"};
+    for (int i = 0; i < 4; ++i) AddSoldier(set.soldiers, "GAN" + std::to_string(i + 1), gangsters[i], "gangster", 2 + i % 3, 5 * i);
+    for (int i = 0; i < 4; ++i) AddSoldier(set.soldiers, "FED" + std::to_string(i + 1), feds[i], "fed", 2 + i % 3, 5 * i);
+
+    const char* const civilians[][3] = {{"CIV1", "Barman", "man"}, {"CIV2", "Singer", "woman"}, {"CIV3", "Scoop", "reporter"}};
+    for (const auto& c : civilians) {
+        set.civilians.Row().Set(0, c[0]).Set(1, c[1]).Set(2, c[2]).Set(3, "humans").Set(4, std::string(c[2]) + "_1");
+        set.civilians.Set(5, "").Set(6, c[0]).Set(7, "NONE").Set(8, "1");
+    }
+
+    AddObject(set.objects, "REVO", "Revolver", "gun", "revolver", "shooting", "0-0");
+    AddObject(set.objects, "AMMO", "Bullets", "ammo", "38", "shooting", "1-0");
+    AddObject(set.objects, "KNIF", "Knife", "club", "knife", "close combat", "2-0");
+    AddObject(set.objects, "GREN", "Grenade", "throwable", "grenade", "throwing", "3-0");
+    AddObject(set.objects, "UPSH", "Marksman", "upgrade", "shooting", "", "0-1");
+
+    set.map.Row().Set(0, "GrandHotel").Set(1, "Vantorre").Set(2, "Hallick").Set(3, "GAN1-GAN2").Set(4, "SpeakEasy");
+    set.map.Row().Set(0, "Factory").Set(1, "Hallick").Set(2, "Hallick").Set(3, "GAN3-GAN4").Set(4, "Weaponry");
+    set.map.Row().Set(0, "Port").Set(1, "Hallick").Set(2, "Police").Set(3, "FED1-FED2").Set(4, "SpeakEasy-Newspaper");
+    set.map.Row().Set(0, "Brothel").Set(1, "Hallick").Set(2, "Hallick").Set(3, "FED3-FED4").Set(4, "Weaponry");
+    return set;
+}
+
+bool WriteDemoProfileTables(const std::filesystem::path& root, std::string& error)
+{
+    return DemoProfileTables().Write(root / "Data/Configuration", error);
+}
+
+}  // namespace fixtures

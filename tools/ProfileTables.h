@@ -1,0 +1,74 @@
+#pragma once
+// Builders of the five CSV profile tables of Data\Configuration ("Missions.csv", "soldiers.csv",
+// "civilians.csv", "Objects.csv", "Map.csv") and the demo tree's set of them.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+// How a table's text is laid out; every layout reads back as the same rows.
+struct CsvStyle {
+    char separator = ';';
+    bool mixedSeparators = false;    // ';' and ',' by turns
+    bool trailingSeparator = false;  // one more separator after each row's last cell
+    bool blankFirstCellRow = false;  // a row whose first cell is empty after the headers
+};
+
+class ProfileTable {
+public:
+    // The file name, the column count and the number of header rows before the data. The first
+    // header row names the columns ("Column<n>" where no name is given), the others hold "-".
+    ProfileTable(std::string fileName, size_t columns, size_t headerRows);
+    ProfileTable& Names(const std::vector<std::string>& names);
+
+    static ProfileTable Missions();   // 18 columns, two header rows
+    static ProfileTable Soldiers();   // 30 columns
+    static ProfileTable Civilians();  // 9 columns
+    static ProfileTable Objects();    // 53 columns
+    static ProfileTable Map();        // 5 columns
+
+    // A data row of the table's columns, all empty; Set fills cells of the last row added.
+    ProfileTable& Row();
+    ProfileTable& Set(size_t column, const std::string& text);
+    // A data row of exactly these cells, fewer or more than the table's columns.
+    ProfileTable& RawRow(const std::vector<std::string>& cells);
+
+    // Header rows, then the data rows; each row up to its last non-empty cell, ended by CR LF.
+    std::string Text(const CsvStyle& style = {}) const;
+    const std::string& FileName() const { return m_fileName; }
+    size_t Columns() const { return m_columns; }
+
+private:
+    std::string m_fileName;
+    size_t m_columns;
+    size_t m_headerRows;
+    std::vector<std::string> m_names;
+    std::vector<std::vector<std::string>> m_rows;
+};
+
+// The five tables of a campaign in loading order.
+struct ProfileTableSet {
+    ProfileTable missions = ProfileTable::Missions();
+    ProfileTable soldiers = ProfileTable::Soldiers();
+    ProfileTable civilians = ProfileTable::Civilians();
+    ProfileTable objects = ProfileTable::Objects();
+    ProfileTable map = ProfileTable::Map();
+
+    std::vector<const ProfileTable*> All() const { return {&missions, &soldiers, &civilians, &objects, &map}; }
+    // Writes every table into the folder (made when missing); false with a message on failure.
+    bool Write(const std::filesystem::path& folder, std::string& error, const CsvStyle& style = {}) const;
+};
+
+// The demo campaign: for each side (Mafia "M1", "M2"; Police "P1", "P2") two missions, the
+// second after the first, on the demo level; four soldiers per side (gangsters "GAN1" to "GAN4",
+// feds "FED1" to "FED4"); three civilians; a revolver, its ammunition, a knife, a grenade and a
+// shooting upgrade; the four places of the missions.
+ProfileTableSet DemoProfileTables();
+
+// The demo set into <root>/Data/Configuration.
+bool WriteDemoProfileTables(const std::filesystem::path& root, std::string& error);
+
+}  // namespace fixtures
