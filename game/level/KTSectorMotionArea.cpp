@@ -67,9 +67,11 @@ KTGateBase* KTSectorMotionArea::FindDistantLink(const QFGeoPoint2D& point, float
 
 namespace {
 
+// The sight area holds the surface as seen on the map, corners lifted by their heights; its box
+// is the box of those corners.
 bool HoldsPoint(const KTSightObstacle* area, const QFGeoPoint2D& point)
 {
-    return area->bounds.Contains(point) && area->sightArea && area->sightArea->outline.ContainsPoint(point);
+    return area->sightArea && area->sightArea->ContainsPoint(point);
 }
 
 // The surface's height: its highest corner.
