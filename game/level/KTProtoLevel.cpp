@@ -90,8 +90,9 @@ KTSectorMotionArea* KTProtoLevel::AreaAt(uint32_t index, const char* chunk)
 
 void KTProtoLevel::LoadMotion(QFFile& file)
 {
+    // Every floor's cells are allocated from the count: each floor takes at least its group count.
     uint16_t floorCount = 0;
-    if (!Read(file, floorCount)) return;
+    if (!ReadCount(file, floorCount, 2, "MOVE")) return;
     m_grid.SetFloorCount(floorCount);
     activeAreas.clear();
     inactiveAreas.clear();
@@ -183,17 +184,21 @@ void KTProtoLevel::LoadMaterials(QFFile& file)
 void KTProtoLevel::LoadSightObstacles(QFFile& file)
 {
     BeginChunk(file, KTChunkTag("SGHT"), kSightVersion);
-    // The ground: the projection area of every place that has no raised surface.
-    auto ground = std::make_unique<KTSightObstacle>();
-    ground->flags = KTSightObstacle::ProjectionAreaFlag;
-    ground->bounds = QFGeoBoundingBox2D(0.0f, 0.0f, 2000.0f, 2000.0f);
-    ground->floor = 0;
-    ground->sectorIndex = 0;
+    // The ground: the projection area of every place that has no raised surface. A level has
+    // one, however many sight obstacle chunks it holds.
     QFVector<KTSightObstacle*>& areas = m_grid.ProjectionAreas();
-    if (areas.Count() == 0) {
-        areas.Add(ground.release());
-    } else {
-        areas.Insert(ground.release(), 0);
+    if (!m_ground) {
+        auto ground = std::make_unique<KTSightObstacle>();
+        ground->flags = KTSightObstacle::ProjectionAreaFlag;
+        ground->bounds = QFGeoBoundingBox2D(0.0f, 0.0f, 2000.0f, 2000.0f);
+        ground->floor = 0;
+        ground->sectorIndex = 0;
+        m_ground = ground.get();
+        if (areas.Count() == 0) {
+            areas.Add(ground.release());
+        } else {
+            areas.Insert(ground.release(), 0);
+        }
     }
 
     uint16_t defaults = 0;

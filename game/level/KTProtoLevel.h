@@ -22,6 +22,7 @@
 class KTFastFindGrid;
 class KTMaterialZone;
 class KTSector;
+class KTSightObstacle;
 class QFFile;
 
 class KTProtoLevel {
@@ -66,4 +67,5 @@ private:
     KTSectorMotionArea* AreaAt(uint32_t index, const char* chunk);
 
     KTFastFindGrid& m_grid;
+    KTSightObstacle* m_ground = nullptr;  // entry 0 of the grid's projection areas, the grid's
 };
