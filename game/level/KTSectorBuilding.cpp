@@ -4,6 +4,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "game/app/KTArchive.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTLevelActor.h"
@@ -31,6 +32,26 @@ bool KTSectorBuilding::Load(QFFile& file, KTFastFindGrid& grid, bool)
         if (!owned->Load(file, grid, this, "BUIL")) return false;
         KTDoor* door = owned.release();
         grid.Gates().Add(door);
+    }
+    return true;
+}
+
+bool KTSectorBuilding::Serialize(QFFile& file)
+{
+    SerializeClassSignature(file, "KTSectorBuilding");
+    uint16_t count = static_cast<uint16_t>(tenants.Count());
+    if (file.ReadWriteValue(count) < 0) {
+        return ReportError(false, "KTSectorBuilding", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
+    }
+    if (file.IsReading()) tenants.Clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t id = file.IsReading() ? -1 : tenants.At(i);
+        if (file.ReadWriteValue(id) < 0) {
+            return ReportError(false, "KTSectorBuilding", __LINE__, "Serialize failed reason is %s",
+                               file.ErrorText().c_str());
+        }
+        if (file.IsReading()) tenants.Add(id);
     }
     return true;
 }
@@ -116,6 +137,21 @@ int32_t KTSectorBuilding::CountLivingNPCs(int32_t& count) const
 void KTSectorBuildingPart::Tick()
 {
     if (switchTimer != 0) --switchTimer;
+}
+
+bool KTSectorBuildingPart::Serialize(QFFile& file)
+{
+    if (!KTSectorBuilding::Serialize(file)) return false;
+    KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
+    if (!grid) {
+        return ReportError(false, "KTSectorBuilding", __LINE__, "Serialize failed reason is %s", "no level is loaded");
+    }
+    if (!grid->SerializeDoorRef(file, requestedDoor)) return false;
+    if (file.ReadWriteValue(switchTimer) < 0) {
+        return ReportError(false, "KTSectorBuilding", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
+    }
+    return true;
 }
 
 bool KTSectorBuildingPart::IsBuildingPart() const { return true; }

@@ -20,6 +20,8 @@ public:
 
     // The building record: its doors, each with end A inside this building on the highest floor.
     bool Load(QFFile& file, KTFastFindGrid& grid, bool clamp) override;
+    // The tenants, by element id (-1 for none); reading replaces the list.
+    bool Serialize(QFFile& file) override;
 
     bool CanEnter(const KTLevelActor* actor, uint8_t reserved, uint8_t restricted) override;
     bool CanProceed(const KTLevelActor* actor, const KTGateBase* gate) override;
@@ -49,6 +51,8 @@ public:
     KTSectorBuildingPart() { kind = Kind; }
 
     void Tick() override;
+    // The building's part, then the requested door (by its place in the gate table) and the timer.
+    bool Serialize(QFFile& file) override;
     bool IsBuildingPart() const override;
     bool CanEnter(const KTLevelActor* actor, uint8_t reserved, uint8_t restricted) override;
     bool CanProceed(const KTLevelActor* actor, const KTGateBase* gate) override;

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFGeoIntersection.h"
+#include "game/level/KTDoor.h"
 #include "game/level/KTGateBase.h"
+#include "game/level/KTSectorDoor.h"
 #include "game/level/KTLevelWorld.h"
 #include "game/level/KTSectorSightArea.h"
 #include "game/level/KTSightObstacle.h"
@@ -12,6 +16,28 @@ KTSectorMotionArea* AsMotionArea(KTSector* sector) { return dynamic_cast<KTSecto
 KTSectorMotionArea::~KTSectorMotionArea()
 {
     for (uint32_t i = 0; i < cornerPolylines.Count(); ++i) delete cornerPolylines.At(i);
+}
+
+void KTSectorMotionArea::Draw(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour)
+{
+    const QFGeoVector2D shift(view.min.x, view.min.y);
+    for (uint32_t p = 0; p < cornerPolylines.Count(); ++p) {
+        const QFPointList2D& line = *cornerPolylines.At(p);
+        for (uint32_t i = 1; i < line.Count(); ++i) {
+            const QFGeoIntersection clip = view.ClipSegment(line.SegmentAt(i - 1));
+            if (const QFGeoSegment2D* piece = clip.GetSegment()) {
+                draw.DrawLine(surface, piece->start.Minus(shift), piece->end.Minus(shift), colour);
+            }
+        }
+    }
+}
+
+void KTSectorMotionArea::DrawLinks(QFDrawManager&, int32_t, const QFGeoBoundingBox2D&, uint16_t)
+{
+    for (uint32_t i = 0; i < links.Count(); ++i) {
+        const auto* door = dynamic_cast<const KTDoor*>(links.At(i).gate);
+        if (door && door->restricted && door->doorSector) door->doorSector->DrawOutline(24784, 96);
+    }
 }
 
 void KTSectorMotionArea::BuildRepulsivePoints(QFVector<KTRepulsivePoint*>& points) { BuildCornerPoints(points, -1); }

@@ -32,6 +32,9 @@ public:
     KTSectorMotionArea() { kind = Kind; }
     ~KTSectorMotionArea() override;
 
+    // Debug display: the loose corner polylines, and the outlines of the restricted doors.
+    void Draw(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour) override;
+    void DrawLinks(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour) override;
     void BuildRepulsivePoints(QFVector<KTRepulsivePoint*>& points) override;
     void SetPointerCursor(int32_t mode, const QFVector<KTLevelElement*>& selected) override;
 

@@ -137,4 +137,29 @@ TEST_F(BuildingSetup, BuildingPartPassesOneRequestedDoorAtATime)
     EXPECT_EQ(part.kind, 0x22003u);
 }
 
+TEST_F(BuildingSetup, SavedStateOfABuildingPart)
+{
+    KTSectorBuildingPart part, readBack;
+    grid.Gates().Add(new KTDoor);
+    grid.Gates().Add(new KTDoor);
+    part.AddTenant(&pc);
+    part.AddTenant(&soldier);
+    part.requestedDoor = grid.Gates().At(1);
+    part.switchTimer = 12;
+    testsupport::ScratchDir dir;
+    {
+        QFFile out;
+        ASSERT_EQ(out.Open(dir / "part.sav", QFFile::ModeWrite), 0);
+        EXPECT_TRUE(part.Serialize(out));
+    }
+    readBack.tenants.Add(99);
+    QFFile in;
+    ASSERT_EQ(in.Open(dir / "part.sav", QFFile::ModeRead), 0);
+    EXPECT_TRUE(readBack.Serialize(in));
+    EXPECT_EQ(readBack.tenants.Count(), 2u);
+    EXPECT_EQ(readBack.tenants.At(1), soldier.id);
+    EXPECT_EQ(readBack.requestedDoor, grid.Gates().At(1));
+    EXPECT_EQ(readBack.switchTimer, 12);
+}
+
 }  // namespace
