@@ -1,8 +1,10 @@
 #include "tools/MissionFiles.h"
 
 #include <fstream>
+#include <utility>
 
 #include "tools/PictureFiles.h"
+#include "tools/ProtoLevelFiles.h"
 
 namespace fixtures {
 
@@ -84,6 +86,34 @@ bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& 
     const uint16_t mw = static_cast<uint16_t>(width / 8 ? width / 8 : 1);
     const uint16_t mh = static_cast<uint16_t>(height / 8 ? height / 8 : 1);
     return write(name + ".map", width, height) && write(name + ".min", mw, mh) && write(name + "_PO.min", mw, mh);
+}
+
+bool WriteDemoMission(const std::filesystem::path& root, std::string& error)
+{
+    const std::filesystem::path folder = root / "Data" / "Levels";
+    ChunkFileBuilder proto;
+    proto.Begin("LWPL", 1);
+    MiscChunk(proto, kDemoLevelId, 0);
+    proto.Bytes(ProtoLevelFile(DemoLevel()));
+    proto.End();
+    MissionSpec mission;
+    mission.levelId = kDemoLevelId;
+    mission.mapName = "demo";
+    BeamMeSpec first, second;
+    first.x = 256, first.y = 256, first.direction = 4;
+    second.x = 320, second.y = 320, second.direction = 6;
+    mission.points = {first, second};
+    mission.tenants = {{}};
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"demo.lwp", proto.Str()},
+                                      std::pair<std::string, std::string>{"demo.lwm", MissionFile(mission)}}) {
+        std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out) {
+            error = (folder / name).string() + ": cannot be written";
+            return false;
+        }
+    }
+    return WriteLevelPictures(folder, "demo", 1024, 768, error);
 }
 
 }  // namespace fixtures

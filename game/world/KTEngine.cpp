@@ -10,6 +10,7 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "game/level/KTLevelMobile.h"
+#include "game/level/KTProtoLevel.h"
 #include "game/level/KTPlacementElement.h"
 #include "game/level/KTPositionInterface.h"
 
@@ -61,7 +62,7 @@ bool KTScrollBlock::Serialize(QFFile& file)
 
 KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHeight,
                    const KTWorldCompanions& companions)
-    : m_surfaces(surfaces), m_companions(companions)
+    : m_surfaces(surfaces), m_companions(companions), m_protoLevel(std::make_unique<KTProtoLevel>(m_grid))
 {
     KTWorldElement::ResetIds(0);
     g_world = this;

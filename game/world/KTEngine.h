@@ -19,6 +19,7 @@
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
 
+class KTProtoLevel;
 class QFFile;
 class QFSurfaceHost;
 
@@ -125,6 +126,8 @@ public:
     bool SerializeScriptElement(QFFile& file, KTWorldElement*& element);
 
     KTFastFindGrid& Grid() { return m_grid; }
+    // The level's motion areas, sight records, material zones and gate connections beside the grid.
+    KTProtoLevel& ProtoLevel() { return *m_protoLevel; }
     KTScrollBlock& Scroll() { return m_scroll; }
     const KTScrollBlock& Scroll() const { return m_scroll; }
 
@@ -165,6 +168,7 @@ private:
     QFSurfaceHost* m_surfaces;
     KTWorldCompanions m_companions;
     KTFastFindGrid m_grid;
+    std::unique_ptr<KTProtoLevel> m_protoLevel;
     KTScrollBlock m_scroll;
     std::vector<KTWorldElement*> m_elements;  // owned
     std::vector<KTWorldElement*> m_displayList;

@@ -14,7 +14,7 @@ struct KTLevelChunkReader {
     // What the loading screen shows before the reader runs (null: nothing), and its progress.
     const char* text;
     float progress;
-    void (KTLevelLoad::*read)(QFFile& file);
+    void (*read)(KTLevelLoad& load, QFFile& file);
 };
 
 const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders();

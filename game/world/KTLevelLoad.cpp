@@ -8,6 +8,7 @@
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTChunks.h"
+#include "game/level/KTProtoLevel.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
@@ -51,12 +52,24 @@ void KTSetAmbientLight(float light) { g_ambientLight = light; }
 
 const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders()
 {
-    // The geometry readers of the level (sight, materials, motion, masks, jump zones, lifts,
-    // light zones, grey zones, corners, buildings, bonds), the fixed targets and effects and the
-    // patches join this table as they land.
+    // Still to join: the fixed targets and effects, the patches, the masks, the jump zones and
+    // the grey zones; their chunks are skipped until then.
     static const std::vector<KTLevelChunkReader> readers = {
-        {KTChunkTag("SND "), "Loading sound sources data from file", 1.0f, &KTLevelLoad::ReadSounds},
-        {KTChunkTag("MISC"), "Loading misc info from file", 1.0f, &KTLevelLoad::ReadMiscInfo},
+        {KTChunkTag("SGHT"), "Loading sight info from file", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.Level().LoadSightObstacles(f); }},
+        {KTChunkTag("SND "), "Loading sound sources data from file", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.ReadSounds(f); }},
+        {KTChunkTag("MAT "), "Loading material from file", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.Level().LoadMaterials(f); }},
+        {KTChunkTag("MISC"), "Loading misc info from file", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadMiscInfo(f); }},
+        {KTChunkTag("MOVE"), "Loading motion info from file", 10.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.Level().LoadMotionChunk(f); }},
+        {KTChunkTag("LIFT"), "Loading lifts from file", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Level().LoadLifts(f); }},
+        {KTChunkTag("LZ2 "), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Level().LoadLightZones(f); }},
+        {KTChunkTag("CORN"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.Level().LoadCorners(f); }},
+        {KTChunkTag("BUIL"), "Loading buildings from file", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.Level().LoadBuildings(f); }},
+        {KTChunkTag("BOND"), "Loading bond info from file", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Level().LoadBonds(f); }},
     };
     return readers;
 }
@@ -65,8 +78,9 @@ const std::vector<KTLevelChunkReader>& MissionChunkReaders()
 {
     // Still to join: script sectors, doors, patches, ways, mobiles, AI data and bonuses.
     static const std::vector<KTLevelChunkReader> readers = {
-        {KTChunkTag("GUYS"), "Loading building tenants", 1.0f, &KTLevelLoad::ReadBuildingTenants},
-        {KTChunkTag("ELEM"), nullptr, 0.0f, &KTLevelLoad::ReadElements},
+        {KTChunkTag("GUYS"), "Loading building tenants", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.ReadBuildingTenants(f); }},
+        {KTChunkTag("ELEM"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadElements(f); }},
     };
     return readers;
 }
@@ -78,6 +92,8 @@ KTLevelLoad::KTLevelLoad(KTEngine& world, QFSurfaceHost* surfaces, const KTLevel
 }
 
 KTLevelLoad::~KTLevelLoad() = default;
+
+KTProtoLevel& KTLevelLoad::Level() { return m_world.ProtoLevel(); }
 
 void KTLevelLoad::Advance(float step)
 {
@@ -111,6 +127,8 @@ bool KTLevelLoad::Run()
     EndChunk(proto);
 
     m_world.Grid().CompileCellTables();
+    Level().LinkGates();
+    Level().CheckStrapPoints();
     CreateTeamPCs();
     if (m_settings.scriptsOn && !(m_hooks.hasScriptClass && m_hooks.hasScriptClass("StartUp")))
         ReportError(true, "KTengine", __LINE__,
@@ -173,7 +191,7 @@ void KTLevelLoad::Pass(QFFile& file, const char* /*fileName*/, bool proto)
         }
         if (reader->text && m_hooks.print) m_hooks.print(reader->text);
         Advance(reader->progress);
-        (this->*reader->read)(file);
+        reader->read(*this, file);
         if (*tag == KTChunkTag("MISC") && miscLevelId != headLevelId)
             ReportError(false, "KTengine", __LINE__,
                         "ACHTUNG : Proto-level and mission do not match (This may cause crashes) !");

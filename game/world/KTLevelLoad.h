@@ -13,6 +13,7 @@
 #include "game/world/KTBeamMePoint.h"
 
 class KTEngine;
+class KTProtoLevel;
 class QFFile;
 class QFSurfaceHost;
 
@@ -51,6 +52,8 @@ public:
     // Fatal reports on every structural fault; true when the level is loaded.
     bool Run();
 
+    // The geometry the proto-level's readers fill: the world's.
+    KTProtoLevel& Level();
     // The readers of the chunk tables.
     void ReadMiscInfo(QFFile& file);
     void ReadSounds(QFFile& file);

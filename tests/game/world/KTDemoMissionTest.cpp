@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "WorldFixture.h"
+#include "game/world/KTElementFactory.h"
+#include "game/world/KTLevelLoad.h"
+#include "support/TestSupport.h"
+#include "tools/DemoTree.h"
+
+using namespace worldtest;
+
+namespace {
+
+class DemoFactory : public KTElementFactory {
+public:
+    KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool) override
+    {
+        auto* element = new TestElement(kind);
+        element->SetClassCode(code);
+        return element;
+    }
+};
+
+TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
+{
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    const std::string levels = (dir.Path() / "Data" / "Levels").string();
+    ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
+    DemoFactory factory;
+    KTElementFactory::Set(&factory);
+    {
+        KTEngine world(nullptr, 800, 600);
+        KTLevelLoadSettings settings;
+        settings.folder = levels;
+        settings.protoLevelName = "demo";
+        settings.missionFileName = "demo";
+        settings.scriptsOn = true;
+        static int member;
+        KTLevelLoadHooks hooks;
+        hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
+            for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
+        };
+        hooks.hasScriptClass = [](const std::string& name) {
+            QFSimpleVirtualMachine machine;
+            return machine.Bind(name);
+        };
+        KTLevelLoad load(world, nullptr, settings, hooks);
+        ASSERT_TRUE(load.Run());
+        EXPECT_EQ(world.beamMePoints, 2u);
+        EXPECT_EQ(world.PlayerCharacters().size(), 2u);
+        EXPECT_EQ(world.Grid().Columns(), 16u);
+        EXPECT_EQ(world.buildingTenants.size(), 1u);
+        for (int i = 0; i < 250; ++i) ASSERT_EQ(world.Update(), EndCode::None);
+        EXPECT_EQ(world.WorldTime(), 250u);
+    }
+    KTElementFactory::Set(nullptr);
+    QFSimpleVirtualMachine::Shutdown();
+}
+
+}  // namespace
