@@ -118,6 +118,11 @@ enum class ElementCommand : int32_t {
     UnflagAllPortraits = 51,
 };
 
+// Commands of the actors that the world hands out in sequence elements.
+enum class ActorCommand : int32_t {
+    SeparateOverlap = 69,  // a human standing inside another steps out of it
+};
+
 // What ends a mission's frame loop, or what the next pass does.
 enum class EndCode : int32_t {
     None = 0,           // the mission goes on

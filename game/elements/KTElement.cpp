@@ -7,6 +7,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
+#include "game/level/KTSectorMotionArea.h"
 #include "game/world/KTBeamMePoint.h"
 
 namespace {
@@ -143,4 +144,13 @@ void KTElement::PrepareForMission(const KTBeamMePoint& point)
     m_placement.targetDirection = m_placement.direction;
     m_placement.SetMapPoint(point.position);
     beamMeId = point.index;
+}
+
+bool KTElement::SeparationBox(QFGeoBoundingBox2D& box)
+{
+    if (!KTElementKind::IsHuman(m_kind) || m_posture != KTPosture::Standing) return false;
+    const auto* area = dynamic_cast<const KTSectorMotionArea*>(m_placement.sector);
+    if (!area || !area->hasLooseCornerLines) return false;
+    box = m_placement.GetMapBox();
+    return true;
 }

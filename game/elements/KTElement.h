@@ -36,6 +36,8 @@ public:
     void Display() override {}
     float GetDepth() override { return m_placement.mapPosition.y; }
     bool Update() override { return true; }
+    // Humans standing (posture 1) on an area with corner lines, with the placement's map box.
+    bool SeparationBox(QFGeoBoundingBox2D& box) override;
     // Until player characters have their class: a box at the point.
     void PrepareForMission(const KTBeamMePoint& point) override;
     uint32_t beamMeId = 0xFFFFFFFF;

@@ -5,6 +5,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTMessage.h"
 #include "game/app/KTMessageCode.h"
@@ -270,6 +271,8 @@ EndCode KTEngine::Update()
 
     if (m_ticks % RemoveFinishedEvery == 0 && m_companions.sequences) m_companions.sequences->RemoveFinished();
 
+    if (m_ticks % SeparationEvery == 0) SeparateOverlappingActors();
+
     // Backwards, so that a removal leaves the indexes still to visit in place. An element that
     // answers false leaves the lists now and is deleted once every update of the step has run,
     // since its own update may still be on the stack of a later one's call.
@@ -297,6 +300,20 @@ EndCode KTEngine::Update()
         }
     }
     return EndCode::None;
+}
+
+void KTEngine::SeparateOverlappingActors()
+{
+    if (!m_companions.sequences) return;
+    QFGeoBoundingBox2D a, b;
+    for (size_t i = m_elements.size(); i-- > 1;) {
+        if (!m_elements[i]->SeparationBox(a)) continue;
+        for (size_t j = i; j-- > 0;) {
+            if (!m_elements[j]->SeparationBox(b) || !a.Intersects(b)) continue;
+            const int32_t victim = (QFRandom() & 1) ? m_elements[i]->Id() : m_elements[j]->Id();
+            m_companions.sequences->CreateDamageElement(victim, ActorCommand::SeparateOverlap);
+        }
+    }
 }
 
 bool KTEngine::HandleEvent(KTMessage& message)

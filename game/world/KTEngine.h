@@ -93,6 +93,9 @@ public:
     // The world step: the mission's end code, EndCode::None while it goes on.
     EndCode Update();
     void SetSlowMotion(bool on);
+    // Every pair of overlapping humans standing on cornered areas: one of the two, chosen by the
+    // shared random numbers, is told to step out.
+    void SeparateOverlappingActors();
     // Engine-level sequence elements that wait some steps (not owned).
     void AddTimedElement(KTTimedElement* element) { m_timed.push_back(element); }
 

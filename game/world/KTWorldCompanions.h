@@ -23,6 +23,9 @@ public:
     virtual void RemoveFinished() = 0;
     // Starts at most limit queued sequence elements from the head of the queue.
     virtual void RunQueuedElements(uint32_t limit) = 0;
+    // A damage sequence element of group 1 with the command for the victim, in a sequence of
+    // its own without an owner.
+    virtual void CreateDamageElement(int32_t victimId, ActorCommand command) = 0;
 };
 
 class KTWorldTitbits {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "game/app/IDisplayable.h"
 #include "game/world/KTElementKind.h"
 
@@ -35,6 +36,9 @@ public:
     // obstacle (null for all but mobile elements).
     virtual KTPlacementElement* AsPlacement() { return nullptr; }
     virtual KTLevelMobile* AsLevelMobile() { return nullptr; }
+    // Whether the element takes part in the separation of overlapping humans, with its ground
+    // box.
+    virtual bool SeparationBox(QFGeoBoundingBox2D& /*box*/) { return false; }
     // Player characters of the group: placed at their arrival point (position, floor, sector,
     // surface, material and facing), which they keep as their beam-me id.
     virtual void PrepareForMission(const KTBeamMePoint& /*point*/) {}

@@ -5,6 +5,7 @@
 #include "QFLibNG/QFFile.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTPlainElementFactory.h"
+#include "game/level/KTSectorMotionArea.h"
 #include "game/world/KTEngine.h"
 #include "support/TestSupport.h"
 #include "tools/MemorySurfaceHost.h"
@@ -203,6 +204,36 @@ TEST(KTElementBase, ProjectDotsEverySevenUnits)
     element.Placement().worldPosition = QFVector3(5, 20, 0);
     element.Project(other, second, visible, QFGeoPoint2D(0, 0), 0xFFFF, 0);
     EXPECT_TRUE(DotColumns(other, second, 20).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KTElementBase, OnlyStandingHumansOnCorneredAreasAreSeparated)
+{
+    KTSectorMotionArea cornered, plain;
+    cornered.hasLooseCornerLines = 1;
+    struct Row {
+        uint32_t kind;
+        uint16_t posture;
+        KTSectorMotionArea* area;
+        bool separates;
+    };
+    const Row rows[] = {
+        {KTElementKind::Civilian, KTPosture::Standing, &cornered, true},
+        {KTElementKind::PlayerCharacter, KTPosture::Standing, &cornered, true},
+        {KTElementKind::Soldier, 2, &cornered, false},
+        {KTElementKind::Soldier, KTPosture::Standing, &plain, false},
+        {KTElementKind::Object, KTPosture::Standing, &cornered, false},
+    };
+    for (const Row& row : rows) {
+        KTElement element(row.kind, true);
+        element.SetPosture(row.posture);
+        element.Placement().sector = row.area;
+        QFGeoBoundingBox2D box;
+        EXPECT_EQ(element.SeparationBox(box), row.separates) << row.kind << " " << row.posture;
+    }
 }
 
 }  // namespace

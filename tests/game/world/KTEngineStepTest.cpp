@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "QFLibNG/QFRandom.h"
 #include "WorldFixture.h"
 
 using namespace worldtest;
@@ -137,6 +138,41 @@ TEST(KTEngineStep, RemovingFinishedSequencesEvery256Ticks)
     KTEngine world(nullptr, 800, 600, companions);
     for (int i = 0; i < 512; ++i) world.Update();
     EXPECT_EQ(sequences.removals, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KTEngineStep, SeparationGivesOneCommandPerOverlappingPair)
+{
+    RecordingSequences sequences;
+    KTWorldCompanions companions;
+    companions.sequences = &sequences;
+    KTEngine world(nullptr, 800, 600, companions);
+    // a overlaps b and c; b and c are apart; d overlaps everything but does not take part.
+    const QFGeoBoundingBox2D boxes[] = {{0, 0, 20, 20}, {15, 15, 30, 30}, {-10, 10, 5, 30}, {0, 0, 30, 30}};
+    std::vector<TestElement*> e;
+    for (int i = 0; i < 4; ++i) {
+        e.push_back(new TestElement(KTElementKind::Civilian));
+        e.back()->ground = boxes[i];
+        e.back()->separates = i < 3;
+        world.AddElement(e.back(), true, true, -1);
+    }
+    QFSeedRandom(77);
+    world.SeparateOverlappingActors();
+    // Pairs from the back: (c, a), then (b, a); an odd number picks the first of the pair.
+    QFSeedRandom(77);
+    const int32_t first = (QFRandom() & 1) ? e[2]->Id() : e[0]->Id();
+    const int32_t second = (QFRandom() & 1) ? e[1]->Id() : e[0]->Id();
+    const int32_t command = static_cast<int32_t>(ActorCommand::SeparateOverlap);
+    EXPECT_EQ(sequences.damages, (std::vector<std::pair<int32_t, int32_t>>{{first, command}, {second, command}}));
+    // The step runs it on every fifth tick only.
+    sequences.damages.clear();
+    for (int i = 0; i < 4; ++i) world.Update();
+    EXPECT_TRUE(sequences.damages.empty());
+    world.Update();
+    EXPECT_EQ(sequences.damages.size(), 2u);
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ public:
     void SetTeamIndex(int32_t index) override { team = index; }
     uint32_t PartCount() const override { return static_cast<uint32_t>(parts.size()); }
     KTWorldElement* Part(uint32_t index) const override { return parts[index]; }
+    bool SeparationBox(QFGeoBoundingBox2D& box) override
+    {
+        box = ground;
+        return separates;
+    }
+    bool separates = false;
+    QFGeoBoundingBox2D ground;
 
     float depth;
     bool keep = true;
@@ -54,6 +61,11 @@ class RecordingSequences : public KTWorldSequences {
 public:
     void RemoveFinished() override { ++removals; }
     void RunQueuedElements(uint32_t limit) override { runs.push_back(limit); }
+    void CreateDamageElement(int32_t victim, ActorCommand command) override
+    {
+        damages.push_back({victim, static_cast<int32_t>(command)});
+    }
+    std::vector<std::pair<int32_t, int32_t>> damages;
     int removals = 0;
     std::vector<uint32_t> runs;
 };
