@@ -7,6 +7,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFSurfaceHost.h"
+#include "QFLibNG/VMCore.h"
 #include "game/app/KTMessage.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
@@ -72,6 +73,8 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     m_scroll.FillStepTables();
     voicePause = 0;
     KTMessenger::GetInstance()->AddListener(this);
+    VMCore::RegisterTypeSerializer("Actor", &KTEngine::SerializeScriptValue);
+    VMCore::RegisterTypeSerializer("Scroll", &KTEngine::SerializeScriptValue);
     KTLevelWorld::SetCurrent(this);
     KTPlacementWorld::SetCurrent(this);
     KTMissionView::SetCurrent(this);
@@ -333,6 +336,14 @@ bool KTEngine::HandleEvent(KTMessage& message)
     default:
         return false;
     }
+}
+
+void KTEngine::SerializeScriptValue(QFFile& file, uint32_t* value)
+{
+    KTEngine* world = Current();
+    KTWorldElement* element = world && !file.IsReading() ? world->FindById(static_cast<int32_t>(*value)) : nullptr;
+    if (!world || !world->SerializeScriptElement(file, element)) return;
+    if (file.IsReading()) *value = element ? static_cast<uint32_t>(element->Id()) : 0xFFFFFFFFu;
 }
 
 bool KTEngine::SerializeScriptElement(QFFile& file, KTWorldElement*& element)

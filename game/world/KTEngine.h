@@ -127,6 +127,8 @@ public:
     // Script native serialiser of "Actor" and "Scroll": the element's id, -1 for none and for an
     // element that is not in the list.
     bool SerializeScriptElement(QFFile& file, KTWorldElement*& element);
+    // The same for the script machine's values of those types, which hold the element's id.
+    static void SerializeScriptValue(QFFile& file, uint32_t* value);
 
     KTFastFindGrid& Grid() { return m_grid; }
     // The level's motion areas, sight records, material zones and gate connections beside the grid.

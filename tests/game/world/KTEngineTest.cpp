@@ -100,3 +100,27 @@ TEST(KTEngineObject, ScriptElementsAreSavedById)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KTEngineObject, ScriptValuesOfElementsHoldIdsAndLoseElementsThatAreGone)
+{
+    testsupport::ScratchDir dir;
+    KTEngine world(nullptr, 800, 600);
+    auto* a = new TestElement(KTElementKind::Effect);
+    world.AddElement(a, true, true, -1);
+    {
+        QFFile file;
+        ASSERT_EQ(file.Open(dir / "values", QFFile::ModeWrite), 0);
+        uint32_t values[2] = {static_cast<uint32_t>(a->Id()), 42};
+        for (uint32_t& v : values) KTEngine::SerializeScriptValue(file, &v);
+    }
+    QFFile file;
+    ASSERT_EQ(file.Open(dir / "values", QFFile::ModeRead), 0);
+    uint32_t values[2] = {7, 7};
+    for (uint32_t& v : values) KTEngine::SerializeScriptValue(file, &v);
+    EXPECT_EQ(values[0], static_cast<uint32_t>(a->Id()));
+    EXPECT_EQ(values[1], 0xFFFFFFFFu);
+}
+
+}  // namespace
