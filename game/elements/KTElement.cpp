@@ -142,7 +142,7 @@ void KTElement::PrepareForMission(const KTBeamMePoint& point)
     m_placement.material = point.groundMaterial;
     m_placement.direction = static_cast<int32_t>(point.direction & 0xF);
     m_placement.targetDirection = m_placement.direction;
-    m_placement.SetMapPoint(point.position);
+    m_placement.SetMapPosition(KTMapPosition(point.position.x, point.position.y, point.layer, point.sector));
     beamMeId = point.index;
 }
 
@@ -152,5 +152,14 @@ bool KTElement::SeparationBox(QFGeoBoundingBox2D& box)
     const auto* area = dynamic_cast<const KTSectorMotionArea*>(m_placement.sector);
     if (!area || !area->hasLooseCornerLines) return false;
     box = m_placement.GetMapBox();
+    return true;
+}
+
+bool KTElement::Standing(QFGeoPoint2D& point, uint16_t& floor, QFGeoBoundingBox2D& area) const
+{
+    point = m_placement.mapPosition;
+    floor = m_placement.layer;
+    // An element without a footprint yet stands on its point.
+    area = m_placement.GetMapBox().valid ? m_placement.GetMapBox() : QFGeoBoundingBox2D(point);
     return true;
 }

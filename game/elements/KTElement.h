@@ -36,6 +36,7 @@ public:
     void Display() override {}
     float GetDepth() override { return m_placement.mapPosition.y; }
     bool Update() override { return true; }
+    bool Standing(QFGeoPoint2D& point, uint16_t& floor, QFGeoBoundingBox2D& area) const override;
     // Humans standing (posture 1) on an area with corner lines, with the placement's map box.
     bool SeparationBox(QFGeoBoundingBox2D& box) override;
     // Until player characters have their class: a box at the point.

@@ -11,6 +11,7 @@
 #include "game/app/KTMessage.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
+#include "game/level/KTLevelCounters.h"
 #include "game/level/KTLevelMobile.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTPlacementElement.h"
@@ -28,6 +29,12 @@ bool Failed(QFFile& file)
 }  // namespace
 
 uint16_t KTEngine::voicePause = 0;
+
+KTEngine::CountersReset::CountersReset()
+{
+    KTWorldElement::ResetIds(0);
+    KTLevelCounters::ResetForMission();
+}
 
 void KTScrollBlock::FillStepTables()
 {
@@ -66,7 +73,6 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
                    const KTWorldCompanions& companions)
     : m_surfaces(surfaces), m_companions(companions), m_protoLevel(std::make_unique<KTProtoLevel>(m_grid))
 {
-    KTWorldElement::ResetIds(0);
     g_world = this;
     viewSize = QFGeoVector2D(viewWidth, viewHeight);
     if (m_surfaces) backgroundSurface = m_surfaces->CreateSurface(viewWidth, viewHeight, VideoMemory);

@@ -170,6 +170,11 @@ private:
     void DeleteRemoved();
     void ForgetId(int32_t id);
 
+    // Element ids and the level's sector, line and sight obstacle numbers start again at 0 with
+    // every world, before any member makes one, so that the same level gives the same numbers.
+    struct CountersReset {
+        CountersReset();
+    } m_countersReset;
     QFSurfaceHost* m_surfaces;
     KTWorldCompanions m_companions;
     KTFastFindGrid m_grid;

@@ -345,6 +345,18 @@ void KTLevelLoad::CreateTeamPCs()
 
 void KTLevelLoad::PlaceActors()
 {
-    // The actors' own placement (floor and free-place checks) needs their level records, which
-    // come with their classes.
+    KTFastFindGrid& grid = m_world.Grid();
+    for (int32_t id : m_world.Actors()) {
+        KTWorldElement* actor = m_world.FindById(id);
+        QFGeoPoint2D point;
+        uint16_t floor = 0;
+        QFGeoBoundingBox2D area;
+        if (!actor || !actor->Standing(point, floor, area)) continue;
+        if (floor > grid.FloorCount())
+            ReportError(true, "KTengine", __LINE__, "AUF WIEDERSEHEN : Character at (%f,%f) lying on wrong layer (%d) !",
+                        static_cast<double>(point.x), static_cast<double>(point.y), floor);
+        else if (!grid.IsAreaFree(area, floor))
+            ReportError(false, "KTengine", __LINE__, "VERBOTEN : Character at (%f,%f) lying in an obstacle !",
+                        static_cast<double>(point.x), static_cast<double>(point.y));
+    }
 }

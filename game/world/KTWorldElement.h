@@ -36,6 +36,11 @@ public:
     // obstacle (null for all but mobile elements).
     virtual KTPlacementElement* AsPlacement() { return nullptr; }
     virtual KTLevelMobile* AsLevelMobile() { return nullptr; }
+    // Where a placed element stands: its point, floor and ground area; false for none.
+    virtual bool Standing(QFGeoPoint2D& /*point*/, uint16_t& /*floor*/, QFGeoBoundingBox2D& /*area*/) const
+    {
+        return false;
+    }
     // Whether the element takes part in the separation of overlapping humans, with its ground
     // box.
     virtual bool SeparationBox(QFGeoBoundingBox2D& /*box*/) { return false; }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "WorldFixture.h"
+#include "QFLibNG/QFFile.h"
 #include "game/app/KTChunks.h"
 #include "game/level/KTSector.h"
 #include "game/world/KTElementFactory.h"
@@ -222,6 +223,26 @@ TEST_F(KTLevelLoadTest, MismatchingLevelIdsOnlyWarn)
     auto world = Load();
     EXPECT_TRUE(warnings.Saw("ACHTUNG : Proto-level and mission do not match (This may cause crashes) !"));
     EXPECT_EQ(world->beamMePoints, 2u);
+}
+
+TEST_F(KTLevelLoadTest, LevelSoundsGoToTheSoundSystem)
+{
+    fixtures::ChunkFileBuilder sounds;
+    sounds.Begin("SND ", 1).U32(5).End();
+    WriteFiles(sounds.Str());
+    std::vector<uint32_t> read;
+    KTLevelLoadHooks hooks;
+    hooks.readLevelSounds = [&](QFFile& file) {
+        BeginChunk(file, KTChunkTag("SND "), 1);
+        uint32_t value = 0;
+        file.ReadWriteValue(value);
+        read.push_back(value);
+        EndChunk(file);
+    };
+    Load(hooks);
+    EXPECT_EQ(read, std::vector<uint32_t>{5});
+    // Without a sound system the chunk is passed.
+    EXPECT_EQ(Load()->beamMePoints, 2u);
 }
 
 TEST_F(KTLevelLoadTest, ScriptsOnWithStartUpLoads)
