@@ -1,7 +1,10 @@
 #pragma once
-// The result of an intersection or a clip. It owns a copy of the figure it found: allocated when
-// set, duplicated by copy, freed when cleared, reassigned or destroyed.
+// The result of an intersection or a clip. It owns a copy of the figure it found: set, duplicated
+// by copy, handed on by move, dropped when cleared, reassigned or destroyed. Points, lines, rays
+// and segments are held inside the result itself, so a hit allocates nothing; point lists and
+// polygons are allocated.
 
+#include <cstddef>
 #include <cstdint>
 
 class QFGeoPoint2D;
@@ -20,9 +23,12 @@ public:
     };
 
     QFGeoIntersection() = default;
+    explicit QFGeoIntersection(const QFGeoPoint2D& point);
     explicit QFGeoIntersection(const QFGeoSegment2D& segment);
     QFGeoIntersection(const QFGeoIntersection& other) { CopyFrom(other); }
+    QFGeoIntersection(QFGeoIntersection&& other) noexcept { MoveFrom(other); }
     QFGeoIntersection& operator=(const QFGeoIntersection& other);
+    QFGeoIntersection& operator=(QFGeoIntersection&& other) noexcept;
     ~QFGeoIntersection() { Release(); }
 
     void CopyFrom(const QFGeoIntersection& other);
@@ -39,12 +45,19 @@ public:
     uint16_t Value1() const { return m_value1; }
     uint16_t Value2() const { return m_value2; }
 
+    // Room for the largest figure held inside (a line, ray or segment: two points).
+    static constexpr size_t kInlineBytes = 32;
+
 private:
-    // Frees the figure and leaves the kind: every caller sets a new figure and kind right after.
-    void Release();
+    // Ends the figure's life and leaves the kind: every caller sets a new figure and kind right
+    // after.
+    void Release() noexcept;
+    // Takes other's figure and values; other is left empty. This result holds no figure.
+    void MoveFrom(QFGeoIntersection& other) noexcept;
 
     uint16_t m_kind = None;
     uint16_t m_value1 = 0;
     uint16_t m_value2 = 0;
-    void* m_figure = nullptr;
+    void* m_figure = nullptr;  // m_inline for the figures held inside
+    alignas(8) unsigned char m_inline[kInlineBytes];
 };

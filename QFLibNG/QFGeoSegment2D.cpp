@@ -8,7 +8,8 @@
 namespace {
 
 // Two segments on one line, compared along x (or y when they are vertical). Each segment's ends
-// are taken in the order of the axis; ends of equal coordinate take the end point first.
+// are taken in the order of the axis; ends of equal coordinate take the end point first. Every
+// way out builds its own result in place, so a hit is one figure written into the caller's.
 QFGeoIntersection Overlap(const QFGeoSegment2D& a, const QFGeoSegment2D& b, bool alongY)
 {
     auto u = [alongY](const QFGeoPoint2D& p) { return alongY ? p.y : p.x; };
@@ -19,15 +20,13 @@ QFGeoIntersection Overlap(const QFGeoSegment2D& a, const QFGeoSegment2D& b, bool
     const QFGeoPoint2D& b0 = bForward ? b.start : b.end;
     const QFGeoPoint2D& b1 = bForward ? b.end : b.start;
 
-    QFGeoIntersection result;
-    if (u(b1) < u(a0) || u(b0) > u(a1)) return result;
-    if (u(b1) == u(a0)) result.SetPoint(a0);
-    else if (u(a1) == u(b0)) result.SetPoint(a1);
-    else if (u(b0) <= u(a0) && u(a1) <= u(b1)) result.SetSegment(a);
-    else if (u(a0) <= u(b0) && u(b1) <= u(a1)) result.SetSegment(b);
-    else if (u(b0) < u(a0)) result.SetSegment(QFGeoSegment2D(a0, b1));
-    else result.SetSegment(QFGeoSegment2D(b0, a1));
-    return result;
+    if (u(b1) < u(a0) || u(b0) > u(a1)) return QFGeoIntersection();
+    if (u(b1) == u(a0)) return QFGeoIntersection(a0);
+    if (u(a1) == u(b0)) return QFGeoIntersection(a1);
+    if (u(b0) <= u(a0) && u(a1) <= u(b1)) return QFGeoIntersection(a);
+    if (u(a0) <= u(b0) && u(b1) <= u(a1)) return QFGeoIntersection(b);
+    if (u(b0) < u(a0)) return QFGeoIntersection(QFGeoSegment2D(a0, b1));
+    return QFGeoIntersection(QFGeoSegment2D(b0, a1));
 }
 
 }  // namespace
@@ -35,30 +34,28 @@ QFGeoIntersection Overlap(const QFGeoSegment2D& a, const QFGeoSegment2D& b, bool
 QFGeoIntersection QFGeoSegment2D::Intersect(const QFGeoSegment2D& other) const
 {
     const QFGeoSlopeForm a(*this), b(other);
-    QFGeoIntersection result;
     double x, y;
     if (!a.vertical && !b.vertical) {
         if (a.ParallelTo(b)) {
-            if (a.c != b.c) return result;
+            if (a.c != b.c) return QFGeoIntersection();
             return Overlap(*this, other, false);
         }
         x = (b.c - a.c) / (a.m - b.m);
         y = x * a.m + a.c;
-        if (!a.WithinX(x) || !b.WithinX(x)) return result;
+        if (!a.WithinX(x) || !b.WithinX(x)) return QFGeoIntersection();
     } else if (!a.vertical) {
         x = other.start.x;
         y = a.YAtX(x);
-        if (!a.WithinX(x) || !b.WithinY(y)) return result;
+        if (!a.WithinX(x) || !b.WithinY(y)) return QFGeoIntersection();
     } else if (!b.vertical) {
         x = start.x;
         y = b.YAtX(x);
-        if (!a.WithinY(y) || !b.WithinX(x)) return result;
+        if (!a.WithinY(y) || !b.WithinX(x)) return QFGeoIntersection();
     } else {
-        if (start.x != other.start.x) return result;
+        if (start.x != other.start.x) return QFGeoIntersection();
         return Overlap(*this, other, true);
     }
-    result.SetPoint(QFGeoPoint2D(static_cast<float>(x), static_cast<float>(y)));
-    return result;
+    return QFGeoIntersection(QFGeoPoint2D(static_cast<float>(x), static_cast<float>(y)));
 }
 
 bool QFGeoSegment2D::Crosses(const QFGeoSegment2D& other) const

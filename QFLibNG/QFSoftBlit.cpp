@@ -384,9 +384,30 @@ struct Lanes8 {
         return Cut(((sr * a) >> 8) + ((dr * b) >> 8), ((sg * a) >> 8) + ((dg * b) >> 8), ((sb * a) >> 8) + ((db * b) >> 8));
     }
     static V8 Blend(V8 s, V8 d, V8 a) { return Blend(R(s), G(s), B(s), R(d), G(d), B(d), a); }
+    // The same with each term cut to the channel's bits before the sum (the stretched loops).
+    static V8 BlendCut(V8 s, V8 d, V8 a)
+    {
+        const V8 b = Splat(256) - a, c5 = Splat(0xF8), cg = Splat(F565 ? 0xFC : 0xF8);
+        return Cut((((R(s) * a) >> 8) & c5) + (((R(d) * b) >> 8) & c5), (((G(s) * a) >> 8) & cg) + (((G(d) * b) >> 8) & cg),
+                   (((B(s) * a) >> 8) & c5) + (((B(d) * b) >> 8) & c5));
+    }
 };
 
-template <bool F565, OwnAlpha K>
+// The stretched translucent rule: the format's key leaves the destination, whatever the flags;
+// every other pixel blends with its terms cut.
+template <bool F565>
+struct TranslucentStretchOp {
+    static constexpr bool kMask = false;
+    using L = Lanes8<F565>;
+    V8 a;
+    V8 operator()(V8 s, V8 d, V8, V8& keep) const
+    {
+        keep = Equal(s, Splat(SpanKey(F565)));
+        return L::BlendCut(s, d, a);
+    }
+};
+
+template <bool F565, OwnAlpha K, bool CutTerms = false>
 struct OwnAlphaOp {
     static constexpr bool kMask = true;
     using L = Lanes8<F565>;
@@ -405,7 +426,7 @@ struct OwnAlphaOp {
         case OwnAlpha::Green6Half16: a = (green >> 1) << 4; break;
         }
         a = Select(reinterpret_cast<V8>(a > 255), Splat(255), a);
-        return L::Blend(s, d, a);
+        return CutTerms ? L::BlendCut(s, d, a) : L::Blend(s, d, a);
     }
 };
 
@@ -448,6 +469,58 @@ void RunLanes(const Op& op, const QFViewport& source, const QFViewport* alpha, c
     qfpixel::RunSame(op, At(source, g.sx, g.sy), At(destination, g.dx, g.dy), alpha ? At(*alpha, g.sx, g.sy) : nullptr,
                      static_cast<int32_t>(g.w), static_cast<int32_t>(g.h), Step(source, g), Step(destination, g),
                      alpha ? Step(*alpha, g) : 0);
+}
+
+bool Overlap(const QFViewport& a, const QFViewport& b)
+{
+    const uint8_t* a0 = reinterpret_cast<const uint8_t*>(a.pixels);
+    const uint8_t* b0 = reinterpret_cast<const uint8_t*>(b.pixels);
+    const int64_t an = int64_t{a.pitch} * a.height, bn = int64_t{b.pitch} * b.height;
+    return a0 < b0 + bn && b0 < a0 + an;
+}
+
+// Whether a stretch of exactly 2 is one that the lane loops of x2 draw bit for bit as the
+// stretched walk would: whole 2 x 2 blocks, every one inside the source area (sw x sh) and the
+// destination, and no surface sharing memory with the destination (the walk reads and writes
+// pixel by pixel, the lanes eight at a time).
+bool WholeDoubling(const Geometry& g, int64_t sw, int64_t sh, const QFViewport& source, const QFViewport* alpha,
+                   const QFViewport& destination)
+{
+    if (!g.stretched || g.fx != 2.0f || g.fy != 2.0f) return false;
+    const int64_t columns = WalkLength(g.w, g.fx), rows = WalkLength(g.h, g.fy);
+    if (columns == 0 || rows == 0 || columns != g.w / 2 || rows != g.h / 2) return false;
+    if (g.sx < 0 || g.sy < 0 || g.sx + columns > sw || g.sy + rows > sh) return false;
+    if (g.dx < 0 || g.dy < 0 || g.dx + 2 * columns > destination.width || g.dy + 2 * rows > destination.height)
+        return false;
+    return !Overlap(source, destination) && !(alpha && Overlap(*alpha, destination));
+}
+
+template <class Op>
+void RunLanesDouble(const Op& op, const QFViewport& source, const QFViewport* alpha, const QFViewport& destination,
+                    const Geometry& g)
+{
+    qfpixel::RunDouble(op, At(source, g.sx, g.sy), At(destination, g.dx, g.dy), alpha ? At(*alpha, g.sx, g.sy) : nullptr,
+                       static_cast<int32_t>(2 * (g.w / 2)), static_cast<int32_t>(2 * (g.h / 2)), source.pitch,
+                       destination.pitch, alpha ? alpha->pitch : 0);
+}
+
+template <bool F565>
+void RunOwnAlphaDouble(OwnAlpha kind, bool keyed, uint16_t key, const QFViewport& source, const QFViewport& alpha,
+                       const QFViewport& destination, const Geometry& g)
+{
+    const V8 k = Mask(keyed), kv = Splat(key);
+    switch (kind) {
+    case OwnAlpha::Red5x8: RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Red5x8, true>{k, kv}, source, &alpha, destination, g); break;
+    case OwnAlpha::Green5x8: RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green5x8, true>{k, kv}, source, &alpha, destination, g); break;
+    case OwnAlpha::Green5x16: RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green5x16, true>{k, kv}, source, &alpha, destination, g); break;
+    case OwnAlpha::Green6x4: RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6x4, true>{k, kv}, source, &alpha, destination, g); break;
+    case OwnAlpha::Green6Half8:
+        RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6Half8, true>{k, kv}, source, &alpha, destination, g);
+        break;
+    case OwnAlpha::Green6Half16:
+        RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6Half16, true>{k, kv}, source, &alpha, destination, g);
+        break;
+    }
 }
 
 template <bool F565>
@@ -520,7 +593,12 @@ bool QFSoftBlit::AlphaBlit(const QFViewport& source, const QFBlitBox* sourceBox,
     };
     const int64_t sw = std::min(source.width, alpha.width), sh = std::min(source.height, alpha.height);
     if (g.stretched) {
-        StretchWalk(source, &alpha, destination, g, sw, sh, rule);
+        if (g_referenceLoops || !WholeDoubling(g, sw, sh, source, &alpha, destination))
+            StretchWalk(source, &alpha, destination, g, sw, sh, rule);
+        else if (is565)
+            RunOwnAlphaDouble<true>(kind, keyed, colourKey, source, alpha, destination, g);
+        else
+            RunOwnAlphaDouble<false>(kind, keyed, colourKey, source, alpha, destination, g);
     } else if (ClipSame(g, sw, sh, destination)) {
         if (g_referenceLoops) SameSize(source, &alpha, destination, g, rule);
         else if (is565) RunOwnAlpha<true>(kind, keyed, colourKey, source, alpha, destination, g);
@@ -539,6 +617,11 @@ bool QFSoftBlit::Translucent(const QFViewport& source, const QFBlitBox* sourceBo
     const bool is565 = destination.bitDepth != 15;
     const uint32_t a = Weight256(percent);
     if (g.stretched) {
+        if (!g_referenceLoops && WholeDoubling(g, source.width, source.height, source, nullptr, destination)) {
+            if (is565) RunLanesDouble(TranslucentStretchOp<true>{Splat(a)}, source, nullptr, destination, g);
+            else RunLanesDouble(TranslucentStretchOp<false>{Splat(a)}, source, nullptr, destination, g);
+            return true;
+        }
         const uint16_t key = SpanKey(is565);
         StretchWalk(source, nullptr, destination, g, source.width, source.height,
                     [=](uint16_t s, uint16_t, uint16_t d, uint16_t& out) {

@@ -35,8 +35,8 @@ enum : uint32_t {
 
 class QFSoftBlit {
 public:
-    // The unscaled loops run eight pixels at a time; tests switch on the one-pixel loops they
-    // are held to.
+    // The unscaled loops, and the stretches of exactly 2 that draw whole blocks, run eight pixels
+    // at a time; tests switch on the one-pixel loops (the stretched walk) they are held to.
     static void SetReferenceLoops(bool on);
 
     // The variant key of an alpha blit: the channel default and the format code (of the

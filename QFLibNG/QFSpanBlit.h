@@ -76,5 +76,21 @@ struct QFSpanTables {
     static const QFSpanTintRoutine tint[2][3];
 };
 
+// One complete set of the routines, built for one instruction set, in the tables' order.
+struct QFSpanRoutines {
+    const char* name;
+    QFSpanShadeRoutine shade[2][3];
+    QFSpanShadeRoutine shadeKeyed[2][3];
+    QFSpanMaskRoutine alphaMask[2][3];
+    QFSpanMaskRoutine darkenMask[2][3];
+    QFSpanMaskRoutine blendMask[2][3];
+    QFSpanSelfRoutine blendSelf[2][3];
+    QFSpanTintRoutine tint[2][3];
+};
+
+// The sets this processor can run, the baseline (SSE2 on x86-64) first. The named routines and
+// the tables above run the last of them, chosen once at the first call; tests run each.
+const QFSpanRoutines* const* QFSpanRoutineSets(int& count);
+
 // The colour key of a format: pure green.
 constexpr uint16_t SpanKey(bool is565) { return is565 ? 0x07C0 : 0x03E0; }

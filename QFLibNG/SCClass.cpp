@@ -1,5 +1,19 @@
 #include "QFLibNG/SCClass.h"
 
+#include "QFLibNG/VMCode.h"
+
+SCClass::SCClass() = default;
+SCClass::~SCClass() = default;
+
+const VMCode& SCClass::Decoded() const
+{
+    if (!m_decoded) {
+        m_decoded = std::make_unique<VMCode>();
+        m_decoded->Build(*this);
+    }
+    return *m_decoded;
+}
+
 const SCFunction* SCClass::FunctionAt(int32_t quadIndex) const
 {
     const SCFunction* best = nullptr;

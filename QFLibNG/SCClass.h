@@ -11,8 +11,13 @@
 #include "QFLibNG/SCQuad.h"
 #include "QFLibNG/VMQuad.h"
 
+class VMCode;
+
 struct SCClass {
-    virtual ~SCClass() = default;
+    SCClass();
+    virtual ~SCClass();
+    SCClass(const SCClass&) = delete;
+    SCClass& operator=(const SCClass&) = delete;
 
     std::string firstString;
     std::string name;
@@ -24,4 +29,10 @@ struct SCClass {
 
     // The function whose code holds the quad (the last entry at or before it), for reports.
     const SCFunction* FunctionAt(int32_t quadIndex) const;
+    // The quads decoded for the script machine, made when a machine first binds the class and
+    // shared by every machine bound to it: a class does not change once it is in the program.
+    const VMCode& Decoded() const;
+
+private:
+    mutable std::unique_ptr<VMCode> m_decoded;
 };

@@ -150,15 +150,18 @@ uint32_t SCSerialize::Read(const uint8_t* data, size_t size, const std::string& 
     uint8_t version[4];
     uint32_t count = 0;
     if (!in.Bytes(magic, 8, "magic")) return 0;
+    // The two header reports pass fixed line numbers (297, 303) on purpose: the line names the
+    // fault in crash reports, not a place in this file, so it stays the same however the file
+    // is edited.
     if (std::memcmp(magic, kMagic, 8) != 0) {
-        ReportError(true, "SCSerialize", __LINE__, "Trying to load a corrupted file script file\n");
+        ReportError(true, "SCSerialize", 297, "Trying to load a corrupted file script file\n");
         return 0;
     }
     if (!in.Bytes(version, 4, "version")) return 0;
     if (std::memcmp(version, kVersion, 4) != 0) {
         float got;
         std::memcpy(&got, version, 4);
-        ReportError(true, "SCSerialize", __LINE__, "File version of .scb not good expecting %f got %f.\n", 1.5,
+        ReportError(true, "SCSerialize", 303, "File version of .scb not good expecting %f got %f.\n", 1.5,
                     static_cast<double>(got));
         return 0;
     }
@@ -170,8 +173,12 @@ uint32_t SCSerialize::Read(const uint8_t* data, size_t size, const std::string& 
         if (!ReadClass(in, *cls)) return 0;
         loaded.push_back(std::move(cls));
     }
-    // Bytes past the last class mean a class count or a length that does not fit the file.
-    if (in.Left() != 0 && !in.Fail("%zu bytes follow the last of the %u classes", in.Left(), count)) return 0;
+    // The format ends with the classes the header counts: what follows them is left unread, and
+    // said once.
+    if (in.Left() != 0)
+        ReportError(false, "SCSerialize", __LINE__,
+                    "Compiled script %s: %zu bytes follow the last of the %u classes and are not read.\n",
+                    sourceName.c_str(), in.Left(), count);
     for (auto& cls : loaded) m_classes.push_back(std::move(cls));
     return in.items;
 }

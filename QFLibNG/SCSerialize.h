@@ -4,7 +4,8 @@
 //
 // A compiled script is outside input: the reader checks every length and count against what is
 // left of the file and the format's limits, and every jump target against the class's quads,
-// and refuses a bad file whole with a fatal report naming the file and the fault.
+// and refuses a bad file whole with a fatal report naming the file and the fault. Bytes after
+// the last class the header counts are left unread, with a warning.
 
 #include <cstddef>
 #include <cstdint>

@@ -9,11 +9,21 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/VMCode.h"
 
 static_assert(std::endian::native == std::endian::little, "script values are stored little-endian as held");
 
+// The fast loop dispatches through a table of label addresses where the compiler has them, and
+// through a switch elsewhere (or when MG_VM_SWITCH_DISPATCH asks for it, to test that form).
+#if defined(__GNUC__) && !defined(MG_VM_SWITCH_DISPATCH)
+#define MG_VM_COMPUTED_GOTO 1
+#else
+#define MG_VM_COMPUTED_GOTO 0
+#endif
+
 std::vector<VMNativeFunction> VMCore::s_natives;
 int32_t VMCore::s_machineCount = 0;
+bool VMCore::s_checkedOnly = false;
 
 namespace {
 
@@ -49,6 +59,12 @@ inline int32_t FloatToInt(float f)
 
 const char* const kBlockNames[4] = {"global", "member", "volatile", "temporary"};
 
+// The machine's three fixed warnings pass fixed line numbers on purpose: the line names the
+// message, not a place in this file, so it stays the same however the file is edited.
+constexpr int32_t kLineEmpty = 100;
+constexpr int32_t kLineEndFunction = 140;
+constexpr int32_t kLineUnexpectedQuad = 1265;
+
 }  // namespace
 
 VMCore::VMCore(SCSerialize& program, VMArray& globals) : m_program(program), m_globals(globals)
@@ -81,10 +97,12 @@ bool VMCore::Bind(const std::string& className)
 {
     m_class = m_program.FindClass(className);
     if (!m_class) {
+        m_code = nullptr;
         m_state = 1;
         return false;
     }
     m_members.Resize(static_cast<int32_t>(m_class->memberDataSize), true);
+    m_code = &m_class->Decoded();
     m_state = 2;
     return true;
 }
@@ -92,6 +110,7 @@ bool VMCore::Bind(const std::string& className)
 bool VMCore::Unbind()
 {
     m_class = nullptr;
+    m_code = nullptr;
     m_members.Clear();
     m_state = 1;
     return true;
@@ -163,7 +182,286 @@ void VMCore::Fault(int32_t ip, const char* format, ...)
                 m_class ? m_class->name.c_str() : "(unbound)", f ? f->name.c_str() : "(none)", ip);
 }
 
+// Runs the decoded code of the bound class. Ops whose operands were proven run without checks;
+// every other quad, and every one that reports or calls out, takes one step through the checked
+// interpreter, after which the loop takes up the state anew (a native may have run this
+// machine, grown its frames or rebound it). Whenever the proofs may no longer hold (another
+// class, a member block of another size) the rest of the call runs checked.
 void VMCore::Run(size_t baseDepth, int32_t nativeTop)
+{
+    const SCClass* const runClass = m_class;
+    for (;;) {
+        const VMCode* const decoded = m_code;
+        if (s_checkedOnly || m_class != runClass || !decoded || decoded->ForClass() != m_class ||
+            m_members.Size() != decoded->MemberSize() || static_cast<uint32_t>(m_ip) >= decoded->Count()) {
+            RunChecked(baseDepth, nativeTop, false);
+            return;
+        }
+        const VMOp* const code = decoded->Ops();
+        const VMOp* pc = code + m_ip;
+        // The blocks by the two bits of a reference, and the current frame. Kept in locals:
+        // stores through script values must not make the compiler reload them.
+        uint8_t* base[4];
+        VMFrame* frame;
+        auto refresh = [&] {
+            frame = &m_stack.Current();
+            base[0] = m_globals.Data();
+            base[1] = m_members.Data();
+            base[2] = frame->volatileBlock.Data();
+            base[3] = frame->temporaryBlock.Data();
+        };
+        refresh();
+
+#define MG_A (base[pc->ba] + pc->a)
+#define MG_B (base[pc->bb] + pc->b)
+#define MG_C (base[pc->bc] + pc->c)
+
+#if MG_VM_COMPUTED_GOTO
+        // One indirect jump per op, from each handler's end: each has its own prediction.
+        static_assert(VMCode::OpCount == 61, "one handler per op below");
+        static const void* const kHandlers[VMCode::OpCount] = {
+            &&op_slow, &&op_nop, &&op_param, &&op_beginfunction, &&op_slow, &&op_call, &&op_return,
+            &&op_returnvalue, &&op_getparam, &&op_setparam, &&op_getreturn, &&op_nativeparam, &&op_slow,
+            &&op_nativegetreturn, &&op_goto, &&op_ifnotzero, &&op_ifzero, &&op_assign, &&op_assign, &&op_assignconst,
+            &&op_assignconst, &&op_negi, &&op_negf, &&op_toint, &&op_tofloat, &&op_addi, &&op_subi, &&op_muli,
+            &&op_divi, &&op_ori, &&op_andi, &&op_xori, &&op_addf, &&op_subf, &&op_mulf, &&op_divf, &&op_lei,
+            &&op_lti, &&op_gei, &&op_gti, &&op_nei, &&op_eqi, &&op_lef, &&op_ltf, &&op_gef, &&op_gtf, &&op_nef,
+            &&op_eqf, &&op_slow, &&op_lei_ifzero, &&op_lti_ifzero, &&op_gei_ifzero, &&op_gti_ifzero,
+            &&op_nei_ifzero, &&op_eqi_ifzero, &&op_lei_ifnotzero, &&op_lti_ifnotzero, &&op_gei_ifnotzero,
+            &&op_gti_ifnotzero, &&op_nei_ifnotzero, &&op_eqi_ifnotzero,
+        };
+#define MG_NEXT goto* kHandlers[pc->op]
+#define MG_OP(label, kind) label:
+#define MG_SLOW_OP(label) label:
+#else
+#define MG_NEXT goto dispatch
+#define MG_OP(label, kind) case kind:
+#define MG_SLOW_OP(label) \
+    default:              \
+    label:
+#endif
+
+#define MG_UNARY(kind, label, expr) \
+    MG_OP(label, kind)              \
+    {                               \
+        uint8_t* a = MG_A;          \
+        const uint8_t* b = MG_B;    \
+        expr;                       \
+        ++pc;                       \
+        MG_NEXT;                    \
+    }
+#define MG_BINARY(kind, label, load, expr) \
+    MG_OP(label, kind)                     \
+    {                                      \
+        const auto x = load(MG_B);         \
+        const auto y = load(MG_C);         \
+        uint8_t* a = MG_A;                 \
+        expr;                              \
+        ++pc;                              \
+        MG_NEXT;                           \
+    }
+#define MG_INT(kind, label, expr) MG_BINARY(kind, label, Load32, Store32(a, (expr)))
+#define MG_COMPARE_INT(kind, label, op) \
+    MG_INT(kind, label, static_cast<int32_t>(x) op static_cast<int32_t>(y) ? 1u : 0u)
+#define MG_FLOAT(kind, label, expr) MG_BINARY(kind, label, LoadF, StoreF(a, (expr)))
+#define MG_COMPARE_FLOAT(kind, label, op) MG_BINARY(kind, label, LoadF, Store32(a, x op y ? kFloatOne : 0u))
+// The comparison's result is stored as the quad does; the test that follows it is done here.
+#define MG_COMPARE_BRANCH(kind, label, op, taken)                                          \
+    MG_OP(label, kind)                                                                     \
+    {                                                                                      \
+        const int32_t x = static_cast<int32_t>(Load32(MG_B));                              \
+        const int32_t y = static_cast<int32_t>(Load32(MG_C));                              \
+        const bool r = x op y;                                                             \
+        Store32(MG_A, r ? 1u : 0u);                                                        \
+        pc = r == (taken) ? code + pc->n : pc + 2;                                         \
+        MG_NEXT;                                                                           \
+    }
+
+#if MG_VM_COMPUTED_GOTO
+        MG_NEXT;
+#else
+    dispatch:
+        switch (pc->op) {
+#endif
+        MG_OP(op_nop, Q_NOP)
+        {
+            ++pc;
+            MG_NEXT;
+        }
+        MG_OP(op_param, Q_PARAM)
+        {
+            m_stack.pending.Append(MG_A, 4);
+            ++pc;
+            MG_NEXT;
+        }
+        MG_OP(op_beginfunction, Q_BEGINFUNCTION)
+        {
+            frame->volatileBlock.Resize(pc->a, false);
+            frame->temporaryBlock.Resize(pc->b, false);
+            refresh();
+            ++pc;
+            MG_NEXT;
+        }
+        MG_OP(op_call, Q_CALL)
+        {
+            m_stack.Push(static_cast<int32_t>(pc - code) + 1, 0);
+            pc = code + pc->n;
+            refresh();
+            MG_NEXT;
+        }
+        MG_OP(op_returnvalue, Q_RETURNVALUE)
+        {
+            const uint32_t v = Load32(MG_A);
+            if (m_stack.depth > 1) m_stack.frames[m_stack.depth - 2].returnSlot = v;
+            m_returnValue = v;
+            goto pop_frame;
+        }
+        MG_OP(op_return, Q_RETURN)
+    pop_frame:
+        {
+            m_ip = m_stack.Pop();
+            if (m_ip == -1) return;
+            // A return index past the quads is reported by the checked loop.
+            if (static_cast<uint32_t>(m_ip) >= decoded->Count()) continue;
+            pc = code + m_ip;
+            refresh();
+            MG_NEXT;
+        }
+        MG_OP(op_getparam, Q_GETPARAM)
+        {
+            if (uint64_t{pc->n} + 4 > static_cast<uint64_t>(frame->parameters.Size())) goto op_slow;
+            std::memcpy(MG_A, frame->parameters.At(static_cast<int32_t>(pc->n)), 4);
+            ++pc;
+            MG_NEXT;
+        }
+        MG_OP(op_setparam, Q_SETPARAM)
+        {
+            if (uint64_t{pc->n} + 4 > static_cast<uint64_t>(frame->parameters.Size())) goto op_slow;
+            std::memcpy(frame->parameters.At(static_cast<int32_t>(pc->n)), MG_A, 4);
+            ++pc;
+            MG_NEXT;
+        }
+        MG_OP(op_getreturn, Q_GETRETURN)
+        {
+            Store32(MG_A, frame->returnSlot);
+            ++pc;
+            MG_NEXT;
+        }
+        MG_OP(op_nativeparam, Q_NATIVEPARAM)
+        {
+            if (m_native.top < 0 || m_native.top > VMNativeStack::kBytes - 4) goto op_slow;
+            std::memcpy(m_native.buffer + m_native.top, MG_A, 4);
+            m_native.top += 4;
+            ++pc;
+            MG_NEXT;
+        }
+        MG_OP(op_nativegetreturn, Q_NATIVEGETRETURN)
+        {
+            Store32(MG_A, m_nativeReturn);
+            ++pc;
+            MG_NEXT;
+        }
+        MG_OP(op_goto, Q_GOTO)
+        {
+            pc = code + pc->n;
+            MG_NEXT;
+        }
+        MG_OP(op_ifnotzero, Q_IFNOTZERO)
+        {
+            pc = Load32(MG_A) != 0 ? code + pc->n : pc + 1;
+            MG_NEXT;
+        }
+        MG_OP(op_ifzero, Q_IFZERO)
+        {
+            pc = Load32(MG_A) == 0 ? code + pc->n : pc + 1;
+            MG_NEXT;
+        }
+#if !MG_VM_COMPUTED_GOTO
+        case Q_ASSIGNF:
+#endif
+        MG_UNARY(Q_ASSIGN, op_assign, Store32(a, Load32(b)))
+#if !MG_VM_COMPUTED_GOTO
+        case Q_ASSIGNCONSTF:
+#endif
+        MG_OP(op_assignconst, Q_ASSIGNCONSTI)
+        {
+            Store32(MG_A, pc->n);
+            ++pc;
+            MG_NEXT;
+        }
+        MG_UNARY(Q_NEGI, op_negi, Store32(a, 0u - Load32(b)))
+        MG_UNARY(Q_NEGF, op_negf, StoreF(a, -LoadF(b)))
+        MG_UNARY(Q_TOINT, op_toint, Store32(a, static_cast<uint32_t>(FloatToInt(LoadF(b)))))
+        MG_UNARY(Q_TOFLOAT, op_tofloat, StoreF(a, static_cast<float>(static_cast<int32_t>(Load32(b)))))
+        MG_INT(Q_ADDI, op_addi, x + y)
+        MG_INT(Q_SUBI, op_subi, x - y)
+        MG_INT(Q_MULI, op_muli, x * y)
+        MG_OP(op_divi, Q_DIVI)
+        {
+            const int32_t x = static_cast<int32_t>(Load32(MG_B));
+            const int32_t y = static_cast<int32_t>(Load32(MG_C));
+            if (y == 0 || (y == -1 && x == std::numeric_limits<int32_t>::min())) goto op_slow;  // reported there
+            Store32(MG_A, static_cast<uint32_t>(x / y));
+            ++pc;
+            MG_NEXT;
+        }
+        MG_INT(Q_ORI, op_ori, x | y)
+        MG_INT(Q_ANDI, op_andi, x & y)
+        MG_INT(Q_XORI, op_xori, x ^ y)
+        MG_FLOAT(Q_ADDF, op_addf, x + y)
+        MG_FLOAT(Q_SUBF, op_subf, x - y)
+        MG_FLOAT(Q_MULF, op_mulf, x * y)
+        MG_FLOAT(Q_DIVF, op_divf, x / y)
+        MG_COMPARE_INT(Q_LEI, op_lei, <=)
+        MG_COMPARE_INT(Q_LTI, op_lti, <)
+        MG_COMPARE_INT(Q_GEI, op_gei, >=)
+        MG_COMPARE_INT(Q_GTI, op_gti, >)
+        MG_COMPARE_INT(Q_NEI, op_nei, !=)
+        MG_COMPARE_INT(Q_EQI, op_eqi, ==)
+        MG_COMPARE_FLOAT(Q_LEF, op_lef, <=)
+        MG_COMPARE_FLOAT(Q_LTF, op_ltf, <)
+        MG_COMPARE_FLOAT(Q_GEF, op_gef, >=)
+        MG_COMPARE_FLOAT(Q_GTF, op_gtf, >)
+        MG_COMPARE_FLOAT(Q_NEF, op_nef, !=)
+        MG_COMPARE_FLOAT(Q_EQF, op_eqf, ==)
+        MG_COMPARE_BRANCH(VMCode::LeiIfZero, op_lei_ifzero, <=, false)
+        MG_COMPARE_BRANCH(VMCode::LtiIfZero, op_lti_ifzero, <, false)
+        MG_COMPARE_BRANCH(VMCode::GeiIfZero, op_gei_ifzero, >=, false)
+        MG_COMPARE_BRANCH(VMCode::GtiIfZero, op_gti_ifzero, >, false)
+        MG_COMPARE_BRANCH(VMCode::NeiIfZero, op_nei_ifzero, !=, false)
+        MG_COMPARE_BRANCH(VMCode::EqiIfZero, op_eqi_ifzero, ==, false)
+        MG_COMPARE_BRANCH(VMCode::LeiIfNotZero, op_lei_ifnotzero, <=, true)
+        MG_COMPARE_BRANCH(VMCode::LtiIfNotZero, op_lti_ifnotzero, <, true)
+        MG_COMPARE_BRANCH(VMCode::GeiIfNotZero, op_gei_ifnotzero, >=, true)
+        MG_COMPARE_BRANCH(VMCode::GtiIfNotZero, op_gti_ifnotzero, >, true)
+        MG_COMPARE_BRANCH(VMCode::NeiIfNotZero, op_nei_ifnotzero, !=, true)
+        MG_COMPARE_BRANCH(VMCode::EqiIfNotZero, op_eqi_ifnotzero, ==, true)
+        MG_SLOW_OP(op_slow)
+        {
+            m_ip = static_cast<int32_t>(pc - code);
+            if (!RunChecked(baseDepth, nativeTop, true)) return;
+            continue;
+        }
+#if !MG_VM_COMPUTED_GOTO
+        }
+#endif
+#undef MG_A
+#undef MG_B
+#undef MG_C
+#undef MG_NEXT
+#undef MG_OP
+#undef MG_SLOW_OP
+#undef MG_UNARY
+#undef MG_BINARY
+#undef MG_INT
+#undef MG_COMPARE_INT
+#undef MG_FLOAT
+#undef MG_COMPARE_FLOAT
+#undef MG_COMPARE_BRANCH
+    }
+}
+
+bool VMCore::RunChecked(size_t baseDepth, int32_t nativeTop, bool oneStep)
 {
     const VMQuad* quads = m_class->quads.data();
     uint32_t quadCount = static_cast<uint32_t>(m_class->quads.size());
@@ -215,18 +513,22 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 #define MG_BINARY_FLOAT(expr) MG_BINARY(LoadF, (expr))
 #define MG_COMPARE_FLOAT(op) MG_BINARY_FLOAT(Store32(a, x op y ? kFloatOne : 0u))
 
-    for (;;) {
+    for (bool first = true;; first = false) {
+        if (oneStep && !first) {
+            m_ip = ip;
+            return true;
+        }
         if (static_cast<uint32_t>(ip) >= quadCount) {
             Fault(ip, "Execution left the %u quads of the class. ", quadCount);
             EndCall(baseDepth, nativeTop);
-            return;
+            return false;
         }
         const VMQuad& q = quads[ip];
         switch (q.kind) {
         case Q_EMPTY:
-            ReportError(false, "VMCore", __LINE__, "VMCore::Empty: Operation not allowed.\n");
+            ReportError(false, "VMCore", kLineEmpty, "VMCore::Empty: Operation not allowed.\n");
             EndCall(baseDepth, nativeTop);
-            return;
+            return false;
         case Q_NOP: ++ip; break;
         case Q_PARAM: {
             MG_REF(a, q.A());
@@ -243,7 +545,8 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             break;
         }
         case Q_ENDFUNCTION:
-            ReportError(false, "VMCore", __LINE__, "VMCore::EndFunction: Operation not allowed (add a Return !!!).\n");
+            ReportError(false, "VMCore", kLineEndFunction,
+                        "VMCore::EndFunction: Operation not allowed (add a Return !!!).\n");
             ++ip;
             break;
         case Q_CALL:
@@ -262,7 +565,7 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             ip = m_stack.Pop();
             if (ip == -1) {
                 m_ip = -1;
-                return;
+                return false;
             }
             refresh();
             break;
@@ -274,7 +577,7 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             if (uint64_t{n} + 4 > static_cast<uint64_t>(params.Size())) {
                 Fault(ip, "Parameter offset %u outside the %d parameter bytes. ", n, params.Size());
                 EndCall(baseDepth, nativeTop);
-                return;
+                return false;
             }
             if (q.kind == Q_GETPARAM) std::memcpy(a, params.At(static_cast<int32_t>(n)), 4);
             else std::memcpy(params.At(static_cast<int32_t>(n)), a, 4);
@@ -292,7 +595,7 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             if (m_native.top < 0 || m_native.top > VMNativeStack::kBytes - 4) {
                 Fault(ip, "More than %d native arguments. ", VMNativeStack::kBytes / 4);
                 EndCall(baseDepth, nativeTop);
-                return;
+                return false;
             }
             std::memcpy(m_native.buffer + m_native.top, a, 4);
             m_native.top += 4;
@@ -304,7 +607,7 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             if (index >= s_natives.size() || !s_natives[index]) {
                 Fault(ip, "Native %u is not in the table of %zu natives. ", index, s_natives.size());
                 EndCall(baseDepth, nativeTop);
-                return;
+                return false;
             }
             const int32_t saved = ip;
             m_ip = ip;
@@ -314,13 +617,13 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             if (m_native.top < 0 || m_native.top > VMNativeStack::kBytes) {
                 Fault(saved, "Native %u left the argument top at %d. ", index, m_native.top);
                 EndCall(baseDepth, nativeTop);
-                return;
+                return false;
             }
             // The native may have run script code of this machine, even rebound it.
             if (!m_class) {
                 Fault(saved, "Native %u unbound the machine. ", index);
                 EndCall(baseDepth, nativeTop);
-                return;
+                return false;
             }
             quads = m_class->quads.data();
             quadCount = static_cast<uint32_t>(m_class->quads.size());
@@ -399,7 +702,7 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             if (y == 0 || (y == -1 && x == std::numeric_limits<int32_t>::min())) {
                 Fault(ip, "Integer division %d / %d %s. ", x, y, y == 0 ? "by zero" : "overflows");
                 EndCall(baseDepth, nativeTop);
-                return;
+                return false;
             }
             Store32(a, static_cast<uint32_t>(x / y));
             ++ip;
@@ -427,11 +730,11 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
         default: {
             // Stepping on would run data the compiler never wrote; the call ends instead.
             const SCFunction* f = m_class->FunctionAt(ip);
-            ReportError(false, "VMCore", __LINE__,
+            ReportError(false, "VMCore", kLineUnexpectedQuad,
                         "VMCore::Run: Unexpected quad.\nScript class %s, function %s, quad %d (kind %u): the call ends.\n",
                         m_class->name.c_str(), f ? f->name.c_str() : "(none)", ip, q.kind);
             EndCall(baseDepth, nativeTop);
-            return;
+            return false;
         }
         }
     }
@@ -440,6 +743,7 @@ bad_reference:
     Fault(ip, "Reference 0x%04X is outside the %s block of %u bytes. ", badRef, kBlockNames[badRef >> 14],
           blockSize[badRef >> 14]);
     EndCall(baseDepth, nativeTop);
+    return false;
 #undef MG_REF
 #undef MG_BINARY
 #undef MG_BINARY_INT

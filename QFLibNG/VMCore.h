@@ -3,9 +3,10 @@
 // instance's members, running its functions quad by quad. Frames of script-to-script calls
 // live on the call stack; native calls go through a separate 12-argument buffer.
 //
-// Every operand is checked against its block, every jump and native index against its table;
-// a fault (and integer division by zero or overflow) is reported with the class, function and
-// quad index, and ends the call, leaving the machine as it was before the call.
+// Every operand lies within its block: proven once when the class is bound (VMCode), or checked
+// as the quad runs where it cannot be proven. Every jump and native index is checked against its
+// table. A fault (and integer division by zero or overflow) is reported with the class, function
+// and quad index, and ends the call, leaving the machine as it was before the call.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 #include "QFLibNG/SCSerialize.h"
 #include "QFLibNG/VMArray.h"
 #include "QFLibNG/VMCallStack.h"
+#include "QFLibNG/VMCode.h"
 #include "QFLibNG/VMNativeStack.h"
 
 class QFFile;
@@ -51,6 +53,10 @@ public:
     static void RegisterTypeSerializer(const std::string& typeName, VMTypeSerializer serializer);
     static void ResetTypeSerializers();  // tests start from an empty registry
 
+    // Runs every quad through the checked interpreter, as if nothing had been proven: tests
+    // compare the two ways of running.
+    static void SetCheckedOnly(bool on) { s_checkedOnly = on; }
+
     static int32_t NativeCount() { return static_cast<int32_t>(s_natives.size()); }
     static int32_t MachineCount() { return s_machineCount; }
 
@@ -65,6 +71,9 @@ protected:
 
 private:
     void Run(size_t baseDepth, int32_t nativeTop);
+    // The interpreter that checks every operand; with oneStep it runs one quad and answers
+    // whether the call goes on (false: it ended, normally or by a fault).
+    bool RunChecked(size_t baseDepth, int32_t nativeTop, bool oneStep);
     void EndCall(size_t baseDepth, int32_t nativeTop);
     void Fault(int32_t ip, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -80,9 +89,11 @@ private:
     uint8_t m_state = 1;
     const SCClass* m_class = nullptr;
     const SCFunction* m_function = nullptr;
+    const VMCode* m_code = nullptr;  // the bound class's decoded quads
     bool m_counted = false;
     bool m_faulted = false;
 
     static std::vector<VMNativeFunction> s_natives;
     static int32_t s_machineCount;
+    static bool s_checkedOnly;
 };

@@ -1,5 +1,6 @@
 // The class-signature digest (MD5 of a class name) per name, beside OpenSSL's MD5 on the same
-// names. The Ratio benchmark times both on the same batch and reports ours / OpenSSL.
+// names. The Ratio benchmark times both on the same batch, interleaved, and reports the
+// throughput ours / OpenSSL: higher is better, 1.0 is as fast.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -73,7 +74,7 @@ void BM_Ratio(benchmark::State& state)
     const double names = double(state.iterations()) * rounds * double(Names().size());
     state.counters["ours_ns_per_name"] = ours / names;
     state.counters["openssl_ns_per_name"] = theirs / names;
-    state.counters["ratio"] = ours / theirs;
+    state.counters["ratio"] = theirs / ours;
 }
 BENCHMARK(BM_Ratio);
 #endif

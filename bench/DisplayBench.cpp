@@ -1,10 +1,17 @@
 // Fill and keyed blit of an 800x600 frame beside memset/memcpy of the same bytes and SDL's own
-// fill and colour-keyed blit on RGB565 surfaces; flip plus present per frame.
+// fill and colour-keyed blit on RGB565 surfaces (with SDL's run-length encoding on, the mode a
+// user of SDL picks for sprites, and off); the stretched blit of a 400x300 sprite-like picture
+// onto 800x600 beside SDL_BlitScaled of the same picture; flip plus present per frame.
+//
+// The ratio benchmarks time ours and the yardstick in turn, in one run, and report
+// ratio = our throughput / the yardstick's (higher is better).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -16,16 +23,16 @@ namespace {
 constexpr int kW = 800, kH = 600;
 constexpr uint16_t kKey = 0x07C0;
 
-// A sprite-like source: about a third of its pixels are the key colour, in runs.
-void MakeSource(uint16_t* pixels, int32_t pitch)
+// A sprite-like picture: about a third of its pixels are the key colour, in runs.
+void MakeSource(uint16_t* pixels, int32_t pitch, int w = kW, int h = kH)
 {
     std::mt19937 rng(7);
-    for (int y = 0; y < kH; ++y) {
+    for (int y = 0; y < h; ++y) {
         uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < kW;) {
+        for (int x = 0; x < w;) {
             const int run = 1 + rng() % 24;
             const bool key = rng() % 3 == 0;
-            for (int i = 0; i < run && x < kW; ++i, ++x) row[x] = key ? kKey : static_cast<uint16_t>(rng() | 0x8000);
+            for (int i = 0; i < run && x < w; ++i, ++x) row[x] = key ? kKey : static_cast<uint16_t>(rng() | 0x8000);
         }
     }
 }
@@ -34,6 +41,74 @@ void Pixels(benchmark::State& state)
 {
     state.SetItemsProcessed(state.iterations() * kW * kH);
     state.SetBytesProcessed(state.iterations() * kW * kH * 2);
+}
+
+// Our display with a sprite-like source of w x h (keyed) and an 800x600 destination.
+struct OurBlit {
+    platform::Display display;
+    platform::DisplaySurfacePtr src, dst;
+    OurBlit(int w, int h)
+    {
+        display.CreateSurface(uint16_t(w), uint16_t(h), platform::SurfacePlacement::SystemMemory, src);
+        display.CreateSurface(kW, kH, platform::SurfacePlacement::SystemMemory, dst);
+        uint16_t* p;
+        int32_t pitch;
+        src->Lock(p, pitch);
+        MakeSource(p, pitch, w, h);
+        src->Unlock();
+        src->SetColorKey(kKey);
+    }
+    void Keyed() { display.Blit(*dst, nullptr, *src, nullptr, platform::BlitKeySource); }
+    void Plain() { display.Blit(*dst, nullptr, *src, nullptr, 0); }
+};
+
+// SDL's RGB565 surfaces with the same source.
+struct SdlBlit {
+    SDL_Surface* src;
+    SDL_Surface* dst;
+    SdlBlit(int w, int h, bool keyed, bool rle)
+        : src(SDL_CreateRGBSurfaceWithFormat(0, w, h, 16, SDL_PIXELFORMAT_RGB565)),
+          dst(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 16, SDL_PIXELFORMAT_RGB565))
+    {
+        MakeSource(static_cast<uint16_t*>(src->pixels), src->pitch, w, h);
+        if (keyed) SDL_SetColorKey(src, SDL_TRUE, kKey);
+        SDL_SetSurfaceRLE(src, rle ? 1 : 0);
+    }
+    ~SdlBlit()
+    {
+        SDL_FreeSurface(src);
+        SDL_FreeSurface(dst);
+    }
+    void Blit() { SDL_BlitSurface(src, nullptr, dst, nullptr); }
+    void Scaled() { SDL_BlitScaled(src, nullptr, dst, nullptr); }
+};
+
+using Clock = std::chrono::steady_clock;
+
+void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& yardstick)
+{
+    double tOurs = 0, tYard = 0;
+    for (auto _ : state) {
+        // Each side runs once untimed first, so that both are timed with their data in cache.
+        ours();
+        benchmark::ClobberMemory();
+        const auto t0 = Clock::now();
+        ours();
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        yardstick();
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        yardstick();
+        benchmark::ClobberMemory();
+        const auto t3 = Clock::now();
+        tOurs += std::chrono::duration<double>(t1 - t0).count();
+        tYard += std::chrono::duration<double>(t3 - t2).count();
+    }
+    const double pixels = double(kW) * kH * double(state.iterations());
+    state.counters["ours_Mpix/s"] = pixels / tOurs / 1e6;
+    state.counters["yardstick_Mpix/s"] = pixels / tYard / 1e6;
+    state.counters["ratio"] = tYard / tOurs;
 }
 
 void BM_DisplayFill(benchmark::State& state)
@@ -74,18 +149,9 @@ void BM_SdlFillRect(benchmark::State& state)
 
 void BM_DisplayKeyedBlit(benchmark::State& state)
 {
-    platform::Display display;
-    platform::DisplaySurfacePtr src, dst;
-    display.CreateSurface(kW, kH, platform::SurfacePlacement::SystemMemory, src);
-    display.CreateSurface(kW, kH, platform::SurfacePlacement::SystemMemory, dst);
-    uint16_t* p;
-    int32_t pitch;
-    src->Lock(p, pitch);
-    MakeSource(p, pitch);
-    src->Unlock();
-    src->SetColorKey(kKey);
+    OurBlit b(kW, kH);
     for (auto _ : state) {
-        display.Blit(*dst, nullptr, *src, nullptr, platform::BlitKeySource);
+        b.Keyed();
         benchmark::ClobberMemory();
     }
     Pixels(state);
@@ -111,12 +177,9 @@ void BM_DrawManagerKeyedBlit(benchmark::State& state)
 
 void BM_DisplayStretchedBlit(benchmark::State& state)
 {
-    platform::Display display;
-    platform::DisplaySurfacePtr src, dst;
-    display.CreateSurface(kW / 2, kH / 2, platform::SurfacePlacement::SystemMemory, src);
-    display.CreateSurface(kW, kH, platform::SurfacePlacement::SystemMemory, dst);
+    OurBlit b(kW / 2, kH / 2);
     for (auto _ : state) {
-        display.Blit(*dst, nullptr, *src, nullptr, 0);
+        b.Plain();
         benchmark::ClobberMemory();
     }
     Pixels(state);
@@ -132,19 +195,62 @@ void BM_Memcpy(benchmark::State& state)
     Pixels(state);
 }
 
+// state.range(0): SDL's run-length encoding on (1) or off (0).
 void BM_SdlKeyedBlit(benchmark::State& state)
 {
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 16, SDL_PIXELFORMAT_RGB565);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 16, SDL_PIXELFORMAT_RGB565);
-    MakeSource(static_cast<uint16_t*>(src->pixels), src->pitch);
-    SDL_SetColorKey(src, SDL_TRUE, kKey);
+    SdlBlit b(kW, kH, true, state.range(0) != 0);
     for (auto _ : state) {
-        SDL_BlitSurface(src, nullptr, dst, nullptr);
+        b.Blit();
         benchmark::ClobberMemory();
     }
-    SDL_FreeSurface(src);
-    SDL_FreeSurface(dst);
     Pixels(state);
+}
+
+void BM_SdlBlitScaled(benchmark::State& state)
+{
+    SdlBlit b(kW / 2, kH / 2, false, false);
+    for (auto _ : state) {
+        b.Scaled();
+        benchmark::ClobberMemory();
+    }
+    Pixels(state);
+}
+
+// Keyed blit 800x600 against SDL_BlitSurface, state.range(0): SDL's RLE on (1) or off (0).
+void BM_RatioKeyedVsSdl(benchmark::State& state)
+{
+    OurBlit ours(kW, kH);
+    SdlBlit sdl(kW, kH, true, state.range(0) != 0);
+    state.SetLabel(state.range(0) ? "SDL RLE on" : "SDL RLE off");
+    Compare(state, [&] { ours.Keyed(); }, [&] { sdl.Blit(); });
+}
+
+// Keyed blit against a memcpy of the frame's bytes.
+void BM_RatioKeyedVsMemcpy(benchmark::State& state)
+{
+    OurBlit ours(kW, kH);
+    std::vector<uint16_t> s(kW * kH, 1), d(kW * kH);
+    Compare(state, [&] { ours.Keyed(); }, [&] { std::memcpy(d.data(), s.data(), s.size() * 2); });
+}
+
+// The stretched blit 400x300 to 800x600 against SDL_BlitScaled of the same picture.
+void BM_RatioStretchedVsSdl(benchmark::State& state)
+{
+    OurBlit ours(kW / 2, kH / 2);
+    SdlBlit sdl(kW / 2, kH / 2, false, false);
+    Compare(state, [&] { ours.Plain(); }, [&] { sdl.Scaled(); });
+}
+
+void BM_RatioFillVsSdl(benchmark::State& state)
+{
+    platform::Display display;
+    platform::DisplaySurfacePtr s;
+    display.CreateSurface(kW, kH, platform::SurfacePlacement::SystemMemory, s);
+    SDL_Surface* t = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 16, SDL_PIXELFORMAT_RGB565);
+    uint16_t c = 0;
+    Compare(state, [&] { display.Fill(*s, nullptr, ++c, platform::BlitWait); },
+            [&] { SDL_FillRect(t, nullptr, c); });
+    SDL_FreeSurface(t);
 }
 
 // One frame: flip, and wait until the platform thread has shown it in the window.
@@ -169,7 +275,12 @@ BENCHMARK(BM_Memset);
 BENCHMARK(BM_SdlFillRect);
 BENCHMARK(BM_DisplayKeyedBlit);
 BENCHMARK(BM_DrawManagerKeyedBlit);
-BENCHMARK(BM_SdlKeyedBlit);
+BENCHMARK(BM_SdlKeyedBlit)->ArgName("rle")->Arg(1)->Arg(0);
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_DisplayStretchedBlit);
+BENCHMARK(BM_SdlBlitScaled);
+BENCHMARK(BM_RatioKeyedVsSdl)->ArgName("rle")->Arg(1)->Arg(0);
+BENCHMARK(BM_RatioKeyedVsMemcpy);
+BENCHMARK(BM_RatioStretchedVsSdl);
+BENCHMARK(BM_RatioFillVsSdl);
 BENCHMARK(BM_FlipAndPresent)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Segment-segment intersection and point-in-polygon against Boost.Geometry on the same random
-// inputs. Read the items_per_second columns side by side: ours / Boost is the ratio.
+// inputs. Ratio times each pair on the same inputs in one benchmark, interleaved, and reports
+// the throughput ours / Boost: higher is better, 1.0 is as fast.
 
 // Boost.Geometry still includes a header that Boost itself marks deprecated.
 #define BOOST_ALLOW_DEPRECATED_HEADERS
@@ -9,6 +10,7 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/geometries/segment.hpp>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -139,6 +141,72 @@ void PointInPolygonBoost(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// One pass of each contender over all inputs; the counts keep the work from being dropped.
+int IntersectOurs(const Inputs& d)
+{
+    int found = 0;
+    for (int i = 0; i < kCount; ++i) found += d.a[i].Intersect(d.b[i]).Kind() != 0;
+    return found;
+}
+int IntersectBoost(const Inputs& d, std::vector<BPoint>& out)
+{
+    int found = 0;
+    for (int i = 0; i < kCount; ++i) {
+        out.clear();
+        bg::intersection(d.ba[i], d.bb[i], out);
+        found += !out.empty();
+    }
+    return found;
+}
+int CrossesOurs(const Inputs& d)
+{
+    int found = 0;
+    for (int i = 0; i < kCount; ++i) found += d.a[i].Crosses(d.b[i]);
+    return found;
+}
+int CrossesBoost(const Inputs& d)
+{
+    int found = 0;
+    for (int i = 0; i < kCount; ++i) found += bg::intersects(d.ba[i], d.bb[i]);
+    return found;
+}
+int InsideOurs(const Inputs& d)
+{
+    int inside = 0;
+    for (int i = 0; i < kCount; ++i) inside += d.polygon.ContainsPoint(d.points[i]);
+    return inside;
+}
+int InsideBoost(const Inputs& d)
+{
+    int inside = 0;
+    for (int i = 0; i < kCount; ++i) inside += bg::covered_by(d.bpoints[i], d.bpolygon);
+    return inside;
+}
+
+void Ratio(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const Inputs& d = Data();
+    std::vector<BPoint> out;
+    double t[6] = {};
+    auto time = [](double& total, auto&& work) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(work());
+        total += std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        time(t[0], [&] { return IntersectOurs(d); });
+        time(t[1], [&] { return IntersectBoost(d, out); });
+        time(t[2], [&] { return CrossesOurs(d); });
+        time(t[3], [&] { return CrossesBoost(d); });
+        time(t[4], [&] { return InsideOurs(d); });
+        time(t[5], [&] { return InsideBoost(d); });
+    }
+    state.counters["intersect_ratio"] = t[1] / t[0];
+    state.counters["crosses_ratio"] = t[3] / t[2];
+    state.counters["point_in_polygon_ratio"] = t[5] / t[4];
+}
+
 }  // namespace
 
 BENCHMARK(SegmentIntersectOurs);
@@ -147,3 +215,4 @@ BENCHMARK(SegmentCrossesOurs);
 BENCHMARK(SegmentCrossesBoost);
 BENCHMARK(PointInPolygonOurs);
 BENCHMARK(PointInPolygonBoost);
+BENCHMARK(Ratio);

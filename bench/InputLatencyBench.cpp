@@ -3,6 +3,11 @@
 // main thread pops it. Reported as the median and 99th percentile in microseconds. Then the
 // frame loop's pacing against its 40 ms pass, on the system clock, as the overshoot of each
 // pass over 40 ms.
+//
+// SDL's dummy video driver has no event source of its own, so its poll costs next to nothing and
+// the figures would show the dummy driver rather than our event path: with a display (run it
+// under xvfb-run) the benchmark takes the x11 driver, and SDL_VIDEODRIVER still chooses when set.
+// The driver it ran on is the benchmark's label.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -17,7 +22,7 @@
 #include "game/app/KTApplication.h"
 #include "game/app/KTGame.h"
 #include "game/app/KTGameServices.h"
-#include "game/app/KTGameServicesStandIn.h"
+#include "game/app/KTStandIns.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformWindow.h"
 
@@ -35,7 +40,7 @@ double Percentile(std::vector<double> values, double fraction)
 
 void PushToPop(benchmark::State& state)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") ? "x11" : "dummy", 0);
     platform::DisplayWindow window;
     std::string error;
     if (!window.Open(platform::WindowOptions{}, error)) {
@@ -46,6 +51,8 @@ void PushToPop(benchmark::State& state)
     input.Init(0x45, &window);
     QFThreadedInput threaded;
     threaded.Start();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    state.SetLabel(std::string("video driver ") + (driver ? driver : "none"));
     // The thread acquires the devices once it has set their notifications.
     while (!input.IsAcquired()) SDL_Delay(1);
 
@@ -74,11 +81,11 @@ BENCHMARK(PushToPop)->Iterations(2000)->UseRealTime();
 // does a little work, as a real one would.
 class TimedWorld : public KTGameServicesStandIn {
 public:
-    int32_t UpdateWorld() override
+    EndCode UpdateWorld() override
     {
         ticks.push_back(Clock::now());
         SDL_Delay(3);
-        return int32_t(ticks.size()) > passes ? 4 : 0;
+        return int32_t(ticks.size()) > passes ? EndCode::ToCampaignMap : EndCode::None;
     }
     std::vector<Clock::time_point> ticks;
     int passes = 0;

@@ -1,9 +1,15 @@
-// The script machine's speed: quads per second of the summing loop and calls per second of a
-// small function, beside the same work in C++ and in Lua 5.4 (through its C API, when built
-// with it). Compare the items_per_second columns.
+// The script machine's speed beside Lua 5.4 (through its C API, when built with it) and plain
+// C++. The loop sums 1..n: five quads per pass in the script (lei, ifzero, addi, addi, goto).
+// Lua runs it twice: as the same while loop over locals, and as idiomatic Lua would write it
+// (for i = 1, n). Every loop benchmark counts passes of the loop as items; ScriptLoop also
+// reports quads per second. Ratio runs ours and each yardstick on the same n in one
+// benchmark, interleaved, and reports ours / yardstick as throughput: higher is better, 1.0
+// is as fast.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,7 +27,6 @@ extern "C" {
 namespace {
 
 constexpr int32_t kLoopCount = 100000;
-// lei, ifzero, addi, addi, goto per pass of the loop.
 constexpr int64_t kQuadsPerPass = 5;
 
 struct Machine {
@@ -33,50 +38,57 @@ struct Machine {
         machine.Bind("StartUp");
     }
     ~Machine() { QFSimpleVirtualMachine::Shutdown(); }
+    int32_t Sum(int32_t n)
+    {
+        int32_t sum = 0;
+        machine.PushParameter(&n, 4);
+        machine.CallFunction("Sum");
+        machine.GetReturnValue(&sum);
+        return sum;
+    }
+    int32_t Add(int32_t a, int32_t b)
+    {
+        int32_t sum = 0;
+        machine.PushParameter(&a, 4);
+        machine.PushParameter(&b, 4);
+        machine.CallFunction("Add");
+        machine.GetReturnValue(&sum);
+        return sum;
+    }
     scripttest::TestMachine machine;
 };
 
 void ScriptLoop(benchmark::State& state)
 {
     Machine m;
-    int32_t sum = 0;
-    for (auto _ : state) {
-        int32_t n = kLoopCount;
-        m.machine.PushParameter(&n, 4);
-        m.machine.CallFunction("Sum");
-        m.machine.GetReturnValue(&sum);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kLoopCount * kQuadsPerPass);
+    for (auto _ : state) benchmark::DoNotOptimize(m.Sum(kLoopCount));
+    state.SetItemsProcessed(state.iterations() * kLoopCount);
+    state.counters["quads_per_second"] =
+        benchmark::Counter(double(state.iterations()) * kLoopCount * kQuadsPerPass, benchmark::Counter::kIsRate);
 }
 BENCHMARK(ScriptLoop);
 
+__attribute__((noinline)) int32_t CppSum(int32_t n)
+{
+    int32_t s = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        s += i;
+        benchmark::DoNotOptimize(s);
+    }
+    return s;
+}
+
 void CppLoop(benchmark::State& state)
 {
-    for (auto _ : state) {
-        int32_t n = kLoopCount, s = 0;
-        benchmark::DoNotOptimize(n);
-        for (int32_t i = 1; i <= n; ++i) {
-            s += i;
-            benchmark::DoNotOptimize(s);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kLoopCount * kQuadsPerPass);
+    for (auto _ : state) benchmark::DoNotOptimize(CppSum(kLoopCount));
+    state.SetItemsProcessed(state.iterations() * kLoopCount);
 }
 BENCHMARK(CppLoop);
 
 void ScriptCall(benchmark::State& state)
 {
     Machine m;
-    int32_t sum = 0;
-    for (auto _ : state) {
-        int32_t a = 2, b = 3;
-        m.machine.PushParameter(&a, 4);
-        m.machine.PushParameter(&b, 4);
-        m.machine.CallFunction("Add");
-        m.machine.GetReturnValue(&sum);
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(m.Add(2, 3));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ScriptCall);
@@ -95,9 +107,11 @@ void CppCall(benchmark::State& state)
 BENCHMARK(CppCall);
 
 #ifdef MG_HAVE_LUA
-// The same loop and function, written as the script is: a while loop over locals.
+// SumWhile mirrors the script quad for quad: a while loop over locals with the step in a
+// local. SumFor is what a Lua programmer writes.
 const char* const kLua =
-    "function Sum(n) local s, i, step = 0, 1, 1 while i <= n do s = s + i; i = i + step end return s end\n"
+    "function SumWhile(n) local s, i, step = 0, 1, 1 while i <= n do s = s + i; i = i + step end return s end\n"
+    "function SumFor(n) local s = 0 for i = 1, n do s = s + i end return s end\n"
     "function Add(a, b) return a + b end\n";
 
 struct Lua {
@@ -108,37 +122,90 @@ struct Lua {
         if (luaL_dostring(L, kLua) != LUA_OK) std::abort();
     }
     ~Lua() { lua_close(L); }
+    lua_Integer Call(const char* function, lua_Integer a)
+    {
+        lua_getglobal(L, function);
+        lua_pushinteger(L, a);
+        lua_call(L, 1, 1);
+        const lua_Integer v = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+        return v;
+    }
+    lua_Integer Add(lua_Integer a, lua_Integer b)
+    {
+        lua_getglobal(L, "Add");
+        lua_pushinteger(L, a);
+        lua_pushinteger(L, b);
+        lua_call(L, 2, 1);
+        const lua_Integer v = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+        return v;
+    }
     lua_State* L;
 };
 
-void LuaLoop(benchmark::State& state)
+void LuaWhileLoop(benchmark::State& state)
 {
     Lua lua;
-    for (auto _ : state) {
-        lua_getglobal(lua.L, "Sum");
-        lua_pushinteger(lua.L, kLoopCount);
-        lua_call(lua.L, 1, 1);
-        benchmark::DoNotOptimize(lua_tointeger(lua.L, -1));
-        lua_pop(lua.L, 1);
-    }
-    state.SetItemsProcessed(state.iterations() * kLoopCount * kQuadsPerPass);
+    for (auto _ : state) benchmark::DoNotOptimize(lua.Call("SumWhile", kLoopCount));
+    state.SetItemsProcessed(state.iterations() * kLoopCount);
 }
-BENCHMARK(LuaLoop);
+BENCHMARK(LuaWhileLoop);
+
+void LuaForLoop(benchmark::State& state)
+{
+    Lua lua;
+    for (auto _ : state) benchmark::DoNotOptimize(lua.Call("SumFor", kLoopCount));
+    state.SetItemsProcessed(state.iterations() * kLoopCount);
+}
+BENCHMARK(LuaForLoop);
 
 void LuaCall(benchmark::State& state)
 {
     Lua lua;
-    for (auto _ : state) {
-        lua_getglobal(lua.L, "Add");
-        lua_pushinteger(lua.L, 2);
-        lua_pushinteger(lua.L, 3);
-        lua_call(lua.L, 2, 1);
-        benchmark::DoNotOptimize(lua_tointeger(lua.L, -1));
-        lua_pop(lua.L, 1);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(lua.Add(2, 3));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(LuaCall);
+
+// Each iteration times a round of every contender on the same inputs, one after the other.
+void Ratio(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kLoopRounds = 4;
+    constexpr int kCallRounds = 20000;
+    Machine m;
+    Lua lua;
+    double ours = 0, luaWhile = 0, luaFor = 0, oursCall = 0, luaCall = 0;
+    auto time = [](auto&& work) {
+        const auto t0 = Clock::now();
+        work();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        ours += time([&] {
+            for (int r = 0; r < kLoopRounds; ++r) benchmark::DoNotOptimize(m.Sum(kLoopCount));
+        });
+        luaWhile += time([&] {
+            for (int r = 0; r < kLoopRounds; ++r) benchmark::DoNotOptimize(lua.Call("SumWhile", kLoopCount));
+        });
+        luaFor += time([&] {
+            for (int r = 0; r < kLoopRounds; ++r) benchmark::DoNotOptimize(lua.Call("SumFor", kLoopCount));
+        });
+        oursCall += time([&] {
+            for (int r = 0; r < kCallRounds; ++r) benchmark::DoNotOptimize(m.Add(2, r));
+        });
+        luaCall += time([&] {
+            for (int r = 0; r < kCallRounds; ++r) benchmark::DoNotOptimize(lua.Add(2, r));
+        });
+    }
+    const double quads = double(state.iterations()) * kLoopRounds * kLoopCount * kQuadsPerPass;
+    state.counters["ours_quads_per_s"] = quads / ours;
+    state.counters["ratio_vs_lua_while"] = luaWhile / ours;
+    state.counters["ratio_vs_lua_for"] = luaFor / ours;
+    state.counters["ratio_call_vs_lua"] = luaCall / oursCall;
+}
+BENCHMARK(Ratio)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

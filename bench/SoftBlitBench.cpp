@@ -1,14 +1,31 @@
 // The draw manager's software blits over viewports, 800x600 and 64x64, in pixels per second:
 // the alpha blit's own loop (keyed green) beside its span forms (keyed red, keyed blue), the
 // translucent, shaded and shadowed blits, and the doubled forms (per destination pixel).
+//
+// The ratio benchmarks time a blit and its yardstick in turn, in one run, and report
+// ratio = our throughput / the yardstick's (higher is better):
+//   alpha blits (a weight per pixel from the alpha surface): pixman r5g6b5 OVER r5g6b5 through
+//     an a8 mask; doubled: a8r8g8b8 OVER r5g6b5 scaled by nearest pixel
+//   translucent blits (one weight): r5g6b5 OVER r5g6b5 through a solid mask; doubled: the same
+//     with the source scaled by nearest pixel
+//   shaded and shadowed blits: no exact counterpart (a copy that darkens or tints under a
+//     marker); closest: r5g6b5 SRC r5g6b5, nearest-scaled when doubled
+//   doubled against unscaled: the doubled blit's rate per destination pixel against the same
+//     blit unscaled.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "QFLibNG/QFSoftBlit.h"
+
+#ifdef MG_HAVE_PIXMAN
+#include <pixman.h>
+#endif
 
 namespace {
 
@@ -33,14 +50,15 @@ struct Surface {
 };
 
 enum Op { AlphaGreen, AlphaRed, AlphaBlue, Translucent, TranslucentKeyed, Software, Shadowed, TranslucentX2, AlphaGreenX2, SoftwareX2 };
+const char* const kOpNames[] = {"AlphaGreen", "AlphaRed",   "AlphaBlue",     "Translucent",  "TranslucentKeyed",
+                                "Software",   "Shadowed",   "TranslucentX2", "AlphaGreenX2", "SoftwareX2"};
 
-void BM_SoftBlit(benchmark::State& state)
-{
-    const auto op = Op(state.range(0));
-    const int w = int(state.range(1)), h = int(state.range(2));
-    Surface src(w, h, 2, 1), dst(w, h, 3, 2), mask(w, h, 4, 3);
-    const QFBlitBox half{0, 0, float(w / 2), float(h / 2)};
-    for (auto _ : state) {
+struct Blits {
+    Surface src, dst, mask;
+    QFBlitBox half;
+    Blits(int w, int h) : src(w, h, 2, 1), dst(w, h, 3, 2), mask(w, h, 4, 3), half{0, 0, float(w / 2), float(h / 2)} {}
+    void Run(Op op)
+    {
         switch (op) {
         case AlphaGreen: QFSoftBlit::AlphaBlit(src.view, nullptr, dst.view, nullptr, src.view, 0x0201); break;
         case AlphaRed: QFSoftBlit::AlphaBlit(src.view, nullptr, dst.view, nullptr, src.view, 0x0101); break;
@@ -54,11 +72,150 @@ void BM_SoftBlit(benchmark::State& state)
         case AlphaGreenX2: QFSoftBlit::AlphaBlit(src.view, &half, dst.view, nullptr, src.view, 0x0201); break;
         case SoftwareX2: QFSoftBlit::Software(src.view, &half, dst.view, nullptr, 0x001F, 50, 1); break;
         }
+    }
+};
+
+void BM_SoftBlit(benchmark::State& state)
+{
+    const auto op = Op(state.range(0));
+    const int w = int(state.range(1)), h = int(state.range(2));
+    Blits b(w, h);
+    for (auto _ : state) {
+        b.Run(op);
         benchmark::ClobberMemory();
     }
     state.counters["Mpix/s"] =
         benchmark::Counter(double(w) * h * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
+
+using Clock = std::chrono::steady_clock;
+
+// Times ours and the yardstick in turn and reports both rates and ours / yardstick throughput.
+template <class Ours, class Yardstick>
+void Compare(benchmark::State& state, double pixelsPerCall, const Ours& ours, const Yardstick& yardstick)
+{
+    const int calls = pixelsPerCall < 100000 ? 16 : 1;
+    double tOurs = 0, tYard = 0;
+    for (auto _ : state) {
+        // Each side runs once untimed first, so that both are timed with their data in cache.
+        ours();
+        benchmark::ClobberMemory();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < calls; ++i) ours();
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        yardstick();
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        for (int i = 0; i < calls; ++i) yardstick();
+        benchmark::ClobberMemory();
+        const auto t3 = Clock::now();
+        tOurs += std::chrono::duration<double>(t1 - t0).count();
+        tYard += std::chrono::duration<double>(t3 - t2).count();
+    }
+    const double pixels = pixelsPerCall * calls * double(state.iterations());
+    state.counters["ours_Mpix/s"] = pixels / tOurs / 1e6;
+    state.counters["yardstick_Mpix/s"] = pixels / tYard / 1e6;
+    state.counters["ratio"] = tYard / tOurs;
+}
+
+// A doubled blit against the same blit unscaled, both per destination pixel.
+void BM_DoubledVsUnscaled(benchmark::State& state)
+{
+    const auto doubled = Op(state.range(0));
+    const Op unscaled = doubled == TranslucentX2 ? Translucent : doubled == AlphaGreenX2 ? AlphaGreen : Software;
+    const int w = int(state.range(1)), h = int(state.range(2));
+    Blits a(w, h), b(w, h);
+    state.SetLabel(std::string(kOpNames[doubled]) + " vs " + kOpNames[unscaled]);
+    Compare(state, double(w) * h, [&] { a.Run(doubled); }, [&] { b.Run(unscaled); });
+}
+
+#ifdef MG_HAVE_PIXMAN
+struct Pixman {
+    std::vector<uint32_t> argb;
+    std::vector<uint8_t> a8;
+    pixman_image_t *src = nullptr, *mask = nullptr, *dst = nullptr;
+    pixman_op_t op = PIXMAN_OP_OVER;
+    int w = 0, h = 0;
+    Pixman() = default;
+    Pixman(const Pixman&) = delete;
+    Pixman& operator=(const Pixman&) = delete;
+    ~Pixman()
+    {
+        for (pixman_image_t* i : {src, mask, dst})
+            if (i) pixman_image_unref(i);
+    }
+    void operator()() const { pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, w, h); }
+};
+
+void NearestDouble(pixman_image_t* image)
+{
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+    pixman_image_set_transform(image, &t);
+    pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+}
+
+// The yardstick of a blit (see the table at the top), over surfaces like the blit's own.
+void MakeYardstick(Pixman& p, Blits& b, Op op, int w, int h)
+{
+    p.w = w;
+    p.h = h;
+    const int pitch = b.src.view.pitch;
+    p.dst = pixman_image_create_bits(PIXMAN_r5g6b5, w, h, reinterpret_cast<uint32_t*>(b.dst.pixels.data()), pitch);
+    auto src565 = [&](int sw, int sh) {
+        return pixman_image_create_bits(PIXMAN_r5g6b5, sw, sh, reinterpret_cast<uint32_t*>(b.src.pixels.data()), pitch);
+    };
+    switch (op) {
+    case AlphaGreen:
+    case AlphaRed:
+    case AlphaBlue: {
+        const int stride = (w + 3) & ~3;
+        p.a8.resize(size_t(stride) * h);
+        for (size_t i = 0; i < p.a8.size(); ++i) p.a8[i] = uint8_t(b.mask.pixels[i]);
+        p.src = src565(w, h);
+        p.mask = pixman_image_create_bits(PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(p.a8.data()), stride);
+        break;
+    }
+    case Translucent:
+    case TranslucentKeyed:
+    case TranslucentX2: {
+        const pixman_color_t weight{0, 0, 0, 0x9999};
+        p.src = op == TranslucentX2 ? src565(w / 2, h / 2) : src565(w, h);
+        p.mask = pixman_image_create_solid_fill(&weight);
+        if (op == TranslucentX2) NearestDouble(p.src);
+        break;
+    }
+    case AlphaGreenX2: {
+        p.argb.resize(size_t(w / 2) * (h / 2));
+        std::mt19937 rng(5);
+        for (auto& v : p.argb) v = uint32_t(rng());
+        p.src = pixman_image_create_bits(PIXMAN_a8r8g8b8, w / 2, h / 2, p.argb.data(), (w / 2) * 4);
+        NearestDouble(p.src);
+        break;
+    }
+    case Software:
+    case Shadowed:
+    case SoftwareX2:
+        p.op = PIXMAN_OP_SRC;
+        p.src = op == SoftwareX2 ? src565(w / 2, h / 2) : src565(w, h);
+        if (op == SoftwareX2) NearestDouble(p.src);
+        break;
+    }
+}
+
+void BM_Ratio(benchmark::State& state)
+{
+    const auto op = Op(state.range(0));
+    const int w = int(state.range(1)), h = int(state.range(2));
+    Blits ours(w, h), theirs(w, h);
+    Pixman p;
+    MakeYardstick(p, theirs, op, w, h);
+    const bool exact = op != Software && op != Shadowed && op != SoftwareX2;
+    state.SetLabel(std::string(kOpNames[op]) + (exact ? "" : " (no exact counterpart)"));
+    Compare(state, double(w) * h, [&] { ours.Run(op); }, p);
+}
+#endif
 
 void Args(benchmark::internal::Benchmark* b)
 {
@@ -67,6 +224,17 @@ void Args(benchmark::internal::Benchmark* b)
         for (auto [w, h] : {std::pair{800, 600}, std::pair{64, 64}}) b->Args({op, w, h});
 }
 
+void DoubledArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"op", "w", "h"});
+    for (int op = TranslucentX2; op <= SoftwareX2; ++op)
+        for (auto [w, h] : {std::pair{800, 600}, std::pair{64, 64}}) b->Args({op, w, h});
+}
+
 }  // namespace
 
 BENCHMARK(BM_SoftBlit)->Apply(Args);
+BENCHMARK(BM_DoubledVsUnscaled)->Apply(DoubledArgs);
+#ifdef MG_HAVE_PIXMAN
+BENCHMARK(BM_Ratio)->Apply(Args);
+#endif

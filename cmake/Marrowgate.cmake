@@ -1,17 +1,52 @@
-# mg_library(NAME [DEPS ...]): one static library from every .cpp file in the calling folder.
-# A folder with no sources yet is an interface library, so later subsystems can already link it.
+# mg_library(NAME [OPEN] [DEPS ...]): one static library from every .cpp file in the calling
+# folder. A folder with no sources yet is an interface library, so the folders above it can
+# already link it.
+#
+# Layering: a library compiles against an include tree of its own, build/include/NAME, which
+# holds links to its own folder and to the folders of the libraries it links (directly or
+# through them), and nothing else. So "QFLibNG/..." is not found from platform/, "game/..." not
+# from QFLibNG/, and "tools/..." not from the game. OPEN (tools only) gives the whole source
+# tree instead, to the library and to everything that links it: tools, tests and benchmarks may
+# include every folder.
 function(mg_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OPEN" "" "DEPS" ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(folders ${folder})
+  foreach(dep ${ARG_DEPS})
+    get_property(dep_folders GLOBAL PROPERTY MG_FOLDERS_${dep})
+    list(APPEND folders ${dep_folders})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set_property(GLOBAL PROPERTY MG_FOLDERS_${name} ${folders})
+  mg_include_tree(tree ${name})
+  file(REMOVE_RECURSE ${tree})
+  foreach(f ${folders})
+    get_filename_component(parent ${tree}/${f} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${f} ${tree}/${f} SYMBOLIC)
+  endforeach()
+
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(ARG_OPEN)
+      target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    else()
+      target_include_directories(${name} PRIVATE ${tree})
+    endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    if(ARG_OPEN)
+      target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    endif()
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+endfunction()
+
+# mg_include_tree(VAR NAME): the include tree of the library NAME (see mg_library).
+function(mg_include_tree var name)
+  set(${var} ${CMAKE_BINARY_DIR}/include/${name} PARENT_SCOPE)
 endfunction()
 
 # mg_test_folder(NAME FOLDER [DEPS ...]): one GoogleTest program from every .cpp in FOLDER.

@@ -1,39 +1,34 @@
 // The program's entry: everything it does is started from the application shell.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/app/KTApplication.h"
 #include "game/app/KTDemoRoad.h"
 #include "game/app/KTEngineServices.h"
-#include "game/app/KTGameDataServices.h"
 #include "game/app/KTGameMissionServices.h"
-#include "game/app/KTMenuServices.h"
-#include "game/app/KTMissionServices.h"
+#include "game/app/KTServices.h"
+#include "game/data/KTCampaignServices.h"
 
 int main(int argc, char** argv)
 {
-    // The shell reads one command line of blank-separated arguments after the program's name.
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
-    }
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     KTEngineServices engine;
-    engine.Install();
     // Running missions behind the main loop.
     KTGameMissionServices missions;
-    KTMissionServices::Set(&missions);
-    // Until the menus and the campaign exist, scripts/play asks for the demo mission; without
-    // it the title menu's stand-in quits at once.
+    KTServiceSet services;
+    services.startup = &engine;
+    services.missions = &missions;
+    // The campaign; the player profiles and their savegames answer as a new default profile.
+    KTGameDataStandIn profiles;
+    KTCampaignServices data(profiles);
+    services.gameData = &data;
+    // Until the menus exist, scripts/play asks for the demo mission; without it the title
+    // menu's stand-in quits at once.
     KTDemoRoad demo;
     const char* demoMission = std::getenv("MARROWGATE_DEMO_MISSION");
-    if (demoMission && std::string(demoMission) == "1") {
-        KTMenuServices::Set(&demo);
-        KTGameDataServices::Set(&demo);
-    }
-    const int32_t code = KTApplication::Run(commandLine);
-    KTGameDataServices::Set(nullptr);
-    KTMenuServices::Set(nullptr);
-    KTMissionServices::Set(nullptr);
+    if (demoMission && std::string(demoMission) == "1") services.menus = &demo;
+    KTServiceScope installed(services);
+    const int32_t code = KTApplication::Run(arguments);
     return code;
 }

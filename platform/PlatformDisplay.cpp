@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "platform/PlatformGdi.h"
 
 namespace platform {
@@ -80,8 +84,8 @@ bool MapAxis(int32_t dLo, int32_t dHi, int32_t dSize, int32_t sLo, int32_t sHi, 
 }
 
 // The copy of one row; key-coloured source pixels leave the destination as it was. Written
-// as a select so the compiler turns it into vector code.
-void CopyRowKeyed(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint16_t key)
+// as a select so the compiler turns it into vector code (SSE2, which every x86-64 has).
+void CopyRowKeyedBase(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint16_t key)
 {
     for (int32_t i = 0; i < n; ++i) {
         const uint16_t v = s[i];
@@ -89,7 +93,60 @@ void CopyRowKeyed(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t 
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define MG_DISPLAY_AVX2 1
+// Sixteen pixels a step, always as a select: skipping blocks wholly of the key, or storing
+// blocks free of it, takes a branch per block that mispredicts on sprite pictures and costs
+// more than the loads it saves.
+__attribute__((target("avx2"))) void CopyRowKeyedAvx2(uint16_t* __restrict d, const uint16_t* __restrict s,
+                                                      int32_t n, uint16_t key)
+{
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i m = _mm256_cmpeq_epi16(v, k);
+        __m256i* out = reinterpret_cast<__m256i*>(d + i);
+        _mm256_storeu_si256(out, _mm256_blendv_epi8(v, _mm256_loadu_si256(out), m));
+    }
+    for (; i < n; ++i)
+        if (s[i] != key) d[i] = s[i];
+}
+#endif
+
+using CopyRowKeyedFn = void (*)(uint16_t*, const uint16_t*, int32_t, uint16_t);
+
+bool HasAvx2()
+{
+#ifdef MG_DISPLAY_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// Chosen once, by what the processor has.
+void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key)
+{
+#ifdef MG_DISPLAY_AVX2
+    static const CopyRowKeyedFn chosen = HasAvx2() ? CopyRowKeyedAvx2 : CopyRowKeyedBase;
+#else
+    static const CopyRowKeyedFn chosen = CopyRowKeyedBase;
+#endif
+    chosen(d, s, n, key);
+}
+
 }  // namespace
+
+std::vector<KeyedRowCopy> KeyedRowCopies()
+{
+    std::vector<KeyedRowCopy> copies{{"base", CopyRowKeyedBase}};
+#ifdef MG_DISPLAY_AVX2
+    if (HasAvx2()) copies.push_back({"avx2", CopyRowKeyedAvx2});
+#endif
+    return copies;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -372,6 +429,9 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
         return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(srcPixels) +
                                                  static_cast<intptr_t>(y) * srcPitch);
     };
+    const int32_t* columns = mx.source.data();
+    const uint16_t* previous = nullptr;  // the last unkeyed stretched row written, and its source row
+    int32_t previousSy = -1;
     for (int32_t i = 0; i < my.count; ++i) {
         const int32_t sy = my.identity ? my.sourceFirst + i : my.source[i];
         uint16_t* out = RowOf(destination.m_pixels, destination.m_pitch, my.first + i) + mx.first;
@@ -382,11 +442,19 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
                 CopyRowKeyed(out, in, mx.count, key);
             else
                 std::memcpy(out, in, static_cast<size_t>(mx.count) * 2);
-        } else {
+        } else if (keyed) {
             for (int32_t x = 0; x < mx.count; ++x) {
-                const uint16_t v = in[mx.source[x]];
-                if (!keyed || v != key) out[x] = v;
+                const uint16_t v = in[columns[x]];
+                if (v != key) out[x] = v;
             }
+        } else if (sy == previousSy) {
+            // A row that repeats its source row (a stretch taller than the source) repeats the
+            // destination row already written from it.
+            std::memcpy(out, previous, static_cast<size_t>(mx.count) * 2);
+        } else {
+            for (int32_t x = 0; x < mx.count; ++x) out[x] = in[columns[x]];
+            previous = out;
+            previousSy = sy;
         }
     }
     ShownChanged(&destination);

@@ -120,6 +120,15 @@ enum BlitFlag : uint32_t {
     BlitWait = 0x02,       // wait for a busy blitter instead of failing
 };
 
+// One way of the keyed row copy of Blit: n pixels from s to d, leaving d where s is the key.
+struct KeyedRowCopy {
+    const char* name;
+    void (*copy)(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key);
+};
+// The keyed row copies this processor can run, the baseline (SSE2 on x86-64) first; Blit uses
+// the last. Tests hold each to the one-pixel rule.
+std::vector<KeyedRowCopy> KeyedRowCopies();
+
 // Called with the front surface's pixels after each flip and on Present; the pixels are valid
 // only during the call.
 using PresentSink = std::function<void(const uint16_t* pixels, int32_t pitch, uint16_t width, uint16_t height,

@@ -23,6 +23,14 @@ const KeySet& DemoKeySet(uint16_t preset)
     return preset == 0 ? arrows : letters;
 }
 
+KeySet OutOfRangeKeySet()
+{
+    KeySet keys = DemoKeySet(0);
+    keys[0] = 0x0100;
+    keys[14] = 0xFFFF;
+    return keys;
+}
+
 bool WriteDemoKeySets(const std::filesystem::path& root, std::string& error)
 {
     const char* const names[] = {"keyset1.cfg", "keyset2.cfg"};

@@ -17,6 +17,10 @@ std::string KeySetBytes(uint16_t setNumber, const KeySet& keys);
 // quick save and load.
 const KeySet& DemoKeySet(uint16_t preset);
 
+// The first demo preset with key codes no key has: 0x0100 for scrolling up (entry 0) and
+// 0xFFFF for the quick save (entry 14).
+KeySet OutOfRangeKeySet();
+
 // Writes both presets into <root>/Data/Configuration; false with a message on failure.
 bool WriteDemoKeySets(const std::filesystem::path& root, std::string& error);
 

@@ -31,13 +31,14 @@ const char* const kResourceFiles[] = {
     "Data\\Sounds\\Exclamations\\actors.res",
 };
 
-// Reads the options up to the first argument that is none; false when the program should
-// end right after them, with exitCode.
-bool HandleCommandLine(const std::string& commandLine, int32_t& exitCode)
+// Reads the options up to the first argument that is none (an empty one too); false when the
+// program should end right after them, with exitCode. The arguments come one by one as the
+// system passed them, so no splitting at blanks is needed and a plain start has none.
+bool HandleCommandLine(const std::vector<std::string>& given, int32_t& exitCode)
 {
-    std::vector<char> text(commandLine.begin(), commandLine.end());
-    text.push_back('\0');
-    std::vector<char*> arguments = SplitCommandLine(text.data());
+    std::vector<std::string> texts(given);
+    std::vector<char*> arguments;
+    for (std::string& text : texts) arguments.push_back(text.data());
     int32_t count = static_cast<int32_t>(arguments.size());
     for (int32_t index = 0; index < count;) {
         if (!ParseCommandLineOption(arguments.data(), index, count)) {
@@ -84,6 +85,8 @@ void StartUp()
     startup.SetWindowTitle("Marrowgate");
     startup.ShowStartPicture("Data\\Interface\\Start.sxt");
     KTSpriteServices::Get().LoadSpriteBank();
+    // Fixed line numbers on purpose, one per resource file (893, 894, 895): the release log
+    // names each file's failure the same way in every build.
     int32_t line = 893;
     for (const char* name : kResourceFiles) {
         if (!startup.AttachResourceFile(name))
@@ -99,6 +102,8 @@ void StartUp()
     if (!sound.Initialize(cause)) {
         std::string message = "The game can't be started because your sound device is not working. Cause: " + cause;
         startup.ShowErrorBox(true, message, "Error");
+        // A fixed source and line on purpose: the crash file names this failure the same way in
+        // every build.
         ReportError(true, "launcher", 932, "%s", message.c_str());
     }
     sound.StartMenuMusic();
@@ -108,7 +113,7 @@ void StartUp()
     startup.SetThreadDrawing(true);
     startup.SetCursorPosition(0, 0);
     startup.StartInputThread();
-    startup.SetCursor(17, true);
+    startup.SetCursor(CursorId::Pointer, true);
     startup.SetCursorPosition(screenWidth / 2, screenHeight / 2);
     g_launchSettings.leaveRequest = false;
 
@@ -119,7 +124,7 @@ void StartUp()
     startup.SetDisplayMode(screenWidth, screenHeight, 16);
     startup.SetCursorOn(true);
     SetFileNotFoundCallback([](const std::string& name) { return KTMenuServices::Get().AskRetryInGame(name); });
-    sound.SetMode(2, false);
+    sound.SetMode(SoundMode::Menu, false);
 }
 
 void ShutDown()
@@ -141,7 +146,7 @@ void ShutDown()
 
 }  // namespace
 
-int32_t KTApplication::Run(const std::string& commandLine)
+int32_t KTApplication::Run(const std::vector<std::string>& arguments)
 {
     KTStartupServices& startup = KTStartupServices::Get();
     startup.SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
@@ -157,7 +162,7 @@ int32_t KTApplication::Run(const std::string& commandLine)
     if (!FileExists(g_launchSettings.savegameFolder)) CreateDirectoryByName(g_launchSettings.savegameFolder);
 
     int32_t exitCode = 0;
-    if (!HandleCommandLine(commandLine, exitCode)) return exitCode;
+    if (!HandleCommandLine(arguments, exitCode)) return exitCode;
 
     if (startup.GetDirectXVersion() < 0x700) {
         startup.ShowErrorBox(false, "Please Install a newer version of DirectX", "Error");
@@ -192,7 +197,7 @@ bool KTApplication::MainWindowProc(KTWindowMessage message, uint32_t wParam, int
         SetActive(false);
         startup.UnacquireInput();
         startup.ShowSystemCursor();
-        if (g_soundExists) KTSoundServices::Get().SetMode(0, false);
+        if (g_soundExists) KTSoundServices::Get().SetMode(SoundMode::PauseAll, false);
         return true;
     }
     if (IsActive() && !startup.IsWindowMinimised()) return true;
@@ -202,7 +207,7 @@ bool KTApplication::MainWindowProc(KTWindowMessage message, uint32_t wParam, int
     KTMissionServices::Get().InvalidateWorldBackground();
     startup.AcquireInput();
     KTMissionServices::Get().ClearTranslatorKeys();
-    if (g_soundExists) KTSoundServices::Get().SetMode(1, false);
+    if (g_soundExists) KTSoundServices::Get().SetMode(SoundMode::ResumeAll, false);
     startup.HideSystemCursor();
     return true;
 }

@@ -5,15 +5,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The window messages the game's window procedure handles; any other is Other.
 enum class KTWindowMessage { Destroy, Paint, EraseBackground, ActivateApp, SysKeyDown, SysKeyUp, Other };
 
 class KTApplication {
 public:
-    // commandLine holds the arguments after the program's name, joined by blanks. Returns the
-    // process exit code.
-    static int32_t Run(const std::string& commandLine);
+    // arguments are the program's arguments after its name, one entry each (a plain start has
+    // none). Returns the process exit code.
+    static int32_t Run(const std::vector<std::string>& arguments);
 
     // The quit flag: set when the window is destroyed or the player quits from the campaign
     // map; every loop of the game ends when it is set.

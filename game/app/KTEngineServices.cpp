@@ -15,21 +15,23 @@ KTEngineServices::KTEngineServices() = default;
 
 KTEngineServices::~KTEngineServices()
 {
-    Uninstall();
     StopInputThread();
     DeleteResourceManager();
     DeleteInputManager();
     DestroyDrawManager();
 }
 
-void KTEngineServices::Install() { KTStartupServices::Set(this); }
-
-void KTEngineServices::Uninstall()
-{
-    if (&KTStartupServices::Get() == this) KTStartupServices::Set(nullptr);
-}
-
 void KTEngineServices::SeedRandom(uint32_t seed) { QFSeedRandom(seed); }
+
+// The display layer keeps the screen saver off for as long as its window exists.
+void KTEngineServices::SwitchScreenSaverOff() {}
+
+// The display layer gives what DirectX 7 gave: the check always passes.
+uint32_t KTEngineServices::GetDirectXVersion() { return 0x700; }
+
+// The window's icon is the desktop's own: there is no icon resource to load or release.
+void KTEngineServices::LoadWindowIcon(int32_t) {}
+void KTEngineServices::ReleaseWindowIcon() {}
 
 void KTEngineServices::ShowErrorBox(bool, const std::string& text, const std::string& caption)
 {
@@ -73,6 +75,15 @@ void KTEngineServices::DestroyDrawManager()
     m_windowMessages.Attach(nullptr);
     delete QFDrawManager::GetInstance();
 }
+
+// The window is created without the system's pointer, and the software cursor is the only one
+// shown: there is no display count to step.
+void KTEngineServices::HideSystemCursor() {}
+void KTEngineServices::ShowSystemCursor() {}
+
+// The quit flag is already set when the window goes; the window's queue needs no message of
+// its own to end, since every loop of the game tests that flag.
+void KTEngineServices::PostQuitMessage(int32_t) {}
 
 void KTEngineServices::MinimiseWindow()
 {
@@ -140,6 +151,29 @@ void KTEngineServices::UnacquireInput()
     if (QFInput* input = QFInput::GetInstance()) input->Acquire(false);
 }
 
+void KTEngineServices::AttachCursor(int32_t target)
+{
+    QFThreadedInput* threaded = QFThreadedInput::GetInstance();
+    if (!threaded || !QFDrawManager::GetInstance()) return;
+    platform::LockGuard cursor(threaded->CursorLock());
+    threaded->Cursor().Attach(target);
+}
+
+void KTEngineServices::SetThreadDrawing(bool on)
+{
+    QFThreadedInput* threaded = QFThreadedInput::GetInstance();
+    if (!threaded) return;
+    platform::LockGuard cursor(threaded->CursorLock());
+    threaded->Cursor().SetThreadDrawing(on);
+}
+
+void KTEngineServices::SetCursor(int32_t cursor, bool animated)
+{
+    QFThreadedInput* threaded = QFThreadedInput::GetInstance();
+    // The cursor takes the queue lock itself.
+    if (threaded) threaded->Cursor().SetCursor(uint16_t(cursor), animated);
+}
+
 void KTEngineServices::SetCursorPosition(int32_t x, int32_t y)
 {
     if (QFThreadedInput* threaded = QFThreadedInput::GetInstance())
@@ -151,11 +185,6 @@ void KTEngineServices::StartInputThread()
     QFThreadedInput* threaded = QFThreadedInput::GetInstance();
     if (!threaded) return;
     threaded->Start();
-    // The cursor draws on the screen (target 0) with the start-up pointer, animated, and the
-    // thread may draw it from now on.
-    if (QFDrawManager::GetInstance()) threaded->Cursor().Attach(0);
-    threaded->Cursor().SetCursor(QFSoftwareCursor::kStartupCursor, true);
-    threaded->Cursor().SetThreadDrawing(true);
 }
 
 bool KTEngineServices::IsCursorOn()

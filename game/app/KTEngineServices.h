@@ -1,6 +1,7 @@
 #pragma once
 // The game's own start-up services: the engine's objects behind the start-up seam. The program
-// installs them before the entry runs; tests keep the stand-in or a recording double.
+// installs them before the entry runs; tests keep the stand-in or a recording double. Every
+// operation of the seam is implemented here, so one the engine lacks says so where it is.
 
 #include <memory>
 
@@ -9,25 +10,28 @@
 
 class QFResourceManager;
 
-class KTEngineServices : public KTStartupStandIn {
+class KTEngineServices : public KTStartupServices {
 public:
     KTEngineServices();
     ~KTEngineServices() override;
 
-    // Registers the services with the seam for the rest of the run (or until Uninstall).
-    void Install();
-    void Uninstall();
-
     void SeedRandom(uint32_t seed) override;
+    void SwitchScreenSaverOff() override;
+    uint32_t GetDirectXVersion() override;
     void ShowErrorBox(bool ownedByWindow, const std::string& text, const std::string& caption) override;
     bool AskRetryInSystemBox(const std::string& fileName) override;
 
+    void LoadWindowIcon(int32_t resourceId) override;
+    void ReleaseWindowIcon() override;
     void CreateDrawManager(bool fullScreen) override;
     void InitializeDisplay(int32_t width, int32_t height, uint32_t flags) override;
     void SetWindowTitle(const std::string& title) override;
     void SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override;
     void RestoreDisplay() override;
     void DestroyDrawManager() override;
+    void HideSystemCursor() override;
+    void ShowSystemCursor() override;
+    void PostQuitMessage(int32_t exitCode) override;
 
     // The window's state and its messages.
     void MinimiseWindow() override;
@@ -43,7 +47,10 @@ public:
     void CreateThreadedInput() override;
     bool AcquireInput() override;
     void UnacquireInput() override;
+    void AttachCursor(int32_t target) override;
+    void SetThreadDrawing(bool on) override;
     void SetCursorPosition(int32_t x, int32_t y) override;
+    void SetCursor(int32_t cursor, bool animated) override;
     void StartInputThread() override;
     bool IsCursorOn() override;
     void SetCursorOn(bool on) override;

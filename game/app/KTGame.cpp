@@ -26,25 +26,8 @@ KTGame* g_pKTGame = nullptr;
 
 namespace {
 
-enum : int32_t {
-    CommandQuickSave = 5,
-    CommandQuickLoad = 6,
-    CommandSoftwareCursorOff = 21,
-    CommandSoftwareCursorOn = 22,
-    CommandScreenshot = 28,
-    CommandEnterCode = 29,
-    CommandEndEnterCode = 30,
-    CommandMinimise = 33,
-    CommandDispatch35 = 45,
-    CommandFloorUnderView = 50,
-    CommandFollowUp = 35,
-    CommandToCampaignMap = 34,
-    CommandInterfaceTook = 18,
-    CommandInGameMenu = 31,
-    CommandDisplayChanged = 39,
-    CommandDrop = 42,
-};
-enum : int32_t { PointerMove = 1, PointerButtons = 3, PointerWheel = 4 };
+using G = GameCommand;
+using E = ElementCommand;
 
 uint32_t Now() { return platform::GetClock().TickCount(); }
 
@@ -84,17 +67,24 @@ KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* so
     : m_threadedInput(threadedInput), m_sound(sound), m_mission(mission)
 {
     KTGameServices& services = KTGameServices::Get();
+    // The mission's short briefings start empty; a savegame loaded later refills them.
+    KTGameDataServices::Get().ResetShortBriefings();
     if (m_threadedInput) m_threadedInput->SetSoftwareCursor(false);
     services.ShowLoadingScreen(mission, 100.0f);
     services.InitializeInterface("data\\configuration\\interface_configuration.xml",
                                  "data\\configuration\\interface_portrait_binding.xml");
-    m_endCode = 0;
+    m_endCode = EndCode::None;
     m_endArgument = nullptr;
     g_pKTGame = this;
     m_inputTranslator = std::make_unique<KTGameInputTranslator>();
     KTGameInputTranslator::SetUnitLookup(UnitOfCurrentGame);
     m_resumePending = true;
     ReadScreenSize();
+    // The previous mission or a page may have left the cursor on another surface or area.
+    if (m_threadedInput) {
+        platform::LockGuard cursor(m_threadedInput->CursorLock());
+        m_threadedInput->Cursor().Attach(0);
+    }
 
     QFDrawManager* draw = QFDrawManager::GetInstance();
     if (g_launchSettings.debugBanner && draw) {
@@ -156,25 +146,25 @@ void KTGame::ReadScreenSize()
 
 bool KTGame::HandleEvent(KTMessage& message)
 {
-    if (message.category == KTMessage::GameCommand) {
+    if (message.category == MessageCategory::GameCommand) {
         if (auto* command = dynamic_cast<KTMessageCode*>(&message)) HandleGameCommand(command->code);
-    } else if (message.category == KTMessage::ElementCommand) {
+    } else if (message.category == MessageCategory::ElementCommand) {
         if (auto* command = dynamic_cast<KTMessageData*>(&message))
             HandleElementCommand(command->code, command->element, command->value, command->second);
     }
     return true;
 }
 
-void KTGame::HandleGameCommand(int32_t code)
+void KTGame::HandleGameCommand(GameCommand code)
 {
     KTGameServices& services = KTGameServices::Get();
     switch (code) {
-        case CommandQuickSave: QuickSave(); break;
-        case CommandQuickLoad: QuickLoad(); break;
-        case CommandSoftwareCursorOff:
+        case G::QuickSave: QuickSave(); break;
+        case G::QuickLoad: QuickLoad(); break;
+        case G::BlockInput:
             if (m_threadedInput) m_threadedInput->SetSoftwareCursor(false);
             break;
-        case CommandSoftwareCursorOn:
+        case G::UnblockInput:
             if (m_threadedInput) {
                 m_threadedInput->SetSoftwareCursor(true);
                 services.SetPointerPosition(m_threadedInput->GetCursorPosition());
@@ -182,24 +172,24 @@ void KTGame::HandleGameCommand(int32_t code)
                 m_threadedInput->ClearEvents();
             }
             break;
-        case CommandScreenshot: TakeScreenshot(); break;
-        case CommandEnterCode: EnterCode(); break;
-        case CommandEndEnterCode: EndEnterCode(); break;
-        case CommandInGameMenu: OpenInGameMenu(); break;
-        case CommandMinimise: Minimise(); break;
-        case CommandToCampaignMap: m_endCode = 4; break;
-        case CommandDisplayChanged: ResetInputState(); break;
-        case CommandDispatch35: PostEvent(0, CommandFollowUp); break;
-        case CommandFloorUnderView: services.SetFloorFromView(); break;
+        case G::Screenshot: TakeScreenshot(); break;
+        case G::EnterCode: EnterCode(); break;
+        case G::EndEnterCode: EndEnterCode(); break;
+        case G::InGameMenu: OpenInGameMenu(); break;
+        case G::Minimise: Minimise(); break;
+        case G::ToCampaignMap: m_endCode = EndCode::ToCampaignMap; break;
+        case G::ResetInput: ResetInputState(); break;
+        case G::QuitButton: PostEvent(0, G::LeaveMission); break;
+        case G::SetFloorFromView: services.SetFloorFromView(); break;
         default: break;
     }
 }
 
-void KTGame::HandleElementCommand(int32_t code, KTElement* element, int32_t value, void* second)
+void KTGame::HandleElementCommand(ElementCommand code, KTElement* element, int32_t value, void* second)
 {
     KTGameServices& services = KTGameServices::Get();
-    const auto dispatch8 = [&]() {
-        KTMessageData follow(8, nullptr, value);
+    const auto answerBand = [&]() {
+        KTMessageData follow(E::BandAnswer, nullptr, value);
         Dispatch(follow);
     };
     const auto eachPortrait = [&](void (KTGameServices::*act)(KTElement*)) {
@@ -210,45 +200,45 @@ void KTGame::HandleElementCommand(int32_t code, KTElement* element, int32_t valu
         for (KTElement* pc : services.GetPlayerCharacters()) (services.*act)(pc);
     };
     switch (code) {
-        case 1:
+        case E::BandCheck:
             if (!element) {
                 const std::vector<KTElement*> pcs = services.GetPlayerCharacters();
                 if (std::none_of(pcs.begin(), pcs.end(),
                                  [&](KTElement* pc) { return services.IsBandFlagged(pc, value); }))
-                    dispatch8();
+                    answerBand();
             }
             break;
-        case 3:
-        case 4:
-            if (!element) dispatch8();
+        case E::BandNotice:
+        case E::SecondBandNotice:
+            if (!element) answerBand();
             break;
-        case 5: SetCursorPulse(true); break;
-        case 6: SetCursorPulse(false); break;
-        case 11:
-        case 12:
-            if (element) services.SetPortraitOperation13(element, code == 11);
+        case E::ArmAction: SetCursorPulse(true); break;
+        case E::DisarmAction: SetCursorPulse(false); break;
+        case E::PortraitOperationOn:
+        case E::PortraitOperationOff:
+            if (element) services.SetPortraitOperation13(element, code == E::PortraitOperationOn);
             break;
-        case 13:
-        case 15: eachPortrait(&KTGameServices::ActivatePortrait); break;
-        case 14:
-        case 16:
+        case E::SelectAlone:
+        case E::AddToSelection: eachPortrait(&KTGameServices::ActivatePortrait); break;
+        case E::SelectAloneWithVoice:
+        case E::AddToSelectionWithVoice:
             if (element && services.HasPortrait(element)) services.ActivatePortrait(element);
             break;
-        case 19: eachPortrait(&KTGameServices::DeactivatePortrait); break;
-        case 42:
+        case E::Deselect: eachPortrait(&KTGameServices::DeactivatePortrait); break;
+        case E::RefreshPortrait:
             if (element) services.RefreshPortrait(element);
             break;
-        case 46: services.NotifySelectedInventories(second); break;
-        case 49:
+        case E::NotifyInventories: services.NotifySelectedInventories(second); break;
+        case E::FlagPortrait:
             m_flaggedPortraits.push_back(element);
             services.SetPortraitFlag(element, 1);
             break;
-        case 50:
+        case E::UnflagPortrait:
             m_flaggedPortraits.erase(std::remove(m_flaggedPortraits.begin(), m_flaggedPortraits.end(), element),
                                      m_flaggedPortraits.end());
             services.SetPortraitFlag(element, 0);
             break;
-        case 51:
+        case E::UnflagAllPortraits:
             for (KTElement* flagged : m_flaggedPortraits) services.SetPortraitFlag(flagged, 0);
             m_flaggedPortraits.clear();
             break;
@@ -279,28 +269,40 @@ void KTGame::RunInGameMenu()
     services.RefreshElementsConfig();
     m_inputTranslator->LoadKeyBindings();
     SetEndCode(choice.code, choice.slot);
-    if (m_endCode == 8) {
+    if (m_endCode == EndCode::Save) {
         KTMissionSaves::LowerSaveBonus();
         if (m_endArgument) SerializeGame(GetMissionId(), KTGameDataServices::Get().GetCampaignStamp(), m_endArgument, true);
-        m_endCode = 0;
+        m_endCode = EndCode::None;
     }
     if (m_threadedInput) {
         m_threadedInput->ClearEvents();
         services.SetPointerPosition(m_threadedInput->GetCursorPosition());
     }
-    PostEvent(0, CommandDisplayChanged);
+    PostEvent(0, G::ResetInput);
     StartTimer();
 }
 
 void KTGame::OpenInGameMenu(int32_t)
 {
     BeginDraw();
-    KTGameServices::Get().SetSoundMode(2, false);
+    KTGameServices::Get().SetSoundMode(SoundMode::Menu, false);
     m_resumePending = true;
     RunInGameMenu();
 }
 
 void KTGame::BeginDraw() { KTGameServices::Get().BeginDraw(); }
+
+void KTGame::RestoreAfterLoad()
+{
+    KTGameServices& services = KTGameServices::Get();
+    for (KTElement* pc : services.GetPlayerCharacters()) {
+        if (!services.HasPortrait(pc) || !services.PortraitOperation9(pc)) continue;
+        if (services.IsInSelection(pc)) services.ActivatePortrait(pc);  // as AddToSelection
+        else if (services.HasPersistentStateFlag(pc)) services.DeactivatePortrait(pc);  // as Deselect
+    }
+    services.ResetPopupText();
+    m_saves.savedFlagA = m_saves.savedFlagB;
+}
 
 void KTGame::EnterCode(int32_t)
 {
@@ -322,7 +324,7 @@ void KTGame::EnterCode(int32_t)
             Flip();
         }
     }
-    PostEvent(0, CommandEndEnterCode);
+    PostEvent(0, G::EndEnterCode);
 }
 
 void KTGame::EndEnterCode(int32_t)
@@ -365,7 +367,7 @@ bool KTGame::Serialize(QFFile& file)
 bool KTGame::SerializeWorld(QFFile& file) { return KTGameServices::Get().SerializeWorld(file); }
 
 // The mission hears the command too and resets its own input state with the interface's.
-void KTGame::ResetInput() { PostEvent(0, CommandDisplayChanged); }
+void KTGame::ResetInput() { PostEvent(0, G::ResetInput); }
 
 void KTGame::QuickSave(int32_t)
 {
@@ -379,10 +381,10 @@ void KTGame::QuickSave(int32_t)
 void KTGame::QuickLoad(int32_t)
 {
     KTGameDataServices& data = KTGameDataServices::Get();
-    KTSaveGame* slot = KTMissionSaves::QuickLoadSlot(KTMessenger::GetInstance()->modeFlag7);
+    KTSaveGame* slot = KTMissionSaves::QuickLoadSlot(KTMessenger::GetInstance()->alternateMode);
     if (!slot) return;  // no quick save: nothing happens
     if (data.GetMissionId(slot) != GetMissionId() && !KTGameServices::Get().AskQuickLoadOtherMission()) return;
-    SetEndCode(7, slot);
+    SetEndCode(EndCode::Load, slot);
 }
 
 void KTGame::ShowText(const std::u16string& text, int32_t frames)
@@ -440,16 +442,19 @@ void KTGame::AddPopupLine(KTElement* element, int32_t titleId, int32_t number)
     else AddToHistory(line);
 }
 
-void KTGame::ShowShortBriefing(int32_t id, bool flag1, bool flag2)
+void KTGame::ShowShortBriefing(int32_t id, bool active, bool marked)
 {
-    if (KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings()) briefings->Add(id, flag1, flag2);
+    KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings();
+    if (briefings) briefings->Add(id, active, marked);
     ShowText(GetMenuText(TextBriefingGiven), kBriefingFrames);
     ShowText(BriefingText(id), kBriefingFrames);
 }
 
 void KTGame::ClearShortBriefing()
 {
-    if (KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings()) briefings->Add(-1, false, true);
+    // An inactive, marked entry of no briefing: the level load's reset of the record.
+    KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings();
+    if (briefings) briefings->Add(-1, false, true);
 }
 
 bool KTGame::ShowShortBriefingLine(int32_t id)
@@ -496,9 +501,9 @@ void KTGame::DrawDebugOverlay()
     for (const KTOverlayText& t : texts) DrawShadowedLine(t.x, t.y, t.text);
 }
 
-void KTGame::TakeScreenshot(int32_t) { SaveScreenshot(KTMessenger::GetInstance()->modeFlag7); }
+void KTGame::TakeScreenshot(int32_t) { SaveScreenshot(KTMessenger::GetInstance()->alternateMode); }
 
-void KTGame::PostEvent(int32_t, int32_t code)
+void KTGame::PostEvent(int32_t, GameCommand code)
 {
     KTMessageCode message(code);
     Dispatch(message);
@@ -507,12 +512,12 @@ void KTGame::PostEvent(int32_t, int32_t code)
 void KTGame::SetUiCaptured(bool taken)
 {
     m_interfaceTookInput = taken;
-    if (taken) PostEvent(0, CommandInterfaceTook);
+    if (taken) PostEvent(0, G::InterfaceTookInput);
 }
 
 void KTGame::OnDisplayChanged()
 {
-    PostEvent(0, CommandDisplayChanged);
+    PostEvent(0, G::ResetInput);
     ReadScreenSize();
 }
 
@@ -527,7 +532,7 @@ void KTGame::StopTimer() { m_playTimerStart = 0; }
 
 uint32_t KTGame::GetTimerElapsed() const { return m_playTimerStart == 0 ? 0 : Now() - m_playTimerStart; }
 
-void KTGame::SetEndCode(int32_t code, KTSaveGame* argument)
+void KTGame::SetEndCode(EndCode code, KTSaveGame* argument)
 {
     m_endCode = code;
     m_endArgument = argument;
@@ -535,10 +540,12 @@ void KTGame::SetEndCode(int32_t code, KTSaveGame* argument)
 
 void KTGame::Minimise(int32_t)
 {
+    // Iconified, the window loses the focus: the activation that restores it resumes the loop.
+    KTStartupServices::Get().MinimiseWindow();
     KTApplication::SetActive(false);
 }
 
-bool KTGame::HandleEndCode(int32_t& result)
+bool KTGame::HandleEndCode(EndCode& result)
 {
     KTGameDataServices& data = KTGameDataServices::Get();
     KTGameServices& services = KTGameServices::Get();
@@ -548,80 +555,81 @@ bool KTGame::HandleEndCode(int32_t& result)
     };
     const auto goOnPlaying = [&]() {
         StartTimer();
-        services.SetSoundMode(3, true);
+        services.SetSoundMode(SoundMode::Game, true);
         return false;
     };
     switch (m_endCode) {
-        case 7:
+        case EndCode::Load:
             if (!m_endArgument || !FileExists(data.GetSlotFileName(m_endArgument))) {
-                m_endCode = 0;
+                m_endCode = EndCode::None;
                 return false;
             }
             if (data.GetMissionId(m_endArgument) != GetMissionId()) {
-                result = 7;  // another mission: the main loop starts it with the savegame
+                result = EndCode::Load;  // another mission: the main loop starts it with the savegame
                 return true;
             }
             SerializeGame(GetMissionId(), data.GetCampaignStamp(), m_endArgument, false);
-            m_endCode = 0;
+            m_endCode = EndCode::None;
             return false;
-        case 8:
+        case EndCode::Save:
             if (m_endArgument) SerializeGame(GetMissionId(), data.GetCampaignStamp(), m_endArgument, true);
-            m_endCode = 0;
+            m_endCode = EndCode::None;
             return false;
-        case 5:
+        case EndCode::Restart:
             AutoSaveAtStart(false);
-            m_endCode = 0;
+            m_endCode = EndCode::None;
             return false;
-        case 6:
+        case EndCode::QuitToTitle:
             StopTimer();
             data.TakeCampaignTotals();
             saveIntoContinue(GetMissionId(), data.GetCampaignStamp());
             data.SaveProfiles();
-            result = 6;
+            result = EndCode::QuitToTitle;
             return true;
-        case 4:
-            services.SetSoundMode(2, false);
+        case EndCode::ToCampaignMap:
+            services.SetSoundMode(SoundMode::Menu, false);
             KTStartupServices::Get().SetCursorOn(true);
-            KTStartupServices::Get().SetCursor(17, true);
-            result = 4;
+            KTStartupServices::Get().SetCursor(CursorId::Pointer, true);
+            result = EndCode::ToCampaignMap;
             return true;
-        case 2: {
+        case EndCode::Accomplished: {
             data.EndMission(true);
             StopTimer();
             data.TakeCampaignTotals();
-            services.PlayJingle(0);
+            services.PlayJingle(Jingle::MissionWon);
             saveIntoContinue(0, 0);  // a save between missions
             data.SaveProfiles();
-            int32_t code = m_endCode;
+            EndCode code = m_endCode;
             KTSaveGame* slot = m_endArgument;
             if (services.RunDebriefing(code, slot)) SetEndCode(code, slot);
-            services.SetSoundMode(2, false);
-            if (m_endCode == 7) return goOnPlaying();  // the next pass loads it
-            if (m_endCode != 1) {
+            services.SetSoundMode(SoundMode::Menu, false);
+            if (m_endCode == EndCode::Load) return goOnPlaying();  // the next pass loads it
+            if (m_endCode != EndCode::FailedToTitle) {
                 result = m_endCode;
                 return true;
             }
             [[fallthrough]];
         }
-        case 1:
-        case 3: {
+        case EndCode::FailedToTitle:
+        case EndCode::FailedToMap: {
             StopTimer();
             data.TakeCampaignTotals();
-            services.PlayJingle(data.GetCampaignSide() == 0 ? 1 : 2);
+            services.PlayJingle(data.GetCampaignSide() == 0 ? Jingle::MissionLostSideZero
+                                                            : Jingle::MissionLostOtherSide);
             data.EndMission(false);
             std::u16string text, name;
             if (services.AreAllPCsOut()) text = GetMenuText(355);
             else if (services.GetLostPCName(name)) text = FormatWide(GetMenuText(356), {name});
             else if (services.GetEndFlag()) text = GetMenuText(data.GetCampaignSide() == 0 ? 420 : 419);
-            int32_t code = 0;
+            EndCode code = EndCode::None;
             KTSaveGame* slot = nullptr;
             const bool chosen = services.RunMissionResult(text, code, slot);
-            services.SetSoundMode(2, false);
+            services.SetSoundMode(SoundMode::Menu, false);
             if (chosen) {
-                if (code == 7) SetEndCode(code, slot);
+                if (code == EndCode::Load) SetEndCode(code, slot);
                 return goOnPlaying();
             }
-            result = m_endCode == 3 ? 3 : 6;
+            result = m_endCode == EndCode::FailedToMap ? EndCode::FailedToMap : EndCode::QuitToTitle;
             return true;
         }
         default: return false;
@@ -650,28 +658,28 @@ void KTGame::HandleInputEvents()
         } else {
             taken = services.RouteEvent(m_pointerRecord, m_keyState, worldHeld);
         }
-        if (services.IsDragging() && (services.GetPointerButtons() & 1)) PostEvent(0, CommandDrop);
+        if (services.IsDragging() && (services.GetPointerButtons() & 1)) PostEvent(0, G::Drop);
         SetUiCaptured(taken);
         if (m_pointerRecord.dx != 0 || m_pointerRecord.dy != 0) {
-            KTMessagePoint move(PointerMove, p);
+            KTMessagePoint move(PointerCode::Move, p);
             Dispatch(move);
             m_pointerRecord.dx = m_pointerRecord.dy = 0;
         }
         if (m_pointerRecord.wheel != 0) {
-            KTMessagePoint wheel(PointerWheel, p, m_pointerRecord.wheel);
+            KTMessagePoint wheel(PointerCode::Wheel, p, m_pointerRecord.wheel);
             Dispatch(wheel);
             m_pointerRecord.wheel = 0;
         }
         const uint16_t buttons = services.GetPointerButtons();
         if (buttons != 0 && !taken) {
-            KTMessagePoint edges(PointerButtons, p, buttons);
+            KTMessagePoint edges(PointerCode::Buttons, p, buttons);
             Dispatch(edges);
         }
         m_pointerRecord.wheel = 0;
     } while (m_threadedInput && m_threadedInput->EventCount() > 0);
 }
 
-int32_t KTGame::Run()
+EndCode KTGame::Run()
 {
     KTGameServices& services = KTGameServices::Get();
     platform::Clock& clock = platform::GetClock();
@@ -711,7 +719,7 @@ int32_t KTGame::Run()
         if (m_inGameMenuRequest) {
             m_inGameMenuRequest = false;
             m_resumePending = true;
-            services.SetSoundMode(2, false);
+            services.SetSoundMode(SoundMode::Menu, false);
             RunInGameMenu();
         }
         if (!firstPassDone) {
@@ -719,11 +727,12 @@ int32_t KTGame::Run()
             services.StartMobileSounds();
             firstPassDone = true;
         }
-        int32_t result = 0;
+        EndCode result = EndCode::None;
         if (HandleEndCode(result)) return result;
 
         const uint32_t tickStart = clock.TickCount();
-        if (!bus->worldFrozen && m_endCode != 4 && m_endCode != 7) m_endCode = services.UpdateWorld();
+        if (!bus->worldFrozen && m_endCode != EndCode::ToCampaignMap && m_endCode != EndCode::Load)
+            m_endCode = services.UpdateWorld();
         m_tickTime = clock.TickCount() - tickStart;
 
         Draw(true, true);
@@ -731,7 +740,7 @@ int32_t KTGame::Run()
             m_inputTranslator->ClearKeys();
             std::memset(m_keyState, 0, sizeof m_keyState);
             m_resumePending = false;
-            services.SetSoundMode(3, true);
+            services.SetSoundMode(SoundMode::Game, true);
         }
         services.UpdateSound();
         if (g_launchSettings.scriptsOn && !m_postInitializeDone) {
@@ -749,7 +758,7 @@ int32_t KTGame::Run()
         bus->UpdatePointerRepeat();
         PumpMessages();
     }
-    return 6;
+    return EndCode::QuitToTitle;
 }
 
 void KTGame::Draw(bool cursorOn, bool flip)
@@ -764,15 +773,17 @@ void KTGame::Draw(bool cursorOn, bool flip)
     start = clock.TickCount();
     services.UpdateInterface();
     services.UpdateDragDrop();
-    m_interfaceDrawTime = clock.TickCount() - start;
     DrawSubtitles();
+    m_interfaceDrawTime = clock.TickCount() - start;
     DrawDebugOverlay();
-    if (m_pendingCursor != 0xFFFF) {
-        m_pendingCursor = 0xFFFF;
+    if (m_pendingCursor != CursorId::NoPending) {
+        if (m_threadedInput) m_threadedInput->Cursor().SetCursor(m_pendingCursor, true);
+        m_pendingCursor = CursorId::NoPending;
     } else if (m_interfaceTookInput) {
         services.SetStatusMessage(1, 1);
     }
-    if (m_endCode == 1 || m_endCode == 2 || m_endCode == 3) return;
+    if (m_endCode == EndCode::FailedToTitle || m_endCode == EndCode::Accomplished || m_endCode == EndCode::FailedToMap)
+        return;
     // The input thread must not draw the cursor on the screen while it is flipped.
     const bool kept = m_threadedInput ? m_threadedInput->IsSoftwareCursorOn() : false;
     if (m_threadedInput) {

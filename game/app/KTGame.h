@@ -1,7 +1,7 @@
 #pragma once
 // One running mission: made when a mission starts, its frame loop run until it returns an end
-// code, deleted then. It owns the input translator and, through the later subsystems' services,
-// the mission world; it listens to the message bus. One process-wide pointer names it while it
+// code, deleted then. It owns the input translator and, through the mission's services, the
+// mission world; it listens to the message bus. One process-wide pointer names it while it
 // exists.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QFLibNG/QFThreadedInput.h"
+#include "game/app/KTCodes.h"
 #include "game/app/KTDebugOverlay.h"
 #include "game/app/KTGdiTextRenderer.h"
 #include "game/app/KTMessageListener.h"
@@ -41,14 +42,15 @@ public:
 
     bool HandleEvent(KTMessage& message) override;
 
-    // The frame loop: returns the end code (2, 3, 4, 6 or 7); 6 also when the program quits.
-    int32_t Run();
+    // The frame loop: returns the end code (Accomplished, FailedToMap, ToCampaignMap,
+    // QuitToTitle or Load); QuitToTitle also when the program quits.
+    EndCode Run();
     void Draw(bool cursorOn, bool flip);
     // Minimises the window and leaves the application inactive.
     void Minimise(int32_t ignored = 0);
 
     KTGameInputTranslator* GetInputTranslator() const { return m_inputTranslator.get(); }
-    void PostEvent(int32_t ignored, int32_t code);
+    void PostEvent(int32_t ignored, GameCommand code);
     void SetUiCaptured(bool taken);
     void OnDisplayChanged();
     KTElement* GetPortraitActor(uint16_t index);
@@ -56,8 +58,8 @@ public:
     // The play timer, standing still during menus.
     uint32_t GetTimerElapsed() const;
 
-    int32_t GetEndCode() const { return m_endCode; }
-    void SetEndCode(int32_t code, KTSaveGame* argument = nullptr);
+    EndCode GetEndCode() const { return m_endCode; }
+    void SetEndCode(EndCode code, KTSaveGame* argument = nullptr);
     KTSaveGame* GetEndArgument() const { return m_endArgument; }
     bool IsPostInitializeDone() const { return m_postInitializeDone; }
     void SetPostInitializeDone(bool done) { m_postInitializeDone = done; }
@@ -65,6 +67,8 @@ public:
     uint16_t GetScreenHeight() const { return m_screenHeight; }
     uint32_t GetTickTime() const { return m_tickTime; }
     const uint32_t* GetFrameTimes() const { return m_frameTimes; }
+    uint32_t GetInterfaceDrawTime() const { return m_interfaceDrawTime; }
+    // The next frame selects the cursor (the drag-and-drop manager asks for one).
     void SetPendingCursor(uint16_t cursor) { m_pendingCursor = cursor; }
     void* GetSound() const { return m_sound; }
 
@@ -72,19 +76,19 @@ public:
     bool SerializeGame(uint32_t missionId, uint32_t campaignStamp, KTSaveGame* slot, bool save);
     bool AutoSaveAtStart(bool save);
     bool Serialize(QFFile& file);
-    // Game commands 5, 6 and 28.
+    // QuickSave, QuickLoad and Screenshot.
     void QuickSave(int32_t ignored = 0);
     void QuickLoad(int32_t ignored = 0);
     void TakeScreenshot(int32_t ignored = 0);
     // The in-game menu with the play timer standing still; a save it chose is made at once.
     void RunInGameMenu();
-    // Game command 31: the menu at once, the world's drawing target ready and the sound in menu mode.
+    // InGameMenu: the menu at once, the world's drawing target ready and the sound in menu mode.
     void OpenInGameMenu(int32_t ignored = 0);
-    // Game commands 29, 30 and 39: the developer console's code entry, its end, input reset.
+    // EnterCode, EndEnterCode and ResetInput: the developer console's code entry, its end, input reset.
     void EnterCode(int32_t ignored = 0);
     void EndEnterCode(int32_t ignored = 0);
     void ResetInputState(int32_t ignored = 0);
-    // The elements whose portrait flag element command 49 set.
+    // The elements whose portrait flag FlagPortrait set.
     const std::vector<KTElement*>& GetFlaggedPortraits() const { return m_flaggedPortraits; }
     uint32_t GetMissionId() const;
     KTMessageHistory& GetHistory() { return m_history; }
@@ -99,7 +103,7 @@ public:
     void AddPopupLine(KTElement* element, int32_t titleId, int32_t number);
     // Short briefings: given and shown, the record's reset at the level load, acknowledged with
     // a line shown and kept once the mission has run ten ticks.
-    void ShowShortBriefing(int32_t id, bool flag1, bool flag2);
+    void ShowShortBriefing(int32_t id, bool active, bool marked);
     void ClearShortBriefing();
     bool ShowShortBriefingLine(int32_t id);
     void DrawDebugOverlay();
@@ -111,6 +115,8 @@ public:
     void StopTimer() override;
     void StartTimer() override;
     void RequestInGameMenu() override { m_inGameMenuRequest = true; }
+    // After a load: the portraits follow the loaded selection, the popup texts start again.
+    void RestoreAfterLoad() override;
     void ResetInput() override;
     void BeginDraw() override;
 
@@ -119,16 +125,16 @@ public:
 
 private:
     // What a pending end code does at the top of a pass; true when Run returns result.
-    bool HandleEndCode(int32_t& result);
-    void HandleGameCommand(int32_t code);
-    void HandleElementCommand(int32_t code, KTElement* element, int32_t value, void* second);
+    bool HandleEndCode(EndCode& result);
+    void HandleGameCommand(GameCommand code);
+    void HandleElementCommand(ElementCommand code, KTElement* element, int32_t value, void* second);
     void SetCursorPulse(bool on);
     void HandleInputEvents();
     void ReadScreenSize();
 
     uint16_t m_screenWidth = 800;
     uint16_t m_screenHeight = 600;
-    uint16_t m_pendingCursor = 0xFFFF;
+    uint16_t m_pendingCursor = CursorId::NoPending;
     QFThreadedInput* m_threadedInput = nullptr;
     void* m_sound = nullptr;
     KTMissionEntry* m_mission = nullptr;
@@ -145,7 +151,7 @@ private:
     bool m_interfaceTookInput = false;
     uint8_t m_keyState[256] = {};
     QFMouseRecord m_pointerRecord;
-    int32_t m_endCode = 0;
+    EndCode m_endCode = EndCode::None;
     KTSaveGame* m_endArgument = nullptr;
     uint32_t m_playTimerStart = 0;
     KTMessageHistory m_history;

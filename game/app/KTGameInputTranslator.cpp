@@ -20,15 +20,16 @@ KTGameInputTranslator::UnitLookup g_unitLookup = nullptr;
 constexpr uint16_t kEscape = 1, kTab = 15, kLeftControl = 29, kLeftAlt = 56, kSpace = 57, kScrollLock = 70,
                    kF11 = 87, kNumpadEnter = 156, kRightControl = 157, kPrintScreen = 183, kHome = 199, kEnd = 207;
 
-void Command(int32_t code, int32_t value = 0)
+void Command(GameCommand code, int32_t value = 0)
 {
     KTMessageCode message(code, value);
     KTMessenger::GetInstance()->Dispatch(message);
 }
 
-void ElementCommand(int32_t code, KTElement* element, int32_t value = 0)
+// An element command with no element: the bus or the world applies it to every PC.
+void ElementCommandToAll(ElementCommand code, int32_t value = 0)
 {
-    KTMessageData message(code, element, value);
+    KTMessageData message(code, nullptr, value);
     KTMessenger::GetInstance()->Dispatch(message);
 }
 
@@ -51,10 +52,10 @@ KTGameInputTranslator::KTGameInputTranslator()
     g_pKTGameInputTranslator = this;
     std::memset(m_slots, 0, sizeof m_slots);
     LoadKeyBindings();
-    m_slots[18] = kEscape;
-    m_slots[20] = kPrintScreen;
-    m_slots[21] = kF11;
-    m_slots[26] = kSpace;
+    m_slots[KeySlot::InGameMenu] = kEscape;
+    m_slots[KeySlot::Screenshot] = kPrintScreen;
+    m_slots[KeySlot::CodeEntry] = kF11;
+    m_slots[KeySlot::SlowedWorld] = kSpace;
     ClearKeys();
 }
 
@@ -71,10 +72,10 @@ void KTGameInputTranslator::LoadKeyBindings()
 
 void KTGameInputTranslator::SetAlternateDefaults()
 {
-    m_slots[22] = kScrollLock;
-    m_slots[24] = kHome;
-    m_slots[19] = kNumpadEnter;
-    m_slots[23] = kEnd;
+    m_slots[KeySlot::SlowFrames] = kScrollLock;
+    m_slots[KeySlot::DeveloperKey] = kHome;
+    m_slots[KeySlot::Recording] = kNumpadEnter;
+    m_slots[KeySlot::DebugOverlay] = kEnd;
 }
 
 void KTGameInputTranslator::ClearKeys() { std::memset(m_previous, 0, sizeof m_previous); }
@@ -83,53 +84,56 @@ void KTGameInputTranslator::Remember(const uint8_t* keys) { std::memcpy(m_previo
 
 bool KTGameInputTranslator::TranslateKeys(const uint8_t* keys, uint8_t flags)
 {
+    using G = GameCommand;
+    namespace K = KeySlot;
     bool sent = false;
-    const auto send = [&](int32_t code, int32_t value = 0) {
+    const auto send = [&](GameCommand code, int32_t value = 0) {
         Command(code, value);
         sent = true;
     };
-    if (Released(keys, 22)) send(10);
-    if (Released(keys, 20)) send(28);
-    if ((flags & MenuKey) && Released(keys, 18)) send(31);
-    if ((flags & QuickLoad) && Released(keys, 15)) send(6);
-    if ((flags & QuickSave) && Released(keys, 14)) send(5);
+    if (Released(keys, K::SlowFrames)) send(G::ToggleSlowFrames);
+    if (Released(keys, K::Screenshot)) send(G::Screenshot);
+    if ((flags & MenuKey) && Released(keys, K::InGameMenu)) send(G::InGameMenu);
+    if ((flags & QuickLoad) && Released(keys, K::QuickLoad)) send(G::QuickLoad);
+    if ((flags & QuickSave) && Released(keys, K::QuickSave)) send(G::QuickSave);
     if (!(flags & Others)) {
         Remember(keys);
         return sent;
     }
-    if (Released(keys, 21)) send(29);
+    if (Released(keys, K::CodeEntry)) send(G::EnterCode);
     // The task-switch chords count while held.
-    if (keys[kTab] && keys[kLeftAlt]) send(33);
-    if (keys[kEscape] && keys[kLeftControl]) send(33);
-    if (keys[kEscape] && keys[kRightControl]) send(33);
-    if (Released(keys, 19)) send(17);
+    if (keys[kTab] && keys[kLeftAlt]) send(G::Minimise);
+    if (keys[kEscape] && keys[kLeftControl]) send(G::Minimise);
+    if (keys[kEscape] && keys[kRightControl]) send(G::Minimise);
+    if (Released(keys, K::Recording)) send(G::ToggleRecording);
     if (KTMessenger::GetInstance()->inputBlock) {
         Remember(keys);
         return sent;
     }
-    if (Pressed(keys, 13)) send(47, 1);
-    if (Released(keys, 13)) send(47, 0);
-    const auto element = [&](int32_t code, int32_t value = 0) {
-        ElementCommand(code, nullptr, value);
+    if (Pressed(keys, K::HeldCommand)) send(G::HeldKey, 1);
+    if (Released(keys, K::HeldCommand)) send(G::HeldKey, 0);
+    const auto element = [&](ElementCommand code, int32_t value = 0) {
+        ElementCommandToAll(code, value);
         sent = true;
     };
-    if (Released(keys, 24)) element(39);
-    if (Released(keys, 25)) send(15);
-    if (Released(keys, 11)) element(38, 0);
-    if (Released(keys, 12)) element(38, 1);
-    if (Released(keys, 10)) element(19);
-    if (Released(keys, 9)) element(13);
-    if (Released(keys, 23)) send(14);
-    if (Released(keys, 26)) send(40);
-    if (Down(keys, 2)) send(4);
-    if (Down(keys, 3)) send(3);
-    if (Down(keys, 0)) send(2);
-    if (Down(keys, 1)) send(1);
-    for (uint16_t unit = 0; unit < 5; ++unit) {
-        if (!Released(keys, 4 + unit)) continue;
+    if (Released(keys, K::DeveloperKey)) element(ElementCommand::DeveloperKey);
+    if (Released(keys, K::Spare)) send(G::SpareKey);
+    if (Released(keys, K::Crouch)) element(ElementCommand::Stance, 0);
+    if (Released(keys, K::Stand)) element(ElementCommand::Stance, 1);
+    if (Released(keys, K::DeselectAll)) element(ElementCommand::Deselect);
+    if (Released(keys, K::SelectAll)) element(ElementCommand::SelectAlone);
+    if (Released(keys, K::DebugOverlay)) send(G::ToggleDebugOverlay);
+    if (Released(keys, K::SlowedWorld)) send(G::ToggleSlowedWorld);
+    if (Down(keys, K::ScrollLeft)) send(G::ScrollLeft);
+    if (Down(keys, K::ScrollRight)) send(G::ScrollRight);
+    if (Down(keys, K::ScrollUp)) send(G::ScrollUp);
+    if (Down(keys, K::ScrollDown)) send(G::ScrollDown);
+    for (uint16_t unit = 0; unit < K::UnitCount; ++unit) {
+        if (!Released(keys, K::FirstUnit + unit)) continue;
         KTElement* pc = g_unitLookup ? g_unitLookup(unit) : nullptr;
         if (!pc) continue;
-        ElementCommand(14, pc);
+        KTMessageData message(ElementCommand::SelectAloneWithVoice, pc);
+        KTMessenger::GetInstance()->Dispatch(message);
         sent = true;
     }
     Remember(keys);
@@ -141,8 +145,8 @@ void KTGameInputTranslator::EdgeScroll(const QFGeoPoint2D& position)
     if (KTMessenger::GetInstance()->inputBlock) return;
     float w = 800.0f, h = 600.0f;
     KTGameDataServices::Get().GetScreenSize(w, h);
-    if (position.x == 0.0f) Command(4);
-    if (position.x >= w - 1.0f) Command(3);
-    if (position.y == 0.0f) Command(2);
-    if (position.y >= h - 1.0f) Command(1);
+    if (position.x == 0.0f) Command(GameCommand::ScrollLeft);
+    if (position.x >= w - 1.0f) Command(GameCommand::ScrollRight);
+    if (position.y == 0.0f) Command(GameCommand::ScrollUp);
+    if (position.y >= h - 1.0f) Command(GameCommand::ScrollDown);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "game/app/KTCodes.h"
 
 class KTElement;
 class KTKeyConfig;
@@ -18,7 +19,7 @@ extern KTGameInputTranslator* g_pKTGameInputTranslator;
 
 class KTGameInputTranslator {
 public:
-    static constexpr int kSlotCount = 27;
+    static constexpr int kSlotCount = KeySlot::Count;
     // Bits of TranslateKeys' flags: the key groups a caller lets through.
     enum Flags : uint8_t { QuickLoad = 1, QuickSave = 2, MenuKey = 4, Others = 8, AllGroups = 15 };
 
@@ -50,8 +51,10 @@ public:
     static void SetUnitLookup(UnitLookup lookup);
 
 private:
-    bool Down(const uint8_t* keys, int slot) const { return m_slots[slot] != 0 && keys[m_slots[slot]] != 0; }
-    bool WasDown(int slot) const { return m_slots[slot] != 0 && m_previous[m_slots[slot]] != 0; }
+    // A slot holding no key code of the 256 (0, or above 255) is unbound.
+    bool Bound(int slot) const { return m_slots[slot] != 0 && m_slots[slot] < 256; }
+    bool Down(const uint8_t* keys, int slot) const { return Bound(slot) && keys[m_slots[slot]] != 0; }
+    bool WasDown(int slot) const { return Bound(slot) && m_previous[m_slots[slot]] != 0; }
     bool Pressed(const uint8_t* keys, int slot) const { return Down(keys, slot) && !WasDown(slot); }
     bool Released(const uint8_t* keys, int slot) const { return !Down(keys, slot) && WasDown(slot); }
     void Remember(const uint8_t* keys);

@@ -2,6 +2,7 @@
 
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTGame.h"
+#include "game/app/KTGameDataServices.h"
 #include "game/app/KTGameInputTranslator.h"
 
 KTGameMissionServices::KTGameMissionServices() = default;
@@ -13,9 +14,16 @@ void KTGameMissionServices::CreateGame(KTMissionEntry* mission)
     m_game = std::make_unique<KTGame>(mission, QFThreadedInput::GetInstance(), nullptr);
 }
 
-void KTGameMissionServices::AutoSaveAtStart(bool) {}
+void KTGameMissionServices::AutoSaveAtStart(bool restartSlot)
+{
+    if (m_game) m_game->AutoSaveAtStart(restartSlot);
+}
 
-void KTGameMissionServices::LoadSaveGame(KTSaveGame*) {}
+void KTGameMissionServices::LoadSaveGame(KTSaveGame* slot)
+{
+    if (m_game && slot)
+        m_game->SerializeGame(m_game->GetMissionId(), KTGameDataServices::Get().GetCampaignStamp(), slot, false);
+}
 
 void KTGameMissionServices::ClearTranslatorKeys()
 {
@@ -26,8 +34,8 @@ void KTGameMissionServices::InvalidateWorldBackground() {}
 
 KTMissionEnd KTGameMissionServices::RunFrameLoop()
 {
-    if (!m_game) return KTMissionEnd{6, nullptr};
-    const int32_t code = m_game->Run();
+    if (!m_game) return KTMissionEnd{EndCode::QuitToTitle, nullptr};
+    const EndCode code = m_game->Run();
     return KTMissionEnd{code, m_game->GetEndArgument()};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main loop's missions as running KTGame objects: made with the process-wide threaded
-// input, their frame loop run, deleted. Savegames of the running mission are not kept yet, so
-// the autosave and the load of a slot do nothing.
+// input, saved into "Restart" at their start, loaded from a chosen savegame, their frame loop
+// run, deleted.
 
 #include <memory>
 

@@ -1,9 +1,8 @@
 #pragma once
-// What the running mission asks of the subsystems built after this shell: the mission world,
-// the in-game interface and the UI toolkit's pointer, the sound system, the mission script,
-// the loading screen and menu pages, the developer console and the sprites. Each owner
-// implements its part later; until then the stand-in plays an empty mission: a world that
-// never ends, an interface that takes nothing and an in-game menu that leaves the mission.
+// What the running mission asks of the subsystems above this shell: the mission world, the
+// in-game interface and the UI toolkit's pointer, the sound system, the mission script, the
+// loading screen and menu pages, the developer console and the sprites. Each owner registers
+// its part; until then the stand-in (KTStandIns.h) plays an empty mission.
 
 #include <cstdint>
 #include <string>
@@ -30,8 +29,8 @@ public:
     virtual void StartPathFinder() = 0;
     virtual void StopPathFinder() = 0;
     virtual void StartMission() = 0;  // runs the script's "Initialize"
-    // One world tick: the end code, 0 to go on.
-    virtual int32_t UpdateWorld() = 0;
+    // One world tick: the end code, EndCode::None to go on.
+    virtual EndCode UpdateWorld() = 0;
     virtual void UpdateView() = 0;
     virtual void UpdateDragDrop() = 0;
     virtual void SetStatusMessage(int32_t a, int32_t b) = 0;
@@ -57,7 +56,7 @@ public:
     // Sound.
     virtual void ActivateLevelSounds(KTMissionEntry* mission) = 0;
     virtual void DeactivateLevelSounds() = 0;
-    virtual void SetSoundMode(int32_t mode, bool flag) = 0;
+    virtual void SetSoundMode(SoundMode mode, bool flag) = 0;
     virtual void UpdateSound() = 0;
 
     // Scripts.
@@ -71,7 +70,7 @@ public:
     virtual void SetLoadingProgress(float progress) = 0;
     virtual void CloseLoadingScreen() = 0;
     // The in-game menu, the diary page over the mission's interface, once: its result pair,
-    // the end code it chose (5 restart, 6 quit, 7 load, 8 save; 0 to resume) with the slot to
+    // the end code it chose (Restart, QuitToTitle, Load, Save; None to resume) with the slot to
     // load or save; displayChanged when the page changed the display settings instead (the
     // mission then opens it again).
     virtual KTPendingRequest RunInGameMenu(bool& displayChanged) = 0;
@@ -83,65 +82,68 @@ public:
     virtual std::string GetScriptName(KTMissionEntry* mission) = 0;
     virtual std::string GetProtoLevelName(KTMissionEntry* mission) = 0;
 
-    // The end of a mission and its savegames. Until their owners build them: no debriefing, no
-    // result page, a world whose data is only the mission's block, and a quick load of another
-    // mission that goes ahead without asking.
-    virtual void PlayJingle(int32_t jingle);
+    // The end of a mission and its savegames.
+    virtual void PlayJingle(Jingle jingle) = 0;
     // The debriefing page after a won mission; false when the world has it switched off, else
     // the page's (end code, slot).
-    virtual bool RunDebriefing(int32_t& code, KTSaveGame*& slot);
+    virtual bool RunDebriefing(EndCode& code, KTSaveGame*& slot) = 0;
     // The result page of a failed mission with its text (empty: the mission's own result
     // text); true when the player chose something, with the page's (end code, slot).
-    virtual bool RunMissionResult(const std::u16string& text, int32_t& code, KTSaveGame*& slot);
-    virtual bool AreAllPCsOut();
+    virtual bool RunMissionResult(const std::u16string& text, EndCode& code, KTSaveGame*& slot) = 0;
+    virtual bool AreAllPCsOut() = 0;
     // The name of a player character lost; false when none was.
-    virtual bool GetLostPCName(std::u16string& name);
-    virtual bool GetEndFlag();
+    virtual bool GetLostPCName(std::u16string& name) = 0;
+    virtual bool GetEndFlag() = 0;
     // The question (text 171) before a quick load of another mission; true to go on.
-    virtual bool AskQuickLoadOtherMission();
+    virtual bool AskQuickLoadOtherMission() = 0;
     // The world's part of a savegame, with the mission's block inside.
-    virtual bool SerializeWorld(QFFile& file);
+    virtual bool SerializeWorld(QFFile& file) = 0;
 
     // What the bus's commands ask of the world, the interface's portraits and the developer
-    // console. Until their owners build them: no player characters and no portraits, and a
-    // console line editor that ends the line at the first key.
-    virtual std::vector<KTElement*> GetPlayerCharacters();  // the world's list, in order
-    virtual bool IsBandFlagged(KTElement* pc, int32_t band);
-    virtual bool HasPortrait(KTElement* element);
-    virtual void ActivatePortrait(KTElement* element);
-    virtual void DeactivatePortrait(KTElement* element);
+    // console.
+    virtual std::vector<KTElement*> GetPlayerCharacters() = 0;  // the world's list, in order
+    virtual bool IsBandFlagged(KTElement* pc, int32_t band) = 0;
+    virtual bool HasPortrait(KTElement* element) = 0;
+    virtual void ActivatePortrait(KTElement* element) = 0;
+    virtual void DeactivatePortrait(KTElement* element) = 0;
+    // The character's portrait object's operation 9: whether a load restores the portrait's
+    // state (its meaning is the character's).
+    virtual bool PortraitOperation9(KTElement* pc) = 0;
+    // Whether the character is in the world's selection list.
+    virtual bool IsInSelection(KTElement* pc) = 0;
+    // Whether a flag of the character's persistent state record (kept between missions) is set.
+    virtual bool HasPersistentStateFlag(KTElement* pc) = 0;
     // The character's portrait object's operation 13, on or off.
-    virtual void SetPortraitOperation13(KTElement* pc, bool on);
+    virtual void SetPortraitOperation13(KTElement* pc, bool on) = 0;
     // Rebuilds the portrait's inventory strip and resets its display state.
-    virtual void RefreshPortrait(KTElement* element);
+    virtual void RefreshPortrait(KTElement* element) = 0;
     // Hands the value to the inventory strip of every bound portrait whose element is selected.
-    virtual void NotifySelectedInventories(void* value);
-    virtual void SetPortraitFlag(KTElement* element, uint8_t flag);
+    virtual void NotifySelectedInventories(void* value) = 0;
+    virtual void SetPortraitFlag(KTElement* element, uint8_t flag) = 0;
     // Tells the interface the floor under the middle of the world's view.
-    virtual void SetFloorFromView();
+    virtual void SetFloorFromView() = 0;
     // One typed key for the console's code entry; false when the line is finished.
-    virtual bool CheatConsoleKey(uint16_t key);
+    virtual bool CheatConsoleKey(uint16_t key) = 0;
     // The interface's key and pointer state back to nothing held.
-    virtual void ResetInterfaceInput();
+    virtual void ResetInterfaceInput() = 0;
     // The world passes the graphic configuration to its elements again.
-    virtual void RefreshElementsConfig();
+    virtual void RefreshElementsConfig() = 0;
     // The world prepares its drawing target before a page or a savegame's picture.
-    virtual void BeginDraw();
+    virtual void BeginDraw() = 0;
 
-    // The texts that history lines take. Until their owners build them: no element has a
-    // class, a profile line or a name, and the mission has no resource description.
-    virtual int32_t GetElementClass(KTElement* element);  // the low five bits of its kind word
+    // The texts that history lines take.
+    virtual int32_t GetElementClass(KTElement* element) = 0;  // the low five bits of its kind word
     // The line at row and column of the element's character profile.
-    virtual std::u16string GetActorText(KTElement* element, int32_t row, int32_t column);
+    virtual std::u16string GetActorText(KTElement* element, int32_t row, int32_t column) = 0;
     // The character's name from its persistent state's profile.
-    virtual std::u16string GetCharacterName(KTElement* element);
+    virtual std::u16string GetCharacterName(KTElement* element) = 0;
     enum class PopupText { NoTexts, TableNotLoaded, NoSuchText, Found };
     // The text with that number of the current level's popup texts.
-    virtual PopupText GetPopupText(int32_t number, std::u16string& text);
+    virtual PopupText GetPopupText(int32_t number, std::u16string& text) = 0;
     // The text with that number of the current mission's text table; false without one.
-    virtual bool GetMissionText(int32_t number, std::u16string& text);
-    virtual uint32_t GetWorldTickCount();
+    virtual bool GetMissionText(int32_t number, std::u16string& text) = 0;
+    virtual uint32_t GetWorldTickCount() = 0;
 
     static KTGameServices& Get();
-    static void Set(KTGameServices* services);  // nullptr: the stand-in
+    static void Set(KTGameServices* services);  // nullptr: the stand-in (KTStandIns.h)
 };

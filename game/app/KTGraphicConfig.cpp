@@ -7,11 +7,10 @@
 bool KTGraphicConfig::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTGraphicConfig");
-    for (uint8_t* value : {&switch1, &switch2, &switch3}) {
+    for (uint8_t* value : {&zeroStrengthEffects, &elementDisplaySwitch, &spareSwitch}) {
         if (file.ReadWriteValue(*value) < 0)
             return ReportError(false, "KTGraphicConfig", __LINE__, "Serialize failed reason is %s",
                                file.ErrorText().c_str());
     }
-    screenSize.Serialize(file);
-    return true;
+    return screenSize.Serialize(file);
 }

@@ -13,15 +13,16 @@ public:
     KTGraphicConfig(const KTGraphicConfig&) = default;
     KTGraphicConfig& operator=(const KTGraphicConfig&) = default;
 
-    // The class signature, the three switch bytes, then the screen size (x, y). False on a
-    // failed switch byte; a failure of the screen size is not reported to the caller.
+    // The class signature, the three switch bytes, then the screen size (x, y). False on any
+    // failed field, the screen size's included (its own reader reports it).
     bool Serialize(QFFile& file);
 
-    // While 0, an effect of strength 0 is not drawn.
-    uint8_t switch1 = 1;
-    // Handed to every element of a level when it loads.
-    uint8_t switch2 = 1;
-    uint8_t switch3 = 1;
+    // While 0, an effect whose strength is 0 is not drawn.
+    uint8_t zeroStrengthEffects = 1;
+    // Handed to every element of a level when it loads; what it switches is the elements' own.
+    uint8_t elementDisplaySwitch = 1;
+    // Kept and edited with the others; nothing reads it.
+    uint8_t spareSwitch = 1;
     // Width in x, height in y, pixels.
     QFGeoPoint2D screenSize{800.0f, 600.0f};
 };

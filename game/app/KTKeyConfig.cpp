@@ -42,6 +42,14 @@ bool KTKeyConfig::Serialize(QFFile& file)
     for (uint16_t i = 0; ok && i < kKeyCount; ++i) ok = file.ReadWriteValue(keys[i]) >= 0;
     if (!ok) return ReportError(false, "KTKeyConfig", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
     if (file.IsReading()) {
+        // The translator indexes its 256-entry key arrays with these codes.
+        for (uint16_t i = 0; i < kKeyCount; ++i) {
+            if (keys[i] <= kLastKeyCode) continue;
+            ReportError(false, "KTKeyConfig", __LINE__,
+                        "Key %u of the key set holds the code %u, which no key has: left unbound", unsigned(i),
+                        unsigned(keys[i]));
+            keys[i] = 0;
+        }
         m_setNumber = setNumber;
         std::copy_n(keys, kKeyCount, m_keys.get());
     }

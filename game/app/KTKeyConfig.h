@@ -1,8 +1,8 @@
 #pragma once
 // The player's 16 key bindings, as DirectInput key codes, with the two preset key sets. Entry i
 // is the key of the input translator's slot i: 0..3 scroll up, down, left, right; 4..8 the PCs
-// of unit slots 0..4; 9 select all; 10 deselect all; 11 crouch; 12 stand; 13 the held command
-// 47; 14 quick save; 15 quick load.
+// of unit slots 0..4; 9 select all; 10 deselect all; 11 crouch; 12 stand; 13 the held key
+// (GameCommand::HeldKey); 14 quick save; 15 quick load (KeySlot in KTCodes.h).
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,8 @@ class KTKeyConfig {
 public:
     static constexpr uint16_t kKeyCount = 16;
     static constexpr uint16_t kNotFound = 0xFFFF;
+    // Key codes run from 1 to 255; 0 is no key. A stored code above that loads as unbound.
+    static constexpr uint16_t kLastKeyCode = 255;
 
     // A zeroed table, then the preset 0 file.
     KTKeyConfig();

@@ -45,18 +45,25 @@ void KTLaunchSettings::SetDefaults()
     command46Flag = false;
 }
 
+namespace {
+
+// The stored value becomes a search path of the file layer: a name of a folder in the game's
+// folder is taken, a value that could lead out of it (a path separator or "..") is not.
+bool IsPlainFolderName(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+}  // namespace
+
 std::string SelectLanguage()
 {
-    // The stored value becomes a search path of the file layer, so only a language id is
-    // taken from it: any other text could point the game's file lookup anywhere.
     std::string stored;
-    if (Registry::QueryString(kProductRegistryKey, "Language", stored, 12) == RegistryStatus::Ok) {
-        for (const char* id : kLanguageIds) {
-            if (stored == id && FileExists(stored)) {
-                AddSearchPath(stored);
-                return stored;
-            }
-        }
+    if (Registry::QueryString(kProductRegistryKey, "Language", stored, 12) == RegistryStatus::Ok &&
+        IsPlainFolderName(stored) && FileExists(stored)) {
+        AddSearchPath(stored);
+        return stored;
     }
     for (const char* id : kLanguageIds) {
         if (FileExists(id)) {
@@ -108,7 +115,8 @@ bool ParseCommandLineOption(char** arguments, int32_t& index, int32_t count)
 
 bool WriteVersionToRegistry()
 {
-    // As designed, no result is looked at: a store that cannot be written loses these values.
+    // No result is looked at: a store that cannot be written loses these values, and the
+    // game runs on without them.
     const KTLaunchSettings& s = g_launchSettings;
     Registry::CreateKey(kProductRegistryKey);
     Registry::SetDword(kProductRegistryKey, "Major Version", s.majorVersion);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t kLoadRequest = 7;
-
 bool Ending() { return g_launchSettings.leaveRequest || KTApplication::IsQuitRequested(); }
 
 // Switching the cursor on empties the input queue: input typed during a screen change is dropped.
@@ -43,10 +41,10 @@ KTLoopStage KTMainLoop::TitleMenuPass()
 
     KTSaveGame* slot = nullptr;
     switch (choice.result) {
-    case 1:
+    case TitleResult::Quit:
         g_launchSettings.leaveRequest = true;
         return KTLoopStage::ShutDown;
-    case 2: {
+    case TitleResult::Play: {
         g_launchSettings.leaveRequest = false;
         KTSaveGame* continueSlot = data.FindSlot("Continue");
         KTSaveGame* restartSlot = data.FindSlot("Restart");
@@ -56,15 +54,15 @@ KTLoopStage KTMainLoop::TitleMenuPass()
             slot = continueSlot ? continueSlot : restartSlot;
         break;
     }
-    case 3:
+    case TitleResult::Load:
         g_launchSettings.leaveRequest = false;
         slot = choice.loadSlot;
         break;
-    case 4: return KTLoopStage::TitleMenu;
+    case TitleResult::ShowAgain: return KTLoopStage::TitleMenu;
     default: break;
     }
     if (slot) {
-        m_pending = KTPendingRequest{kLoadRequest, slot};
+        m_pending = KTPendingRequest{EndCode::Load, slot};
         data.SelectMission(data.GetMissionId(slot));
         m_currentMission = data.GetCurrentMission();
     }
@@ -78,10 +76,10 @@ KTLoopStage KTMainLoop::MissionTurn()
     CursorOffAndOn(startup.IsCursorOn());
 
     if (!m_currentMission) {
-        int32_t result = KTMenuServices::Get().RunCampaignMap(m_pending);
+        const MapResult result = KTMenuServices::Get().RunCampaignMap(m_pending);
         m_currentMission = data.GetCurrentMission();
-        if (result == 1) return KTLoopStage::TitleMenu;
-        if (result == 2) {
+        if (result == MapResult::BackToTitle) return KTLoopStage::TitleMenu;
+        if (result == MapResult::Quit) {
             KTApplication::RequestQuit();
             return KTLoopStage::ShutDown;
         }
@@ -89,7 +87,7 @@ KTLoopStage KTMainLoop::MissionTurn()
     }
 
     KTMissionServices& mission = KTMissionServices::Get();
-    bool pendingLoad = m_pending.code == kLoadRequest && m_pending.slot;
+    bool pendingLoad = m_pending.code == EndCode::Load && m_pending.slot;
     if (pendingLoad) {
         data.LoadCampaignFromSaveGame(m_pending.slot);
         m_currentMission = data.GetCurrentMission();
@@ -98,7 +96,7 @@ KTLoopStage KTMainLoop::MissionTurn()
     mission.AutoSaveAtStart(true);
     if (pendingLoad) {
         mission.LoadSaveGame(m_pending.slot);
-        m_pending.code = 0;
+        m_pending.code = EndCode::None;
     }
     mission.ClearTranslatorKeys();
     KTMissionEnd end = mission.RunFrameLoop();
@@ -106,9 +104,9 @@ KTLoopStage KTMainLoop::MissionTurn()
 
     KTLoopStage next = KTLoopStage::MissionTurn;
     switch (end.code) {
-    case 2: CursorOffAndOn(true); break;
-    case 6: next = KTLoopStage::TitleMenu; break;
-    case kLoadRequest:
+    case EndCode::Accomplished: CursorOffAndOn(true); break;
+    case EndCode::QuitToTitle: next = KTLoopStage::TitleMenu; break;
+    case EndCode::Load:
         m_pending = KTPendingRequest{end.code, end.slot};
         if (end.slot) {
             data.SelectMission(data.GetMissionId(end.slot));

@@ -7,9 +7,9 @@
 
 #include "game/app/KTGameDataServices.h"
 
-// The title page's result: 1 quit, 2 play, 3 load loadSlot, 4 show the title again.
+// The title page's result; TitleResult::Load loads loadSlot.
 struct KTTitleChoice {
-    int32_t result = 0;
+    TitleResult result = TitleResult::None;
     KTSaveGame* loadSlot = nullptr;
 };
 
@@ -20,13 +20,13 @@ public:
     // A menu manager with its own interface root (0, 272, 0, 0, 0) and the title page over it,
     // built and opened modally; both are destroyed before this returns.
     virtual KTTitleChoice RunTitleMenu() = 0;
-    // The campaign map screen: 1 back to the title, 2 quit, anything else goes on.
-    virtual int32_t RunCampaignMap(KTPendingRequest& request) = 0;
+    // The campaign map screen: any result but BackToTitle and Quit goes on.
+    virtual MapResult RunCampaignMap(KTPendingRequest& request) = 0;
     virtual void LoadExclamations() = 0;  // of every character profile
     virtual void DestroyLocalizedResources() = 0;
     // The game's own box asking to retry a missing file; true for a retry.
     virtual bool AskRetryInGame(const std::string& fileName) = 0;
 
     static KTMenuServices& Get();
-    static void Set(KTMenuServices* services);
+    static void Set(KTMenuServices* services);  // nullptr: the stand-in (KTStandIns.h)
 };

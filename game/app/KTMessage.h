@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
+#include "game/app/KTCodes.h"
+
 class KTMessage {
 public:
-    enum Category : int32_t { GameCommand = 0, Pointer = 1, ElementCommand = 2 };
-
-    KTMessage(int32_t category, int32_t value) : category(category), value(value) {}
+    KTMessage(MessageCategory category, int32_t value) : category(category), value(value) {}
     virtual ~KTMessage() = default;
 
-    int32_t category;
+    MessageCategory category;
     int32_t value;
 };

@@ -1,11 +1,15 @@
 #pragma once
 // A game command (category 0).
 
+#include "game/app/KTCodes.h"
 #include "game/app/KTMessage.h"
 
 class KTMessageCode : public KTMessage {
 public:
-    explicit KTMessageCode(int32_t code, int32_t value = 0) : KTMessage(GameCommand, value), code(code) {}
+    explicit KTMessageCode(GameCommand code, int32_t value = 0)
+        : KTMessage(MessageCategory::GameCommand, value), code(code)
+    {
+    }
 
-    int32_t code;
+    GameCommand code;
 };

@@ -1,11 +1,11 @@
 #pragma once
-// Game command 43 with two objects (character cards, portraits); the message owns neither.
+// GameCommand::ElementEvent with two objects (character cards, portraits); the message owns neither.
 
 #include "game/app/KTMessageCode.h"
 
 class KTMessageElementEvent : public KTMessageCode {
 public:
-    static constexpr int32_t Code = 43;
+    static constexpr GameCommand Code = GameCommand::ElementEvent;
 
     KTMessageElementEvent(void* first, void* second, int32_t value)
         : KTMessageCode(Code, value), first(first), second(second)

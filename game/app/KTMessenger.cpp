@@ -22,50 +22,14 @@ std::function<QFGeoPoint2D()>& CursorPositionSource()
     return source;
 }
 
-enum GameCommand : int32_t {
-    QuickLoad = 6,
-    SetFlag7 = 7,
-    SetFlag8 = 8,
-    SetFlag9 = 9,
-    ToggleSlowFrames = 10,
-    ClearFlag7 = 11,
-    ClearFlag8 = 12,
-    ClearFlag9 = 13,
-    ToggleDebugOverlay = 14,
-    ToggleRecording = 17,
-    InterfaceTookInput = 18,
-    SetFlag19 = 19,
-    ClearFlag19 = 20,
-    BlockInput = 21,
-    UnblockInput = 22,
-    Refresh = 26,
-    ActionDone = 27,
-    CodeEntryEnd = 30,
-    ToggleDisplay = 32,
-    Minimise = 33,
-    ResetAll = 39,
-    InterfaceToggle = 49,
-    SetFloorFromView = 50,
-};
+using G = GameCommand;
+using E = ElementCommand;
+using P = PointerCode;
 
-enum PointerCode : int32_t { Move = 1, WheelStep = 2, Buttons = 3, OtherMove = 5 };
-
-enum ElementCommand : int32_t {
-    Arm = 5,
-    Disarm = 6,
-    SelectionDone = 7,
-    ArmOther = 9,
-    SelectAlone = 13,
-    SelectAloneVoice = 14,
-    AddToSelection = 15,
-    AddToSelectionVoice = 16,
-    CentreAndSelect = 17,
-    CentreAndSelectVoice = 18,
-    Deselect = 19,
-    Never = 22,
-};
-
-bool IsSelectionCommand(int32_t code) { return code >= SelectAlone && code <= Deselect; }
+bool IsSelectionCommand(ElementCommand code)
+{
+    return code >= E::SelectAlone && code <= E::Deselect;
+}
 
 // Keeps the delivery depth right when a listener's handling unwinds.
 struct DeliveryScope {
@@ -137,17 +101,17 @@ void KTMessenger::RemoveListener(KTMessageListener* listener)
 
 void KTMessenger::Dispatch(KTMessage& message)
 {
-    auto* point = message.category == KTMessage::Pointer ? dynamic_cast<KTMessagePoint*>(&message) : nullptr;
-    if (point && inputBlock && (point->code == Move || point->code == Buttons)) return;
+    auto* point = message.category == MessageCategory::Pointer ? dynamic_cast<KTMessagePoint*>(&message) : nullptr;
+    if (point && inputBlock && (point->code == P::Move || point->code == P::Buttons)) return;
 
     KTMessengerDragDrop* dragDrop = KTMessengerDragDrop::Obtain();
-    if (point && point->code == Buttons && dragDrop && dragDrop->IsDragging()) return;
+    if (point && point->code == P::Buttons && dragDrop && dragDrop->IsDragging()) return;
 
-    if (message.category == KTMessage::GameCommand) {
+    if (message.category == MessageCategory::GameCommand) {
         if (auto* command = dynamic_cast<KTMessageCode*>(&message); command && !PreHandleGameCommand(*command)) return;
     } else if (point) {
         if (!PreHandlePointer(*point)) return;
-    } else if (message.category == KTMessage::ElementCommand) {
+    } else if (message.category == MessageCategory::ElementCommand) {
         if (auto* command = dynamic_cast<KTMessageData*>(&message); command && !PreHandleElementCommand(*command)) {
             return;
         }
@@ -160,33 +124,33 @@ void KTMessenger::Dispatch(KTMessage& message)
 bool KTMessenger::PreHandleGameCommand(KTMessageCode& message)
 {
     switch (message.code) {
-    case QuickLoad: {
-        KTMessageData disarm(Disarm, nullptr, 1);
+    case G::QuickLoad: {
+        KTMessageData disarm(E::DisarmAction, nullptr, 1);
         Dispatch(disarm);
         break;
     }
-    case SetFlag7: modeFlag7 = true; break;
-    case SetFlag8: modeFlag8 = true; break;
-    case SetFlag9: modeFlag9 = true; break;
-    case ToggleSlowFrames: slowFrames = !slowFrames; break;
-    case ClearFlag7: modeFlag7 = false; break;
-    case ClearFlag8: modeFlag8 = false; break;
-    case ClearFlag9:
-        if (!modeFlag9) return false;
-        modeFlag9 = false;
+    case G::AlternateModeOn: alternateMode = true; break;
+    case G::ScrollFlagOn: scrollFlag = true; break;
+    case G::ClickFlagOn: clickFlag = true; break;
+    case G::ToggleSlowFrames: slowFrames = !slowFrames; break;
+    case G::AlternateModeOff: alternateMode = false; break;
+    case G::ScrollFlagOff: scrollFlag = false; break;
+    case G::ClickFlagOff:
+        if (!clickFlag) return false;
+        clickFlag = false;
         break;
-    case ToggleDebugOverlay: debugOverlay = !debugOverlay; break;
-    case ToggleRecording: recording = !recording; break;
-    case InterfaceTookInput: interfaceTookInput = true; break;
-    case SetFlag19: modeFlag19 = true; break;
-    case ClearFlag19: modeFlag19 = false; break;
-    case BlockInput: inputBlock = true; break;
-    case UnblockInput: inputBlock = false; break;
-    case ToggleDisplay:
+    case G::ToggleDebugOverlay: debugOverlay = !debugOverlay; break;
+    case G::ToggleRecording: recording = !recording; break;
+    case G::InterfaceTookInput: interfaceTookInput = true; break;
+    case G::SecondScrollFlagOn: secondScrollFlag = true; break;
+    case G::SecondScrollFlagOff: secondScrollFlag = false; break;
+    case G::BlockInput: inputBlock = true; break;
+    case G::UnblockInput: inputBlock = false; break;
+    case G::ToggleDisplay:
         displayToggle = !displayToggle;
         message.value = displayToggle ? 1 : 0;
         break;
-    case ResetAll: Reset(); break;
+    case G::ResetInput: Reset(); break;
     default: break;
     }
     return true;
@@ -195,25 +159,25 @@ bool KTMessenger::PreHandleGameCommand(KTMessageCode& message)
 bool KTMessenger::PreHandlePointer(KTMessagePoint& message)
 {
     switch (message.code) {
-    case Move:
-    case OtherMove:
+    case P::Move:
+    case P::Place:
         previousPosition = currentPosition;
         currentPosition = message.position;
         break;
-    case WheelStep: return false;
-    case Buttons:
-        switch (message.value & (KTMessagePoint::LeftClick | KTMessagePoint::LeftDoubleClick | KTMessagePoint::LeftHeld)) {
-        case KTMessagePoint::LeftClick:
+    case P::WheelStep: return false;
+    case P::Buttons:
+        switch (message.value & (PointerButton::LeftClick | PointerButton::LeftDoubleClick | PointerButton::LeftHeld)) {
+        case PointerButton::LeftClick:
             afterClick = false;
             armedAtClick = actionArmed;
             clickPosition = currentPosition;
             break;
-        case KTMessagePoint::LeftDoubleClick:
+        case PointerButton::LeftDoubleClick:
             actionArmed = armedAtClick;
             currentPosition = clickPosition;
             afterClick = false;
             break;
-        case KTMessagePoint::LeftHeld:
+        case PointerButton::LeftHeld:
             heldStarted = !afterClick;
             afterClick = true;
             break;
@@ -229,49 +193,49 @@ bool KTMessenger::PreHandleElementCommand(KTMessageData& message)
 {
     KTMessengerWorld* world = KTMessengerWorld::Get();
     switch (message.code) {
-    case Arm:
-    case ArmOther:
+    case E::ArmAction:
+    case E::ArmOtherAction:
         actionArmed = true;
         armedActionValue = message.value;
         break;
-    case Disarm:
+    case E::DisarmAction:
         if (!actionArmed) return false;
         actionArmed = false;
         break;
-    case SelectAlone:
-    case SelectAloneVoice:
-    case CentreAndSelect:
-    case CentreAndSelectVoice: {
-        const bool voice = message.code == SelectAloneVoice || message.code == CentreAndSelectVoice;
+    case E::SelectAlone:
+    case E::SelectAloneWithVoice:
+    case E::CentreAndSelect:
+    case E::CentreAndSelectWithVoice: {
+        const bool voice = message.code == E::SelectAloneWithVoice || message.code == E::CentreAndSelectWithVoice;
         if (!message.element) {
             // Without an element, every player character is added in mission order.
             for (uint32_t i = 0; world && i < world->GetPCCount(); ++i) {
-                KTMessageData add(AddToSelection, world->GetPC(i));
+                KTMessageData add(E::AddToSelection, world->GetPC(i));
                 Dispatch(add);
             }
             return false;
         }
         if (world && !world->IsPCReady(message.element)) return false;
-        modeFlag9 = false;
-        if (modeFlag7) {
-            KTMessageData add(voice ? AddToSelectionVoice : AddToSelection, message.element);
+        clickFlag = false;
+        if (alternateMode) {
+            KTMessageData add(voice ? E::AddToSelectionWithVoice : E::AddToSelection, message.element);
             Dispatch(add);
             return false;
         }
         break;
     }
-    case AddToSelection:
-    case AddToSelectionVoice:
+    case E::AddToSelection:
+    case E::AddToSelectionWithVoice:
         // Readiness is the world's to tell: without a world nothing is ready.
         if (!world || !world->IsPCReady(message.element)) return false;
-        modeFlag9 = false;
+        clickFlag = false;
         break;
-    case Deselect:
+    case E::Deselect:
         if (!world) return false;
         if (message.element ? !world->IsSelected(message.element) : world->GetSelectionCount() == 0) return false;
-        modeFlag9 = false;
+        clickFlag = false;
         break;
-    case Never: return false;
+    case E::Dropped: return false;
     default: break;
     }
     return true;
@@ -301,25 +265,25 @@ void KTMessenger::ApplyDeferredChanges()
 
 void KTMessenger::PostHandle(KTMessage& message)
 {
-    if (message.category == KTMessage::GameCommand) {
+    if (message.category == MessageCategory::GameCommand) {
         auto* command = dynamic_cast<KTMessageCode*>(&message);
         if (!command) return;
-        if (command->code == ActionDone) {
-            KTMessageCode refresh(Refresh);
+        if (command->code == G::ActionDone) {
+            KTMessageCode refresh(G::Refresh);
             Dispatch(refresh);
-        } else if (command->code == CodeEntryEnd || command->code == Minimise) {
-            KTMessageCode reset(ResetAll);
+        } else if (command->code == G::EndEnterCode || command->code == G::Minimise) {
+            KTMessageCode reset(G::ResetInput);
             Dispatch(reset);
-        } else if (command->code == InterfaceToggle) {
-            KTMessageCode floor(SetFloorFromView, command->value);
+        } else if (command->code == G::FloorToggle) {
+            KTMessageCode floor(G::SetFloorFromView, command->value);
             Dispatch(floor);
         }
-    } else if (message.category == KTMessage::ElementCommand) {
+    } else if (message.category == MessageCategory::ElementCommand) {
         auto* command = dynamic_cast<KTMessageData*>(&message);
         if (!command || !IsSelectionCommand(command->code)) return;
-        KTMessageCode refresh(Refresh);
+        KTMessageCode refresh(G::Refresh);
         Dispatch(refresh);
-        KTMessageData done(SelectionDone, nullptr);
+        KTMessageData done(E::SelectionDone, nullptr);
         Dispatch(done);
     }
 }
@@ -337,7 +301,7 @@ void KTMessenger::UpdatePointerRepeat()
 
 void KTMessenger::Reset()
 {
-    modeFlag7 = modeFlag8 = modeFlag9 = modeFlag19 = false;
+    alternateMode = scrollFlag = clickFlag = secondScrollFlag = false;
     worldFrozen = false;
     afterClick = false;
     interfaceTookInput = false;
@@ -370,7 +334,7 @@ bool KTMessenger::SerializeInputBlock(QFFile& file)
     bool stored = inputBlock;
     if (!TransferFlag(file, stored)) return false;
     if (stored != inputBlock) {
-        KTMessageCode follow(stored ? BlockInput : UnblockInput);
+        KTMessageCode follow(stored ? G::BlockInput : G::UnblockInput);
         Dispatch(follow);
     }
     return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "game/app/KTCodes.h"
 
 class KTMessage;
 class KTMessageCode;
@@ -45,27 +46,33 @@ public:
     // Part of the mission world's savegame: signature, reserved flag, 1984, display toggle;
     // both directions end with Reset.
     bool Serialize(QFFile& file);
-    // Reading dispatches game command 21 or 22 when the stored flag differs from the current one.
+    // Reading dispatches BlockInput or UnblockInput when the stored flag differs from the current one.
     bool SerializeInputBlock(QFFile& file);
 
-    // Set by game command 7, cleared by 11; selection commands become additions (15, 16).
-    bool modeFlag7 = false;
-    bool modeFlag8 = false;   // set by 8, cleared by 12
-    bool modeFlag9 = false;   // set by 9, cleared by 13 and by selection commands that get through
-    bool slowFrames = false;  // toggled by 10: frames paced at 240 ms
-    bool displayToggle = false;  // toggled by 32
-    bool modeFlag19 = false;     // set by 19, cleared by 20
+    // AlternateModeOn/Off: selection commands become additions to the selection, the quick
+    // load takes "ExQuickSave", and the world's scrolling, clicks and the screenshot take their
+    // alternate form.
+    bool alternateMode = false;
+    // ScrollFlagOn/Off and SecondScrollFlagOn/Off: read by the world's scrolling only, which
+    // gives them their meaning; nothing in the shell acts on them.
+    bool scrollFlag = false;
+    bool secondScrollFlag = false;
+    // ClickFlagOn/Off, also cleared by every selection command that gets through: read by the
+    // world's left click and the screenshot, which give it its meaning.
+    bool clickFlag = false;
+    bool slowFrames = false;     // ToggleSlowFrames: frames paced at 240 ms
+    bool displayToggle = false;  // ToggleDisplay; read by the elements' display
     bool reservedFlag = false;   // saved and loaded, changed by no message
     bool worldFrozen = false;    // no tick, no wait, no drawing; cleared by Reset
-    bool debugOverlay = false;   // toggled by 14
+    bool debugOverlay = false;   // ToggleDebugOverlay
     bool nextDebugOverlay = false;  // written by the console, taken over by Reset
     bool heldStarted = false;
     bool afterClick = false;
-    bool actionArmed = false;  // element commands 5 and 9 arm, 6 disarms
+    bool actionArmed = false;  // ArmAction and ArmOtherAction arm, DisarmAction disarms
     bool armedAtClick = false;
-    bool recording = false;           // toggled by 17
-    bool inputBlock = false;          // 21 on, 22 off: pointer moves and buttons are dropped
-    bool interfaceTookInput = false;  // game command 18; cleared by UpdatePointerRepeat
+    bool recording = false;           // ToggleRecording; nothing acts on it
+    bool inputBlock = false;          // BlockInput/UnblockInput: pointer moves and buttons are dropped
+    bool interfaceTookInput = false;  // InterfaceTookInput; cleared by UpdatePointerRepeat
     int32_t armedActionValue = 0;
     QFGeoPoint2D currentPosition;
     QFGeoPoint2D previousPosition;

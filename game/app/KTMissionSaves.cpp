@@ -10,6 +10,8 @@
 
 namespace {
 
+// The savegame reports carry a fixed source name and fixed line numbers on purpose: the release
+// logs of every build name the same place for the same failure, whatever this file's layout.
 constexpr const char* kSource = "KTgame";
 
 bool IsSlot(KTSaveGame* slot, const char* name)
@@ -39,7 +41,8 @@ bool KTMissionSaves::SerializeGame(uint32_t missionId, uint32_t campaignStamp, K
     const std::string writtenName = save ? fileName + ".new" : fileName;
     QFFile file;
     if (fileName.empty() || file.Open(writtenName, save ? QFFile::ModeWrite : QFFile::ModeRead) != 0) {
-        ReportError(false, kSource, 1484, "Unable to access to the file '%s' for serialization.", fileName.c_str());
+        ReportError(false, kSource, 1484 /* fixed, see kSource */,
+                    "Unable to access to the file '%s' for serialization.", fileName.c_str());
         return false;
     }
     const auto abandon = [&]() {
@@ -74,7 +77,8 @@ bool KTMissionSaves::SerializeGame(uint32_t missionId, uint32_t campaignStamp, K
         const std::string thumbnailName = data.GetSlotDescriptionFileName(slot);
         QFFile thumbnail;
         if (thumbnail.Open(thumbnailName, QFFile::ModeWrite) != 0) {
-            ReportError(false, kSource, 1557, "Unable to access to the file '%s' for serialization.", thumbnailName.c_str());
+            ReportError(false, kSource, 1557 /* fixed, see kSource */,
+                        "Unable to access to the file '%s' for serialization.", thumbnailName.c_str());
         } else {
             m_host.WriteThumbnail(thumbnail);
             thumbnail.Close();
@@ -143,22 +147,23 @@ bool KTMissionSaves::QuickSave(uint32_t missionId)
     return saved;
 }
 
-KTSaveGame* KTMissionSaves::QuickLoadSlot(bool modeFlag7)
+KTSaveGame* KTMissionSaves::QuickLoadSlot(bool alternateMode)
 {
-    return KTGameDataServices::Get().FindSlot(modeFlag7 ? kExQuickSave : kQuickSave);
+    return KTGameDataServices::Get().FindSlot(alternateMode ? kExQuickSave : kQuickSave);
 }
 
 bool KTMissionSaves::SerializeBlock(QFFile& file)
 {
     SerializeClassSignature(file, "KTGame");
     if (file.IsReading()) m_host.ResetInput();
+    // Fixed line numbers, one per field (see kSource).
     if (!SerializeFlag(file, savedFlagA, 1688) || !SerializeFlag(file, savedFlagB, 1689) ||
         !SerializeFlag(file, postInitializeDone, 1690))
         return false;
     if (!KTGameDataServices::Get().SerializeShortBriefings(file)) return false;
     std::string reason;
     if (!m_history.Serialize(file, reason)) {
-        ReportError(false, kSource, file.IsReading() ? 1701 : 1713, "Serialize failed reason is %s", reason.c_str());
+        ReportError(false, kSource, file.IsReading() ? 1701 : 1713 /* fixed, see kSource */, "Serialize failed reason is %s", reason.c_str());
         return false;
     }
     return true;

@@ -26,7 +26,7 @@ public:
     virtual void ShowText(const std::u16string&, int32_t) {}
     virtual void RestoreAfterLoad() {}
     virtual void RequestInGameMenu() {}
-    // Game command 39: the bus and the mission clear their input state.
+    // GameCommand::ResetInput: the bus and the mission clear their input state.
     virtual void ResetInput() {}
 };
 
@@ -44,10 +44,10 @@ public:
     bool SerializeGame(uint32_t missionId, uint32_t campaignStamp, KTSaveGame* slot, bool save);
     bool AutoSaveAtStart(bool save, uint32_t missionId);
     void MirrorIntoContinueSlot(KTSaveGame* slot);
-    // The quick save (game command 5): the old "QuickSave" survives as "ExQuickSave".
+    // The quick save (GameCommand::QuickSave): the old "QuickSave" survives as "ExQuickSave".
     bool QuickSave(uint32_t missionId);
-    // The slot a quick load takes ("ExQuickSave" while mode flag 7 is set); null without one.
-    static KTSaveGame* QuickLoadSlot(bool modeFlag7);
+    // The slot a quick load takes ("ExQuickSave" in the alternate mode); null without one.
+    static KTSaveGame* QuickLoadSlot(bool alternateMode);
     // Each save during a mission costs 10 of the campaign's save bonus, down to 0.
     static void LowerSaveBonus();
 

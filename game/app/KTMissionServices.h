@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "game/app/KTCodes.h"
 #include "game/app/KTGameDataServices.h"
 
-// How a mission's frame loop ended: its end code and, for code 7, the savegame to load.
+// How a mission's frame loop ended: its end code and, for EndCode::Load, the savegame to load.
 struct KTMissionEnd {
-    int32_t code = 0;
+    EndCode code = EndCode::None;
     KTSaveGame* slot = nullptr;
 };
 
@@ -29,5 +30,5 @@ public:
     virtual void DeleteGame() = 0;
 
     static KTMissionServices& Get();
-    static void Set(KTMissionServices* services);
+    static void Set(KTMissionServices* services);  // nullptr: the stand-in (KTStandIns.h)
 };

@@ -11,8 +11,9 @@ class KTShortBriefings {
 public:
     virtual ~KTShortBriefings() = default;
 
-    // Adds the id to the active or inactive list unless it is there already.
-    virtual void Add(int32_t id, bool flag1, bool flag2) = 0;
+    // Adds the id to the active or inactive list unless it is in either already; a marked entry
+    // starts in state 2, which an acknowledgement keeps.
+    virtual void Add(int32_t id, bool active, bool marked) = 0;
     // A found entry whose state is not 2 gets state 0; false when there is none.
     virtual bool Acknowledge(int32_t id) = 0;
     // Tag "KTShortBriefings", then both lists.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/app/KTCodes.h"
+
 class KTSoundOutput;
 
 class KTSoundServices {
@@ -14,23 +16,11 @@ public:
     // False with the cause when no sound device can be used.
     virtual bool Initialize(std::string& cause) = 0;
     virtual void StartMenuMusic() = 0;
-    // 0 pause everything, 1 resume, 2 menu, 3 game, 4 slow motion, 5 normal speed, 6 music off.
-    virtual void SetMode(int32_t mode, bool flag) = 0;
+    virtual void SetMode(SoundMode mode, bool flag) = 0;
     virtual void DestroySound() = 0;
     // The device's output while the sound system is up, null otherwise.
     virtual KTSoundOutput* GetOutputHandle() = 0;
 
     static KTSoundServices& Get();
-    static void Set(KTSoundServices* services);
-};
-
-// A silent sound system that always starts; test doubles replace what they watch.
-class KTSoundStandIn : public KTSoundServices {
-public:
-    void CreateSound() override {}
-    bool Initialize(std::string&) override { return true; }
-    void StartMenuMusic() override {}
-    void SetMode(int32_t, bool) override {}
-    void DestroySound() override {}
-    KTSoundOutput* GetOutputHandle() override { return nullptr; }
+    static void Set(KTSoundServices* services);  // nullptr: the stand-in (KTStandIns.h)
 };

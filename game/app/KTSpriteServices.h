@@ -11,5 +11,5 @@ public:
     virtual void DestroyFrameHolder() = 0;
 
     static KTSpriteServices& Get();
-    static void Set(KTSpriteServices* services);
+    static void Set(KTSpriteServices* services);  // nullptr: the stand-in (KTStandIns.h)
 };

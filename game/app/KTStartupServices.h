@@ -53,10 +53,10 @@ public:
     virtual void RestoreDisplay() = 0;  // the draw manager's surfaces and display mode
     virtual void PostQuitMessage(int32_t exitCode) = 0;
     virtual void PlaySlideShow(const std::string& name, int32_t secondsPerPicture) = 0;
-    virtual void MinimiseWindow() {}
+    virtual void MinimiseWindow() = 0;
     // Hands at most one of the window's messages to the window procedure (waiting for one
     // when wait is set); false when none came.
-    virtual bool PumpWindowMessage(bool wait);
+    virtual bool PumpWindowMessage(bool wait) = 0;
 
     // Shut-down, in the entry's order.
     virtual void StopInputThread() = 0;  // suspends and stops it, deletes the threaded input
@@ -66,53 +66,5 @@ public:
     virtual void ReleaseWindowIcon() = 0;
 
     static KTStartupServices& Get();
-    static void Set(KTStartupServices* services);  // nullptr: the stand-in
-};
-
-// The least that lets start-up run past an engine object: nothing is drawn, the boxes write to
-// stderr and answer no, and a resource file counts as attached when it exists. Tests use it
-// alone; the game's own services (KTEngineServices) derive from it and replace what the engine
-// has built.
-class KTStartupStandIn : public KTStartupServices {
-public:
-    void SeedRandom(uint32_t) override {}
-    void SwitchScreenSaverOff() override {}
-    uint32_t GetDirectXVersion() override { return 0x700; }
-    void ShowErrorBox(bool ownedByWindow, const std::string& text, const std::string& caption) override;
-    bool AskRetryInSystemBox(const std::string&) override { return false; }
-    void CreateInputManager() override {}
-    void LoadWindowIcon(int32_t) override {}
-    void CreateDrawManager(bool) override {}
-    void InitializeInput(uint32_t) override {}
-    void CreateResourceManager() override {}
-    void CreateThreadedInput() override {}
-    void InitializeDisplay(int32_t, int32_t, uint32_t) override {}
-    void HideSystemCursor() override {}
-    void SetWindowTitle(const std::string&) override {}
-    void ShowStartPicture(const std::string&) override {}
-    bool AttachResourceFile(const std::string& name) override;
-    bool AcquireInput() override { return true; }
-    void AttachCursor(int32_t) override {}
-    void SetThreadDrawing(bool) override {}
-    void SetCursorPosition(int32_t, int32_t) override {}
-    void StartInputThread() override {}
-    void SetCursor(int32_t, bool) override {}
-    bool IsCursorOn() override { return m_cursorOn; }
-    void SetCursorOn(bool on) override { m_cursorOn = on; }
-    void SetDisplayMode(int32_t, int32_t, int32_t) override {}
-    void UnacquireInput() override {}
-    void ShowSystemCursor() override {}
-    bool IsWindowMinimised() override { return false; }
-    void RestoreWindow() override {}
-    void RestoreDisplay() override {}
-    void PostQuitMessage(int32_t) override {}
-    void PlaySlideShow(const std::string&, int32_t) override {}
-    void StopInputThread() override {}
-    void DeleteResourceManager() override {}
-    void DeleteInputManager() override {}
-    void DestroyDrawManager() override {}
-    void ReleaseWindowIcon() override {}
-
-private:
-    bool m_cursorOn = false;
+    static void Set(KTStartupServices* services);  // nullptr: the stand-in (KTStandIns.h)
 };

@@ -318,31 +318,43 @@ void KTFastFindGrid::RemoveStaticRepulsivePoint(uint32_t id)
                 static_cast<int32_t>(id));
 }
 
-bool KTFastFindGrid::SerializeSectorRef(QFFile& file, KTSector*& sector)
+namespace {
+
+// Sectors and lines are referenced by their id, which is their place in the grid's table; an id
+// outside the table is fatal both ways, with the same text for both kinds.
+template <class T>
+bool SerializeIdRef(QFFile& file, T*& object, QFVector<T*>& table)
 {
     int32_t index = -1;
     if (!file.IsReading()) {
-        if (sector) {
-            if (sector->id >= m_sectors.Count()) {
+        if (object) {
+            if (object->id >= table.Count()) {
                 ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : Serializing unknown sector.");
                 return false;
             }
-            index = static_cast<int32_t>(sector->id);
+            index = static_cast<int32_t>(object->id);
         }
         if (file.ReadWriteValue(index) < 0) return FileFailed(file, __LINE__);
         return true;
     }
     if (file.ReadWriteValue(index) < 0) return FileFailed(file, __LINE__);
     if (index == -1) {
-        sector = nullptr;
+        object = nullptr;
         return true;
     }
-    if (index < -1 || static_cast<uint32_t>(index) >= m_sectors.Count()) {
+    if (index < -1 || static_cast<uint32_t>(index) >= table.Count()) {
         ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : Serializing unknown sector.");
         return false;
     }
-    sector = m_sectors.At(static_cast<uint32_t>(index));
+    object = table.At(static_cast<uint32_t>(index));
     return true;
+}
+
+}  // namespace
+
+bool KTFastFindGrid::SerializeSectorRef(QFFile& file, KTSector*& sector)
+{
+    return SerializeIdRef(file, sector, m_sectors);
 }
 
 bool KTFastFindGrid::SerializeSectorIndex(QFFile& file, KTSector*& sector)
@@ -368,29 +380,7 @@ bool KTFastFindGrid::SerializeSectorIndex(QFFile& file, KTSector*& sector)
 
 bool KTFastFindGrid::SerializeLineRef(QFFile& file, KTGridLine*& line)
 {
-    int32_t index = -1;
-    if (!file.IsReading()) {
-        if (line) {
-            if (line->id >= m_lines.Count()) {
-                ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : Serializing unknown sector.");
-                return false;
-            }
-            index = static_cast<int32_t>(line->id);
-        }
-        if (file.ReadWriteValue(index) < 0) return FileFailed(file, __LINE__);
-        return true;
-    }
-    if (file.ReadWriteValue(index) < 0) return FileFailed(file, __LINE__);
-    if (index == -1) {
-        line = nullptr;
-        return true;
-    }
-    if (index < -1 || static_cast<uint32_t>(index) >= m_lines.Count()) {
-        ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : Serializing unknown sector.");
-        return false;
-    }
-    line = m_lines.At(static_cast<uint32_t>(index));
-    return true;
+    return SerializeIdRef(file, line, m_lines);
 }
 
 namespace {

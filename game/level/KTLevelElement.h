@@ -4,12 +4,9 @@
 
 #include <cstdint>
 
-#include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "game/level/KTMapPosition.h"
 
-class KTGridLine;
-class KTMapPoint;
 class KTSectorCorner;
 class KTSightObstacle;
 

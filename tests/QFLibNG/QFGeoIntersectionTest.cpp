@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QFLibNG/QFGeoIntersection.h"
@@ -183,6 +184,41 @@ TEST(GeoIntersection, OwnsItsFigure)
     copy.SetPoint(*copy.GetPoint());
     EXPECT_EQ(*copy.GetPoint(), P(5, 6));
     EXPECT_EQ(copy.GetSegment(), nullptr);
+}
+
+// A hit writes its figure into the result itself, and a move hands it on without a copy left
+// behind: intersection tests run thousands of times a frame.
+TEST(GeoIntersection, PointsAndSegmentsAreHeldInsideAndMoveOn)
+{
+    auto inside = [](const QFGeoIntersection& r) {
+        const auto* f = static_cast<const unsigned char*>(r.Figure());
+        const auto* self = reinterpret_cast<const unsigned char*>(&r);
+        return f >= self && f < self + sizeof r;
+    };
+    QFGeoIntersection hit = QFGeoSegment2D(P(0, 0), P(2, 2)).Intersect(QFGeoSegment2D(P(0, 2), P(2, 0)));
+    QFGeoIntersection overlap = QFGeoSegment2D(P(0, 0), P(2, 0)).Intersect(QFGeoSegment2D(P(1, 0), P(3, 0)));
+    ASSERT_EQ(hit.Kind(), QFGeoIntersection::Point);
+    ASSERT_EQ(overlap.Kind(), QFGeoIntersection::Segment);
+    EXPECT_TRUE(inside(hit));
+    EXPECT_TRUE(inside(overlap));
+
+    QFGeoIntersection moved(std::move(overlap));
+    EXPECT_EQ(overlap.Kind(), QFGeoIntersection::None);
+    EXPECT_EQ(overlap.Figure(), nullptr);
+    ASSERT_EQ(moved.Kind(), QFGeoIntersection::Segment);
+    EXPECT_TRUE(inside(moved));
+    EXPECT_EQ(moved.GetSegment()->start, P(1, 0));
+    EXPECT_EQ(moved.GetSegment()->end, P(2, 0));
+
+    moved = std::move(hit);  // the segment held before is dropped
+    EXPECT_EQ(hit.Kind(), QFGeoIntersection::None);
+    ASSERT_EQ(moved.Kind(), QFGeoIntersection::Point);
+    EXPECT_TRUE(inside(moved));
+    EXPECT_EQ(*moved.GetPoint(), P(1, 1));
+    EXPECT_EQ(moved.GetSegment(), nullptr);
+    QFGeoIntersection& same = moved;
+    moved = std::move(same);
+    EXPECT_EQ(*moved.GetPoint(), P(1, 1));
 }
 
 TEST(GeoLine, FigureHelpers)

@@ -397,3 +397,56 @@ TEST(SoftBlit, LaneLoopsMatchTheOnePixelLoops)
             }
         }
 }
+
+// Stretches of exactly 2 that draw whole blocks run the x2 lane loop; inside the surfaces, at
+// their edges (where the walk's part blocks remain), over the source's edge and onto the
+// source itself, every one gives the bits of the stretched walk.
+TEST(SoftBlit, DoubledLaneLoopsMatchTheStretchedWalk)
+{
+    std::mt19937 rng(17);
+    struct Reference {
+        Reference() { QFSoftBlit::SetReferenceLoops(true); }
+        ~Reference() { QFSoftBlit::SetReferenceLoops(false); }
+    };
+    struct Place {
+        float sx, sy, w, h, dx, dy;
+    };
+    // Source boxes of w x h doubled onto (dx, dy): inside; odd and lane-crossing widths; hanging
+    // over the destination's left, right and bottom; reaching past the source.
+    const Place places[] = {{0, 0, 4, 3, 0, 0},   {1, 2, 9, 4, 3, 1},    {0, 0, 17, 5, 2, 2},  {2, 1, 20, 3, 0, 0},
+                            {0, 0, 8, 4, -3, 0},  {0, 0, 10, 4, 40, 3},  {3, 0, 6, 6, 1, 12}, {20, 5, 10, 4, 0, 0},
+                            {-1, 0, 6, 3, 0, 0}};
+    const uint32_t alphaFlags[] = {0x0100, 0x0101, 0x0200, 0x0201};
+    for (bool is565 : {true, false})
+        for (const Place& p : places) {
+            SCOPED_TRACE(testing::Message() << (is565 ? "5-6-5" : "5-5-5") << " box at " << p.sx << "," << p.sy << " "
+                                            << p.w << "x" << p.h << " to " << p.dx << "," << p.dy);
+            Picture src(24, 8), alpha(24, 8), dst(48, 16);
+            pixeltest::Scatter(src, rng, {SpanKey(is565), 0x001F});
+            pixeltest::Scatter(alpha, rng, {0xFFFF, 0});
+            pixeltest::Scatter(dst, rng);
+            const QFBlitBox sbox = Box(p.sx, p.sy, p.w, p.h), dbox = Box(p.dx, p.dy, 2 * p.w, 2 * p.h);
+            std::vector<std::function<void(Picture&)>> blits;
+            for (uint32_t flags : alphaFlags)
+                blits.push_back([&, flags](Picture& d) {
+                    QFSoftBlit::AlphaBlit(src.View(is565), &sbox, d.View(is565, 3), &dbox, alpha.View(is565, 4), flags);
+                });
+            for (uint16_t percent : {0, 37, 50, 100})
+                blits.push_back([&, percent](Picture& d) {
+                    QFSoftBlit::Translucent(src.View(is565), &sbox, d.View(is565, 3), &dbox, percent, 1);
+                });
+            // Onto its own surface: the walk's order of reads and writes holds.
+            blits.push_back([&](Picture& d) {
+                QFSoftBlit::Translucent(d.View(is565, 3), &sbox, d.View(is565, 3), &dbox, 60, 0);
+            });
+            for (size_t i = 0; i < blits.size(); ++i) {
+                Picture fast = dst, slow = dst;
+                blits[i](fast);
+                {
+                    Reference reference;
+                    blits[i](slow);
+                }
+                ASSERT_EQ(fast.pixels, slow.pixels) << "blit " << i;
+            }
+        }
+}

@@ -16,9 +16,18 @@ constexpr uint16_t kBlue = 0x001F;
 int Format(bool is565) { return is565 ? 0 : 1; }
 int Scale(QFSpanScale s) { return static_cast<int>(s); }
 
-// Runs a rectangle family's fast routine with the argument conventions of its scale.
+// The routine sets of every instruction set this processor runs, the baseline first.
+std::vector<const QFSpanRoutines*> Sets()
+{
+    int n = 0;
+    const QFSpanRoutines* const* list = QFSpanRoutineSets(n);
+    return {list, list + n};
+}
+
+// Runs a rectangle family's fast routine with the argument conventions of its scale, from the
+// given set or, without one, through the named routines' tables.
 void RunFast(Family family, bool is565, QFSpanScale scale, Picture& src, Picture& dst, Picture& mask, int32_t w,
-             int32_t h, uint32_t level, uint16_t marker)
+             int32_t h, uint32_t level, uint16_t marker, const QFSpanRoutines* set = nullptr)
 {
     const bool same = scale == QFSpanScale::Same;
     const int32_t sa = same ? src.Step(w) : src.Pitch(), da = same ? dst.Step(w) : dst.Pitch(),
@@ -26,22 +35,22 @@ void RunFast(Family family, bool is565, QFSpanScale scale, Picture& src, Picture
     const int f = Format(is565), s = Scale(scale);
     switch (family) {
     case Family::Shade:
-        QFSpanTables::shade[f][s](src.Row(0), dst.Row(0), w, h, sa, da, level, marker);
+        (set ? set->shade : QFSpanTables::shade)[f][s](src.Row(0), dst.Row(0), w, h, sa, da, level, marker);
         return;
     case Family::ShadeKeyed:
-        QFSpanTables::shadeKeyed[f][s](src.Row(0), dst.Row(0), w, h, sa, da, level, marker);
+        (set ? set->shadeKeyed : QFSpanTables::shadeKeyed)[f][s](src.Row(0), dst.Row(0), w, h, sa, da, level, marker);
         return;
     case Family::AlphaMask:
-        QFSpanTables::alphaMask[f][s](src.Row(0), dst.Row(0), mask.Row(0), w, h, sa, da, ma);
+        (set ? set->alphaMask : QFSpanTables::alphaMask)[f][s](src.Row(0), dst.Row(0), mask.Row(0), w, h, sa, da, ma);
         return;
     case Family::DarkenMask:
-        QFSpanTables::darkenMask[f][s](src.Row(0), dst.Row(0), mask.Row(0), w, h, sa, da, ma);
+        (set ? set->darkenMask : QFSpanTables::darkenMask)[f][s](src.Row(0), dst.Row(0), mask.Row(0), w, h, sa, da, ma);
         return;
     case Family::BlendMask:
-        QFSpanTables::blendMask[f][s](src.Row(0), dst.Row(0), mask.Row(0), w, h, sa, da, ma);
+        (set ? set->blendMask : QFSpanTables::blendMask)[f][s](src.Row(0), dst.Row(0), mask.Row(0), w, h, sa, da, ma);
         return;
     case Family::BlendSelf:
-        QFSpanTables::blendSelf[f][s](src.Row(0), dst.Row(0), w, h, sa, da);
+        (set ? set->blendSelf : QFSpanTables::blendSelf)[f][s](src.Row(0), dst.Row(0), w, h, sa, da);
         return;
     }
 }
@@ -78,48 +87,68 @@ const QFSpanScale kScales[] = {QFSpanScale::Same, QFSpanScale::Double, QFSpanSca
 
 }  // namespace
 
+// A processor with AVX2 gets the AVX2 set, and the named routines run it; the baseline is
+// always there.
+TEST(SpanBlit, TheWidestSetThisProcessorRunsIsListedLast)
+{
+    const std::vector<const QFSpanRoutines*> sets = Sets();
+    ASSERT_FALSE(sets.empty());
+    EXPECT_STREQ(sets.front()->name, "sse2");
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_STREQ(sets.back()->name, "avx2");
+    }
+#endif
+}
+
 // The vector routines against the one-pixel-at-a-time rules, on random pictures whose widths
 // cross the 8-pixel lane boundary; the guard pixels of every picture must come out as well.
 TEST(SpanBlit, EveryRectangleRoutineMatchesTheReference)
 {
     std::mt19937 rng(7);
-    const int32_t sizes[][2] = {{1, 1}, {7, 3}, {8, 2}, {9, 5}, {16, 4}, {17, 3}, {33, 7}, {64, 2}};
-    for (Family family : kFamilies)
-        for (bool is565 : {true, false})
-            for (QFSpanScale scale : kScales)
-                for (const auto& size : sizes) {
-                    const uint16_t marker = rng() % 2 ? kBlue : static_cast<uint16_t>(rng());
-                    const uint32_t level = rng() % 3 == 0 ? 256 : rng() % 257;
-                    Case fast(scale, size[0], size[1]);
-                    pixeltest::Scatter(fast.src, rng, {SpanKey(true), SpanKey(false), marker});
-                    pixeltest::Scatter(fast.dst, rng);
-                    pixeltest::Scatter(fast.mask, rng, {0, 0xFFFF, 0x001F});
-                    Case ref = fast;
-                    RunFast(family, is565, scale, fast.src, fast.dst, fast.mask, size[0], size[1], level, marker);
-                    RunReference(family, is565, scale, ref.src, ref.dst, ref.mask, size[0], size[1], level, marker);
-                    ASSERT_EQ(fast.dst.pixels, ref.dst.pixels)
-                        << "family " << int(family) << " 565 " << is565 << " scale " << Scale(scale) << " size "
-                        << size[0] << "x" << size[1];
-                    ASSERT_EQ(fast.src.pixels, ref.src.pixels);
-                }
+    const int32_t sizes[][2] = {{1, 1}, {7, 3}, {8, 2}, {9, 5}, {16, 4}, {17, 3}, {32, 3}, {33, 7}, {47, 2}, {64, 2}};
+    for (const QFSpanRoutines* set : Sets())
+        for (Family family : kFamilies)
+            for (bool is565 : {true, false})
+                for (QFSpanScale scale : kScales)
+                    for (const auto& size : sizes) {
+                        const uint16_t marker = rng() % 2 ? kBlue : static_cast<uint16_t>(rng());
+                        const uint32_t level = rng() % 3 == 0 ? 256 : rng() % 257;
+                        Case fast(scale, size[0], size[1]);
+                        pixeltest::Scatter(fast.src, rng, {SpanKey(true), SpanKey(false), marker});
+                        pixeltest::Scatter(fast.dst, rng);
+                        pixeltest::Scatter(fast.mask, rng, {0, 0xFFFF, 0x001F});
+                        Case ref = fast;
+                        RunFast(family, is565, scale, fast.src, fast.dst, fast.mask, size[0], size[1], level, marker,
+                                set);
+                        RunReference(family, is565, scale, ref.src, ref.dst, ref.mask, size[0], size[1], level,
+                                     marker);
+                        ASSERT_EQ(fast.dst.pixels, ref.dst.pixels)
+                            << set->name << " family " << int(family) << " 565 " << is565 << " scale "
+                            << Scale(scale) << " size " << size[0] << "x" << size[1];
+                        ASSERT_EQ(fast.src.pixels, ref.src.pixels);
+                    }
 }
 
 TEST(SpanBlit, TintMatchesTheReferenceInEveryScale)
 {
     std::mt19937 rng(11);
-    for (bool is565 : {true, false})
-        for (QFSpanScale scale : kScales)
-            for (int32_t count : {-1, 0, 1, 2, 7, 8, 9, 15, 16, 17, 40}) {
-                const uint32_t colour = rng() & 0xFFFFFF, level = rng() % 257;
-                Picture src(std::max(count, 1), 1), fast(std::max(2 * count, 1), 2);
-                pixeltest::Scatter(src, rng);
-                pixeltest::Scatter(fast, rng);
-                Picture ref = fast;
-                QFSpanTables::tint[Format(is565)][Scale(scale)](src.Row(0), fast.Row(0), fast.Pitch(), count,
-                                                                colour, level);
-                QFSpanReference::Tint(is565, scale, src.Row(0), ref.Row(0), ref.Pitch(), count, colour, level);
-                ASSERT_EQ(fast.pixels, ref.pixels) << "565 " << is565 << " scale " << Scale(scale) << " count " << count;
-            }
+    for (const QFSpanRoutines* set : Sets())
+        for (bool is565 : {true, false})
+            for (QFSpanScale scale : kScales)
+                for (int32_t count : {-1, 0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 64, 66, 67}) {
+                    const uint32_t colour = rng() & 0xFFFFFF, level = rng() % 257;
+                    Picture src(std::max(count, 1), 1), fast(std::max(2 * count, 1), 2);
+                    pixeltest::Scatter(src, rng);
+                    pixeltest::Scatter(fast, rng);
+                    Picture ref = fast;
+                    set->tint[Format(is565)][Scale(scale)](src.Row(0), fast.Row(0), fast.Pitch(), count, colour,
+                                                           level);
+                    QFSpanReference::Tint(is565, scale, src.Row(0), ref.Row(0), ref.Pitch(), count, colour, level);
+                    ASSERT_EQ(fast.pixels, ref.pixels)
+                        << set->name << " 565 " << is565 << " scale " << Scale(scale) << " count " << count;
+                }
 }
 
 // Levels above the documented range take the exact path and wrap within each channel.
@@ -240,11 +269,12 @@ TEST(SpanBlit, HalfReadsEveryOtherPixelOfEveryOtherRow)
 // exactly that size, odd width and all, is enough (the sanitizers watch the last group's loads).
 TEST(SpanBlit, HalfReadsNothingPastTheLastPixelItUses)
 {
-    for (int32_t w : {8, 16, 13}) {
-        const int32_t h = 3, sw = 2 * w - 1, sh = 2 * h - 1;
-        std::vector<uint16_t> src(size_t(sw) * sh, 0x1234), mask(size_t(sw) * sh, 0x001F), dst(size_t(w) * h, 0);
-        SpanBlendMask565Half(src.data(), dst.data(), mask.data(), w, h, 2 * sw, 2 * w, 2 * sw);
-        SpanShadeKeyed555Half(src.data(), dst.data(), w, h, 2 * sw, 2 * w, 128, 0x001F);
-        EXPECT_EQ(dst.back(), 0x1234) << w;
-    }
+    for (const QFSpanRoutines* set : Sets())
+        for (int32_t w : {8, 16, 13, 32, 29}) {
+            const int32_t h = 3, sw = 2 * w - 1, sh = 2 * h - 1;
+            std::vector<uint16_t> src(size_t(sw) * sh, 0x1234), mask(size_t(sw) * sh, 0x001F), dst(size_t(w) * h, 0);
+            set->blendMask[0][2](src.data(), dst.data(), mask.data(), w, h, 2 * sw, 2 * w, 2 * sw);
+            set->shadeKeyed[1][2](src.data(), dst.data(), w, h, 2 * sw, 2 * w, 128, 0x001F);
+            EXPECT_EQ(dst.back(), 0x1234) << set->name << " " << w;
+        }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "ScriptFixture.h"
 #include "QFLibNG/SCSerialize.h"
@@ -52,8 +53,16 @@ TEST_F(SCSerializeTest, ReadsWhatTheWriterWrote)
     cls->firstString = "src";
     cls->name = "StartUp";
     cls->memberDataSize = 12;
-    cls->members.push_back({{SCType::Int, ""}, "Count", 0});
-    cls->members.push_back({{SCType::Class, "Location"}, "Spot", 8});
+    // Built field by field: GCC 12 sees the braced temporaries' strings as maybe uninitialised.
+    for (auto [kind, typeName, name, offset] :
+         {std::tuple{SCType::Int, "", "Count", 0u}, std::tuple{SCType::Class, "Location", "Spot", 8u}}) {
+        SCMember m;
+        m.type.kind = kind;
+        m.type.typeName = typeName;
+        m.name = name;
+        m.offset = offset;
+        cls->members.push_back(std::move(m));
+    }
     auto f = std::make_unique<SCFunction>();
     f->name = "Initialize";
     f->entry = 1;
@@ -177,7 +186,6 @@ TEST_F(SCSerializeTest, PatchedFieldsBeyondTheLimitsAreRefused)
         {"quad count", 120, 0x20000000, false, "536870912 quads of 9 bytes in 27 bytes left"},
         {"jump target", 134, 3, false, "class Mission, function Initialize, quad 1: jump target 3 outside the 3 quads"},
         {"class count up", 12, 2, false, "cut short"},
-        {"class count down", 12, 0, false, "135 bytes follow the last of the 0 classes"},
     };
     const auto good = Assemble(kMission);
     {
@@ -193,9 +201,58 @@ TEST_F(SCSerializeTest, PatchedFieldsBeyondTheLimitsAreRefused)
         const std::string report = Refusal(bad, bad.size());
         EXPECT_NE(report.find(p.report), std::string::npos) << report;
     }
+}
+
+TEST_F(SCSerializeTest, BytesAfterTheLastClassAreLeftUnreadWithAWarning)
+{
+    const auto good = Assemble(kMission);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t classes;
+        const char* warning;
+    };
     auto longer = good;
-    longer.push_back(0);
-    EXPECT_NE(Refusal(longer, longer.size()).find("1 bytes follow the last of the 1 classes"), std::string::npos);
+    longer.insert(longer.end(), {0x51, 0x46, 0x00});
+    auto fewer = good;
+    Put32(fewer, 12, 0);
+    const Case cases[] = {
+        {"three bytes after the class", longer, 1, "mission.scb: 3 bytes follow the last of the 1 classes"},
+        {"a class count of 0 before a class", fewer, 0, "mission.scb: 135 bytes follow the last of the 0 classes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        program.Clear();
+        warnings.clear();
+        testsupport::FatalThrows fatal;
+        EXPECT_NE(program.Read(c.bytes.data(), c.bytes.size(), "mission.scb"), 0u);
+        EXPECT_EQ(program.ClassCount(), c.classes);
+        ASSERT_EQ(warnings.size(), 1u) << AllWarnings();
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        EXPECT_EQ(program.FindClass("Mission") != nullptr, c.classes == 1);
+    }
+}
+
+TEST_F(SCSerializeTest, HeaderFaultsAreReportedAtTheirFixedLines)
+{
+    const auto good = Assemble(kMission);
+    auto badMagic = good;
+    badMagic[0] = 'X';
+    auto badVersion = good;
+    Put32(badVersion, 8, 0x3F800000);  // 1.0
+    const std::pair<const std::vector<uint8_t>*, int> cases[] = {{&badMagic, 297}, {&badVersion, 303}};
+    for (const auto& [bytes, line] : cases) {
+        SCOPED_TRACE(line);
+        testsupport::FatalThrows fatal;
+        try {
+            program.Read(bytes->data(), bytes->size(), "mission.scb");
+            ADD_FAILURE() << "not refused";
+        } catch (const testsupport::FatalReport& report) {
+            EXPECT_EQ(report.file, "SCSerialize");
+            EXPECT_EQ(report.line, line);
+        }
+        EXPECT_EQ(program.ClassCount(), 0u);
+    }
 }
 
 TEST_F(SCSerializeTest, LookupsAreByExactNameAndFirstLoadedWins)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "QFLibNG/QFRandom.h"
 #include "ScriptFixture.h"
 #include "tools/ScriptTestNatives.h"
 
@@ -278,4 +279,272 @@ TEST_F(VMCoreTest, NativeCalledWithTooFewArgumentsGetsNoneAndReturnsZero)
     m.GetReturnValue(&v);
     EXPECT_EQ(v, 0u);
     EXPECT_TRUE(Warned("Native Digits needs 3 arguments")) << AllWarnings();
+}
+
+namespace {
+
+// The machine runs quads whose operands were proven when the class was bound without checks.
+// Each of these reaches a quad by a way that leaves its frame smaller than elsewhere, so a proof
+// that missed the way would write outside a block (which the sanitised build catches) instead
+// of making the report.
+struct FlowCase {
+    const char* what;
+    const char* program;
+    const char* function;
+    const char* warning;  // the report that ends the call, or null when it completes
+    uint32_t result;
+};
+
+const FlowCase kFlowCases[] = {
+    {"locals shrunk on one way into a quad",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n ifzero S0, @small\n goto @use\n"
+     "small:\n beginfunction 4, 0\nuse:\n assignconsti S12, 1\n returnvalue S12\n",
+     "Initialize", "outside the volatile block of 4 bytes", 0},
+    {"the other way keeps them",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n assignconsti S0, 1\n ifzero S0, @small\n goto @use\n"
+     "small:\n beginfunction 4, 0\nuse:\n assignconsti S12, 9\n returnvalue S12\n",
+     "Initialize", nullptr, 9},
+    {"a script call gives no locals, a host call the frame size",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n call Bare\n returnvalue S0\n"
+     "function Bare frame 8\n assignconsti S4, 3\n returnvalue S4\n",
+     "Initialize", "outside the volatile block of 0 bytes", 0},
+    {"the same function called by the host",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n call Bare\n returnvalue S0\n"
+     "function Bare frame 8\n assignconsti S4, 3\n returnvalue S4\n",
+     "Bare", nullptr, 3},
+    {"a caller's locals after its callee shrank its own",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n call Small\n assignconsti S12, 4\n returnvalue S12\n"
+     "function Small\n beginfunction 0, 0\n return\n",
+     "Initialize", nullptr, 4},
+    {"a jump onto the test of a comparison",
+     "class K\nfunction Initialize\n beginfunction 16, 16\n assignconsti S0, 5\n assignconsti T0, 1\n goto @test\n"
+     "back:\n lti T0, S0, S4\ntest:\n ifzero T0, @done\n assignconsti S8, 7\n goto @back\n"
+     "done:\n addi S8, S8, T0\n returnvalue S8\n",
+     "Initialize", nullptr, 7},
+};
+
+}  // namespace
+
+TEST_F(VMCoreTest, EveryWayIntoAQuadIsCheckedOrProven)
+{
+    for (const FlowCase& c : kFlowCases) {
+        SCOPED_TRACE(c.what);
+        QFSimpleVirtualMachine::Shutdown();
+        warnings.clear();
+        Load(c.program);
+        scripttest::TestMachine m;
+        ASSERT_TRUE(m.Bind("K"));
+        EXPECT_EQ(m.CallFunction(c.function), c.warning == nullptr);
+        if (c.warning) {
+            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        } else {
+            EXPECT_TRUE(warnings.empty()) << AllWarnings();
+            uint32_t v = 0;
+            m.GetReturnValue(&v);
+            EXPECT_EQ(v, c.result);
+        }
+        EXPECT_EQ(m.FrameDepth(), 0u);
+    }
+}
+
+namespace {
+
+// Natives that change what the bound code was proven for, in the middle of a run.
+class ChangingMachine : public QFSimpleVirtualMachine {
+public:
+    ChangingMachine() { InitializeExtensionsOnce(); }
+    bool InitializeStaticExtensions() override
+    {
+        SetNativeTable({ShrinkMembers, RebindToL});
+        return true;
+    }
+    static ChangingMachine* current;
+
+private:
+    static uint32_t ShrinkMembers(VMNativeStack*)
+    {
+        current->Members().Resize(4, true);
+        return 0;
+    }
+    static uint32_t RebindToL(VMNativeStack*)
+    {
+        current->Bind("L");
+        return 0;
+    }
+};
+ChangingMachine* ChangingMachine::current = nullptr;
+
+}  // namespace
+
+TEST_F(VMCoreTest, ANativeThatChangesTheMachineLeavesTheRestOfTheCallChecked)
+{
+    // K's locals are 4 bytes; L's code at the same index was proven for 16.
+    Load("class K\nmembers 8\nfunction Shrink\n beginfunction 4, 0\n nativecall 0\n assignconsti H4, 1\n return\n"
+         "function Rebind\n beginfunction 4, 0\n nativecall 1\n return\n"
+         "class L\nmembers 8\nfunction Initialize\n beginfunction 16, 0\n nop\n nop\n nop\n nop\n nop\n nop\n"
+         " assignconsti S12, 2\n returnvalue S12\n");
+    ChangingMachine m;
+    ChangingMachine::current = &m;
+    ASSERT_TRUE(m.Bind("K"));
+    EXPECT_FALSE(m.CallFunction("Shrink"));
+    EXPECT_TRUE(Warned("outside the member block of 4 bytes")) << AllWarnings();
+
+    warnings.clear();
+    ASSERT_TRUE(m.Bind("K"));
+    EXPECT_FALSE(m.CallFunction("Rebind"));
+    EXPECT_TRUE(Warned("Script class L, function Initialize, quad 7")) << AllWarnings();
+    EXPECT_TRUE(Warned("outside the volatile block of 4 bytes")) << AllWarnings();
+    ASSERT_TRUE(m.CallFunction("Initialize"));
+    uint32_t v = 0;
+    m.GetReturnValue(&v);
+    EXPECT_EQ(v, 2u);
+    ChangingMachine::current = nullptr;
+}
+
+TEST_F(VMCoreTest, UnexpectedQuadWarningStartsWithItsFixedText)
+{
+    Load(Program("raw 200"));
+    scripttest::TestMachine m;
+    ASSERT_TRUE(m.Bind("K"));
+    EXPECT_FALSE(m.CallFunction("Initialize"));
+    ASSERT_EQ(warnings.size(), 1u) << AllWarnings();
+    EXPECT_EQ(warnings[0].rfind("VMCore::Run: Unexpected quad.\n", 0), 0u) << warnings[0];
+    EXPECT_TRUE(Warned("(kind 200)")) << warnings[0];
+}
+
+namespace {
+
+// Random programs for comparing the two ways of running: every kind of quad, operands in and
+// just past the blocks (some unaligned), forward jumps only so that every run ends, and a callee.
+class ProgramMaker {
+public:
+    explicit ProgramMaker(uint32_t seed) { QFSeedRandom(seed); }
+
+    std::string Make()
+    {
+        std::string text = "class K\nmembers 16\nfunction Initialize frame " + Size() + "\n";
+        Body(text, "i", true);
+        text += "function Sub\n";
+        Body(text, "s", false);
+        return text;
+    }
+
+private:
+    static int32_t Pick(int32_t n) { return QFRandom() % n; }
+    // Mostly within blocks of 16 bytes or more; now and then past them, unaligned or global.
+    std::string Ref()
+    {
+        static const char* const kBlocks[] = {"S", "T", "H"};
+        const int32_t odd = Pick(96);
+        if (odd == 0) return "G0";
+        const int32_t offset = odd == 1 ? 1 + Pick(3) : odd == 2 ? 16 + 4 * Pick(2) : 4 * Pick(4);
+        return std::string(kBlocks[Pick(3)]) + std::to_string(offset);
+    }
+    std::string Size() { return std::to_string(Pick(8) == 0 ? 4 * Pick(4) : 16 + 4 * Pick(2)); }
+    std::string Int()
+    {
+        static const char* const kInts[] = {"0", "1", "-1", "2", "7", "-2147483648", "2147483647", "0x10000"};
+        return kInts[Pick(8)];
+    }
+    std::string Float()
+    {
+        static const char* const kFloats[] = {"0", "-0.0", "1.5", "-2.7", "nan", "3e9", "0.1"};
+        return kFloats[Pick(7)];
+    }
+
+    void Body(std::string& text, const std::string& prefix, bool mayCall)
+    {
+        static const char* const kBinary[] = {"addi", "subi", "muli", "divi", "ori",  "andi", "xori", "addf",
+                                              "subf", "mulf", "divf", "lei",  "lti",  "gei",  "gti",  "nei",
+                                              "eqi",  "lef",  "ltf",  "gef",  "gtf",  "nef",  "eqf"};
+        static const char* const kUnary[] = {"assign", "assignf", "negi", "negf", "toint", "tofloat"};
+        const int32_t count = 4 + Pick(20);
+        int32_t label = 0;
+        if (Pick(6)) text += " beginfunction " + Size() + ", " + Size() + "\n";
+        for (int32_t i = 0; i < count; ++i) {
+            if (Pick(4) == 0) text += prefix + std::to_string(label++) + ":\n";
+            const std::string ahead = "@" + prefix + std::to_string(label + Pick(2));
+            std::string quad;
+            switch (Pick(mayCall ? 17 : 16)) {
+            case 0: quad = Pick(3) ? "beginfunction " + Size() + ", " + Size() : "nop"; break;
+            case 1: quad = "assignconsti " + Ref() + ", " + Int(); break;
+            case 2: quad = "assignconstf " + Ref() + ", " + Float(); break;
+            case 3:
+            case 4:
+            case 5: quad = std::string(kBinary[Pick(23)]) + " " + Ref() + ", " + Ref() + ", " + Ref(); break;
+            case 6: quad = std::string(kUnary[Pick(6)]) + " " + Ref() + ", " + Ref(); break;
+            case 7: quad = std::string(Pick(2) ? "ifzero " : "ifnotzero ") + Ref() + ", " + ahead; break;
+            case 8:
+                // A comparison and the test of its result, which the machine runs as one op.
+                quad = std::string(kBinary[11 + Pick(6)]) + " T0, " + Ref() + ", " + Ref() + "\n " +
+                       (Pick(2) ? "ifzero T0, " : "ifnotzero T0, ") + ahead;
+                break;
+            case 9: quad = Pick(2) ? "goto " + ahead : "nop"; break;
+            case 10: quad = Pick(2) ? "param " + Ref() : "getreturn " + Ref(); break;
+            case 11: quad = "getparam " + Ref() + ", " + std::to_string(4 * Pick(3)); break;
+            case 12: quad = "setparam " + std::to_string(4 * Pick(3)) + ", " + Ref(); break;
+            case 13: quad = "nativeparam " + Ref(); break;
+            case 14: quad = Pick(2) ? "nativecall " + std::to_string(Pick(5)) : "nativegetreturn " + Ref(); break;
+            case 15:
+                // Quads that report or end the call, now and then.
+                quad = Pick(6) ? "assignconsti " + Ref() + ", " + Int()
+                       : Pick(2) ? "endfunction"
+                                 : std::string(Pick(2) ? "empty" : Pick(2) ? "raw 48" : "returnvalue " + Ref());
+                break;
+            default: quad = "call Sub"; break;
+            }
+            text += " " + quad + "\n";
+        }
+        // Every label named ahead lands on a quad of this function.
+        for (int32_t k = label; k <= label + 1; ++k) text += prefix + std::to_string(k) + ":\n";
+        text += Pick(2) ? " returnvalue " + Ref() + "\n" : " return\n";
+    }
+};
+
+struct Outcome {
+    bool completed;
+    uint32_t result;
+    std::vector<uint8_t> members;
+    std::vector<std::string> warnings;
+    size_t depth;
+    int32_t nativeTop;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+}  // namespace
+
+TEST_F(VMCoreTest, DecodedRunsDoWhatTheCheckedInterpreterDoes)
+{
+    ProgramMaker maker(1234);
+    int completed = 0;
+    for (int program = 0; program < 1500; ++program) {
+        const std::string text = maker.Make();
+        SCOPED_TRACE(text);
+        QFSimpleVirtualMachine::Shutdown();
+        Load(text);
+        Outcome outcomes[2];
+        for (int checked = 0; checked < 2; ++checked) {
+            VMCore::SetCheckedOnly(checked == 1);
+            warnings.clear();
+            scripttest::TestMachine m;
+            ASSERT_TRUE(m.Bind("K"));
+            const int32_t args[2] = {5, -3};
+            for (int32_t a : args) m.PushParameter(&a, 4);
+            Outcome& o = outcomes[checked];
+            o.completed = m.CallFunction("Initialize");
+            m.GetReturnValue(&o.result);
+            o.members.assign(m.Members().Data(), m.Members().Data() + m.Members().Size());
+            o.warnings = warnings;
+            o.depth = m.FrameDepth();
+            o.nativeTop = m.NativeTop();
+        }
+        VMCore::SetCheckedOnly(false);
+        completed += outcomes[0].completed;
+        ASSERT_TRUE(outcomes[0] == outcomes[1]) << "decoded:\n"
+                                                << ::testing::PrintToString(outcomes[0].warnings) << "\nchecked:\n"
+                                                << ::testing::PrintToString(outcomes[1].warnings);
+    }
+    // Runs that end by a fault compare only up to it: enough must run to their end.
+    EXPECT_GT(completed, 250);
 }

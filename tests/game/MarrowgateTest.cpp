@@ -73,16 +73,23 @@ TEST_F(ProgramTest, StartsOnTheDemoTreeAndEndsCleanlyByItself)
 {
     std::string output;
     ASSERT_EQ(Run("", output), 0) << output;
-    EXPECT_EQ(output.find("Fatal"), std::string::npos) << output;
+    EXPECT_EQ(output, "") << "a plain start has no arguments and prints nothing";
     std::string id;
     ASSERT_EQ(platform::Registry::QueryString(kProductRegistryKey, "ID", id, 256), platform::RegistryStatus::Ok);
     EXPECT_EQ(id, "v1.1.000 ()");
-    std::filesystem::path log = game() / "Data" / "Configuration" / "release.log";
-    if (std::filesystem::exists(log)) {
-        std::optional<std::string> text = DecodeStreams(testsupport::ReadFile(log));
-        ASSERT_TRUE(text) << "release.log is no sequence of bzip2 streams";
-        EXPECT_EQ(text->find("Fatal"), std::string::npos) << *text;
-    }
+    const std::filesystem::path log = game() / "Data" / "Configuration" / "release.log";
+    ASSERT_TRUE(std::filesystem::exists(log)) << "every run keeps its release log";
+    std::optional<std::string> text = DecodeStreams(testsupport::ReadFile(log));
+    ASSERT_TRUE(text) << "release.log is no sequence of bzip2 streams";
+    EXPECT_EQ(text->find("Fatal"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("Warning"), std::string::npos) << *text;
+}
+
+TEST_F(ProgramTest, AnEmptyArgumentGivenOnPurposeStopsTheOptions)
+{
+    std::string output;
+    EXPECT_EQ(Run("'' -GETMINORVER", output), 0) << "the version query after it is not read";
+    EXPECT_EQ(output, "Invalid arguments  on command line\n");
 }
 
 TEST_F(ProgramTest, OptionsEndTheProgramWithTheirExitCodes)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <vector>
 
 #include "platform/PlatformDisplay.h"
@@ -63,6 +65,56 @@ TEST(Display, StretchedBlitClipsToBothSurfacesInProportion)
     EXPECT_EQ(f.display.Fill(*f.b, &away, 0, 0), DisplayResult::InvalidRect);
     EXPECT_EQ(f.display.Blit(*f.b, &inverted, *f.a, nullptr, 0), DisplayResult::InvalidRect);
     EXPECT_EQ(Get(*f.b, 15, 15), 0xAAAA);
+}
+
+// Every keyed row copy this processor runs leaves the destination exactly where the source is
+// the key and nowhere else, for lengths on both sides of each vector width.
+TEST(Display, EveryKeyedRowCopyMatchesTheOnePixelRule)
+{
+    std::mt19937 rng(5);
+    const uint16_t key = 0x07C0;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_STREQ(KeyedRowCopies().back().name, "avx2");
+    }
+#endif
+    for (const KeyedRowCopy& copy : KeyedRowCopies())
+        for (int32_t n = 0; n <= 70; ++n) {
+            std::vector<uint16_t> src(n + 2), dst(n + 2), expected;
+            for (auto& v : src) v = rng() % 3 == 0 ? key : static_cast<uint16_t>(rng());
+            // Runs of the key wide enough to fill whole vectors.
+            if (n > 40) std::fill(src.begin() + 1, src.begin() + 35, key);
+            for (auto& v : dst) v = static_cast<uint16_t>(rng());
+            expected = dst;
+            for (int32_t i = 0; i < n; ++i)
+                if (src[i + 1] != key) expected[i + 1] = src[i + 1];
+            copy.copy(dst.data() + 1, src.data() + 1, n, key);
+            ASSERT_EQ(dst, expected) << copy.name << " n " << n;
+        }
+}
+
+// Stretches with and without the key: every destination pixel takes the nearest source pixel
+// at its centre, and the keyed stretch leaves the destination under the key; rows that repeat
+// a source row come out as that row.
+TEST(Display, StretchedBlitSamplesTheNearestPixelWithAndWithoutTheKey)
+{
+    const uint16_t key = 0x07C0;
+    for (bool keyed : {false, true})
+        for (auto [sw, sh, dw, dh] : {std::array{5, 3, 13, 8}, std::array{8, 6, 3, 17}, std::array{7, 7, 14, 14}}) {
+            Fixture f{uint16_t(sw), uint16_t(sh), uint16_t(dw), uint16_t(dh)};
+            Paint(*f.a, [](int x, int y) { return (x + y) % 3 == 0 ? uint16_t{0x07C0} : uint16_t(100 * y + x + 1); });
+            Paint(*f.b, [](int, int) { return uint16_t{0xAAAA}; });
+            f.a->SetColorKey(key);
+            ASSERT_EQ(f.display.Blit(*f.b, nullptr, *f.a, nullptr, keyed ? uint32_t{BlitKeySource} : 0u), DisplayResult::Ok);
+            for (int y = 0; y < dh; ++y)
+                for (int x = 0; x < dw; ++x) {
+                    const int sx = ((2 * x + 1) * sw) / (2 * dw), sy = ((2 * y + 1) * sh) / (2 * dh);
+                    const uint16_t v = (sx + sy) % 3 == 0 ? key : uint16_t(100 * sy + sx + 1);
+                    ASSERT_EQ(Get(*f.b, x, y), keyed && v == key ? 0xAAAA : v)
+                        << keyed << " " << sw << "x" << sh << " to " << dw << "x" << dh << " at " << x << "," << y;
+                }
+        }
 }
 
 // Scrolling a surface onto itself reads the rows before they are overwritten.

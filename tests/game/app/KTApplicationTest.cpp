@@ -70,7 +70,7 @@ const std::vector<std::string> kStartUp = {
     "PlaySlideShow(Slideshow_in.pak,4)",
     "SetDisplayMode(1024,768,16)",
     "SetCursorOn(1)",
-    "SetSoundMode(2)",
+    "SetSoundMode(Menu)",
 };
 
 const std::vector<std::string> kShutDown = {
@@ -82,7 +82,7 @@ const std::vector<std::string> kShutDown = {
 TEST_F(ApplicationTest, OneRunStartsUpThenShutsDownInOrder)
 {
     std::filesystem::create_directory(world.dir.Path() / "Data");
-    EXPECT_EQ(KTApplication::Run(""), 0);
+    EXPECT_EQ(KTApplication::Run({}), 0);
     std::vector<std::string> expected = kStartUp;
     expected.push_back("RunTitleMenu");
     expected.insert(expected.end(), kShutDown.begin(), kShutDown.end());
@@ -96,12 +96,12 @@ TEST_F(ApplicationTest, ClosingTheWindowDuringAMissionEndsItThenShutsDownInFull)
     KTSaveGame* restart = apptest::FakeSlot(1);
     services.slots["Restart"] = restart;
     services.slotMissions[restart] = 4;
-    services.titleChoices = {KTTitleChoice{2, nullptr}};
+    services.titleChoices = {KTTitleChoice{TitleResult::Play, nullptr}};
     services.duringFrameLoop = [] {
         int32_t result = -1;
         KTApplication::MainWindowProc(KTWindowMessage::Destroy, 0, result);
     };
-    EXPECT_EQ(KTApplication::Run(""), 0);
+    EXPECT_EQ(KTApplication::Run({}), 0);
     auto mission = std::find(services.log.begin(), services.log.end(), "RunFrameLoop");
     ASSERT_NE(mission, services.log.end());
     std::vector<std::string> after(mission + 1, services.log.end());
@@ -113,24 +113,24 @@ TEST_F(ApplicationTest, ClosingTheWindowDuringAMissionEndsItThenShutsDownInFull)
 TEST_F(ApplicationTest, OptionsThatOnlyReportOrWriteEndBeforeAnythingIsMade)
 {
     struct Case {
-        const char* line;
+        std::vector<std::string> arguments;
         int32_t exitCode;
         bool hunkWritten;
     } cases[] = {
-        {"-GETMAJORVER", 1, false},
-        {"-GETMINORVER", 1, false},
-        {"-GETBUILZUNK", 0, false},
-        {"-GETBUILZUNK -GETMINORVER", 1, false},
-        {"-SETREG", 0, false},
-        {"-GETMINORVER -SETREG", 0, false},
-        {"-NOSCRIPT -EXTRACTHUNK", 0, true},
+        {{"-GETMAJORVER"}, 1, false},
+        {{"-GETMINORVER"}, 1, false},
+        {{"-GETBUILZUNK"}, 0, false},
+        {{"-GETBUILZUNK", "-GETMINORVER"}, 1, false},
+        {{"-SETREG"}, 0, false},
+        {{"-GETMINORVER", "-SETREG"}, 0, false},
+        {{"-NOSCRIPT", "-EXTRACTHUNK"}, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.arguments.front());
         std::filesystem::remove(Registry::StoreFile());
         std::filesystem::remove("hunk.cfg");
         services.log.clear();
-        EXPECT_EQ(KTApplication::Run(c.line), c.exitCode);
+        EXPECT_EQ(KTApplication::Run(c.arguments), c.exitCode);
         EXPECT_EQ(services.log, (std::vector<std::string>{"SeedRandom", "SwitchScreenSaverOff"}));
         EXPECT_EQ(std::filesystem::exists("hunk.cfg"), c.hunkWritten);
         std::string id;
@@ -143,19 +143,24 @@ TEST_F(ApplicationTest, OptionsThatOnlyReportOrWriteEndBeforeAnythingIsMade)
 TEST_F(ApplicationTest, ParsingStopsAtTheFirstArgumentThatIsNoOption)
 {
     struct Case {
-        const char* line;
+        const char* what;
+        std::vector<std::string> arguments;
         const char* printed;
         bool scriptsOn;
     } cases[] = {
-        {"-noscript -GETMINORVER", "Invalid arguments -noscript on command line\n", true},
-        {"-NOSCRIPT  -GETMINORVER", "Invalid arguments  on command line\n", false},
-        {"", "Invalid arguments  on command line\n", true},
+        {"lower case is no option", {"-noscript", "-GETMINORVER"}, "Invalid arguments -noscript on command line\n",
+         true},
+        {"an empty argument stops the parsing", {"-NOSCRIPT", "", "-GETMINORVER"},
+         "Invalid arguments  on command line\n", false},
+        {"an argument holding a blank is one argument", {"-NOSCRIPT -GETMINORVER"},
+         "Invalid arguments -NOSCRIPT -GETMINORVER on command line\n", true},
+        {"a plain start prints nothing", {}, "", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.what);
         services.log.clear();
         testing::internal::CaptureStdout();
-        EXPECT_EQ(KTApplication::Run(c.line), 0);
+        EXPECT_EQ(KTApplication::Run(c.arguments), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
         EXPECT_EQ(g_launchSettings.scriptsOn, c.scriptsOn);
         EXPECT_TRUE(Logged("CreateDrawManager(1)"));  // the game went on
@@ -166,7 +171,7 @@ TEST_F(ApplicationTest, ASecondCopyEndsAtOnceWithoutWritingAnything)
 {
     platform::InstanceLock first;
     ASSERT_EQ(first.Acquire(KTApplication::kInstanceLockName), platform::InstanceLock::Result::Acquired);
-    EXPECT_EQ(KTApplication::Run("-SETREG"), 0);
+    EXPECT_EQ(KTApplication::Run({"-SETREG"}), 0);
     EXPECT_EQ(services.log, std::vector<std::string>{"SeedRandom"});
     EXPECT_FALSE(std::filesystem::exists(Registry::StoreFile()));
     EXPECT_FALSE(std::filesystem::exists(world.dir.Path() / "Data"));
@@ -175,7 +180,7 @@ TEST_F(ApplicationTest, ASecondCopyEndsAtOnceWithoutWritingAnything)
 TEST_F(ApplicationTest, AnOldDirectXEndsWithMinusOneAfterTheBox)
 {
     services.directXVersion = 0x6ff;
-    EXPECT_EQ(KTApplication::Run(""), -1);
+    EXPECT_EQ(KTApplication::Run({}), -1);
     EXPECT_EQ(services.log.back(), "ShowErrorBox(none,Please Install a newer version of DirectX,Error)");
     EXPECT_FALSE(Logged("CreateInputManager"));
 }
@@ -185,7 +190,7 @@ TEST_F(ApplicationTest, ResourceFilesThatCannotBeAttachedOnlyWarn)
     std::vector<std::string> warnings;
     SetWarningCallback([&](const std::string& text) { warnings.push_back(text); });
     services.attachSucceeds = false;
-    EXPECT_EQ(KTApplication::Run(""), 0);
+    EXPECT_EQ(KTApplication::Run({}), 0);
     EXPECT_EQ(warnings, (std::vector<std::string>{
                             "Warning: unable to attach the the resource file 'Data\\Interface\\Default.res'",
                             "Warning: unable to attach the the resource file 'Data\\Text\\Level.res'",
@@ -200,7 +205,7 @@ TEST_F(ApplicationTest, ASoundDeviceThatFailsShowsTheCauseThenEndsFatally)
     services.soundStarts = false;
     const std::string message = "The game can't be started because your sound device is not working. Cause: no device";
     try {
-        KTApplication::Run("");
+        KTApplication::Run({});
         ADD_FAILURE() << "no fatal report";
     } catch (const testsupport::FatalReport& report) {
         EXPECT_EQ(report.file, "launcher");
@@ -212,7 +217,7 @@ TEST_F(ApplicationTest, ASoundDeviceThatFailsShowsTheCauseThenEndsFatally)
 
 TEST_F(ApplicationTest, MissingFilesAreAskedAboutInTheGamesOwnBoxAfterTheIntro)
 {
-    EXPECT_EQ(KTApplication::Run(""), 0);
+    EXPECT_EQ(KTApplication::Run({}), 0);
     QFFile file;
     EXPECT_NE(file.Open("Data\\Nowhere.txt", QFFile::ModeRead), QFFile::ErrNone);
     EXPECT_EQ(services.log.back(), "AskRetryInGame(Data\\Nowhere.txt)");
@@ -253,7 +258,8 @@ TEST_F(ApplicationTest, TheWindowProcedureAnswersItsMessages)
 
 TEST_F(ApplicationTest, DeactivationReleasesAndActivationRestores)
 {
-    const std::vector<std::string> deactivation = {"UnacquireInput", "ShowSystemCursor", "SetSoundMode(0)"};
+    const std::vector<std::string> deactivation = {"UnacquireInput", "ShowSystemCursor",
+                                                   "SetSoundMode(PauseAll)"};
     std::vector<std::vector<std::string>> logs;
     std::vector<bool> active;
     auto send = [&](uint32_t wParam) {
@@ -273,10 +279,10 @@ TEST_F(ApplicationTest, DeactivationReleasesAndActivationRestores)
         services.minimised = false;
         services.log.clear();
     };
-    EXPECT_EQ(KTApplication::Run(""), 0);
-    std::vector<std::string> restored = {"RestoreWindow",       "RestoreDisplay",  "InvalidateWorldBackground",
-                                         "AcquireInput",        "ClearTranslatorKeys", "SetSoundMode(1)",
-                                         "HideSystemCursor"};
+    EXPECT_EQ(KTApplication::Run({}), 0);
+    std::vector<std::string> restored = {
+        "RestoreWindow",       "RestoreDisplay",          "InvalidateWorldBackground", "AcquireInput",
+        "ClearTranslatorKeys", "SetSoundMode(ResumeAll)", "HideSystemCursor"};
     EXPECT_EQ(logs, (std::vector<std::vector<std::string>>{deactivation, restored, {}, restored}));
     EXPECT_EQ(active, (std::vector<bool>{false, true, true, true}));
 }

@@ -9,6 +9,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTApplication.h"
+#include "game/app/KTStandIns.h"
 #include "game/app/KTCinematic.h"
 #include "game/app/KTSoundOutput.h"
 #include "game/app/KTSoundServices.h"

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "QFLibNG/QFThreadedInput.h"
 #include "RecordingServices.h"
 #include "game/app/KTApplication.h"
+#include "game/app/KTServices.h"
+#include "game/app/KTStandIns.h"
 #include "game/app/KTDemoRoad.h"
 #include "game/app/KTEngineServices.h"
 #include "game/app/KTGame.h"
@@ -36,6 +39,17 @@ public:
     std::atomic<bool> running{false};
 };
 
+// A campaign of one mission: the map's choice becomes current.
+class OneMissionCampaign : public KTGameDataStandIn {
+public:
+    void SelectMission(uint32_t missionId) override { selected = missionId; }
+    KTMissionEntry* GetCurrentMission() override
+    {
+        return selected == KTDemoRoad::kDemoMission ? apptest::FakeMission(selected) : nullptr;
+    }
+    uint32_t selected = 0;
+};
+
 class EngineRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -45,17 +59,16 @@ protected:
         ClearSearchPaths();
         KTApplication::ResetFlags();
         platform::InputSystem::Get().ResetForTests();
-        KTStartupServices::Set(&engine);
-        KTMissionServices::Set(&missions);
-        KTMenuServices::Set(&road);
-        KTGameDataServices::Set(&road);
+        KTServiceSet services;
+        services.startup = &engine;
+        services.missions = &missions;
+        services.menus = &road;
+        services.gameData = &campaign;
+        installed.emplace(services);
     }
     void TearDown() override
     {
-        KTGameDataServices::Set(nullptr);
-        KTMenuServices::Set(nullptr);
-        KTMissionServices::Set(nullptr);
-        KTStartupServices::Set(nullptr);
+        installed.reset();
         KTApplication::ResetFlags();
         ClearSearchPaths();
         SetFileNotFoundCallback(nullptr);
@@ -77,7 +90,7 @@ protected:
             }
         });
         const auto start = std::chrono::steady_clock::now();
-        const int32_t code = KTApplication::Run("");
+        const int32_t code = KTApplication::Run({});
         done = true;
         player.join();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
@@ -92,6 +105,8 @@ protected:
     KTEngineServices engine;
     WatchedMissions missions;
     KTDemoRoad road;
+    OneMissionCampaign campaign;
+    std::optional<KTServiceScope> installed;
     std::atomic<bool> sawMission{false};
 };
 

@@ -5,40 +5,44 @@
 #include <memory>
 #include <optional>
 
+#include "CodeNames.h"
+#include "MissionTestSetup.h"
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFResourceManager.h"
-#include "QFLibNG/QFViewport.h"
 #include "QFLibNG/QFThreadedInput.h"
+#include "QFLibNG/QFViewport.h"
+#include "SaveSlotFiles.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGame.h"
+#include "game/app/KTGameMissionServices.h"
 #include "game/app/KTGameInputTranslator.h"
-#include "game/app/KTGameServicesStandIn.h"
+#include "game/app/KTStandIns.h"
 #include "game/app/KTKeyConfig.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
-#include "MissionTestSetup.h"
-#include "SaveSlotFiles.h"
 #include "tools/KeySetFiles.h"
 #include "tools/MemorySurfaceHost.h"
 
 namespace {
 
+using apptest::Name;
+
 // The pages and the world's end state as each case sets them; calls are logged.
 struct EndOfMission : KTGameServicesStandIn {
-    int32_t UpdateWorld() override { return tick(++passes); }
-    void SetSoundMode(int32_t mode, bool) override { calls.push_back("SoundMode " + std::to_string(mode)); }
-    void PlayJingle(int32_t jingle) override { calls.push_back("Jingle " + std::to_string(jingle)); }
-    bool RunDebriefing(int32_t& code, KTSaveGame*& slot) override
+    EndCode UpdateWorld() override { return tick(++passes); }
+    void SetSoundMode(SoundMode mode, bool) override { calls.push_back("SoundMode " + Name(mode)); }
+    void PlayJingle(Jingle jingle) override { calls.push_back("Jingle " + Name(jingle)); }
+    bool RunDebriefing(EndCode& code, KTSaveGame*& slot) override
     {
         calls.push_back("Debriefing");
         if (!debriefing) return false;
         code = debriefing->first, slot = debriefing->second;
         return true;
     }
-    bool RunMissionResult(const std::u16string& text, int32_t& code, KTSaveGame*& slot) override
+    bool RunMissionResult(const std::u16string& text, EndCode& code, KTSaveGame*& slot) override
     {
         resultText = text;
         calls.push_back("MissionResult");
@@ -56,12 +60,12 @@ struct EndOfMission : KTGameServicesStandIn {
     }
     void RefreshElementsConfig() override { calls.push_back("RefreshElementsConfig"); }
 
-    KTPendingRequest menu{6, nullptr};
+    KTPendingRequest menu{EndCode::QuitToTitle, nullptr};
 
-    std::function<int32_t(int)> tick = [](int) { return 0; };
+    std::function<EndCode(int)> tick = [](int) { return EndCode::None; };
     int passes = 0;
     std::vector<std::string> calls;
-    std::optional<std::pair<int32_t, KTSaveGame*>> debriefing, result;
+    std::optional<std::pair<EndCode, KTSaveGame*>> debriefing, result;
     std::u16string resultText;
     bool allOut = false, lost = false, endFlag = false;
 };
@@ -84,18 +88,45 @@ public:
         apptest::EndMissionTest();
     }
     void MakeGame() { game = std::make_unique<KTGame>(nullptr, &input, nullptr); }
-    // The world sets code (with slot) at its second tick and quits at its fourth: a code that
-    // ends the mission returns before that.
-    int32_t RunWith(int32_t code, KTSaveGame* slot = nullptr)
+    // Every row starts here: no mission, no page answers, an active application.
+    void Reset()
+    {
+        game.reset();
+        services.calls.clear();
+        services.passes = 0;
+        services.debriefing.reset();
+        services.result.reset();
+        services.resultText.clear();
+        services.allOut = services.lost = services.endFlag = false;
+        services.menu = {EndCode::QuitToTitle, nullptr};
+        slots.side = 0;
+        slots.bonus = 0;
+        menuAtSecondPass = false;
+        KTApplication::ResetFlags();
+        KTApplication::SetActive(true);
+    }
+    // A savegame of the mission id in the slot, written by a mission of its own.
+    KTSaveGame* SavedSlot(const std::string& name, uint32_t missionId)
+    {
+        KTSaveGame* slot = slots.GetOrCreateSlot(u"", name);
+        MakeGame();
+        EXPECT_TRUE(game->SerializeGame(missionId, 77, slot, true));
+        game.reset();
+        return slot;
+    }
+    // The world sets code (with slot) at its second tick, or the in-game menu is asked for then,
+    // and the program quits at the fourth: a code that ends the mission returns before that.
+    EndCode RunWith(EndCode code, KTSaveGame* slot = nullptr)
     {
         MakeGame();
         services.tick = [this, code, slot](int pass) {
             if (pass == 2) {
+                if (menuAtSecondPass) game->RequestInGameMenu();
                 game->SetEndCode(code, slot);
                 return code;
             }
             if (pass == 4) KTApplication::RequestQuit();
-            return 0;
+            return EndCode::None;
         };
         return game->Run();
     }
@@ -108,193 +139,231 @@ public:
     KTKeyConfig keyConfig;
     QFThreadedInput input;
     std::unique_ptr<KTGame> game;
+    bool menuAtSecondPass = false;
 };
 
+// Each row: the end code the world sets (after the row's own preparation), what Run returns,
+// how many world ticks ran (2: left at the next pass; 4: went on until the quit), the calls to
+// the pages and the sound after the first pass's game mode, the warning reported, and what the
+// row checks afterwards.
 TEST_F(KTGameEndCodesTest, EachCodeLeadsToItsResult)
 {
-    struct Case {
-        const char* name;
-        int32_t code;
-        std::function<KTSaveGame*(KTGameEndCodesTest&)> setUp;
-        int32_t result;
-        int passes;  // 2: left at the next pass; 4: went on until the quit
-        std::vector<std::string> calls;  // after the first pass's game sound mode
-        int64_t continueMission = -1;     // of the "Continue" slot's header afterwards
-    };
     using T = KTGameEndCodesTest;
-    const auto none = [](T&) -> KTSaveGame* { return nullptr; };
-    const auto savedHere = [](T& t) {
-        KTSaveGame* slot = t.slots.GetOrCreateSlot(u"", "Slot1");
-        t.MakeGame();
-        EXPECT_TRUE(t.game->SerializeGame(12, 77, slot, true));
-        t.game.reset();
-        return slot;
+    using Call = std::function<KTSaveGame*(T&)>;
+    struct Row {
+        const char* name;
+        EndCode code;
+        Call call;
+        EndCode result;
+        int passes;
+        std::vector<std::string> calls;
+        std::string warning = "";  // empty: none
+        std::function<void(T&)> check = nullptr;
     };
-    const Case cases[] = {
-        {"go on", 0, none, 6, 4, {}},
-        {"failed, to the title", 1, none, 6, 2, {"Jingle 1", "MissionResult", "SoundMode 2"}},
-        {"won", 2, none, 2, 2, {"Jingle 0", "Debriefing", "SoundMode 2"}, 0},
-        {"failed, to the map", 3, none, 3, 2, {"Jingle 1", "MissionResult", "SoundMode 2"}},
-        {"to the map", 4, none, 4, 2, {"SoundMode 2"}},
-        {"restart", 5, none, 6, 4, {}},
-        {"quit to the title", 6, none, 6, 2, {}, 12},
-        {"load, same mission", 7, savedHere, 6, 4, {}},
-        {"load, missing file", 7, [](T& t) { return t.slots.GetOrCreateSlot(u"", "Empty"); }, 6, 4, {}},
-        {"load, other mission",
-         7,
-         [](T& t) {
-             KTSaveGame* slot = t.slots.GetOrCreateSlot(u"", "Slot1");
-             t.MakeGame();
-             EXPECT_TRUE(t.game->SerializeGame(30, 77, slot, true));
-             t.game.reset();
-             return slot;
-         },
-         7, 2, {}},
-        {"save", 8, [](T& t) { return t.slots.GetOrCreateSlot(u"", "Slot8"); }, 6, 4, {}},
+    const Call none = [](T&) -> KTSaveGame* { return nullptr; };
+    const auto failedWith = [](bool allOut, bool lost, bool endFlag, int32_t side) {
+        return Call([=](T& t) -> KTSaveGame* {
+            t.services.allOut = allOut, t.services.lost = lost, t.services.endFlag = endFlag;
+            t.slots.side = side;
+            return nullptr;
+        });
     };
-    for (const Case& c : cases) {
-        KTSaveGame* slot = c.setUp(*this);
-        services.calls.clear();
-        services.passes = 0;
-        KTApplication::ResetFlags();
-        KTApplication::SetActive(true);
-        EXPECT_EQ(RunWith(c.code, slot), c.result) << c.name;
-        EXPECT_EQ(services.passes, c.passes) << c.name;
-        std::vector<std::string> calls{"SoundMode 3"};
-        calls.insert(calls.end(), c.calls.begin(), c.calls.end());
-        EXPECT_EQ(services.calls, calls) << c.name;
-        if (c.continueMission >= 0) {
-            EXPECT_EQ(slots.HeaderMission("Continue"), uint32_t(c.continueMission)) << c.name;
-        }
-        game.reset();
-    }
-    EXPECT_NE(slots.FindSlot("Slot8"), nullptr);
-    EXPECT_EQ(slots.HeaderMission("Slot8"), 12u);
-}
-
-TEST_F(KTGameEndCodesTest, TheInGameMenusSaveIsMadeAtOnceAndLowersTheBonus)
-{
-    const struct {
-        uint32_t bonus, after;
-    } cases[] = {{25, 15}, {10, 0}, {5, 0}};
-    for (const auto& c : cases) {
-        const std::string name = "Menu" + std::to_string(c.bonus);
-        services.menu = {8, slots.GetOrCreateSlot(u"", name)};
-        slots.bonus = c.bonus;
-        services.calls.clear();
-        services.passes = 0;
-        KTApplication::ResetFlags();
-        KTApplication::SetActive(true);
-        MakeGame();
-        services.tick = [this](int pass) {
-            if (pass == 2) game->RequestInGameMenu();
-            if (pass == 4) KTApplication::RequestQuit();
-            return 0;
+    const auto resultText = [](std::u16string text) {
+        return [text](T& t) { EXPECT_EQ(t.services.resultText, text); };
+    };
+    const auto menuSave = [](uint32_t bonus) {
+        return Call([bonus](T& t) -> KTSaveGame* {
+            t.services.menu = {EndCode::Save, t.slots.GetOrCreateSlot(u"", "Menu" + std::to_string(bonus))};
+            t.slots.bonus = bonus;
+            t.menuAtSecondPass = true;
+            return nullptr;
+        });
+    };
+    const auto menuSaved = [](uint32_t bonus, uint32_t after) {
+        return [bonus, after](T& t) {
+            EXPECT_EQ(t.slots.bonus, after);
+            EXPECT_EQ(t.slots.HeaderMission("Menu" + std::to_string(bonus)), 12u);
+            EXPECT_EQ(t.game->GetEndCode(), EndCode::None);
         };
-        EXPECT_EQ(game->Run(), 6) << c.bonus;
-        EXPECT_EQ(services.passes, 4) << "the mission goes on after the save";
-        EXPECT_EQ(slots.bonus, c.after) << c.bonus;
-        EXPECT_EQ(slots.HeaderMission(name), 12u) << c.bonus;
-        EXPECT_EQ(game->GetEndCode(), 0);
-        const std::vector<std::string> calls = {"SoundMode 3", "SoundMode 2", "InGameMenu", "RefreshElementsConfig",
-                                                "SoundMode 3"};
-        EXPECT_EQ(services.calls, calls) << c.bonus;
-        game.reset();
-    }
-    // A menu left for a load or with nothing chosen saves nothing.
-    services.menu = {7, nullptr};
-    slots.bonus = 25;
-    KTApplication::ResetFlags();
-    KTApplication::SetActive(true);
-    services.passes = 0;
-    MakeGame();
-    services.tick = [this](int pass) {
-        if (pass == 2) game->RequestInGameMenu();
-        if (pass == 4) KTApplication::RequestQuit();
-        return 0;
     };
-    EXPECT_EQ(game->Run(), 6);
-    EXPECT_EQ(slots.bonus, 25u);
+    const std::vector<std::string> failed = {"Jingle MissionLostSideZero", "MissionResult", "SoundMode Menu"};
+    const std::vector<std::string> menuCalls = {"SoundMode Menu", "InGameMenu", "RefreshElementsConfig",
+                                                "SoundMode Game"};
+    const std::string unwritable = "Unable to access to the file";
+    const Row rows[] = {
+        {"go on", EndCode::None, none, EndCode::QuitToTitle, 4, {}},
+        {"failed, to the title", EndCode::FailedToTitle, none, EndCode::QuitToTitle, 2, failed},
+        {"won",
+         EndCode::Accomplished,
+         none,
+         EndCode::Accomplished,
+         2,
+         {"Jingle MissionWon", "Debriefing", "SoundMode Menu"},
+         "",
+         [](T& t) { EXPECT_EQ(t.slots.HeaderMission("Continue"), 0u) << "a save between missions"; }},
+        {"failed, to the map", EndCode::FailedToMap, none, EndCode::FailedToMap, 2, failed},
+        {"to the map", EndCode::ToCampaignMap, none, EndCode::ToCampaignMap, 2, {"SoundMode Menu"}},
+        {"restart", EndCode::Restart, none, EndCode::QuitToTitle, 4, {}},
+        {"quit to the title",
+         EndCode::QuitToTitle,
+         none,
+         EndCode::QuitToTitle,
+         2,
+         {},
+         "",
+         [](T& t) { EXPECT_EQ(t.slots.HeaderMission("Continue"), 12u); }},
+        {"load, same mission",
+         EndCode::Load,
+         [](T& t) { return t.SavedSlot("Slot1", 12); },
+         EndCode::QuitToTitle,
+         4,
+         {}},
+        {"load, missing file",
+         EndCode::Load,
+         [](T& t) { return t.slots.GetOrCreateSlot(u"", "Empty"); },
+         EndCode::QuitToTitle,
+         4,
+         {}},
+        {"load, other mission",
+         EndCode::Load,
+         [](T& t) { return t.SavedSlot("Slot1", 30); },
+         EndCode::Load,
+         2,
+         {}},
+        {"save",
+         EndCode::Save,
+         [](T& t) { return t.slots.GetOrCreateSlot(u"", "Slot8"); },
+         EndCode::QuitToTitle,
+         4,
+         {},
+         "",
+         [](T& t) { EXPECT_EQ(t.slots.HeaderMission("Slot8"), 12u); }},
+        {"save into a slot in a missing folder",
+         EndCode::Save,
+         [](T& t) { return t.slots.GetOrCreateSlot(u"", "missing/Slot"); },
+         EndCode::QuitToTitle,
+         4,
+         {},
+         unwritable},
+        // The pages may turn the end into a load, or a won mission into a failed one.
+        {"won, the debriefing loads",
+         EndCode::Accomplished,
+         [](T& t) {
+             t.services.debriefing = {{EndCode::Load, t.SavedSlot("Slot1", 12)}};
+             return nullptr;
+         },
+         EndCode::QuitToTitle,
+         4,
+         {"Jingle MissionWon", "Debriefing", "SoundMode Menu", "SoundMode Game"}},
+        {"won, the debriefing fails it",
+         EndCode::Accomplished,
+         [](T& t) -> KTSaveGame* {
+             t.services.debriefing = {{EndCode::FailedToTitle, nullptr}};
+             return nullptr;
+         },
+         EndCode::QuitToTitle,
+         2,
+         {"Jingle MissionWon", "Debriefing", "SoundMode Menu", "Jingle MissionLostSideZero", "MissionResult", "SoundMode Menu"}},
+        {"failed, the result page loads",
+         EndCode::FailedToMap,
+         [](T& t) {
+             t.services.result = {{EndCode::Load, t.SavedSlot("Slot1", 12)}};
+             return nullptr;
+         },
+         EndCode::QuitToTitle,
+         4,
+         {"Jingle MissionLostSideZero", "MissionResult", "SoundMode Menu", "SoundMode Game"}},
+        // Why the mission failed, as the result page is told.
+        {"failed, all out", EndCode::FailedToTitle, failedWith(true, true, true, 0), EndCode::QuitToTitle, 2,
+         failed, "", resultText(u"All out")},
+        {"failed, one lost", EndCode::FailedToTitle, failedWith(false, true, true, 0), EndCode::QuitToTitle,
+         2, failed, "", resultText(u"Ada lost, 100% gone %s")},  // our own fields: the stray % is text
+        {"failed by the end flag, side zero", EndCode::FailedToTitle, failedWith(false, false, true, 0),
+         EndCode::QuitToTitle, 2, failed, "", resultText(u"Side zero ends")},
+        {"failed by the end flag, another side",
+         EndCode::FailedToTitle,
+         failedWith(false, false, true, 5),
+         EndCode::QuitToTitle,
+         2,
+         {"Jingle MissionLostOtherSide", "MissionResult", "SoundMode Menu"},
+         "",
+         resultText(u"Side one ends")},
+        {"failed, the mission's own text", EndCode::FailedToTitle, failedWith(false, false, false, 0),
+         EndCode::QuitToTitle, 2, failed, "",
+         [](T& t) {
+             EXPECT_EQ(t.services.resultText, u"");
+             EXPECT_EQ(t.slots.calls.back(), "EndMission(lost)");
+         }},
+        // The in-game menu's save is made at once and lowers the save bonus by 10, to 0.
+        {"menu save, bonus 25", EndCode::None, menuSave(25), EndCode::QuitToTitle, 4, menuCalls, "",
+         menuSaved(25, 15)},
+        {"menu save, bonus 10", EndCode::None, menuSave(10), EndCode::QuitToTitle, 4, menuCalls, "",
+         menuSaved(10, 0)},
+        {"menu save, bonus 5", EndCode::None, menuSave(5), EndCode::QuitToTitle, 4, menuCalls, "",
+         menuSaved(5, 0)},
+        {"menu left for a load saves nothing", EndCode::None,
+         [](T& t) -> KTSaveGame* {
+             t.services.menu = {EndCode::Load, nullptr};
+             t.slots.bonus = 25;
+             t.menuAtSecondPass = true;
+             return nullptr;
+         },
+         EndCode::QuitToTitle, 4, menuCalls, "", [](T& t) { EXPECT_EQ(t.slots.bonus, 25u); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        KTSaveGame* slot = row.call(*this);
+        services.calls.clear();
+        testsupport::CollectWarnings warnings;
+        EXPECT_EQ(RunWith(row.code, slot), row.result);
+        EXPECT_EQ(services.passes, row.passes);
+        std::vector<std::string> calls{"SoundMode Game"};
+        calls.insert(calls.end(), row.calls.begin(), row.calls.end());
+        EXPECT_EQ(services.calls, calls);
+        if (row.warning.empty())
+            EXPECT_TRUE(warnings.texts.empty()) << warnings.texts.front();
+        else
+            EXPECT_TRUE(warnings.Saw(row.warning)) << row.warning;
+        if (row.check) row.check(*this);
+    }
 }
 
-TEST_F(KTGameEndCodesTest, PagesMayTurnTheEndIntoALoad)
+TEST_F(KTGameEndCodesTest, TheMainLoopsMissionsSaveAtTheStartAndLoadTheChosenSavegame)
 {
-    KTSaveGame* slot = slots.GetOrCreateSlot(u"", "Slot1");
-    MakeGame();
-    ASSERT_TRUE(game->SerializeGame(12, 77, slot, true));
-    game.reset();
-
-    services.debriefing = {{7, slot}};
-    EXPECT_EQ(RunWith(2), 6);
-    EXPECT_EQ(services.passes, 4) << "a won mission whose debriefing loads a savegame goes on";
-    game.reset();
-
-    services.debriefing = {{1, nullptr}};  // the debriefing fails the mission after all
-    services.passes = 0;
-    KTApplication::ResetFlags();
-    KTApplication::SetActive(true);
-    EXPECT_EQ(RunWith(2), 6);
-    EXPECT_EQ(services.passes, 2);
-    game.reset();
-
-    services.debriefing.reset();
-    services.result = {{7, slot}};
-    services.passes = 0;
-    KTApplication::ResetFlags();
-    KTApplication::SetActive(true);
-    EXPECT_EQ(RunWith(3), 6);
-    EXPECT_EQ(services.passes, 4);
-}
-
-TEST_F(KTGameEndCodesTest, TheResultPageTellsWhyTheMissionFailed)
-{
-    struct Case {
-        bool allOut, lost, endFlag;
-        int32_t side;
-        std::u16string text;
-    };
-    const Case cases[] = {
-        {true, true, true, 0, u"All out"},
-        {false, true, true, 0, u"Ada lost, 100% gone %s"},  // our own fields: the stray % is text
-        {false, false, true, 0, u"Side zero ends"},
-        {false, false, true, 5, u"Side one ends"},
-        {false, false, false, 0, u""},  // the mission's own result text
-    };
-    for (const Case& c : cases) {
-        services.allOut = c.allOut, services.lost = c.lost, services.endFlag = c.endFlag;
-        slots.side = c.side;
-        services.passes = 0;
-        KTApplication::ResetFlags();
-        KTApplication::SetActive(true);
-        EXPECT_EQ(RunWith(1), 6);
-        EXPECT_EQ(services.resultText, c.text);
-        game.reset();
-    }
-    EXPECT_EQ(slots.calls.back(), "EndMission(lost)");
+    KTSaveGame* chosen = SavedSlot("Chosen", 12);  // its history is empty
+    KTGameMissionServices missions;
+    missions.CreateGame(nullptr);
+    missions.AutoSaveAtStart(true);
+    EXPECT_EQ(slots.HeaderMission("Restart"), 12u) << "every mission saves \"Restart\" at its start";
+    KTGame::GetCurrent()->GetHistory().Add(u"before the load");
+    missions.LoadSaveGame(chosen);
+    EXPECT_TRUE(KTGame::GetCurrent()->GetHistory().Lines().empty()) << "the savegame's history came in";
+    missions.DeleteGame();
 }
 
 TEST_F(KTGameEndCodesTest, QuickSaveAndQuickLoadThroughTheBus)
 {
     MakeGame();
     game->GetHistory().Add(u"one");
-    KTMessageCode save(5);
+    KTMessageCode save(GameCommand::QuickSave);
     KTMessenger::GetInstance()->Dispatch(save);
     game->GetHistory().Add(u"two");
     KTMessenger::GetInstance()->Dispatch(save);
     EXPECT_EQ(slots.HeaderMission("QuickSave"), 12u);
     EXPECT_NE(slots.File("ExQuickSave"), slots.File("QuickSave"));
 
-    KTMessenger::GetInstance()->modeFlag7 = true;
-    KTMessageCode load(6);
+    KTMessenger::GetInstance()->alternateMode = true;
+    KTMessageCode load(GameCommand::QuickLoad);
     KTMessenger::GetInstance()->Dispatch(load);
-    EXPECT_EQ(game->GetEndCode(), 7);
+    EXPECT_EQ(game->GetEndCode(), EndCode::Load);
     EXPECT_EQ(game->GetEndArgument(), slots.FindSlot("ExQuickSave"));
     services.tick = [](int pass) {
         if (pass == 2) KTApplication::RequestQuit();
-        return 0;
+        return EndCode::None;
     };
     game->GetHistory().Add(u"three");
-    EXPECT_EQ(game->Run(), 6);
+    EXPECT_EQ(game->Run(), EndCode::QuitToTitle);
     EXPECT_EQ(game->GetHistory().Lines(), (std::vector<std::u16string>{u"one"}));
 }
 

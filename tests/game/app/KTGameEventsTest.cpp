@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +12,7 @@
 #include "QFLibNG/QFSoftwareCursor.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTGameDataServices.h"
-#include "game/app/KTGameServicesStandIn.h"
+#include "game/app/KTStandIns.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
@@ -19,10 +20,14 @@
 #include "game/app/KTShortBriefings.h"
 #include "tools/MemorySurfaceHost.h"
 
+#include "CodeNames.h"
 #include "MissionTestSetup.h"
 #include "SaveSlotFiles.h"
 
 namespace {
+
+using G = GameCommand;
+using E = ElementCommand;
 
 char g_elements[4];
 KTElement* Element(int i) { return reinterpret_cast<KTElement*>(&g_elements[i]); }
@@ -39,7 +44,7 @@ class PortraitServices : public KTGameServicesStandIn {
 public:
     std::vector<std::string> calls;
     std::vector<KTElement*> pcs{Element(0), Element(1)};
-    KTElement* banded = nullptr;  // the PC with the band flag 7
+    KTElement* banded = nullptr;  // the PC with band flag 7
     KTElement* withPortrait = Element(1);
     std::vector<uint16_t> keys;
     size_t keysToFinish = 2;
@@ -47,9 +52,21 @@ public:
     void Note(const std::string& call) { calls.push_back(call); }
     std::vector<KTElement*> GetPlayerCharacters() override { return pcs; }
     bool IsBandFlagged(KTElement* pc, int32_t band) override { return band == 7 && pc == banded; }
-    bool HasPortrait(KTElement* e) override { return e == withPortrait; }
+    std::vector<KTElement*> portraits;  // beside withPortrait
+    bool HasPortrait(KTElement* e) override
+    {
+        return e && (e == withPortrait || std::count(portraits.begin(), portraits.end(), e) > 0);
+    }
     void ActivatePortrait(KTElement* e) override { Note("on " + Name(e)); }
     void DeactivatePortrait(KTElement* e) override { Note("off " + Name(e)); }
+    std::vector<KTElement*> restored, selected, persistent;  // operation 9 answers true for restored
+    bool PortraitOperation9(KTElement* e) override { return std::count(restored.begin(), restored.end(), e) > 0; }
+    bool IsInSelection(KTElement* e) override { return std::count(selected.begin(), selected.end(), e) > 0; }
+    bool HasPersistentStateFlag(KTElement* e) override
+    {
+        return std::count(persistent.begin(), persistent.end(), e) > 0;
+    }
+    void ResetPopupText() override { Note("popup reset"); }
     void SetPortraitOperation13(KTElement* e, bool on) override { Note("op13 " + Name(e) + (on ? " 1" : " 0")); }
     void RefreshPortrait(KTElement* e) override { Note("refresh " + Name(e)); }
     void NotifySelectedInventories(void* value) override
@@ -88,10 +105,11 @@ public:
     {
         Note("menu");
         displayChanged = displayChanges-- > 0;
-        return displayChanged ? KTPendingRequest{7, nullptr} : KTPendingRequest{5, nullptr};
+        return displayChanged ? KTPendingRequest{EndCode::Load, nullptr}
+                              : KTPendingRequest{EndCode::Restart, nullptr};
     }
     void BeginDraw() override { Note("BeginDraw"); }
-    void SetSoundMode(int32_t mode, bool) override { Note("sound " + std::to_string(mode)); }
+    void SetSoundMode(SoundMode mode, bool) override { Note("sound " + apptest::Name(mode)); }
     void UpdateView() override { Note("view"); }
     void UpdateInterface() override { Note("interface"); }
     void RefreshElementsConfig() override { Note("elements"); }
@@ -106,16 +124,16 @@ public:
     }
 };
 
-// What reached the bus after the mission's handler, as "category:code:value".
+// What reached the bus after the mission's handler, as "game LeaveMission v0" or
+// "element BandAnswer v7".
 class Followers : public KTMessageListener {
 public:
     bool HandleEvent(KTMessage& message) override
     {
-        int32_t code = -1;
-        if (auto* c = dynamic_cast<KTMessageCode*>(&message)) code = c->code;
-        if (auto* d = dynamic_cast<KTMessageData*>(&message)) code = d->code;
-        sent.push_back(std::to_string(message.category) + ":" + std::to_string(code) + ":" +
-                       std::to_string(message.value));
+        std::string what = "other";
+        if (auto* c = dynamic_cast<KTMessageCode*>(&message)) what = "game " + apptest::Name(c->code);
+        if (auto* d = dynamic_cast<KTMessageData*>(&message)) what = "element " + apptest::Name(d->code);
+        sent.push_back(what + " v" + std::to_string(message.value));
         return true;
     }
     std::vector<std::string> sent;
@@ -169,12 +187,12 @@ protected:
         for (const auto& entry : game->GetOnScreenTexts().Entries()) shown.push_back(entry.text);
         return shown;  // newest first
     }
-    void Element(int32_t code, KTElement* e, int32_t value = 0, void* second = nullptr)
+    void Element(ElementCommand code, KTElement* e, int32_t value = 0, void* second = nullptr)
     {
         KTMessageData message(code, e, value, second);
         game->HandleEvent(message);
     }
-    void Command(int32_t code)
+    void Command(GameCommand code)
     {
         KTMessageCode message(code);
         game->HandleEvent(message);
@@ -195,71 +213,71 @@ TEST_F(KTGameEventsTest, ElementCommandsReachThePortraitsAndFollowUps)
 {
     KTElement* const none = nullptr;
     const struct {
-        int32_t code;
+        ElementCommand code;
         KTElement* element;
         int32_t value;
         KTElement* banded;
         std::vector<std::string> calls;
         std::vector<std::string> sent;
     } cases[] = {
-        {1, none, 7, none, {}, {"2:8:7"}},
-        {1, none, 7, ::Element(1), {}, {}},  // a PC has the band flag
-        {1, ::Element(0), 7, none, {}, {}},
-        {3, none, 2, none, {}, {"2:8:2"}},
-        {4, none, 3, none, {}, {"2:8:3"}},
-        {4, ::Element(0), 3, none, {}, {}},
-        {11, ::Element(0), 0, none, {"op13 e0 1"}, {}},
-        {12, ::Element(0), 0, none, {"op13 e0 0"}, {}},
-        {13, none, 0, none, {"on e0", "on e1"}, {}},
-        {15, ::Element(2), 0, none, {"on e2"}, {}},
-        {14, ::Element(1), 0, none, {"on e1"}, {}},
-        {16, ::Element(0), 0, none, {}, {}},  // no portrait
-        {14, none, 0, none, {}, {}},
-        {19, none, 0, none, {"off e0", "off e1"}, {}},
-        {19, ::Element(1), 0, none, {"off e1"}, {}},
-        {42, ::Element(1), 0, none, {"refresh e1"}, {}},
-        {42, none, 0, none, {}, {}},
-        {7, ::Element(1), 0, none, {}, {}},  // not the mission's
+        {E::BandCheck, none, 7, none, {}, {"element BandAnswer v7"}},
+        {E::BandCheck, none, 7, ::Element(1), {}, {}},  // a PC has the band flag
+        {E::BandCheck, ::Element(0), 7, none, {}, {}},
+        {E::BandNotice, none, 2, none, {}, {"element BandAnswer v2"}},
+        {E::SecondBandNotice, none, 3, none, {}, {"element BandAnswer v3"}},
+        {E::SecondBandNotice, ::Element(0), 3, none, {}, {}},
+        {E::PortraitOperationOn, ::Element(0), 0, none, {"op13 e0 1"}, {}},
+        {E::PortraitOperationOff, ::Element(0), 0, none, {"op13 e0 0"}, {}},
+        {E::SelectAlone, none, 0, none, {"on e0", "on e1"}, {}},
+        {E::AddToSelection, ::Element(2), 0, none, {"on e2"}, {}},
+        {E::SelectAloneWithVoice, ::Element(1), 0, none, {"on e1"}, {}},
+        {E::AddToSelectionWithVoice, ::Element(0), 0, none, {}, {}},  // no portrait
+        {E::SelectAloneWithVoice, none, 0, none, {}, {}},
+        {E::Deselect, none, 0, none, {"off e0", "off e1"}, {}},
+        {E::Deselect, ::Element(1), 0, none, {"off e1"}, {}},
+        {E::RefreshPortrait, ::Element(1), 0, none, {"refresh e1"}, {}},
+        {E::RefreshPortrait, none, 0, none, {}, {}},
+        {E::SelectionDone, ::Element(1), 0, none, {}, {}},  // not the mission's
     };
     for (const auto& c : cases) {
         services.calls.clear();
         followers.sent.clear();
         services.banded = c.banded;
         Element(c.code, c.element, c.value);
-        EXPECT_EQ(services.calls, c.calls) << c.code << " " << Name(c.element);
-        EXPECT_EQ(followers.sent, c.sent) << c.code << " " << Name(c.element);
+        EXPECT_EQ(services.calls, c.calls) << apptest::Name(c.code) << " " << Name(c.element);
+        EXPECT_EQ(followers.sent, c.sent) << apptest::Name(c.code) << " " << Name(c.element);
     }
-    Element(46, nullptr, 0, reinterpret_cast<void*>(uintptr_t(9)));
+    Element(E::NotifyInventories, nullptr, 0, reinterpret_cast<void*>(uintptr_t(9)));
     EXPECT_EQ(services.calls.back(), "inventories 9");
 }
 
 TEST_F(KTGameEventsTest, FlaggedPortraitsAreKeptInOrderAndClearedTogether)
 {
-    Element(49, ::Element(0));
-    Element(49, ::Element(1));
-    Element(49, ::Element(0));
+    Element(E::FlagPortrait, ::Element(0));
+    Element(E::FlagPortrait, ::Element(1));
+    Element(E::FlagPortrait, ::Element(0));
     EXPECT_EQ(game->GetFlaggedPortraits(), (std::vector<KTElement*>{::Element(0), ::Element(1), ::Element(0)}));
-    Element(50, ::Element(0));  // every occurrence
+    Element(E::UnflagPortrait, ::Element(0));  // every occurrence
     EXPECT_EQ(game->GetFlaggedPortraits(), (std::vector<KTElement*>{::Element(1)}));
-    Element(49, ::Element(2));
+    Element(E::FlagPortrait, ::Element(2));
     services.calls.clear();
-    Element(51, nullptr);
+    Element(E::UnflagAllPortraits, nullptr);
     EXPECT_TRUE(game->GetFlaggedPortraits().empty());
     EXPECT_EQ(services.calls, (std::vector<std::string>{"flag e1 0", "flag e2 0"}));
 }
 
 TEST_F(KTGameEventsTest, CursorPulseAndSoftwareCursorCommands)
 {
-    Element(5, nullptr);
+    Element(E::ArmAction, nullptr);
     EXPECT_EQ(input.Cursor().Style().pulseMode, 1);
-    Element(6, nullptr);
+    Element(E::DisarmAction, nullptr);
     EXPECT_EQ(input.Cursor().Style().pulseMode, 0);
 
-    Command(21);
+    Command(G::BlockInput);
     EXPECT_FALSE(input.IsSoftwareCursorOn());
     input.SetCursorPosition(QFGeoPoint2D(120, 80));
     input.SetHotSpot(QFGeoPoint2D(3, 4));
-    Command(22);
+    Command(G::UnblockInput);
     EXPECT_TRUE(input.IsSoftwareCursorOn());
     EXPECT_EQ(services.GetPointerPosition().x, 120);
     EXPECT_EQ(services.GetPointerPosition().y, 80);
@@ -269,15 +287,15 @@ TEST_F(KTGameEventsTest, CursorPulseAndSoftwareCursorCommands)
 
 TEST_F(KTGameEventsTest, GameCommandsPassedOnOrToldTheInterface)
 {
-    Command(45);
-    EXPECT_EQ(followers.sent, (std::vector<std::string>{"0:35:0"}));
-    Command(50);
+    Command(G::QuitButton);
+    EXPECT_EQ(followers.sent, (std::vector<std::string>{"game LeaveMission v0"}));
+    Command(G::SetFloorFromView);
     EXPECT_EQ(services.calls, (std::vector<std::string>{"floor"}));
 
     services.calls.clear();
     input.QueueEvent(QFInputEvent::Keyboard, QFInputRecord{});
     input.SetCursorPosition(QFGeoPoint2D(10, 20));
-    Command(39);
+    Command(G::ResetInput);
     EXPECT_EQ(services.calls, (std::vector<std::string>{"reset interface"}));
     EXPECT_EQ(services.GetPointerPosition().x, 10);
     EXPECT_EQ(input.EventCount(), 0u);
@@ -287,11 +305,12 @@ TEST_F(KTGameEventsTest, TheMenuOpensAtOnceAndAgainWhileTheDisplayChanges)
 {
     services.displayChanges = 2;
     input.QueueEvent(QFInputEvent::Keyboard, QFInputRecord{});
-    Command(31);
-    const std::vector<std::string> calls = {"BeginDraw", "sound 2", "menu",     "view",    "interface", "menu",
-                                            "view",      "interface", "menu", "elements", "reset interface"};
+    Command(G::InGameMenu);
+    const std::vector<std::string> calls = {"BeginDraw", "sound Menu", "menu",           "view",
+                                            "interface", "menu",       "view",           "interface",
+                                            "menu",      "elements",   "reset interface"};
     EXPECT_EQ(services.calls, calls);
-    EXPECT_EQ(game->GetEndCode(), 5) << "the last opening's choice";
+    EXPECT_EQ(game->GetEndCode(), EndCode::Restart) << "the last opening's choice";
     EXPECT_EQ(input.EventCount(), 0u);
 }
 
@@ -308,10 +327,10 @@ TEST_F(KTGameEventsTest, CodeEntryTakesKeysUntilTheLineEndsAndRestoresTheCursor)
             record.data = 0;
             input.QueueEvent(QFInputEvent::Keyboard, record);
         }
-        Command(29);  // its end comes back to the mission through the bus
+        Command(G::EnterCode);  // EndEnterCode comes back to the mission through the bus
         EXPECT_EQ(services.keys, (std::vector<uint16_t>{QFThreadedInput::KeyUp, QFThreadedInput::KeyDown}));
         ASSERT_FALSE(followers.sent.empty());
-        EXPECT_EQ(followers.sent[0], "0:30:0");
+        EXPECT_EQ(followers.sent[0], "game EndEnterCode v0");
         EXPECT_EQ(input.IsSoftwareCursorOn(), cursorOn);
     }
 }
@@ -383,6 +402,27 @@ TEST_F(KTGameEventsTest, ShortBriefingsAreRecordedShownAndAcknowledgedAfterTenTi
                                                   u"Briefing 100% : Cross the river"}));
     EXPECT_EQ(Shown().front(), u"Briefing 100% : Cross the river");
     EXPECT_EQ(data.record.calls.back(), "ack 12");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KTGameEventsTest, AfterALoadThePortraitsFollowTheLoadedSelection)
+{
+    // e0 selected, e1 unselected with its persistent flag, e2 unselected without it, e3 selected
+    // but its portrait object does not restore, and a PC without a portrait.
+    services.pcs = {::Element(0), ::Element(1), ::Element(2), ::Element(3), nullptr};
+    services.portraits = {::Element(0), ::Element(1), ::Element(2), ::Element(3)};
+    services.restored = {::Element(0), ::Element(1), ::Element(2), nullptr};
+    services.selected = {::Element(0), ::Element(3), nullptr};
+    services.persistent = {::Element(1), nullptr};
+    game->GetSaves().savedFlagB = true;
+    services.calls.clear();
+    KTMissionSaveHost& host = *game;  // the savegames call it through their host
+    host.RestoreAfterLoad();
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"on e0", "off e1", "popup reset"}));
+    EXPECT_TRUE(game->GetSaves().savedFlagA);
 }
 
 }  // namespace

@@ -42,15 +42,33 @@ TEST(KTGraphicConfig, ANewConfigurationSavesItsDefaultsAndReadsBack)
         ASSERT_EQ(file.Open(path, QFFile::ModeRead), 0);
         ASSERT_TRUE(config.Serialize(file));
     }
-    EXPECT_EQ(config.switch1, 0);
-    EXPECT_EQ(config.switch2, 1);
-    EXPECT_EQ(config.switch3, 0);
+    EXPECT_EQ(config.zeroStrengthEffects, 0);
+    EXPECT_EQ(config.elementDisplaySwitch, 1);
+    EXPECT_EQ(config.spareSwitch, 0);
     EXPECT_EQ(config.screenSize, QFGeoPoint2D(1024.0f, 768.0f));
     QFFile again;
     ASSERT_EQ(again.Open(path + ".2", QFFile::ModeWrite), 0);
     ASSERT_TRUE(config.Serialize(again));
     again.Close();
     EXPECT_EQ(testsupport::ReadFile(path + ".2"), changed);
+}
+
+TEST(KTGraphicConfig, AScreenSizeThatCannotBeReadFails)
+{
+    testsupport::ScratchDir dir;
+    const std::string path = dir / "graphics.bin";
+    const std::string whole =
+        fixtures::ByteWriter().Bytes(Signature("KTGraphicConfig")).U8(1).U8(1).U8(1).U32(0x44800000).U32(0x44400000).Str();
+    for (size_t cut : {whole.size() - 1, whole.size() - 4, whole.size() - 8}) {
+        SCOPED_TRACE(cut);
+        testsupport::WriteFile(path, whole.substr(0, cut));
+        testsupport::CollectWarnings warnings;
+        KTGraphicConfig config;
+        QFFile file;
+        ASSERT_EQ(file.Open(path, QFFile::ModeRead), 0);
+        EXPECT_FALSE(config.Serialize(file));
+        EXPECT_FALSE(warnings.texts.empty()) << "the failure is reported";
+    }
 }
 
 TEST(KTGraphicConfig, ATruncatedSwitchFailsAndAWrongSignatureIsFatal)

@@ -96,4 +96,17 @@ TEST_F(KeyConfigTest, IndexOfKeyFindsTheLowestEntry)
     EXPECT_EQ(config.IndexOfKey(58), KTKeyConfig::kNotFound);
 }
 
+TEST_F(KeyConfigTest, AKeyCodeThatNoKeyHasLoadsUnbound)
+{
+    WriteSet("keyset1.cfg", fixtures::KeySetBytes(2, fixtures::OutOfRangeKeySet()));
+    KTKeyConfig config;
+    EXPECT_EQ(config.KeyAt(0), 0) << "0x0100";
+    EXPECT_EQ(config.KeyAt(14), 0) << "0xFFFF";
+    for (uint16_t i = 1; i < 14; ++i) EXPECT_EQ(config.KeyAt(i), fixtures::DemoKeySet(0)[i]) << i;
+    EXPECT_EQ(config.KeyAt(15), fixtures::DemoKeySet(0)[15]);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("Key 0 of the key set holds the code 256"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("Key 14 of the key set holds the code 65535"), std::string::npos) << warnings[1];
+}
+
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(LaunchSettingsTest, VersionValuesAreWrittenToTheProductKey)
     EXPECT_EQ(text, "v1.1.007 (demo)");
 }
 
-TEST_F(LaunchSettingsTest, LanguageFolderFromTheRegistryOnlyWhenItIsALanguageId)
+TEST_F(LaunchSettingsTest, LanguageFolderFromTheRegistryWhenItsFolderExists)
 {
     struct Case {
         const char* what;
@@ -177,10 +177,13 @@ TEST_F(LaunchSettingsTest, LanguageFolderFromTheRegistryOnlyWhenItIsALanguageId)
         {"the list's order, not the folders'", std::nullopt, {"1041", "2057"}, "2057"},
         {"a valid stored id wins", "1040", {"1033", "1040"}, "1040"},
         {"a stored id without its folder", "1040", {"1033", "1036"}, "1033"},
-        {"a folder that is no language id", "Data", {"Data", "3082"}, "3082"},
-        {"a path out of the game's folder", "..", {"1031"}, "1031"},
+        {"any existing folder is taken", "Deutsch", {"Deutsch", "3082"}, "Deutsch"},
+        {"an id with a trailing blank", "1033 ", {"1033 ", "1036"}, "1033 "},
+        {"the parent folder is refused", "..", {"1031"}, "1031"},
+        {"a name holding .. is refused", "..1033", {"..1033", "1031"}, "1031"},
+        {"a path is refused", "lang/1033", {"lang/1033", "1031"}, "1031"},
+        {"a Windows path is refused", "lang\\1033", {"lang/1033", "1031"}, "1031"},
         {"a value too long for the buffer", "103100000000", {"103100000000", "1036"}, "1036"},
-        {"an id with a trailing blank", "1033 ", {"1033 ", "1036"}, "1036"},
         {"nothing exists", "1033", {}, ""},
     };
     for (const Case& c : cases) {

@@ -42,23 +42,24 @@ const char* StageName(KTLoopStage stage)
 TEST(MainLoop, EveryResultLeadsToItsNextStage)
 {
     using Setup = std::function<void(World&)>;
-    auto title = [](int32_t result, KTSaveGame* slot = nullptr) {
+    auto title = [](TitleResult result, KTSaveGame* slot = nullptr) {
         return [=](World& t) { t.services.titleChoices = {KTTitleChoice{result, slot}}; };
     };
-    auto slots = [](bool withContinue, bool withRestart, KTSaveGame* newer, int32_t result = 2) {
+    auto slots = [](bool withContinue, bool withRestart, KTSaveGame* newer,
+                    TitleResult result = TitleResult::Play) {
         return [=](World& t) {
             t.OfferSlots(withContinue, withRestart);
             t.services.newerSlot = newer;
             t.services.titleChoices = {KTTitleChoice{result, nullptr}};
         };
     };
-    auto map = [](int32_t result, KTMissionEntry* mission = nullptr) {
+    auto map = [](MapResult result, KTMissionEntry* mission = nullptr) {
         return [=](World& t) {
             t.services.mapResults = {result};
             if (mission) t.services.missionAfterMap = mission;
         };
     };
-    auto mission = [](int32_t endCode, KTSaveGame* slot = nullptr) {
+    auto mission = [](EndCode endCode, KTSaveGame* slot = nullptr) {
         return [=](World& t) {
             t.loop.CurrentMission() = FakeMission(5);
             t.services.missionEnds = {KTMissionEnd{endCode, slot}};
@@ -70,54 +71,64 @@ TEST(MainLoop, EveryResultLeadsToItsNextStage)
         Setup setup;
         KTLoopStage next;
         std::string currentMission;  // after the step
-        int32_t pendingCode;
+        EndCode pendingCode;
         KTSaveGame* pendingSlot;
     } rows[] = {
-        {"title quit", KTLoopStage::TitleMenu, title(1), KTLoopStage::ShutDown, "null", 0, nullptr},
-        {"title play, no slot", KTLoopStage::TitleMenu, slots(false, false, nullptr), KTLoopStage::MissionTurn,
-         "null", 0, nullptr},
-        {"title play, Continue only", KTLoopStage::TitleMenu, slots(true, false, nullptr), KTLoopStage::MissionTurn,
-         "11", 7, kContinue},
-        {"title play, Restart only", KTLoopStage::TitleMenu, slots(false, true, nullptr), KTLoopStage::MissionTurn,
-         "12", 7, kRestart},
+        {"title quit", KTLoopStage::TitleMenu, title(TitleResult::Quit), KTLoopStage::ShutDown, "null",
+         EndCode::None, nullptr},
+        {"title play, no slot", KTLoopStage::TitleMenu, slots(false, false, nullptr),
+         KTLoopStage::MissionTurn, "null", EndCode::None, nullptr},
+        {"title play, Continue only", KTLoopStage::TitleMenu, slots(true, false, nullptr),
+         KTLoopStage::MissionTurn, "11", EndCode::Load, kContinue},
+        {"title play, Restart only", KTLoopStage::TitleMenu, slots(false, true, nullptr),
+         KTLoopStage::MissionTurn, "12", EndCode::Load, kRestart},
         {"title play, Continue newer", KTLoopStage::TitleMenu, slots(true, true, kContinue),
-         KTLoopStage::MissionTurn, "11", 7, kContinue},
-        {"title play, same time", KTLoopStage::TitleMenu, slots(true, true, nullptr), KTLoopStage::MissionTurn,
-         "12", 7, kRestart},
-        {"title load", KTLoopStage::TitleMenu, title(3, kChosen), KTLoopStage::MissionTurn, "13", 7, kChosen},
-        {"title again", KTLoopStage::TitleMenu, title(4), KTLoopStage::TitleMenu, "null", 0, nullptr},
-        {"title, another value", KTLoopStage::TitleMenu, title(9), KTLoopStage::MissionTurn, "null", 0, nullptr},
-        {"map back to the title", KTLoopStage::MissionTurn, map(1), KTLoopStage::TitleMenu, "null", 0, nullptr},
-        {"map quit", KTLoopStage::MissionTurn, map(2), KTLoopStage::ShutDown, "null", 0, nullptr},
-        {"map goes on without mission", KTLoopStage::MissionTurn, map(0), KTLoopStage::MissionTurn, "null", 0,
-         nullptr},
-        {"map chose a mission", KTLoopStage::MissionTurn, map(3, FakeMission(8)), KTLoopStage::MissionTurn, "8", 0,
-         nullptr},
-        {"map back, mission kept", KTLoopStage::MissionTurn, map(1, FakeMission(8)), KTLoopStage::TitleMenu, "8", 0,
-         nullptr},
-        {"mission accomplished", KTLoopStage::MissionTurn, mission(2), KTLoopStage::MissionTurn, "null", 0, nullptr},
-        {"mission failed to the map", KTLoopStage::MissionTurn, mission(3), KTLoopStage::MissionTurn, "null", 0,
-         nullptr},
-        {"mission to the map", KTLoopStage::MissionTurn, mission(4), KTLoopStage::MissionTurn, "null", 0, nullptr},
-        {"mission failed", KTLoopStage::MissionTurn, mission(1), KTLoopStage::MissionTurn, "null", 0, nullptr},
-        {"mission to the title", KTLoopStage::MissionTurn, mission(6), KTLoopStage::TitleMenu, "null", 0, nullptr},
-        {"mission loads another", KTLoopStage::MissionTurn, mission(7, kChosen), KTLoopStage::MissionTurn, "13", 7,
-         kChosen},
+         KTLoopStage::MissionTurn, "11", EndCode::Load, kContinue},
+        {"title play, same time", KTLoopStage::TitleMenu, slots(true, true, nullptr),
+         KTLoopStage::MissionTurn, "12", EndCode::Load, kRestart},
+        {"title load", KTLoopStage::TitleMenu, title(TitleResult::Load, kChosen), KTLoopStage::MissionTurn,
+         "13", EndCode::Load, kChosen},
+        {"title again", KTLoopStage::TitleMenu, title(TitleResult::ShowAgain), KTLoopStage::TitleMenu, "null",
+         EndCode::None, nullptr},
+        {"title, another value", KTLoopStage::TitleMenu, title(static_cast<TitleResult>(9)),
+         KTLoopStage::MissionTurn, "null", EndCode::None, nullptr},
+        {"map back to the title", KTLoopStage::MissionTurn, map(MapResult::BackToTitle),
+         KTLoopStage::TitleMenu, "null", EndCode::None, nullptr},
+        {"map quit", KTLoopStage::MissionTurn, map(MapResult::Quit), KTLoopStage::ShutDown, "null",
+         EndCode::None, nullptr},
+        {"map goes on without mission", KTLoopStage::MissionTurn, map(static_cast<MapResult>(0)),
+         KTLoopStage::MissionTurn, "null", EndCode::None, nullptr},
+        {"map chose a mission", KTLoopStage::MissionTurn, map(MapResult::Play, FakeMission(8)),
+         KTLoopStage::MissionTurn, "8", EndCode::None, nullptr},
+        {"map back, mission kept", KTLoopStage::MissionTurn, map(MapResult::BackToTitle, FakeMission(8)),
+         KTLoopStage::TitleMenu, "8", EndCode::None, nullptr},
+        {"mission accomplished", KTLoopStage::MissionTurn, mission(EndCode::Accomplished),
+         KTLoopStage::MissionTurn, "null", EndCode::None, nullptr},
+        {"mission failed to the map", KTLoopStage::MissionTurn, mission(EndCode::FailedToMap),
+         KTLoopStage::MissionTurn, "null", EndCode::None, nullptr},
+        {"mission to the map", KTLoopStage::MissionTurn, mission(EndCode::ToCampaignMap),
+         KTLoopStage::MissionTurn, "null", EndCode::None, nullptr},
+        {"mission failed", KTLoopStage::MissionTurn, mission(EndCode::FailedToTitle),
+         KTLoopStage::MissionTurn, "null", EndCode::None, nullptr},
+        {"mission to the title", KTLoopStage::MissionTurn, mission(EndCode::QuitToTitle),
+         KTLoopStage::TitleMenu, "null", EndCode::None, nullptr},
+        {"mission loads another", KTLoopStage::MissionTurn, mission(EndCode::Load, kChosen),
+         KTLoopStage::MissionTurn, "13", EndCode::Load, kChosen},
         {"window closed", KTLoopStage::TitleMenu, [](World&) { KTApplication::RequestQuit(); },
-         KTLoopStage::ShutDown, "null", 0, nullptr},
+         KTLoopStage::ShutDown, "null", EndCode::None, nullptr},
         {"window closed before a mission turn", KTLoopStage::MissionTurn,
          [](World& t) {
              t.loop.CurrentMission() = FakeMission(5);
              KTApplication::RequestQuit();
          },
-         KTLoopStage::ShutDown, "5", 0, nullptr},
-        // The frame loop ends with 6 when the quit flag is set.
+         KTLoopStage::ShutDown, "5", EndCode::None, nullptr},
+        // The frame loop ends with QuitToTitle when the quit flag is set.
         {"window closed during a mission", KTLoopStage::MissionTurn,
          [](World& t) {
              t.loop.CurrentMission() = FakeMission(5);
              t.services.duringFrameLoop = [] { KTApplication::RequestQuit(); };
          },
-         KTLoopStage::ShutDown, "null", 0, nullptr},
+         KTLoopStage::ShutDown, "null", EndCode::None, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -137,11 +148,11 @@ TEST(MainLoop, ALoadedSavegameOfAnotherMissionIsLoadedAfterItsRestartSave)
     World world;
     RecordingServices& s = world.services;
     world.OfferSlots(true, false);
-    s.titleChoices = {KTTitleChoice{2, nullptr}, KTTitleChoice{1, nullptr}};
+    s.titleChoices = {KTTitleChoice{TitleResult::Play, nullptr}, KTTitleChoice{TitleResult::Quit, nullptr}};
     // Mission 11 asks to load a savegame of mission 13; mission 13 ends accomplished, the map
     // goes back to the title, and the player quits.
-    s.missionEnds = {KTMissionEnd{7, kChosen}, KTMissionEnd{2, nullptr}};
-    s.mapResults = {1};
+    s.missionEnds = {KTMissionEnd{EndCode::Load, kChosen}, KTMissionEnd{EndCode::Accomplished, nullptr}};
+    s.mapResults = {MapResult::BackToTitle};
     s.cursorOn = true;
     world.loop.Run();
     const std::vector<std::string> expected = {
@@ -156,7 +167,7 @@ TEST(MainLoop, ALoadedSavegameOfAnotherMissionIsLoadedAfterItsRestartSave)
         "RunTitleMenu",
     };
     EXPECT_EQ(s.log, expected);
-    EXPECT_EQ(world.loop.PendingRequest().code, 0);
+    EXPECT_EQ(world.loop.PendingRequest().code, EndCode::None);
     EXPECT_TRUE(g_launchSettings.leaveRequest);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeNames.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTMessageCode.h"
@@ -32,13 +33,14 @@ std::string Name(const KTElement* e)
     return e == A ? " A" : e == B ? " B" : e == C ? " C" : e ? " ?" : "";
 }
 
-// "game 26", "pointer 3 v1", "element 15 A": what a listener saw.
+// "game Refresh", "pointer Buttons v1", "element AddToSelection A": what a listener saw.
 std::string Describe(const KTMessage& m)
 {
     std::string text;
-    if (auto* c = dynamic_cast<const KTMessageCode*>(&m)) text = "game " + std::to_string(c->code);
-    if (auto* p = dynamic_cast<const KTMessagePoint*>(&m)) text = "pointer " + std::to_string(p->code);
-    if (auto* d = dynamic_cast<const KTMessageData*>(&m)) text = "element " + std::to_string(d->code) + Name(d->element);
+    if (auto* c = dynamic_cast<const KTMessageCode*>(&m)) text = "game " + apptest::Name(c->code);
+    if (auto* p = dynamic_cast<const KTMessagePoint*>(&m)) text = "pointer " + apptest::Name(p->code);
+    if (auto* d = dynamic_cast<const KTMessageData*>(&m))
+        text = "element " + apptest::Name(d->code) + Name(d->element);
     if (m.value != 0) text += " v" + std::to_string(m.value);
     return text;
 }
@@ -103,21 +105,25 @@ protected:
 };
 
 using Send = std::function<void(KTMessenger&)>;
-Send Game(int32_t code, int32_t value = 0)
+using G = GameCommand;
+using E = ElementCommand;
+using P = PointerCode;
+
+Send Game(GameCommand code, int32_t value = 0)
 {
     return [=](KTMessenger& b) {
         KTMessageCode m(code, value);
         b.Dispatch(m);
     };
 }
-Send Pointer(int32_t code, QFGeoPoint2D at, int32_t value = 0)
+Send Pointer(PointerCode code, QFGeoPoint2D at, int32_t value = 0)
 {
     return [=](KTMessenger& b) {
         KTMessagePoint m(code, at, value);
         b.Dispatch(m);
     };
 }
-Send Element(int32_t code, KTElement* e, int32_t value = 0)
+Send Element(ElementCommand code, KTElement* e, int32_t value = 0)
 {
     return [=](KTMessenger& b) {
         KTMessageData m(code, e, value);
@@ -128,27 +134,27 @@ Send Element(int32_t code, KTElement* e, int32_t value = 0)
 using Flags = std::map<std::string, bool>;
 Flags FlagsOf(const KTMessenger& b)
 {
-    return {{"7", b.modeFlag7},           {"8", b.modeFlag8},
-            {"9", b.modeFlag9},           {"slow", b.slowFrames},
-            {"display", b.displayToggle}, {"19", b.modeFlag19},
-            {"reserved", b.reservedFlag}, {"frozen", b.worldFrozen},
-            {"debug", b.debugOverlay},    {"nextDebug", b.nextDebugOverlay},
-            {"held", b.heldStarted},      {"afterClick", b.afterClick},
-            {"armed", b.actionArmed},     {"armedAtClick", b.armedAtClick},
-            {"recording", b.recording},   {"block", b.inputBlock},
+    return {{"alternate", b.alternateMode}, {"scroll", b.scrollFlag},
+            {"click", b.clickFlag},         {"slow", b.slowFrames},
+            {"display", b.displayToggle},   {"secondScroll", b.secondScrollFlag},
+            {"reserved", b.reservedFlag},   {"frozen", b.worldFrozen},
+            {"debug", b.debugOverlay},      {"nextDebug", b.nextDebugOverlay},
+            {"held", b.heldStarted},        {"afterClick", b.afterClick},
+            {"armed", b.actionArmed},       {"armedAtClick", b.armedAtClick},
+            {"recording", b.recording},     {"block", b.inputBlock},
             {"took", b.interfaceTookInput}};
 }
 bool& FlagRef(KTMessenger& b, const std::string& name)
 {
     static const std::map<std::string, bool KTMessenger::*> members = {
-        {"7", &KTMessenger::modeFlag7},           {"8", &KTMessenger::modeFlag8},
-        {"9", &KTMessenger::modeFlag9},           {"slow", &KTMessenger::slowFrames},
-        {"display", &KTMessenger::displayToggle}, {"19", &KTMessenger::modeFlag19},
-        {"reserved", &KTMessenger::reservedFlag}, {"frozen", &KTMessenger::worldFrozen},
-        {"debug", &KTMessenger::debugOverlay},    {"nextDebug", &KTMessenger::nextDebugOverlay},
-        {"held", &KTMessenger::heldStarted},      {"afterClick", &KTMessenger::afterClick},
-        {"armed", &KTMessenger::actionArmed},     {"armedAtClick", &KTMessenger::armedAtClick},
-        {"recording", &KTMessenger::recording},   {"block", &KTMessenger::inputBlock},
+        {"alternate", &KTMessenger::alternateMode}, {"scroll", &KTMessenger::scrollFlag},
+        {"click", &KTMessenger::clickFlag},         {"slow", &KTMessenger::slowFrames},
+        {"display", &KTMessenger::displayToggle},   {"secondScroll", &KTMessenger::secondScrollFlag},
+        {"reserved", &KTMessenger::reservedFlag},   {"frozen", &KTMessenger::worldFrozen},
+        {"debug", &KTMessenger::debugOverlay},      {"nextDebug", &KTMessenger::nextDebugOverlay},
+        {"held", &KTMessenger::heldStarted},        {"afterClick", &KTMessenger::afterClick},
+        {"armed", &KTMessenger::actionArmed},       {"armedAtClick", &KTMessenger::armedAtClick},
+        {"recording", &KTMessenger::recording},     {"block", &KTMessenger::inputBlock},
         {"took", &KTMessenger::interfaceTookInput}};
     return b.*members.at(name);
 }
@@ -159,7 +165,7 @@ bool& FlagRef(KTMessenger& b, const std::string& name)
 // flags change (every flag not named must keep its value).
 TEST_F(Messenger, FollowUpsAndFlagsPerCode)
 {
-    const char* E7 = "element 7";
+    const char* done = "element SelectionDone";
     struct Case {
         const char* name;
         Flags before;  // flags set up front
@@ -170,105 +176,284 @@ TEST_F(Messenger, FollowUpsAndFlagsPerCode)
     };
     const std::vector<Case> cases = {
         // Game commands.
-        {"quick load, nothing armed", {}, Game(6), {"game 6"}, {}},
-        {"quick load disarms first", {{"armed", true}}, Game(6), {"element 6 v1", "game 6"}, {{"armed", false}}},
-        {"7 sets", {}, Game(7), {"game 7"}, {{"7", true}}},
-        {"8 sets", {}, Game(8), {"game 8"}, {{"8", true}}},
-        {"9 sets", {}, Game(9), {"game 9"}, {{"9", true}}},
-        {"10 toggles on", {}, Game(10), {"game 10"}, {{"slow", true}}},
-        {"10 toggles off", {{"slow", true}}, Game(10), {"game 10"}, {{"slow", false}}},
-        {"11 clears 7", {{"7", true}}, Game(11), {"game 11"}, {{"7", false}}},
-        {"12 clears 8", {{"8", true}}, Game(12), {"game 12"}, {{"8", false}}},
-        {"13 with 9 clear is dropped", {}, Game(13), {}, {}},
-        {"13 clears 9", {{"9", true}}, Game(13), {"game 13"}, {{"9", false}}},
-        {"14 toggles debug", {}, Game(14), {"game 14"}, {{"debug", true}}},
-        {"15 plain", {}, Game(15), {"game 15"}, {}},
-        {"17 toggles recording", {{"recording", true}}, Game(17), {"game 17"}, {{"recording", false}}},
-        {"18 interface took input", {}, Game(18), {"game 18"}, {{"took", true}}},
-        {"19 sets", {}, Game(19), {"game 19"}, {{"19", true}}},
-        {"20 clears 19", {{"19", true}}, Game(20), {"game 20"}, {{"19", false}}},
-        {"21 blocks", {}, Game(21), {"game 21"}, {{"block", true}}},
-        {"22 unblocks", {{"block", true}}, Game(22), {"game 22"}, {{"block", false}}},
-        {"27 then 26", {}, Game(27), {"game 27", "game 26"}, {}},
-        {"30 then reset", {{"7", true}}, Game(30), {"game 30", "game 39"}, {{"7", false}}},
-        {"33 then reset", {{"9", true}}, Game(33), {"game 33", "game 39"}, {{"9", false}}},
-        {"49 then 50 with its value", {}, Game(49, 3), {"game 49 v3", "game 50 v3"}, {}},
-        {"element event is game command 43", {},
+        {"quick load, nothing armed", {}, Game(G::QuickLoad), {"game QuickLoad"}, {}},
+        {"quick load disarms first",
+         {{"armed", true}},
+         Game(G::QuickLoad),
+         {"element DisarmAction v1", "game QuickLoad"},
+         {{"armed", false}}},
+        {"alternate mode on", {}, Game(G::AlternateModeOn), {"game AlternateModeOn"}, {{"alternate", true}}},
+        {"scroll flag on", {}, Game(G::ScrollFlagOn), {"game ScrollFlagOn"}, {{"scroll", true}}},
+        {"click flag on", {}, Game(G::ClickFlagOn), {"game ClickFlagOn"}, {{"click", true}}},
+        {"slow frames on", {}, Game(G::ToggleSlowFrames), {"game ToggleSlowFrames"}, {{"slow", true}}},
+        {"slow frames off",
+         {{"slow", true}},
+         Game(G::ToggleSlowFrames),
+         {"game ToggleSlowFrames"},
+         {{"slow", false}}},
+        {"alternate mode off",
+         {{"alternate", true}},
+         Game(G::AlternateModeOff),
+         {"game AlternateModeOff"},
+         {{"alternate", false}}},
+        {"scroll flag off",
+         {{"scroll", true}},
+         Game(G::ScrollFlagOff),
+         {"game ScrollFlagOff"},
+         {{"scroll", false}}},
+        {"click flag off when clear is dropped", {}, Game(G::ClickFlagOff), {}, {}},
+        {"click flag off",
+         {{"click", true}},
+         Game(G::ClickFlagOff),
+         {"game ClickFlagOff"},
+         {{"click", false}}},
+        {"debug overlay on", {}, Game(G::ToggleDebugOverlay), {"game ToggleDebugOverlay"}, {{"debug", true}}},
+        {"spare key passes", {}, Game(G::SpareKey), {"game SpareKey"}, {}},
+        {"recording off",
+         {{"recording", true}},
+         Game(G::ToggleRecording),
+         {"game ToggleRecording"},
+         {{"recording", false}}},
+        {"interface took input",
+         {},
+         Game(G::InterfaceTookInput),
+         {"game InterfaceTookInput"},
+         {{"took", true}}},
+        {"second scroll flag on",
+         {},
+         Game(G::SecondScrollFlagOn),
+         {"game SecondScrollFlagOn"},
+         {{"secondScroll", true}}},
+        {"second scroll flag off",
+         {{"secondScroll", true}},
+         Game(G::SecondScrollFlagOff),
+         {"game SecondScrollFlagOff"},
+         {{"secondScroll", false}}},
+        {"input blocked", {}, Game(G::BlockInput), {"game BlockInput"}, {{"block", true}}},
+        {"input unblocked",
+         {{"block", true}},
+         Game(G::UnblockInput),
+         {"game UnblockInput"},
+         {{"block", false}}},
+        {"action done, then refresh", {}, Game(G::ActionDone), {"game ActionDone", "game Refresh"}, {}},
+        {"end of code entry, then reset",
+         {{"alternate", true}},
+         Game(G::EndEnterCode),
+         {"game EndEnterCode", "game ResetInput"},
+         {{"alternate", false}}},
+        {"minimise, then reset",
+         {{"click", true}},
+         Game(G::Minimise),
+         {"game Minimise", "game ResetInput"},
+         {{"click", false}}},
+        {"floor toggle, then floor from view with its value",
+         {},
+         Game(G::FloorToggle, 3),
+         {"game FloorToggle v3", "game SetFloorFromView v3"},
+         {}},
+        {"element event is a game command",
+         {},
          [](KTMessenger& b) {
              KTMessageElementEvent m(A, B, 2);
              b.Dispatch(m);
          },
-         {"game 43 v2"}, {}},
-        {"39 resets",
-         {{"7", true}, {"8", true}, {"9", true}, {"19", true}, {"frozen", true}, {"afterClick", true},
-          {"took", true}, {"nextDebug", true}, {"slow", true}, {"display", true}, {"recording", true},
-          {"block", true}, {"armed", true}},
-         Game(39),
-         {"game 39"},
-         {{"7", false}, {"8", false}, {"9", false}, {"19", false}, {"frozen", false}, {"afterClick", false},
-          {"took", false}, {"nextDebug", false}, {"debug", true}}},
+         {"game ElementEvent v2"},
+         {}},
+        {"reset input",
+         {{"alternate", true},
+          {"scroll", true},
+          {"click", true},
+          {"secondScroll", true},
+          {"frozen", true},
+          {"afterClick", true},
+          {"took", true},
+          {"nextDebug", true},
+          {"slow", true},
+          {"display", true},
+          {"recording", true},
+          {"block", true},
+          {"armed", true}},
+         Game(G::ResetInput),
+         {"game ResetInput"},
+         {{"alternate", false},
+          {"scroll", false},
+          {"click", false},
+          {"secondScroll", false},
+          {"frozen", false},
+          {"afterClick", false},
+          {"took", false},
+          {"nextDebug", false},
+          {"debug", true}}},
         // Pointer messages.
-        {"wheel step is dropped", {}, Pointer(2, {1, 1}), {}, {}},
-        {"wheel delta", {}, Pointer(4, {1, 1}, -120), {"pointer 4 v-120"}, {}},
-        {"move", {}, Pointer(1, {1, 1}), {"pointer 1"}, {}},
-        {"move while blocked is dropped", {{"block", true}}, Pointer(1, {1, 1}), {}, {}},
-        {"buttons while blocked are dropped", {{"block", true}}, Pointer(3, {1, 1}, 1), {}, {}},
-        {"wheel delta while blocked", {{"block", true}}, Pointer(4, {1, 1}, 120), {"pointer 4 v120"}, {}},
-        {"other move while blocked", {{"block", true}}, Pointer(5, {1, 1}), {"pointer 5"}, {}},
-        {"left click", {{"afterClick", true}, {"armed", true}}, Pointer(3, {1, 1}, 0x01), {"pointer 3 v1"},
+        {"wheel step is dropped", {}, Pointer(P::WheelStep, {1, 1}), {}, {}},
+        {"wheel delta", {}, Pointer(P::Wheel, {1, 1}, -120), {"pointer Wheel v-120"}, {}},
+        {"move", {}, Pointer(P::Move, {1, 1}), {"pointer Move"}, {}},
+        {"move while blocked is dropped", {{"block", true}}, Pointer(P::Move, {1, 1}), {}, {}},
+        {"buttons while blocked are dropped", {{"block", true}}, Pointer(P::Buttons, {1, 1}, 1), {}, {}},
+        {"wheel delta while blocked",
+         {{"block", true}},
+         Pointer(P::Wheel, {1, 1}, 120),
+         {"pointer Wheel v120"},
+         {}},
+        {"other move while blocked", {{"block", true}}, Pointer(P::Place, {1, 1}), {"pointer Place"}, {}},
+        {"left click",
+         {{"afterClick", true}, {"armed", true}},
+         Pointer(P::Buttons, {1, 1}, 0x01),
+         {"pointer Buttons v1"},
          {{"afterClick", false}, {"armedAtClick", true}}},
-        {"left double click", {{"afterClick", true}, {"armedAtClick", true}}, Pointer(3, {1, 1}, 0x08),
-         {"pointer 3 v8"}, {{"afterClick", false}, {"armed", true}}},
-        {"left held after a click", {}, Pointer(3, {1, 1}, 0x40), {"pointer 3 v64"},
+        {"left double click",
+         {{"afterClick", true}, {"armedAtClick", true}},
+         Pointer(P::Buttons, {1, 1}, 0x08),
+         {"pointer Buttons v8"},
+         {{"afterClick", false}, {"armed", true}}},
+        {"left held after a click",
+         {},
+         Pointer(P::Buttons, {1, 1}, 0x40),
+         {"pointer Buttons v64"},
          {{"held", true}, {"afterClick", true}}},
-        {"left held again", {{"afterClick", true}, {"held", true}}, Pointer(3, {1, 1}, 0x40), {"pointer 3 v64"},
+        {"left held again",
+         {{"afterClick", true}, {"held", true}},
+         Pointer(P::Buttons, {1, 1}, 0x40),
+         {"pointer Buttons v64"},
          {{"held", false}}},
-        {"click with held bit is neither", {{"afterClick", true}, {"armed", true}}, Pointer(3, {1, 1}, 0x41),
-         {"pointer 3 v65"}, {}},
-        {"right click leaves the left state", {{"afterClick", true}, {"armed", true}}, Pointer(3, {1, 1}, 0x02 | 0x80),
-         {"pointer 3 v130"}, {}},
-        {"buttons while dragging are dropped", {}, Pointer(3, {1, 1}, 0x01), {}, {},
+        {"click with held bit is neither",
+         {{"afterClick", true}, {"armed", true}},
+         Pointer(P::Buttons, {1, 1}, 0x41),
+         {"pointer Buttons v65"},
+         {}},
+        {"right click leaves the left state",
+         {{"afterClick", true}, {"armed", true}},
+         Pointer(P::Buttons, {1, 1}, 0x02 | 0x80),
+         {"pointer Buttons v130"},
+         {}},
+        {"buttons while dragging are dropped",
+         {},
+         Pointer(P::Buttons, {1, 1}, 0x01),
+         {},
+         {},
          [](StubWorld&, StubDragDrop& d) { d.dragging = true; }},
-        {"move while dragging", {}, Pointer(1, {1, 1}), {"pointer 1"}, {},
+        {"move while dragging",
+         {},
+         Pointer(P::Move, {1, 1}),
+         {"pointer Move"},
+         {},
          [](StubWorld&, StubDragDrop& d) { d.dragging = true; }},
         // Element commands.
-        {"5 arms", {}, Element(5, nullptr, 4), {"element 5 v4"}, {{"armed", true}}},
-        {"9 arms", {}, Element(9, A, 2), {"element 9 A v2"}, {{"armed", true}}},
-        {"6 unarmed is dropped", {}, Element(6, nullptr), {}, {}},
-        {"6 disarms", {{"armed", true}}, Element(6, A), {"element 6 A"}, {{"armed", false}}},
-        {"13 ready", {{"9", true}}, Element(13, A), {"element 13 A", "game 26", E7}, {{"9", false}}},
-        {"14 ready", {{"9", true}}, Element(14, A), {"element 14 A", "game 26", E7}, {{"9", false}}},
-        {"17 ready", {}, Element(17, A), {"element 17 A", "game 26", E7}, {}},
-        {"18 ready", {}, Element(18, A), {"element 18 A", "game 26", E7}, {}},
-        {"13 not ready is dropped", {{"9", true}}, Element(13, B), {}, {}},
-        {"13 without a world", {{"9", true}}, Element(13, B), {"element 13 B", "game 26", E7}, {{"9", false}},
+        {"arm action", {}, Element(E::ArmAction, nullptr, 4), {"element ArmAction v4"}, {{"armed", true}}},
+        {"arm other action",
+         {},
+         Element(E::ArmOtherAction, A, 2),
+         {"element ArmOtherAction A v2"},
+         {{"armed", true}}},
+        {"disarm with nothing armed is dropped", {}, Element(E::DisarmAction, nullptr), {}, {}},
+        {"disarm",
+         {{"armed", true}},
+         Element(E::DisarmAction, A),
+         {"element DisarmAction A"},
+         {{"armed", false}}},
+        {"select alone, ready",
+         {{"click", true}},
+         Element(E::SelectAlone, A),
+         {"element SelectAlone A", "game Refresh", done},
+         {{"click", false}}},
+        {"select alone with voice, ready",
+         {{"click", true}},
+         Element(E::SelectAloneWithVoice, A),
+         {"element SelectAloneWithVoice A", "game Refresh", done},
+         {{"click", false}}},
+        {"centre and select, ready",
+         {},
+         Element(E::CentreAndSelect, A),
+         {"element CentreAndSelect A", "game Refresh", done},
+         {}},
+        {"centre and select with voice, ready",
+         {},
+         Element(E::CentreAndSelectWithVoice, A),
+         {"element CentreAndSelectWithVoice A", "game Refresh", done},
+         {}},
+        {"select alone, not ready, is dropped", {{"click", true}}, Element(E::SelectAlone, B), {}, {}},
+        {"select alone without a world",
+         {{"click", true}},
+         Element(E::SelectAlone, B),
+         {"element SelectAlone B", "game Refresh", done},
+         {{"click", false}},
          [](StubWorld&, StubDragDrop&) { KTMessengerWorld::Set(nullptr); }},
-        {"13 in add mode becomes 15", {{"7", true}, {"9", true}}, Element(13, A), {"element 15 A", "game 26", E7},
-         {{"9", false}}},
-        {"14 in add mode becomes 16", {{"7", true}}, Element(14, A), {"element 16 A", "game 26", E7}, {}},
-        {"17 in add mode becomes 15", {{"7", true}}, Element(17, A), {"element 15 A", "game 26", E7}, {}},
-        {"18 in add mode becomes 16", {{"7", true}}, Element(18, A), {"element 16 A", "game 26", E7}, {}},
-        {"13 without element adds every ready PC", {}, Element(13, nullptr),
-         {"element 15 A", "game 26", E7, "element 15 C", "game 26", E7}, {},
+        {"select alone in alternate mode adds",
+         {{"alternate", true}, {"click", true}},
+         Element(E::SelectAlone, A),
+         {"element AddToSelection A", "game Refresh", done},
+         {{"click", false}}},
+        {"select alone with voice in alternate mode adds with voice",
+         {{"alternate", true}},
+         Element(E::SelectAloneWithVoice, A),
+         {"element AddToSelectionWithVoice A", "game Refresh", done},
+         {}},
+        {"centre and select in alternate mode adds",
+         {{"alternate", true}},
+         Element(E::CentreAndSelect, A),
+         {"element AddToSelection A", "game Refresh", done},
+         {}},
+        {"centre and select with voice in alternate mode adds with voice",
+         {{"alternate", true}},
+         Element(E::CentreAndSelectWithVoice, A),
+         {"element AddToSelectionWithVoice A", "game Refresh", done},
+         {}},
+        {"select alone without element adds every ready PC",
+         {},
+         Element(E::SelectAlone, nullptr),
+         {"element AddToSelection A", "game Refresh", done, "element AddToSelection C", "game Refresh", done},
+         {},
          [](StubWorld& w, StubDragDrop&) {
              w.pcs = {A, B, C};
              w.ready = {A, C};
          }},
-        {"14 without element adds every ready PC", {}, Element(14, nullptr), {"element 15 A", "game 26", E7}, {}},
-        {"15 ready", {{"9", true}}, Element(15, A), {"element 15 A", "game 26", E7}, {{"9", false}}},
-        {"16 ready", {}, Element(16, A), {"element 16 A", "game 26", E7}, {}},
-        {"15 not ready is dropped", {{"9", true}}, Element(15, B), {}, {}},
-        {"15 without a world is dropped", {}, Element(15, A), {}, {},
+        {"select alone with voice without element adds every ready PC",
+         {},
+         Element(E::SelectAloneWithVoice, nullptr),
+         {"element AddToSelection A", "game Refresh", done},
+         {}},
+        {"add, ready",
+         {{"click", true}},
+         Element(E::AddToSelection, A),
+         {"element AddToSelection A", "game Refresh", done},
+         {{"click", false}}},
+        {"add with voice, ready",
+         {},
+         Element(E::AddToSelectionWithVoice, A),
+         {"element AddToSelectionWithVoice A", "game Refresh", done},
+         {}},
+        {"add, not ready, is dropped", {{"click", true}}, Element(E::AddToSelection, B), {}, {}},
+        {"add without a world is dropped",
+         {},
+         Element(E::AddToSelection, A),
+         {},
+         {},
          [](StubWorld&, StubDragDrop&) { KTMessengerWorld::Set(nullptr); }},
-        {"19 selected", {{"9", true}}, Element(19, A), {"element 19 A", "game 26", E7}, {{"9", false}}},
-        {"19 not selected is dropped", {{"9", true}}, Element(19, B), {}, {}},
-        {"19 without element, selection", {}, Element(19, nullptr), {"element 19", "game 26", E7}, {}},
-        {"19 without element, empty selection", {{"9", true}}, Element(19, nullptr), {}, {},
+        {"deselect a selected PC",
+         {{"click", true}},
+         Element(E::Deselect, A),
+         {"element Deselect A", "game Refresh", done},
+         {{"click", false}}},
+        {"deselect an unselected PC is dropped", {{"click", true}}, Element(E::Deselect, B), {}, {}},
+        {"deselect all with a selection",
+         {},
+         Element(E::Deselect, nullptr),
+         {"element Deselect", "game Refresh", done},
+         {}},
+        {"deselect all, empty selection, is dropped",
+         {{"click", true}},
+         Element(E::Deselect, nullptr),
+         {},
+         {},
          [](StubWorld& w, StubDragDrop&) { w.selection.clear(); }},
-        {"19 without a world is dropped", {}, Element(19, A), {}, {},
+        {"deselect without a world is dropped",
+         {},
+         Element(E::Deselect, A),
+         {},
+         {},
          [](StubWorld&, StubDragDrop&) { KTMessengerWorld::Set(nullptr); }},
-        {"22 is dropped", {}, Element(22, A), {}, {}},
-        {"38 plain", {}, Element(38, nullptr, 1), {"element 38 v1"}, {}},
+        {"element command 22 is dropped", {}, Element(E::Dropped, A), {}, {}},
+        {"stance passes", {}, Element(E::Stance, nullptr, 1), {"element Stance v1"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,40 +481,40 @@ TEST_F(Messenger, FollowUpsAndFlagsPerCode)
 TEST_F(Messenger, PositionsAndValues)
 {
     // Moves shift the current position into the previous one.
-    Pointer(1, {10, 20})(*bus);
-    Pointer(5, {30, 40})(*bus);
+    Pointer(P::Move, {10, 20})(*bus);
+    Pointer(P::Place, {30, 40})(*bus);
     EXPECT_EQ(bus->previousPosition, QFGeoPoint2D(10, 20));
     EXPECT_EQ(bus->currentPosition, QFGeoPoint2D(30, 40));
     // A blocked move changes nothing.
     bus->inputBlock = true;
-    Pointer(1, {99, 99})(*bus);
+    Pointer(P::Move, {99, 99})(*bus);
     EXPECT_EQ(bus->currentPosition, QFGeoPoint2D(30, 40));
     bus->inputBlock = false;
 
     // A left click followed by a double click restores the armed flag of the click and the
     // position of the click.
-    Element(5, nullptr, 7)(*bus);
+    Element(E::ArmAction, nullptr, 7)(*bus);
     EXPECT_EQ(bus->armedActionValue, 7);
-    Pointer(3, {0, 0}, KTMessagePoint::LeftClick)(*bus);
+    Pointer(P::Buttons, {0, 0}, KTMessagePoint::LeftClick)(*bus);
     EXPECT_EQ(bus->clickPosition, QFGeoPoint2D(30, 40));
-    Element(6, nullptr)(*bus);
-    Pointer(1, {50, 60})(*bus);
+    Element(E::DisarmAction, nullptr)(*bus);
+    Pointer(P::Move, {50, 60})(*bus);
     ASSERT_FALSE(bus->actionArmed);
-    Pointer(3, {0, 0}, KTMessagePoint::LeftDoubleClick)(*bus);
+    Pointer(P::Buttons, {0, 0}, KTMessagePoint::LeftDoubleClick)(*bus);
     EXPECT_TRUE(bus->actionArmed);
     EXPECT_EQ(bus->currentPosition, QFGeoPoint2D(30, 40));
 
     // The display toggle writes its new value into the message before delivery.
     std::vector<int32_t> values;
     recorder.onEvent = [&](KTMessage& m) { values.push_back(m.value); };
-    Game(32, 5)(*bus);
-    Game(32, 5)(*bus);
+    Game(G::ToggleDisplay, 5)(*bus);
+    Game(G::ToggleDisplay, 5)(*bus);
     EXPECT_EQ(values, (std::vector<int32_t>{1, 0}));
     recorder.onEvent = nullptr;
 
     // Reset puts the positions on the software cursor and clears the click.
     bus->stillFrames = 4;
-    Game(39)(*bus);
+    Game(G::ResetInput)(*bus);
     EXPECT_EQ(bus->currentPosition, QFGeoPoint2D(400, 300));
     EXPECT_EQ(bus->previousPosition, QFGeoPoint2D(400, 300));
     EXPECT_EQ(bus->clickPosition, QFGeoPoint2D(0, 0));
@@ -341,7 +526,7 @@ TEST_F(Messenger, PositionsAndValues)
     bus->UpdatePointerRepeat();
     EXPECT_EQ(bus->stillFrames, 2);
     EXPECT_FALSE(bus->interfaceTookInput);
-    Pointer(1, {1, 2})(*bus);
+    Pointer(P::Move, {1, 2})(*bus);
     bus->UpdatePointerRepeat();
     EXPECT_EQ(bus->stillFrames, 0);
     EXPECT_EQ(bus->previousPosition, QFGeoPoint2D(1, 2));
@@ -362,11 +547,11 @@ TEST_F(Messenger, DeliveryInRegistrationOrderWithNestedDispatch)
     bus->RemoveListener(&second);  // the first entry goes
     // A listener's own dispatch reaches everybody before the next listener sees the outer one.
     first.onEvent = [&](KTMessage& m) {
-        if (Describe(m) == "game 15") Game(44)(*bus);
+        if (Describe(m) == "game SpareKey") Game(G::WidgetValue)(*bus);
     };
-    Game(15)(*bus);
-    EXPECT_EQ(order, (std::vector<std::string>{"1:game 15", "1:game 44", "3:game 44", "2:game 44", "3:game 15",
-                                               "2:game 15"}));
+    Game(G::SpareKey)(*bus);
+    EXPECT_EQ(order, (std::vector<std::string>{"1:game SpareKey", "1:game WidgetValue", "3:game WidgetValue",
+                                               "2:game WidgetValue", "3:game SpareKey", "2:game SpareKey"}));
 }
 
 // Registering or unregistering inside a dispatch waits for the outermost delivery to end, and a
@@ -380,20 +565,20 @@ TEST_F(Messenger, ListenerChangesDuringDispatchAreDeferred)
     bus->AddListener(&first);
     bus->AddListener(doomed.get());
     first.onEvent = [&](KTMessage& m) {
-        if (Describe(m) != "game 15") return;
+        if (Describe(m) != "game SpareKey") return;
         bus->AddListener(&added);
         bus->RemoveListener(&first);
-        Game(44)(*bus);  // nested: the changes still wait
+        Game(G::WidgetValue)(*bus);  // nested: the changes still wait
         bus->RemoveListener(doomed.get());
         doomed.reset();
         bus->AddListener(&first);
         bus->RemoveListener(&first);  // added and removed again while delivering: never there
     };
-    Game(15)(*bus);
-    EXPECT_EQ(order, (std::vector<std::string>{"1:game 15", "doomed:game 44"}));
+    Game(G::SpareKey)(*bus);
+    EXPECT_EQ(order, (std::vector<std::string>{"1:game SpareKey", "doomed:game WidgetValue"}));
     order.clear();
-    Game(16)(*bus);
-    EXPECT_EQ(order, (std::vector<std::string>{"new:game 16"}));
+    Game(G::Screenshot)(*bus);
+    EXPECT_EQ(order, (std::vector<std::string>{"new:game Screenshot"}));
 }
 
 // The drag-and-drop manager comes into being at the first dispatch and registers itself then;
@@ -411,11 +596,11 @@ TEST_F(Messenger, DragDropManagerRegistersOnFirstUse)
         }
         return manager.get();
     });
-    Game(42)(*bus);
-    EXPECT_EQ(log, (std::vector<std::string>{"game 42", "dnd:game 42"}));
+    Game(G::Drop)(*bus);
+    EXPECT_EQ(log, (std::vector<std::string>{"game Drop", "dnd:game Drop"}));
     manager->dragging = true;
     log.clear();
-    Pointer(3, {0, 0}, 1)(*bus);
+    Pointer(P::Buttons, {0, 0}, 1)(*bus);
     EXPECT_TRUE(log.empty());
 }
 
@@ -424,7 +609,7 @@ TEST_F(Messenger, SavedStateIsTwentyTwoBytesAndResets)
     testsupport::ScratchDir dir;
     const std::string path = dir / "bus.bin";
     bus->displayToggle = true;
-    bus->modeFlag7 = true;
+    bus->alternateMode = true;
     bus->inputBlock = true;
     {
         QFFile out;
@@ -432,19 +617,19 @@ TEST_F(Messenger, SavedStateIsTwentyTwoBytesAndResets)
         EXPECT_TRUE(bus->Serialize(out));
         EXPECT_TRUE(bus->SerializeInputBlock(out));
     }
-    EXPECT_FALSE(bus->modeFlag7);  // saving resets too
+    EXPECT_FALSE(bus->alternateMode);  // saving resets too
     const QFMd5 signature = ComputeClassSignature("KTMessenger");
     const std::string expected = std::string(reinterpret_cast<const char*>(signature.Digest()), 16) +
                                  std::string("\x00\xC0\x07\x00\x00\x01", 6) + std::string("\x01", 1);
     EXPECT_EQ(testsupport::ReadFile(path), expected);
 
-    // Loading into a fresh bus: the flags follow, and the input block arrives as game command 21.
+    // Loading into a fresh bus: the flags follow, and the input block arrives as BlockInput.
     KTMessenger::DeleteInstance();
     KTMessenger& fresh = *KTMessenger::GetInstance();
     EXPECT_FALSE(fresh.displayToggle);
     EXPECT_FALSE(fresh.inputBlock);
     fresh.AddListener(&recorder);
-    fresh.modeFlag8 = true;
+    fresh.scrollFlag = true;
     log.clear();
     {
         QFFile in;
@@ -454,12 +639,12 @@ TEST_F(Messenger, SavedStateIsTwentyTwoBytesAndResets)
         EXPECT_EQ(in.Position(), 23u);
     }
     EXPECT_TRUE(fresh.displayToggle);
-    EXPECT_FALSE(fresh.modeFlag8);
+    EXPECT_FALSE(fresh.scrollFlag);
     EXPECT_EQ(fresh.currentPosition, QFGeoPoint2D(400, 300));
     EXPECT_TRUE(fresh.inputBlock);
-    EXPECT_EQ(log, std::vector<std::string>{"game 21"});
+    EXPECT_EQ(log, std::vector<std::string>{"game BlockInput"});
 
-    // The same byte again dispatches nothing; a 0 byte unblocks through game command 22.
+    // The same byte again dispatches nothing; a 0 byte unblocks through UnblockInput.
     log.clear();
     for (const char* stored : {"\x01", "\x00"}) {
         testsupport::WriteFile(path, std::string(stored, 1));
@@ -467,7 +652,7 @@ TEST_F(Messenger, SavedStateIsTwentyTwoBytesAndResets)
         ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
         EXPECT_TRUE(fresh.SerializeInputBlock(in));
     }
-    EXPECT_EQ(log, std::vector<std::string>{"game 22"});
+    EXPECT_EQ(log, std::vector<std::string>{"game UnblockInput"});
     EXPECT_FALSE(fresh.inputBlock);
 
     // A stream cut after the signature and the reserved flag: a warning, false.
@@ -482,14 +667,14 @@ TEST_F(Messenger, SavedStateIsTwentyTwoBytesAndResets)
 
 TEST_F(Messenger, AfterAMissionTheBusIsNew)
 {
-    Game(10)(*bus);
-    Game(21)(*bus);
-    Element(5, nullptr, 1)(*bus);
+    Game(G::ToggleSlowFrames)(*bus);
+    Game(G::BlockInput)(*bus);
+    Element(E::ArmAction, nullptr, 1)(*bus);
     KTMessenger::DeleteInstance();
     KTMessenger& next = *KTMessenger::GetInstance();
-    EXPECT_NE(&next, nullptr);
+    EXPECT_EQ(next.armedActionValue, 0);
     for (const auto& [flag, value] : FlagsOf(next)) EXPECT_FALSE(value) << flag;
     log.clear();
-    Game(15)(next);
+    Game(G::SpareKey)(next);
     EXPECT_TRUE(log.empty());  // no listener carried over
 }

@@ -1,4 +1,5 @@
 #include "game/app/KTToolbox.h"
+#include "game/app/KTStandIns.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeNames.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTLaunchSettings.h"
@@ -19,6 +20,8 @@
 #include "game/app/KTMissionServices.h"
 #include "game/app/KTSoundServices.h"
 #include "game/app/KTSpriteServices.h"
+#include "game/app/KTServices.h"
+#include "game/app/KTStandIns.h"
 #include "game/app/KTStartupServices.h"
 #include "support/TestSupport.h"
 
@@ -32,34 +35,19 @@ inline KTMissionEntry* FakeMission(uint32_t id)
 }
 
 class RecordingServices : public KTStartupServices,
-                          public KTGameDataServices,
+                          public KTGameDataStandIn,
                           public KTSpriteServices,
                           public KTSoundServices,
                           public KTMenuServices,
                           public KTMissionServices {
 public:
-    RecordingServices()
+    RecordingServices() : m_installed(KTServiceSet{this, this, this, this, this, this, nullptr})
     {
-        KTStartupServices::Set(this);
-        KTGameDataServices::Set(this);
-        KTSpriteServices::Set(this);
-        KTSoundServices::Set(this);
-        KTMenuServices::Set(this);
-        KTMissionServices::Set(this);
         KTApplication::ResetFlags();
         g_launchSettings = KTLaunchSettings{};
         g_launchSettings.SetDefaults();
     }
-    ~RecordingServices() override
-    {
-        KTStartupServices::Set(nullptr);
-        KTGameDataServices::Set(nullptr);
-        KTSpriteServices::Set(nullptr);
-        KTSoundServices::Set(nullptr);
-        KTMenuServices::Set(nullptr);
-        KTMissionServices::Set(nullptr);
-        KTApplication::ResetFlags();
-    }
+    ~RecordingServices() override { KTApplication::ResetFlags(); }
 
     std::vector<std::string> log;
 
@@ -68,7 +56,7 @@ public:
     bool attachSucceeds = true;
     bool soundStarts = true;
     std::deque<KTTitleChoice> titleChoices;  // quit when empty
-    std::deque<int32_t> mapResults;          // back to the title when empty
+    std::deque<MapResult> mapResults;        // back to the title when empty
     std::deque<KTMissionEnd> missionEnds;    // back to the title when empty
     std::map<std::string, KTSaveGame*> slots;
     std::map<KTSaveGame*, uint32_t> slotMissions;
@@ -143,6 +131,8 @@ public:
     void DeleteInputManager() override { Log("DeleteInputManager"); }
     void DestroyDrawManager() override { Log("DestroyDrawManager"); }
     void ReleaseWindowIcon() override { Log("ReleaseWindowIcon"); }
+    void MinimiseWindow() override { Log("MinimiseWindow"); }
+    bool PumpWindowMessage(bool) override { return false; }
 
     // KTGameDataServices
     void LoadPlayerProfiles() override { Log("LoadPlayerProfiles"); }
@@ -186,7 +176,7 @@ public:
         return soundStarts;
     }
     void StartMenuMusic() override { Log("StartMenuMusic"); }
-    void SetMode(int32_t mode, bool) override { Log("SetSoundMode(" + std::to_string(mode) + ")"); }
+    void SetMode(SoundMode mode, bool) override { Log("SetSoundMode(" + Name(mode) + ")"); }
     void DestroySound() override { Log("DestroySound"); }
     KTSoundOutput* GetOutputHandle() override { return nullptr; }
 
@@ -195,17 +185,17 @@ public:
     {
         Log("RunTitleMenu");
         if (duringTitle) duringTitle();
-        if (titleChoices.empty()) return KTTitleChoice{1, nullptr};
+        if (titleChoices.empty()) return KTTitleChoice{TitleResult::Quit, nullptr};
         KTTitleChoice choice = titleChoices.front();
         titleChoices.pop_front();
         return choice;
     }
-    int32_t RunCampaignMap(KTPendingRequest&) override
+    MapResult RunCampaignMap(KTPendingRequest&) override
     {
         Log("RunCampaignMap");
         if (missionAfterMap) currentMission = *missionAfterMap;
-        if (mapResults.empty()) return 1;
-        int32_t result = mapResults.front();
+        if (mapResults.empty()) return MapResult::BackToTitle;
+        MapResult result = mapResults.front();
         mapResults.pop_front();
         return result;
     }
@@ -223,7 +213,7 @@ public:
     {
         Log("RunFrameLoop");
         if (duringFrameLoop) duringFrameLoop();
-        if (missionEnds.empty()) return KTMissionEnd{6, nullptr};
+        if (missionEnds.empty()) return KTMissionEnd{EndCode::QuitToTitle, nullptr};
         KTMissionEnd end = missionEnds.front();
         missionEnds.pop_front();
         return end;
@@ -244,6 +234,7 @@ public:
 
 private:
     void Log(const std::string& entry) { log.push_back(entry); }
+    KTServiceScope m_installed;
 };
 
 // Runs the test in a scratch folder that is also the settings folder.

@@ -10,13 +10,13 @@
 
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFResourceManager.h"
-#include "game/app/KTGameDataServices.h"
+#include "game/app/KTStandIns.h"
 #include "support/TestSupport.h"
 #include "tools/ResFileBuilder.h"
 
 namespace apptest {
 
-struct Slots : KTGameDataServices {
+struct Slots : KTGameDataStandIn {
     struct Slot {
         std::string name;
         std::u16string description;

@@ -57,6 +57,14 @@ TEST(GridSectorsAt, EdgesCountAndNothingOffTheCells)
         grid->CollectSectorsAt(found, c.floor, QFGeoPoint2D(c.x, c.y), 0);
         EXPECT_EQ(std::vector<KTSector*>(found.begin(), found.end()), c.expected);
     }
+    // Box ranges are clamped into the cells, and a cell index off the table yields nothing.
+    KTGridList<KTSector> inRect;
+    grid->CollectInRect(inRect, 0, QFGeoBoundingBox2D(-500, -500, 5000, 5000), 0);
+    EXPECT_EQ(std::vector<KTSector*>(inRect.begin(), inRect.end()), (std::vector<KTSector*>{room, inner}));
+    grid->CollectInCell(inRect, 2u * 10u * 12u, 0);
+    grid->CollectInRect(inRect, 7, QFGeoBoundingBox2D(0, 0, 10, 10), 0);
+    EXPECT_EQ(inRect.Count(), 2u);
+
     // The mask takes only sectors holding every bit; an inactive sector is skipped.
     KTGridList<KTSector> found;
     grid->CollectSectorsAt(found, 0, QFGeoPoint2D(150, 150), 0x42 | 0x100);

@@ -1,0 +1,27 @@
+#include "game/app/KTStandIns.h"
+
+#include <cstdio>
+
+#include "QFLibNG/QFFile.h"
+#include "game/app/KTGame.h"
+#include "platform/PlatformClock.h"
+
+bool KTStartupStandIn::AttachResourceFile(const std::string& name) { return FileExists(name); }
+
+void KTStartupStandIn::ShowErrorBox(bool, const std::string& text, const std::string& caption)
+{
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+bool KTStartupStandIn::PumpWindowMessage(bool wait)
+{
+    // Without a window no message ever comes: a waiting loop still gives the time away.
+    if (wait) platform::GetClock().Sleep(10);
+    return false;
+}
+
+bool KTGameServicesStandIn::SerializeWorld(QFFile& file)
+{
+    KTGame* game = KTGame::GetCurrent();
+    return game && game->Serialize(file);
+}

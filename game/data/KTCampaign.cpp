@@ -1,0 +1,445 @@
+#include "game/data/KTCampaign.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFRandom.h"
+#include "game/data/KTCharacterSlot.h"
+#include "game/data/KTDifficulty.h"
+#include "game/data/KTObjectProfile.h"
+#include "game/data/KTWorldQueries.h"
+
+namespace {
+
+KTCampaign* g_campaign = nullptr;
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The characters of a four-character object id up to its first zero byte.
+std::string ObjectIdText(uint32_t id)
+{
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        const char c = char((id >> (8 * i)) & 0xFF);
+        if (c == 0) break;
+        text += c;
+    }
+    return text;
+}
+
+template <class Owned>
+bool Holds(const std::vector<std::unique_ptr<Owned>>& list, const Owned* record)
+{
+    return std::any_of(list.begin(), list.end(), [&](const auto& owned) { return owned.get() == record; });
+}
+
+template <class Owned>
+bool HasProfile(const std::vector<std::unique_ptr<Owned>>& list, uint32_t profileId)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&](const auto& member) { return member->GetProfile() && member->GetProfile()->id == profileId; });
+}
+
+}  // namespace
+
+KTCampaign::KTCampaign() : m_profiles(KTProfileManager::kConfigurationFolder)
+{
+    g_campaign = this;
+    BuildMissionList();
+    Reset(0, false);
+}
+
+KTCampaign::~KTCampaign()
+{
+    if (g_campaign == this) g_campaign = nullptr;
+    DeleteSingleMission();
+    m_group.clear();
+    m_equipment.clear();
+    m_roster.clear();
+    m_fallen.clear();
+    m_missions.clear();
+}
+
+KTCampaign* KTCampaign::GetInstance() { return g_campaign; }
+
+void KTCampaign::BuildMissionList()
+{
+    m_missions.clear();
+    for (const auto& profile : m_profiles.GetMissionTable()) m_missions.emplace_back(profile.get());
+    m_currentIndex = kNoMission;
+}
+
+void KTCampaign::Reset(int32_t side, bool resetProgress)
+{
+    m_side = side;
+    m_group.clear();
+    m_equipment.clear();
+    m_roster.clear();
+    m_upgradePoints = {};
+    if (resetProgress) {
+        for (KTMission& mission : m_missions) mission.SetState(KTMission::kNotPlayed);
+        DeleteSingleMission();
+        m_totalScore = 0;
+        m_saveBonus = 0;
+        m_customValues = {};
+        m_missionsAccomplished = 0;
+        // A new player starts where a new campaign does, not with the last player's standing
+        // and dead.
+        m_reputation = kMaxReputation;
+        m_fallen.clear();
+    }
+    m_currentIndex = kNoMission;
+    RandomValue();
+}
+
+void KTCampaign::DeleteSingleMission()
+{
+    m_singleMission.reset();
+    m_singleProfile.reset();
+}
+
+// Current mission.
+
+KTMission* KTCampaign::GetCurrentMission()
+{
+    if (m_currentIndex == kNoMission) return m_singleMission.get();
+    return &m_missions[size_t(m_currentIndex)];
+}
+
+void KTCampaign::SelectMission(uint32_t missionId)
+{
+    for (size_t i = 0; i < m_missions.size(); ++i) {
+        if (m_missions[i].GetId() == missionId) {
+            m_currentIndex = int32_t(i);
+            return;
+        }
+    }
+    m_currentIndex = kNoMission;
+    DeleteSingleMission();
+}
+
+void KTCampaign::SetCurrentMission(const std::string& missionFileName, const std::string& protoLevelName)
+{
+    for (size_t i = 0; i < m_missions.size(); ++i) {
+        const KTMissionProfile* profile = m_missions[i].GetProfile();
+        if (profile && SameName(profile->missionFileName, missionFileName) &&
+            SameName(profile->protoLevelName, protoLevelName)) {
+            m_currentIndex = int32_t(i);
+            return;
+        }
+    }
+    m_currentIndex = kNoMission;
+    for (const KTMission& mission : m_missions) {
+        const KTMissionProfile* profile = mission.GetProfile();
+        if (!profile || !SameName(profile->protoLevelName, protoLevelName)) continue;
+        auto copy = std::make_unique<KTMissionProfile>(*profile);
+        copy->missionFileName = missionFileName;
+        m_singleMission = std::make_unique<KTMission>(copy.get());
+        m_singleProfile = std::move(copy);
+        return;
+    }
+    ReportError(true, "KTCampaign", __LINE__, "Trying to set the current mission without an referenced proto level");
+}
+
+KTMission* KTCampaign::FindMissionEntry(uint32_t missionId)
+{
+    for (KTMission& mission : m_missions)
+        if (mission.GetId() == missionId) return &mission;
+    return nullptr;
+}
+
+bool KTCampaign::IsFinalMissionOpen()
+{
+    if (m_currentIndex == kNoMission) return true;
+    const KTMission& mission = m_missions[size_t(m_currentIndex)];
+    const bool final = (m_side == 0 || m_side == 1) && mission.GetId() == kFinalMission[m_side];
+    return final && mission.GetState() == KTMission::kNotPlayed;
+}
+
+// Missions of a side.
+
+void KTCampaign::CollectSideMissions(std::vector<const KTMissionProfile*>& list, bool all) const
+{
+    for (const KTMission& mission : m_missions)
+        if (mission.GetProfile() && SideOf(*mission.GetProfile()) == m_side && (all || mission.IsAvailable()))
+            list.push_back(mission.GetProfile());
+}
+
+void KTCampaign::CollectMissionsOfSide(int32_t side, std::vector<const KTMissionProfile*>& list) const
+{
+    for (const KTMission& mission : m_missions)
+        if (mission.GetProfile() && SideOf(*mission.GetProfile()) == side) list.push_back(mission.GetProfile());
+}
+
+int32_t KTCampaign::CountPlayedMissions() const
+{
+    return int32_t(std::count_if(m_missions.begin(), m_missions.end(), [&](const KTMission& mission) {
+        return mission.GetProfile() && SideOf(*mission.GetProfile()) == m_side &&
+               mission.GetState() != KTMission::kNotPlayed;
+    }));
+}
+
+bool KTCampaign::IsSideCompleted(int32_t side) const
+{
+    return std::none_of(m_missions.begin(), m_missions.end(), [&](const KTMission& mission) {
+        return mission.GetProfile() && SideOf(*mission.GetProfile()) == side &&
+               mission.GetState() == KTMission::kNotPlayed;
+    });
+}
+
+bool KTCampaign::HasNoPrerequisites()
+{
+    const KTMission* mission = GetCurrentMission();
+    return !mission || !mission->GetProfile() || mission->GetProfile()->prerequisites.empty();
+}
+
+// Places.
+
+bool KTCampaign::IsPlaceWon(int32_t side, KTMissionLocation place) const
+{
+    for (const KTMission& mission : m_missions) {
+        const KTMissionProfile* profile = mission.GetProfile();
+        if (profile && !profile->IsNumberedMission() && SideOf(*profile) == side && profile->location == place &&
+            mission.GetState() != KTMission::kNotPlayed)
+            return true;
+    }
+    return false;
+}
+
+bool KTCampaign::AcknowledgePlaceWon(int32_t side, KTMissionLocation place)
+{
+    for (KTMission& mission : m_missions) {
+        const KTMissionProfile* profile = mission.GetProfile();
+        if (profile && !profile->IsNumberedMission() && SideOf(*profile) == side && profile->location == place &&
+            mission.GetState() == KTMission::kAccomplished) {
+            mission.SetState(KTMission::kShown);
+            return true;
+        }
+    }
+    return false;
+}
+
+void KTCampaign::CollectWonPlaces(int32_t side, std::vector<KTMissionLocation>& list) const
+{
+    for (const KTMission& mission : m_missions) {
+        const KTMissionProfile* profile = mission.GetProfile();
+        if (!profile || profile->IsNumberedMission() || SideOf(*profile) != side ||
+            mission.GetState() == KTMission::kNotPlayed)
+            continue;
+        if (std::find(list.begin(), list.end(), profile->location) == list.end()) list.push_back(profile->location);
+    }
+}
+
+int32_t KTCampaign::CountWonPlaces(int32_t side, KTMapResource resource) const
+{
+    std::vector<KTMissionLocation> places;
+    CollectWonPlaces(side, places);
+    int32_t count = 0;
+    for (KTMissionLocation place : places) {
+        const KTMapEntry* entry = m_profiles.FindMapEntry(place);
+        if (entry && std::find(entry->resources.begin(), entry->resources.end(), resource) != entry->resources.end())
+            ++count;
+    }
+    return count;
+}
+
+// Reputation, upgrade points, stamp.
+
+void KTCampaign::AdjustReputation(int32_t amount)
+{
+    if (amount == 0) return;
+    int64_t scaled = amount;
+    const int32_t difficulty = KTDifficulty::GetCurrent();
+    if (difficulty == KTDifficulty::kEasy) scaled /= 2;
+    else if (difficulty == KTDifficulty::kHard) scaled *= 2;
+    m_reputation = int32_t(std::clamp<int64_t>(m_reputation + scaled, 0, kMaxReputation));
+}
+
+int32_t KTCampaign::GetValue(size_t skill) const { return skill < kUpgradeSkills ? m_upgradePoints[skill] : 0; }
+
+void KTCampaign::SetValue(size_t skill, int32_t value)
+{
+    if (skill < kUpgradeSkills) m_upgradePoints[skill] = value;
+}
+
+void KTCampaign::AddToValue(size_t skill, int32_t amount)
+{
+    if (skill < kUpgradeSkills) m_upgradePoints[skill] += amount;
+}
+
+bool KTCampaign::AnyValueSet() const
+{
+    return std::any_of(m_upgradePoints.begin(), m_upgradePoints.end(), [](int32_t v) { return v != 0; });
+}
+
+uint32_t KTCampaign::RandomValue()
+{
+    m_stamp = uint32_t(QFRandom());
+    return m_stamp;
+}
+
+// End of a mission.
+
+void KTCampaign::EndMission(bool accomplished)
+{
+    if (!accomplished) return;
+    KTMission* mission = GetCurrentMission();
+    if (!mission || mission->GetState() != KTMission::kNotPlayed) return;
+    mission->SetState(KTMission::kAccomplished);
+
+    const int64_t reward = int64_t(kRewardPerNewspaper) * CountWonPlaces(m_side, KTMapResource::Newspaper) -
+                           KTWorldQueries::Get().CountHarmedCivilians();
+    AdjustReputation(int32_t(std::clamp<int64_t>(reward, INT32_MIN, INT32_MAX)));
+
+    for (size_t i = m_roster.size(); i-- > 0;) {
+        if (m_roster[i]->GetLifePoints() != 0) continue;
+        RemoveFromGroup(m_roster[i].get());
+        m_fallen.push_back(std::move(m_roster[i]));
+        m_roster.erase(m_roster.begin() + std::ptrdiff_t(i));
+    }
+    for (const auto& member : m_roster) {
+        if (member->GetSuspension() == 0) continue;
+        member->SetSuspension(member->GetSuspension() - 1);
+        if (member->GetSuspension() != 0) RemoveFromGroup(member.get());
+    }
+    m_equipment.clear();
+    ++m_missionsAccomplished;
+}
+
+// Roster and group.
+
+void KTCampaign::StartNewCampaign()
+{
+    m_group.clear();
+    m_roster.clear();
+    const KTCharacterType wanted = m_side == 0 ? KTCharacterType::Gangster : KTCharacterType::Fed;
+    for (const auto& profile : m_profiles.GetSoldierTable()) {
+        if (profile->minimumReputation != 0 || profile->characterType != wanted) continue;
+        m_roster.push_back(std::make_unique<KTStateHuman>(profile.get()));
+        m_group.push_back(m_roster.back().get());
+    }
+}
+
+void KTCampaign::AddToRoster(std::unique_ptr<KTStateHuman> member)
+{
+    if (!member) return;
+    if (Holds(m_roster, member.get())) {
+        // Already ours: the roster keeps owning it.
+        member.release();
+        return;
+    }
+    m_roster.push_back(std::move(member));
+}
+
+std::unique_ptr<KTStateHuman> KTCampaign::RemoveFromRoster(KTStateHuman* member)
+{
+    auto it = std::find_if(m_roster.begin(), m_roster.end(), [&](const auto& owned) { return owned.get() == member; });
+    if (it == m_roster.end()) return nullptr;
+    std::unique_ptr<KTStateHuman> record = std::move(*it);
+    m_roster.erase(it);
+    // The group and the equipment name roster members only.
+    RemoveFromGroup(member);
+    m_equipment.erase(member);
+    return record;
+}
+
+bool KTCampaign::IsInRoster(uint32_t profileId) const { return HasProfile(m_roster, profileId); }
+
+bool KTCampaign::IsFallen(uint32_t profileId) const { return HasProfile(m_fallen, profileId); }
+
+KTStateHuman* KTCampaign::FindRosterMemberByProfileId(uint32_t profileId) const
+{
+    for (const auto& member : m_roster)
+        if (member->GetProfile() && member->GetProfile()->id == profileId) return member.get();
+    return nullptr;
+}
+
+bool KTCampaign::InGroup(const KTStateHuman* member) const
+{
+    return std::find(m_group.begin(), m_group.end(), member) != m_group.end();
+}
+
+void KTCampaign::AddToGroup(KTStateHuman* member)
+{
+    if (!member || InGroup(member) || !Holds(m_roster, member)) return;
+    m_group.push_back(member);
+    KTWorldQueries& world = KTWorldQueries::Get();
+    for (int32_t item : member->GetItems())
+        if (const KTObjectProfile* object = world.GetObjectProfile(item))
+            m_equipment.emplace(member, ObjectIdText(object->id));
+}
+
+bool KTCampaign::RemoveFromGroup(KTStateHuman* member)
+{
+    auto it = std::find(m_group.begin(), m_group.end(), member);
+    if (it == m_group.end()) return false;
+    m_group.erase(it);
+    return true;
+}
+
+void KTCampaign::AssignGroupToMission(const std::vector<KTCharacterSlot*>& slots,
+                                      const std::function<void(float step)>& advance)
+{
+    if (m_group.empty()) return;
+    const float step = 10.0f / float(m_group.size());
+    for (const auto& member : m_roster) member->SetInMission(false);
+
+    std::vector<KTStateHuman*> candidates;
+    for (KTStateHuman* member : m_group)
+        if (!member->IsInMission() && candidates.size() < kMaxCandidates) candidates.push_back(member);
+
+    // Counting the free slots, not all of them: a slot that already holds a member never takes
+    // another, and counting it would keep the loop from ending.
+    size_t remaining = size_t(std::count_if(slots.begin(), slots.end(), [](const KTCharacterSlot* slot) {
+        return slot && !slot->member;
+    }));
+    auto place = [&](KTCharacterSlot& slot, size_t candidate) {
+        slot.member = candidates[candidate];
+        candidates.erase(candidates.begin() + std::ptrdiff_t(candidate));
+        if (advance) advance(step);
+        --remaining;
+    };
+    bool relaxed = false;
+    while (remaining > 0 && !candidates.empty()) {
+        bool assigned = false;
+        for (KTCharacterSlot* slot : slots) {
+            if (candidates.empty()) break;
+            if (!slot || slot->member) continue;
+            std::vector<size_t> acceptable;
+            for (size_t c = 0; c < candidates.size(); ++c)
+                if (slot->Accepts(*candidates[c])) acceptable.push_back(c);
+            if (acceptable.size() == 1 || (acceptable.size() > 1 && relaxed)) {
+                place(*slot, acceptable.front());
+                relaxed = false;
+                assigned = true;
+            }
+        }
+        if (remaining == 0 || assigned || candidates.empty()) continue;
+        if (!relaxed) {
+            relaxed = true;
+            continue;
+        }
+        for (KTCharacterSlot* slot : slots)
+            if (slot && !slot->member && !candidates.empty()) place(*slot, 0);
+    }
+}
+
+std::vector<KTStateHuman*> KTCampaign::GetRoster() const
+{
+    std::vector<KTStateHuman*> list;
+    for (const auto& member : m_roster) list.push_back(member.get());
+    return list;
+}
+
+std::vector<KTStateHuman*> KTCampaign::GetFallen() const
+{
+    std::vector<KTStateHuman*> list;
+    for (const auto& member : m_fallen) list.push_back(member.get());
+    return list;
+}
