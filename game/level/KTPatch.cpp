@@ -318,6 +318,8 @@ void KTPatch::NextAnimation(bool silent)
 void KTPatch::Stop()
 {
     if (currentState != 0) BakeState(0);
+    // The state left switches its objects off before the patch rests in state 0.
+    if (currentState < states.Count()) SwitchObjects(states.At(currentState), 0);
     currentState = 0;
     targetState = 0;
     if (effect) {

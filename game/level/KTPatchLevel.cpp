@@ -41,7 +41,15 @@ void KTPatchLevel::LoadPatches(QFFile& file, const EffectSink& addEffect)
     if (ReadCount(file, count, 30, "\"PAT \"")) {
         for (uint32_t i = 0; i < count; ++i) {
             auto* patch = new KTPatch;
-            const bool read = patch->Load(file, m_grid);
+            bool read = false;
+            try {
+                read = patch->Load(file, m_grid);
+            } catch (...) {
+                // A fatal report that returns by throwing (tests) leaves the grid owning what
+                // the record made.
+                m_grid.RegisterPatch(patch, 0);
+                throw;
+            }
             // Registered even when cut short, so that the grid owns what the record made.
             m_grid.RegisterPatch(patch, patch->floor <= m_grid.FloorCount() ? patch->floor : 0);
             if (!read) {
