@@ -247,3 +247,23 @@ TEST_F(KTPatchTest, OneShotPatchClearsAutoOpenAfterItsFirstSwitch)
     hatch.PlayAnimation(1, true);
     EXPECT_EQ(hatch.autoOpen, 0);
 }
+
+TEST_F(KTPatchTest, GridFindsAStateSectorOnlyWhileItsStateIsOn)
+{
+    PatchedLevel l(fixtures::DemoPatchLevelFile());
+    KTPatch& hatch = l.Patch(kHatchPatch);
+    KTPatchSector* open = hatch.states.At(1).sectors.At(0);
+    auto found = [&] {
+        KTGridList<KTSector> list;
+        l.grid->CollectSectorsAt(list, 0, QFGeoPoint2D(650, 150), KTPatchSectorKind::StateOuter);
+        for (uint32_t i = 0; i < list.Count(); ++i)
+            if (list.At(i) == open) return true;
+        return false;
+    };
+    ASSERT_EQ(l.grid->CompiledFloor(0)->patches.count, 2u);
+    EXPECT_FALSE(found());
+    hatch.PlayAnimation(1, false);
+    EXPECT_TRUE(found());
+    hatch.PlayAnimation(0, false);
+    EXPECT_FALSE(found());
+}
