@@ -90,8 +90,7 @@ protected:
     testsupport::ScratchDir dir;
     testsupport::CurrentDirIn here{dir.Path()};
     KTEngineServices engine;
-    KTGameDataStandIn profiles;
-    KTCampaignServices data{profiles};
+    KTCampaignServices data;
     WatchedMissions missions{data};
     KTDemoRoad road;
     std::optional<KTServiceScope> installed;
