@@ -502,10 +502,12 @@ bool KTCampaign::Serialize(QFFile& file)
         if (index < 0) index = int32_t(m_roster.size());  // reads back as no member
         if (file.ReadWriteValue(index) < 0) return WriteFailed(file);
     }
-    if (!WriteCharacters(file, m_fallen)) return false;
+    // A block written at an older version holds only what a reader of that version reads.
+    if (file.Version() >= 2 && !WriteCharacters(file, m_fallen)) return false;
     count = int32_t(m_equipment.size());
-    if (file.ReadWriteValue(count) < 0) return WriteFailed(file);
+    if (file.Version() >= 10 && file.ReadWriteValue(count) < 0) return WriteFailed(file);
     for (const auto& [member, objectId] : m_equipment) {
+        if (file.Version() < 10) break;
         uint32_t profileId = member->GetProfile() ? member->GetProfile()->id : 0;
         char id[4] = {};
         for (size_t i = 0; i < 4 && i < objectId.size(); ++i) id[i] = objectId[i];

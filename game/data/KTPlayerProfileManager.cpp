@@ -17,7 +17,8 @@ constexpr const char* kSource = "KTplayerprofilemanager";
 
 }  // namespace
 
-KTPlayerProfileManager::KTPlayerProfileManager(std::string savegameFolder) : m_folder(std::move(savegameFolder))
+KTPlayerProfileManager::KTPlayerProfileManager(std::string savegameFolder)
+    : m_folder(std::move(savegameFolder)), m_folderGiven(!m_folder.empty())
 {
     if (m_folder.empty()) m_folder = g_launchSettings.savegameFolder;
     if (m_folder.empty()) m_folder = "Data\\Savegame";
@@ -27,6 +28,9 @@ KTPlayerProfileManager::~KTPlayerProfileManager() = default;
 
 bool KTPlayerProfileManager::Load()
 {
+    // The launch settings get their folders after the program's objects are made.
+    if (!m_folderGiven && !g_launchSettings.savegameFolder.empty() && m_profiles.empty())
+        m_folder = g_launchSettings.savegameFolder;
     if (ReadArchive()) return true;
     return CreateDefaultProfiles();
 }

@@ -54,6 +54,7 @@ private:
     int32_t NumberAboveFolders() const;
 
     std::string m_folder;
+    bool m_folderGiven = false;  // else the launch settings' one, taken again at each load
     int32_t m_nextNumber = 0;
     std::vector<std::unique_ptr<KTPlayerProfile>> m_profiles;
     KTPlayerProfile* m_current = nullptr;
