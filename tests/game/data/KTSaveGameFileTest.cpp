@@ -15,6 +15,8 @@
 #include "game/app/KTServices.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/data/KTSaveGameHeader.h"
+#include "game/data/KTSaveGameThumbnail.h"
+#include "QFLibNG/QFPicturePacked.h"
 #include "tools/SaveGameFiles.h"
 
 using namespace campaigntest;
@@ -372,6 +374,48 @@ TEST_F(MissionSaves, ASaveCutOffHalfWayLeavesTheFirstSavegame)
     ASSERT_TRUE(mission.saves.SerializeGame(MissionId("M1"), data->GetCampaignStamp(), slot, false));
     EXPECT_EQ(mission.loaded, "first world");
     EXPECT_EQ(data->GetCampaign()->GetTotalScore(), 0);  // the campaign of the first savegame
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveGameThumbnail, TheScreenScaledTo160By120InBzip2)
+{
+    testsupport::ScratchDir dir;
+    const uint16_t width = 640, height = 480;
+    auto* pixels = new uint8_t[size_t(width) * height * 2];
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        const uint16_t color = (i / width) < height / 2 ? 0xF800 : 0x001F;  // red above, blue below
+        pixels[2 * i] = uint8_t(color);
+        pixels[2 * i + 1] = uint8_t(color >> 8);
+    }
+    QFPicture screen;
+    screen.AdoptPixels(QFPicture::Format565, width, height, pixels, uint32_t(width) * height * 2);
+    {
+        QFFile file;
+        ASSERT_EQ(file.Open(dir / "Savegame_000_t", QFFile::ModeWrite), 0);
+        ASSERT_TRUE(KTSaveGameThumbnail::Write(file, screen));
+    }
+    const std::string bytes = testsupport::ReadFile(dir.Path() / "Savegame_000_t");
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8, 160);
+    EXPECT_EQ(uint8_t(bytes[2]) | uint8_t(bytes[3]) << 8, 120);
+    EXPECT_EQ(U32At(bytes, 4), uint32_t(QFPicturePacked::Bzip2));
+    EXPECT_EQ(U32At(bytes, 8), bytes.size() - 12);
+    QFPicturePacked read;
+    ASSERT_TRUE(read.Load(dir / "Savegame_000_t"));
+    ASSERT_EQ(read.Width(), 160);
+    ASSERT_EQ(read.Height(), 120);
+    EXPECT_EQ(read.Pixels16()[0], 0xF800);
+    EXPECT_EQ(read.Pixels16()[160 * 119], 0x001F);
+
+    // No picture, no thumbnail.
+    QFPicture none;
+    QFFile file;
+    ASSERT_EQ(file.Open(dir / "empty_t", QFFile::ModeWrite), 0);
+    testsupport::CollectWarnings warnings;
+    EXPECT_FALSE(KTSaveGameThumbnail::Write(file, none));
 }
 
 }  // namespace
