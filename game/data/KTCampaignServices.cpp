@@ -1,6 +1,7 @@
 #include "game/data/KTCampaignServices.h"
 
 #include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
 #include "game/data/KTDifficulty.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTSaveGameHeader.h"
@@ -148,11 +149,16 @@ bool KTCampaignServices::ReadPendingCampaign(QFFile& file)
 void KTCampaignServices::ApplyPendingCampaign()
 {
     if (m_campaign) m_campaign->ApplyPending();
+    if (m_pendingBriefings) {
+        m_briefings->DestroyWidgets();
+        m_briefings = std::move(m_pendingBriefings);
+    }
 }
 
 void KTCampaignServices::DropPendingCampaign()
 {
     if (m_campaign) m_campaign->DropPending();
+    m_pendingBriefings.reset();
 }
 
 // The running mission's short briefings.
@@ -163,6 +169,17 @@ void KTCampaignServices::ResetShortBriefings()
     m_briefings = std::make_unique<KTShortBriefingList>();
 }
 
-bool KTCampaignServices::SerializeShortBriefings(QFFile& file) { return m_briefings->Serialize(file); }
+bool KTCampaignServices::SerializeShortBriefings(QFFile& file)
+{
+    // Inside a savegame that is being loaded, the briefings wait for the rest of the file like
+    // the campaign does: a load that fails later leaves the running mission's ones.
+    if (file.IsReading() && m_campaign && m_campaign->HasPending()) {
+        m_pendingBriefings = std::make_unique<KTShortBriefingList>();
+        if (m_pendingBriefings->Serialize(file)) return true;
+        m_pendingBriefings.reset();
+        return false;
+    }
+    return m_briefings->Serialize(file);
+}
 
 KTShortBriefings* KTCampaignServices::GetShortBriefings() { return m_briefings.get(); }

@@ -68,4 +68,6 @@ private:
     KTPlayerProfileManager m_profiles;
     std::unique_ptr<KTCampaign> m_campaign;
     std::unique_ptr<KTShortBriefingList> m_briefings;
+    // Read while a savegame's campaign is pending; put in place with it.
+    std::unique_ptr<KTShortBriefingList> m_pendingBriefings;
 };

@@ -278,7 +278,9 @@ struct Mission : KTMissionSaveHost {
     bool SerializeWorld(QFFile& file) override
     {
         ++worldWrites;
+        if (!KTGameDataServices::Get().SerializeShortBriefings(file)) return false;
         if (file.IsReading()) {
+            if (failRead) return false;
             uint32_t size = 0;
             if (file.ReadWriteValue(size) != 0 || size > 4096) return false;
             loaded.assign(size, '\0');
@@ -295,6 +297,7 @@ struct Mission : KTMissionSaveHost {
     std::string payload = "first world";
     std::string loaded;
     bool cutHalfWay = false;
+    bool failRead = false;
     int worldWrites = 0;
 };
 
@@ -358,10 +361,12 @@ TEST_F(MissionSaves, RestartIsSkippedOnTheSameStampAndSavesMirrorIntoContinue)
     EXPECT_NE(reread.GetCurrentProfile()->FindSlot("Savegame_000"), nullptr);
 }
 
-TEST_F(MissionSaves, ASaveCutOffHalfWayLeavesTheFirstSavegame)
+TEST_F(MissionSaves, ASaveCutOffHalfWayLeavesTheFirstSavegameAndAFailedLoadChangesNothing)
 {
     KTSaveGame* slot = data->GetOrCreateSlot(u"quick", "QuickSave");
+    data->GetShortBriefings()->Add(3, true, false);
     ASSERT_TRUE(mission.saves.SerializeGame(MissionId("M1"), data->GetCampaignStamp(), slot, true));
+    data->GetShortBriefings()->Add(8, true, false);
     const std::string first = File("QuickSave");
     data->GetCampaign()->SetTotalScore(999);
     mission.payload = "second world, longer than the first";
@@ -371,9 +376,20 @@ TEST_F(MissionSaves, ASaveCutOffHalfWayLeavesTheFirstSavegame)
     EXPECT_FALSE(fs::exists("Data/Savegame/Profile_000/QuickSave.new"));
 
     mission.cutHalfWay = false;
+
+    // A load whose world fails after the briefings changes neither them nor the campaign.
+    mission.failRead = true;
+    EXPECT_FALSE(mission.saves.SerializeGame(MissionId("M1"), data->GetCampaignStamp(), slot, false));
+    EXPECT_EQ(data->GetCampaign()->GetTotalScore(), 999);
+    EXPECT_TRUE(data->GetBriefingList().Contains(8));
+    EXPECT_FALSE(data->GetCampaign()->HasPending());
+
+    mission.failRead = false;
     ASSERT_TRUE(mission.saves.SerializeGame(MissionId("M1"), data->GetCampaignStamp(), slot, false));
     EXPECT_EQ(mission.loaded, "first world");
     EXPECT_EQ(data->GetCampaign()->GetTotalScore(), 0);  // the campaign of the first savegame
+    EXPECT_TRUE(data->GetBriefingList().Contains(3));
+    EXPECT_FALSE(data->GetBriefingList().Contains(8));
 }
 
 }  // namespace
