@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "QFLibNG/QFRandom.h"
+#include "bench/GridBenchLevel.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridLine.h"
 #include "tools/LevelGridBuilder.h"
@@ -58,8 +59,8 @@ using BBox = bg::model::box<BPoint>;
 using BValue = std::pair<BSegment, KTGridLine*>;
 using BTree = bgi::rtree<BValue, bgi::quadratic<16>>;
 
-constexpr uint16_t kFloors = 5;
-constexpr uint32_t kWallsPerFloor = 1000;
+using gridbench::kFloors;
+using gridbench::kWallsPerFloor;
 constexpr uint32_t kBoxes = 4096;
 constexpr float kBoxSize = 120.0f;
 
@@ -80,9 +81,8 @@ struct Level {
 
     Level()
     {
-        QFSeedRandom(2024);
-        fixtures::LevelGridBuilder b(63, 47, kFloors);  // 4032 x 3008, from 4000 x 3000 rounded up
-        for (uint16_t f = 0; f < kFloors; ++f) b.RandomWalls(f, kWallsPerFloor, 80.0f);
+        fixtures::LevelGridBuilder b(gridbench::kColumns, gridbench::kMapRows, kFloors);
+        gridbench::AddWalls(b);
         grid = b.Compile();
         std::vector<std::vector<BValue>> values(kFloors);
         const QFVector<KTGridLine*>& lines = grid->Lines();

@@ -6,6 +6,7 @@
 #include "tools/KeySetFiles.h"
 #include "tools/PakFiles.h"
 #include "tools/ProfileTables.h"
+#include "tools/ProtoLevelFiles.h"
 #include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
 
@@ -41,6 +42,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!fixtures::WriteDemoSlideShows(root, error)) return false;
     // The campaign's profile tables: missions, soldiers, civilians, objects and map places.
     if (!fixtures::WriteDemoProfileTables(root, error)) return false;
+    // The demo mission's level geometry: two rooms joined by a door, a lift, a building.
+    if (!fixtures::WriteDemoLevel(root, error)) return false;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "game/level/KTLevelCounters.h"
 #include "game/level/KTSectorLine.h"
 #include "game/level/KTSectorZone.h"
+#include "game/level/KTSightObstacle.h"
 
 namespace fixtures {
 
@@ -60,6 +61,23 @@ void LevelGridBuilder::Room(uint16_t floor, float left, float top, float size, f
     } else {
         Wall(floor, QFGeoPoint2D(right, bottom), QFGeoPoint2D(right, top));
     }
+}
+
+KTSightObstacle* LevelGridBuilder::SightBox(float x0, float y0, float x1, float y1, float bottom, float top)
+{
+    auto* o = new KTSightObstacle;
+    o->AddVertex(QFVector3(x0, y0, top));
+    o->AddVertex(QFVector3(x1, y0, top));
+    o->AddVertex(QFVector3(x1, y1, top));
+    o->AddVertex(QFVector3(x0, y1, top));
+    o->footprint.GetConvexity();
+    o->top.SetCorners(QFVector3(x0, y0, top), QFVector3(x1, y0, top), QFVector3(x0, y1, top));
+    o->top.Update();
+    o->bottom.SetCorners(QFVector3(x0, y0, bottom), QFVector3(x1, y0, bottom), QFVector3(x0, y1, bottom));
+    o->bottom.Update();
+    o->standsOnGround = bottom < 0.1f;
+    m_grid->RegisterSightObstacle(o, 0, true);
+    return o;
 }
 
 void LevelGridBuilder::RandomWalls(uint16_t floor, uint32_t count, float maxLength)

@@ -13,6 +13,7 @@ class KTFastFindGrid;
 class KTGridLine;
 class KTSectorLine;
 class KTSectorZone;
+class KTSightObstacle;
 
 namespace fixtures {
 
@@ -32,6 +33,10 @@ public:
     // A square room whose walls face inwards, with a door gap in its right wall between gapTop and
     // gapBottom (no gap when they are equal).
     void Room(uint16_t floor, float left, float top, float size, float gapTop, float gapBottom);
+    // A sight obstacle (flags 3) over the box from (x0, y0) to (x1, y1) with flat top and
+    // underside; an underside of 0 stands on the ground. Its outline runs clockwise on the map
+    // (y down), so every wall's normal points out. Callers may change its fields until Compile.
+    KTSightObstacle* SightBox(float x0, float y0, float x1, float y1, float bottom, float top);
     // count walls of up to maxLength, anywhere inside the level, from QFRandom; the free side
     // faces either way.
     void RandomWalls(uint16_t floor, uint32_t count, float maxLength);

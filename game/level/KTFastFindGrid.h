@@ -28,6 +28,7 @@ class KTSector;
 class KTSectorMotionArea;
 class KTSightObstacle;
 class QFFile;
+class QFVector3;
 
 // Before compiling: the growable lists of one cell (A to E) and of one floor (A to F).
 struct KTGridCell {
@@ -200,6 +201,25 @@ public:
                                     uint32_t flags) const;
     void GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle>& list, uint16_t floor,
                                           const QFGeoSegment2D& segment, uint32_t flags) const;
+
+    // Segment test and ray casts against the ground plane z = 0 and the sight obstacles whose
+    // flags hold every bit of flags (x, y map units, z the height). TestSegment: true when the
+    // segment is free. The casts: true when free, else the first hit and its obstacle (null for
+    // the ground); the Ex form also gives the face's normal and its kind (KTRayHit).
+    bool TestSegment(const QFVector3& a, const QFVector3& b, int flags) const;
+    static bool TestSegmentObstacles(const QFVector3& a, const QFVector3& b, const KTGridList<KTSightObstacle>& list);
+    // The segment's height as slope * coordinate + offset: true for x, false for y. A segment
+    // with no extent in x and y gets slope 0 and its start's height.
+    static bool LineHeightParameters(const QFVector3& a, const QFVector3& b, float& slope, float& offset);
+    bool CastRay(const QFVector3& a, const QFVector3& b, QFVector3& hit, KTSightObstacle*& obstacle, int flags) const;
+    bool CastRayEx(const QFVector3& a, const QFVector3& b, QFVector3& hit, QFVector3& normal, int& hitKind,
+                   KTSightObstacle*& obstacle, int flags) const;
+    // The cast of a ray that is not vertical through the given candidates, as CastRayEx runs it
+    // on the ones it gathers.
+    static bool CastRayThrough(const QFVector3& a, const QFVector3& b, const KTGridList<KTSightObstacle>& candidates,
+                               QFVector3& hit, QFVector3& normal, int& hitKind, KTSightObstacle*& obstacle);
+    bool CastRayDown(const QFVector3& a, float zEnd, QFVector3& hit, KTSightObstacle*& obstacle, int flags) const;
+    bool CastRayUp(const QFVector3& a, float zEnd, QFVector3& hit, KTSightObstacle*& obstacle, int flags) const;
 
     // Area and placement queries over the floor's obstacle lines (kind bit 2, active).
     static constexpr uint32_t PushPasses = 50;

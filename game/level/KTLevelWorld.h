@@ -5,6 +5,7 @@
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 
+class KTLevelActor;
 class KTLevelMobile;
 
 class KTLevelWorld {
@@ -17,6 +18,8 @@ public:
     virtual bool FirstPlayerFootprint(QFGeoBoundingBox2D& footprint) const = 0;
     // 0: the zones' cursor, 1: the walkable areas' cursor.
     virtual void ShowAreaCursor(int32_t index) = 0;
+    // The actor of that element id, or null; the level keeps actors by id only.
+    virtual KTLevelActor* FindActor(int32_t /*id*/) const { return nullptr; }
 
     // The world of the running mission, or null.
     static KTLevelWorld* Current();

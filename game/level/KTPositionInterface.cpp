@@ -150,7 +150,7 @@ void KTPositionInterface::RefreshPlacement()
 void KTPositionInterface::SetProjectionArea(KTSightObstacle* area)
 {
     projectionArea = area;
-    plane = area ? &area->topPlane : nullptr;
+    plane = area ? &area->top : nullptr;
     placementFlags &= ~KTPlacementValid::World;
     motionFlags &= ~KTMotionValid::World;
 }
@@ -358,7 +358,7 @@ bool KTPositionInterface::Serialize(QFFile& file)
         if (file.IsReading()) {
             // Only the plane follows; the saved validity bits stand as they were.
             projectionArea = area;
-            plane = area ? &area->topPlane : nullptr;
+            plane = area ? &area->top : nullptr;
         }
     } else {
         ReportError(false, "KTPositionInterface", __LINE__, "Serialize failed reason is %s", "no level is loaded");

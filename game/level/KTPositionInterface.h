@@ -11,6 +11,7 @@
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "QFLibNG/QFVector3.h"
+#include "game/level/KTTrajectory.h"
 #include "game/level/KTGridList.h"
 
 class KTGateBase;
@@ -36,16 +37,6 @@ constexpr uint32_t Map = 1;
 constexpr uint32_t World = 2;
 constexpr uint32_t All = 7;
 }  // namespace KTMotionValid
-
-// One step of a computed flight, saved raw (24 bytes).
-struct KTTrajectoryRecord {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    int32_t ticks = 0;
-    uint8_t impact = 0;
-    uint8_t padding[3] = {0, 0, 0};
-    int32_t result = 0;
-};
-static_assert(sizeof(KTTrajectoryRecord) == 24, "trajectory records are saved raw");
 
 // v multiplied by 1 / x, the reciprocal taken once.
 QFVector3 DivideVector3D(const QFVector3& v, float x);
@@ -121,6 +112,14 @@ public:
                         uint16_t& counter, float& radius) const;
     void SetMotionState(const QFGeoPoint2D& position, const QFGeoVector2D& motion, uint8_t detour,
                         const QFGeoBoundingBox2D& progress, uint16_t counter, float radius);
+
+    // A flight worked out at once: the trajectory list from start with the given velocity (per
+    // half step), gravity and bounce, and the floor, sector and projection area it comes to rest
+    // on. The world, map and screen positions stay at start.
+    void ComputeTrajectory(const QFVector3& start, const QFVector3& velocity, float g, float bounce);
+    // The flight aimed at target; true when it ends on a floor close enough to the target, which
+    // is then appended as the last record.
+    bool ComputeTrajectoryTo(const QFVector3& start, const QFVector3& target, float arc, float g, float bounce);
 
     bool Serialize(QFFile& file);
 

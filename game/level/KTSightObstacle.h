@@ -26,8 +26,21 @@ public:
     // and the same vertices on the ground.
     QFVector<QFVector3> outline;
     QFGeoVectorPolygon2D footprint;
-    // A projection area's surface: the height over a map point comes from its coefficients.
-    QFTriangle topPlane;
+    // The heights of the top and of the underside over a map point; an obstacle that stands on
+    // the ground has the ground plane for underside, and only its top is tested.
+    // Both start as the ground plane, normal up, until the level data gives them.
+    static QFTriangle GroundPlane()
+    {
+        QFTriangle plane(QFVector3(0, 0, 0), QFVector3(1, 0, 0), QFVector3(0, 1, 0));
+        plane.Update();
+        return plane;
+    }
+    QFTriangle top = GroundPlane();
+    QFTriangle bottom = GroundPlane();
+    bool standsOnGround = true;
+    // What a thrown object keeps of its speed along and across the surface it bounces on.
+    float horizontalRestitution = 1.0f;
+    float verticalRestitution = 1.0f;
     // The ground material of a projection area.
     int32_t material = 0;
     // Built by Clone; owned through the grid's sector table once registered.

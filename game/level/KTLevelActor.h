@@ -1,0 +1,44 @@
+#pragma once
+// What the gates, lifts, buildings and light and material zones need of an actor beyond its
+// place on the map: its character's objects, its shown flag, whether it is down, what it
+// carries, and the lists of light zones and the ground material the level hands it. The actor
+// classes implement it; nothing here keeps an actor beyond the call it was handed in.
+
+#include <cstdint>
+
+#include "QFLibNG/QFVector.h"
+#include "game/level/KTLevelElement.h"
+
+class KTLightZone;
+class KTObjectProfile;
+class KTSector;
+
+// Kind word tests of the element classes.
+namespace KTActorKind {
+inline bool IsPlayer(uint32_t kind) { return (kind & 0xF) == 12; }
+inline bool IsNonPlayer(uint32_t kind) { return (kind & 0xF) == 4; }
+inline bool IsHuman(uint32_t kind) { return (kind & 7) == 4; }
+inline bool IsCivilian(uint32_t kind) { return (kind & 0x1F) == 4; }
+inline bool IsSoldier(uint32_t kind) { return (kind & 0x1F) == 20; }
+}  // namespace KTActorKind
+
+class KTLevelActor : public KTLevelElement {
+public:
+    // The element's creation number, by which the level keeps it.
+    virtual int32_t ElementId() const = 0;
+    // Whether the character holds the object (the doors' key).
+    virtual bool HoldsObject(const KTObjectProfile* object) const = 0;
+    virtual bool IsShown() const = 0;
+    virtual void SetShown(bool shown) = 0;
+    virtual bool IsDead() const = 0;
+    virtual bool IsUnconscious() const = 0;
+    // The element a player character carries, and whether someone carries this one.
+    virtual KTLevelActor* CarriedElement() const = 0;
+    virtual bool IsCarried() const = 0;
+    // The actor's floor and area, and its map point.
+    virtual void SetArea(uint16_t floor, KTSector* area) = 0;
+    virtual void SetMapPoint(const QFGeoPoint2D& point) = 0;
+    // The light zones the actor stands in (a zone entered twice is in it twice).
+    virtual QFVector<KTLightZone*>& LightZones() = 0;
+    virtual void SetGroundMaterial(int32_t material) = 0;
+};

@@ -1,0 +1,84 @@
+#pragma once
+// What the marks drawn over the level ask of the sprites subsystem: an animated sprite with
+// its placement, and the frame holder that turns frame resources into frame sets. The sprites
+// subsystem implements both; the mission world hands them in.
+
+#include <cstdint>
+
+#include "QFLibNG/QFGeoBoundingBox2D.h"
+
+class KTLevelSprite {
+public:
+    virtual ~KTLevelSprite() = default;
+
+    virtual void CreateAnimationTable(uint32_t rows) = 0;
+    // Fills one animation row with count consecutive frames of a frame set.
+    virtual void AttachFrames(uint32_t row, int32_t frameSet, uint32_t count, uint32_t perFrame) = 0;
+    virtual uint16_t GetFrameWidth() const = 0;
+    virtual uint16_t GetFrameHeight() const = 0;
+
+    // The placement: local footprint box, half extents (the footprint's maximum corner), and
+    // the anchor (screen = map - anchor).
+    virtual void SetFootprint(const QFGeoBoundingBox2D& box) = 0;
+    virtual QFGeoPoint2D GetHalfExtents() const = 0;
+    virtual void SetAnchor(const QFGeoPoint2D& anchor) = 0;
+    // The screen position rounded down; only the screen position is then valid.
+    virtual void SetScreenPoint(const QFGeoPoint2D& point) = 0;
+    virtual void SetMapPoint(const QFGeoPoint2D& point) = 0;
+    virtual void SetLayer(int16_t layer) = 0;
+    // The map position from the screen position, and the other way.
+    virtual void ApplyMapPosition() = 0;
+    virtual void ApplyScreenPosition() = 0;
+    virtual void ApplyHeight() = 0;
+
+    // Recomputes the screen rectangle; whether it lies in the view box.
+    virtual bool UpdateScreenBox(const QFGeoBoundingBox2D& view) = 0;
+    // The frame to draw next: animation row and frame index.
+    virtual void SetFrame(uint16_t row, uint16_t frame) = 0;
+    // Renders the current frame into the surface.
+    virtual bool Draw(int32_t surface, bool drawFlag) = 0;
+    // Whether the frame meets the screen rectangle, with the rectangles of the blit.
+    virtual bool IntersectsRect(const QFGeoBoundingBox2D& view, QFGeoBoundingBox2D& source,
+                                QFGeoBoundingBox2D& destination, const QFGeoBoundingBox2D& screen) = 0;
+};
+
+class KTLevelFrames {
+public:
+    virtual ~KTLevelFrames() = default;
+    // The frame set of a frame resource of the resource manager.
+    virtual int32_t GetSurfaceFromResource(uint32_t resource) = 0;
+    virtual uint16_t GetColourKey() const = 0;
+};
+
+// The draw manager's calls the marks make; KTDrawManagerCanvas passes them to a QFDrawManager.
+class KTLevelCanvas {
+public:
+    virtual ~KTLevelCanvas() = default;
+    virtual int32_t CreateSurface(uint16_t width, uint16_t height) = 0;
+    virtual bool DeleteSurface(int32_t id) = 0;
+    virtual bool BlitSoftware(int32_t source, const QFGeoBoundingBox2D& sourceBox, int32_t target,
+                              const QFGeoBoundingBox2D& targetBox, uint16_t blitValue, uint16_t colourKey,
+                              uint32_t flags) = 0;
+    virtual bool AlphaBlit(int32_t source, const QFGeoBoundingBox2D& sourceBox, int32_t target,
+                           const QFGeoBoundingBox2D& targetBox, int32_t alpha, uint32_t flags) = 0;
+    virtual bool BlitTranslucent(int32_t source, const QFGeoBoundingBox2D& sourceBox, int32_t target,
+                                 const QFGeoBoundingBox2D& targetBox, uint16_t percent, uint32_t flags) = 0;
+};
+
+class QFDrawManager;
+class KTDrawManagerCanvas : public KTLevelCanvas {
+public:
+    explicit KTDrawManagerCanvas(QFDrawManager& manager) : m_manager(manager) {}
+    int32_t CreateSurface(uint16_t width, uint16_t height) override;
+    bool DeleteSurface(int32_t id) override;
+    bool BlitSoftware(int32_t source, const QFGeoBoundingBox2D& sourceBox, int32_t target,
+                      const QFGeoBoundingBox2D& targetBox, uint16_t blitValue, uint16_t colourKey,
+                      uint32_t flags) override;
+    bool AlphaBlit(int32_t source, const QFGeoBoundingBox2D& sourceBox, int32_t target,
+                   const QFGeoBoundingBox2D& targetBox, int32_t alpha, uint32_t flags) override;
+    bool BlitTranslucent(int32_t source, const QFGeoBoundingBox2D& sourceBox, int32_t target,
+                         const QFGeoBoundingBox2D& targetBox, uint16_t percent, uint32_t flags) override;
+
+private:
+    QFDrawManager& m_manager;
+};
