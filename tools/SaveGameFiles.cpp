@@ -45,6 +45,18 @@ std::string SaveGameHeaderBytes(const std::string& magic, uint32_t version, uint
     return out.U32(archiveVersion).Str();
 }
 
+std::string EmptyCampaignBlockBytes(int32_t side, int32_t totalScore, uint32_t stamp)
+{
+    ByteWriter out;
+    out.Bytes(ClassSignatureBytes("KTCampaign")).U32(uint32_t(-1)).U32(uint32_t(side)).U32(uint32_t(totalScore));
+    out.U32(0).U32(0);                  // mission score, save bonus
+    out.U32(0).U32(0).U32(0).U32(0).U32(0);  // missions, roster, group, fallen, equipment
+    for (int i = 0; i < 5; ++i) out.U32(0);  // upgrade points
+    out.U32(100).U32(0).U32(stamp);          // reputation, missions accomplished, stamp
+    for (int i = 0; i < 10; ++i) out.U32(uint32_t(i));
+    return out.Str();
+}
+
 std::string ProfileRecordBytes(const ProfileRecord& p)
 {
     ByteWriter out;

@@ -45,6 +45,10 @@ struct ProfileArchive {
     std::string Build() const;
 };
 
+// A campaign block at archive version 18 without missions or characters: the current index,
+// side, scores and values given, empty lists.
+std::string EmptyCampaignBlockBytes(int32_t side, int32_t totalScore, uint32_t stamp);
+
 // One profile record as the archive holds it.
 std::string ProfileRecordBytes(const ProfileRecord& profile);
 

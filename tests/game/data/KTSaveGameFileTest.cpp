@@ -13,6 +13,7 @@
 #include "game/app/KTMissionSaves.h"
 #include "game/app/KTOnScreenTexts.h"
 #include "game/app/KTServices.h"
+#include "game/data/KTCampaignArchive.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/data/KTSaveGameHeader.h"
 #include "game/data/KTSaveGameThumbnail.h"
@@ -432,6 +433,28 @@ TEST(SaveGameThumbnail, TheScreenScaledTo160By120InBzip2)
     ASSERT_EQ(file.Open(dir / "empty_t", QFFile::ModeWrite), 0);
     testsupport::CollectWarnings warnings;
     EXPECT_FALSE(KTSaveGameThumbnail::Write(file, none));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveGameFixtures, TheBuildersSavegameReadsAsAWholeBlock)
+{
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile(dir.Path() / "save", fixtures::SaveGameHeaderBytes("GSTK", 18, 0x314D, 1234, 18) +
+                                                    fixtures::EmptyCampaignBlockBytes(1, 50, 1234));
+    QFFile file;
+    ASSERT_EQ(file.Open(dir / "save", QFFile::ModeRead), 0);
+    KTSaveGameHeader header;
+    ASSERT_TRUE(SerializeSaveGameHeader(file, header));
+    KTCampaignArchive block;
+    ASSERT_TRUE(block.Read(file));
+    EXPECT_EQ(file.Position(), file.Size());
+    EXPECT_EQ(block.side, 1);
+    EXPECT_EQ(block.totalScore, 50);
+    EXPECT_EQ(block.stamp, 1234u);
+    EXPECT_EQ(block.customValues[9], 9);
 }
 
 }  // namespace
