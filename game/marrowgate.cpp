@@ -21,9 +21,8 @@ int main(int argc, char** argv)
     KTServiceSet services;
     services.startup = &engine;
     services.missions = &missions;
-    // The campaign; the player profiles and their savegames answer as a new default profile.
-    KTGameDataStandIn profiles;
-    KTCampaignServices data(profiles);
+    // The player profiles, their savegames and the campaign.
+    KTCampaignServices data;
     services.gameData = &data;
     // The running mission's world; its elements are plain ones of their kind until their
     // classes land.

@@ -11,6 +11,7 @@
 #include "game/level/KTSectorZone.h"
 
 class KTGateBase;
+class KTGreyZone;
 class KTLevelActor;
 class KTSightObstacle;
 
@@ -28,6 +29,8 @@ public:
     QFVector<KTSightObstacle*> projectionAreas;  // not owned
     uint8_t hasLooseCornerLines = 0;
     QFVector<QFPointList2D*> cornerPolylines;  // owned
+    KTGreyZone* greyZone = nullptr;             // the zone that hides this area; the grid's
+    QFVector<KTGreyZone*> doorGreyZones;        // zones whose door opens onto this area
 
     KTSectorMotionArea() { kind = Kind; }
     ~KTSectorMotionArea() override;
@@ -48,6 +51,11 @@ public:
     virtual void OnLeave(KTLevelActor* actor, KTGateBase* gate);
 
     void AddLink(KTGateBase* gate, bool side);
+    // Grey zones: the door zones are told whether this area's own zone is empty. An area
+    // without a zone of its own tells nothing.
+    void AddGreyZone(KTGreyZone* zone);
+    void NotifyGreyZones();
+    bool HasEmptyGreyZone() const;
     bool IsLinkedTo(const KTSector* other) const;
     bool HasDoorLink() const;
     // The first link whose gate's end B lies at least the distance away (the larger of |dx| and
