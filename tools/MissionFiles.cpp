@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "tools/PictureFiles.h"
-#include "tools/ProtoLevelFiles.h"
+#include "tools/PatchLevelFiles.h"
 
 namespace fixtures {
 
@@ -94,7 +94,7 @@ bool WriteDemoMission(const std::filesystem::path& root, std::string& error)
     ChunkFileBuilder proto;
     proto.Begin("LWPL", 1);
     MiscChunk(proto, kDemoLevelId, 0);
-    proto.Bytes(ProtoLevelFile(DemoLevel()));
+    proto.Bytes(DemoPatchLevelFile());
     proto.End();
     MissionSpec mission;
     mission.levelId = kDemoLevelId;

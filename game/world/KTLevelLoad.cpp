@@ -8,6 +8,9 @@
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTChunks.h"
+#include "QFLibNG/QFRandom.h"
+#include "game/data/KTProfileManager.h"
+#include "game/level/KTPatchLevel.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/world/KTElementFactory.h"
@@ -52,8 +55,8 @@ void KTSetAmbientLight(float light) { g_ambientLight = light; }
 
 const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders()
 {
-    // Still to join: the fixed targets and effects, the patches, the masks, the jump zones and
-    // the grey zones; their chunks are skipped until then.
+    // Still to join: the fixed targets and effects, the masks and the jump zones; their chunks
+    // are skipped until then.
     static const std::vector<KTLevelChunkReader> readers = {
         {KTChunkTag("SGHT"), "Loading sight info from file", 1.0f,
          [](KTLevelLoad& l, QFFile& f) { l.Level().LoadSightObstacles(f); }},
@@ -70,14 +73,19 @@ const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders()
         {KTChunkTag("BUIL"), "Loading buildings from file", 1.0f,
          [](KTLevelLoad& l, QFFile& f) { l.Level().LoadBuildings(f); }},
         {KTChunkTag("BOND"), "Loading bond info from file", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Level().LoadBonds(f); }},
+        {KTChunkTag("PAT "), "Loading background patch", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadPatches(f); }},
+        {KTChunkTag("GRYZ"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadGreyZones(f); }},
     };
     return readers;
 }
 
 const std::vector<KTLevelChunkReader>& MissionChunkReaders()
 {
-    // Still to join: script sectors, doors, patches, ways, mobiles, AI data and bonuses.
+    // Still to join: script sectors, ways, mobiles, AI data and bonuses.
     static const std::vector<KTLevelChunkReader> readers = {
+        {KTChunkTag("PAT "), "Loading background patch", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadPatches(f); }},
+        // The door data's progress is a random step of -10 to +10: the bar may move back.
+        {KTChunkTag("RDOR"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadDoors(f); }},
         {KTChunkTag("GUYS"), "Loading building tenants", 1.0f,
          [](KTLevelLoad& l, QFFile& f) { l.ReadBuildingTenants(f); }},
         {KTChunkTag("ELEM"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadElements(f); }},
@@ -359,4 +367,25 @@ void KTLevelLoad::PlaceActors()
             ReportError(false, "KTengine", __LINE__, "VERBOTEN : Character at (%f,%f) lying in an obstacle !",
                         static_cast<double>(point.x), static_cast<double>(point.y));
     }
+}
+
+void KTLevelLoad::ReadPatches(QFFile& file)
+{
+    // The patches' effect elements join the world with their class; until then the patch keeps
+    // its effect to itself.
+    KTPatchLevel(m_world.Grid()).LoadPatches(file);
+}
+
+void KTLevelLoad::ReadGreyZones(QFFile& file)
+{
+    KTPatchLevel(m_world.Grid()).LoadGreyZones(file, m_world.backgroundSurface, m_world.mapSurface);
+}
+
+void KTLevelLoad::ReadDoors(QFFile& file)
+{
+    Advance(static_cast<float>(QFRandom()) * 20.0f / 32767.0f - 10.0f);
+    KTPatchLevel(m_world.Grid()).LoadDoors(file, [](uint32_t id) -> const KTObjectProfile* {
+        KTProfileManager* profiles = KTProfileManager::GetInstance();
+        return profiles ? profiles->FindObjectProfile(id) : nullptr;
+    });
 }

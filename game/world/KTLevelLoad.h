@@ -60,6 +60,9 @@ public:
     void ReadElements(QFFile& file);
     void ReadBeamMePoints(QFFile& file);
     void ReadBuildingTenants(QFFile& file);
+    void ReadPatches(QFFile& file);
+    void ReadGreyZones(QFFile& file);
+    void ReadDoors(QFFile& file);
 
     // The group's player characters at the points the campaign filled; an empty script-object
     // entry for every other point.

@@ -5,6 +5,7 @@
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTLaunchSettings.h"
+#include "game/app/KTServices.h"
 #include "game/data/KTCampaign.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
@@ -29,7 +30,9 @@ void KTWorldServices::CreateWorld()
 {
     DeleteWorld();
     float width = 800.0f, height = 600.0f;
-    KTGameDataServices::Get().GetScreenSize(width, height);
+    // The player's graphic configuration; a world built without the game data (tests) takes
+    // the default screen.
+    if (KTGameDataServices* data = KTServices::Current().gameData) data->GetScreenSize(width, height);
     if (QFDrawManager* draw = QFDrawManager::GetInstance()) m_surfaces = std::make_unique<QFDrawManagerSurfaces>(*draw);
     m_world = std::make_unique<KTEngine>(m_surfaces.get(), static_cast<uint16_t>(width), static_cast<uint16_t>(height));
     KTMessengerWorld::Set(this);
