@@ -64,6 +64,17 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
 
 void KTWorldServices::StartMission() {}
 
+void KTWorldServices::InitializeScript(const std::string& path)
+{
+    const std::string extension = ".scb";
+    std::string base = path;
+    if (base.size() >= extension.size() && base.compare(base.size() - extension.size(), extension.size(), extension) == 0)
+        base.resize(base.size() - extension.size());
+    QFSimpleVirtualMachine::Initialize(base);
+}
+
+void KTWorldServices::ShutdownScript() { QFSimpleVirtualMachine::Shutdown(); }
+
 EndCode KTWorldServices::UpdateWorld() { return m_world ? m_world->Update() : EndCode::None; }
 
 uint32_t KTWorldServices::SlowedWorldTicks() { return m_world ? m_world->Reserve() : 0; }

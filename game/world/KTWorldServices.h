@@ -22,6 +22,10 @@ public:
     void DeleteWorld() override;
     void LoadLevel(KTMissionEntry* mission) override;
     void StartMission() override;
+    // The mission's compiled script, which the world binds to "StartUp": loaded here until the
+    // script subsystem registers its own services.
+    void InitializeScript(const std::string& path) override;
+    void ShutdownScript() override;
     EndCode UpdateWorld() override;
     uint32_t SlowedWorldTicks() override;
     uint32_t GetWorldTickCount() override;

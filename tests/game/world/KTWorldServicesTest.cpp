@@ -53,3 +53,40 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 }
 
 }  // namespace
+
+#include "game/app/KTLaunchSettings.h"
+#include "game/data/KTMission.h"
+#include "game/data/KTMissionProfile.h"
+#include "support/TestSupport.h"
+#include "tools/DemoTree.h"
+
+namespace {
+
+TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
+{
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    const KTLaunchSettings saved = g_launchSettings;
+    g_launchSettings.levelsFolder = (dir.Path() / "Data" / "Levels").string();
+    g_launchSettings.scriptsOn = true;
+    KTMissionProfile profile;
+    profile.protoLevelName = "demo";
+    profile.missionFileName = "demo";
+    KTMission mission(&profile);
+    {
+        KTWorldServices services;
+        services.InitializeScript(g_launchSettings.levelsFolder + "\\demo.scb");
+        services.CreateWorld();
+        services.LoadLevel(&mission);
+        EXPECT_EQ(services.World()->beamMePoints, 2u);
+        // Without a campaign nobody arrives: two empty script-object entries.
+        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{-1, -1}));
+        for (int i = 0; i < 10; ++i) services.UpdateWorld();
+        services.ShutdownScript();
+    }
+    g_launchSettings = saved;
+}
+
+}  // namespace
