@@ -4,6 +4,7 @@
 
 #include "tools/DemoResources.h"
 #include "tools/KeySetFiles.h"
+#include "tools/LevelZoneFiles.h"
 #include "tools/PakFiles.h"
 #include "tools/ProfileTables.h"
 #include "tools/ProtoLevelFiles.h"
@@ -42,8 +43,9 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!fixtures::WriteDemoSlideShows(root, error)) return false;
     // The campaign's profile tables: missions, soldiers, civilians, objects and map places.
     if (!fixtures::WriteDemoProfileTables(root, error)) return false;
-    // The demo mission's level geometry: two rooms joined by a door, a lift, a building.
-    if (!fixtures::WriteDemoLevel(root, error)) return false;
+    // The demo mission's level geometry (two rooms joined by a door, a lift, a building, jump
+    // zones and masks) and its mission file's ways and AI points.
+    if (!fixtures::WriteDemoMission(root, error)) return false;
     return true;
 }
 

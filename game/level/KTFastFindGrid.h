@@ -17,10 +17,12 @@
 #include "game/level/KTRepulsivePoint.h"
 
 class CKTMask;
+class KTDoor;
 class KTGateBase;
 class KTGridLine;
 class KTLevelElement;
 class KTLevelMobile;
+class KTMaterialZone;
 class KTMapPoint;
 class KTMapPosition;
 class KTPatch;
@@ -29,6 +31,7 @@ class KTSectorMotionArea;
 class KTSightObstacle;
 class QFFile;
 class QFVector3;
+struct KTScriptRecord;
 
 // Before compiling: the growable lists of one cell (A to E) and of one floor (A to F).
 struct KTGridCell {
@@ -242,6 +245,32 @@ public:
     static bool SweepShape(const QFGeoPoint2D& from, const QFGeoPoint2D& to, const QFGeoPoint2D& halfExtents,
                            QFGeoSegment2D& R, QFGeoSegment2D& Q, QFGeoBoundingBox2D& search);
 
+    // Point queries. ProjectOnFloor: the first surface under the map point (a ray cast with the
+    // flags from high above), else the ground. GetPointOnFloor: the point on the surface plane of
+    // the projection area under the position in its walkable area, else on the ground.
+    void ProjectOnFloor(QFVector3& out, const QFGeoPoint2D& mapPoint, int flags) const;
+    QFVector3 GetPointOnFloor(const KTMapPosition& position) const;
+    // Light: the ambient light where no light zone of the floor holds the point, else the
+    // brightest zone's value (the darkest when none is above 0). The 3-D form asks on the
+    // surface under the point.
+    float GetLightAt(const QFVector3& point) const;
+    float GetLightAtMapPoint(const QFGeoPoint2D& point, uint16_t floor) const;
+    int32_t IndexOfLightZone(const KTSector* zone) const;
+    // The material under a map point: the projection area's zones, else the zones of the point's
+    // cell on floor 0, else the level's default; zone is the zone that gave it, or null.
+    int32_t GetMaterialAt(KTMaterialZone*& zone, const KTSightObstacle* area, const QFGeoPoint2D& point) const;
+    // The patch showing the door: its own, else the first whose door list holds it.
+    KTPatch* FindPatchOfDoor(const KTDoor* door) const;
+    // Where the ray from the point, away from direction k (0 to 15), leaves the level rectangle,
+    // and a point beyond it where a character's box lies wholly outside. The edge point keeps
+    // the caller's value when no edge is crossed.
+    void FindLevelEdgeExit(QFGeoPoint2D& edge, QFGeoPoint2D& outside, const QFGeoPoint2D& point,
+                           uint32_t direction) const;
+    // Reinforcement doors made by the mission's AI chunk; the grid owns them.
+    void AddReinforcementGate(KTGateBase* gate);
+    // The script records of the mission's script points and sectors, in reading order.
+    QFVector<KTScriptRecord*>& ScriptObjects() { return m_scriptObjects; }
+
     // The threads that read the compiled tables; see KTGridReaders.
     KTGridReaders& Readers() { return m_readers; }
 
@@ -289,6 +318,7 @@ private:
     QFVector<KTGridLine*> m_lines;
     QFVector<KTSector*> m_lightZones;
     QFVector<KTSightObstacle*> m_obstaclesInFileOrder;
+    QFVector<KTScriptRecord*> m_scriptObjects;
     QFPointList2D m_sizeClassHalfExtents;
     std::vector<KTRepulsivePoint> m_staticPoints;
     std::vector<uint16_t> m_staticPointFloors;

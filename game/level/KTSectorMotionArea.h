@@ -11,6 +11,7 @@
 #include "game/level/KTSectorZone.h"
 
 class KTGateBase;
+class KTJumpLine;
 class KTLevelActor;
 class KTSightObstacle;
 
@@ -28,6 +29,7 @@ public:
     QFVector<KTSightObstacle*> projectionAreas;  // not owned
     uint8_t hasLooseCornerLines = 0;
     QFVector<QFPointList2D*> cornerPolylines;  // owned
+    QFVector<KTJumpLine*> landingJumpLines;    // the jump lines landing here; not owned
 
     KTSectorMotionArea() { kind = Kind; }
     ~KTSectorMotionArea() override;
