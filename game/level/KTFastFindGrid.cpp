@@ -6,6 +6,7 @@
 #include "game/level/KTGateBase.h"
 #include "game/level/KTGridLine.h"
 #include "game/level/KTMapPoint.h"
+#include "game/level/KTGreyZone.h"
 #include "game/level/KTPatch.h"
 #include "game/level/KTSector.h"
 #include "game/level/KTSightObstacle.h"
@@ -270,6 +271,8 @@ void KTFastFindGrid::CompileCellTables()
     // The records are not needed any more: queries read only the compiled tables.
     std::vector<KTGridCell>().swap(m_cellRecords);
     std::vector<KTGridFloor>().swap(m_floorRecords);
+    // Both level files are read: the door grey zones find their patches and doors.
+    for (uint32_t i = 0; i < m_greyZones.Count(); ++i) m_greyZones.At(i)->LinkDoor(*this);
 }
 
 const KTCompiledCell* KTFastFindGrid::CompiledCell(uint32_t index) const
@@ -494,6 +497,7 @@ KTFastFindGrid::~KTFastFindGrid()
     for (uint32_t i = 0; i < m_sectors.Count(); ++i) delete m_sectors.At(i);
     for (uint32_t i = 0; i < m_lines.Count(); ++i) delete m_lines.At(i);
     for (uint32_t i = 0; i < m_gates.Count(); ++i) delete m_gates.At(i);
+    for (uint32_t i = 0; i < m_greyZones.Count(); ++i) delete m_greyZones.At(i);
     ReleaseCompiled();
     if (g_grid == this) g_grid = nullptr;
 }

@@ -19,6 +19,7 @@
 class CKTMask;
 class KTDoor;
 class KTGateBase;
+class KTGreyZone;
 class KTGridLine;
 class KTLevelElement;
 class KTLevelMobile;
@@ -107,6 +108,19 @@ public:
     void RegisterSightObstacle(KTSightObstacle* obstacle, uint16_t floor, bool toFloor);
     // Appends to the patch table (and the floor's list); the patch's sectors are its reader's.
     void AddPatch(KTPatch* patch, uint16_t floor, bool toFloor);
+    // A patch that read its record: into the patch table and its floor's list, with the
+    // sectors of both states, and the trigger sector with its lines. The grid owns them all.
+    void RegisterPatch(KTPatch* patch, uint16_t floor);
+    // The grey zones, which the grid owns; CompileCellTables links the door zones to their
+    // patches.
+    void AddGreyZone(KTGreyZone* zone);
+    QFVector<KTGreyZone*>& GreyZones() { return m_greyZones; }
+    // A floor's masks and floor 0's sight obstacles by their index in the floor's list; null
+    // when there is none at that index.
+    CKTMask* FloorMask(uint16_t floor, uint32_t index) const;
+    uint32_t FloorMaskCount(uint16_t floor) const;
+    KTSightObstacle* FloorSightObstacle(uint32_t index) const;
+    uint32_t FloorSightObstacleCount() const;
 
     // Copies every growable list into its flat table and releases the lists.
     void CompileCellTables();
@@ -314,6 +328,7 @@ private:
     QFVector<KTSector*> m_sectors;
     QFVector<KTGateBase*> m_gates;
     QFVector<KTPatch*> m_patches;
+    QFVector<KTGreyZone*> m_greyZones;
     QFVector<KTSector*> m_tickList;
     QFVector<KTGridLine*> m_lines;
     QFVector<KTSector*> m_lightZones;

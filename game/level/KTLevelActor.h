@@ -41,4 +41,6 @@ public:
     // The light zones the actor stands in (a zone entered twice is in it twice).
     virtual QFVector<KTLightZone*>& LightZones() = 0;
     virtual void SetGroundMaterial(int32_t material) = 0;
+    // The human that holds this one (takes it along), by element id; -1 when none.
+    virtual int32_t HolderId() const { return -1; }
 };

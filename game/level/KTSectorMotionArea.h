@@ -11,6 +11,7 @@
 #include "game/level/KTSectorZone.h"
 
 class KTGateBase;
+class KTGreyZone;
 class KTJumpLine;
 class KTLevelActor;
 class KTSightObstacle;
@@ -30,6 +31,8 @@ public:
     uint8_t hasLooseCornerLines = 0;
     QFVector<QFPointList2D*> cornerPolylines;  // owned
     QFVector<KTJumpLine*> landingJumpLines;    // the jump lines landing here; not owned
+    KTGreyZone* greyZone = nullptr;             // the zone that hides this area; the grid's
+    QFVector<KTGreyZone*> doorGreyZones;        // zones whose door opens onto this area
 
     KTSectorMotionArea() { kind = Kind; }
     ~KTSectorMotionArea() override;
@@ -50,6 +53,11 @@ public:
     virtual void OnLeave(KTLevelActor* actor, KTGateBase* gate);
 
     void AddLink(KTGateBase* gate, bool side);
+    // Grey zones: the door zones are told whether this area's own zone is empty. An area
+    // without a zone of its own tells nothing.
+    void AddGreyZone(KTGreyZone* zone);
+    void NotifyGreyZones();
+    bool HasEmptyGreyZone() const;
     bool IsLinkedTo(const KTSector* other) const;
     bool HasDoorLink() const;
     // The first link whose gate's end B lies at least the distance away (the larger of |dx| and
