@@ -6,6 +6,7 @@
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelAI.h"
 #include "game/level/KTLevelZoneReader.h"
+#include "game/level/KTPatchLevel.h"
 #include "game/level/KTProtoLevel.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkFileBuilder.h"
@@ -134,18 +135,40 @@ std::string AIBody(const std::vector<AIChunkRecord>& chunks)
     return out.Str();
 }
 
+std::string ScriptBody(const MissionRecord& mission)
+{
+    ByteWriter out;
+    out.U16(static_cast<uint16_t>(mission.scriptPoints.size()));
+    for (const PlaceRecord& p : mission.scriptPoints) Place(out, p);
+    out.U16(static_cast<uint16_t>(mission.scriptSectors.size()));
+    for (const ScriptSectorRecord& s : mission.scriptSectors) {
+        Outline(out, s.outline);
+        out.U16(s.value).U16(s.floor).U8(s.hasScript);
+        if (s.hasScript) out.U16(static_cast<uint16_t>(s.className.size())).Bytes(s.className);
+    }
+    return out.Str();
+}
+
 std::string FullProtoLevelFile(const ProtoLevelRecord& level, const LevelZonesRecord& zones)
 {
     ChunkFileBuilder file;
     file.Begin("JZ  ", 3).Bytes(JumpZoneBody(zones)).End();
     file.Begin("MASK", 1).Bytes(MaskBody(zones)).End();
-    return ProtoLevelFile(level) + file.Str();
+    std::string bytes = ProtoLevelFile(level) + file.Str();
+    if (!zones.patches.empty()) bytes += PatchChunk(zones.patches);
+    if (!zones.greyZones.empty()) bytes += GreyZoneChunk(zones.greyZones);
+    return bytes;
 }
 
 std::string MissionFile(const MissionRecord& mission)
 {
     ChunkFileBuilder file;
     file.Begin("LWMI", 1);
+    file.Begin("SCRP", 1).Bytes(ScriptBody(mission)).End();
+    if (!mission.doorData.empty()) {
+        const std::string rdor = DoorDataChunk(mission.doorData);
+        file.Bytes(rdor);
+    }
     file.Begin("PWAY", 2).Bytes(WaysBody(mission.ways)).End();
     file.Begin("AI  ", 1).Bytes(AIBody(mission.ai)).End();
     file.End();
@@ -178,12 +201,17 @@ LevelZonesRecord DemoLevelZones()
     pillar.byteMap = std::string("\x02\x81\xFF", 3);
     pillar.obstacles = {1};
     zones.masks = {wall, pillar};
+    zones.patches = DemoPatches();
+    zones.greyZones = DemoGreyZones();
     return zones;
 }
 
 MissionRecord DemoMission()
 {
     MissionRecord mission;
+    mission.scriptPoints = {{300, 300, 0, 0}};
+    mission.scriptSectors = {{Box(100, 100, 250, 250), 5, 0, 0, ""}};
+    mission.doorData = {{0, 0, 1, 0, 1}};
     WayPointRecord p0{{600, 150, 2, 0}, 0, std::string("\x01\x02", 2)};
     WayPointRecord p1{{800, 150, 2, 0}, 0, ""};
     WayPointRecord p2{{548, 256, 2, 0}, 1, std::string("Guard\0", 6)};
@@ -217,7 +245,7 @@ bool WriteDemoMission(const std::filesystem::path& root, std::string& error)
     return true;
 }
 
-void ReadFullProtoLevel(QFFile& file, KTProtoLevel& level, KTLevelZoneReader& zones)
+void ReadFullProtoLevel(QFFile& file, KTProtoLevel& level, KTLevelZoneReader& zones, KTPatchLevel& patches)
 {
     while (const std::optional<uint32_t> tag = PeekChunkTag(file)) {
         switch (*tag) {
@@ -231,17 +259,23 @@ void ReadFullProtoLevel(QFFile& file, KTProtoLevel& level, KTLevelZoneReader& zo
         case KTChunkTag("CORN"): level.LoadCorners(file); break;
         case KTChunkTag("JZ  "): zones.LoadJumpZones(file); break;
         case KTChunkTag("MASK"): zones.LoadMasks(file); break;
+        case KTChunkTag("PAT "): patches.LoadPatches(file); break;
+        case KTChunkTag("GRYZ"): patches.LoadGreyZones(file); break;
         default: SkipChunk(file); break;
         }
     }
 }
 
-void ReadMission(QFFile& file, KTFastFindGrid& grid, KTHikingGuide& ways)
+void ReadMission(QFFile& file, KTFastFindGrid& grid, KTLevelZoneReader& zones, KTPatchLevel& patches,
+                 KTHikingGuide& ways)
 {
     KTLevelAI::ClearForLevel();
     BeginChunk(file, KTChunkTag("LWMI"), 1);
     while (const std::optional<uint32_t> tag = PeekChunkTag(file)) {
         switch (*tag) {
+        case KTChunkTag("SCRP"): zones.LoadScriptSectors(file); break;
+        case KTChunkTag("RDOR"): patches.LoadDoors(file, nullptr); break;
+        case KTChunkTag("PAT "): patches.LoadPatches(file); break;
         case KTChunkTag("PWAY"): ways.LoadChunk(file); break;
         case KTChunkTag("AI  "): KTLevelAI::LoadAIData(file, grid); break;
         default: SkipChunk(file); break;

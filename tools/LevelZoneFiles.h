@@ -10,11 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "tools/PatchLevelFiles.h"
 #include "tools/ProtoLevelFiles.h"
 
 class KTFastFindGrid;
 class KTHikingGuide;
 class KTLevelZoneReader;
+class KTPatchLevel;
 class QFFile;
 
 namespace fixtures {
@@ -44,6 +46,8 @@ struct LevelZonesRecord {
     std::vector<JumpZoneRecord> jumpZones;
     std::vector<JumpPairRecord> jumpPairs;
     std::vector<MaskRecord> masks;
+    std::vector<PatchRecord> patches;
+    std::vector<GreyZoneRecord> greyZones;
 };
 
 struct PlaceRecord {
@@ -69,7 +73,16 @@ struct AIChunkRecord {
     std::string tag;
     std::string body;
 };
+struct ScriptSectorRecord {
+    OutlineRecord outline;
+    uint16_t value = 0, floor = 0;
+    uint8_t hasScript = 0;
+    std::string className;  // written when hasScript says so
+};
 struct MissionRecord {
+    std::vector<PlaceRecord> scriptPoints;
+    std::vector<ScriptSectorRecord> scriptSectors;
+    std::vector<DoorDataRecord> doorData;
     std::vector<std::vector<WayPointRecord>> ways;
     std::vector<AIChunkRecord> ai;
 };
@@ -82,21 +95,24 @@ std::string ReinforcementBody(const std::vector<ReinforcementRecord>& records);
 std::string WaysBody(const std::vector<std::vector<WayPointRecord>>& ways);
 std::string WayPointBytes(const WayPointRecord& point);
 std::string AIBody(const std::vector<AIChunkRecord>& chunks);
+std::string ScriptBody(const MissionRecord& mission);
 
-// The proto-level with its zones after its other chunks, and the mission file: the outer
-// "LWMI" chunk holding PWAY and "AI  ".
+// The proto-level with its jump zones, masks, patches and grey zones after its other chunks,
+// and the mission file: the outer "LWMI" chunk holding SCRP, RDOR, PWAY and "AI  ".
 std::string FullProtoLevelFile(const ProtoLevelRecord& level, const LevelZonesRecord& zones);
 std::string MissionFile(const MissionRecord& mission);
 
 // The demo level's two jump zones (in room C on floor 1 and room A below it, joined by one pair
-// of lines), its masks, and its mission: one way across room B, cover, search and waypoint
-// points, and a reinforcement entry at the level's bottom edge.
+// of lines), its masks, the patches and grey zones of the patch builder; and its mission: a
+// script point and a script sector in room A, the patches' door data, one way across room B,
+// cover, search and waypoint points, and a reinforcement entry at the level's bottom edge.
 LevelZonesRecord DemoLevelZones();
 MissionRecord DemoMission();
 bool WriteDemoMission(const std::filesystem::path& root, std::string& error);
 
 // The mission world's chunk loops: every reader in file order, unknown tags skipped.
-void ReadFullProtoLevel(QFFile& file, KTProtoLevel& level, KTLevelZoneReader& zones);
-void ReadMission(QFFile& file, KTFastFindGrid& grid, KTHikingGuide& ways);
+void ReadFullProtoLevel(QFFile& file, KTProtoLevel& level, KTLevelZoneReader& zones, KTPatchLevel& patches);
+void ReadMission(QFFile& file, KTFastFindGrid& grid, KTLevelZoneReader& zones, KTPatchLevel& patches,
+                 KTHikingGuide& ways);
 
 }  // namespace fixtures

@@ -6,6 +6,11 @@
 #include "QFLibNG/QFVector3.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTGreyZone.h"
+#include "game/level/KTLevelActor.h"
+#include "game/level/KTLevelWorld.h"
+#include "game/level/KTPatch.h"
+#include "game/level/KTSectorScript.h"
 #include "game/level/KTLightZone.h"
 #include "game/level/KTMaterialZone.h"
 #include "game/level/KTSectorMotionArea.h"
@@ -105,7 +110,67 @@ int32_t KTFastFindGrid::GetMaterialAt(KTMaterialZone*& zone, const KTSightObstac
 KTPatch* KTFastFindGrid::FindPatchOfDoor(const KTDoor* door) const
 {
     if (!door) return nullptr;
-    return door->patch;
+    if (door->patch) return door->patch;
+    for (uint32_t i = 0; i < m_patches.Count(); ++i) {
+        KTPatch* patch = m_patches.At(i);
+        for (uint32_t d = 0; patch && d < patch->doors.Count(); ++d) {
+            if (patch->doors.At(d) == door) return patch;
+        }
+    }
+    return nullptr;
+}
+
+void KTFastFindGrid::LinkElementsToSectors()
+{
+    const KTLevelWorld* world = KTLevelWorld::Current();
+    if (!world) return;
+    for (uint32_t i = 0; i < world->ActorCount(); ++i) {
+        const KTLevelActor* actor = world->Actor(i);
+        if (!actor) continue;
+        const KTMapPosition at = actor->MapPosition();
+        if (!m_bounds.Contains(at)) continue;
+        KTGridList<KTSector> sectors;
+        CollectSectorsAt(sectors, static_cast<int16_t>(at.layer), at, KTSectorKind::Script);
+        for (uint32_t s = 0; s < sectors.Count(); ++s) {
+            if (auto* script = dynamic_cast<KTSectorScript*>(sectors[s])) script->occupants.Append(actor->ElementId());
+        }
+    }
+}
+
+void KTFastFindGrid::SetGreyZonesSurface(int32_t view, int32_t level)
+{
+    for (uint32_t i = 0; i < m_greyZones.Count(); ++i) {
+        if (m_greyZones.At(i)) m_greyZones.At(i)->SetSurfaces(view, level);
+    }
+}
+
+void KTFastFindGrid::ResetGreyZones()
+{
+    for (uint32_t i = 0; i < m_greyZones.Count(); ++i) {
+        if (m_greyZones.At(i)) m_greyZones.At(i)->ResetVisibility();
+    }
+}
+
+void KTFastFindGrid::RevealAllGreyZones()
+{
+    for (uint32_t i = 0; i < m_greyZones.Count(); ++i) {
+        if (m_greyZones.At(i)) m_greyZones.At(i)->Enter();
+    }
+}
+
+void KTFastFindGrid::DrawGreyZones(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoPoint2D& viewSize)
+{
+    for (uint32_t i = 0; i < m_greyZones.Count(); ++i) {
+        if (m_greyZones.At(i)) m_greyZones.At(i)->Draw(host, origin, viewSize);
+    }
+}
+
+void KTFastFindGrid::DrawGreyZoneMasks(QFSurfaceHost& host, const QFGeoPoint2D& origin,
+                                       const QFGeoBoundingBox2D& region)
+{
+    for (uint32_t i = 0; i < m_greyZones.Count(); ++i) {
+        if (m_greyZones.At(i)) m_greyZones.At(i)->DrawMask(host, origin, region);
+    }
 }
 
 void KTFastFindGrid::FindLevelEdgeExit(QFGeoPoint2D& edge, QFGeoPoint2D& outside, const QFGeoPoint2D& p,

@@ -11,12 +11,15 @@
 #include "game/level/KTJumpGate.h"
 #include "game/level/KTJumpLine.h"
 #include "game/level/KTJumpZone.h"
+#include "game/level/KTMapPointRef.h"
+#include "game/level/KTSectorScript.h"
 #include "game/level/KTSectorMotionArea.h"
 
 namespace {
 
 constexpr uint32_t kJumpVersion = 3;
 constexpr uint32_t kMaskVersion = 1;
+constexpr uint32_t kScriptVersion = 1;
 
 uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
 
@@ -136,6 +139,50 @@ void KTLevelZoneReader::LoadMasks(QFFile& file)
             m_grid.RegisterMask(kept, floor, true);
             if (kept->kind & KTMaskFlags::Outline2) m_grid.RegisterMask(kept, m_grid.FloorCount(), false);
         }
+    }
+    EndChunk(file);
+}
+
+void KTLevelZoneReader::LoadScriptSectors(QFFile& file)
+{
+    BeginChunk(file, KTChunkTag("SCRP"), kScriptVersion);
+    bool ok = true;
+    uint16_t points = 0;
+    ok = ReadCount(file, points, 8, "SCRP");
+    for (uint32_t i = 0; ok && i < points; ++i) {
+        auto point = std::make_unique<KTMapPointRef>();
+        ok = point->Load(file);
+        if (!ok) break;
+        if (point->layer > m_grid.FloorCount()) {
+            ReportError(false, "KTFastFindGrid", __LINE__,
+                        "VERBOTEN : SCRP : script point %u lies on floor %u of a level of %u floors !", i, point->layer,
+                        m_grid.FloorCount());
+            ok = false;
+            break;
+        }
+        KTMapPointRef* kept = point.release();  // the floor's list owns it
+        m_grid.RegisterPoint(kept, kept->layer, true);
+        m_grid.ScriptObjects().Add(KTScriptObjectRef{&kept->script, nullptr});
+    }
+    uint16_t sectors = 0;
+    ok = ok && ReadCount(file, sectors, 7, "SCRP");
+    for (uint32_t i = 0; ok && i < sectors; ++i) {
+        auto* sector = new KTSectorScript;
+        Adopt(sector);  // the table owns it, registered or not
+        ok = sector->LoadRecord(file, m_grid, false);
+        if (!ok) break;
+        if (!sector->hasScript) sector->kind &= ~KTSectorKind::Lined;
+        if (sector->outline.PointCount() < 3) {
+            ReportError(false, "KTFastFindGrid", __LINE__, "ACHTUNG : Script sector with less than 3 points !");
+        } else if (sector->layer > m_grid.FloorCount()) {
+            ReportError(false, "KTFastFindGrid", __LINE__,
+                        "VERBOTEN : SCRP : script sector %u lies on floor %u of a level of %u floors !", i,
+                        sector->layer, m_grid.FloorCount());
+        } else {
+            m_grid.RegisterSector(sector, sector->layer, true);
+            m_grid.RegisterSectorLines(sector, sector->layer, true);
+        }
+        m_grid.ScriptObjects().Add(KTScriptObjectRef{nullptr, sector});
     }
     EndChunk(file);
 }

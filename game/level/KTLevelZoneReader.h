@@ -16,6 +16,9 @@ public:
 
     void LoadJumpZones(QFFile& file);
     void LoadMasks(QFFile& file);
+    // Script points and script sectors; a sector of fewer than 3 points is kept among the
+    // script objects but not registered.
+    void LoadScriptSectors(QFFile& file);
 
 private:
     // Puts the sector into the grid's table at its id.

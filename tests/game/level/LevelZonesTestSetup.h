@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "LevelTestSetup.h"
+#include "PatchTestSetup.h"
 #include "game/app/KTChunks.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelAI.h"
 #include "game/level/KTLevelCounters.h"
 #include "game/level/KTLevelZoneReader.h"
+#include "game/level/KTPatchLevel.h"
 #include "game/level/KTProtoLevel.h"
 #include "tools/LevelZoneFiles.h"
 
@@ -21,6 +23,7 @@ struct LoadedMission {
     std::unique_ptr<KTFastFindGrid> grid;
     std::unique_ptr<KTProtoLevel> level;
     std::unique_ptr<KTLevelZoneReader> zones;
+    std::unique_ptr<KTPatchLevel> patches;
     std::unique_ptr<KTHikingGuide> ways;
 
     LoadedMission(const fixtures::ProtoLevelRecord& proto = fixtures::DemoLevel(),
@@ -35,16 +38,20 @@ struct LoadedMission {
         grid->SetSize(fixtures::kDemoColumns, fixtures::kDemoRows);
         level = std::make_unique<KTProtoLevel>(*grid);
         zones = std::make_unique<KTLevelZoneReader>(*grid);
+        patches = std::make_unique<KTPatchLevel>(*grid);
         ways = std::make_unique<KTHikingGuide>();
+        InstallDemoEffects();
         try {
             RecordFile proto(protoBytes);
-            fixtures::ReadFullProtoLevel(proto.File(), *level, *zones);
+            fixtures::ReadFullProtoLevel(proto.File(), *level, *zones, *patches);
             RecordFile missionFile(missionBytes);
-            fixtures::ReadMission(missionFile.File(), *grid, *ways);
+            fixtures::ReadMission(missionFile.File(), *grid, *zones, *patches, *ways);
         } catch (...) {
             ClearOpenChunks();
+            SetPatchEffectFactory(nullptr);
             throw;
         }
+        SetPatchEffectFactory(nullptr);
         if (!finish) return;
         grid->CompileCellTables();
         level->LinkGates();
