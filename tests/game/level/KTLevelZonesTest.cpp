@@ -386,6 +386,49 @@ TEST(LevelAI, FreshnessAndDelay)
     EXPECT_EQ(wrapped.GetFreshness(0xFFFFFFF0u), 100 + (-66 * 100) / 10000);
 }
 
+TEST(LevelAI, SeekPointSavesAllItsData)
+{
+    LoadedMission demo(fixtures::DemoLevel(), fixtures::DemoLevelZones(), NoMission());
+    KTSeekPoint point;
+    point.x = 120.5f, point.y = 80.0f, point.layer = 1, point.sector = demo.Sector(4);
+    point.timeStamp = 777, point.freshness = 42, point.flag = 3;
+    point.AddDirection(5), point.AddDirection(9);
+    testsupport::ScratchDir dir;
+    {
+        QFFile out;
+        ASSERT_EQ(out.Open(dir / "seek.sav", QFFile::ModeWrite), 0);
+        ASSERT_TRUE(point.SerializeAllData(out));
+    }
+    KTSeekPoint copy;
+    copy.AddDirection(1);  // emptied before the saved ones are read
+    QFFile in;
+    ASSERT_EQ(in.Open(dir / "seek.sav", QFFile::ModeRead), 0);
+    ASSERT_TRUE(copy.SerializeAllData(in));
+    EXPECT_EQ(in.Position(), in.Size());
+    EXPECT_EQ(copy.x, 120.5f);
+    EXPECT_EQ(copy.layer, 1);
+    EXPECT_EQ(copy.sector, demo.Sector(4));
+    EXPECT_EQ(copy.timeStamp, 777u);
+    EXPECT_EQ(copy.freshness, 42);
+    EXPECT_EQ(copy.flag, 3);
+    ASSERT_EQ(copy.directions.Count(), 2u);
+    EXPECT_EQ(copy.directions.At(1), 9u);
+}
+
+TEST(LevelAI, CoverPointRatesByWhatEyeAndGroundSee)
+{
+    LoadedMission demo(fixtures::DemoLevel(), fixtures::DemoLevelZones(), NoMission());
+    KTFastFindGrid& grid = *demo.grid;
+    // The pillar (300..320, 80 high) stands between the point and the threats.
+    FlatTop(*grid.SightObstaclesInFileOrder().At(1), 80.0f);
+    KTCoverPoint point;
+    point.groundPoint = QFVector3(316, 280, 0);
+    point.eyePoint = QFVector3(316, 280, 50);
+    EXPECT_EQ(point.RateAgainst(QFVector3(316, 250, 0), grid), 1);  // nothing between
+    EXPECT_EQ(point.RateAgainst(QFVector3(316, 340, 40), grid), 2);  // the pillar hides both
+    EXPECT_EQ(point.RateAgainst(QFVector3(316, 340, 200), grid), 1);  // high over the pillar
+}
+
 TEST(LevelAI, PickPatternAddsOnlyMissingDirections)
 {
     KTSeekPoint point;
