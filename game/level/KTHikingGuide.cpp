@@ -24,9 +24,6 @@ bool Field(QFFile& file, T& value, const char* source)
 
 }  // namespace
 
-KTWayPoint::Binder KTWayPoint::binder;
-KTWayPoint::StateSaver KTWayPoint::stateSaver;
-
 uint32_t KTWayPoint::Load(QFFile& file)
 {
     int16_t px = 0, py = 0;
@@ -61,10 +58,13 @@ uint32_t KTWayPoint::Load(QFFile& file)
             size_t n = 0;
             while (n < data.size() && data[n] != 0) ++n;
             scriptName.assign(reinterpret_cast<const char*>(data.data()), n);
-            if (binder && !binder(*this, scriptName)) {
-                ReportError(true, "KTpath", __LINE__,
-                            "Structural error in KTD, a Waypoint has got a script reference that does not exist !");
-                return 0;
+            if (ScriptsOn()) {
+                if (!BindClass(scriptName)) {
+                    ReportError(true, "KTpath", __LINE__,
+                                "Structural error in KTD, a Waypoint has got a script reference that does not exist !");
+                    return 0;
+                }
+                Call("Initialize");
             }
         } else {
             commandData = std::move(data);
@@ -76,7 +76,7 @@ uint32_t KTWayPoint::Load(QFFile& file)
 bool KTWayPoint::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTWayPoint");
-    if (stateSaver && hasScript == 1 && !scriptName.empty()) return stateSaver(*this, file);
+    if (ScriptsOn() && hasScript == 1) return SaveState(file);
     return true;
 }
 

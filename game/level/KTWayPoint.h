@@ -1,15 +1,15 @@
 #pragma once
 // One point of a way of the network of ways: a place, and either command data for the
-// travellers or the name of a script class bound to the point.
+// travellers or the name of a script class bound to the point while scripts are on.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/level/KTMapPosition.h"
+#include "game/level/KTScriptable.h"
 
-class KTWayPoint : public KTMapPosition {
+class KTWayPoint : public KTMapPosition, public KTScriptable {
 public:
     static constexpr uint32_t HeadBytes = 11;
 
@@ -18,19 +18,13 @@ public:
     std::vector<uint8_t> commandData;
     std::string scriptName;
 
-    // The scripts' part, installed by the scripting layer: binding a point to its class (false
-    // when the class does not exist) and saving or restoring the bound script's state. Without
-    // a binder scripts are off: a script name is kept and not bound.
-    using Binder = std::function<bool(KTWayPoint&, const std::string&)>;
-    using StateSaver = std::function<bool(KTWayPoint&, QFFile&)>;
-    static Binder binder;
-    static StateSaver stateSaver;
-
     KTWayPoint() = default;
-    virtual ~KTWayPoint() = default;
+    ~KTWayPoint() override = default;
 
     // The way-point record: x, y (signed 16-bit), sector index, layer, the script flag, the data
-    // length and the data. Answers the bytes read, 0 when the record is short (reported).
+    // length and the data. Answers the bytes read, 0 when the record is short (reported). With
+    // scripts on, a script name binds its class and runs its "Initialize"; a class the program
+    // lacks is fatal.
     uint32_t Load(QFFile& file);
     // The class signature, then the bound script's state; the place comes from the level.
     bool Serialize(QFFile& file) override;

@@ -2,10 +2,12 @@
 // and network of ways, loaded from the builder's two files; and the grid's point queries.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "ActorTestSetup.h"
 #include "LevelZonesTestSetup.h"
+#include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "QFLibNG/QFVector3.h"
 #include "game/level/CKTMask.h"
 #include "game/level/KTDoor.h"
@@ -18,6 +20,7 @@
 #include "game/level/KTSightObstacle.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkFileBuilder.h"
+#include "tools/ScriptAssembler.h"
 
 using leveltest::LoadedMission;
 using testsupport::CollectWarnings;
@@ -515,25 +518,52 @@ TEST(LevelWays, BareWayStreamChecksItsVersion)
     }
 }
 
+// The way point's class counts its "Initialize" calls in member 0.
+const char* const kGuardScript =
+    "class Guard\n"
+    "member int Started 0\n"
+    "function Initialize\n"
+    " beginfunction 4, 0\n"
+    " assignconsti S0, 1\n"
+    " addi H0, H0, S0\n"
+    " return\n";
+
+int32_t Started(KTScriptable& s)
+{
+    int32_t v;
+    std::memcpy(&v, s.Machine()->Members().At(0), 4);
+    return v;
+}
+
 TEST(LevelWays, ScriptedWayPointsBindAndSave)
 {
     FatalThrows fatal;
-    std::vector<std::string> bound;
-    int saves = 0;
-    KTWayPoint::binder = [&](KTWayPoint&, const std::string& name) {
-        bound.push_back(name);
-        return name == "Guard";
-    };
-    KTWayPoint::stateSaver = [&](KTWayPoint&, QFFile&) { return ++saves != 1; };
+    testsupport::ScratchDir dir;
+    QFSimpleVirtualMachine::Shutdown();
+    std::string error;
+    ASSERT_TRUE(scriptasm::AssembleToFile(kGuardScript, dir / "ways.scb", error)) << error;
+    ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(dir / "ways"));
+    KTScriptable::SetScriptsOn(true);
     {
         LoadedMission demo;
-        EXPECT_EQ(bound, std::vector<std::string>{"Guard"});
-        testsupport::ScratchDir dir;
-        QFFile out;
-        ASSERT_EQ(out.Open(dir / "ways.sav", QFFile::ModeWrite), 0);
-        // One scripted point whose save fails: the others are still written, the answer false.
-        EXPECT_FALSE(demo.ways->Serialize(out));
-        EXPECT_EQ(saves, 1);
+        KTWayPoint& guard = *(*demo.ways->WayAt(0))[2];
+        ASSERT_TRUE(guard.IsBound());
+        EXPECT_EQ(Started(guard), 1);
+        EXPECT_FALSE((*demo.ways->WayAt(0))[0]->IsBound());  // command data
+        {
+            QFFile out;
+            ASSERT_EQ(out.Open(dir / "ways.sav", QFFile::ModeWrite), 0);
+            out.SetVersion(18);
+            EXPECT_TRUE(demo.ways->Serialize(out));
+        }
+        guard.Call("Initialize");
+        EXPECT_EQ(Started(guard), 2);
+        QFFile in;
+        ASSERT_EQ(in.Open(dir / "ways.sav", QFFile::ModeRead), 0);
+        in.SetVersion(18);
+        EXPECT_TRUE(demo.ways->Serialize(in));
+        EXPECT_EQ(Started(guard), 1);
+        EXPECT_EQ(in.Position(), in.Size());
     }
     fixtures::MissionRecord unknown = fixtures::DemoMission();
     unknown.ways[0][2].data = std::string("Nobody\0", 7);
@@ -541,11 +571,14 @@ TEST(LevelWays, ScriptedWayPointsBindAndSave)
         LoadedMission demo(fixtures::DemoLevel(), fixtures::DemoLevelZones(), unknown);
         ADD_FAILURE();
     } catch (const FatalReport& r) {
-        EXPECT_EQ(r.format,
-                  "Structural error in KTD, a Waypoint has got a script reference that does not exist !");
+        EXPECT_EQ(r.format, "Structural error in KTD, a Waypoint has got a script reference that does not exist !");
     }
-    KTWayPoint::binder = nullptr;
-    KTWayPoint::stateSaver = nullptr;
+    KTScriptable::SetScriptsOn(false);
+    QFSimpleVirtualMachine::Shutdown();
+    // With scripts off the name is kept and nothing is bound.
+    LoadedMission off;
+    EXPECT_EQ((*off.ways->WayAt(0))[2]->scriptName, "Guard");
+    EXPECT_FALSE((*off.ways->WayAt(0))[2]->IsBound());
 }
 
 TEST(LevelQueries, LightTakesTheBrightestZone)
