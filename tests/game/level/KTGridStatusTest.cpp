@@ -142,6 +142,10 @@ TEST(GridStatus, SaveChangeAndLoadRestoresTheLevelsState)
         grid.GreyZones().At(0)->occupants = 2;
         grid.GreyZones().At(0)->visited = 1;
         grid.AddStaticRepulsivePoint(KTMapPosition(200, 200, 1), 10.0f, 20.0f, KTRepulsionFlags::Soldiers);
+        KTPatch& doorPatch = *grid.Patches().At(0);
+        doorPatch.PlayAnimation(1, false);
+        const uint32_t openState = doorPatch.currentState, openTarget = doorPatch.targetState;
+        ASSERT_EQ(openTarget, 1u);
         const LevelState saved = StateOf(demo);
         {
             QFFile out;
@@ -160,6 +164,7 @@ TEST(GridStatus, SaveChangeAndLoadRestoresTheLevelsState)
         grid.GreyZones().At(0)->visited = 0;
         grid.GreyZones().At(0)->endAEmpty = 0;
         grid.AddStaticRepulsivePoint(KTMapPosition(300, 300, 0), 5.0f, 5.0f, KTRepulsionFlags::Civilians);
+        doorPatch.Stop();
 
         QFFile in;
         ASSERT_EQ(in.Open(dir / "level.sav", QFFile::ModeRead), 0);
@@ -167,6 +172,8 @@ TEST(GridStatus, SaveChangeAndLoadRestoresTheLevelsState)
         ASSERT_TRUE(grid.Serialize(in));
         EXPECT_EQ(in.Position(), in.Size());
         const LevelState loaded = StateOf(demo);
+        EXPECT_EQ(doorPatch.currentState, openState);
+        EXPECT_EQ(doorPatch.targetState, openTarget);
         EXPECT_EQ(loaded.restrictions, saved.restrictions);
         EXPECT_EQ(loaded.locked, 1);
         EXPECT_EQ(loaded.patchLocked, 1);
