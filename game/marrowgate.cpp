@@ -19,9 +19,8 @@ int main(int argc, char** argv)
     KTServiceSet services;
     services.startup = &engine;
     services.missions = &missions;
-    // The campaign; the player profiles and their savegames answer as a new default profile.
-    KTGameDataStandIn profiles;
-    KTCampaignServices data(profiles);
+    // The player profiles, their savegames and the campaign.
+    KTCampaignServices data;
     services.gameData = &data;
     // Until the menus exist, scripts/play asks for the demo mission; without it the title
     // menu's stand-in quits at once.

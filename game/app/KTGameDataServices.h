@@ -1,7 +1,7 @@
 #pragma once
 // What the shell uses of the game data: the player profiles, their savegame slots and the
-// campaign. The game data subsystem registers its implementation; until then the stand-in
-// (KTStandIns.h) answers.
+// campaign. The game data subsystem's implementation is installed by the program before it
+// starts; there is no stand-in.
 
 #include <cstdint>
 #include <string>
@@ -72,5 +72,5 @@ public:
     virtual KTShortBriefings* GetShortBriefings() = 0;
 
     static KTGameDataServices& Get();
-    static void Set(KTGameDataServices* services);  // nullptr: the stand-in
+    static void Set(KTGameDataServices* services);  // nullptr: none installed
 };

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "QFLibNG/QFErrorReporter.h"
+#include "game/app/KTGameDataServices.h"
+
 #include "game/app/KTStandIns.h"
 
 namespace {
@@ -52,7 +55,12 @@ void KTServices::Uninstall() { Install(KTServiceSet{}); }
 KTStartupServices& KTStartupServices::Get() { return Resolve<KTStartupStandIn>(g_installed.startup); }
 void KTStartupServices::Set(KTStartupServices* services) { g_installed.startup = services; }
 
-KTGameDataServices& KTGameDataServices::Get() { return Resolve<KTGameDataStandIn>(g_installed.gameData); }
+KTGameDataServices& KTGameDataServices::Get()
+{
+    KTGameDataServices* current = g_installed.gameData.load();
+    if (!current) ReportError(true, "KTservices", __LINE__, "The game data is used before it is installed");
+    return *current;
+}
 void KTGameDataServices::Set(KTGameDataServices* services) { g_installed.gameData = services; }
 
 KTSpriteServices& KTSpriteServices::Get() { return Resolve<KTSpriteStandIn>(g_installed.sprites); }

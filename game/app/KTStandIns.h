@@ -1,21 +1,20 @@
 #pragma once
 // The one stand-in of each service seam: what answers while no owner has registered its
 // implementation. Together they play the game's least road: start-up without the engine's
-// objects, one default profile of 800 x 600 without savegames, a campaign without missions, a
-// title menu whose only choice is to quit, a silent sound system, and an empty mission (a world
-// that never ends, an interface that takes no event and an in-game menu that leaves for the
-// title). Test doubles derive from them and replace only what they watch.
+// objects, a title menu whose only choice is to quit, a silent sound system, and an empty
+// mission (a world that never ends, an interface that takes no event and an in-game menu that
+// leaves for the title). Test doubles derive from them and replace only what they watch.
 //
-// The seams of the running mission's world (KTMessengerWorld, IWorldFrameClock) and the game
-// data's short briefings have no stand-in: outside a mission there is none, and their readers
-// say what they do without one.
+// The game data (player profiles, savegames, campaign) has no stand-in: the program installs
+// the real one before it starts, and a use without it is a fatal error. The seams of the
+// running mission's world (KTMessengerWorld, IWorldFrameClock) have none either: outside a
+// mission there is none, and their readers say what they do without one.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "QFLibNG/QFGeoPoint2D.h"
-#include "game/app/KTGameDataServices.h"
 #include "game/app/KTGameServices.h"
 #include "game/app/KTMenuServices.h"
 #include "game/app/KTMissionServices.h"
@@ -69,47 +68,6 @@ public:
 
 private:
     bool m_cursorOn = false;
-};
-
-// One default profile of 800 x 600 without savegames, and a campaign without missions: no slot
-// is made and nothing is written.
-class KTGameDataStandIn : public KTGameDataServices {
-public:
-    void LoadPlayerProfiles() override {}
-    void GetScreenSize(float& width, float& height) override
-    {
-        width = 800.0f;
-        height = 600.0f;
-    }
-    KTSaveGame* FindSlot(const std::string&) override { return nullptr; }
-    bool IsNewerThan(KTSaveGame*, KTSaveGame*) override { return false; }
-    uint32_t GetMissionId(KTSaveGame*) override { return 0; }
-    void CreateCampaign() override {}
-    void DestroyCampaign() override {}
-    void SelectMission(uint32_t) override {}
-    KTMissionEntry* GetCurrentMission() override { return nullptr; }
-    void LoadCampaignFromSaveGame(KTSaveGame*) override {}
-    KTSaveGame* GetOrCreateSlot(const std::u16string&, const std::string&) override { return nullptr; }
-    void CopySlot(KTSaveGame*, KTSaveGame*, const std::u16string&) override {}
-    std::string GetSlotFileName(KTSaveGame*) override { return std::string(); }
-    std::string GetSlotDescriptionFileName(KTSaveGame* slot) override { return GetSlotFileName(slot) + "_t"; }
-    void RefreshSlot(KTSaveGame*) override {}
-    void SaveProfiles() override {}
-    void TakeCampaignTotals() override {}
-    bool SerializeSaveGameHeader(QFFile&, uint32_t&, uint32_t&) override { return false; }
-    bool WriteCampaign(QFFile&) override { return true; }
-    bool ReadPendingCampaign(QFFile&) override { return true; }
-    void ApplyPendingCampaign() override {}
-    void DropPendingCampaign() override {}
-    uint32_t GetCampaignStamp() override { return 0; }
-    int32_t GetCampaignSide() override { return 0; }
-    uint32_t GetSaveBonus() override { return 0; }
-    void SetSaveBonus(uint32_t) override {}
-    void EndMission(bool) override {}
-    uint32_t GetMissionIdOf(KTMissionEntry*) override { return 0; }
-    void ResetShortBriefings() override {}
-    bool SerializeShortBriefings(QFFile&) override { return true; }
-    KTShortBriefings* GetShortBriefings() override { return nullptr; }
 };
 
 // Without menu pages the player's only choice is to quit.

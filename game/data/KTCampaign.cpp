@@ -4,10 +4,13 @@
 #include <cctype>
 
 #include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "game/app/KTArchive.h"
 #include "QFLibNG/QFRandom.h"
 #include "game/data/KTCharacterSlot.h"
 #include "game/data/KTDifficulty.h"
 #include "game/data/KTObjectProfile.h"
+#include "game/data/KTSaveGameHeader.h"
 #include "game/data/KTWorldQueries.h"
 
 namespace {
@@ -442,4 +445,156 @@ std::vector<KTStateHuman*> KTCampaign::GetFallen() const
     std::vector<KTStateHuman*> list;
     for (const auto& member : m_fallen) list.push_back(member.get());
     return list;
+}
+
+// The savegame block.
+
+namespace {
+
+bool WriteFailed(QFFile& file)
+{
+    return ReportError(false, "KTcampaign", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+}
+
+bool WriteCharacters(QFFile& file, const std::vector<std::unique_ptr<KTStateHuman>>& list)
+{
+    int32_t count = int32_t(list.size());
+    if (file.ReadWriteValue(count) < 0) return WriteFailed(file);
+    for (const auto& member : list)
+        if (!member->Serialize(file)) return false;
+    return true;
+}
+
+template <class Owned>
+int32_t PositionIn(const std::vector<std::unique_ptr<Owned>>& list, const Owned* record)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == record) return int32_t(i);
+    return -1;
+}
+
+}  // namespace
+
+bool KTCampaign::Serialize(QFFile& file)
+{
+    if (file.IsReading()) {
+        if (!ReadPending(file)) return false;
+        ApplyPending();
+        return true;
+    }
+    SerializeClassSignature(file, "KTCampaign");
+    // The single mission is not one of the list's: it is stored as none.
+    int32_t current = m_currentIndex;
+    int32_t side = m_side, totalScore = m_totalScore, missionScore = m_missionScore;
+    uint32_t saveBonus = m_saveBonus;
+    if (file.ReadWriteValue(current) < 0 || file.ReadWriteValue(side) < 0 || file.ReadWriteValue(totalScore) < 0 ||
+        file.ReadWriteValue(missionScore) < 0 || file.ReadWriteValue(saveBonus) < 0)
+        return WriteFailed(file);
+    int32_t count = int32_t(m_missions.size());
+    if (file.ReadWriteValue(count) < 0) return WriteFailed(file);
+    for (KTMission& mission : m_missions)
+        if (!mission.Serialize(file)) return false;
+    if (!WriteCharacters(file, m_roster)) return false;
+    count = int32_t(m_group.size());
+    if (file.ReadWriteValue(count) < 0) return WriteFailed(file);
+    for (const KTStateHuman* member : m_group) {
+        int32_t index = PositionIn(m_roster, member);
+        if (index < 0) index = int32_t(m_roster.size());  // reads back as no member
+        if (file.ReadWriteValue(index) < 0) return WriteFailed(file);
+    }
+    // A block written at an older version holds only what a reader of that version reads.
+    if (file.Version() >= 2 && !WriteCharacters(file, m_fallen)) return false;
+    count = int32_t(m_equipment.size());
+    if (file.Version() >= 10 && file.ReadWriteValue(count) < 0) return WriteFailed(file);
+    for (const auto& [member, objectId] : m_equipment) {
+        if (file.Version() < 10) break;
+        uint32_t profileId = member->GetProfile() ? member->GetProfile()->id : 0;
+        char id[4] = {};
+        for (size_t i = 0; i < 4 && i < objectId.size(); ++i) id[i] = objectId[i];
+        if (file.ReadWriteValue(profileId) < 0 || file.ReadWrite(id, 4) < 0) return WriteFailed(file);
+    }
+    for (int32_t& points : m_upgradePoints)
+        if (file.ReadWriteValue(points) < 0) return WriteFailed(file);
+    if (file.ReadWriteValue(m_reputation) < 0) return WriteFailed(file);
+    if (file.Version() >= 12 && file.ReadWriteValue(m_missionsAccomplished) < 0) return WriteFailed(file);
+    if (file.Version() >= 15 && file.ReadWriteValue(m_stamp) < 0) return WriteFailed(file);
+    if (file.Version() >= 18)
+        for (int32_t& value : m_customValues)
+            if (file.ReadWriteValue(value) < 0) return WriteFailed(file);
+    return true;
+}
+
+bool KTCampaign::ReadPending(QFFile& file)
+{
+    auto pending = std::make_unique<KTCampaignArchive>();
+    m_pending.reset();
+    // Held while reading: the roster references inside the block resolve against it.
+    KTCampaignArchive* reading = pending.get();
+    m_pending = std::move(pending);
+    if (!reading->Read(file)) {
+        m_pending.reset();
+        return false;
+    }
+    return true;
+}
+
+void KTCampaign::ApplyPending()
+{
+    if (!m_pending) return;
+    std::unique_ptr<KTCampaignArchive> block = std::move(m_pending);
+    // Missions stay where they are when the list is the same: the shell may hold the current one.
+    if (block->missions.size() == m_missions.size()) {
+        for (size_t i = 0; i < m_missions.size(); ++i) m_missions[i] = block->missions[i];
+    } else {
+        m_missions = std::move(block->missions);
+    }
+    DeleteSingleMission();
+    m_currentIndex = block->currentIndex;
+    m_side = block->side;
+    m_totalScore = block->totalScore;
+    m_missionScore = block->missionScore;
+    m_saveBonus = block->saveBonus;
+
+    // Equipment kept from before follows its members to their new records by profile id.
+    std::vector<std::pair<uint32_t, std::string>> equipment = std::move(block->equipment);
+    if (!block->hasEquipment)
+        for (const auto& [member, objectId] : m_equipment)
+            if (member->GetProfile()) equipment.emplace_back(member->GetProfile()->id, objectId);
+    m_roster = std::move(block->roster);
+    m_group.clear();
+    for (int32_t index : block->group)
+        if (index >= 0 && size_t(index) < m_roster.size() && !InGroup(m_roster[size_t(index)].get()))
+            m_group.push_back(m_roster[size_t(index)].get());
+    if (block->hasFallen) m_fallen = std::move(block->fallen);
+    m_equipment.clear();
+    for (const auto& [profileId, objectId] : equipment)
+        if (KTStateHuman* member = FindRosterMemberByProfileId(profileId)) m_equipment.emplace(member, objectId);
+    m_upgradePoints = block->upgradePoints;
+    m_reputation = block->reputation;
+    if (block->hasAccomplished) m_missionsAccomplished = block->missionsAccomplished;
+    if (block->hasStamp) m_stamp = block->stamp;
+    if (block->hasCustomValues) m_customValues = block->customValues;
+}
+
+bool KTCampaign::SerializeRosterRef(QFFile& file, KTStateHuman*& member)
+{
+    int32_t index = file.IsReading() ? -1 : PositionIn(m_roster, static_cast<const KTStateHuman*>(member));
+    if (file.ReadWriteValue(index) < 0) return WriteFailed(file);
+    if (!file.IsReading()) return true;
+    const auto& roster = m_pending ? m_pending->roster : m_roster;
+    member = index >= 0 && size_t(index) < roster.size() ? roster[size_t(index)].get() : nullptr;
+    return true;
+}
+
+bool KTCampaign::LoadFromSaveGame(const std::string& fileName)
+{
+    QFFile file;
+    if (fileName.empty() || file.Open(fileName, QFFile::ModeRead) != 0)
+        return ReportError(false, "KTcampaign", __LINE__, "Unable to access to the file '%s' for serialization.",
+                           fileName.c_str());
+    KTSaveGameHeader header;
+    if (!SerializeSaveGameHeader(file, header)) return false;
+    const bool read = Serialize(file);
+    file.Close();
+    return read;
 }

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "game/data/KTCampaignArchive.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTProfileManager.h"
 #include "game/data/KTStateHuman.h"
 
 class KTCharacterSlot;
+class QFFile;
 
 class KTCampaign {
 public:
@@ -126,6 +128,23 @@ public:
     const std::vector<KTStateHuman*>& GetGroup() const { return m_group; }
     std::vector<KTStateHuman*> GetFallen() const;
     const std::multimap<const KTStateHuman*, std::string>& GetGroupEquipment() const { return m_equipment; }
+    std::array<int32_t, kUpgradeSkills>& UpgradePoints() { return m_upgradePoints; }
+
+    // The campaign's block of a savegame, at the file's archive version. Writing: false at the
+    // first failed field. Reading goes through ReadPending and ApplyPending at once.
+    bool Serialize(QFFile& file);
+    // Reads a block into the pending copy; nothing of the campaign changes until ApplyPending.
+    bool ReadPending(QFFile& file);
+    bool HasPending() const { return m_pending != nullptr; }
+    void ApplyPending();
+    void DropPending() { m_pending.reset(); }
+    // A roster member as its roster position (-1 outside the roster). Reading resolves against
+    // the pending roster while a block is pending, so the world's records of a load meet the
+    // records they will live with.
+    bool SerializeRosterRef(QFFile& file, KTStateHuman*& member);
+    // The campaign part of a savegame file (header and block only). False, changing nothing,
+    // when the file cannot be opened, its header is refused or the block fails.
+    bool LoadFromSaveGame(const std::string& fileName);
 
 private:
     void DeleteSingleMission();
@@ -149,4 +168,5 @@ private:
     std::vector<std::unique_ptr<KTStateHuman>> m_fallen;
     std::multimap<const KTStateHuman*, std::string> m_equipment;
     std::array<int32_t, kCustomValues> m_customValues{};
+    std::unique_ptr<KTCampaignArchive> m_pending;
 };

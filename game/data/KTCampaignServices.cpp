@@ -1,14 +1,80 @@
 #include "game/data/KTCampaignServices.h"
 
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "game/data/KTDifficulty.h"
 #include "game/data/KTMission.h"
+#include "game/data/KTSaveGameHeader.h"
 
-KTCampaignServices::KTCampaignServices(KTGameDataServices& profiles)
-    : m_profiles(profiles), m_briefings(std::make_unique<KTShortBriefingList>())
+KTCampaignServices::KTCampaignServices(std::string savegameFolder)
+    : m_profiles(std::move(savegameFolder)), m_briefings(std::make_unique<KTShortBriefingList>())
 {
+    KTDifficulty::SetSource([this] {
+        const KTPlayerProfile* profile = m_profiles.GetCurrentProfile();
+        return profile ? profile->GetDifficulty() : KTDifficulty::kNormal;
+    });
 }
 
 // The briefings' widgets are the diary page's to destroy while it exists.
-KTCampaignServices::~KTCampaignServices() = default;
+KTCampaignServices::~KTCampaignServices() { KTDifficulty::SetSource({}); }
+
+// The player profiles and their slots.
+
+void KTCampaignServices::LoadPlayerProfiles() { m_profiles.Load(); }
+
+void KTCampaignServices::GetScreenSize(float& width, float& height)
+{
+    const KTPlayerProfile* profile = m_profiles.GetCurrentProfile();
+    const QFGeoPoint2D size = profile ? profile->graphics.screenSize : KTGraphicConfig().screenSize;
+    width = size.x;
+    height = size.y;
+}
+
+KTSaveGame* KTCampaignServices::FindSlot(const std::string& name)
+{
+    KTPlayerProfile* profile = m_profiles.GetCurrentProfile();
+    return profile ? profile->FindSlot(name) : nullptr;
+}
+
+bool KTCampaignServices::IsNewerThan(KTSaveGame* slot, KTSaveGame* other)
+{
+    if (!slot) return false;
+    return !other || slot->IsNewerThan(*other);
+}
+
+uint32_t KTCampaignServices::GetMissionId(KTSaveGame* slot) { return slot ? slot->GetMissionId() : 0; }
+
+KTSaveGame* KTCampaignServices::GetOrCreateSlot(const std::u16string& description, const std::string& name)
+{
+    KTPlayerProfile* profile = m_profiles.GetCurrentProfile();
+    return profile ? profile->GetOrCreateSlot(description, name) : nullptr;
+}
+
+void KTCampaignServices::CopySlot(KTSaveGame* source, KTSaveGame* target, const std::u16string& description)
+{
+    KTPlayerProfile* profile = m_profiles.GetCurrentProfile();
+    if (profile && source && target) profile->CopySlot(*source, *target, description);
+}
+
+std::string KTCampaignServices::GetSlotFileName(KTSaveGame* slot) { return slot ? slot->GetFileName() : std::string(); }
+
+std::string KTCampaignServices::GetSlotDescriptionFileName(KTSaveGame* slot)
+{
+    return slot ? slot->GetThumbnailFileName() : std::string();
+}
+
+void KTCampaignServices::RefreshSlot(KTSaveGame* slot)
+{
+    if (slot) slot->RefreshFromFile();
+}
+
+void KTCampaignServices::SaveProfiles() { m_profiles.Save(); }
+
+void KTCampaignServices::TakeCampaignTotals()
+{
+    KTPlayerProfile* profile = m_profiles.GetCurrentProfile();
+    if (profile && m_campaign) profile->TakeCampaignTotals(m_campaign->GetTotalScore(), m_campaign->GetMissionsAccomplished());
+}
 
 // The campaign.
 
@@ -28,6 +94,11 @@ void KTCampaignServices::SelectMission(uint32_t missionId)
 KTMissionEntry* KTCampaignServices::GetCurrentMission()
 {
     return m_campaign ? m_campaign->GetCurrentMission() : nullptr;
+}
+
+void KTCampaignServices::LoadCampaignFromSaveGame(KTSaveGame* slot)
+{
+    if (m_campaign && slot) m_campaign->LoadFromSaveGame(slot->GetFileName());
 }
 
 uint32_t KTCampaignServices::GetCampaignStamp() { return m_campaign ? m_campaign->GetStamp() : 0; }
@@ -52,6 +123,44 @@ uint32_t KTCampaignServices::GetMissionIdOf(KTMissionEntry* mission)
     return mission ? static_cast<KTMission*>(mission)->GetId() : 0;
 }
 
+// Savegame files.
+
+bool KTCampaignServices::SerializeSaveGameHeader(QFFile& file, uint32_t& missionId, uint32_t& campaignStamp)
+{
+    KTSaveGameHeader header(missionId, campaignStamp);
+    if (!::SerializeSaveGameHeader(file, header)) return false;
+    missionId = header.missionId;
+    campaignStamp = header.campaignStamp;
+    return true;
+}
+
+bool KTCampaignServices::WriteCampaign(QFFile& file)
+{
+    if (!m_campaign) return ReportError(false, "KTcampaign", __LINE__, "No campaign to save");
+    return m_campaign->Serialize(file);
+}
+
+bool KTCampaignServices::ReadPendingCampaign(QFFile& file)
+{
+    if (!m_campaign) return ReportError(false, "KTcampaign", __LINE__, "No campaign to load into");
+    return m_campaign->ReadPending(file);
+}
+
+void KTCampaignServices::ApplyPendingCampaign()
+{
+    if (m_campaign) m_campaign->ApplyPending();
+    if (m_pendingBriefings) {
+        m_briefings->DestroyWidgets();
+        m_briefings = std::move(m_pendingBriefings);
+    }
+}
+
+void KTCampaignServices::DropPendingCampaign()
+{
+    if (m_campaign) m_campaign->DropPending();
+    m_pendingBriefings.reset();
+}
+
 // The running mission's short briefings.
 
 void KTCampaignServices::ResetShortBriefings()
@@ -60,39 +169,17 @@ void KTCampaignServices::ResetShortBriefings()
     m_briefings = std::make_unique<KTShortBriefingList>();
 }
 
-bool KTCampaignServices::SerializeShortBriefings(QFFile& file) { return m_briefings->Serialize(file); }
+bool KTCampaignServices::SerializeShortBriefings(QFFile& file)
+{
+    // Inside a savegame that is being loaded, the briefings wait for the rest of the file like
+    // the campaign does: a load that fails later leaves the running mission's ones.
+    if (file.IsReading() && m_campaign && m_campaign->HasPending()) {
+        m_pendingBriefings = std::make_unique<KTShortBriefingList>();
+        if (m_pendingBriefings->Serialize(file)) return true;
+        m_pendingBriefings.reset();
+        return false;
+    }
+    return m_briefings->Serialize(file);
+}
 
 KTShortBriefings* KTCampaignServices::GetShortBriefings() { return m_briefings.get(); }
-
-// The profile side.
-
-void KTCampaignServices::LoadPlayerProfiles() { m_profiles.LoadPlayerProfiles(); }
-void KTCampaignServices::GetScreenSize(float& width, float& height) { m_profiles.GetScreenSize(width, height); }
-KTSaveGame* KTCampaignServices::FindSlot(const std::string& name) { return m_profiles.FindSlot(name); }
-bool KTCampaignServices::IsNewerThan(KTSaveGame* slot, KTSaveGame* other) { return m_profiles.IsNewerThan(slot, other); }
-uint32_t KTCampaignServices::GetMissionId(KTSaveGame* slot) { return m_profiles.GetMissionId(slot); }
-void KTCampaignServices::LoadCampaignFromSaveGame(KTSaveGame* slot) { m_profiles.LoadCampaignFromSaveGame(slot); }
-KTSaveGame* KTCampaignServices::GetOrCreateSlot(const std::u16string& description, const std::string& name)
-{
-    return m_profiles.GetOrCreateSlot(description, name);
-}
-void KTCampaignServices::CopySlot(KTSaveGame* source, KTSaveGame* target, const std::u16string& description)
-{
-    m_profiles.CopySlot(source, target, description);
-}
-std::string KTCampaignServices::GetSlotFileName(KTSaveGame* slot) { return m_profiles.GetSlotFileName(slot); }
-std::string KTCampaignServices::GetSlotDescriptionFileName(KTSaveGame* slot)
-{
-    return m_profiles.GetSlotDescriptionFileName(slot);
-}
-void KTCampaignServices::RefreshSlot(KTSaveGame* slot) { m_profiles.RefreshSlot(slot); }
-void KTCampaignServices::SaveProfiles() { m_profiles.SaveProfiles(); }
-void KTCampaignServices::TakeCampaignTotals() { m_profiles.TakeCampaignTotals(); }
-bool KTCampaignServices::SerializeSaveGameHeader(QFFile& file, uint32_t& missionId, uint32_t& campaignStamp)
-{
-    return m_profiles.SerializeSaveGameHeader(file, missionId, campaignStamp);
-}
-bool KTCampaignServices::WriteCampaign(QFFile& file) { return m_profiles.WriteCampaign(file); }
-bool KTCampaignServices::ReadPendingCampaign(QFFile& file) { return m_profiles.ReadPendingCampaign(file); }
-void KTCampaignServices::ApplyPendingCampaign() { m_profiles.ApplyPendingCampaign(); }
-void KTCampaignServices::DropPendingCampaign() { m_profiles.DropPendingCampaign(); }

@@ -1,7 +1,9 @@
 #include "game/level/KTLightZone.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/level/KTFastFindGrid.h"
@@ -57,6 +59,17 @@ bool KTLightZone::Load(QFFile& file, KTFastFindGrid& grid, bool clamp)
         grid.RegisterLines(lines, floors.At(i), true);
     }
     return true;
+}
+
+void KTLightZone::Draw(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour)
+{
+    KTSector::Draw(draw, surface, view, colour);
+    QFGeoBoundingBox2D mark(centre2D.x - 2.0f, centre2D.y - 2.0f, centre2D.x + 2.0f, centre2D.y + 2.0f);
+    if (!mark.Intersects(view)) return;
+    mark.Set(QFGeoPoint2D(std::max(mark.min.x, view.min.x) - view.min.x, std::max(mark.min.y, view.min.y) - view.min.y),
+             QFGeoPoint2D(std::min(mark.max.x, view.max.x) - view.min.x, std::min(mark.max.y, view.max.y) - view.min.y));
+    // The mark goes to the back buffer whatever surface the outline went to.
+    draw.Fill(0, &mark, colour, 0);
 }
 
 void KTLightZone::BuildLines(QFVector<KTGridLine*>& lines)

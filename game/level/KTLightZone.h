@@ -29,6 +29,8 @@ public:
     // stops loading with a report naming the chunk. False when nothing was registered (the
     // caller keeps the zone then) or the record was short.
     bool Load(QFFile& file, KTFastFindGrid& grid, bool clamp) override;
+    // Debug display: the outline, and a 4 x 4 mark at the map centre on the back buffer.
+    void Draw(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour) override;
     void BuildLines(QFVector<KTGridLine*>& lines) override;
     void OnElementCrossed(KTLevelElement* element) override;
     void RemoveFromElement(KTLevelElement* element);

@@ -19,6 +19,8 @@ void KTMaterialZone::BuildLines(QFVector<KTGridLine*>& lines)
     }
 }
 
+int32_t KTMaterialZone::GroundMaterial() const { return material; }
+
 void KTMaterialZone::OnElementCrossed(KTLevelElement* element)
 {
     auto* actor = dynamic_cast<KTLevelActor*>(element);
@@ -26,7 +28,7 @@ void KTMaterialZone::OnElementCrossed(KTLevelElement* element)
     if (Contains(element)) {
         actor->SetGroundMaterial(material);
     } else if (const KTSightObstacle* area = element->ProjectionArea()) {
-        actor->SetGroundMaterial(static_cast<int32_t>(area->groundMaterial));
+        actor->SetGroundMaterial(area->material);
     } else {
         const KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
         actor->SetGroundMaterial(grid ? static_cast<int32_t>(grid->defaultGroundMaterial) : 0);

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "game/level/KTGroundMaterialSource.h"
 #include "game/level/KTSector.h"
 
-class KTMaterialZone : public KTSector {
+class KTMaterialZone : public KTSector, public KTGroundMaterialSource {
 public:
     static constexpr uint32_t Kind = KTSectorKind::MaterialZone | KTSectorKind::Lined;  // 0x90
     static constexpr uint32_t LineKind = 40;  // material zone line, reports crossings
@@ -16,6 +17,7 @@ public:
 
     KTMaterialZone() : KTSector(Kind) {}
 
+    int32_t GroundMaterial() const override;
     void BuildLines(QFVector<KTGridLine*>& lines) override;
     void OnElementCrossed(KTLevelElement* element) override;
 };

@@ -37,6 +37,9 @@ bool ReadCount(QFFile& file, uint16_t& count, uint32_t itemBytes, const char* ch
 void KTPatchLevel::LoadPatches(QFFile& file, const EffectSink& addEffect)
 {
     BeginChunk(file, KTChunkTag("PAT "), kPatchVersion);
+    // Registration must be possible before a patch is made (the motion chunk comes first): a
+    // null patch only runs the grid's check.
+    m_grid.RegisterPatch(nullptr, 0);
     uint16_t count = 0;
     if (ReadCount(file, count, 30, "\"PAT \"")) {
         for (uint32_t i = 0; i < count; ++i) {

@@ -23,7 +23,6 @@ public:
     uint16_t floor = 0;
     uint16_t sectorIndex = 0xFFFF;
     QFGeoBoundingBox2D bounds;
-    uint32_t groundMaterial = 0;  // handed to the elements standing on a projection area
     // The outline's vertices in order with their heights, closed from the last to the first,
     // and the same vertices on the ground.
     QFVector<QFVector3> outline;

@@ -95,5 +95,28 @@ void KTSightObstacleRecord::ApplyTo(KTSightObstacle& obstacle) const
     obstacle.bounds = QFGeoBoundingBox2D(box[0], box[1], box[3], box[4]);
     obstacle.floor = static_cast<uint16_t>(layer);
     obstacle.sectorIndex = static_cast<uint16_t>(sectorId);
-    obstacle.groundMaterial = groundMaterial;
+    obstacle.material = groundMaterial;
+    // Planes through the first three corners, at their top and at their base heights; the base
+    // plane turns with the top plane when that one faces down.
+    if (corners.size() < 3) return;
+    QFVector3 t[3], b[3];
+    bool grounded = true;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        if (corners[i].base != 0.0f) grounded = false;
+        if (i < 3) {
+            t[i] = QFVector3(corners[i].x, corners[i].y, corners[i].top);
+            b[i] = QFVector3(corners[i].x, corners[i].y, corners[i].base);
+        }
+    }
+    obstacle.standsOnGround = grounded;
+    obstacle.top = QFTriangle(t[1], t[2], t[0]);
+    obstacle.bottom = QFTriangle(b[1], b[2], b[0]);
+    obstacle.top.Update();
+    obstacle.bottom.Update();
+    if (obstacle.top.GetNormal().z < 0.0f) {
+        obstacle.top = QFTriangle(t[1], t[0], t[2]);
+        obstacle.bottom = QFTriangle(b[1], b[0], b[2]);
+        obstacle.top.Update();
+        obstacle.bottom.Update();
+    }
 }

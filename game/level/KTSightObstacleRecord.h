@@ -34,7 +34,8 @@ struct KTSightObstacleRecord {
     // The flag word the record gives an obstacle that had the flags given.
     uint32_t Flags(uint32_t flags) const;
     // Fills the obstacle: flags, corners at their top heights, map box, floor and sector of a
-    // projection area, ground material. The material zones are the reader's.
+    // projection area, ground material, its top and base planes and whether it stands on the
+    // ground. The material zones are the reader's.
     void ApplyTo(KTSightObstacle& obstacle) const;
     // The box of the corners seen on the screen: the record's x range and the extent of y - top.
     void ScreenBox(float& minX, float& minY, float& maxX, float& maxY) const;

@@ -15,6 +15,7 @@
 #include "game/app/KTMessenger.h"
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
+#include "game/data/KTCampaignServices.h"
 
 namespace {
 
@@ -52,8 +53,10 @@ TEST(KTGameWindow, MinimiseIconifiesTheWindowAndRestoringResumesTheLoop)
     KTApplication::ResetFlags();
     KTEngineServices engine;
     MinimisingWorld world;
+    KTCampaignServices data;  // no profile loaded: the default screen size
     KTServiceSet services;
     services.startup = &engine;
+    services.gameData = &data;
     services.game = &world;
     KTServiceScope installed(services);
     engine.CreateDrawManager(false);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "GameDataDouble.h"
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFInput.h"
@@ -40,7 +41,7 @@ public:
 };
 
 // A campaign of one mission: the map's choice becomes current.
-class OneMissionCampaign : public KTGameDataStandIn {
+class OneMissionCampaign : public apptest::GameDataDouble {
 public:
     void SelectMission(uint32_t missionId) override { selected = missionId; }
     KTMissionEntry* GetCurrentMission() override

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CodeNames.h"
+#include "MissionTestSetup.h"
 #include "game/app/KTKeyConfig.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
@@ -83,6 +84,7 @@ protected:
         for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i) config.KeyAt(i) = keys[i];
         KTGameInputTranslator::SetCurrentKeyConfig(&config);
         KTGameInputTranslator::SetUnitLookup([](uint16_t slot) { return slot == 0 ? kFirstPC : nullptr; });
+        apptest::InstallDefaultGameData();
         KTMessenger::GetInstance()->AddListener(&recorder);
         translator = std::make_unique<KTGameInputTranslator>();
     }
@@ -92,6 +94,7 @@ protected:
         KTMessenger::DeleteInstance();
         KTGameInputTranslator::SetUnitLookup(nullptr);
         KTGameInputTranslator::SetCurrentKeyConfig(nullptr);
+        apptest::RemoveDefaultGameData();
     }
     // One call with the given keys down.
     std::vector<Sent> Frame(std::initializer_list<uint16_t> down, uint8_t flags = 15)

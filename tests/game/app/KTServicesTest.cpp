@@ -1,3 +1,4 @@
+#include "GameDataDouble.h"
 #include "game/app/KTServices.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace {
 TEST(Services, AScopeInstallsTheWholeSetAndPutsThePreviousOneBack)
 {
     KTDemoRoad road;
-    KTGameDataStandIn data;
+    apptest::GameDataDouble data;
     KTSoundStandIn sound;
     KTGameServicesStandIn game;
     KTStartupServices* const standInStartup = &KTStartupServices::Get();

@@ -2,22 +2,42 @@
 // What every test of a running mission sets up and clears: the stepped clock, the mission's
 // services, an active application, fresh launch settings and the demo key set.
 
+#include "GameDataDouble.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameInputTranslator.h"
 #include "game/app/KTGameServices.h"
 #include "game/app/KTKeyConfig.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessenger.h"
+#include "game/app/KTServices.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
 #include "tools/KeySetFiles.h"
 
 namespace apptest {
 
+// The game data of a test that installs none of its own.
+inline GameDataDouble& DefaultGameData()
+{
+    static GameDataDouble data;
+    return data;
+}
+
+inline void InstallDefaultGameData()
+{
+    if (!KTServices::Current().gameData) KTGameDataServices::Set(&DefaultGameData());
+}
+
+inline void RemoveDefaultGameData()
+{
+    if (KTServices::Current().gameData == &DefaultGameData()) KTGameDataServices::Set(nullptr);
+}
+
 inline void BeginMissionTest(platform::Clock& clock, KTGameServices& services, KTKeyConfig& keyConfig)
 {
     platform::SetClock(&clock);
     KTGameServices::Set(&services);
+    InstallDefaultGameData();
     KTApplication::ResetFlags();
     KTApplication::SetActive(true);
     g_launchSettings = KTLaunchSettings{};
@@ -34,6 +54,7 @@ inline void EndMissionTest()
     KTGameInputTranslator::SetCurrentKeyConfig(nullptr);
     KTApplication::ResetFlags();
     KTGameServices::Set(nullptr);
+    RemoveDefaultGameData();
     platform::SetClock(nullptr);
 }
 

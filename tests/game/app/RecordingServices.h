@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GameDataDouble.h"
 #include "CodeNames.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameDataServices.h"
@@ -35,7 +36,7 @@ inline KTMissionEntry* FakeMission(uint32_t id)
 }
 
 class RecordingServices : public KTStartupServices,
-                          public KTGameDataStandIn,
+                          public GameDataDouble,
                           public KTSpriteServices,
                           public KTSoundServices,
                           public KTMenuServices,

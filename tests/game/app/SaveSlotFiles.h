@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameDataDouble.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "game/app/KTStandIns.h"
@@ -16,7 +17,7 @@
 
 namespace apptest {
 
-struct Slots : KTGameDataStandIn {
+struct Slots : GameDataDouble {
     struct Slot {
         std::string name;
         std::u16string description;

@@ -1,11 +1,13 @@
-// The whole program in this process with the real campaign built from the demo tables: the
-// demo road's map makes the first mission current, it runs until Escape, and everything is torn
-// down with the campaign.
+// The whole program in this process with the real game data: the profiles start as a new
+// "Player", the demo road's map makes the campaign's first mission current, its start saves
+// "Restart", it runs until Escape; the second play goes on from the newest savegame, loaded as a
+// whole, and everything is torn down with the campaign.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -41,7 +43,15 @@ public:
         // A briefing left from before must not reach the new mission.
         if (KTShortBriefings* briefings = m_data.GetShortBriefings()) briefings->Add(77, true, false);
         KTGameMissionServices::CreateGame(mission);
+        // What a full load must put back from the savegame.
+        if (++created == 2 && m_data.GetCampaign()) m_data.GetCampaign()->SetTotalScore(999);
         freshBriefings = !m_data.GetBriefingList().Contains(77);
+    }
+    void LoadSaveGame(KTSaveGame* slot) override
+    {
+        loaded.push_back(slot ? slot->GetName() : "");
+        KTGameMissionServices::LoadSaveGame(slot);
+        if (KTCampaign* campaign = m_data.GetCampaign()) scoreAfterLoad = campaign->GetTotalScore();
     }
     KTMissionEnd RunFrameLoop() override
     {
@@ -55,9 +65,22 @@ public:
     size_t missions = 0, soldiers = 0;
     uint32_t stamp = 0xFFFFFFFF;
     bool freshBriefings = false;
+    int created = 0;
+    std::vector<std::string> loaded;
+    int32_t scoreAfterLoad = -1;
 
 private:
     KTCampaignServices& m_data;
+};
+
+// The title menu plays twice, then quits; the map starts the demo mission.
+class TwiceRoad : public KTDemoRoad {
+public:
+    KTTitleChoice RunTitleMenu() override
+    {
+        return KTTitleChoice{++runs <= 2 ? TitleResult::Play : TitleResult::Quit, nullptr};
+    }
+    int runs = 0;
 };
 
 class CampaignRoad : public ::testing::Test {
@@ -90,14 +113,13 @@ protected:
     testsupport::ScratchDir dir;
     testsupport::CurrentDirIn here{dir.Path()};
     KTEngineServices engine;
-    KTGameDataStandIn profiles;
-    KTCampaignServices data{profiles};
+    KTCampaignServices data;
     WatchedMissions missions{data};
-    KTDemoRoad road;
+    TwiceRoad road;
     std::optional<KTServiceScope> installed;
 };
 
-TEST_F(CampaignRoad, TheDemoCampaignsFirstMissionRunsUntilEscape)
+TEST_F(CampaignRoad, TheDemoCampaignsFirstMissionRunsAndThenGoesOnFromItsSavegame)
 {
     std::atomic<bool> done{false}, sawMission{false};
     std::thread player([&] {
@@ -122,12 +144,24 @@ TEST_F(CampaignRoad, TheDemoCampaignsFirstMissionRunsUntilEscape)
     EXPECT_EQ(code, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(sawMission);
-    EXPECT_EQ(road.TitleMenuRuns(), 2);
+    EXPECT_EQ(road.runs, 3);
     EXPECT_EQ(missions.missionId, KTDemoRoad::kDemoMission);
     EXPECT_EQ(missions.missions, 4u);  // the demo tables
     EXPECT_EQ(missions.soldiers, 8u);
     EXPECT_LE(missions.stamp, 32767u);
     EXPECT_TRUE(missions.freshBriefings);
+    // The real profiles: a new "Player" whose "Restart" slot the mission's start saved.
+    ASSERT_NE(data.GetProfiles().GetCurrentProfile(), nullptr);
+    EXPECT_EQ(data.GetProfiles().GetCurrentProfile()->GetName(), u"Player");
+    KTSaveGame* restart = data.FindSlot("Restart");
+    ASSERT_NE(restart, nullptr);
+    EXPECT_EQ(restart->GetMissionId(), KTDemoRoad::kDemoMission);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Data" / "Savegame" / "Profile_000" / "Restart"));
+    // The second play went on from the newer of "Continue" and "Restart", loaded as a whole.
+    EXPECT_EQ(missions.created, 2);
+    ASSERT_EQ(missions.loaded.size(), 1u);
+    EXPECT_TRUE(missions.loaded[0] == "Continue" || missions.loaded[0] == "Restart") << missions.loaded[0];
+    EXPECT_EQ(missions.scoreAfterLoad, 0);
     // Shut-down destroyed the campaign and everything the start-up made.
     EXPECT_EQ(data.GetCampaign(), nullptr);
     EXPECT_EQ(KTCampaign::GetInstance(), nullptr);

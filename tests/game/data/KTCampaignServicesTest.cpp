@@ -1,5 +1,5 @@
 // The game data behind the shell's seam: the campaign's answers, the running mission's short
-// briefings, and the profile side handed to the services the campaign was given.
+// briefings, and the totals the current player takes.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,21 +7,11 @@
 #include "CampaignFixture.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTServices.h"
-#include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
 
 using namespace campaigntest;
 
 namespace {
-
-// The profile side, as the calls it got.
-struct Profiles : KTGameDataStandIn {
-    void GetScreenSize(float& w, float& h) override { w = 1024, h = 768; }
-    void TakeCampaignTotals() override { calls.push_back("totals"); }
-    bool WriteCampaign(QFFile&) override { calls.push_back("write"); return false; }
-    void SaveProfiles() override { calls.push_back("save"); }
-    std::vector<std::string> calls;
-};
 
 }  // namespace
 
@@ -30,8 +20,7 @@ TEST(CampaignServices, TheCampaignAnswersOnceCreated)
     CampaignFolder world;
     world.Mission("MA").Mission("MB").Soldier("GAN1", "gangster");
     world.folder.Write();
-    Profiles profiles;
-    KTCampaignServices data(profiles);
+    KTCampaignServices data;
     KTServiceSet services;
     services.gameData = &data;
     std::optional<KTServiceScope> installed(std::in_place, services);
@@ -62,27 +51,22 @@ TEST(CampaignServices, TheCampaignAnswersOnceCreated)
     data.GetCampaign()->Reset(1, false);
     EXPECT_EQ(data.GetCampaignSide(), 1);
 
-    // The profile side is the given one's.
-    float w = 0, h = 0;
-    data.GetScreenSize(w, h);
-    EXPECT_EQ(w, 1024.0f);
-    QFFile file;
-    EXPECT_FALSE(data.WriteCampaign(file));
+    // The totals go to the current player.
+    data.LoadPlayerProfiles();
+    data.GetCampaign()->SetTotalScore(120);
     data.TakeCampaignTotals();
-    data.SaveProfiles();
-    EXPECT_EQ(profiles.calls, (std::vector<std::string>{"write", "totals", "save"}));
+    EXPECT_EQ(data.GetProfiles().GetCurrentProfile()->GetScore(), 120);
 
     data.DestroyCampaign();
     EXPECT_EQ(KTCampaign::GetInstance(), nullptr);
     EXPECT_EQ(data.GetCurrentMission(), nullptr);
     installed.reset();
-    EXPECT_NE(&KTGameDataServices::Get(), &data);
+    EXPECT_EQ(KTServices::Current().gameData, nullptr);
 }
 
 TEST(CampaignServices, EachMissionStartsWithEmptyBriefingsThatTheSavegameCarries)
 {
-    Profiles profiles;
-    KTCampaignServices data(profiles);
+    KTCampaignServices data;
     KTShortBriefings* first = data.GetShortBriefings();
     ASSERT_NE(first, nullptr);
     first->Add(3, true, false);

@@ -247,3 +247,48 @@ TEST_F(KTPatchTest, OneShotPatchClearsAutoOpenAfterItsFirstSwitch)
     hatch.PlayAnimation(1, true);
     EXPECT_EQ(hatch.autoOpen, 0);
 }
+
+TEST_F(KTPatchTest, GridFindsAStateSectorOnlyWhileItsStateIsOn)
+{
+    PatchedLevel l(fixtures::DemoPatchLevelFile());
+    KTPatch& hatch = l.Patch(kHatchPatch);
+    KTPatchSector* open = hatch.states.At(1).sectors.At(0);
+    auto found = [&] {
+        KTGridList<KTSector> list;
+        l.grid->CollectSectorsAt(list, 0, QFGeoPoint2D(650, 150), KTPatchSectorKind::StateOuter);
+        for (uint32_t i = 0; i < list.Count(); ++i)
+            if (list.At(i) == open) return true;
+        return false;
+    };
+    ASSERT_EQ(l.grid->CompiledFloor(0)->patches.count, 2u);
+    EXPECT_FALSE(found());
+    hatch.PlayAnimation(1, false);
+    EXPECT_TRUE(found());
+    hatch.PlayAnimation(0, false);
+    EXPECT_FALSE(found());
+}
+
+TEST_F(KTPatchTest, EffectRecordFieldsAndOverlongSpriteNames)
+{
+    auto patches = fixtures::DemoPatches();
+    patches[1].effect.outline = {{1, 2}, {3, 4}};
+    patches[1].effect.alwaysShown = 1;
+    patches[1].effect.shaded = 0;
+    {
+        PatchedLevel l(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + fixtures::PatchChunk(patches));
+        const KTPatchEffectStandIn& e = l.Effect(kHatchPatch);
+        EXPECT_EQ(e.scriptFile, "patches");
+        EXPECT_EQ(e.profile, "door");
+        EXPECT_EQ(e.x, 650);
+        EXPECT_EQ(e.y, 150);
+        EXPECT_EQ(e.alwaysShown, 1);
+        EXPECT_EQ(e.shadedDraw, 0);
+        ASSERT_EQ(e.outline.size(), 2u);
+        EXPECT_EQ(e.outline[1], QFGeoPoint2D(3, 4));
+        EXPECT_EQ(e.patch, &l.Patch(kHatchPatch));
+    }
+    patches[1].effect.profile = std::string(132, 'p');
+    EXPECT_THROW(PatchedLevel(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + fixtures::PatchChunk(patches)),
+                 testsupport::FatalReport);
+    EXPECT_TRUE(warnings.Saw("a sprite name of 132 characters (at most 131)"));
+}
