@@ -4,6 +4,7 @@
 
 #include "tools/DemoResources.h"
 #include "tools/KeySetFiles.h"
+#include "tools/LevelZoneFiles.h"
 #include "tools/MissionFiles.h"
 #include "tools/PakFiles.h"
 #include "tools/ProfileTables.h"
@@ -43,9 +44,10 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!fixtures::WriteDemoSlideShows(root, error)) return false;
     // The campaign's profile tables: missions, soldiers, civilians, objects and map places.
     if (!fixtures::WriteDemoProfileTables(root, error)) return false;
-    // The demo mission: its level geometry (two rooms joined by a door, a lift, a building),
-    // its arrival points and its pictures.
-    if (!fixtures::WriteDemoMission(root, error)) return false;
+    // The demo mission's level geometry (two rooms joined by a door, a lift, a building, jump
+    // zones and masks), its mission file's ways and AI points, its arrival points and its
+    // pictures.
+    if (!fixtures::WriteDemoMissionFiles(root, error)) return false;
     return true;
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "tools/PictureFiles.h"
-#include "tools/PatchLevelFiles.h"
+#include "tools/LevelZoneFiles.h"
 
 namespace fixtures {
 
@@ -88,13 +88,13 @@ bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& 
     return write(name + ".map", width, height) && write(name + ".min", mw, mh) && write(name + "_PO.min", mw, mh);
 }
 
-bool WriteDemoMission(const std::filesystem::path& root, std::string& error)
+bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error)
 {
     const std::filesystem::path folder = root / "Data" / "Levels";
     ChunkFileBuilder proto;
     proto.Begin("LWPL", 1);
     MiscChunk(proto, kDemoLevelId, 0);
-    proto.Bytes(DemoPatchLevelFile());
+    proto.Bytes(FullProtoLevelFile(DemoLevel(), DemoLevelZones()));
     proto.End();
     MissionSpec mission;
     mission.levelId = kDemoLevelId;
@@ -104,6 +104,9 @@ bool WriteDemoMission(const std::filesystem::path& root, std::string& error)
     second.x = 320, second.y = 320, second.direction = 6;
     mission.points = {first, second};
     mission.tenants = {{}};
+    // The chunks inside the zone builder's mission file, past its outer chunk's header.
+    constexpr size_t OuterHeader = 12;
+    mission.extraChunks = MissionFile(DemoMission()).substr(OuterHeader);
     for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"demo.lwp", proto.Str()},
                                       std::pair<std::string, std::string>{"demo.lwm", MissionFile(mission)}}) {
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);

@@ -47,10 +47,11 @@ std::string MissionFile(const MissionSpec& spec);
 bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& name, uint16_t width,
                         uint16_t height, std::string& error);
 
-// The demo mission on the demo level: the proto-level (its geometry, patches and grey zones,
-// with "MISC", in the outer chunk), the mission with two arrival points in room A, the
-// building's empty tenant list, and the 1024 x 768 pictures.
+// The demo mission as the mission world loads it: the proto-level (the demo level's geometry,
+// zones, masks, patches and grey zones, with "MISC", in the outer chunk "LWPL"), the mission
+// ("HEAD", the demo mission's script, door, way and AI chunks, two arrival points in room A,
+// the building's empty tenant list), and the 1024 x 768 pictures.
 constexpr uint32_t kDemoLevelId = 1;
-bool WriteDemoMission(const std::filesystem::path& root, std::string& error);
+bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error);
 
 }  // namespace fixtures

@@ -17,11 +17,13 @@
 #include "game/level/KTRepulsivePoint.h"
 
 class CKTMask;
+class KTDoor;
 class KTGateBase;
 class KTGreyZone;
 class KTGridLine;
 class KTLevelElement;
 class KTLevelMobile;
+class KTMaterialZone;
 class KTMapPoint;
 class KTMapPosition;
 class KTPatch;
@@ -29,7 +31,16 @@ class KTSector;
 class KTSectorMotionArea;
 class KTSightObstacle;
 class QFFile;
+class QFSurfaceHost;
 class QFVector3;
+class KTSectorScript;
+struct KTScriptRecord;
+
+// One entry of the mission's script objects: a script point's record or a script sector.
+struct KTScriptObjectRef {
+    KTScriptRecord* point = nullptr;
+    KTSectorScript* sector = nullptr;
+};
 
 // Before compiling: the growable lists of one cell (A to E) and of one floor (A to F).
 struct KTGridCell {
@@ -151,6 +162,8 @@ public:
     uint32_t AddStaticRepulsivePoint(const KTMapPosition& position, float inner, float ramp, uint32_t flags);
     void RemoveStaticRepulsivePoint(uint32_t id);
     uint32_t StaticRepulsivePointCount() const { return static_cast<uint32_t>(m_staticPoints.size()); }
+    const KTRepulsivePoint& StaticRepulsivePointAt(uint32_t i) const { return m_staticPoints.at(i); }
+    uint16_t StaticRepulsivePointFloor(uint32_t i) const { return m_staticPointFloors.at(i); }
 
     // References in archives, by the index of the object in its table; -1 (or 0xFFFF) for none.
     // An unknown sector or line is fatal; an unknown gate, projection area, sight obstacle or
@@ -256,6 +269,46 @@ public:
     static bool SweepShape(const QFGeoPoint2D& from, const QFGeoPoint2D& to, const QFGeoPoint2D& halfExtents,
                            QFGeoSegment2D& R, QFGeoSegment2D& Q, QFGeoBoundingBox2D& search);
 
+    // Point queries. ProjectOnFloor: the first surface under the map point (a ray cast with the
+    // flags from high above), else the ground. GetPointOnFloor: the point on the surface plane of
+    // the projection area under the position in its walkable area, else on the ground.
+    void ProjectOnFloor(QFVector3& out, const QFGeoPoint2D& mapPoint, int flags) const;
+    QFVector3 GetPointOnFloor(const KTMapPosition& position) const;
+    // Light: the ambient light where no light zone of the floor holds the point, else the
+    // brightest zone's value (the darkest when none is above 0). The 3-D form asks on the
+    // surface under the point.
+    float GetLightAt(const QFVector3& point) const;
+    float GetLightAtMapPoint(const QFGeoPoint2D& point, uint16_t floor) const;
+    int32_t IndexOfLightZone(const KTSector* zone) const;
+    // The material under a map point: the projection area's zones, else the zones of the point's
+    // cell on floor 0, else the level's default; zone is the zone that gave it, or null.
+    int32_t GetMaterialAt(KTMaterialZone*& zone, const KTSightObstacle* area, const QFGeoPoint2D& point) const;
+    // The patch showing the door: its own, else the first whose door list holds it.
+    KTPatch* FindPatchOfDoor(const KTDoor* door) const;
+    // At mission start: every actor standing in the level joins the occupants of the script
+    // sectors of its floor that hold its map point. No handler runs.
+    void LinkElementsToSectors();
+    // Every grey zone in order: the view's surfaces, a fresh visibility, revealed by the
+    // console, drawn over the view, their masks over a strip of the background.
+    void SetGreyZonesSurface(int32_t view, int32_t level);
+    void ResetGreyZones();
+    void RevealAllGreyZones();
+    void DrawGreyZones(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoPoint2D& viewSize);
+    void DrawGreyZoneMasks(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoBoundingBox2D& region);
+    // The savegame part of the level: the patches floor by floor, the gates, the sectors, the
+    // grey zones and the static repulsive points with their floors. Read into a level loaded
+    // from the same files; reading stops every patch first.
+    bool Serialize(QFFile& file);
+    // Where the ray from the point, away from direction k (0 to 15), leaves the level rectangle,
+    // and a point beyond it where a character's box lies wholly outside. The edge point keeps
+    // the caller's value when no edge is crossed.
+    void FindLevelEdgeExit(QFGeoPoint2D& edge, QFGeoPoint2D& outside, const QFGeoPoint2D& point,
+                           uint32_t direction) const;
+    // Reinforcement doors made by the mission's AI chunk; the grid owns them.
+    void AddReinforcementGate(KTGateBase* gate);
+    // The script records of the mission's script points and sectors, in reading order.
+    QFVector<KTScriptObjectRef>& ScriptObjects() { return m_scriptObjects; }
+
     // The threads that read the compiled tables; see KTGridReaders.
     KTGridReaders& Readers() { return m_readers; }
 
@@ -304,6 +357,7 @@ private:
     QFVector<KTGridLine*> m_lines;
     QFVector<KTSector*> m_lightZones;
     QFVector<KTSightObstacle*> m_obstaclesInFileOrder;
+    QFVector<KTScriptObjectRef> m_scriptObjects;
     QFPointList2D m_sizeClassHalfExtents;
     std::vector<KTRepulsivePoint> m_staticPoints;
     std::vector<uint16_t> m_staticPointFloors;

@@ -20,6 +20,10 @@ public:
     virtual void ShowAreaCursor(int32_t index) = 0;
     // The actor of that element id, or null; the level keeps actors by id only.
     virtual KTLevelActor* FindActor(int32_t /*id*/) const { return nullptr; }
+    // The mission's actors in list order, and the world's tick (one per world update).
+    virtual uint32_t ActorCount() const { return 0; }
+    virtual KTLevelActor* Actor(uint32_t /*index*/) const { return nullptr; }
+    virtual uint32_t WorldTick() const { return 0; }
 
     // The world of the running mission, or null.
     static KTLevelWorld* Current();

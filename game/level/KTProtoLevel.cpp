@@ -239,6 +239,7 @@ void KTProtoLevel::LoadSightObstacles(QFFile& file)
             }
             m_grid.RegisterSector(materialZones.At(index), static_cast<uint16_t>(record.layer), true);
             m_grid.RegisterSectorLines(materialZones.At(index), static_cast<uint16_t>(record.layer), true);
+            obstacle->materialZones.Add(materialZones.At(index));
         }
         KTSectorMotionArea* area = nullptr;
         if (obstacle->flags & KTSightObstacle::ProjectionAreaFlag) {

@@ -12,6 +12,7 @@
 
 class KTGateBase;
 class KTGreyZone;
+class KTJumpLine;
 class KTLevelActor;
 class KTSightObstacle;
 
@@ -29,6 +30,7 @@ public:
     QFVector<KTSightObstacle*> projectionAreas;  // not owned
     uint8_t hasLooseCornerLines = 0;
     QFVector<QFPointList2D*> cornerPolylines;  // owned
+    QFVector<KTJumpLine*> landingJumpLines;    // the jump lines landing here; not owned
     KTGreyZone* greyZone = nullptr;             // the zone that hides this area; the grid's
     QFVector<KTGreyZone*> doorGreyZones;        // zones whose door opens onto this area
 

@@ -10,6 +10,7 @@
 #include "QFLibNG/QFVector.h"
 #include "QFLibNG/QFVector3.h"
 
+class KTMaterialZone;
 class KTSectorSightArea;
 
 class KTSightObstacle {
@@ -43,6 +44,8 @@ public:
     float verticalRestitution = 1.0f;
     // The ground material of a projection area.
     int32_t material = 0;
+    // The material zones lying on a projection area, in the level's order; not owned.
+    QFVector<KTMaterialZone*> materialZones;
     // Built by Clone; owned through the grid's sector table once registered.
     KTSectorSightArea* sightArea = nullptr;
 
