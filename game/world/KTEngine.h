@@ -13,6 +13,7 @@
 #include "game/app/KTMessageListener.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelWorld.h"
 #include "game/level/KTMissionView.h"
 #include "game/level/KTPlacementWorld.h"
@@ -133,6 +134,8 @@ public:
     KTFastFindGrid& Grid() { return m_grid; }
     // The level's motion areas, sight records, material zones and gate connections beside the grid.
     KTProtoLevel& ProtoLevel() { return *m_protoLevel; }
+    // The level's network of ways.
+    KTHikingGuide& Ways() { return m_ways; }
     KTScrollBlock& Scroll() { return m_scroll; }
     const KTScrollBlock& Scroll() const { return m_scroll; }
 
@@ -179,6 +182,7 @@ private:
     KTWorldCompanions m_companions;
     KTFastFindGrid m_grid;
     std::unique_ptr<KTProtoLevel> m_protoLevel;
+    KTHikingGuide m_ways;
     KTScrollBlock m_scroll;
     std::vector<KTWorldElement*> m_elements;  // owned
     std::vector<KTWorldElement*> m_displayList;

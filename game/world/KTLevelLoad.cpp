@@ -10,6 +10,9 @@
 #include "game/app/KTChunks.h"
 #include "QFLibNG/QFRandom.h"
 #include "game/data/KTProfileManager.h"
+#include "game/level/KTHikingGuide.h"
+#include "game/level/KTLevelAI.h"
+#include "game/level/KTLevelZoneReader.h"
 #include "game/level/KTPatchLevel.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTSightObstacle.h"
@@ -55,8 +58,7 @@ void KTSetAmbientLight(float light) { g_ambientLight = light; }
 
 const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders()
 {
-    // Still to join: the fixed targets and effects, the masks and the jump zones; their chunks
-    // are skipped until then.
+    // Still to join: the fixed targets and effects; their chunks are skipped until then.
     static const std::vector<KTLevelChunkReader> readers = {
         {KTChunkTag("SGHT"), "Loading sight info from file", 1.0f,
          [](KTLevelLoad& l, QFFile& f) { l.Level().LoadSightObstacles(f); }},
@@ -75,14 +77,21 @@ const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders()
         {KTChunkTag("BOND"), "Loading bond info from file", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Level().LoadBonds(f); }},
         {KTChunkTag("PAT "), "Loading background patch", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadPatches(f); }},
         {KTChunkTag("GRYZ"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadGreyZones(f); }},
+        {KTChunkTag("JZ  "), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Zones().LoadJumpZones(f); }},
+        {KTChunkTag("MASK"), "Loading mask and sector info from file", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.Zones().LoadMasks(f); }},
     };
     return readers;
 }
 
 const std::vector<KTLevelChunkReader>& MissionChunkReaders()
 {
-    // Still to join: script sectors, ways, mobiles, AI data and bonuses.
+    // Still to join: mobiles and bonuses.
     static const std::vector<KTLevelChunkReader> readers = {
+        {KTChunkTag("SCRP"), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Zones().LoadScriptSectors(f); }},
+        {KTChunkTag("PWAY"), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.World().Ways().LoadChunk(f); }},
+        {KTChunkTag("AI  "), nullptr, 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { KTLevelAI::LoadAIData(f, l.World().Grid()); }},
         {KTChunkTag("PAT "), "Loading background patch", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadPatches(f); }},
         // The door data's progress is a random step of -10 to +10: the bar may move back.
         {KTChunkTag("RDOR"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadDoors(f); }},
@@ -95,13 +104,15 @@ const std::vector<KTLevelChunkReader>& MissionChunkReaders()
 
 KTLevelLoad::KTLevelLoad(KTEngine& world, QFSurfaceHost* surfaces, const KTLevelLoadSettings& settings,
                          const KTLevelLoadHooks& hooks)
-    : m_world(world), m_surfaces(surfaces), m_settings(settings), m_hooks(hooks)
+    : m_world(world), m_surfaces(surfaces), m_settings(settings), m_hooks(hooks),
+      m_zones(std::make_unique<KTLevelZoneReader>(world.Grid()))
 {
 }
 
 KTLevelLoad::~KTLevelLoad() = default;
 
 KTProtoLevel& KTLevelLoad::Level() { return m_world.ProtoLevel(); }
+KTLevelZoneReader& KTLevelLoad::Zones() { return *m_zones; }
 
 void KTLevelLoad::Advance(float step)
 {
@@ -130,6 +141,8 @@ bool KTLevelLoad::Run()
     KTSetAmbientLight(AmbientLightOf(m_settings.lightValue));
 
     Pass(proto, "proto-level", true);
+    // The AI's places of the last level go before the mission's are read.
+    KTLevelAI::ClearForLevel();
     Pass(mission, "mission", false);
     EndChunk(mission);
     EndChunk(proto);

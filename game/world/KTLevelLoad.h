@@ -13,6 +13,7 @@
 #include "game/world/KTBeamMePoint.h"
 
 class KTEngine;
+class KTLevelZoneReader;
 class KTProtoLevel;
 class QFFile;
 class QFSurfaceHost;
@@ -54,6 +55,8 @@ public:
 
     // The geometry the proto-level's readers fill: the world's.
     KTProtoLevel& Level();
+    KTLevelZoneReader& Zones();
+    KTEngine& World() { return m_world; }
     // The readers of the chunk tables.
     void ReadMiscInfo(QFFile& file);
     void ReadSounds(QFFile& file);
@@ -90,6 +93,7 @@ private:
     KTLevelLoadSettings m_settings;
     KTLevelLoadHooks m_hooks;
     std::vector<std::unique_ptr<KTBeamMePoint>> m_points;
+    std::unique_ptr<KTLevelZoneReader> m_zones;
     const char* m_chunk = "";  // the chunk being read, for reports
 };
 
