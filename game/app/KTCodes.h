@@ -155,6 +155,15 @@ enum class Jingle : int32_t { MissionWon = 0, MissionLostSideZero = 1, MissionLo
 // plain numbers.
 namespace CursorId {
 constexpr uint16_t Pointer = 17;        // the default pointer
+// Over a door, for the selected characters.
+constexpr uint16_t DoorClosed = 220;        // closed and free to open
+constexpr uint16_t DoorRefused = 221;       // player characters refused, or locked without a key
+constexpr uint16_t DoorOpen = 222;
+constexpr uint16_t DoorKeyHeld = 224;       // + 0..9: locked, a selected character holds key a..j
+constexpr uint16_t DoorKeyMissing = 234;    // + 0..9: locked, nobody selected holds key a..j
+constexpr uint16_t DoorKeyCursors = 10;     // keys a..j have cursors of their own
+constexpr uint16_t DoorBuildingPart = 244;  // a door into a building part
+constexpr uint16_t DoorOutOfReach = 368;    // no player character near enough
 constexpr uint16_t NoPending = 0xFFFF;  // no cursor asked for
 }  // namespace CursorId
 
