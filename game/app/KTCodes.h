@@ -113,6 +113,7 @@ enum class ElementCommand : int32_t {
     DeveloperKey = 39,  // key slot 24
     RefreshPortrait = 42,
     NotifyInventories = 46,  // the second pointer goes to the selected portraits' strips
+    // A notifying building sends these when a player character enters and leaves it.
     FlagPortrait = 49,
     UnflagPortrait = 50,
     UnflagAllPortraits = 51,
