@@ -113,6 +113,7 @@ enum class ElementCommand : int32_t {
     DeveloperKey = 39,  // key slot 24
     RefreshPortrait = 42,
     NotifyInventories = 46,  // the second pointer goes to the selected portraits' strips
+    // A notifying building sends these when a player character enters and leaves it.
     FlagPortrait = 49,
     UnflagPortrait = 50,
     UnflagAllPortraits = 51,
@@ -160,6 +161,15 @@ enum class Jingle : int32_t { MissionWon = 0, MissionLostSideZero = 1, MissionLo
 // plain numbers.
 namespace CursorId {
 constexpr uint16_t Pointer = 17;        // the default pointer
+// Over a door, for the selected characters.
+constexpr uint16_t DoorClosed = 220;        // closed and free to open
+constexpr uint16_t DoorRefused = 221;       // player characters refused, or locked without a key
+constexpr uint16_t DoorOpen = 222;
+constexpr uint16_t DoorKeyHeld = 224;       // + 0..9: locked, a selected character holds key a..j
+constexpr uint16_t DoorKeyMissing = 234;    // + 0..9: locked, nobody selected holds key a..j
+constexpr uint16_t DoorKeyCursors = 10;     // keys a..j have cursors of their own
+constexpr uint16_t DoorBuildingPart = 244;  // a door into a building part
+constexpr uint16_t DoorOutOfReach = 368;    // no player character near enough
 constexpr uint16_t NoPending = 0xFFFF;  // no cursor asked for
 }  // namespace CursorId
 

@@ -5,8 +5,12 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
+#include "game/app/KTCodes.h"
+#include "game/data/KTObjectProfile.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTLevelActor.h"
+#include "game/level/KTLevelWorld.h"
+#include "game/level/KTPatch.h"
 #include "game/level/KTSectorDoor.h"
 #include "game/level/KTSectorLift.h"
 #include "game/level/KTSectorMotionArea.h"
@@ -192,4 +196,33 @@ void KTDoor::SwapSides()
     const int32_t kept = restrictions;
     restrictions = otherRestrictions;
     otherRestrictions = kept;
+}
+
+bool KTDoor::IsClosed() const { return patch && patch->currentState == 0; }
+
+uint16_t KTDoor::ChoosePointerCursor(const QFVector<KTLevelElement*>& selected) const
+{
+    // Within this distance of the door point a player character can go and use the door.
+    constexpr float kReach = 500.0f;
+    if (selected.Count() == 0) return CursorId::Pointer;
+    if (endA.sector && (endA.sector->kind & KTSectorKind::BuildingPart)) return CursorId::DoorBuildingPart;
+    if (!IsClosed()) return CursorId::DoorOpen;
+    KTLevelWorld* world = KTLevelWorld::Current();
+    if (!world || !world->IsPlayerCharacterNear(doorPoint, kReach)) return CursorId::DoorOutOfReach;
+    if (restrictions & KTDoorRefuse::PlayerCharacters) return CursorId::DoorRefused;
+    if (!locked) return CursorId::DoorClosed;
+    if (!key) return CursorId::DoorRefused;
+    const int32_t keyIndex = static_cast<int32_t>(key->subtype) - static_cast<int32_t>(KTObjectSubtype::KeyA);
+    if (keyIndex < 0 || keyIndex >= CursorId::DoorKeyCursors) return CursorId::Pointer;
+    for (uint32_t i = 0; i < selected.Count(); ++i) {
+        const auto* actor = dynamic_cast<const KTLevelActor*>(selected.At(i));
+        if (actor && actor->HoldsObject(key)) return static_cast<uint16_t>(CursorId::DoorKeyHeld + keyIndex);
+    }
+    return static_cast<uint16_t>(CursorId::DoorKeyMissing + keyIndex);
+}
+
+void KTDoor::SetPointerCursor(const QFVector<KTLevelElement*>& selected) const
+{
+    const uint16_t cursor = ChoosePointerCursor(selected);
+    if (KTLevelWorld* world = KTLevelWorld::Current()) world->SetPointerCursor(cursor);
 }

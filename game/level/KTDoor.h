@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "QFLibNG/QFVector.h"
 #include "game/level/KTGateBase.h"
 
 class KTFastFindGrid;
+class KTLevelElement;
 class KTObjectProfile;
 class KTPatch;
 class KTSectorDoor;
@@ -42,6 +44,11 @@ public:
     // Class signature, restrictions, locked flag.
     bool Serialize(QFFile& file) override;
     void SwapSides();
+    // Closed while its patch rests in its first state; a door without a patch stands open.
+    bool IsClosed() const;
+    // The pointer's cursor over the door for the selected characters, set through the world.
+    void SetPointerCursor(const QFVector<KTLevelElement*>& selected) const;
+    uint16_t ChoosePointerCursor(const QFVector<KTLevelElement*>& selected) const;
 
 private:
     // End A moved further from the door point, and the crossing cost, by the type.

@@ -9,6 +9,7 @@
 #include "QFLibNG/QFVector.h"
 #include "game/level/KTLevelElement.h"
 
+class KTElement;
 class KTLightZone;
 class KTObjectProfile;
 class KTSector;
@@ -43,4 +44,7 @@ public:
     virtual void SetGroundMaterial(int32_t material) = 0;
     // The human that holds this one (takes it along), by element id; -1 when none.
     virtual int32_t HolderId() const { return -1; }
+    // The world element this actor is, for the messages of the bus; null for an actor that is
+    // none.
+    virtual KTElement* AsElement() { return nullptr; }
 };

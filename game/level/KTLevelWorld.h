@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFGeoPoint2D.h"
 
 class KTLevelActor;
 class KTLevelMobile;
@@ -24,6 +25,13 @@ public:
     virtual uint32_t ActorCount() const { return 0; }
     virtual KTLevelActor* Actor(uint32_t /*index*/) const { return nullptr; }
     virtual uint32_t WorldTick() const { return 0; }
+    // Selects the pointer's cursor through the input layer, with the software cursor's blend
+    // values at 40 and 0, as the area cursors do.
+    virtual void SetPointerCursor(uint16_t /*cursor*/) {}
+    // Whether a player character that is present, alive and conscious stands within the range
+    // of the point, the y difference divided by the view's slant (0.81915206) first. The
+    // default looks through the mission's actors, taking every actor as present.
+    virtual bool IsPlayerCharacterNear(const QFGeoPoint2D& point, float range) const;
 
     // The world of the running mission, or null.
     static KTLevelWorld* Current();

@@ -1,6 +1,9 @@
 #include "game/level/KTPatchSector.h"
 
+#include "game/app/KTCodes.h"
+#include "game/level/KTDoor.h"
 #include "game/level/KTLevelActor.h"
+#include "game/level/KTLevelWorld.h"
 #include "game/level/KTPatch.h"
 
 void KTPatchSector::BuildLines(QFVector<KTGridLine*>& lines)
@@ -29,4 +32,13 @@ void KTPatchSector::OnElementCrossed(KTLevelElement* element)
         patch->RemoveOccupant(actor->ElementId());
         if (patch->currentState != 0 && patch->GetFirstOccupant() < 0) patch->PlayAnimation(0, true);
     }
+}
+
+void KTPatchSector::SetPointerCursor(int32_t, const QFVector<KTLevelElement*>& selected)
+{
+    if (patch && patch->doors.Count() > 0 && patch->doors.At(0) && patch->doors.At(0)->kind == KTGateKind::Door) {
+        static_cast<const KTDoor*>(patch->doors.At(0))->SetPointerCursor(selected);
+        return;
+    }
+    if (KTLevelWorld* world = KTLevelWorld::Current()) world->SetPointerCursor(CursorId::Pointer);
 }

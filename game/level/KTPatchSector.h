@@ -34,4 +34,6 @@ public:
     void BuildLines(QFVector<KTGridLine*>& lines) override;
     // A player character stepping in opens an auto-opening patch; the last one out closes it.
     void OnElementCrossed(KTLevelElement* element) override;
+    // The cursor of the patch's first door; the plain pointer for a patch without doors.
+    void SetPointerCursor(int32_t mode, const QFVector<KTLevelElement*>& selected) override;
 };

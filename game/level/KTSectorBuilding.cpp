@@ -5,6 +5,9 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
+#include "game/app/KTCodes.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessenger.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTLevelActor.h"
@@ -16,6 +19,16 @@ KTLevelActor* Resolve(int32_t id)
 {
     KTLevelWorld* world = KTLevelWorld::Current();
     return world ? world->FindActor(id) : nullptr;
+}
+
+// A message about no element would flag or unflag nobody's portrait, so an actor that is no
+// world element is not announced.
+void Announce(ElementCommand code, KTLevelActor& actor)
+{
+    KTElement* element = actor.AsElement();
+    if (!element) return;
+    KTMessageData message(code, element);
+    KTMessenger::GetInstance()->Dispatch(message);
 }
 
 }  // namespace
@@ -80,6 +93,7 @@ void KTSectorBuilding::OnEnter(KTLevelActor* actor, KTGateBase* gate)
     if (!KTActorKind::IsPlayer(actor->KindWord())) return;
     if (KTLevelActor* carried = actor->CarriedElement()) OnEnter(carried, nullptr);
     ShowDownedTenants();
+    if (notify && active) Announce(ElementCommand::FlagPortrait, *actor);
 }
 
 void KTSectorBuilding::OnLeave(KTLevelActor* actor, KTGateBase* gate)
@@ -96,10 +110,12 @@ void KTSectorBuilding::OnLeave(KTLevelActor* actor, KTGateBase* gate)
         KTLevelActor* tenant = Resolve(tenants.At(i));
         playerInside = tenant && KTActorKind::IsPlayer(tenant->KindWord());
     }
-    if (playerInside) return;
-    for (uint32_t i = 0; i < tenants.Count(); ++i) {
-        if (KTLevelActor* tenant = Resolve(tenants.At(i))) tenant->SetShown(false);
+    if (!playerInside) {
+        for (uint32_t i = 0; i < tenants.Count(); ++i) {
+            if (KTLevelActor* tenant = Resolve(tenants.At(i))) tenant->SetShown(false);
+        }
     }
+    if (notify && active) Announce(ElementCommand::UnflagPortrait, *actor);
 }
 
 void KTSectorBuilding::AddTenant(KTLevelActor* actor)

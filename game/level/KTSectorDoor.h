@@ -12,4 +12,7 @@ public:
     KTDoor* door = nullptr;  // not owned
 
     KTSectorDoor() : KTSector(Kind) {}
+
+    // The door chooses the cursor for the selected characters.
+    void SetPointerCursor(int32_t mode, const QFVector<KTLevelElement*>& selected) override;
 };

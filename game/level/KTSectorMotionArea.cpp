@@ -55,8 +55,6 @@ bool KTSectorMotionArea::CanEnter(const KTLevelActor*, uint8_t, uint8_t restrict
 bool KTSectorMotionArea::CanProceed(const KTLevelActor*, const KTGateBase*) { return true; }
 
 // The grey zones that hide areas count player characters in and out here once they exist.
-void KTSectorMotionArea::OnEnter(KTLevelActor*, KTGateBase*) {}
-void KTSectorMotionArea::OnLeave(KTLevelActor*, KTGateBase*) {}
 
 void KTSectorMotionArea::AddLink(KTGateBase* gate, bool side)
 {

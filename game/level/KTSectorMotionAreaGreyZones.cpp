@@ -1,4 +1,5 @@
 #include "game/level/KTGreyZone.h"
+#include "game/level/KTLevelActor.h"
 #include "game/level/KTSectorMotionArea.h"
 
 void KTSectorMotionArea::AddGreyZone(KTGreyZone* zone) { doorGreyZones.Add(zone); }
@@ -11,3 +12,19 @@ void KTSectorMotionArea::NotifyGreyZones()
 }
 
 bool KTSectorMotionArea::HasEmptyGreyZone() const { return greyZone && greyZone->occupants == 0; }
+
+// Only player characters reveal what a grey zone hides; the door zones hanging on this area's
+// doors follow its occupancy.
+void KTSectorMotionArea::OnEnter(KTLevelActor* actor, KTGateBase*)
+{
+    if (!greyZone || !actor || !KTActorKind::IsPlayer(actor->KindWord())) return;
+    greyZone->Enter();
+    NotifyGreyZones();
+}
+
+void KTSectorMotionArea::OnLeave(KTLevelActor* actor, KTGateBase*)
+{
+    if (!greyZone || !actor || !KTActorKind::IsPlayer(actor->KindWord())) return;
+    greyZone->Leave();
+    NotifyGreyZones();
+}

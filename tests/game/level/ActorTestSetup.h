@@ -25,6 +25,7 @@ public:
     KTSector* sector = nullptr;
     QFVector<KTLightZone*> lights;
     int32_t material = -1;
+    KTElement* element = nullptr;  // what the bus's messages name; never dereferenced here
 
     StandInActor(int32_t id_ = 0, uint32_t kind = kPlayer) : id(id_), kindWord(kind) {}
 
@@ -54,6 +55,7 @@ public:
     }
     QFVector<KTLightZone*>& LightZones() override { return lights; }
     void SetGroundMaterial(int32_t m) override { material = m; }
+    KTElement* AsElement() override { return element; }
 };
 
 // Installs itself as the running mission's world and finds the actors it was given by id.

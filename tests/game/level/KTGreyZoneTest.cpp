@@ -289,3 +289,79 @@ TEST_F(KTGreyZoneTest, LookZoneCountsWatchersIntoItsAreasZone)
     look->OnElementCrossed(&a);
     EXPECT_FALSE(look->IsWatched(1));
 }
+
+// Passing a gate into and out of a motion area counts only player characters into its grey
+// zone, and the door zones hanging on that area follow at once.
+TEST_F(KTGreyZoneTest, PlayersEnteringAndLeavingAnAreaCountIntoItsZone)
+{
+    ActorWorld world;
+    PatchedLevel l(fixtures::DemoPatchLevelFile());
+    KTGreyZone* doorZone = l.grid->GreyZones().At(1);
+    KTSectorMotionArea* roomB = doorZone->endBArea;
+    ASSERT_NE(roomB, nullptr);
+    KTGreyZone* roomZone = roomB->greyZone;
+    ASSERT_NE(roomZone, nullptr);
+    StandInActor a(1), b(2), civilian(3, kCivilian), soldier(4, kSoldier);
+
+    roomB->OnEnter(&civilian, nullptr);
+    roomB->OnEnter(&soldier, nullptr);
+    roomB->OnEnter(nullptr, nullptr);
+    EXPECT_EQ(roomZone->occupants, 0);
+    EXPECT_EQ(doorZone->occupants, 0);
+
+    roomB->OnEnter(&a, nullptr);
+    roomB->OnEnter(&b, nullptr);
+    EXPECT_EQ(roomZone->occupants, 2);
+    EXPECT_EQ(doorZone->occupants, 1);  // closed door: end B governs
+    roomB->OnLeave(&civilian, nullptr);
+    roomB->OnLeave(&a, nullptr);
+    EXPECT_EQ(roomZone->occupants, 1);
+    EXPECT_EQ(roomZone->visited, 1);
+    EXPECT_EQ(doorZone->occupants, 1);
+    roomB->OnLeave(&b, nullptr);
+    EXPECT_EQ(roomZone->occupants, 0);
+    EXPECT_EQ(roomZone->hidePending, 1);
+    EXPECT_EQ(doorZone->occupants, 0);
+
+    // An area without a zone of its own: nothing to count, nothing to tell.
+    KTGreyZone* kept = roomB->greyZone;
+    roomB->greyZone = nullptr;
+    roomB->OnEnter(&a, nullptr);
+    EXPECT_EQ(kept->occupants, 0);
+    EXPECT_EQ(doorZone->occupants, 0);
+    roomB->greyZone = kept;
+}
+
+// The grid's operations over all its zones: surfaces, reveal all, reset, and the drawing pass.
+TEST_F(KTGreyZoneTest, GridRunsEveryZone)
+{
+    PatchedLevel l(fixtures::DemoPatchLevelFile());
+    QFVector<KTGreyZone*>& zones = l.grid->GreyZones();
+    ASSERT_GE(zones.Count(), 2u);
+    l.grid->SetGreyZonesSurface(7, 9);
+    for (uint32_t i = 0; i < zones.Count(); ++i) {
+        EXPECT_EQ(zones.At(i)->viewSurface, 7);
+        EXPECT_EQ(zones.At(i)->levelSurface, 9);
+    }
+    // Reveal all counts an occupant into every zone; reset re-arms the hide only where empty.
+    KTGreyZone* plain = zones.At(0);
+    l.grid->RevealAllGreyZones();
+    for (uint32_t i = 0; i < zones.Count(); ++i) {
+        EXPECT_GE(zones.At(i)->occupants, 1) << i;
+        EXPECT_EQ(zones.At(i)->revealPending, 1) << i;
+    }
+    plain->Leave();
+    l.grid->ResetGreyZones();
+    EXPECT_EQ(plain->hidePending, plain->occupants == 0 ? 1 : 0);
+    EXPECT_EQ(zones.At(1)->hidePending, 0);
+    for (uint32_t i = 0; i < zones.Count(); ++i) EXPECT_EQ(zones.At(i)->revealPending, 0) << i;
+    // Far off the map the drawing passes draw nothing, and the pass still clears the flags.
+    fixtures::MemorySurfaceHost host;
+    l.grid->DrawGreyZoneMasks(host, QFGeoPoint2D(60000, 60000), QFGeoBoundingBox2D(0, 0, 64, 48));
+    EXPECT_EQ(plain->hidePending, 1);
+    l.grid->DrawGreyZones(host, QFGeoPoint2D(60000, 60000), QFGeoPoint2D(64, 48));
+    for (uint32_t i = 0; i < zones.Count(); ++i) {
+        EXPECT_EQ(zones.At(i)->hidePending, 0) << i;
+        EXPECT_EQ(zones.At(i)->revealPending, 0) << i;
+    }
+}

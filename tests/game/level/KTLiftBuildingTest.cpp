@@ -2,7 +2,13 @@
 // part's requested door.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "ActorTestSetup.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessageListener.h"
+#include "game/app/KTMessenger.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTLevelCounters.h"
@@ -160,6 +166,61 @@ TEST_F(BuildingSetup, SavedStateOfABuildingPart)
     EXPECT_EQ(readBack.tenants.At(1), soldier.id);
     EXPECT_EQ(readBack.requestedDoor, grid.Gates().At(1));
     EXPECT_EQ(readBack.switchTimer, 12);
+}
+
+// Records the element commands the bus delivers.
+struct BusRecorder : KTMessageListener {
+    std::vector<std::pair<ElementCommand, KTElement*>> seen;
+    BusRecorder() { KTMessenger::GetInstance()->AddListener(this); }
+    ~BusRecorder() override { KTMessenger::DeleteInstance(); }
+    bool HandleEvent(KTMessage& message) override
+    {
+        if (auto* data = dynamic_cast<KTMessageData*>(&message)) seen.emplace_back(data->code, data->element);
+        return true;
+    }
+};
+
+// Stands for the world elements the actors are; only compared, never used.
+KTElement* ElementOf(StandInActor& actor) { return reinterpret_cast<KTElement*>(&actor); }
+
+TEST_F(BuildingSetup, NotifyingBuildingAnnouncesPlayersComingAndGoing)
+{
+    for (StandInActor* a : {&pc, &pc2, &soldier, &civilian}) a->element = ElementOf(*a);
+    BusRecorder bus;
+    using Seen = std::vector<std::pair<ElementCommand, KTElement*>>;
+
+    // Without the notify flag, or while the building is inactive, nothing is sent.
+    building.OnEnter(&pc, &door);
+    building.OnLeave(&pc, &door);
+    building.notify = 1;
+    building.active = 0;
+    building.OnEnter(&pc, &door);
+    building.OnLeave(&pc, &door);
+    EXPECT_TRUE(bus.seen.empty());
+
+    // Active and notifying: only players are announced, also when another player stays inside,
+    // and a player carrying someone is announced once.
+    building.active = 1;
+    building.OnEnter(&soldier, &door);
+    pc.carrying = &civilian;
+    building.OnEnter(&pc, &door);
+    building.OnEnter(&pc2, &door);
+    building.OnLeave(&pc, &door);
+    building.OnLeave(&soldier, &door);
+    building.OnLeave(&pc2, &door);
+    const Seen expected = {{ElementCommand::FlagPortrait, ElementOf(pc)},
+                           {ElementCommand::FlagPortrait, ElementOf(pc2)},
+                           {ElementCommand::UnflagPortrait, ElementOf(pc)},
+                           {ElementCommand::UnflagPortrait, ElementOf(pc2)}};
+    EXPECT_EQ(bus.seen, expected);
+
+    // A player that is no world element names nobody: it is not announced.
+    bus.seen.clear();
+    pc.carrying = nullptr;
+    pc.element = nullptr;
+    building.OnEnter(&pc, &door);
+    building.OnLeave(&pc, &door);
+    EXPECT_TRUE(bus.seen.empty());
 }
 
 }  // namespace
