@@ -13,6 +13,8 @@ public:
 
     KTSectorDoor() : KTSector(Kind) {}
 
+    // The active flag, after the class signature.
+    bool Serialize(QFFile& file) override;
     // The door chooses the cursor for the selected characters.
     void SetPointerCursor(int32_t mode, const QFVector<KTLevelElement*>& selected) override;
 };

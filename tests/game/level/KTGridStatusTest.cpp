@@ -6,6 +6,7 @@
 #include "LevelZonesTestSetup.h"
 #include "PatchTestSetup.h"
 #include "game/level/KTDoor.h"
+#include "game/level/KTSectorDoor.h"
 #include "game/level/KTGreyZone.h"
 #include "game/level/KTMapPointRef.h"
 #include "game/level/KTPatch.h"
@@ -135,6 +136,8 @@ TEST(GridStatus, SaveChangeAndLoadRestoresTheLevelsState)
         auto* door = static_cast<KTDoor*>(grid.Gates().At(fixtures::kDemoDoorGate));
         door->restrictions = KTDoorRefuse::Soldiers;
         door->locked = 1;
+        ASSERT_NE(door->doorSector, nullptr);
+        door->doorSector->active = 0;
         grid.Patches().At(1)->locked = 1;
         grid.Patches().At(1)->occupants.Append(7);
         ScriptSector(demo, 1)->occupants.Append(3);
@@ -157,6 +160,7 @@ TEST(GridStatus, SaveChangeAndLoadRestoresTheLevelsState)
         // Change everything the section holds, and a grey zone's end flag it does not.
         door->restrictions = 0;
         door->locked = 0;
+        door->doorSector->active = 1;
         grid.Patches().At(1)->locked = 0;
         grid.Patches().At(1)->occupants.Clear();
         ScriptSector(demo, 1)->occupants.Clear();
@@ -176,6 +180,7 @@ TEST(GridStatus, SaveChangeAndLoadRestoresTheLevelsState)
         EXPECT_EQ(doorPatch.targetState, openTarget);
         EXPECT_EQ(loaded.restrictions, saved.restrictions);
         EXPECT_EQ(loaded.locked, 1);
+        EXPECT_EQ(door->doorSector->active, 0) << "the door sector saves its active flag";
         EXPECT_EQ(loaded.patchLocked, 1);
         EXPECT_EQ(loaded.patchOccupants, saved.patchOccupants);
         EXPECT_EQ(loaded.sectorOccupants, (std::vector<int32_t>{3, 5}));
