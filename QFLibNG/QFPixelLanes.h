@@ -48,9 +48,47 @@ inline V8 LastEvenLanes(V8 a, V8 b)
     const __m128i y = _mm_srai_epi32(reinterpret_cast<__m128i>(b), 16);
     return reinterpret_cast<V8>(_mm_packs_epi32(x, y));
 }
+// The even lanes, each doubled Shift (0 or 1) times, as 32-bit lanes, then no more than 0x7FFF:
+// the signed pack's saturation gives the limit for free.
+template <int Shift>
+inline V8 EvenLanesSaturated(V8 a, V8 b)
+{
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    __m128i x = _mm_and_si128(reinterpret_cast<__m128i>(a), low);
+    __m128i y = _mm_and_si128(reinterpret_cast<__m128i>(b), low);
+    if (Shift) {
+        x = _mm_add_epi32(x, x);
+        y = _mm_add_epi32(y, y);
+    }
+    return reinterpret_cast<V8>(_mm_packs_epi32(x, y));
+}
+// The smaller of each pair of lanes, for values below 0x8000.
+inline V8 MinSmall(V8 a, V8 b)
+{
+    return reinterpret_cast<V8>(_mm_min_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
+// The high half of each signed 16-bit product: (a x b) / 65536 rounded down.
+inline V8 MulHigh(V8 a, V8 b)
+{
+    return reinterpret_cast<V8>(_mm_mulhi_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
 #else
+inline V8 MulHigh(V8 a, V8 b)
+{
+    typedef int16_t S8 __attribute__((vector_size(16)));
+    typedef int32_t W8 __attribute__((vector_size(32)));
+    const W8 p = __builtin_convertvector(reinterpret_cast<S8>(a), W8) * __builtin_convertvector(reinterpret_cast<S8>(b), W8);
+    return reinterpret_cast<V8>(__builtin_convertvector(p >> 16, S8));
+}
 inline V8 EvenLanes(V8 a, V8 b) { return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14); }
 inline V8 LastEvenLanes(V8 a, V8 b) { return __builtin_shufflevector(a, b, 0, 2, 4, 6, 9, 11, 13, 15); }
+template <int Shift>
+inline V8 EvenLanesSaturated(V8 a, V8 b)
+{
+    const V8 e = EvenLanes(a, b);
+    return Select(reinterpret_cast<V8>(e > (0x7FFF >> Shift)), V8{} + 0x7FFF, e << Shift);
+}
+inline V8 MinSmall(V8 a, V8 b) { return Select(reinterpret_cast<V8>(a < b), a, b); }
 #endif
 inline V8 DoubleLow(V8 a) { return __builtin_shufflevector(a, a, 0, 0, 1, 1, 2, 2, 3, 3); }
 inline V8 DoubleHigh(V8 a) { return __builtin_shufflevector(a, a, 4, 4, 5, 5, 6, 6, 7, 7); }

@@ -93,17 +93,24 @@ void RunHalf(const Op& op, const uint16_t* source, uint16_t* destination, const 
         // its second half one pixel early and takes the odd lanes. Every other row is skipped,
         // which the processor's own prefetching follows badly: the source and mask rows two
         // reads ahead are asked for while this one is worked on.
-        const uint16_t* sNext = Advance(s, int64_t{4} * sourcePitch);
-        const uint16_t* mNext = Op::kMask ? Advance(m, int64_t{4} * maskPitch) : nullptr;
+        // The destination row two ahead is asked for as well, for writing, once every 32 pixels
+        // (a cache line).
+        // The last two rows ask for their own, which keeps the branch out of the loop.
+        const int64_t ahead = j + 2 < height ? 4 : 0;
+        const uint16_t* sNext = Advance(s, ahead * sourcePitch);
+        const uint16_t* mNext = Op::kMask ? Advance(m, ahead * maskPitch) : nullptr;
+        uint16_t* dNext = Advance(d, ahead / 2 * destinationPitch);
         for (; i + kLanes < width; i += kLanes) {
-            if (j + 2 < height) {
-                __builtin_prefetch(sNext + 2 * i);
-                if (Op::kMask) __builtin_prefetch(mNext + 2 * i);
-            }
+            __builtin_prefetch(sNext + 2 * i);
+            if (Op::kMask) __builtin_prefetch(mNext + 2 * i);
+            if (i % 32 == 0) __builtin_prefetch(dNext + i, 1);
             const V sv = EvenLanes(Load(s + 2 * i), Load(s + 2 * i + kLanes));
-            const V mv = Op::kMask ? EvenLanes(Load(m + 2 * i), Load(m + 2 * i + kLanes)) : V{};
             const V dv = Load(d + i);
-            const V r = op(sv, dv, mv, keep);
+            V r;
+            if constexpr (requires { Op::HalfWeight(sv, dv); })
+                r = op.Weighted(sv, dv, Op::HalfWeight(Load(m + 2 * i), Load(m + 2 * i + kLanes)), keep);
+            else
+                r = op(sv, dv, Op::kMask ? EvenLanes(Load(m + 2 * i), Load(m + 2 * i + kLanes)) : V{}, keep);
             Store(d + i, Select(keep, dv, r));
         }
         if (i + kLanes == width) {

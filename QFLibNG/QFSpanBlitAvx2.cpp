@@ -46,6 +46,26 @@ inline V LastEvenLanes(V a, V b)
     return PackHalves(_mm256_and_si256(reinterpret_cast<__m256i>(a), low),
                       _mm256_srli_epi32(reinterpret_cast<__m256i>(b), 16));
 }
+template <int Shift>
+inline V EvenLanesSaturated(V a, V b)
+{
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    __m256i x = _mm256_and_si256(reinterpret_cast<__m256i>(a), low);
+    __m256i y = _mm256_and_si256(reinterpret_cast<__m256i>(b), low);
+    if (Shift) {
+        x = _mm256_add_epi32(x, x);
+        y = _mm256_add_epi32(y, y);
+    }
+    return reinterpret_cast<V>(_mm256_permute4x64_epi64(_mm256_packs_epi32(x, y), 0xD8));
+}
+inline V MinSmall(V a, V b)
+{
+    return reinterpret_cast<V>(_mm256_min_epu16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+}
+inline V MulHigh(V a, V b)
+{
+    return reinterpret_cast<V>(_mm256_mulhi_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+}
 inline V DoubleLow(V a) { return __builtin_shufflevector(a, a, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7); }
 inline V DoubleHigh(V a)
 {

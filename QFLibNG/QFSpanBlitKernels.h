@@ -13,11 +13,25 @@ struct Format {
     static V G(V p) { return F565 ? (p >> 5) & 63 : (p >> 5) & 31; }
     static V B(V p) { return p & 31; }
     static V Pack(V r, V g, V b) { return F565 ? (r << 11) | (g << 5) | b : (r << 10) | (g << 5) | b; }
-    // (s x a + d x (64 - a)) / 64 per channel, a from 0 to 64.
+    // (s x a + d x (64 - a)) / 64 per channel, a from 0 to 64, taken as d + (s - d) x a / 64
+    // rounded down, which is the same number because 64 x d divides evenly. Each channel's result
+    // stays in its range, so the three signed changes, each in its channel's place, add to d with
+    // no carry into a neighbour. Blue: a 16-bit product shifted down. Green in place: the high
+    // half of (g(s) - g(d)) x 16 times a x 64 is (green difference) x a / 2 in units of the
+    // channel's lowest bit, so clearing the five bits below it leaves the change already in
+    // place. Red: 5-6-5 as blue, shifted up; 5-5-5 in place, where the high half is the change.
     static V Blend(V s, V d, V a)
     {
-        const V b = Splat(64) - a;
-        return Pack((R(s) * a + R(d) * b) >> 6, (G(s) * a + G(d) * b) >> 6, (B(s) * a + B(d) * b) >> 6);
+        typedef int16_t S __attribute__((vector_size(sizeof(V))));
+        const V blue = reinterpret_cast<V>((reinterpret_cast<S>(B(s) - B(d)) * reinterpret_cast<S>(a)) >> 6);
+        constexpr uint16_t kGreen = F565 ? 0x07E0 : 0x03E0;
+        const V green = MulHigh(((s & kGreen) - (d & kGreen)) << 4, a << 6) & uint16_t(0xFFE0);
+        V red;
+        if constexpr (F565)
+            red = (((s >> 11) - (d >> 11)) * a << 5) & uint16_t(0xF800);
+        else
+            red = MulHigh((s & 0x7C00) - (d & 0x7C00), a) << 10;
+        return (F565 ? d : d & 0x7FFF) + blue + green + red;
     }
 };
 
@@ -45,10 +59,8 @@ struct MaskOp {
     {
         keep = Equal(s, Splat(F::kKey));
         switch (K) {
-        case MaskKind::Alpha: {
-            const V a = F565 ? m >> 9 : m >> 8;
-            return F::Blend(s, d, Select(reinterpret_cast<V>(a > 63), Splat(63), a));
-        }
+        case MaskKind::Alpha:
+            return F::Blend(s, d, MinSmall(F565 ? m >> 9 : m >> 8, Splat(63)));
         case MaskKind::Darken: {
             const V a = (m & 31) << 1;
             return F::Pack((F::R(d) * a) >> 6, (F::G(d) * a) >> 6, (F::B(d) * a) >> 6);
@@ -59,6 +71,20 @@ struct MaskOp {
             return F::Blend(s, d, Splat(64) - ((s & 31) << 1));
         }
         return d;
+    }
+    // AlphaMask's weight is also min(mask, 0x7FFF) >> 9 in 5-6-5 and min(2 x mask, 0x7FFF) >> 9 in
+    // 5-5-5, which the half scale takes from a saturating pack of the mask's pixel pairs, so the
+    // limit of 63 costs nothing there. The loop uses this in place of the call above when present.
+    static V HalfWeight(V m0, V m1)
+        requires(K == MaskKind::Alpha)
+    {
+        return EvenLanesSaturated<F565 ? 0 : 1>(m0, m1) >> 9;
+    }
+    V Weighted(V s, V d, V a, V& keep) const
+        requires(K == MaskKind::Alpha)
+    {
+        keep = Equal(s, Splat(F::kKey));
+        return F::Blend(s, d, a);
     }
 };
 
