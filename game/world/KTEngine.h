@@ -247,7 +247,6 @@ private:
         KTEngine& world;
     };
     ViewInput m_viewInput{*this};
-    int32_t m_scrollScratch = -1;
     // ---- end of the view block ----
 public:
 

@@ -3,6 +3,7 @@
 // scrolled in place and patched at its uncovered strips instead of redrawn whole every frame.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFSurfaceHost.h"
@@ -16,18 +17,13 @@ namespace {
 constexpr uint16_t SelectingColour = 1847;
 constexpr uint16_t DeselectingColour = 883;
 constexpr uint16_t MaxStep = 31;
-constexpr uint32_t SystemMemory = 0;
 
 QFGeoPoint2D Floor(const QFGeoPoint2D& p) { return QFGeoPoint2D(std::floor(p.x), std::floor(p.y)); }
 }  // namespace
 
 KTEngine::ViewInput::ViewInput(KTEngine& w) : world(w) { KTMessenger::GetInstance()->AddListener(this); }
 
-KTEngine::ViewInput::~ViewInput()
-{
-    KTMessenger::GetInstance()->RemoveListener(this);
-    if (world.m_scrollScratch >= 0 && world.m_surfaces) world.m_surfaces->DeleteSurface(world.m_scrollScratch);
-}
+KTEngine::ViewInput::~ViewInput() { KTMessenger::GetInstance()->RemoveListener(this); }
 
 bool KTEngine::ViewInput::HandleEvent(KTMessage& message)
 {
@@ -321,17 +317,19 @@ void KTEngine::ScrollBackground()
     const float w = viewSize.x, h = viewSize.y;
     const float ax = std::fabs(d.x), ay = std::fabs(d.y);
     if (ax < w && ay < h && (d.x != 0.0f || d.y != 0.0f)) {
-        // The shift goes through a scratch surface: a surface copied onto itself would read
-        // pixels it has already written.
-        if (m_scrollScratch < 0 && m_surfaces)
-            m_scrollScratch = m_surfaces->CreateSurface(static_cast<uint16_t>(w), static_cast<uint16_t>(h), SystemMemory);
-        const float sx = d.x > 0.0f ? d.x : 0.0f, sy = d.y > 0.0f ? d.y : 0.0f;
-        const float tx = d.x > 0.0f ? 0.0f : -d.x, ty = d.y > 0.0f ? 0.0f : -d.y;
-        const QFGeoBoundingBox2D source(sx, sy, sx + w - ax, sy + h - ay);
-        const QFGeoBoundingBox2D target(tx, ty, tx + w - ax, ty + h - ay);
-        if (m_scrollScratch >= 0) {
-            draw->Blit(backgroundSurface, &source, m_scrollScratch, &target, 0);
-            draw->Blit(m_scrollScratch, &target, backgroundSurface, &target, 0);
+        // Moved row by row inside the surface, in the order that reads every row before it is
+        // overwritten: one pass, where a blit of a surface onto itself copies it whole first.
+        QFViewport v;
+        if (m_surfaces && m_surfaces->LockViewport(backgroundSurface, v)) {
+            const int32_t rows = static_cast<int32_t>(h - ay), columns = static_cast<int32_t>(w - ax);
+            const int32_t dy = static_cast<int32_t>(d.y), dx = static_cast<int32_t>(d.x);
+            const int32_t sx = dx > 0 ? dx : 0, tx = dx > 0 ? 0 : -dx;
+            for (int32_t i = 0; i < rows; ++i) {
+                const int32_t ty = dy > 0 ? i : static_cast<int32_t>(h) - 1 - i;
+                const int32_t sy = ty + dy;
+                std::memmove(v.Row(ty) + tx, v.Row(sy) + sx, static_cast<size_t>(columns) * sizeof(uint16_t));
+            }
+            m_surfaces->Unlock(backgroundSurface);
         }
     } else if (ax >= w || ay >= h) {
         RedrawBackground();
