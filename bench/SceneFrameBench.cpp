@@ -70,7 +70,8 @@ public:
         const KTEngine::SceneFrame& f = KTEngine::CurrentSceneFrame();
         const float x = at.x - f.viewBox.min.x + f.screenOffset.x, y = at.y - f.viewBox.min.y + f.screenOffset.y;
         QFGeoBoundingBox2D source(0, 0, 32, 48), target(x, y, x + 32, y + 48);
-        if (TheScreen().draw->ClipToScreen(target, source))
+        TheScreen().draw->ClipToScreen(target, source);
+        if (target.max.x > target.min.x && target.max.y > target.min.y)
             TheScreen().draw->Blit(picture, &source, f.surface, &target, QFBLIT_COLORKEY);
     }
     float GetDepth() override { return at.y; }
