@@ -136,7 +136,7 @@ namespace {
 void AddMission(ProfileTable& t, const std::string& id, const std::string& prerequisites, const std::string& location,
                 int number12)
 {
-    t.Row().Set(0, id).Set(1, "demo").Set(2, "demo").Set(3, "Mission " + id).Set(4, "1").Set(5, "0");
+    t.Row().Set(0, id).Set(1, "demo").Set(2, "demo").Set(3, "Mission " + id).Set(4, "768").Set(5, "0");
     t.Set(6, id + "_brief").Set(7, id + "_debrief").Set(8, id + "_news").Set(9, "0").Set(10, prerequisites);
     t.Set(11, location).Set(12, std::to_string(number12)).Set(13, "0");
     t.Set(14, "225|240|255").Set(15, "255|200|120").Set(16, "200|230|255").Set(17, "255|160|160");

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "game/app/KTCodes.h"
 #include "game/app/KTMessageListener.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/level/KTFastFindGrid.h"
@@ -167,6 +169,86 @@ public:
 
     // The voice pause shared by every player character.
     static uint16_t voicePause;
+
+    // ---- The view, its camera, the level bands and the scene ----
+    // Where the world draws one frame, for the displayables' Display during the scene.
+    struct SceneFrame {
+        int32_t surface = 0;  // 0: the back buffer
+        QFGeoBoundingBox2D viewBox;
+        QFGeoPoint2D screenOffset;
+        uint32_t phase = 0;
+    };
+    static const SceneFrame& CurrentSceneFrame();
+    // One frame: camera, key scroll decay, the background (static, scrolled or redrawn) and the
+    // scene. Returns 0.
+    int32_t UpdateView();
+    void DrawScene(int32_t surface);
+    void CenterViewOn(const QFGeoPoint2D& point);
+    void CenterViewOnElement(int32_t id);
+    // The box from (0, 0) to the view size.
+    void GetViewRect(QFGeoBoundingBox2D& box) const;
+    void SetViewPosition(const QFGeoPoint2D& point);
+    uint32_t CoordinateToBand(float y) const;
+    uint32_t GetLevelBandCount() const;
+    uint32_t GetViewBand() const;
+    uint32_t GetBandRange(int32_t y, int32_t& top, int32_t& bottom) const;
+    uint32_t ClampViewToBand(QFGeoPoint2D& point) const;
+    QFGeoPoint2D GetBandCentre(uint32_t band) const;
+    void StepBand(QFGeoPoint2D& point, int32_t direction) const;
+    // Keeps the scroll vector inside the level and the band; true when nothing was cut.
+    bool ClampScroll();
+    // Requests only raise the state within a frame.
+    void SetScrollState(uint8_t state) { if (state > scrollState) scrollState = state; }
+    bool CanScrollStep(uint32_t direction) const;
+    // Game commands 1 to 4: one key or edge scroll step.
+    void ScrollStep(GameCommand code);
+    // A camera move to a view position, at a fixed speed (0: accelerating).
+    void SetCameraTarget(const QFGeoPoint2D& target, uint16_t speed);
+    void TakePointer() { takesPointer = true; }
+    void ReleasePointer() { takesPointer = false; }
+    void RedrawBackground();
+    void ScrollBackground();
+    void CopyMapToBackground(const QFGeoBoundingBox2D& box);
+    // Where the play ground's top-left corner is on the screen.
+    QFGeoPoint2D screenOffset;
+    int32_t bandHeight = 0;
+    int32_t bandGap = 0;
+    QFGeoPoint2D previousViewPosition;
+    bool backgroundValid = false;
+    bool screenIntact = true;
+    uint8_t scrollState = 1;
+    std::array<uint8_t, 4> scrollKeys{};
+    std::array<uint8_t, 2> scrollDirections{};  // x, y: 0 while the axis goes +, 1 while it goes -
+    // The element whose throw is aimed (-1 none) and the box selection being dragged.
+    int32_t pendingDrop = -1;
+    bool leftDrag = false, rightDrag = false, boxDrag = false;
+    QFGeoPoint2D dragStart, dragCurrent;
+    uint8_t followMode = 0;
+    QFGeoPoint2D followScreenPoint;
+    QFGeoVector2D followVelocity;
+    uint16_t followCountdown = 0;
+    QFGeoPoint2D cameraTarget{-1.0f, -1.0f};
+    uint16_t cameraTargetSpeed = 0;
+    float cameraSpeed = 1.0f;
+    uint16_t cameraSpeedIndex = 0;
+    KTTimedElement* cameraElement = nullptr;  // ended when the move ends (not owned)
+    bool takesPointer = true;
+    // The scene's hook after the display list, for the overlays that are not built yet.
+    std::function<void(int32_t surface)> sceneOverlay;
+
+private:
+    void CameraStep();
+    void EndCameraMove();
+    // Scroll commands reach the view through a listener of its own.
+    struct ViewInput : KTMessageListener {
+        explicit ViewInput(KTEngine& world);
+        ~ViewInput() override;
+        bool HandleEvent(KTMessage& message) override;
+        KTEngine& world;
+    };
+    ViewInput m_viewInput{*this};
+    // ---- end of the view block ----
+public:
 
 private:
     void SortElementsByDepth();

@@ -58,8 +58,12 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
     settings.lightValue = profile->ambientLight;
     settings.scriptsOn = g_launchSettings.scriptsOn;
     if (KTCampaign* campaign = KTCampaign::GetInstance()) settings.sideVariant = campaign->GetSide();
+    // The floors' band height and gap come from the mission's profile.
+    m_world->bandHeight = profile->number4;
+    m_world->bandGap = profile->number5;
     KTLevelLoad load(*m_world, m_surfaces.get(), settings, hooks);
     load.Run();
+    if (!m_world->PlayerCharacters().empty()) m_world->CenterViewOnElement(m_world->PlayerCharacters().front());
 }
 
 void KTWorldServices::StartMission() {}
@@ -76,6 +80,11 @@ void KTWorldServices::InitializeScript(const std::string& path)
 void KTWorldServices::ShutdownScript() { QFSimpleVirtualMachine::Shutdown(); }
 
 EndCode KTWorldServices::UpdateWorld() { return m_world ? m_world->Update() : EndCode::None; }
+
+void KTWorldServices::UpdateView()
+{
+    if (m_world) m_world->UpdateView();
+}
 
 uint32_t KTWorldServices::SlowedWorldTicks() { return m_world ? m_world->Reserve() : 0; }
 

@@ -27,6 +27,8 @@ public:
     void InitializeScript(const std::string& path) override;
     void ShutdownScript() override;
     EndCode UpdateWorld() override;
+    // The frame's view step and scene of the running mission.
+    void UpdateView() override;
     uint32_t SlowedWorldTicks() override;
     uint32_t GetWorldTickCount() override;
     std::vector<KTElement*> GetPlayerCharacters() override;

@@ -1,0 +1,225 @@
+// One 800 x 600 frame of the world's view with 100 keyed 32 x 48 sprites, in background state 2
+// (the cached background scrolled by 6 units and patched) beside state 3 (the view's rectangle
+// of the level picture copied whole), in one run; and one whole frame of the demo level (world
+// step, view and scene). The ratio and the demo frame are printed at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFDrawManagerSurfaces.h"
+#include "QFLibNG/QFRandom.h"
+#include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessenger.h"
+#include "game/elements/KTPlainElementFactory.h"
+#include "game/world/KTEngine.h"
+#include "game/world/KTLevelLoad.h"
+#include "tools/DemoTree.h"
+
+namespace {
+
+constexpr int kSprites = 100;
+constexpr uint16_t kLevelW = 2400, kLevelH = 1800;
+
+struct Screen {
+    Screen()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
+        draw = std::make_unique<QFDrawManager>();
+        draw->Init(800, 600, 1);
+        host = std::make_unique<QFDrawManagerSurfaces>(*draw);
+    }
+    std::unique_ptr<QFDrawManager> draw;
+    std::unique_ptr<QFDrawManagerSurfaces> host;
+};
+
+Screen& TheScreen()
+{
+    static Screen screen;
+    return screen;
+}
+
+void Paint(QFDrawManager& draw, int32_t id, int w, int h, bool keyed)
+{
+    QFViewport v;
+    draw.LockViewport(id, v);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            v.Row(y)[x] = keyed && (x + y) % 5 == 0 ? 0 : static_cast<uint16_t>(((x * 7 + y * 131) ^ (y << 5)) | 1);
+    draw.UnlockViewport(v);
+}
+
+// A sprite: a keyed picture drawn at its map point for the frame's view.
+class Sprite : public KTWorldElement {
+public:
+    Sprite(int32_t picture, QFGeoPoint2D at) : KTWorldElement(KTElementKind::Effect), picture(picture), at(at)
+    {
+        SetDisplayed(true, true);
+    }
+    void Display() override
+    {
+        const KTEngine::SceneFrame& f = KTEngine::CurrentSceneFrame();
+        const float x = at.x - f.viewBox.min.x + f.screenOffset.x, y = at.y - f.viewBox.min.y + f.screenOffset.y;
+        QFGeoBoundingBox2D source(0, 0, 32, 48), target(x, y, x + 32, y + 48);
+        TheScreen().draw->ClipToScreen(target, source);
+        if (target.max.x > target.min.x && target.max.y > target.min.y)
+            TheScreen().draw->Blit(picture, &source, f.surface, &target, QFBLIT_COLORKEY);
+    }
+    float GetDepth() override { return at.y; }
+    bool Update() override { return true; }
+    KTElement* AsElement() override { return nullptr; }
+    int32_t picture;
+    QFGeoPoint2D at;
+};
+
+struct SpriteWorld {
+    SpriteWorld()
+    {
+        QFDrawManager& draw = *TheScreen().draw;
+        world = std::make_unique<KTEngine>(TheScreen().host.get(), 800, 600);
+        world->levelSize = QFGeoVector2D(kLevelW, kLevelH);
+        world->mapSurface = draw.CreateSurface(kLevelW, kLevelH, 0);
+        Paint(draw, world->mapSurface, kLevelW, kLevelH, false);
+        picture = draw.CreateSurface(32, 48, 0);
+        Paint(draw, picture, 32, 48, true);
+        draw.SetColorKey(picture, 0);
+        world->CenterViewOn(QFGeoPoint2D(kLevelW / 2, kLevelH / 2));
+        world->UpdateView();
+        QFSeedRandom(28);
+        // All of them on the view as it wanders by a few hundred units.
+        for (int i = 0; i < kSprites; ++i) {
+            const QFGeoPoint2D at(world->viewPosition.x + float(QFRandom() % 760),
+                                  world->viewPosition.y + float(QFRandom() % 550));
+            world->AddElement(new Sprite(picture, at), false, true, -1);
+        }
+    }
+    std::unique_ptr<KTEngine> world;
+    int32_t picture = -1;
+};
+
+SpriteWorld& TheSpriteWorld()
+{
+    static SpriteWorld w;
+    return w;
+}
+
+void BM_FrameState2Scrolling(benchmark::State& state)
+{
+    KTEngine& world = *TheSpriteWorld().world;
+    world.UpdateView();
+    int frame = 0;
+    for (auto _ : state) {
+        // Back and forth, 6 units a frame, so that every frame scrolls.
+        const float step = (frame++ / 40) % 2 == 0 ? 6.0f : -6.0f;
+        world.Scroll().vector = QFGeoVector2D(step, step);
+        world.SetScrollState(2);
+        world.UpdateView();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_FrameState3FullRedraw(benchmark::State& state)
+{
+    KTEngine& world = *TheSpriteWorld().world;
+    for (auto _ : state) {
+        world.screenIntact = false;
+        world.UpdateView();
+        benchmark::ClobberMemory();
+    }
+}
+
+struct DemoLevel {
+    DemoLevel()
+    {
+        char pattern[] = "/tmp/scenebench-XXXXXX";
+        dir = mkdtemp(pattern) ? pattern : "";
+        std::string error;
+        if (dir.empty() || !demo::WriteDemoTree(dir, error)) std::fprintf(stderr, "no demo tree: %s\n", error.c_str());
+        const std::string levels = (dir / "Data" / "Levels").string();
+        QFSimpleVirtualMachine::Initialize(levels + "/demo");
+        KTElementFactory::Set(&factory);
+        world = std::make_unique<KTEngine>(TheScreen().host.get(), 800, 600);
+        world->bandHeight = 768;
+        KTLevelLoadSettings settings;
+        settings.folder = levels;
+        settings.protoLevelName = "demo";
+        settings.missionFileName = "demo";
+        settings.scriptsOn = true;
+        static int member;
+        KTLevelLoadHooks hooks;
+        hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
+            for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
+        };
+        hooks.hasScriptClass = [](const std::string& name) {
+            QFSimpleVirtualMachine machine;
+            return machine.Bind(name);
+        };
+        KTLevelLoad load(*world, TheScreen().host.get(), settings, hooks);
+        if (!load.Run() || world->mapSurface < 0) std::fprintf(stderr, "the demo level did not load\n");
+        if (!world->PlayerCharacters().empty()) world->CenterViewOnElement(world->PlayerCharacters().front());
+    }
+    ~DemoLevel()
+    {
+        world.reset();
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+    std::filesystem::path dir;
+    KTPlainElementFactory factory;
+    std::unique_ptr<KTEngine> world;
+};
+
+void BM_DemoLevelWholeFrame(benchmark::State& state)
+{
+    static DemoLevel demo;
+    KTEngine& world = *demo.world;
+    int frame = 0;
+    for (auto _ : state) {
+        world.Update();
+        const GameCommand key = (frame++ / 30) % 2 == 0 ? GameCommand::ScrollRight : GameCommand::ScrollLeft;
+        KTMessageCode message(key);
+        KTMessenger::GetInstance()->Dispatch(message);
+        world.UpdateView();
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_FrameState2Scrolling)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameState3FullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoLevelWholeFrame)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> us;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) us[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double scrolled = reporter.us["BM_FrameState2Scrolling"], redrawn = reporter.us["BM_FrameState3FullRedraw"];
+    if (redrawn > 0) {
+        std::printf("\n%d sprites, 800 x 600: state 2 %.1f us, state 3 %.1f us, state 2 / state 3 = %.2f\n", kSprites,
+                    scrolled, redrawn, scrolled / redrawn);
+        std::printf("demo level, world step and scene: %.1f us per frame\n", reporter.us["BM_DemoLevelWholeFrame"]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,428 @@
+// The view onto the level picture: where it is, how the camera and the scroll keys move it, how
+// it stays inside the level and one floor band, and the cached background under the scene,
+// scrolled in place and patched at its uncovered strips instead of redrawn whole every frame.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFSurfaceHost.h"
+#include "game/app/KTMessage.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessenger.h"
+#include "game/world/KTEngine.h"
+
+namespace {
+// The rubber band's edges: selecting and deselecting.
+constexpr uint16_t SelectingColour = 1847;
+constexpr uint16_t DeselectingColour = 883;
+constexpr uint16_t MaxStep = 31;
+
+QFGeoPoint2D Floor(const QFGeoPoint2D& p) { return QFGeoPoint2D(std::floor(p.x), std::floor(p.y)); }
+}  // namespace
+
+KTEngine::ViewInput::ViewInput(KTEngine& w) : world(w) { KTMessenger::GetInstance()->AddListener(this); }
+
+KTEngine::ViewInput::~ViewInput() { KTMessenger::GetInstance()->RemoveListener(this); }
+
+bool KTEngine::ViewInput::HandleEvent(KTMessage& message)
+{
+    if (message.category != MessageCategory::GameCommand) return false;
+    const GameCommand code = static_cast<KTMessageCode&>(message).code;
+    switch (code) {
+    case GameCommand::ScrollDown:
+    case GameCommand::ScrollUp:
+    case GameCommand::ScrollRight:
+    case GameCommand::ScrollLeft:
+        world.ScrollStep(code);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void KTEngine::GetViewRect(QFGeoBoundingBox2D& box) const { box = QFGeoBoundingBox2D(0.0f, 0.0f, viewSize.x, viewSize.y); }
+
+void KTEngine::SetViewPosition(const QFGeoPoint2D& point) { viewPosition = Floor(point); }
+
+// A profile without band numbers (height and gap 0) has one band, the whole level: the band
+// arithmetic would otherwise divide by zero.
+uint32_t KTEngine::CoordinateToBand(float y) const
+{
+    const uint32_t period = static_cast<uint32_t>(bandHeight + bandGap);
+    if (period == 0) return 0;
+    const uint32_t whole = static_cast<uint32_t>(static_cast<int32_t>(y));
+    return (whole + static_cast<uint32_t>(bandGap) / 2) / period;
+}
+
+uint32_t KTEngine::GetLevelBandCount() const
+{
+    const uint32_t period = static_cast<uint32_t>(bandHeight + bandGap);
+    if (period == 0) return 1;
+    return (static_cast<uint32_t>(levelSize.y) + static_cast<uint32_t>(bandGap)) / period;
+}
+
+uint32_t KTEngine::GetViewBand() const { return CoordinateToBand(viewPosition.y + 0.5f * viewSize.y); }
+
+uint32_t KTEngine::GetBandRange(int32_t y, int32_t& top, int32_t& bottom) const
+{
+    if (bandHeight + bandGap <= 0) {
+        top = 0;
+        bottom = static_cast<int32_t>(levelSize.y);
+        return 0;
+    }
+    const uint32_t band = CoordinateToBand(static_cast<float>(y));
+    top = static_cast<int32_t>(band) * (bandHeight + bandGap);
+    bottom = top + bandHeight;
+    return band;
+}
+
+uint32_t KTEngine::ClampViewToBand(QFGeoPoint2D& point) const
+{
+    int32_t top = 0, bottom = 0;
+    const uint32_t band = GetBandRange(static_cast<int32_t>(point.y), top, bottom);
+    if (point.y < static_cast<float>(top))
+        point.y = static_cast<float>(top);
+    else if (point.y > static_cast<float>(bottom - static_cast<int32_t>(viewSize.y)))
+        point.y = static_cast<float>(bottom - static_cast<int32_t>(viewSize.y));
+    return band;
+}
+
+QFGeoPoint2D KTEngine::GetBandCentre(uint32_t band) const
+{
+    return QFGeoPoint2D(0.5f * levelSize.x,
+                        static_cast<float>(band * static_cast<uint32_t>(bandHeight + bandGap)) + 0.5f * bandHeight);
+}
+
+void KTEngine::StepBand(QFGeoPoint2D& point, int32_t direction) const
+{
+    const float step = static_cast<float>(bandHeight + bandGap);
+    point.y += direction == 1 ? step : -step;
+}
+
+void KTEngine::CenterViewOn(const QFGeoPoint2D& point)
+{
+    leftDrag = rightDrag = false;
+    backgroundValid = false;
+    QFGeoPoint2D p = Floor(QFGeoPoint2D(point.x - 0.5f * viewSize.x, point.y - 0.5f * viewSize.y));
+    if (p.x < 0.0f) p.x = 0.0f;
+    if (p.y < 0.0f) p.y = 0.0f;
+    // The upper limit after the lower one: a view larger than the level ends at a negative
+    // position.
+    if (levelSize.x - viewSize.x <= p.x) p.x = levelSize.x - viewSize.x;
+    if (levelSize.y - viewSize.y <= p.y) p.y = levelSize.y - viewSize.y;
+    const uint32_t band = ClampViewToBand(p);
+    SetViewPosition(p);
+    m_scroll.horizontalSteps = m_scroll.verticalSteps = 0;
+    KTMessageCode floor(GameCommand::SetFloorFromView, static_cast<int32_t>(band));
+    KTMessenger::GetInstance()->Dispatch(floor);
+}
+
+void KTEngine::CenterViewOnElement(int32_t id)
+{
+    KTWorldElement* element = FindById(id);
+    QFGeoPoint2D point;
+    uint16_t floor = 0;
+    QFGeoBoundingBox2D area;
+    if (element && element->Standing(point, floor, area)) CenterViewOn(point);
+}
+
+bool KTEngine::ClampScroll()
+{
+    QFGeoBoundingBox2D rect;
+    GetViewRect(rect);
+    const float w = rect.max.x - rect.min.x, h = rect.max.y - rect.min.y;
+    int32_t top = 0, bottom = 0;
+    GetBandRange(static_cast<int32_t>(viewPosition.y), top, bottom);
+    QFGeoVector2D& s = m_scroll.vector;
+    bool whole = true;
+    // On an axis where the level (or the band) is smaller than the view, the two limits
+    // contradict each other and would throw the view from one to the other: the view keeps
+    // its place on that axis.
+    if (levelSize.x < w) {
+        if (s.x != 0.0f) whole = false;
+        m_scroll.horizontalSteps = 0;
+        s.x = 0.0f;
+    } else if (viewPosition.x + s.x + w > levelSize.x) {
+        m_scroll.horizontalSteps = 0;
+        s.x = levelSize.x - viewPosition.x - w;
+        whole = false;
+    }
+    if (levelSize.x >= w && viewPosition.x + s.x < 0.0f) {
+        m_scroll.horizontalSteps = 0;
+        s.x = -viewPosition.x;
+        whole = false;
+    }
+    if (static_cast<float>(bottom - top) < h) {
+        if (s.y != 0.0f) whole = false;
+        m_scroll.verticalSteps = 0;
+        s.y = 0.0f;
+    } else {
+        if (viewPosition.y + s.y + h > static_cast<float>(bottom)) {
+            m_scroll.verticalSteps = 0;
+            s.y = static_cast<float>(bottom) - h - viewPosition.y;
+            whole = false;
+        }
+        if (viewPosition.y + s.y < static_cast<float>(top)) {
+            m_scroll.verticalSteps = 0;
+            s.y = static_cast<float>(top) - viewPosition.y;
+            whole = false;
+        }
+    }
+    return whole;
+}
+
+bool KTEngine::CanScrollStep(uint32_t direction) const
+{
+    return cameraTarget.x == -1.0f && direction < scrollKeys.size() && scrollKeys[direction] == 0;
+}
+
+void KTEngine::ScrollStep(GameCommand code)
+{
+    uint32_t direction = 0;
+    bool vertical = true, plus = true;
+    switch (code) {
+    case GameCommand::ScrollDown: direction = 3; break;
+    case GameCommand::ScrollUp: direction = 0, plus = false; break;
+    case GameCommand::ScrollRight: direction = 2, vertical = false; break;
+    case GameCommand::ScrollLeft: direction = 1, vertical = false, plus = false; break;
+    default: return;
+    }
+    if (!CanScrollStep(direction)) return;
+    pendingDrop = -1;
+    uint16_t& counter = vertical ? m_scroll.verticalSteps : m_scroll.horizontalSteps;
+    uint8_t& sense = scrollDirections[vertical ? 1 : 0];
+    uint8_t& reverse = vertical ? m_scroll.verticalReverse : m_scroll.horizontalReverse;
+    // A run in the other sense starts again from rest.
+    if (sense == (plus ? 1 : 0)) {
+        counter = 0;
+        sense = plus ? 0 : 1;
+    } else if (counter < MaxStep) {
+        ++counter;
+    }
+    reverse = plus ? 0 : 1;
+    const auto& table = vertical ? m_scroll.secondSteps : m_scroll.firstSteps;
+    const float step = plus ? table[counter] : -table[counter];
+    (vertical ? m_scroll.vector.y : m_scroll.vector.x) = step;
+    scrollKeys[direction] = 1;
+    QFGeoBoundingBox2D rect;
+    GetViewRect(rect);
+    const float extent = vertical ? rect.max.y - rect.min.y : rect.max.x - rect.min.x;
+    if (std::fabs(step) > extent) {
+        SetScrollState(3);
+        m_scroll.horizontalSteps = m_scroll.verticalSteps = 0;
+    } else {
+        SetScrollState(2);
+    }
+}
+
+void KTEngine::SetCameraTarget(const QFGeoPoint2D& target, uint16_t speed)
+{
+    cameraTarget = Floor(target);
+    cameraTargetSpeed = speed;
+}
+
+void KTEngine::EndCameraMove()
+{
+    cameraTarget = QFGeoPoint2D(-1.0f, -1.0f);
+    cameraSpeed = 1.0f;
+    backgroundValid = false;
+    m_scroll.vector = QFGeoVector2D(0.0f, 0.0f);
+    if (KTTimedElement* element = cameraElement) {
+        cameraElement = nullptr;
+        element->End();
+    }
+}
+
+void KTEngine::CameraStep()
+{
+    KTWorldElement* followed = followedElement >= 0 ? FindById(followedElement) : nullptr;
+    if (followed && followMode == 1) {
+        QFGeoPoint2D position;
+        uint16_t floor = 0;
+        QFGeoBoundingBox2D area;
+        followed->Standing(position, floor, area);
+        if (followCountdown == 0) {
+            // Without sprites an element has no motion of its own: the view drifts to it in
+            // fifteen frames.
+            QFGeoVector2D v = position - viewPosition - QFGeoVector2D(followScreenPoint);
+            v = QFGeoVector2D(v.x * 0.0333333f, v.y * 0.0333333f);
+            followCountdown = 15;
+            followVelocity = QFGeoVector2D(std::floor(v.x), std::floor(v.y));
+        }
+        if (followCountdown != 0) {
+            --followCountdown;
+            m_scroll.vector = followVelocity;
+            const QFGeoVector2D on = position - viewPosition;
+            if (std::floor(on.x) == std::floor(followScreenPoint.x)) m_scroll.vector.x = 0.0f;
+            if (std::floor(on.y) == std::floor(followScreenPoint.y)) m_scroll.vector.y = 0.0f;
+            const bool whole = ClampScroll();
+            if (whole || m_scroll.vector.x != 0.0f || m_scroll.vector.y != 0.0f) {
+                SetScrollState(2);
+                return;
+            }
+        } else {
+            return;
+        }
+    }
+    if (cameraTarget.x == -1.0f) return;
+    if (cameraTarget == viewPosition) {
+        EndCameraMove();
+        return;
+    }
+    const QFGeoVector2D s = cameraTarget - viewPosition;
+    QFGeoVector2D r = s.Normalized(1.0f);
+    const float speed = cameraTargetSpeed != 0 ? static_cast<float>(cameraTargetSpeed) : cameraSpeed;
+    r = QFGeoVector2D(r.x * speed, r.y * speed);
+    if (r.LengthSquared(1.0f) > s.LengthSquared(1.0f)) r = s;
+    m_scroll.vector = QFGeoVector2D(std::floor(r.x), std::floor(r.y));
+    if (!ClampScroll()) {
+        EndCameraMove();
+        return;
+    }
+    if (cameraSpeed == 1.0f)
+        cameraSpeedIndex = 0;
+    else if (cameraSpeedIndex < MaxStep)
+        ++cameraSpeedIndex;
+    cameraSpeed = m_scroll.firstSteps[cameraSpeedIndex];
+    if (m_scroll.vector.x != 0.0f || m_scroll.vector.y != 0.0f) SetScrollState(2);
+}
+
+// The level picture under a box of the background; whatever of the box lies outside the level
+// (a level smaller than the view) is black rather than read from beyond the picture.
+void KTEngine::CopyMapToBackground(const QFGeoBoundingBox2D& box)
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!draw || mapSurface < 0 || backgroundSurface < 0) return;
+    if (box.max.x <= box.min.x || box.max.y <= box.min.y) return;
+    const float x0 = std::max(box.min.x + viewPosition.x, 0.0f), y0 = std::max(box.min.y + viewPosition.y, 0.0f);
+    const float x1 = std::min(box.max.x + viewPosition.x, levelSize.x);
+    const float y1 = std::min(box.max.y + viewPosition.y, levelSize.y);
+    const bool inside = x0 == box.min.x + viewPosition.x && y0 == box.min.y + viewPosition.y &&
+                        x1 == box.max.x + viewPosition.x && y1 == box.max.y + viewPosition.y;
+    if (!inside) draw->Fill(backgroundSurface, &box, 0, 0);
+    if (x1 <= x0 || y1 <= y0) return;
+    const QFGeoBoundingBox2D map(x0, y0, x1, y1);
+    const QFGeoBoundingBox2D target(x0 - viewPosition.x, y0 - viewPosition.y, x1 - viewPosition.x, y1 - viewPosition.y);
+    draw->Blit(mapSurface, &map, backgroundSurface, &target, 0);
+}
+
+void KTEngine::RedrawBackground() { CopyMapToBackground(QFGeoBoundingBox2D(0.0f, 0.0f, viewSize.x, viewSize.y)); }
+
+void KTEngine::ScrollBackground()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!draw || mapSurface < 0 || backgroundSurface < 0) return;
+    const QFGeoVector2D d = viewPosition - previousViewPosition;
+    const float w = viewSize.x, h = viewSize.y;
+    const float ax = std::fabs(d.x), ay = std::fabs(d.y);
+    if (ax < w && ay < h && (d.x != 0.0f || d.y != 0.0f)) {
+        // Moved row by row inside the surface, in the order that reads every row before it is
+        // overwritten: one pass, where a blit of a surface onto itself copies it whole first.
+        QFViewport v;
+        if (m_surfaces && m_surfaces->LockViewport(backgroundSurface, v)) {
+            const int32_t rows = static_cast<int32_t>(h - ay), columns = static_cast<int32_t>(w - ax);
+            const int32_t dy = static_cast<int32_t>(d.y), dx = static_cast<int32_t>(d.x);
+            const int32_t sx = dx > 0 ? dx : 0, tx = dx > 0 ? 0 : -dx;
+            for (int32_t i = 0; i < rows; ++i) {
+                const int32_t ty = dy > 0 ? i : static_cast<int32_t>(h) - 1 - i;
+                const int32_t sy = ty + dy;
+                std::memmove(v.Row(ty) + tx, v.Row(sy) + sx, static_cast<size_t>(columns) * sizeof(uint16_t));
+            }
+            m_surfaces->Unlock(backgroundSurface);
+        }
+    } else if (ax >= w || ay >= h) {
+        RedrawBackground();
+        return;
+    }
+    auto strip = [&](const QFGeoBoundingBox2D& box) {
+        if (box.max.x <= box.min.x || box.max.y <= box.min.y) return;
+        const QFGeoBoundingBox2D map(box.min.x + viewPosition.x, box.min.y + viewPosition.y, box.max.x + viewPosition.x,
+                                     box.max.y + viewPosition.y);
+        CopyMapToBackground(box);
+        if (m_surfaces) m_grid.DrawGreyZoneMasks(*m_surfaces, viewPosition, map);
+    };
+    if (d.y < 0.0f) strip(QFGeoBoundingBox2D(0.0f, 0.0f, w, ay));
+    if (d.y > 0.0f) strip(QFGeoBoundingBox2D(0.0f, h - ay, w, h));
+    if (d.x < 0.0f) strip(QFGeoBoundingBox2D(0.0f, 0.0f, ax, h));
+    if (d.x > 0.0f) strip(QFGeoBoundingBox2D(w - ax, 0.0f, w, h));
+}
+
+int32_t KTEngine::UpdateView()
+{
+    CameraStep();
+    if (!backgroundValid) SetScrollState(3);
+    if (!screenIntact) {
+        backgroundValid = false;
+        screenIntact = true;
+        SetScrollState(3);
+    }
+    if (scrollState == 1 || scrollState == 2) {
+        if (!scrollKeys[1] && !scrollKeys[2] && m_scroll.horizontalSteps != 0) {
+            --m_scroll.horizontalSteps;
+            SetScrollState(2);
+            const float step = m_scroll.firstSteps[m_scroll.horizontalSteps];
+            m_scroll.vector.x = m_scroll.horizontalReverse ? -step : step;
+        }
+        if (!scrollKeys[0] && !scrollKeys[3] && m_scroll.verticalSteps != 0) {
+            --m_scroll.verticalSteps;
+            SetScrollState(2);
+            const float step = m_scroll.secondSteps[m_scroll.verticalSteps];
+            m_scroll.vector.y = m_scroll.verticalReverse ? -step : step;
+        }
+    }
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    const QFGeoBoundingBox2D whole(0.0f, 0.0f, viewSize.x, viewSize.y);
+    const QFGeoBoundingBox2D playGround(screenOffset.x, screenOffset.y, screenOffset.x + viewSize.x,
+                                        screenOffset.y + viewSize.y);
+    switch (scrollState) {
+    case 1:
+        if (m_surfaces) m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize);
+        if (draw && backgroundSurface >= 0) draw->Blit(backgroundSurface, &whole, 0, &playGround, 0);
+        backgroundValid = true;
+        previousViewPosition = viewPosition;
+        DrawScene(0);
+        break;
+    case 2:
+        ClampScroll();
+        if (m_surfaces) m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize);
+        SetViewPosition(viewPosition + m_scroll.vector);
+        ScrollBackground();
+        if (draw && backgroundSurface >= 0) draw->Blit(backgroundSurface, &whole, 0, &playGround, 0);
+        backgroundValid = true;
+        previousViewPosition = viewPosition;
+        DrawScene(0);
+        break;
+    case 3:
+        RedrawBackground();
+        if (m_surfaces) {
+            m_grid.ResetGreyZones();
+            m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize);
+        }
+        backgroundValid = draw && backgroundSurface >= 0 && draw->Blit(backgroundSurface, &whole, 0, &playGround, 0);
+        previousViewPosition = viewPosition;
+        DrawScene(0);
+        break;
+    default:
+        backgroundValid = false;
+        break;
+    }
+    if (boxDrag && draw) {
+        const QFGeoPoint2D a = dragStart - viewPosition + QFGeoVector2D(screenOffset);
+        const QFGeoPoint2D b = dragCurrent - viewPosition + QFGeoVector2D(screenOffset);
+        auto clip = [&](QFGeoPoint2D p) {
+            p.x = std::clamp(p.x, playGround.min.x, playGround.max.x - 1.0f);
+            p.y = std::clamp(p.y, playGround.min.y, playGround.max.y - 1.0f);
+            return p;
+        };
+        const QFGeoPoint2D p0 = clip(a), p1 = clip(QFGeoPoint2D(b.x, a.y)), p2 = clip(b), p3 = clip(QFGeoPoint2D(a.x, b.y));
+        const uint16_t colour = leftDrag ? SelectingColour : DeselectingColour;
+        draw->DrawLine(0, p0, p1, colour);
+        draw->DrawLine(0, p1, p2, colour);
+        draw->DrawLine(0, p2, p3, colour);
+        draw->DrawLine(0, p3, p0, colour);
+    }
+    scrollKeys.fill(0);
+    scrollState = 1;
+    return 0;
+}

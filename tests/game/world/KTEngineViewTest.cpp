@@ -1,0 +1,337 @@
+// The view over a headless draw manager: bands, clamping, the camera, key scrolling with its
+// decay, the cached background against a full redraw, and the order of the scene.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFDrawManagerSurfaces.h"
+#include "QFLibNG/QFRandom.h"
+#include "WorldFixture.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessenger.h"
+
+using namespace worldtest;
+
+namespace {
+
+uint16_t MapPixel(int x, int y) { return static_cast<uint16_t>((x * 7 + y * 131) ^ (y << 5)); }
+
+std::vector<uint16_t> Read(QFDrawManager& dm, int32_t id, const QFGeoBoundingBox2D& box)
+{
+    // The back buffer (id 0) is read through a copy.
+    const int w = int(box.max.x - box.min.x), h = int(box.max.y - box.min.y);
+    const int32_t copy = dm.CreateSurface(uint16_t(w), uint16_t(h), 0);
+    const QFGeoBoundingBox2D whole(0, 0, float(w), float(h));
+    EXPECT_TRUE(dm.Blit(id, &box, copy, &whole, 0));
+    QFViewport v;
+    EXPECT_TRUE(dm.LockViewport(copy, v));
+    std::vector<uint16_t> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(v.PixelAt(uint16_t(x), uint16_t(y)));
+    dm.UnlockViewport(v);
+    dm.DeleteSurface(copy);
+    return out;
+}
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
+        draw = std::make_unique<QFDrawManager>();
+        ASSERT_TRUE(draw->Init(800, 600, 1));
+        host = std::make_unique<QFDrawManagerSurfaces>(*draw);
+    }
+    void TearDown() override
+    {
+        world.reset();
+        host.reset();
+        draw.reset();
+        QFDrawManager::ClearPixelFormatSetting();
+    }
+    // A world whose level picture is a pattern of that size, its view inside the back buffer
+    // at the offset.
+    void MakeWorld(uint16_t viewW, uint16_t viewH, uint16_t levelW, uint16_t levelH, int32_t bandH = 0,
+                   int32_t bandG = 0)
+    {
+        world = std::make_unique<KTEngine>(host.get(), viewW, viewH);
+        world->levelSize = QFGeoVector2D(levelW, levelH);
+        world->bandHeight = bandH;
+        world->bandGap = bandG;
+        world->screenOffset = QFGeoPoint2D(40, 30);
+        world->mapSurface = draw->CreateSurface(levelW, levelH, 0);
+        QFViewport v;
+        ASSERT_TRUE(draw->LockViewport(world->mapSurface, v));
+        for (int y = 0; y < levelH; ++y)
+            for (int x = 0; x < levelW; ++x) v.Row(y)[x] = MapPixel(x, y);
+        draw->UnlockViewport(v);
+    }
+    void Command(GameCommand code)
+    {
+        KTMessageCode message(code);
+        KTMessenger::GetInstance()->Dispatch(message);
+    }
+    // What a full redraw at the current position shows.
+    std::vector<uint16_t> MapUnderView()
+    {
+        const QFGeoPoint2D p = world->viewPosition;
+        return Read(*draw, world->mapSurface,
+                    QFGeoBoundingBox2D(p.x, p.y, p.x + world->viewSize.x, p.y + world->viewSize.y));
+    }
+    std::vector<uint16_t> PlayGround()
+    {
+        const QFGeoPoint2D o = world->screenOffset;
+        return Read(*draw, 0, QFGeoBoundingBox2D(o.x, o.y, o.x + world->viewSize.x, o.y + world->viewSize.y));
+    }
+
+    std::unique_ptr<QFDrawManager> draw;
+    std::unique_ptr<QFDrawManagerSurfaces> host;
+    std::unique_ptr<KTEngine> world;
+};
+
+TEST_F(ViewTest, LevelBandsOfHeight480AndGap32)
+{
+    MakeWorld(320, 240, 1000, 1536, 480, 32);
+    struct Case {
+        float y;
+        uint32_t band;
+    } cases[] = {{0, 0}, {495, 0}, {496, 1}, {527, 1}, {1007, 1}, {1008, 2}, {1519, 2}, {1520, 3}};
+    for (const Case& c : cases) EXPECT_EQ(world->CoordinateToBand(c.y), c.band) << c.y;
+    EXPECT_EQ(world->GetLevelBandCount(), 3u);
+    int32_t top = 0, bottom = 0;
+    EXPECT_EQ(world->GetBandRange(600, top, bottom), 1u);
+    EXPECT_EQ(top, 512);
+    EXPECT_EQ(bottom, 992);
+    // A centre below the band's last view position is held inside the band.
+    world->CenterViewOn(QFGeoPoint2D(500, 980));
+    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(340, 992 - 240));
+    QFGeoPoint2D p(0, 700);
+    world->StepBand(p, 1);
+    EXPECT_EQ(p.y, 1212.0f);
+    world->StepBand(p, 0);
+    EXPECT_EQ(p.y, 700.0f);
+}
+
+TEST_F(ViewTest, CenterViewOnClampsToTheLevelCorners)
+{
+    MakeWorld(320, 240, 1000, 700);
+    world->CenterViewOn(QFGeoPoint2D(10, 20));
+    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(0, 0));
+    world->CenterViewOn(QFGeoPoint2D(990, 690));
+    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(680, 460));
+    world->CenterViewOn(QFGeoPoint2D(500.7f, 300.2f));
+    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(340, 180));
+}
+
+// A level smaller than the view: the centring leaves it at a negative position, no scroll
+// moves it, and the part of the view beyond the level is drawn black, not read from outside
+// the picture.
+TEST_F(ViewTest, ClampViewPositionWithALevelSmallerThanTheView)
+{
+    MakeWorld(320, 240, 200, 100);
+    world->CenterViewOn(QFGeoPoint2D(100, 50));
+    EXPECT_EQ(world->viewPosition.x, -120.0f);
+    EXPECT_EQ(world->viewPosition.y, 0.0f);  // the band's top: one band, the whole level
+    world->UpdateView();
+    for (GameCommand c : {GameCommand::ScrollRight, GameCommand::ScrollLeft, GameCommand::ScrollDown}) {
+        for (int i = 0; i < 5; ++i) {
+            Command(c);
+            world->UpdateView();
+        }
+        EXPECT_EQ(world->viewPosition, QFGeoPoint2D(-120, 0));
+    }
+    const std::vector<uint16_t> shown = PlayGround();
+    for (int y = 0; y < 240; y += 7)
+        for (int x = 0; x < 320; x += 5) {
+            const int mx = x - 120, my = y;
+            const uint16_t expected = mx >= 0 && mx < 200 && my < 100 ? MapPixel(mx, my) : 0;
+            ASSERT_EQ(shown[size_t(y * 320 + x)], expected) << x << "," << y;
+        }
+}
+
+TEST_F(ViewTest, AfterRandomScrollsTheBackgroundEqualsAFullRedraw)
+{
+    MakeWorld(320, 240, 1200, 900);
+    world->CenterViewOn(QFGeoPoint2D(600, 450));
+    world->UpdateView();
+    QFSeedRandom(7);
+    const GameCommand keys[] = {GameCommand::ScrollDown, GameCommand::ScrollUp, GameCommand::ScrollRight,
+                                GameCommand::ScrollLeft};
+    int moved = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        const int r = QFRandom() % 8;
+        if (r < 4) Command(keys[r]);
+        if (r == 4) Command(keys[QFRandom() % 4]), Command(keys[QFRandom() % 4]);
+        if (frame % 97 == 50)
+            world->SetCameraTarget(QFGeoPoint2D(float(QFRandom() % 880), float(QFRandom() % 660)), 0);
+        const QFGeoPoint2D before = world->viewPosition;
+        world->UpdateView();
+        if (world->viewPosition != before) ++moved;
+        ASSERT_GE(world->viewPosition.x, 0.0f);
+        ASSERT_GE(world->viewPosition.y, 0.0f);
+        ASSERT_LE(world->viewPosition.x, 880.0f);
+        ASSERT_LE(world->viewPosition.y, 660.0f);
+        if (frame % 50 == 49) {
+            ASSERT_EQ(Read(*draw, world->backgroundSurface, QFGeoBoundingBox2D(0, 0, 320, 240)), MapUnderView())
+                << "frame " << frame;
+            ASSERT_EQ(PlayGround(), MapUnderView()) << "frame " << frame;
+        }
+    }
+    EXPECT_GT(moved, 100);
+}
+
+struct EndRecorder : KTTimedElement {
+    int32_t StepsLeft() const override { return 0; }
+    void SetStepsLeft(int32_t) override {}
+    void End() override { ++ended; }
+    int ended = 0;
+};
+
+TEST_F(ViewTest, ACameraMoveStopsOnItsTarget)
+{
+    MakeWorld(320, 240, 2000, 1500);
+    struct Case {
+        QFGeoPoint2D target;
+        uint16_t speed;
+    } cases[] = {{{1237, 801}, 0}, {{3, 1259}, 0}, {{500, 500}, 7}, {{0, 0}, 0}};
+    for (const Case& c : cases) {
+        EndRecorder recorder;
+        world->cameraElement = &recorder;
+        world->SetCameraTarget(c.target, c.speed);
+        int frames = 0;
+        while (world->cameraTarget.x != -1.0f && frames < 1000) {
+            world->UpdateView();
+            ++frames;
+        }
+        EXPECT_EQ(world->viewPosition, c.target);
+        EXPECT_EQ(recorder.ended, 1);
+        EXPECT_EQ(world->cameraElement, nullptr);
+        EXPECT_EQ(world->cameraSpeed, 1.0f);
+        EXPECT_EQ(PlayGround(), MapUnderView());
+    }
+    // A target outside the level ends the move at the step that would leave it.
+    world->SetCameraTarget(QFGeoPoint2D(5000, 0), 0);
+    for (int i = 0; i < 1000 && world->cameraTarget.x != -1.0f; ++i) world->UpdateView();
+    EXPECT_EQ(world->cameraTarget.x, -1.0f);
+    EXPECT_LE(world->viewPosition.x, 2000.0f - 320.0f);
+    EXPECT_GT(world->viewPosition.x, 2000.0f - 320.0f - 32.0f);
+}
+
+TEST_F(ViewTest, ReleasedKeysDecayFromStep31In31Frames)
+{
+    MakeWorld(320, 240, 8000, 8000);
+    world->CenterViewOn(QFGeoPoint2D(160, 120));
+    world->UpdateView();
+    for (int i = 0; i < 40; ++i) {
+        Command(GameCommand::ScrollRight);
+        Command(GameCommand::ScrollDown);
+        world->UpdateView();
+    }
+    EXPECT_EQ(world->Scroll().horizontalSteps, 31u);
+    EXPECT_EQ(world->Scroll().verticalSteps, 31u);
+    EXPECT_EQ(world->Scroll().vector.x, 32.0f);
+    const QFGeoPoint2D held = world->viewPosition;
+    float expected = 0;
+    for (int i = 30; i >= 0; --i) expected += world->Scroll().firstSteps[size_t(i)];
+    int frames = 0;
+    while (world->Scroll().horizontalSteps != 0) {
+        world->UpdateView();
+        ++frames;
+        ASSERT_LE(frames, 40);
+    }
+    EXPECT_EQ(frames, 31);
+    EXPECT_EQ(world->Scroll().verticalSteps, 0u);
+    EXPECT_EQ(world->viewPosition.x - held.x, expected);
+    EXPECT_EQ(world->viewPosition.y - held.y, expected);
+    const QFGeoPoint2D rest = world->viewPosition;
+    world->UpdateView();
+    EXPECT_EQ(world->viewPosition, rest);
+    EXPECT_EQ(PlayGround(), MapUnderView());
+
+    // Turning back starts the run again from rest.
+    Command(GameCommand::ScrollRight);
+    world->UpdateView();
+    Command(GameCommand::ScrollLeft);
+    EXPECT_EQ(world->Scroll().horizontalSteps, 0u);
+    EXPECT_EQ(world->Scroll().horizontalReverse, 1u);
+}
+
+// A key step as large as the view height forces a full redraw and stops both counters.
+TEST_F(ViewTest, AKeyStepLargerThanTheViewRedrawsWhole)
+{
+    MakeWorld(320, 20, 1000, 1000);
+    world->UpdateView();
+    bool forced = false;
+    for (int i = 0; i < 40 && !forced; ++i) {
+        Command(GameCommand::ScrollRight);
+        Command(GameCommand::ScrollDown);
+        if (world->Scroll().vector.y > 20.0f) {
+            forced = true;
+            EXPECT_EQ(world->scrollState, 3u);
+            EXPECT_EQ(world->Scroll().verticalSteps, 0u);
+            EXPECT_EQ(world->Scroll().horizontalSteps, 0u);
+        }
+        world->UpdateView();
+    }
+    EXPECT_TRUE(forced);
+    EXPECT_EQ(PlayGround(), MapUnderView());
+}
+
+struct DrawnElement : TestElement {
+    DrawnElement(float depth, std::vector<int32_t>& log, bool shown) : TestElement(1, depth), log(log)
+    {
+        SetDisplayed(shown, true);
+    }
+    void Display() override
+    {
+        EXPECT_EQ(KTEngine::CurrentSceneFrame().surface, 0);
+        log.push_back(Id());
+    }
+    std::vector<int32_t>& log;
+};
+
+TEST_F(ViewTest, TheSceneDrawsTheDisplayListBackToFront)
+{
+    MakeWorld(320, 240, 1000, 1000);
+    std::vector<int32_t> log;
+    const float depths[] = {50, 10, 30, 10, 80};
+    const bool shown[] = {true, true, true, true, false};
+    std::vector<DrawnElement*> elements;
+    for (int i = 0; i < 5; ++i) {
+        elements.push_back(new DrawnElement(depths[i], log, shown[i]));
+        world->AddElement(elements.back(), false, true, -1);
+    }
+    world->viewPosition = QFGeoPoint2D(100, 200);
+    world->ReleasePointer();
+    world->UpdateView();
+    const std::vector<int32_t> expected = {elements[1]->Id(), elements[3]->Id(), elements[2]->Id(), elements[0]->Id()};
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(world->takesPointer);
+    EXPECT_EQ(KTEngine::CurrentSceneFrame().viewBox.min, QFGeoPoint2D(100, 200));
+    EXPECT_EQ(KTEngine::CurrentSceneFrame().screenOffset, QFGeoPoint2D(40, 30));
+    // The hidden one stays in the list.
+    EXPECT_EQ(world->DisplayList().size(), 5u);
+    // Depths change: the next frame sorts again.
+    elements[4]->SetDisplayed(true, true);
+    elements[4]->depth = 0;
+    log.clear();
+    world->UpdateView();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log.front(), elements[4]->Id());
+}
+
+TEST_F(ViewTest, GetViewRectAndSetViewPosition)
+{
+    MakeWorld(320, 240, 1000, 1000);
+    QFGeoBoundingBox2D box;
+    world->GetViewRect(box);
+    EXPECT_EQ(box.min, QFGeoPoint2D(0, 0));
+    EXPECT_EQ(box.max, QFGeoPoint2D(320, 240));
+    world->SetViewPosition(QFGeoPoint2D(10.9f, -3.2f));
+    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(10, -4));
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The demo mission in a real window: its world steps and draws for a few seconds, scrolled by
+// the scroll commands, and the frame read back from the screen shows the level under the view
+// with the player characters' boxes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFDrawManagerSurfaces.h"
+#include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/app/KTApplication.h"
+#include "game/app/KTEngineServices.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessenger.h"
+#include "game/elements/KTPlainElementFactory.h"
+#include "game/world/KTEngine.h"
+#include "game/world/KTLevelLoad.h"
+#include "support/TestSupport.h"
+#include "tools/DemoTree.h"
+
+namespace {
+
+std::vector<uint16_t> Read(QFDrawManager& dm, int32_t id, const QFGeoBoundingBox2D& box, uint32_t flags)
+{
+    const int w = int(box.max.x - box.min.x), h = int(box.max.y - box.min.y);
+    const int32_t copy = dm.CreateSurface(uint16_t(w), uint16_t(h), 0);
+    const QFGeoBoundingBox2D whole(0, 0, float(w), float(h));
+    EXPECT_TRUE(dm.Blit(id, &box, copy, &whole, flags));
+    QFViewport v;
+    EXPECT_TRUE(dm.LockViewport(copy, v));
+    std::vector<uint16_t> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(v.PixelAt(uint16_t(x), uint16_t(y)));
+    dm.UnlockViewport(v);
+    dm.DeleteSurface(copy);
+    return out;
+}
+
+}  // namespace
+
+TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
+    setenv("MARROWGATE_WINDOWED", "1", 1);
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    const std::string levels = (dir.Path() / "Data" / "Levels").string();
+    ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
+    KTApplication::ResetFlags();
+    KTEngineServices engine;
+    engine.CreateDrawManager(false);
+    engine.InitializeDisplay(800, 600, 1);
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    ASSERT_NE(draw, nullptr);
+    KTPlainElementFactory factory;
+    KTElementFactory::Set(&factory);
+    {
+        QFDrawManagerSurfaces host(*draw);
+        KTEngine world(&host, 800, 600);
+        world.bandHeight = 768;
+        KTLevelLoadSettings settings;
+        settings.folder = levels;
+        settings.protoLevelName = "demo";
+        settings.missionFileName = "demo";
+        settings.scriptsOn = true;
+        static int member;
+        KTLevelLoadHooks hooks;
+        hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
+            for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
+        };
+        hooks.hasScriptClass = [](const std::string& name) {
+            QFSimpleVirtualMachine machine;
+            return machine.Bind(name);
+        };
+        KTLevelLoad load(world, &host, settings, hooks);
+        ASSERT_TRUE(load.Run());
+        ASSERT_FALSE(world.PlayerCharacters().empty());
+        world.CenterViewOnElement(world.PlayerCharacters().front());
+        // Three seconds of 40 ms frames, the view scrolled right and down for the first second.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        int frame = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            ASSERT_EQ(world.Update(), EndCode::None);
+            if (frame < 25) {
+                for (GameCommand key : {GameCommand::ScrollRight, GameCommand::ScrollDown}) {
+                    KTMessageCode message(key);
+                    KTMessenger::GetInstance()->Dispatch(message);
+                }
+            }
+            world.UpdateView();
+            ASSERT_TRUE(draw->Flip());
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            ++frame;
+        }
+        EXPECT_GT(world.viewPosition.x, 0.0f);
+        EXPECT_GT(world.viewPosition.y, 0.0f);
+        const QFGeoPoint2D p = world.viewPosition;
+        // What the window shows now, read from the screen.
+        const std::vector<uint16_t> shown = Read(*draw, 0, QFGeoBoundingBox2D(0, 0, 800, 600), QFBLIT_SOURCEPRIMARY);
+        const std::vector<uint16_t> map = Read(*draw, world.mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 800, p.y + 600), 0);
+        size_t same = 0;
+        for (size_t i = 0; i < shown.size(); ++i) same += shown[i] == map[i];
+        // The level everywhere but under the characters' boxes.
+        EXPECT_GT(same, shown.size() * 99 / 100);
+        EXPECT_LT(same, shown.size());
+    }
+    KTElementFactory::Set(nullptr);
+    QFSimpleVirtualMachine::Shutdown();
+    KTMessenger::DeleteInstance();
+    engine.DestroyDrawManager();
+    KTApplication::ResetFlags();
+    unsetenv("MARROWGATE_WINDOWED");
+}
