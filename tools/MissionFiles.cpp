@@ -41,10 +41,20 @@ void BeamMeChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points)
     b.End();
 }
 
-void ElementGroupChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points)
+void ElementRecordsChunk(ChunkFileBuilder& b, const char (&tag)[5], uint32_t version,
+                         const std::vector<std::string>& records)
 {
-    b.Begin("ELEM", 2).U16(1);
+    b.Begin(tag, version).U16(static_cast<uint16_t>(records.size()));
+    for (const std::string& record : records) b.Bytes(record);
+    b.End();
+}
+
+void ElementGroupChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points,
+                       const std::vector<std::string>& subChunks)
+{
+    b.Begin("ELEM", 2).U16(static_cast<uint16_t>(1 + subChunks.size()));
     BeamMeChunk(b, points);
+    for (const std::string& chunk : subChunks) b.Bytes(chunk);
     b.End();
 }
 
@@ -65,8 +75,9 @@ std::string MissionFile(const MissionSpec& spec)
     b.Begin("LWMI", 1);
     HeadChunk(b, spec.levelId, spec.mapName);
     b.Bytes(spec.extraChunks);
-    ElementGroupChunk(b, spec.points);
+    ElementGroupChunk(b, spec.points, spec.elementSubChunks);
     if (!spec.tenants.empty()) TenantsChunk(b, spec.tenants);
+    b.Bytes(spec.trailingChunks);
     b.End();
     return b.Str();
 }

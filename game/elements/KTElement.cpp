@@ -9,6 +9,7 @@
 #include "game/app/KTArchive.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/world/KTBeamMePoint.h"
+#include "game/world/KTEngine.h"
 
 namespace {
 // The archive version from which the seen-once byte is saved.
@@ -144,6 +145,12 @@ void KTElement::PrepareForMission(const KTBeamMePoint& point)
     m_placement.targetDirection = m_placement.direction;
     m_placement.SetMapPosition(KTMapPosition(point.position.x, point.position.y, point.layer, point.sector));
     beamMeId = point.index;
+}
+
+bool KTElement::LoadFromLevel(QFFile& /*file*/, KTEngine& world)
+{
+    if (KTElementKind::CategoryOf(m_kind) == KTElementKind::Category::Object) world.AddElement(this, true, true, -1);
+    return true;
 }
 
 bool KTElement::SeparationBox(QFGeoBoundingBox2D& box)

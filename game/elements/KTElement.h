@@ -42,6 +42,13 @@ public:
     // Until player characters have their class: a box at the point.
     void PrepareForMission(const KTBeamMePoint& point) override;
     uint32_t beamMeId = 0xFFFFFFFF;
+    // Until the classes read their records, an element reads none; an object joins the world
+    // here, as every object does while it reads.
+    bool LoadFromLevel(QFFile& file, KTEngine& world) override;
+    void SetFromProtoLevel(bool fromProtoLevel) override { this->fromProtoLevel = fromProtoLevel; }
+    void SetActivated(bool activated) override { this->activated = activated; }
+    bool fromProtoLevel = false;
+    bool activated = true;
     KTElement* AsElement() override { return this; }
     KTPlacementElement* AsPlacement() override { return this; }
 

@@ -13,6 +13,7 @@
 #include "game/world/KTBeamMePoint.h"
 
 class KTEngine;
+class KTWorldElement;
 class KTLevelZoneReader;
 class KTProtoLevel;
 class QFFile;
@@ -62,6 +63,15 @@ public:
     void ReadSounds(QFFile& file);
     void ReadElements(QFFile& file);
     void ReadBeamMePoints(QFFile& file);
+    // The element chunks: each record made through the element factory, read by the element
+    // and registered at the end of the element list.
+    void ReadPCs(QFFile& file);
+    void ReadTargets(QFFile& file, bool fromProtoLevel);
+    void ReadCivilians(QFFile& file);
+    void ReadSoldiers(QFFile& file);
+    void ReadMobiles(QFFile& file);
+    void ReadBonuses(QFFile& file);
+    void ReadAnimations(QFFile& file);
     void ReadBuildingTenants(QFFile& file);
     void ReadPatches(QFFile& file);
     void ReadGreyZones(QFFile& file);
@@ -87,6 +97,11 @@ private:
     void Pass(QFFile& file, const char* fileName, bool proto);
     void Advance(float step);
     void PlaceActors();
+    struct ElementChunk;
+    // Reads the chunk's records; after is given every element once it has read its record. The
+    // ids of the elements made, in file order.
+    std::vector<int32_t> ReadElementChunk(QFFile& file, const ElementChunk& chunk,
+                          const std::function<void(KTWorldElement& element)>& after);
 
     KTEngine& m_world;
     QFSurfaceHost* m_surfaces;

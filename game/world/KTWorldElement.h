@@ -10,6 +10,7 @@
 #include "game/world/KTElementKind.h"
 
 class KTBeamMePoint;
+class KTEngine;
 class KTElement;
 class KTLevelMobile;
 class KTPlacementElement;
@@ -47,6 +48,13 @@ public:
     // Player characters of the group: placed at their arrival point (position, floor, sector,
     // surface, material and facing), which they keep as their beam-me id.
     virtual void PrepareForMission(const KTBeamMePoint& /*point*/) {}
+    // The element's record in a level file, read by the element itself. Objects join the world
+    // while they read (the loader does not add them). False: the record cannot be read.
+    virtual bool LoadFromLevel(QFFile& /*file*/, KTEngine& /*world*/) { return true; }
+    // Targets: whether the target came with the proto-level (fixed) or with the mission.
+    virtual void SetFromProtoLevel(bool /*fromProtoLevel*/) {}
+    // Player characters: whether the player commands them yet.
+    virtual void SetActivated(bool /*activated*/) {}
     // Player characters: the position in the world's list when it was appended.
     virtual void SetTeamIndex(int32_t /*index*/) {}
     // The parts that a compound element brings into the element list with it (not owned by the
