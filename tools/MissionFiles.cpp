@@ -99,14 +99,8 @@ bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& 
     return write(name + ".map", width, height) && write(name + ".min", mw, mh) && write(name + "_PO.min", mw, mh);
 }
 
-bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error)
+MissionSpec DemoMissionSpec()
 {
-    const std::filesystem::path folder = root / "Data" / "Levels";
-    ChunkFileBuilder proto;
-    proto.Begin("LWPL", 1);
-    MiscChunk(proto, kDemoLevelId, 0);
-    proto.Bytes(FullProtoLevelFile(DemoLevel(), DemoLevelZones()));
-    proto.End();
     MissionSpec mission;
     mission.levelId = kDemoLevelId;
     mission.mapName = "demo";
@@ -118,6 +112,18 @@ bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error
     // The chunks inside the zone builder's mission file, past its outer chunk's header.
     constexpr size_t OuterHeader = 12;
     mission.extraChunks = MissionFile(DemoMission()).substr(OuterHeader);
+    return mission;
+}
+
+bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error)
+{
+    const std::filesystem::path folder = root / "Data" / "Levels";
+    ChunkFileBuilder proto;
+    proto.Begin("LWPL", 1);
+    MiscChunk(proto, kDemoLevelId, 0);
+    proto.Bytes(FullProtoLevelFile(DemoLevel(), DemoLevelZones()));
+    proto.End();
+    const MissionSpec mission = DemoMissionSpec();
     for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"demo.lwp", proto.Str()},
                                       std::pair<std::string, std::string>{"demo.lwm", MissionFile(mission)}}) {
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);

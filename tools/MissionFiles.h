@@ -61,6 +61,7 @@ bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& 
 // ("HEAD", the demo mission's script, door, way and AI chunks, two arrival points in room A,
 // the building's empty tenant list), and the 1024 x 768 pictures.
 constexpr uint32_t kDemoLevelId = 1;
+MissionSpec DemoMissionSpec();
 bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error);
 
 }  // namespace fixtures

@@ -147,6 +147,17 @@ void KTElement::PrepareForMission(const KTBeamMePoint& point)
     beamMeId = point.index;
 }
 
+void KTElement::SetArea(uint16_t floor, KTSector* area)
+{
+    m_placement.layer = floor;
+    m_placement.sector = area;
+}
+
+void KTElement::SetMapPoint(const QFGeoPoint2D& point)
+{
+    m_placement.SetMapPosition(KTMapPosition(point.x, point.y, m_placement.layer, m_placement.sector));
+}
+
 bool KTElement::LoadFromLevel(QFFile& /*file*/, KTEngine& world)
 {
     if (KTElementKind::CategoryOf(m_kind) == KTElementKind::Category::Object) world.AddElement(this, true, true, -1);

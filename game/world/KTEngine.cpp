@@ -383,6 +383,17 @@ KTPlacementElement* KTEngine::ElementAt(uint32_t index) const
     return index < m_elements.size() ? m_elements[index]->AsPlacement() : nullptr;
 }
 
+KTLevelActor* KTEngine::FindActor(int32_t id) const
+{
+    KTWorldElement* element = FindById(id);
+    return element ? element->AsLevelActor() : nullptr;
+}
+
+KTLevelActor* KTEngine::Actor(uint32_t index) const
+{
+    return index < m_actors.size() ? FindActor(m_actors[index]) : nullptr;
+}
+
 KTPlacementElement* KTEngine::FindElement(int32_t id) const
 {
     KTWorldElement* element = FindById(id);

@@ -111,6 +111,9 @@ public:
     KTPlacementElement* ElementAt(uint32_t index) const override;
     KTPlacementElement* FindElement(int32_t id) const override;
     int32_t MobileElementId(const KTLevelMobile& mobile) const override;
+    KTLevelActor* FindActor(int32_t id) const override;
+    uint32_t ActorCount() const override { return static_cast<uint32_t>(m_actors.size()); }
+    KTLevelActor* Actor(uint32_t index) const override;
     const QFGeoVectorPolygon2D* CompoundOutline(const KTLevelMobile&) const override { return nullptr; }
     uint32_t FrameCounter() const override { return m_ticks; }
     uint16_t BlitValue() const override { return 0; }

@@ -17,6 +17,7 @@
 #include "game/level/KTLevelZoneReader.h"
 #include "game/level/KTPatchLevel.h"
 #include "game/level/KTProtoLevel.h"
+#include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
@@ -422,8 +423,17 @@ void KTLevelLoad::ReadAnimations(QFFile& file)
 void KTLevelLoad::ReadBuildingTenants(QFFile& file)
 {
     m_chunk = "GUYS";
+    // The level's buildings in the grid's table order, which is the order "BUIL" read them in.
+    std::vector<KTSectorBuilding*> levelBuildings;
+    auto& sectors = m_world.Grid().Sectors();
+    for (uint32_t s = 0; s < sectors.Count(); ++s)
+        if (auto* building = dynamic_cast<KTSectorBuilding*>(sectors.At(s))) levelBuildings.push_back(building);
     BeginChunk(file, KTChunkTag("GUYS"), 2);
     const uint16_t buildings = Read<uint16_t>(file, m_chunk);
+    if (buildings > levelBuildings.size())
+        ReportError(true, "KTengine", __LINE__,
+                    "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GUYS\" names %u buildings, the level has %u !",
+                    static_cast<unsigned>(buildings), static_cast<unsigned>(levelBuildings.size()));
     m_world.buildingTenants.assign(buildings, {});
     for (uint16_t b = 0; b < buildings; ++b) {
         const uint16_t tenants = Read<uint16_t>(file, m_chunk);
@@ -435,10 +445,12 @@ void KTLevelLoad::ReadBuildingTenants(QFFile& file)
                             "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GUYS\" building %u tenant %u names element %u of %u !",
                             static_cast<unsigned>(b), static_cast<unsigned>(t), static_cast<unsigned>(index),
                             static_cast<unsigned>(m_world.Elements().size()));
-            if (KTElementKind::IsHuman(element->Kind()))
+            if (KTElementKind::IsHuman(element->Kind())) {
                 m_world.buildingTenants[b].push_back(element->Id());
-            else
+                levelBuildings[b]->AddTenant(element->AsLevelActor());
+            } else {
                 ReportError(false, "KTengine", __LINE__, "VERBOTEN : A building occupant is not a human !");
+            }
         }
         Read<uint8_t>(file, m_chunk);
     }

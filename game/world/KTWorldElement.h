@@ -12,6 +12,7 @@
 class KTBeamMePoint;
 class KTEngine;
 class KTElement;
+class KTLevelActor;
 class KTLevelMobile;
 class KTPlacementElement;
 class QFFile;
@@ -37,6 +38,8 @@ public:
     // obstacle (null for all but mobile elements).
     virtual KTPlacementElement* AsPlacement() { return nullptr; }
     virtual KTLevelMobile* AsLevelMobile() { return nullptr; }
+    // As the gates, buildings and zones see it: null for all but humans.
+    virtual KTLevelActor* AsLevelActor() { return nullptr; }
     // Where a placed element stands: its point, floor and ground area; false for none.
     virtual bool Standing(QFGeoPoint2D& /*point*/, uint16_t& /*floor*/, QFGeoBoundingBox2D& /*area*/) const
     {

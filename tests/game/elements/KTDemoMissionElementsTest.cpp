@@ -2,6 +2,7 @@
 
 #include "game/elements/KTElement.h"
 #include "game/elements/KTPlainElementFactory.h"
+#include "game/level/KTSectorBuilding.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
@@ -66,6 +67,59 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
         KTLevelLoad load(world, nullptr, settings, hooks);
         ASSERT_TRUE(load.Run());
         EXPECT_EQ(world.PlayerCharacters().size(), 1u);
+    }
+    KTElementFactory::Set(nullptr);
+}
+
+// A civilian made by the plain factory (a record of nothing until its class lands) is a tenant
+// of the demo building: the building keeps its id and takes it inside; a target is refused.
+TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
+{
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    testsupport::CollectWarnings warnings;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    fixtures::MissionSpec mission = fixtures::DemoMissionSpec();
+    fixtures::ChunkFileBuilder civilians, effects;
+    fixtures::ElementRecordsChunk(civilians, "CIVI", 6, {""});
+    fixtures::ElementRecordsChunk(effects, "TGET", 7, {""});
+    mission.elementSubChunks = {civilians.Str(), effects.Str()};
+    mission.tenants = {{0, 1}};
+    // A bonus joins the world by itself while it reads.
+    fixtures::ChunkFileBuilder bonuses;
+    fixtures::ElementRecordsChunk(bonuses, "BONU", 2, {""});
+    mission.trailingChunks = bonuses.Str();
+    testsupport::WriteFile(dir.Path() / "Data" / "Levels" / "demo.lwm", fixtures::MissionFile(mission));
+    KTPlainElementFactory factory;
+    KTElementFactory::Set(&factory);
+    {
+        KTEngine world(nullptr, 800, 600);
+        KTLevelLoadSettings settings;
+        settings.folder = (dir.Path() / "Data" / "Levels").string();
+        settings.protoLevelName = settings.missionFileName = "demo";
+        settings.scriptsOn = false;
+        KTLevelLoad load(world, nullptr, settings, {});
+        ASSERT_TRUE(load.Run());
+        KTSectorBuilding* building = nullptr;
+        for (uint32_t s = 0; s < world.Grid().Sectors().Count() && !building; ++s)
+            building = dynamic_cast<KTSectorBuilding*>(world.Grid().Sectors().At(s));
+        ASSERT_NE(building, nullptr);
+        ASSERT_EQ(building->tenants.Count(), 1u);
+        EXPECT_EQ(building->tenants.At(0), 0);
+        auto* civilian = static_cast<KTElement*>(world.FindById(0));
+        EXPECT_EQ(civilian->Placement().sector, building);
+        EXPECT_EQ(world.FindActor(0), civilian->AsLevelActor());
+        EXPECT_EQ(world.FindActor(1), nullptr);
+        EXPECT_TRUE(warnings.Saw("VERBOTEN : A building occupant is not a human !"));
+        // Civilian, target and the bonus once; no member of the group is assigned.
+        ASSERT_EQ(world.Elements().size(), 3u);
+        EXPECT_EQ(world.FindById(2)->Kind(), KTElementKind::Object);
+        int32_t count = 0;
+        EXPECT_EQ(building->CountLivingNPCs(count), 1);
+        EXPECT_EQ(count, 1);
+        civilian->SetPosture(KTPosture::Dead);
+        EXPECT_EQ(building->CountLivingNPCs(count), 2);
     }
     KTElementFactory::Set(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/level/KTSector.h"
+#include "game/level/KTSectorBuilding.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
@@ -106,6 +107,7 @@ public:
         WriteFiles();
         auto world = std::make_unique<KTEngine>(nullptr, 800, 600);
         world->Grid().Sectors().Add(new KTSector);
+        world->Grid().Sectors().Add(new KTSectorBuilding);
         KTLevelLoad load(*world, nullptr, settings, hooks);
         load.Run();
         return world;
