@@ -10,6 +10,7 @@
 #include "QFLibNG/VMCore.h"
 #include "game/app/KTMessage.h"
 #include "game/app/KTMessageCode.h"
+#include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/level/KTLevelCounters.h"
 #include "game/level/KTLevelMobile.h"
@@ -278,6 +279,14 @@ EndCode KTEngine::Update()
 
     SortElementsByDepth();
 
+    // By id, since the reinforcements a message calls may change the list.
+    for (const int32_t id : std::vector<int32_t>(m_pcs)) {
+        KTWorldElement* pc = FindById(id);
+        if (!pc || !pc->TickReinforcementCountdown()) continue;
+        KTMessageData call(ElementCommand::CallReinforcements, pc->AsElement());
+        KTMessenger::GetInstance()->Dispatch(call);
+    }
+
     if (m_ticks % RemoveFinishedEvery == 0 && m_companions.sequences) m_companions.sequences->RemoveFinished();
 
     if (m_ticks % SeparationEvery == 0) SeparateOverlappingActors();
@@ -297,6 +306,15 @@ EndCode KTEngine::Update()
 
     if (m_companions.sequences) m_companions.sequences->RunQueuedElements(QueuedElementsPerStep);
     if (m_companions.titbits) m_companions.titbits->Update();
+
+    // From the last, on a copy: the deselection changes the selection.
+    const std::vector<int32_t> selection = m_selection;
+    for (size_t i = selection.size(); i-- > 0;) {
+        KTWorldElement* element = FindById(selection[i]);
+        if (!element || !element->OutOfAction()) continue;
+        KTMessageData deselect(ElementCommand::Deselect, element->AsElement());
+        KTMessenger::GetInstance()->Dispatch(deselect);
+    }
 
     for (size_t i = 0; i < m_timed.size();) {
         KTTimedElement* timed = m_timed[i];

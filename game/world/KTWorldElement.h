@@ -58,6 +58,11 @@ public:
     virtual void SetFromProtoLevel(bool /*fromProtoLevel*/) {}
     // Player characters: whether the player commands them yet.
     virtual void SetActivated(bool /*activated*/) {}
+    // Player characters: one step of the reinforcement countdown (off at -1); true in the step
+    // it runs out.
+    virtual bool TickReinforcementCountdown() { return false; }
+    // Characters: whether the character record shows no health left or unconsciousness.
+    virtual bool OutOfAction() const { return false; }
     // Player characters: the position in the world's list when it was appended.
     virtual void SetTeamIndex(int32_t /*index*/) {}
     // The parts that a compound element brings into the element list with it (not owned by the
