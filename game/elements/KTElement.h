@@ -49,6 +49,14 @@ public:
     void SetActivated(bool activated) override { this->activated = activated; }
     bool fromProtoLevel = false;
     bool activated = true;
+    bool IsActivated() const override { return activated; }
+    void AfterLevelLoad(uint8_t displaySwitch) override;
+    void SetGraphicSwitch(uint8_t displaySwitch) { softBlit = displaySwitch; }
+    // The light zones holding the element's map point on its layer, then the light level: the
+    // brightest zone's light there, the level's ambient light outside every zone.
+    void UpdateLightZones();
+    void UpdateLightLevel();
+    uint8_t softBlit = 0;
     KTElement* AsElement() override { return this; }
     KTPlacementElement* AsPlacement() override { return this; }
 

@@ -102,6 +102,12 @@ public:
 
     bool HandleEvent(KTMessage& message) override;
 
+    // Starts the loaded mission: elements linked to their sectors, the script's "Initialize",
+    // a refresh of the interface, the AI's first placing and the sound listener.
+    void StartMission(bool scriptsOn);
+    const KTWorldCompanions& Companions() const { return m_companions; }
+    uint32_t civilianVictims = 0;
+
     // Level geometry's view of the world.
     uint32_t MobileCount() const override { return static_cast<uint32_t>(m_mobiles.size()); }
     KTLevelMobile* Mobile(uint32_t index) const override;

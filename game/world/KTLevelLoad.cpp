@@ -8,6 +8,7 @@
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTChunks.h"
+#include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "QFLibNG/QFRandom.h"
@@ -163,8 +164,48 @@ bool KTLevelLoad::Run()
         ReportError(true, "KTengine", __LINE__,
                     "AUF WIEDERSEHEN : Structural error in KTD, a Level is missing its startup script.");
     PlaceActors();
-    m_world.loadedElementCount = static_cast<uint32_t>(m_world.Elements().size());
+    FinishWorld();
     return true;
+}
+
+void KTLevelLoad::FinishWorld()
+{
+    KTWorldMissionStart* start = m_world.Companions().start;
+    for (KTWorldElement* element : std::vector<KTWorldElement*>(m_world.Elements()))
+        element->AfterLevelLoad(m_settings.elementDisplaySwitch);
+    m_world.loadedElementCount = static_cast<uint32_t>(m_world.Elements().size());
+
+    KTWorldElement* first = nullptr;
+    for (int32_t id : m_world.PlayerCharacters()) {
+        KTWorldElement* pc = m_world.FindById(id);
+        if (pc && pc->IsActivated()) {
+            first = pc;
+            break;
+        }
+    }
+    m_world.civilianVictims = 0;
+    if (start) start->StepColourCycles();
+    if (first) {
+        if (start) start->CenterViewOnElement(first->Id());
+        KTMessageData select(ElementCommand::SelectAlone, first->AsElement());
+        KTMessenger::GetInstance()->Dispatch(select);
+    } else {
+        KTMessageCode band(GameCommand::SetFloorFromView, start ? start->ViewBand() : 0);
+        KTMessenger::GetInstance()->Dispatch(band);
+    }
+    if (!start) return;
+
+    // Every player character, every NPC, every object and every target: the NPCs' first notice.
+    std::vector<int32_t> announced(m_world.PlayerCharacters());
+    announced.insert(announced.end(), m_world.Npcs().begin(), m_world.Npcs().end());
+    for (KTWorldElement* element : m_world.Elements())
+        if (KTElementKind::CategoryOf(element->Kind()) == KTElementKind::Category::Object ||
+            KTElementKind::IsTarget(element->Kind()))
+            announced.push_back(element->Id());
+    for (int32_t id : announced) start->AnnounceToNpcs(id);
+
+    start->ResetMissionAggression();
+    for (int32_t id : std::vector<int32_t>(m_world.PlayerCharacters())) start->RatePCAggression(id);
 }
 
 void KTLevelLoad::ReadHead(QFFile& file)

@@ -43,6 +43,8 @@ struct KTLevelLoadSettings {
     // The campaign's side variant: 1 takes the "_PO" minimap.
     int32_t sideVariant = 0;
     bool scriptsOn = true;
+    // The player's graphic setting handed to every element.
+    uint8_t elementDisplaySwitch = 1;
 };
 
 class KTLevelLoad {
@@ -97,6 +99,9 @@ private:
     void Pass(QFFile& file, const char* fileName, bool proto);
     void Advance(float step);
     void PlaceActors();
+    // After the placement checks: every element brought up to date, the view on the first
+    // activated player character, the NPCs' first notice and the aggression rating.
+    void FinishWorld();
     struct ElementChunk;
     // Reads the chunk's records; after is given every element once it has read its record. The
     // ids of the elements made, in file order.

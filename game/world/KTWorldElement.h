@@ -58,6 +58,11 @@ public:
     virtual void SetFromProtoLevel(bool /*fromProtoLevel*/) {}
     // Player characters: whether the player commands them yet.
     virtual void SetActivated(bool /*activated*/) {}
+    // Once the level is loaded: the placement brought up to date, the player's element display
+    // switch taken, and the light zones of humans and objects found.
+    virtual void AfterLevelLoad(uint8_t /*displaySwitch*/) {}
+    // Player characters: whether the player commands them yet.
+    virtual bool IsActivated() const { return true; }
     // Player characters: one step of the reinforcement countdown (off at -1); true in the step
     // it runs out.
     virtual bool TickReinforcementCountdown() { return false; }

@@ -62,7 +62,10 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
     load.Run();
 }
 
-void KTWorldServices::StartMission() {}
+void KTWorldServices::StartMission()
+{
+    if (m_world) m_world->StartMission(g_launchSettings.scriptsOn);
+}
 
 void KTWorldServices::InitializeScript(const std::string& path)
 {

@@ -2,6 +2,8 @@
 
 #include "game/elements/KTElement.h"
 #include "game/elements/KTPlainElementFactory.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessenger.h"
 #include "game/level/KTSectorBuilding.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
@@ -34,9 +36,33 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
         hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
             for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
         };
+        struct Selections : KTMessageListener {
+            Selections() { KTMessenger::GetInstance()->AddListener(this); }
+            ~Selections() override { KTMessenger::GetInstance()->RemoveListener(this); }
+            bool HandleEvent(KTMessage& message) override
+            {
+                if (auto* data = dynamic_cast<KTMessageData*>(&message); data && data->code == ElementCommand::SelectAlone)
+                    selected.push_back(data->element);
+                return false;
+            }
+            std::vector<KTElement*> selected;
+        } selections;
         KTLevelLoad load(world, nullptr, settings, hooks);
         ASSERT_TRUE(load.Run());
         ASSERT_EQ(world.PlayerCharacters().size(), 2u);
+        // The loaded level selects its first player character.
+        auto* first = static_cast<KTElement*>(world.FindById(world.PlayerCharacters()[0]));
+        EXPECT_EQ(selections.selected, std::vector<KTElement*>{first});
+        EXPECT_EQ(first->softBlit, settings.elementDisplaySwitch);
+        // The demo's light zone lies above the first on floor 1: on floor 0 it stands in the
+        // ambient light; brought up there it is lit.
+        EXPECT_EQ(first->LightZones().Count(), 0u);
+        EXPECT_EQ(first->lightLevel, KTAmbientLight());
+        first->SetArea(1, first->Placement().sector);
+        first->UpdateLightZones();
+        EXPECT_EQ(first->LightZones().Count(), 1u);
+        EXPECT_GT(first->lightLevel, KTAmbientLight());
+        first->SetArea(0, first->Placement().sector);
         auto* second = static_cast<KTElement*>(world.FindById(world.PlayerCharacters()[1]));
         EXPECT_EQ(second->Placement().mapPosition.x, 320.0f);
         EXPECT_EQ(second->Placement().direction, 6);

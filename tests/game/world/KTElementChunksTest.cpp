@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "WorldFixture.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTChunks.h"
+#include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/level/KTSector.h"
@@ -33,6 +35,9 @@ public:
     }
     void SetFromProtoLevel(bool fromProto) override { fromProtoLevel = fromProto ? 1 : 0; }
     void SetActivated(bool on) override { activated = on ? 1 : 0; }
+    bool IsActivated() const override { return activated != 0; }
+    void AfterLevelLoad(uint8_t displaySwitch) override { afterLoad = displaySwitch; }
+    int afterLoad = -1;
     uint16_t value = 0;
     bool shown;
     int fromProtoLevel = -1;
@@ -105,7 +110,7 @@ public:
     std::unique_ptr<KTEngine> Load(const KTLevelLoadHooks& hooks = {})
     {
         WriteFiles();
-        auto world = std::make_unique<KTEngine>(nullptr, 800, 600);
+        auto world = std::make_unique<KTEngine>(nullptr, 800, 600, companions);
         world->Grid().Sectors().Add(new KTSector);
         world->Grid().Sectors().Add(new KTSectorBuilding);
         KTLevelLoad load(*world, nullptr, settings, hooks);
@@ -118,6 +123,7 @@ public:
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     RecordFactory factory;
+    KTWorldCompanions companions;
     fixtures::MissionSpec mission;
     std::string protoChunks;
     KTLevelLoadSettings settings;
@@ -166,6 +172,80 @@ TEST_F(KTElementChunksTest, EveryChunkMakesItsKindInFileOrder)
     for (const auto& [code, value] : recorder.codes)
         if (code == ElementCommand::PortraitOperationOff && value == 0) ++portraitsOff;
     EXPECT_EQ(portraitsOff, 1u);
+}
+
+// After loading: every element finished, the view on the first activated player character
+// with its selection, the NPCs' first notice of player characters, NPCs, objects and targets,
+// then the aggression steps.
+TEST_F(KTElementChunksTest, FinishingTheLoadedWorld)
+{
+    RecordingMissionStart start;
+    companions.start = &start;
+    settings.elementDisplaySwitch = 0;
+    protoChunks = Chunk("TGET", 7, {1}) + Chunk("ANIM", 2, {2});
+    mission.elementSubChunks = {Chunk("PRIS", 1, {3}), Chunk("EVIL", 6, {4})};
+    mission.trailingChunks = Chunk("BONU", 2, {5});
+    mission.points = {fixtures::BeamMeSpec{}};
+    static int member;
+    KTLevelLoadHooks hooks;
+    hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
+        slots[0]->member = reinterpret_cast<KTStateHuman*>(&member);
+    };
+    auto world = Load(hooks);
+    // 0 target, 1 effect, 2 mission PC (not activated), 3 soldier, 4 bonus, 5 group PC.
+    ASSERT_EQ(world->Elements().size(), 6u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(At(*world, i).afterLoad, 0) << i;
+    EXPECT_EQ(world->loadedElementCount, 6u);
+    EXPECT_EQ(start.calls, (std::vector<std::string>{"cycles", "centre 5", "announce 2", "announce 5", "announce 3",
+                                                     "announce 0", "announce 4", "aggression 0", "rate 2", "rate 5"}));
+
+    // No activated player character: the interface takes its floor from the view's band.
+    struct BandRecorder : KTMessageListener {
+        BandRecorder() { KTMessenger::GetInstance()->AddListener(this); }
+        ~BandRecorder() override { KTMessenger::GetInstance()->RemoveListener(this); }
+        bool HandleEvent(KTMessage& message) override
+        {
+            if (auto* code = dynamic_cast<KTMessageCode*>(&message); code && code->code == GameCommand::SetFloorFromView)
+                bands.push_back(code->value);
+            return false;
+        }
+        std::vector<int32_t> bands;
+    } bands;
+    start.calls.clear();
+    hooks.assignGroup = nullptr;
+    world = Load(hooks);
+    EXPECT_EQ(bands.bands, std::vector<int32_t>{3});
+    EXPECT_EQ(start.calls.front(), "cycles");
+    EXPECT_EQ(std::count(start.calls.begin(), start.calls.end(), "centre 5"), 0);
+}
+
+// The mission start: the script's "Initialize" only with scripts on, the interface refreshed,
+// effects without frame sounds, the AI's first placing and the listener.
+TEST_F(KTElementChunksTest, StartingTheMission)
+{
+    RecordingMissionStart start;
+    companions.start = &start;
+    protoChunks = Chunk("ANIM", 2, {2});
+    mission.elementSubChunks = {Chunk("CIVI", 6, {4})};
+    struct RefreshRecorder : KTMessageListener {
+        RefreshRecorder() { KTMessenger::GetInstance()->AddListener(this); }
+        ~RefreshRecorder() override { KTMessenger::GetInstance()->RemoveListener(this); }
+        bool HandleEvent(KTMessage& message) override
+        {
+            if (auto* code = dynamic_cast<KTMessageCode*>(&message); code && code->code == GameCommand::Refresh) ++refreshes;
+            return false;
+        }
+        int refreshes = 0;
+    } refresh;
+    for (bool scripts : {true, false}) {
+        auto world = Load();
+        start.calls.clear();
+        world->StartMission(scripts);
+        std::vector<std::string> expected{"frame sounds 0", "AI", "listener"};
+        if (scripts) expected.insert(expected.begin(), "Initialize");
+        EXPECT_EQ(start.calls, expected) << scripts;
+    }
+    EXPECT_EQ(refresh.refreshes, 2);
 }
 
 TEST_F(KTElementChunksTest, FourSubChunksAdvanceFiveEach)
