@@ -81,6 +81,7 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     voicePause = 0;
     KTMessenger::GetInstance()->AddListener(this);
     VMCore::RegisterTypeSerializer("Actor", &KTEngine::SerializeScriptValue);
+    VMCore::RegisterTypeSerializer("Location", &KTEngine::SerializeLocation);
     VMCore::RegisterTypeSerializer("Scroll", &KTEngine::SerializeScriptValue);
     KTLevelWorld::SetCurrent(this);
     KTPlacementWorld::SetCurrent(this);
@@ -368,6 +369,52 @@ void KTEngine::SerializeScriptValue(QFFile& file, uint32_t* value)
     KTWorldElement* element = world && !file.IsReading() ? world->FindById(static_cast<int32_t>(*value)) : nullptr;
     if (!world || !world->SerializeScriptElement(file, element)) return;
     if (file.IsReading()) *value = element ? static_cast<uint32_t>(element->Id()) : 0xFFFFFFFFu;
+}
+
+void KTEngine::SerializeLocation(QFFile& file, uint32_t* value)
+{
+    KTEngine* world = Current();
+    if (!world || !value) return;
+    std::vector<std::unique_ptr<KTMapPointRef>>& list = world->m_locations;
+    if (!file.IsReading()) {
+        KTMapPointRef* location = *value < list.size() ? list[*value].get() : nullptr;
+        uint8_t present = location ? 1 : 0;
+        if (file.ReadWriteValue(present) < 0 || !location) return;
+        uint8_t reserved = 0;
+        float x = location->x, y = location->y;
+        uint16_t layer = location->layer;
+        uint8_t flag = location->active;
+        KTSector* sector = location->sector;
+        if (file.ReadWriteValue(reserved) < 0 || file.ReadWriteValue(x) < 0 || file.ReadWriteValue(y) < 0 ||
+            file.ReadWriteValue(layer) < 0 || file.ReadWriteValue(flag) < 0)
+            return;
+        world->m_grid.SerializeSectorRef(file, sector);
+        return;
+    }
+    uint8_t present = 0;
+    if (file.ReadWriteValue(present) < 0) return;
+    std::unique_ptr<KTMapPointRef> location;
+    if (present) {
+        uint8_t reserved = 0, flag = 0;
+        float x = 0, y = 0;
+        uint16_t layer = 0;
+        KTSector* sector = nullptr;
+        // A cut record gives no location rather than a half-read one.
+        if (file.ReadWriteValue(reserved) < 0 || file.ReadWriteValue(x) < 0 || file.ReadWriteValue(y) < 0 ||
+            file.ReadWriteValue(layer) < 0 || file.ReadWriteValue(flag) < 0 ||
+            !world->m_grid.SerializeSectorRef(file, sector)) {
+            ReportError(false, "KTengine", __LINE__, "VERBOTEN : A script location ends inside its record !");
+        } else {
+            location = std::make_unique<KTMapPointRef>();
+            location->x = x;
+            location->y = y;
+            location->layer = layer;
+            location->active = flag;
+            location->sector = sector;
+        }
+    }
+    *value = static_cast<uint32_t>(list.size());
+    list.push_back(std::move(location));
 }
 
 bool KTEngine::SerializeScriptElement(QFFile& file, KTWorldElement*& element)

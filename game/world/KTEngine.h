@@ -15,6 +15,7 @@
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelWorld.h"
+#include "game/level/KTMapPointRef.h"
 #include "game/level/KTMissionView.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/world/KTWorldCompanions.h"
@@ -139,6 +140,11 @@ public:
     bool SerializeScriptElement(QFFile& file, KTWorldElement*& element);
     // The same for the script machine's values of those types, which hold the element's id.
     static void SerializeScriptValue(QFFile& file, uint32_t* value);
+    // Script native serialiser of "Location". A script's location value is its index in the
+    // world's location list (an empty entry for none; 0xFFFFFFFF names none too). Reading appends
+    // a new entry for every value read, an absent one included.
+    static void SerializeLocation(QFFile& file, uint32_t* value);
+    std::vector<std::unique_ptr<KTMapPointRef>>& Locations() { return m_locations; }
 
     KTFastFindGrid& Grid() { return m_grid; }
     // The level's motion areas, sight records, material zones and gate connections beside the grid.
@@ -199,6 +205,7 @@ private:
     std::vector<int32_t> m_scriptObjects;
     std::vector<int32_t> m_selection;
     std::vector<KTTimedElement*> m_timed;
+    std::vector<std::unique_ptr<KTMapPointRef>> m_locations;
     // Elements that answered false in this step's updates: deleted after the step.
     std::vector<KTWorldElement*> m_removed;
     uint8_t m_endNow = 0, m_endCode = 0, m_won = 0, m_lost = 0;
