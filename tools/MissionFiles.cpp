@@ -108,7 +108,12 @@ MissionSpec DemoMissionSpec()
     first.x = 256, first.y = 256, first.direction = 4;
     second.x = 320, second.y = 320, second.direction = 6;
     mission.points = {first, second};
-    mission.tenants = {{}};
+    // A civilian, as the plain element reads it (no record of its own yet), living in the
+    // building.
+    ChunkFileBuilder civilians;
+    ElementRecordsChunk(civilians, "CIVI", 6, {""});
+    mission.elementSubChunks = {civilians.Str()};
+    mission.tenants = {{0}};
     // The chunks inside the zone builder's mission file, past its outer chunk's header.
     constexpr size_t OuterHeader = 12;
     mission.extraChunks = MissionFile(DemoMission()).substr(OuterHeader);
