@@ -41,10 +41,20 @@ void BeamMeChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points)
     b.End();
 }
 
-void ElementGroupChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points)
+void ElementRecordsChunk(ChunkFileBuilder& b, const char (&tag)[5], uint32_t version,
+                         const std::vector<std::string>& records)
 {
-    b.Begin("ELEM", 2).U16(1);
+    b.Begin(tag, version).U16(static_cast<uint16_t>(records.size()));
+    for (const std::string& record : records) b.Bytes(record);
+    b.End();
+}
+
+void ElementGroupChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points,
+                       const std::vector<std::string>& subChunks)
+{
+    b.Begin("ELEM", 2).U16(static_cast<uint16_t>(1 + subChunks.size()));
     BeamMeChunk(b, points);
+    for (const std::string& chunk : subChunks) b.Bytes(chunk);
     b.End();
 }
 
@@ -65,8 +75,9 @@ std::string MissionFile(const MissionSpec& spec)
     b.Begin("LWMI", 1);
     HeadChunk(b, spec.levelId, spec.mapName);
     b.Bytes(spec.extraChunks);
-    ElementGroupChunk(b, spec.points);
+    ElementGroupChunk(b, spec.points, spec.elementSubChunks);
     if (!spec.tenants.empty()) TenantsChunk(b, spec.tenants);
+    b.Bytes(spec.trailingChunks);
     b.End();
     return b.Str();
 }
@@ -88,6 +99,27 @@ bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& 
     return write(name + ".map", width, height) && write(name + ".min", mw, mh) && write(name + "_PO.min", mw, mh);
 }
 
+MissionSpec DemoMissionSpec()
+{
+    MissionSpec mission;
+    mission.levelId = kDemoLevelId;
+    mission.mapName = "demo";
+    BeamMeSpec first, second;
+    first.x = 256, first.y = 256, first.direction = 4;
+    second.x = 320, second.y = 320, second.direction = 6;
+    mission.points = {first, second};
+    // A civilian, as the plain element reads it (no record of its own yet), living in the
+    // building.
+    ChunkFileBuilder civilians;
+    ElementRecordsChunk(civilians, "CIVI", 6, {""});
+    mission.elementSubChunks = {civilians.Str()};
+    mission.tenants = {{0}};
+    // The chunks inside the zone builder's mission file, past its outer chunk's header.
+    constexpr size_t OuterHeader = 12;
+    mission.extraChunks = MissionFile(DemoMission()).substr(OuterHeader);
+    return mission;
+}
+
 bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error)
 {
     const std::filesystem::path folder = root / "Data" / "Levels";
@@ -96,17 +128,7 @@ bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error
     MiscChunk(proto, kDemoLevelId, 0);
     proto.Bytes(FullProtoLevelFile(DemoLevel(), DemoLevelZones()));
     proto.End();
-    MissionSpec mission;
-    mission.levelId = kDemoLevelId;
-    mission.mapName = "demo";
-    BeamMeSpec first, second;
-    first.x = 256, first.y = 256, first.direction = 4;
-    second.x = 320, second.y = 320, second.direction = 6;
-    mission.points = {first, second};
-    mission.tenants = {{}};
-    // The chunks inside the zone builder's mission file, past its outer chunk's header.
-    constexpr size_t OuterHeader = 12;
-    mission.extraChunks = MissionFile(DemoMission()).substr(OuterHeader);
+    const MissionSpec mission = DemoMissionSpec();
     for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"demo.lwp", proto.Str()},
                                       std::pair<std::string, std::string>{"demo.lwm", MissionFile(mission)}}) {
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);

@@ -27,8 +27,13 @@ struct BeamMeSpec {
 void HeadChunk(ChunkFileBuilder& b, uint32_t levelId, const std::string& mapName);
 void MiscChunk(ChunkFileBuilder& b, uint32_t levelId, uint32_t defaultMaterial);
 void BeamMeChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points);
-// "ELEM" holding only "GOOD".
-void ElementGroupChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points);
+// An element chunk ("PRIS", "TGET", "CIVI", "EVIL", "CART", "BONU", "ANIM"): the count, then
+// each record as its element class writes it.
+void ElementRecordsChunk(ChunkFileBuilder& b, const char (&tag)[5], uint32_t version,
+                         const std::vector<std::string>& records);
+// "ELEM" holding "GOOD" and then the other sub-chunks (already framed).
+void ElementGroupChunk(ChunkFileBuilder& b, const std::vector<BeamMeSpec>& points,
+                       const std::vector<std::string>& subChunks = {});
 // Per building, the tenants' saved element indexes.
 void TenantsChunk(ChunkFileBuilder& b, const std::vector<std::vector<uint16_t>>& buildings);
 
@@ -36,11 +41,15 @@ struct MissionSpec {
     uint32_t levelId = 1;
     std::string mapName = "demo";
     std::vector<BeamMeSpec> points;
+    // Framed sub-chunks of "ELEM" after "GOOD".
+    std::vector<std::string> elementSubChunks;
     std::vector<std::vector<uint16_t>> tenants;  // no "GUYS" when empty
     // Chunks placed after "HEAD", before the element group (already framed).
     std::string extraChunks;
+    // Chunks placed after the element group and the tenants (already framed).
+    std::string trailingChunks;
 };
-// "LWMI" with "HEAD", the extra chunks, "ELEM" and "GUYS".
+// "LWMI" with "HEAD", the extra chunks, "ELEM", "GUYS" and the trailing chunks.
 std::string MissionFile(const MissionSpec& spec);
 
 // The pictures of a level of that size: name.map, name.min and name_PO.min (half size).
@@ -52,6 +61,7 @@ bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& 
 // ("HEAD", the demo mission's script, door, way and AI chunks, two arrival points in room A,
 // the building's empty tenant list), and the 1024 x 768 pictures.
 constexpr uint32_t kDemoLevelId = 1;
+MissionSpec DemoMissionSpec();
 bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error);
 
 }  // namespace fixtures

@@ -111,6 +111,7 @@ enum class ElementCommand : int32_t {
     Dropped = 22,       // never delivered
     Stance = 38,        // value 0 crouching, 1 standing
     DeveloperKey = 39,  // key slot 24
+    CallReinforcements = 41,  // a player character's reinforcement countdown ran out
     RefreshPortrait = 42,
     NotifyInventories = 46,  // the second pointer goes to the selected portraits' strips
     // A notifying building sends these when a player character enters and leaves it.

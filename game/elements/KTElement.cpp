@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
@@ -9,6 +10,11 @@
 #include "game/app/KTArchive.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/world/KTBeamMePoint.h"
+#include "game/level/KTFastFindGrid.h"
+#include "game/level/KTGridList.h"
+#include "game/level/KTLightZone.h"
+#include "game/world/KTEngine.h"
+#include "game/world/KTLevelLoad.h"
 
 namespace {
 // The archive version from which the seen-once byte is saved.
@@ -144,6 +150,54 @@ void KTElement::PrepareForMission(const KTBeamMePoint& point)
     m_placement.targetDirection = m_placement.direction;
     m_placement.SetMapPosition(KTMapPosition(point.position.x, point.position.y, point.layer, point.sector));
     beamMeId = point.index;
+}
+
+void KTElement::SetArea(uint16_t floor, KTSector* area)
+{
+    m_placement.layer = floor;
+    m_placement.sector = area;
+}
+
+void KTElement::SetMapPoint(const QFGeoPoint2D& point)
+{
+    m_placement.SetMapPosition(KTMapPosition(point.x, point.y, m_placement.layer, m_placement.sector));
+}
+
+void KTElement::AfterLevelLoad(uint8_t displaySwitch)
+{
+    m_placement.Update();
+    SetGraphicSwitch(displaySwitch);
+    const auto category = KTElementKind::CategoryOf(m_kind);
+    if (category == KTElementKind::Category::Human || category == KTElementKind::Category::Object) UpdateLightZones();
+}
+
+void KTElement::UpdateLightZones()
+{
+    m_lightZones.Clear();
+    if (KTFastFindGrid* grid = KTFastFindGrid::GetInstance()) {
+        KTGridList<KTSector> zones;
+        grid->CollectSectorsAt(zones, static_cast<int16_t>(m_placement.layer), m_placement.mapPosition,
+                               KTLightZone::Kind);
+        for (uint32_t i = 0; i < zones.Count(); ++i) m_lightZones.Add(static_cast<KTLightZone*>(zones[i]));
+    }
+    UpdateLightLevel();
+}
+
+void KTElement::UpdateLightLevel()
+{
+    if (m_lightZones.Count() == 0) {
+        lightLevel = KTAmbientLight();
+        return;
+    }
+    lightLevel = std::numeric_limits<float>::lowest();
+    for (uint32_t i = 0; i < m_lightZones.Count(); ++i)
+        lightLevel = std::max(lightLevel, m_lightZones.At(i)->LightAt(m_placement.mapPosition));
+}
+
+bool KTElement::LoadFromLevel(QFFile& /*file*/, KTEngine& world)
+{
+    if (KTElementKind::CategoryOf(m_kind) == KTElementKind::Category::Object) world.AddElement(this, true, true, -1);
+    return true;
 }
 
 bool KTElement::SeparationBox(QFGeoBoundingBox2D& box)

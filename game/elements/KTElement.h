@@ -9,7 +9,7 @@
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFVector3.h"
-#include "game/level/KTLevelElement.h"
+#include "game/level/KTLevelActor.h"
 #include "game/level/KTPlacementElement.h"
 #include "game/level/KTPositionInterface.h"
 #include "game/world/KTWorldElement.h"
@@ -24,7 +24,7 @@ constexpr uint16_t Dead = 8;
 constexpr uint16_t CarriedDead = 10;
 }  // namespace KTPosture
 
-class KTElement : public KTWorldElement, public KTLevelElement, public KTPlacementElement {
+class KTElement : public KTWorldElement, public KTLevelActor, public KTPlacementElement {
 public:
     // Distance in map units between two dots of a projected throw line.
     static constexpr float ProjectDotSpacing = 7.0f;
@@ -42,6 +42,21 @@ public:
     // Until player characters have their class: a box at the point.
     void PrepareForMission(const KTBeamMePoint& point) override;
     uint32_t beamMeId = 0xFFFFFFFF;
+    // Until the classes read their records, an element reads none; an object joins the world
+    // here, as every object does while it reads.
+    bool LoadFromLevel(QFFile& file, KTEngine& world) override;
+    void SetFromProtoLevel(bool fromProtoLevel) override { this->fromProtoLevel = fromProtoLevel; }
+    void SetActivated(bool activated) override { this->activated = activated; }
+    bool fromProtoLevel = false;
+    bool activated = true;
+    bool IsActivated() const override { return activated; }
+    void AfterLevelLoad(uint8_t displaySwitch) override;
+    void SetGraphicSwitch(uint8_t displaySwitch) { softBlit = displaySwitch; }
+    // The light zones holding the element's map point on its layer, then the light level: the
+    // brightest zone's light there, the level's ambient light outside every zone.
+    void UpdateLightZones();
+    void UpdateLightLevel();
+    uint8_t softBlit = 0;
     KTElement* AsElement() override { return this; }
     KTPlacementElement* AsPlacement() override { return this; }
 
@@ -89,7 +104,26 @@ public:
     void ChangeProjectionArea(KTSightObstacle* area) override { m_placement.ChangeProjectionArea(area); }
     void UpdatePlacement() override { m_placement.Update(); }
 
-    // Anticollision's view.
+    // The gates', buildings' and zones' view. A plain element holds nothing, carries nothing and
+    // is down only when dead.
+    KTLevelActor* AsLevelActor() override { return KTElementKind::IsHuman(m_kind) ? this : nullptr; }
+    bool HoldsObject(const KTObjectProfile*) const override { return false; }
+    bool IsShown() const override { return m_shown != 0; }
+    void SetShown(bool shown) override
+    {
+        m_shown = shown ? 1 : 0;
+        SetDisplayed(shown, false);
+    }
+    bool IsDead() const override { return m_posture == KTPosture::Dead || m_posture == KTPosture::CarriedDead; }
+    bool IsUnconscious() const override { return false; }
+    KTLevelActor* CarriedElement() const override { return nullptr; }
+    bool IsCarried() const override { return false; }
+    void SetArea(uint16_t floor, KTSector* area) override;
+    void SetMapPoint(const QFGeoPoint2D& point) override;
+    QFVector<KTLightZone*>& LightZones() override { return m_lightZones; }
+    void SetGroundMaterial(int32_t material) override { m_placement.material = material; }
+
+    // Anticollision's and the level's view.
     int32_t ElementId() const override { return m_id; }
     uint8_t AnticollisionByte() const override { return m_placement.anticollisionEnabled; }
     KTPositionInterface& Placement() override { return m_placement; }
@@ -104,4 +138,5 @@ protected:
     uint8_t m_shown;
     uint16_t m_seen = 0;
     uint16_t m_heard = 0;
+    QFVector<KTLightZone*> m_lightZones;
 };

@@ -10,6 +10,7 @@
 #include "QFLibNG/VMCore.h"
 #include "game/app/KTMessage.h"
 #include "game/app/KTMessageCode.h"
+#include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/level/KTLevelCounters.h"
 #include "game/level/KTLevelMobile.h"
@@ -80,6 +81,7 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     voicePause = 0;
     KTMessenger::GetInstance()->AddListener(this);
     VMCore::RegisterTypeSerializer("Actor", &KTEngine::SerializeScriptValue);
+    VMCore::RegisterTypeSerializer("Location", &KTEngine::SerializeLocation);
     VMCore::RegisterTypeSerializer("Scroll", &KTEngine::SerializeScriptValue);
     KTLevelWorld::SetCurrent(this);
     KTPlacementWorld::SetCurrent(this);
@@ -278,6 +280,14 @@ EndCode KTEngine::Update()
 
     SortElementsByDepth();
 
+    // By id, since the reinforcements a message calls may change the list.
+    for (const int32_t id : std::vector<int32_t>(m_pcs)) {
+        KTWorldElement* pc = FindById(id);
+        if (!pc || !pc->TickReinforcementCountdown()) continue;
+        KTMessageData call(ElementCommand::CallReinforcements, pc->AsElement());
+        KTMessenger::GetInstance()->Dispatch(call);
+    }
+
     if (m_ticks % RemoveFinishedEvery == 0 && m_companions.sequences) m_companions.sequences->RemoveFinished();
 
     if (m_ticks % SeparationEvery == 0) SeparateOverlappingActors();
@@ -297,6 +307,15 @@ EndCode KTEngine::Update()
 
     if (m_companions.sequences) m_companions.sequences->RunQueuedElements(QueuedElementsPerStep);
     if (m_companions.titbits) m_companions.titbits->Update();
+
+    // From the last, on a copy: the deselection changes the selection.
+    const std::vector<int32_t> selection = m_selection;
+    for (size_t i = selection.size(); i-- > 0;) {
+        KTWorldElement* element = FindById(selection[i]);
+        if (!element || !element->OutOfAction()) continue;
+        KTMessageData deselect(ElementCommand::Deselect, element->AsElement());
+        KTMessenger::GetInstance()->Dispatch(deselect);
+    }
 
     for (size_t i = 0; i < m_timed.size();) {
         KTTimedElement* timed = m_timed[i];
@@ -352,6 +371,52 @@ void KTEngine::SerializeScriptValue(QFFile& file, uint32_t* value)
     if (file.IsReading()) *value = element ? static_cast<uint32_t>(element->Id()) : 0xFFFFFFFFu;
 }
 
+void KTEngine::SerializeLocation(QFFile& file, uint32_t* value)
+{
+    KTEngine* world = Current();
+    if (!world || !value) return;
+    std::vector<std::unique_ptr<KTMapPointRef>>& list = world->m_locations;
+    if (!file.IsReading()) {
+        KTMapPointRef* location = *value < list.size() ? list[*value].get() : nullptr;
+        uint8_t present = location ? 1 : 0;
+        if (file.ReadWriteValue(present) < 0 || !location) return;
+        uint8_t reserved = 0;
+        float x = location->x, y = location->y;
+        uint16_t layer = location->layer;
+        uint8_t flag = location->active;
+        KTSector* sector = location->sector;
+        if (file.ReadWriteValue(reserved) < 0 || file.ReadWriteValue(x) < 0 || file.ReadWriteValue(y) < 0 ||
+            file.ReadWriteValue(layer) < 0 || file.ReadWriteValue(flag) < 0)
+            return;
+        world->m_grid.SerializeSectorRef(file, sector);
+        return;
+    }
+    uint8_t present = 0;
+    if (file.ReadWriteValue(present) < 0) return;
+    std::unique_ptr<KTMapPointRef> location;
+    if (present) {
+        uint8_t reserved = 0, flag = 0;
+        float x = 0, y = 0;
+        uint16_t layer = 0;
+        KTSector* sector = nullptr;
+        // A cut record gives no location rather than a half-read one.
+        if (file.ReadWriteValue(reserved) < 0 || file.ReadWriteValue(x) < 0 || file.ReadWriteValue(y) < 0 ||
+            file.ReadWriteValue(layer) < 0 || file.ReadWriteValue(flag) < 0 ||
+            !world->m_grid.SerializeSectorRef(file, sector)) {
+            ReportError(false, "KTengine", __LINE__, "VERBOTEN : A script location ends inside its record !");
+        } else {
+            location = std::make_unique<KTMapPointRef>();
+            location->x = x;
+            location->y = y;
+            location->layer = layer;
+            location->active = flag;
+            location->sector = sector;
+        }
+    }
+    *value = static_cast<uint32_t>(list.size());
+    list.push_back(std::move(location));
+}
+
 bool KTEngine::SerializeScriptElement(QFFile& file, KTWorldElement*& element)
 {
     int32_t id = -1;
@@ -381,6 +446,17 @@ bool KTEngine::FirstPlayerFootprint(QFGeoBoundingBox2D& footprint) const
 KTPlacementElement* KTEngine::ElementAt(uint32_t index) const
 {
     return index < m_elements.size() ? m_elements[index]->AsPlacement() : nullptr;
+}
+
+KTLevelActor* KTEngine::FindActor(int32_t id) const
+{
+    KTWorldElement* element = FindById(id);
+    return element ? element->AsLevelActor() : nullptr;
+}
+
+KTLevelActor* KTEngine::Actor(uint32_t index) const
+{
+    return index < m_actors.size() ? FindActor(m_actors[index]) : nullptr;
 }
 
 KTPlacementElement* KTEngine::FindElement(int32_t id) const

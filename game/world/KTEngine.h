@@ -17,6 +17,7 @@
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelWorld.h"
+#include "game/level/KTMapPointRef.h"
 #include "game/level/KTMissionView.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/world/KTWorldCompanions.h"
@@ -104,6 +105,12 @@ public:
 
     bool HandleEvent(KTMessage& message) override;
 
+    // Starts the loaded mission: elements linked to their sectors, the script's "Initialize",
+    // a refresh of the interface, the AI's first placing and the sound listener.
+    void StartMission(bool scriptsOn);
+    const KTWorldCompanions& Companions() const { return m_companions; }
+    uint32_t civilianVictims = 0;
+
     // Level geometry's view of the world.
     uint32_t MobileCount() const override { return static_cast<uint32_t>(m_mobiles.size()); }
     KTLevelMobile* Mobile(uint32_t index) const override;
@@ -113,6 +120,9 @@ public:
     KTPlacementElement* ElementAt(uint32_t index) const override;
     KTPlacementElement* FindElement(int32_t id) const override;
     int32_t MobileElementId(const KTLevelMobile& mobile) const override;
+    KTLevelActor* FindActor(int32_t id) const override;
+    uint32_t ActorCount() const override { return static_cast<uint32_t>(m_actors.size()); }
+    KTLevelActor* Actor(uint32_t index) const override;
     const QFGeoVectorPolygon2D* CompoundOutline(const KTLevelMobile&) const override { return nullptr; }
     uint32_t FrameCounter() const override { return m_ticks; }
     uint16_t BlitValue() const override { return 0; }
@@ -132,6 +142,11 @@ public:
     bool SerializeScriptElement(QFFile& file, KTWorldElement*& element);
     // The same for the script machine's values of those types, which hold the element's id.
     static void SerializeScriptValue(QFFile& file, uint32_t* value);
+    // Script native serialiser of "Location". A script's location value is its index in the
+    // world's location list (an empty entry for none; 0xFFFFFFFF names none too). Reading appends
+    // a new entry for every value read, an absent one included.
+    static void SerializeLocation(QFFile& file, uint32_t* value);
+    std::vector<std::unique_ptr<KTMapPointRef>>& Locations() { return m_locations; }
 
     KTFastFindGrid& Grid() { return m_grid; }
     // The level's motion areas, sight records, material zones and gate connections beside the grid.
@@ -272,6 +287,7 @@ private:
     std::vector<int32_t> m_scriptObjects;
     std::vector<int32_t> m_selection;
     std::vector<KTTimedElement*> m_timed;
+    std::vector<std::unique_ptr<KTMapPointRef>> m_locations;
     // Elements that answered false in this step's updates: deleted after the step.
     std::vector<KTWorldElement*> m_removed;
     uint8_t m_endNow = 0, m_endCode = 0, m_won = 0, m_lost = 0;

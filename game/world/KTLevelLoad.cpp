@@ -8,6 +8,9 @@
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTChunks.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessenger.h"
 #include "QFLibNG/QFRandom.h"
 #include "game/data/KTProfileManager.h"
 #include "game/level/KTHikingGuide.h"
@@ -15,6 +18,7 @@
 #include "game/level/KTLevelZoneReader.h"
 #include "game/level/KTPatchLevel.h"
 #include "game/level/KTProtoLevel.h"
+#include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
@@ -42,14 +46,17 @@ T Read(QFFile& file, const char* chunk)
     return value;
 }
 
-// The element group's sub-chunks. The readers of mission player characters, targets,
-// civilians and soldiers come with their classes; until then their sub-chunks are skipped.
+// The element group's sub-chunks; any other is skipped whole.
 struct ElementGroupReader {
     uint32_t tag;
-    void (KTLevelLoad::*read)(QFFile& file);
+    std::function<void(KTLevelLoad&, QFFile&)> read;
 };
 const ElementGroupReader kElementGroupReaders[] = {
+    {KTChunkTag("PRIS"), &KTLevelLoad::ReadPCs},
+    {KTChunkTag("TGET"), [](KTLevelLoad& l, QFFile& f) { l.ReadTargets(f, false); }},
     {KTChunkTag("GOOD"), &KTLevelLoad::ReadBeamMePoints},
+    {KTChunkTag("CIVI"), &KTLevelLoad::ReadCivilians},
+    {KTChunkTag("EVIL"), &KTLevelLoad::ReadSoldiers},
 };
 }  // namespace
 
@@ -58,8 +65,9 @@ void KTSetAmbientLight(float light) { g_ambientLight = light; }
 
 const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders()
 {
-    // Still to join: the fixed targets and effects; their chunks are skipped until then.
     static const std::vector<KTLevelChunkReader> readers = {
+        {KTChunkTag("TGET"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadTargets(f, true); }},
+        {KTChunkTag("ANIM"), "Loading elements", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadAnimations(f); }},
         {KTChunkTag("SGHT"), "Loading sight info from file", 1.0f,
          [](KTLevelLoad& l, QFFile& f) { l.Level().LoadSightObstacles(f); }},
         {KTChunkTag("SND "), "Loading sound sources data from file", 1.0f,
@@ -86,8 +94,9 @@ const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders()
 
 const std::vector<KTLevelChunkReader>& MissionChunkReaders()
 {
-    // Still to join: mobiles and bonuses.
     static const std::vector<KTLevelChunkReader> readers = {
+        {KTChunkTag("CART"), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadMobiles(f); }},
+        {KTChunkTag("BONU"), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadBonuses(f); }},
         {KTChunkTag("SCRP"), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Zones().LoadScriptSectors(f); }},
         {KTChunkTag("PWAY"), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.World().Ways().LoadChunk(f); }},
         {KTChunkTag("AI  "), nullptr, 1.0f,
@@ -155,8 +164,48 @@ bool KTLevelLoad::Run()
         ReportError(true, "KTengine", __LINE__,
                     "AUF WIEDERSEHEN : Structural error in KTD, a Level is missing its startup script.");
     PlaceActors();
-    m_world.loadedElementCount = static_cast<uint32_t>(m_world.Elements().size());
+    FinishWorld();
     return true;
+}
+
+void KTLevelLoad::FinishWorld()
+{
+    KTWorldMissionStart* start = m_world.Companions().start;
+    for (KTWorldElement* element : std::vector<KTWorldElement*>(m_world.Elements()))
+        element->AfterLevelLoad(m_settings.elementDisplaySwitch);
+    m_world.loadedElementCount = static_cast<uint32_t>(m_world.Elements().size());
+
+    KTWorldElement* first = nullptr;
+    for (int32_t id : m_world.PlayerCharacters()) {
+        KTWorldElement* pc = m_world.FindById(id);
+        if (pc && pc->IsActivated()) {
+            first = pc;
+            break;
+        }
+    }
+    m_world.civilianVictims = 0;
+    if (start) start->StepColourCycles();
+    if (first) {
+        if (start) start->CenterViewOnElement(first->Id());
+        KTMessageData select(ElementCommand::SelectAlone, first->AsElement());
+        KTMessenger::GetInstance()->Dispatch(select);
+    } else {
+        KTMessageCode band(GameCommand::SetFloorFromView, start ? start->ViewBand() : 0);
+        KTMessenger::GetInstance()->Dispatch(band);
+    }
+    if (!start) return;
+
+    // Every player character, every NPC, every object and every target: the NPCs' first notice.
+    std::vector<int32_t> announced(m_world.PlayerCharacters());
+    announced.insert(announced.end(), m_world.Npcs().begin(), m_world.Npcs().end());
+    for (KTWorldElement* element : m_world.Elements())
+        if (KTElementKind::CategoryOf(element->Kind()) == KTElementKind::Category::Object ||
+            KTElementKind::IsTarget(element->Kind()))
+            announced.push_back(element->Id());
+    for (int32_t id : announced) start->AnnounceToNpcs(id);
+
+    start->ResetMissionAggression();
+    for (int32_t id : std::vector<int32_t>(m_world.PlayerCharacters())) start->RatePCAggression(id);
 }
 
 void KTLevelLoad::ReadHead(QFFile& file)
@@ -251,7 +300,7 @@ void KTLevelLoad::ReadElements(QFFile& file)
         bool read = false;
         for (const ElementGroupReader& reader : kElementGroupReaders)
             if (reader.tag == *tag) {
-                (this->*reader.read)(file);
+                reader.read(*this, file);
                 read = true;
             }
         if (!read) SkipChunk(file);
@@ -318,11 +367,114 @@ void KTLevelLoad::ReadBeamMePoints(QFFile& file)
     m_world.beamMePoints = static_cast<uint32_t>(m_points.size());
 }
 
+struct KTLevelLoad::ElementChunk {
+    const char* tag;
+    uint32_t version;
+    uint32_t kind;
+    KTElementClassCode code;
+    bool shown;
+    // Objects join the world while they read their record.
+    bool addedByElement = false;
+};
+
+std::vector<int32_t> KTLevelLoad::ReadElementChunk(QFFile& file, const ElementChunk& chunk,
+                                                   const std::function<void(KTWorldElement& element)>& after)
+{
+    std::vector<int32_t> made;
+    m_chunk = chunk.tag;
+    const uint32_t tag = uint32_t(uint8_t(chunk.tag[0])) << 24 | uint32_t(uint8_t(chunk.tag[1])) << 16 |
+                         uint32_t(uint8_t(chunk.tag[2])) << 8 | uint32_t(uint8_t(chunk.tag[3]));
+    BeginChunk(file, tag, chunk.version);
+    const uint16_t count = Read<uint16_t>(file, m_chunk);
+    KTElementFactory* factory = KTElementFactory::Get();
+    for (uint16_t i = 0; i < count; ++i) {
+        KTWorldElement* element = factory ? factory->Create(chunk.kind, chunk.code, chunk.shown) : nullptr;
+        if (!element) {
+            ReportError(true, "KTengine", __LINE__,
+                        "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u: no element class of kind %u !", chunk.tag,
+                        static_cast<unsigned>(i), static_cast<unsigned>(chunk.kind));
+            return made;
+        }
+        if (!element->LoadFromLevel(file, m_world)) {
+            // An object that joined the world while reading belongs to the world now.
+            if (m_world.IndexOf(element) < 0) delete element;
+            ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u cannot be read !",
+                        chunk.tag, static_cast<unsigned>(i));
+            return made;
+        }
+        if (after) after(*element);
+        if (!chunk.addedByElement)
+            m_world.AddElement(element, true, true, -1);
+        else if (m_world.IndexOf(element) < 0)
+            // An object that did not join while reading would be lost: it joins here.
+            m_world.AddElement(element, true, true, -1);
+        made.push_back(element->Id());
+    }
+    m_chunk = chunk.tag;
+    EndChunk(file);
+    return made;
+}
+
+void KTLevelLoad::ReadPCs(QFFile& file)
+{
+    // The mission's own player characters wait until the script lets the player command them.
+    for (int32_t id : ReadElementChunk(
+             file, {"PRIS", 1, KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, true}, nullptr)) {
+        KTWorldElement* pc = m_world.FindById(id);
+        if (!pc) continue;
+        pc->SetActivated(false);
+        KTMessageData message(ElementCommand::PortraitOperationOff, pc->AsElement(), 0);
+        KTMessenger::GetInstance()->Dispatch(message);
+    }
+}
+
+void KTLevelLoad::ReadTargets(QFFile& file, bool fromProtoLevel)
+{
+    ReadElementChunk(file, {"TGET", 7, KTElementKind::Target, KTElementClassCode::Target, true},
+                     [fromProtoLevel](KTWorldElement& e) { e.SetFromProtoLevel(fromProtoLevel); });
+}
+
+void KTLevelLoad::ReadCivilians(QFFile& file)
+{
+    ReadElementChunk(file, {"CIVI", 6, KTElementKind::Civilian, KTElementClassCode::Civilian, false}, nullptr);
+}
+
+void KTLevelLoad::ReadSoldiers(QFFile& file)
+{
+    ReadElementChunk(file, {"EVIL", 6, KTElementKind::Soldier, KTElementClassCode::Soldier, false}, nullptr);
+}
+
+void KTLevelLoad::ReadMobiles(QFFile& file)
+{
+    ReadElementChunk(file, {"CART", 2, KTElementKind::Mobile, KTElementClassCode::Mobile, true}, nullptr);
+}
+
+void KTLevelLoad::ReadBonuses(QFFile& file)
+{
+    ReadElementChunk(file, {"BONU", 2, KTElementKind::Object, KTElementClassCode::Object, false, true}, nullptr);
+}
+
+void KTLevelLoad::ReadAnimations(QFFile& file)
+{
+    // An effect's record may name its own code; the fixed effects of a level are plain effects.
+    ReadElementChunk(file, {"ANIM", 2, KTElementKind::Effect, KTElementClassCode::Effect, true},
+                     [](KTWorldElement& e) { e.SetClassCode(KTElementClassCode::Effect); });
+}
+
 void KTLevelLoad::ReadBuildingTenants(QFFile& file)
 {
     m_chunk = "GUYS";
+    // The level's buildings in the grid's table order, which is the order "BUIL" read them in.
+    std::vector<KTSectorBuilding*> levelBuildings;
+    auto& sectors = m_world.Grid().Sectors();
+    for (uint32_t s = 0; s < sectors.Count(); ++s)
+        if (auto* building = dynamic_cast<KTSectorBuilding*>(sectors.At(s))) levelBuildings.push_back(building);
     BeginChunk(file, KTChunkTag("GUYS"), 2);
     const uint16_t buildings = Read<uint16_t>(file, m_chunk);
+    if (buildings > levelBuildings.size())
+        ReportError(true, "KTengine", __LINE__,
+                    "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GUYS\" names %u buildings, the level has %u !",
+                    static_cast<unsigned>(buildings), static_cast<unsigned>(levelBuildings.size()));
     m_world.buildingTenants.assign(buildings, {});
     for (uint16_t b = 0; b < buildings; ++b) {
         const uint16_t tenants = Read<uint16_t>(file, m_chunk);
@@ -334,10 +486,12 @@ void KTLevelLoad::ReadBuildingTenants(QFFile& file)
                             "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GUYS\" building %u tenant %u names element %u of %u !",
                             static_cast<unsigned>(b), static_cast<unsigned>(t), static_cast<unsigned>(index),
                             static_cast<unsigned>(m_world.Elements().size()));
-            if (KTElementKind::IsHuman(element->Kind()))
+            if (KTElementKind::IsHuman(element->Kind())) {
                 m_world.buildingTenants[b].push_back(element->Id());
-            else
+                levelBuildings[b]->AddTenant(element->AsLevelActor());
+            } else {
                 ReportError(false, "KTengine", __LINE__, "VERBOTEN : A building occupant is not a human !");
+            }
         }
         Read<uint8_t>(file, m_chunk);
     }

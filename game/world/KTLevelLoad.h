@@ -13,6 +13,7 @@
 #include "game/world/KTBeamMePoint.h"
 
 class KTEngine;
+class KTWorldElement;
 class KTLevelZoneReader;
 class KTProtoLevel;
 class QFFile;
@@ -42,6 +43,8 @@ struct KTLevelLoadSettings {
     // The campaign's side variant: 1 takes the "_PO" minimap.
     int32_t sideVariant = 0;
     bool scriptsOn = true;
+    // The player's graphic setting handed to every element.
+    uint8_t elementDisplaySwitch = 1;
 };
 
 class KTLevelLoad {
@@ -62,6 +65,15 @@ public:
     void ReadSounds(QFFile& file);
     void ReadElements(QFFile& file);
     void ReadBeamMePoints(QFFile& file);
+    // The element chunks: each record made through the element factory, read by the element
+    // and registered at the end of the element list.
+    void ReadPCs(QFFile& file);
+    void ReadTargets(QFFile& file, bool fromProtoLevel);
+    void ReadCivilians(QFFile& file);
+    void ReadSoldiers(QFFile& file);
+    void ReadMobiles(QFFile& file);
+    void ReadBonuses(QFFile& file);
+    void ReadAnimations(QFFile& file);
     void ReadBuildingTenants(QFFile& file);
     void ReadPatches(QFFile& file);
     void ReadGreyZones(QFFile& file);
@@ -87,6 +99,14 @@ private:
     void Pass(QFFile& file, const char* fileName, bool proto);
     void Advance(float step);
     void PlaceActors();
+    // After the placement checks: every element brought up to date, the view on the first
+    // activated player character, the NPCs' first notice and the aggression rating.
+    void FinishWorld();
+    struct ElementChunk;
+    // Reads the chunk's records; after is given every element once it has read its record. The
+    // ids of the elements made, in file order.
+    std::vector<int32_t> ReadElementChunk(QFFile& file, const ElementChunk& chunk,
+                          const std::function<void(KTWorldElement& element)>& after);
 
     KTEngine& m_world;
     QFSurfaceHost* m_surfaces;

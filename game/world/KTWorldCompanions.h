@@ -44,8 +44,31 @@ public:
     virtual void End() = 0;
 };
 
+// What finishing a loaded level and starting its mission ask of the subsystems beside the
+// world: the view, the colour cycles, the NPCs' notice of the others, the aggression rating,
+// the campaign's mission counters, the mission script, the sprites' frame sounds, the AI and
+// the sound listener. Elements are named by id.
+class KTWorldMissionStart {
+public:
+    virtual ~KTWorldMissionStart() = default;
+    virtual void StepColourCycles() = 0;
+    virtual void CenterViewOnElement(int32_t id) = 0;
+    virtual int32_t ViewBand() = 0;
+    // The initial notice: the NPCs learn of the element.
+    virtual void AnnounceToNpcs(int32_t id) = 0;
+    // The campaign: the mission's aggression score to 0, the second mission counter to 70.
+    virtual void ResetMissionAggression() = 0;
+    virtual void RatePCAggression(int32_t pcId) = 0;
+    // The mission script's "Initialize" handler on the world's script object.
+    virtual void RunScriptInitialize() = 0;
+    virtual void UnregisterFrameSounds(int32_t effectId) = 0;
+    virtual void PlaceNpcsInitially() = 0;
+    virtual void CentreSoundListener() = 0;
+};
+
 struct KTWorldCompanions {
     KTWorldSound* sound = nullptr;
     KTWorldSequences* sequences = nullptr;
     KTWorldTitbits* titbits = nullptr;
+    KTWorldMissionStart* start = nullptr;
 };

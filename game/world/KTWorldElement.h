@@ -10,7 +10,9 @@
 #include "game/world/KTElementKind.h"
 
 class KTBeamMePoint;
+class KTEngine;
 class KTElement;
+class KTLevelActor;
 class KTLevelMobile;
 class KTPlacementElement;
 class QFFile;
@@ -36,6 +38,8 @@ public:
     // obstacle (null for all but mobile elements).
     virtual KTPlacementElement* AsPlacement() { return nullptr; }
     virtual KTLevelMobile* AsLevelMobile() { return nullptr; }
+    // As the gates, buildings and zones see it: null for all but humans.
+    virtual KTLevelActor* AsLevelActor() { return nullptr; }
     // Where a placed element stands: its point, floor and ground area; false for none.
     virtual bool Standing(QFGeoPoint2D& /*point*/, uint16_t& /*floor*/, QFGeoBoundingBox2D& /*area*/) const
     {
@@ -47,6 +51,23 @@ public:
     // Player characters of the group: placed at their arrival point (position, floor, sector,
     // surface, material and facing), which they keep as their beam-me id.
     virtual void PrepareForMission(const KTBeamMePoint& /*point*/) {}
+    // The element's record in a level file, read by the element itself. Objects join the world
+    // while they read (the loader does not add them). False: the record cannot be read.
+    virtual bool LoadFromLevel(QFFile& /*file*/, KTEngine& /*world*/) { return true; }
+    // Targets: whether the target came with the proto-level (fixed) or with the mission.
+    virtual void SetFromProtoLevel(bool /*fromProtoLevel*/) {}
+    // Player characters: whether the player commands them yet.
+    virtual void SetActivated(bool /*activated*/) {}
+    // Once the level is loaded: the placement brought up to date, the player's element display
+    // switch taken, and the light zones of humans and objects found.
+    virtual void AfterLevelLoad(uint8_t /*displaySwitch*/) {}
+    // Player characters: whether the player commands them yet.
+    virtual bool IsActivated() const { return true; }
+    // Player characters: one step of the reinforcement countdown (off at -1); true in the step
+    // it runs out.
+    virtual bool TickReinforcementCountdown() { return false; }
+    // Characters: whether the character record shows no health left or unconsciousness.
+    virtual bool OutOfAction() const { return false; }
     // Player characters: the position in the world's list when it was appended.
     virtual void SetTeamIndex(int32_t /*index*/) {}
     // The parts that a compound element brings into the element list with it (not owned by the

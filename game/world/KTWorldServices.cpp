@@ -66,7 +66,10 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
     if (!m_world->PlayerCharacters().empty()) m_world->CenterViewOnElement(m_world->PlayerCharacters().front());
 }
 
-void KTWorldServices::StartMission() {}
+void KTWorldServices::StartMission()
+{
+    if (m_world) m_world->StartMission(g_launchSettings.scriptsOn);
+}
 
 void KTWorldServices::InitializeScript(const std::string& path)
 {

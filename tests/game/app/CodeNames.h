@@ -164,6 +164,8 @@ inline std::string Name(ElementCommand code)
             return "Stance";
         case ElementCommand::DeveloperKey:
             return "DeveloperKey";
+        case ElementCommand::CallReinforcements:
+            return "CallReinforcements";
         case ElementCommand::RefreshPortrait:
             return "RefreshPortrait";
         case ElementCommand::NotifyInventories:

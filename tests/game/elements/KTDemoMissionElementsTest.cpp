@@ -2,6 +2,9 @@
 
 #include "game/elements/KTElement.h"
 #include "game/elements/KTPlainElementFactory.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessenger.h"
+#include "game/level/KTSectorBuilding.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
@@ -33,9 +36,33 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
         hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
             for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
         };
+        struct Selections : KTMessageListener {
+            Selections() { KTMessenger::GetInstance()->AddListener(this); }
+            ~Selections() override { KTMessenger::GetInstance()->RemoveListener(this); }
+            bool HandleEvent(KTMessage& message) override
+            {
+                if (auto* data = dynamic_cast<KTMessageData*>(&message); data && data->code == ElementCommand::SelectAlone)
+                    selected.push_back(data->element);
+                return false;
+            }
+            std::vector<KTElement*> selected;
+        } selections;
         KTLevelLoad load(world, nullptr, settings, hooks);
         ASSERT_TRUE(load.Run());
         ASSERT_EQ(world.PlayerCharacters().size(), 2u);
+        // The loaded level selects its first player character.
+        auto* first = static_cast<KTElement*>(world.FindById(world.PlayerCharacters()[0]));
+        EXPECT_EQ(selections.selected, std::vector<KTElement*>{first});
+        EXPECT_EQ(first->softBlit, settings.elementDisplaySwitch);
+        // The demo's light zone lies above the first on floor 1: on floor 0 it stands in the
+        // ambient light; brought up there it is lit.
+        EXPECT_EQ(first->LightZones().Count(), 0u);
+        EXPECT_EQ(first->lightLevel, KTAmbientLight());
+        first->SetArea(1, first->Placement().sector);
+        first->UpdateLightZones();
+        EXPECT_EQ(first->LightZones().Count(), 1u);
+        EXPECT_GT(first->lightLevel, KTAmbientLight());
+        first->SetArea(0, first->Placement().sector);
         auto* second = static_cast<KTElement*>(world.FindById(world.PlayerCharacters()[1]));
         EXPECT_EQ(second->Placement().mapPosition.x, 320.0f);
         EXPECT_EQ(second->Placement().direction, 6);
@@ -66,6 +93,59 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
         KTLevelLoad load(world, nullptr, settings, hooks);
         ASSERT_TRUE(load.Run());
         EXPECT_EQ(world.PlayerCharacters().size(), 1u);
+    }
+    KTElementFactory::Set(nullptr);
+}
+
+// A civilian made by the plain factory (a record of nothing until its class lands) is a tenant
+// of the demo building: the building keeps its id and takes it inside; a target is refused.
+TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
+{
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    testsupport::CollectWarnings warnings;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    fixtures::MissionSpec mission = fixtures::DemoMissionSpec();
+    fixtures::ChunkFileBuilder civilians, effects;
+    fixtures::ElementRecordsChunk(civilians, "CIVI", 6, {""});
+    fixtures::ElementRecordsChunk(effects, "TGET", 7, {""});
+    mission.elementSubChunks = {civilians.Str(), effects.Str()};
+    mission.tenants = {{0, 1}};
+    // A bonus joins the world by itself while it reads.
+    fixtures::ChunkFileBuilder bonuses;
+    fixtures::ElementRecordsChunk(bonuses, "BONU", 2, {""});
+    mission.trailingChunks = bonuses.Str();
+    testsupport::WriteFile(dir.Path() / "Data" / "Levels" / "demo.lwm", fixtures::MissionFile(mission));
+    KTPlainElementFactory factory;
+    KTElementFactory::Set(&factory);
+    {
+        KTEngine world(nullptr, 800, 600);
+        KTLevelLoadSettings settings;
+        settings.folder = (dir.Path() / "Data" / "Levels").string();
+        settings.protoLevelName = settings.missionFileName = "demo";
+        settings.scriptsOn = false;
+        KTLevelLoad load(world, nullptr, settings, {});
+        ASSERT_TRUE(load.Run());
+        KTSectorBuilding* building = nullptr;
+        for (uint32_t s = 0; s < world.Grid().Sectors().Count() && !building; ++s)
+            building = dynamic_cast<KTSectorBuilding*>(world.Grid().Sectors().At(s));
+        ASSERT_NE(building, nullptr);
+        ASSERT_EQ(building->tenants.Count(), 1u);
+        EXPECT_EQ(building->tenants.At(0), 0);
+        auto* civilian = static_cast<KTElement*>(world.FindById(0));
+        EXPECT_EQ(civilian->Placement().sector, building);
+        EXPECT_EQ(world.FindActor(0), civilian->AsLevelActor());
+        EXPECT_EQ(world.FindActor(1), nullptr);
+        EXPECT_TRUE(warnings.Saw("VERBOTEN : A building occupant is not a human !"));
+        // Civilian, target and the bonus once; no member of the group is assigned.
+        ASSERT_EQ(world.Elements().size(), 3u);
+        EXPECT_EQ(world.FindById(2)->Kind(), KTElementKind::Object);
+        int32_t count = 0;
+        EXPECT_EQ(building->CountLivingNPCs(count), 1);
+        EXPECT_EQ(count, 1);
+        civilian->SetPosture(KTPosture::Dead);
+        EXPECT_EQ(building->CountLivingNPCs(count), 2);
     }
     KTElementFactory::Set(nullptr);
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "QFLibNG/QFRandom.h"
 #include "WorldFixture.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessenger.h"
+#include "game/app/KTMessengerWorld.h"
 
 using namespace worldtest;
 
@@ -173,6 +177,79 @@ TEST(KTEngineStep, SeparationGivesOneCommandPerOverlappingPair)
     EXPECT_TRUE(sequences.damages.empty());
     world.Update();
     EXPECT_EQ(sequences.damages.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+class CountdownPC : public TestElement {
+public:
+    CountdownPC(int32_t countdown, bool outOfAction)
+        : TestElement(KTElementKind::PlayerCharacter), countdown(countdown), out(outOfAction)
+    {
+    }
+    bool TickReinforcementCountdown() override
+    {
+        if (countdown < 0) return false;
+        if (countdown-- == 0) return true;
+        return false;
+    }
+    bool OutOfAction() const override { return out; }
+    int32_t countdown;
+    bool out;
+};
+
+// Answers that a selection exists, so that the bus lets deselections through.
+class SelectingWorld : public KTMessengerWorld {
+public:
+    SelectingWorld() { KTMessengerWorld::Set(this); }
+    ~SelectingWorld() override { KTMessengerWorld::Set(nullptr); }
+    uint32_t GetPCCount() override { return 0; }
+    KTElement* GetPC(uint32_t) override { return nullptr; }
+    bool IsPCReady(KTElement*) override { return false; }
+    bool IsSelected(KTElement*) override { return true; }
+    uint32_t GetSelectionCount() override { return 1; }
+};
+
+class ElementCommands : public KTMessageListener {
+public:
+    ElementCommands() { KTMessenger::GetInstance()->AddListener(this); }
+    ~ElementCommands() override { KTMessenger::GetInstance()->RemoveListener(this); }
+    bool HandleEvent(KTMessage& message) override
+    {
+        if (auto* data = dynamic_cast<KTMessageData*>(&message)) codes.push_back(data->code);
+        return false;
+    }
+    std::vector<ElementCommand> codes;
+};
+
+// The reinforcement countdown of each player character calls the reinforcements once, in the
+// step it runs out; characters out of action leave the selection, the last first.
+TEST(KTEngineStep, ReinforcementCountdownsAndOutOfActionSelection)
+{
+    SelectingWorld selecting;
+    ElementCommands commands;
+    KTEngine world(nullptr, 800, 600);
+    auto* soon = new CountdownPC(0, false);
+    auto* later = new CountdownPC(2, true);
+    auto* off = new CountdownPC(-1, true);
+    auto* fine = new CountdownPC(-1, false);
+    for (KTWorldElement* pc : {static_cast<KTWorldElement*>(soon), static_cast<KTWorldElement*>(later),
+                               static_cast<KTWorldElement*>(off), static_cast<KTWorldElement*>(fine)})
+        world.AddElement(pc, true, true, -1);
+    world.Selection() = {later->Id(), fine->Id(), off->Id()};
+    std::vector<size_t> calls;
+    for (int step = 0; step < 4; ++step) {
+        commands.codes.clear();
+        world.Update();
+        calls.push_back(static_cast<size_t>(
+            std::count(commands.codes.begin(), commands.codes.end(), ElementCommand::CallReinforcements)));
+        EXPECT_EQ(std::count(commands.codes.begin(), commands.codes.end(), ElementCommand::Deselect), 2) << step;
+    }
+    EXPECT_EQ(calls, (std::vector<size_t>{1, 0, 1, 0}));
+    EXPECT_EQ(soon->countdown, -1);
+    EXPECT_EQ(later->countdown, -1);
 }
 
 }  // namespace

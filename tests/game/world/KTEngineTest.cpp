@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 #include "WorldFixture.h"
 #include "game/app/KTMessenger.h"
+#include "game/level/KTSector.h"
 
 using namespace worldtest;
 
@@ -121,6 +122,68 @@ TEST(KTEngineObject, ScriptValuesOfElementsHoldIdsAndLoseElementsThatAreGone)
     for (uint32_t& v : values) KTEngine::SerializeScriptValue(file, &v);
     EXPECT_EQ(values[0], static_cast<uint32_t>(a->Id()));
     EXPECT_EQ(values[1], 0xFFFFFFFFu);
+}
+
+// A location is saved whole with its sector by id; an absent one, a value past the list and a
+// cut record come back as empty entries, and every value read takes a new entry.
+TEST(KTEngineObject, ScriptLocationsRoundTripThroughTheLocationList)
+{
+    testsupport::ScratchDir dir;
+    testsupport::CollectWarnings warnings;
+    KTEngine world(nullptr, 800, 600);
+    auto* sector = new KTSector;
+    world.Grid().Sectors().Add(sector);
+    auto location = std::make_unique<KTMapPointRef>();
+    location->x = 12.5f;
+    location->y = -3.0f;
+    location->layer = 2;
+    location->active = 0;
+    location->sector = sector;
+    world.Locations().push_back(std::move(location));
+    world.Locations().push_back(nullptr);
+    {
+        QFFile file;
+        ASSERT_EQ(file.Open(dir / "locations", QFFile::ModeWrite), 0);
+        uint32_t values[3] = {0, 1, 9};
+        for (uint32_t& v : values) KTEngine::SerializeLocation(file, &v);
+    }
+    const std::string bytes = testsupport::ReadFile(dir / "locations");
+    ASSERT_EQ(bytes.size(), 1u + 1 + 4 + 4 + 2 + 1 + 4 + 1 + 1);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[13], 0);  // the flag
+    EXPECT_EQ(bytes[bytes.size() - 2], 0);
+    EXPECT_EQ(bytes.back(), 0);
+
+    world.Locations().clear();
+    {
+        QFFile file;
+        ASSERT_EQ(file.Open(dir / "locations", QFFile::ModeRead), 0);
+        uint32_t values[3] = {7, 7, 7};
+        for (uint32_t& v : values) KTEngine::SerializeLocation(file, &v);
+        EXPECT_EQ(values[0], 0u);
+        EXPECT_EQ(values[1], 1u);
+        EXPECT_EQ(values[2], 2u);
+    }
+    ASSERT_EQ(world.Locations().size(), 3u);
+    ASSERT_NE(world.Locations()[0], nullptr);
+    const KTMapPointRef& read = *world.Locations()[0];
+    EXPECT_EQ(read.x, 12.5f);
+    EXPECT_EQ(read.y, -3.0f);
+    EXPECT_EQ(read.layer, 2);
+    EXPECT_EQ(read.active, 0);
+    EXPECT_EQ(read.sector, sector);
+    EXPECT_EQ(world.Locations()[1], nullptr);
+    EXPECT_EQ(world.Locations()[2], nullptr);
+
+    // Cut inside the record.
+    testsupport::WriteFile(dir / "cut", bytes.substr(0, 8));
+    QFFile file;
+    ASSERT_EQ(file.Open(dir / "cut", QFFile::ModeRead), 0);
+    uint32_t value = 7;
+    KTEngine::SerializeLocation(file, &value);
+    EXPECT_EQ(value, 3u);
+    EXPECT_EQ(world.Locations()[3], nullptr);
+    EXPECT_TRUE(warnings.Saw("A script location ends inside its record"));
 }
 
 }  // namespace

@@ -184,12 +184,12 @@ TEST_F(KTLevelLoadTest, StructuralFaultsStopWithTheirTexts)
              testsupport::WriteFile(t.dir.Path() / "demo.lwm", fixtures::MissionFile(t.mission));
          },
          "Chunk \"GOOD\" record %u names projection area %u of %u !"},
-        {"bad tenant index",
+        {"more tenant lists than buildings",
          [](KTLevelLoadTest& t) {
              t.mission.tenants = {{0}};
              testsupport::WriteFile(t.dir.Path() / "demo.lwm", fixtures::MissionFile(t.mission));
          },
-         "Chunk \"GUYS\" building %u tenant %u names element %u of %u !"},
+         "Chunk \"GUYS\" names %u buildings, the level has %u !"},
         {"no map picture", [](KTLevelLoadTest& t) { std::filesystem::remove(t.dir.Path() / "demo.map"); },
          "Unable to load map picture \"%s\" !"},
         {"no proto-level", [](KTLevelLoadTest& t) { std::filesystem::remove(t.dir.Path() / "demo.lwp"); },

@@ -4,6 +4,7 @@
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTMessengerWorld.h"
 #include "game/level/KTPlacementWorld.h"
+#include "game/world/KTElementFactory.h"
 #include "game/world/KTWorldServices.h"
 
 using namespace worldtest;
@@ -75,17 +76,23 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     profile.protoLevelName = "demo";
     profile.missionFileName = "demo";
     KTMission mission(&profile);
+    struct Factory : KTElementFactory {
+        KTWorldElement* Create(uint32_t kind, KTElementClassCode, bool) override { return new TestElement(kind); }
+    } factory;
+    KTElementFactory::Set(&factory);
     {
         KTWorldServices services;
         services.InitializeScript(g_launchSettings.levelsFolder + "\\demo.scb");
         services.CreateWorld();
         services.LoadLevel(&mission);
         EXPECT_EQ(services.World()->beamMePoints, 2u);
-        // Without a campaign nobody arrives: two empty script-object entries.
-        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{-1, -1}));
+        // The demo's civilian, then, without a campaign nobody arrives: two empty entries.
+        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, -1, -1}));
+        services.StartMission();
         for (int i = 0; i < 10; ++i) services.UpdateWorld();
         services.ShutdownScript();
     }
+    KTElementFactory::Set(nullptr);
     g_launchSettings = saved;
 }
 

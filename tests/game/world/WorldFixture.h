@@ -70,6 +70,22 @@ public:
     std::vector<uint32_t> runs;
 };
 
+// The subsystems a mission start calls, as a log of calls.
+class RecordingMissionStart : public KTWorldMissionStart {
+public:
+    void StepColourCycles() override { calls.push_back("cycles"); }
+    void CenterViewOnElement(int32_t id) override { calls.push_back("centre " + std::to_string(id)); }
+    int32_t ViewBand() override { return 3; }
+    void AnnounceToNpcs(int32_t id) override { calls.push_back("announce " + std::to_string(id)); }
+    void ResetMissionAggression() override { calls.push_back("aggression 0"); }
+    void RatePCAggression(int32_t id) override { calls.push_back("rate " + std::to_string(id)); }
+    void RunScriptInitialize() override { calls.push_back("Initialize"); }
+    void UnregisterFrameSounds(int32_t id) override { calls.push_back("frame sounds " + std::to_string(id)); }
+    void PlaceNpcsInitially() override { calls.push_back("AI"); }
+    void CentreSoundListener() override { calls.push_back("listener"); }
+    std::vector<std::string> calls;
+};
+
 class TimedElement : public KTTimedElement {
 public:
     explicit TimedElement(int32_t steps) : steps(steps) {}

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "WorldFixture.h"
+#include "QFLibNG/QFFile.h"
+#include "game/app/KTChunks.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessenger.h"
+#include "game/level/KTSector.h"
+#include "game/level/KTSectorBuilding.h"
+#include "game/world/KTElementFactory.h"
+#include "game/world/KTLevelLoad.h"
+#include "support/TestSupport.h"
+#include "tools/MissionFiles.h"
+
+using namespace worldtest;
+
+namespace {
+
+// A class with a record of its own: a u16 value, 0xDEAD for a record it refuses.
+class RecordElement : public TestElement {
+public:
+    RecordElement(uint32_t kind, bool shown) : TestElement(kind), shown(shown) {}
+    bool LoadFromLevel(QFFile& file, KTEngine& world) override
+    {
+        if (file.ReadWriteValue(value) < 0 || value == 0xDEAD) return false;
+        // Objects join the world while they read, as their class does.
+        if (KTElementKind::CategoryOf(Kind()) == KTElementKind::Category::Object) world.AddElement(this, true, true, -1);
+        // An effect's record may leave it with another code; the loader gives it back its own.
+        if (Kind() == KTElementKind::Effect) SetClassCode(KTElementClassCode::MaskedEffect);
+        return true;
+    }
+    void SetFromProtoLevel(bool fromProto) override { fromProtoLevel = fromProto ? 1 : 0; }
+    void SetActivated(bool on) override { activated = on ? 1 : 0; }
+    bool IsActivated() const override { return activated != 0; }
+    void AfterLevelLoad(uint8_t displaySwitch) override { afterLoad = displaySwitch; }
+    int afterLoad = -1;
+    uint16_t value = 0;
+    bool shown;
+    int fromProtoLevel = -1;
+    int activated = -1;
+};
+
+class RecordFactory : public KTElementFactory {
+public:
+    KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
+    {
+        auto* element = new RecordElement(kind, shown);
+        element->SetClassCode(code);
+        return element;
+    }
+};
+
+class CommandRecorder : public KTMessageListener {
+public:
+    CommandRecorder() { KTMessenger::GetInstance()->AddListener(this); }
+    ~CommandRecorder() override { KTMessenger::GetInstance()->RemoveListener(this); }
+    bool HandleEvent(KTMessage& message) override
+    {
+        if (auto* data = dynamic_cast<KTMessageData*>(&message)) codes.push_back({data->code, data->value});
+        return false;
+    }
+    std::vector<std::pair<ElementCommand, int32_t>> codes;
+};
+
+std::string Records(std::initializer_list<uint16_t> values)
+{
+    std::string out;
+    for (uint16_t v : values) out += std::string{char(v & 0xFF), char(v >> 8)};
+    return out;
+}
+
+std::string Chunk(const char (&tag)[5], uint32_t version, std::initializer_list<uint16_t> values)
+{
+    std::vector<std::string> records;
+    for (uint16_t v : values) records.push_back(Records({v}));
+    fixtures::ChunkFileBuilder b;
+    fixtures::ElementRecordsChunk(b, tag, version, records);
+    return b.Str();
+}
+
+class KTElementChunksTest : public ::testing::Test {
+public:
+    KTElementChunksTest()
+    {
+        KTElementFactory::Set(&factory);
+        std::string error;
+        EXPECT_TRUE(fixtures::WriteLevelPictures(dir.Path(), "demo", 640, 448, error)) << error;
+        settings.folder = dir.Path().string();
+        settings.protoLevelName = "demo";
+        settings.missionFileName = "demo";
+        settings.scriptsOn = false;
+    }
+    ~KTElementChunksTest() override { KTElementFactory::Set(nullptr); }
+
+    void WriteFiles()
+    {
+        fixtures::ChunkFileBuilder proto;
+        proto.Begin("LWPL", 1);
+        fixtures::MiscChunk(proto, mission.levelId, 0);
+        proto.Bytes(protoChunks);
+        proto.End();
+        testsupport::WriteFile(dir.Path() / "demo.lwp", proto.Str());
+        testsupport::WriteFile(dir.Path() / "demo.lwm", fixtures::MissionFile(mission));
+    }
+
+    std::unique_ptr<KTEngine> Load(const KTLevelLoadHooks& hooks = {})
+    {
+        WriteFiles();
+        auto world = std::make_unique<KTEngine>(nullptr, 800, 600, companions);
+        world->Grid().Sectors().Add(new KTSector);
+        world->Grid().Sectors().Add(new KTSectorBuilding);
+        KTLevelLoad load(*world, nullptr, settings, hooks);
+        load.Run();
+        return world;
+    }
+
+    static RecordElement& At(KTEngine& world, size_t i) { return *static_cast<RecordElement*>(world.Elements()[i]); }
+
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    RecordFactory factory;
+    KTWorldCompanions companions;
+    fixtures::MissionSpec mission;
+    std::string protoChunks;
+    KTLevelLoadSettings settings;
+};
+
+TEST_F(KTElementChunksTest, EveryChunkMakesItsKindInFileOrder)
+{
+    protoChunks = Chunk("TGET", 7, {1}) + Chunk("ANIM", 2, {2, 3});
+    mission.elementSubChunks = {Chunk("PRIS", 1, {4}), Chunk("TGET", 7, {5}), Chunk("CIVI", 6, {6}),
+                                Chunk("EVIL", 6, {7}), Chunk("XXXX", 1, {99})};
+    mission.trailingChunks = Chunk("CART", 2, {8}) + Chunk("BONU", 2, {9});
+    CommandRecorder recorder;
+    auto world = Load();
+
+    struct Row {
+        uint32_t kind;
+        KTElementClassCode code;
+        uint16_t value;
+        bool shown;
+    };
+    const Row rows[] = {
+        {KTElementKind::Target, KTElementClassCode::Target, 1, true},
+        {KTElementKind::Effect, KTElementClassCode::Effect, 2, true},
+        {KTElementKind::Effect, KTElementClassCode::Effect, 3, true},
+        {KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, 4, true},
+        {KTElementKind::Target, KTElementClassCode::Target, 5, true},
+        {KTElementKind::Civilian, KTElementClassCode::Civilian, 6, false},
+        {KTElementKind::Soldier, KTElementClassCode::Soldier, 7, false},
+        {KTElementKind::Mobile, KTElementClassCode::Mobile, 8, true},
+        {KTElementKind::Object, KTElementClassCode::Object, 9, false},
+    };
+    ASSERT_EQ(world->Elements().size(), std::size(rows));  // the bonus is in once, the unknown one not at all
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        RecordElement& e = At(*world, i);
+        EXPECT_EQ(e.Id(), static_cast<int32_t>(i));
+        EXPECT_EQ(e.Kind(), rows[i].kind) << i;
+        EXPECT_EQ(e.ClassCode(), rows[i].code) << i;
+        EXPECT_EQ(e.value, rows[i].value) << i;
+        EXPECT_EQ(e.shown, rows[i].shown) << i;
+    }
+    EXPECT_EQ(At(*world, 0).fromProtoLevel, 1);
+    EXPECT_EQ(At(*world, 4).fromProtoLevel, 0);
+    EXPECT_EQ(At(*world, 3).activated, 0);
+    EXPECT_EQ(world->ScriptObjects().size(), std::size(rows));
+    size_t portraitsOff = 0;
+    for (const auto& [code, value] : recorder.codes)
+        if (code == ElementCommand::PortraitOperationOff && value == 0) ++portraitsOff;
+    EXPECT_EQ(portraitsOff, 1u);
+}
+
+// After loading: every element finished, the view on the first activated player character
+// with its selection, the NPCs' first notice of player characters, NPCs, objects and targets,
+// then the aggression steps.
+TEST_F(KTElementChunksTest, FinishingTheLoadedWorld)
+{
+    RecordingMissionStart start;
+    companions.start = &start;
+    settings.elementDisplaySwitch = 0;
+    protoChunks = Chunk("TGET", 7, {1}) + Chunk("ANIM", 2, {2});
+    mission.elementSubChunks = {Chunk("PRIS", 1, {3}), Chunk("EVIL", 6, {4})};
+    mission.trailingChunks = Chunk("BONU", 2, {5});
+    mission.points = {fixtures::BeamMeSpec{}};
+    static int member;
+    KTLevelLoadHooks hooks;
+    hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
+        slots[0]->member = reinterpret_cast<KTStateHuman*>(&member);
+    };
+    auto world = Load(hooks);
+    // 0 target, 1 effect, 2 mission PC (not activated), 3 soldier, 4 bonus, 5 group PC.
+    ASSERT_EQ(world->Elements().size(), 6u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(At(*world, i).afterLoad, 0) << i;
+    EXPECT_EQ(world->loadedElementCount, 6u);
+    EXPECT_EQ(start.calls, (std::vector<std::string>{"cycles", "centre 5", "announce 2", "announce 5", "announce 3",
+                                                     "announce 0", "announce 4", "aggression 0", "rate 2", "rate 5"}));
+
+    // No activated player character: the interface takes its floor from the view's band.
+    struct BandRecorder : KTMessageListener {
+        BandRecorder() { KTMessenger::GetInstance()->AddListener(this); }
+        ~BandRecorder() override { KTMessenger::GetInstance()->RemoveListener(this); }
+        bool HandleEvent(KTMessage& message) override
+        {
+            if (auto* code = dynamic_cast<KTMessageCode*>(&message); code && code->code == GameCommand::SetFloorFromView)
+                bands.push_back(code->value);
+            return false;
+        }
+        std::vector<int32_t> bands;
+    } bands;
+    start.calls.clear();
+    hooks.assignGroup = nullptr;
+    world = Load(hooks);
+    EXPECT_EQ(bands.bands, std::vector<int32_t>{3});
+    EXPECT_EQ(start.calls.front(), "cycles");
+    EXPECT_EQ(std::count(start.calls.begin(), start.calls.end(), "centre 5"), 0);
+}
+
+// The mission start: the script's "Initialize" only with scripts on, the interface refreshed,
+// effects without frame sounds, the AI's first placing and the listener.
+TEST_F(KTElementChunksTest, StartingTheMission)
+{
+    RecordingMissionStart start;
+    companions.start = &start;
+    protoChunks = Chunk("ANIM", 2, {2});
+    mission.elementSubChunks = {Chunk("CIVI", 6, {4})};
+    struct RefreshRecorder : KTMessageListener {
+        RefreshRecorder() { KTMessenger::GetInstance()->AddListener(this); }
+        ~RefreshRecorder() override { KTMessenger::GetInstance()->RemoveListener(this); }
+        bool HandleEvent(KTMessage& message) override
+        {
+            if (auto* code = dynamic_cast<KTMessageCode*>(&message); code && code->code == GameCommand::Refresh) ++refreshes;
+            return false;
+        }
+        int refreshes = 0;
+    } refresh;
+    for (bool scripts : {true, false}) {
+        auto world = Load();
+        start.calls.clear();
+        world->StartMission(scripts);
+        std::vector<std::string> expected{"frame sounds 0", "AI", "listener"};
+        if (scripts) expected.insert(expected.begin(), "Initialize");
+        EXPECT_EQ(start.calls, expected) << scripts;
+    }
+    EXPECT_EQ(refresh.refreshes, 2);
+}
+
+TEST_F(KTElementChunksTest, FourSubChunksAdvanceFiveEach)
+{
+    mission.elementSubChunks = {Chunk("CIVI", 6, {}), Chunk("EVIL", 6, {}), Chunk("TGET", 7, {})};
+    KTLevelLoadHooks hooks;
+    std::vector<float> steps;
+    hooks.advance = [&](float step) { steps.push_back(step); };
+    Load(hooks);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), 5.0f), 4);
+}
+
+TEST_F(KTElementChunksTest, HumanTenantsOnlyAndBadRecordsStop)
+{
+    mission.elementSubChunks = {Chunk("CIVI", 6, {1}), Chunk("TGET", 7, {2})};
+    mission.tenants = {{0, 1}};
+    testsupport::CollectWarnings warnings;
+    auto world = Load();
+    ASSERT_EQ(world->buildingTenants.size(), 1u);
+    EXPECT_EQ(world->buildingTenants[0], std::vector<int32_t>{0});
+    EXPECT_TRUE(warnings.Saw("VERBOTEN : A building occupant is not a human !"));
+
+    struct Row {
+        const char* name;
+        std::string chunk;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"refused record", Chunk("EVIL", 6, {3, 0xDEAD}), "Chunk \"%s\" record %u cannot be read !"},
+        {"wrong version", Chunk("EVIL", 5, {3}), ""},
+        {"count past the end", [] {
+             fixtures::ChunkFileBuilder b;
+             b.Begin("CIVI", 6).U16(2).U16(1).End();
+             return b.Str();
+         }(), ""},
+    };
+    for (const Row& row : rows) {
+        mission.tenants.clear();
+        mission.elementSubChunks = {row.chunk};
+        try {
+            Load();
+            ADD_FAILURE() << row.name << ": loaded";
+        } catch (const testsupport::FatalReport& report) {
+            EXPECT_NE(report.format.find(row.text), std::string::npos) << row.name << ": " << report.format;
+        }
+        ClearOpenChunks();
+    }
+}
+
+TEST_F(KTElementChunksTest, WithoutAFactoryTheLoadStops)
+{
+    KTElementFactory::Set(nullptr);
+    mission.trailingChunks = Chunk("CART", 2, {1});
+    try {
+        Load();
+        ADD_FAILURE() << "loaded";
+    } catch (const testsupport::FatalReport& report) {
+        EXPECT_NE(report.format.find("no element class of kind"), std::string::npos) << report.format;
+    }
+    ClearOpenChunks();
+}
+
+}  // namespace
