@@ -34,13 +34,18 @@ void KTWorldServices::CreateWorld()
     // the default screen.
     if (KTGameDataServices* data = KTServices::Current().gameData) data->GetScreenSize(width, height);
     if (QFDrawManager* draw = QFDrawManager::GetInstance()) m_surfaces = std::make_unique<QFDrawManagerSurfaces>(*draw);
-    m_world = std::make_unique<KTEngine>(m_surfaces.get(), static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+    KTWorldCompanions companions;
+    companions.start = &m_start;
+    m_world = std::make_unique<KTEngine>(m_surfaces.get(), static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                                         companions);
+    m_start.SetWorld(m_world.get());
     KTMessengerWorld::Set(this);
 }
 
 void KTWorldServices::DeleteWorld()
 {
     if (KTMessengerWorld::Get() == this) KTMessengerWorld::Set(nullptr);
+    m_start.SetWorld(nullptr);
     m_world.reset();
     m_surfaces.reset();
 }
@@ -63,7 +68,6 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
     m_world->bandGap = profile->number5;
     KTLevelLoad load(*m_world, m_surfaces.get(), settings, hooks);
     load.Run();
-    if (!m_world->PlayerCharacters().empty()) m_world->CenterViewOnElement(m_world->PlayerCharacters().front());
 }
 
 void KTWorldServices::StartMission()

@@ -10,6 +10,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
+#include "game/world/KTMissionStartServices.h"
 
 class QFSurfaceHost;
 
@@ -42,6 +43,7 @@ public:
     uint32_t GetSelectionCount() override;
 
     KTEngine* World() { return m_world.get(); }
+    const KTMissionStartServices& MissionStart() const { return m_start; }
     // How the level load reaches the loading screen, the campaign and the scripts; set before
     // LoadLevel (tests replace parts).
     KTLevelLoadHooks hooks;
@@ -50,5 +52,6 @@ private:
     KTWorldElement* Find(KTElement* element) const;
 
     std::unique_ptr<QFSurfaceHost> m_surfaces;
+    KTMissionStartServices m_start;
     std::unique_ptr<KTEngine> m_world;
 };

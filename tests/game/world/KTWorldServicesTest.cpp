@@ -58,6 +58,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "game/app/KTLaunchSettings.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
+#include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 
@@ -89,6 +90,12 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         // The demo's civilian, then, without a campaign nobody arrives: two empty entries.
         EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, -1, -1}));
         services.StartMission();
+        // The demo's "StartUp" ran its "Initialize", which returns 7.
+        const QFSimpleVirtualMachine* script = services.MissionStart().Script();
+        ASSERT_NE(script, nullptr);
+        int32_t initialized = 0;
+        script->GetReturnValue(&initialized);
+        EXPECT_EQ(initialized, 7);
         for (int i = 0; i < 10; ++i) services.UpdateWorld();
         services.ShutdownScript();
     }

@@ -1,0 +1,39 @@
+#pragma once
+// The mission start as the world can run it today: the view is the world's own and the
+// mission script's "Initialize" runs on a machine bound to the level's "StartUp" class. The
+// other steps belong to the sprites, the characters' AI, the campaign's aggression rating and
+// the sound system; each is a call that does nothing until its owner takes it over.
+
+#include <memory>
+
+#include "game/world/KTWorldCompanions.h"
+
+class KTEngine;
+class QFSimpleVirtualMachine;
+
+class KTMissionStartServices : public KTWorldMissionStart {
+public:
+    KTMissionStartServices();
+    ~KTMissionStartServices() override;
+
+    // The world whose view is centred; set when the world is made, cleared when it goes.
+    void SetWorld(KTEngine* world) { m_world = world; }
+
+    void StepColourCycles() override {}
+    void CenterViewOnElement(int32_t id) override;
+    int32_t ViewBand() override;
+    void AnnounceToNpcs(int32_t) override {}
+    void ResetMissionAggression() override {}
+    void RatePCAggression(int32_t) override {}
+    void RunScriptInitialize() override;
+    void UnregisterFrameSounds(int32_t) override {}
+    void PlaceNpcsInitially() override {}
+    void CentreSoundListener() override {}
+
+    // The machine that ran "Initialize", or null before the mission started with scripts on.
+    const QFSimpleVirtualMachine* Script() const { return m_script.get(); }
+
+private:
+    KTEngine* m_world = nullptr;
+    std::unique_ptr<QFSimpleVirtualMachine> m_script;
+};
