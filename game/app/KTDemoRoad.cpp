@@ -8,6 +8,9 @@ KTTitleChoice KTDemoRoad::RunTitleMenu()
 
 MapResult KTDemoRoad::RunCampaignMap(KTPendingRequest&)
 {
-    KTGameDataServices::Get().SelectMission(kDemoMission);
+    // What the new-game page will do: a fresh group on the campaign's side, into its first mission.
+    KTGameDataServices& data = KTGameDataServices::Get();
+    data.StartNewCampaign();
+    data.SelectMission(kDemoMission);
     return MapResult::Play;  // into the chosen mission
 }

@@ -34,6 +34,8 @@ public:
 
     virtual void CreateCampaign() = 0;  // loads the profile tables
     virtual void DestroyCampaign() = 0;
+    // A new game on the campaign's side: the roster and the group from the side's first profiles.
+    virtual void StartNewCampaign() = 0;
     virtual void SelectMission(uint32_t missionId) = 0;
     virtual KTMissionEntry* GetCurrentMission() = 0;
     virtual void LoadCampaignFromSaveGame(KTSaveGame* slot) = 0;

@@ -86,6 +86,11 @@ void KTCampaignServices::CreateCampaign()
 
 void KTCampaignServices::DestroyCampaign() { m_campaign.reset(); }
 
+void KTCampaignServices::StartNewCampaign()
+{
+    if (m_campaign) m_campaign->StartNewCampaign();
+}
+
 void KTCampaignServices::SelectMission(uint32_t missionId)
 {
     if (m_campaign) m_campaign->SelectMission(missionId);

@@ -42,6 +42,7 @@ public:
     // The campaign.
     void CreateCampaign() override;
     void DestroyCampaign() override;
+    void StartNewCampaign() override;
     void SelectMission(uint32_t missionId) override;
     KTMissionEntry* GetCurrentMission() override;
     void LoadCampaignFromSaveGame(KTSaveGame* slot) override;

@@ -22,6 +22,7 @@ public:
     uint32_t GetMissionId(KTSaveGame*) override { return 0; }
     void CreateCampaign() override {}
     void DestroyCampaign() override {}
+    void StartNewCampaign() override {}
     void SelectMission(uint32_t) override {}
     KTMissionEntry* GetCurrentMission() override { return nullptr; }
     void LoadCampaignFromSaveGame(KTSaveGame*) override {}
