@@ -10,6 +10,7 @@
 #include "game/app/KTChunks.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTLevelWorld.h"
 #include "game/level/KTSectorMotionArea.h"
 
@@ -26,7 +27,7 @@ bool Field(QFFile& file, T& value)
     return file.ReadWriteValue(value) >= 0 || Failed(file, __LINE__);
 }
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
+using KTLevelChunkRead::Left;
 
 // x, y, sector index, floor: the common head of the AI records.
 bool ReadPlace(QFFile& file, KTFastFindGrid& grid, KTMapPosition& place)
@@ -43,11 +44,7 @@ bool ReadPlace(QFFile& file, KTFastFindGrid& grid, KTMapPosition& place)
 
 bool ReadCount(QFFile& file, uint16_t& count, uint32_t recordBytes, const char* chunk)
 {
-    if (!Field(file, count)) return false;
-    if (static_cast<uint64_t>(count) * recordBytes <= Left(file)) return true;
-    return ReportError(false, "KTAIPoints", __LINE__,
-                       "Serialize failed reason is %s : %u entries do not fit in the %u bytes left", chunk, count,
-                       Left(file));
+    return KTLevelChunkRead::ReadCount(file, count, recordBytes, chunk, "KTAIPoints");
 }
 
 void LoadCoverPoints(QFFile& file, KTFastFindGrid& grid)

@@ -8,6 +8,7 @@
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGreyZone.h"
 #include "game/level/KTLevelActor.h"
+#include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTLevelWorld.h"
 #include "game/level/KTPatchEffect.h"
 #include "game/level/KTPatchSector.h"
@@ -19,7 +20,7 @@ namespace {
 
 KTPatchWorld* g_patchWorld = nullptr;
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
+using KTLevelChunkRead::Left;
 
 bool Failed(QFFile& file, int32_t line)
 {
