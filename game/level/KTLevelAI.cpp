@@ -47,18 +47,28 @@ bool ReadCount(QFFile& file, uint16_t& count, uint32_t recordBytes, const char* 
     return KTLevelChunkRead::ReadCount(file, count, recordBytes, chunk, "KTAIPoints");
 }
 
-void LoadCoverPoints(QFFile& file, KTFastFindGrid& grid)
+// A chunk of 8-byte records that read themselves, appended in file order up to the first bad
+// one; a fresh list drops what an earlier level left in it once the chunk has begun.
+template <class T>
+void LoadRecordChunk(QFFile& file, KTFastFindGrid& grid, const char (&tag)[5], std::vector<std::unique_ptr<T>>& list,
+                     bool fresh)
 {
-    BeginChunk(file, KTChunkTag("AMBU"), 1);
+    BeginChunk(file, KTChunkTag(tag), 1);
+    if (fresh) list.clear();
     uint16_t count = 0;
-    if (ReadCount(file, count, 8, "AMBU")) {
+    if (ReadCount(file, count, 8, tag)) {
         for (uint32_t i = 0; i < count; ++i) {
-            auto point = std::make_unique<KTCoverPoint>();
-            if (!point->LoadRecord(file, grid)) break;
-            KTLevelAI::CoverPoints().push_back(std::move(point));
+            auto record = std::make_unique<T>();
+            if (!record->LoadRecord(file, grid)) break;
+            list.push_back(std::move(record));
         }
     }
     EndChunk(file);
+}
+
+void LoadCoverPoints(QFFile& file, KTFastFindGrid& grid)
+{
+    LoadRecordChunk(file, grid, "AMBU", KTLevelAI::CoverPoints(), false);
 }
 
 void LoadReinforcements(QFFile& file, KTFastFindGrid& grid)
@@ -108,17 +118,7 @@ void LoadSearchPoints(QFFile& file, KTFastFindGrid& grid)
 
 void LoadWaypointSpots(QFFile& file, KTFastFindGrid& grid)
 {
-    BeginChunk(file, KTChunkTag("WPSP"), 1);
-    KTLevelAI::WaypointSpots().clear();
-    uint16_t count = 0;
-    if (ReadCount(file, count, 8, "WPSP")) {
-        for (uint32_t i = 0; i < count; ++i) {
-            auto spot = std::make_unique<KTWaypointSpot>();
-            if (!spot->LoadRecord(file, grid)) break;
-            KTLevelAI::WaypointSpots().push_back(std::move(spot));
-        }
-    }
-    EndChunk(file);
+    LoadRecordChunk(file, grid, "WPSP", KTLevelAI::WaypointSpots(), true);
 }
 
 }  // namespace
