@@ -24,7 +24,7 @@
 #include "bench/BenchSupport.h"
 
 #ifdef MG_HAVE_PIXMAN
-#include <pixman.h>
+#include "bench/PixmanYardstick.h"
 #endif
 
 namespace {
@@ -100,22 +100,12 @@ void BM_DoubledVsUnscaled(benchmark::State& state)
 }
 
 #ifdef MG_HAVE_PIXMAN
-struct Pixman {
+// The pixels the yardstick's images are made over; they outlive the images.
+struct PixmanPixels {
     std::vector<uint32_t> argb;
     std::vector<uint8_t> a8;
-    pixman_image_t *src = nullptr, *mask = nullptr, *dst = nullptr;
-    pixman_op_t op = PIXMAN_OP_OVER;
-    int w = 0, h = 0;
-    Pixman() = default;
-    Pixman(const Pixman&) = delete;
-    Pixman& operator=(const Pixman&) = delete;
-    ~Pixman()
-    {
-        for (pixman_image_t* i : {src, mask, dst})
-            if (i) pixman_image_unref(i);
-    }
-    void operator()() const { pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, w, h); }
 };
+struct Pixman : PixmanPixels, bench::PixmanImages {};
 
 void NearestDouble(pixman_image_t* image)
 {

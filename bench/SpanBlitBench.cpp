@@ -26,7 +26,7 @@
 #include "bench/BenchSupport.h"
 
 #ifdef MG_HAVE_PIXMAN
-#include <pixman.h>
+#include "bench/PixmanYardstick.h"
 #endif
 
 namespace {
@@ -124,21 +124,7 @@ pixman_image_t* Image(pixman_format_code_t f, int w, int h, void* bits, int stri
     return pixman_image_create_bits(f, w, h, static_cast<uint32_t*>(bits), strideBytes);
 }
 
-// The pixman images of one yardstick; released with the object.
-struct Pixman {
-    pixman_image_t *src = nullptr, *mask = nullptr, *dst = nullptr;
-    pixman_op_t op = PIXMAN_OP_OVER;
-    int w = 0, h = 0;
-    Pixman() = default;
-    Pixman(const Pixman&) = delete;
-    Pixman& operator=(const Pixman&) = delete;
-    ~Pixman()
-    {
-        for (pixman_image_t* i : {src, mask, dst})
-            if (i) pixman_image_unref(i);
-    }
-    void operator()() const { pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, w, h); }
-};
+using Pixman = bench::PixmanImages;
 
 pixman_image_t* Solid(uint16_t a, uint16_t r, uint16_t g, uint16_t b)
 {
