@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "QFLibNG/QFRandom.h"
+#include "bench/BenchSupport.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTPlacementElement.h"
 #include "game/level/KTPlacementWorld.h"
@@ -252,25 +252,15 @@ void BM_BucketGrid(benchmark::State& state)
 BENCHMARK(BM_ElementList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BucketGrid)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> us;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) us[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     CheckSameAnswers();
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double list = reporter.us["BM_ElementList"], buckets = reporter.us["BM_BucketGrid"];
+    const double list = reporter.time["BM_ElementList"], buckets = reporter.time["BM_BucketGrid"];
     if (buckets > 0) {
         std::printf("\nper tick (%u walkers, %u objects): element list %.1f us, bucket grid %.1f us\n", kWalkers,
                     kObjects, list, buckets);

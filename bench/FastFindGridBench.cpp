@@ -14,13 +14,13 @@
 #include <boost/geometry/index/rtree.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "QFLibNG/QFRandom.h"
+#include "bench/BenchSupport.h"
 #include "bench/GridBenchLevel.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridLine.h"
@@ -193,26 +193,15 @@ BENCHMARK(BM_Grid);
 BENCHMARK(BM_BruteForce);
 BENCHMARK(BM_RTree);
 
-// Keeps each run's time per iteration, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) ns[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     CheckSameAnswers(TheLevel());
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double grid = reporter.ns["BM_Grid"], brute = reporter.ns["BM_BruteForce"], tree = reporter.ns["BM_RTree"];
+    const double grid = reporter.time["BM_Grid"], brute = reporter.time["BM_BruteForce"], tree = reporter.time["BM_RTree"];
     if (grid > 0) {
         std::printf("\nper query: grid %.1f ns, brute force %.1f ns, rtree %.1f ns\n", grid, brute, tree);
         std::printf("brute force / grid = %.2f, rtree / grid = %.2f\n", brute / grid, tree / grid);

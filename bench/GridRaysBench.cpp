@@ -9,13 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFVector3.h"
+#include "bench/BenchSupport.h"
 #include "bench/GridBenchLevel.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSightObstacle.h"
@@ -143,25 +143,15 @@ BENCHMARK(BM_ScanSegment);
 BENCHMARK(BM_GridRay);
 BENCHMARK(BM_ScanRay);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) ns[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     CheckAnswers(TheLevel());
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto rate = [&](const char* name) { return reporter.ns[name] > 0 ? 1e9 / reporter.ns[name] : 0.0; };
+    auto rate = [&](const char* name) { return reporter.time[name] > 0 ? 1e9 / reporter.time[name] : 0.0; };
     const double gs = rate("BM_GridSegment"), ss = rate("BM_ScanSegment");
     const double gr = rate("BM_GridRay"), sr = rate("BM_ScanRay");
     if (gs > 0 && gr > 0) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTLinkSearch.h"
@@ -157,16 +158,6 @@ void BM_BoostAstar(benchmark::State& state)
 BENCHMARK(BM_FindPath)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoostAstar)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) ns[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -177,11 +168,11 @@ int main(int argc, char** argv)
         std::printf("%d gates (%u built): FindPath crosses %u, astar_search %u\n", gates, level.builder.DoorCount(),
                     OurSearch(level), BoostSearch(level));
     }
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* gates : {"100", "500"}) {
-        const double ours = reporter.ns[std::string("BM_FindPath/") + gates];
-        const double boost = reporter.ns[std::string("BM_BoostAstar/") + gates];
+        const double ours = reporter.time[std::string("BM_FindPath/") + gates];
+        const double boost = reporter.time[std::string("BM_BoostAstar/") + gates];
         if (ours > 0) {
             std::printf("%s gates: FindPath %.2f us, astar_search %.2f us, astar_search / FindPath = %.2f\n", gates,
                         ours, boost, boost / ours);

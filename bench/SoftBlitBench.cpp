@@ -15,16 +15,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "QFLibNG/QFSoftBlit.h"
+#include "bench/BenchSupport.h"
 
 #ifdef MG_HAVE_PIXMAN
-#include <pixman.h>
+#include "bench/PixmanYardstick.h"
 #endif
 
 namespace {
@@ -88,37 +88,6 @@ void BM_SoftBlit(benchmark::State& state)
         benchmark::Counter(double(w) * h * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Times ours and the yardstick in turn and reports both rates and ours / yardstick throughput.
-template <class Ours, class Yardstick>
-void Compare(benchmark::State& state, double pixelsPerCall, const Ours& ours, const Yardstick& yardstick)
-{
-    const int calls = pixelsPerCall < 100000 ? 16 : 1;
-    double tOurs = 0, tYard = 0;
-    for (auto _ : state) {
-        // Each side runs once untimed first, so that both are timed with their data in cache.
-        ours();
-        benchmark::ClobberMemory();
-        const auto t0 = Clock::now();
-        for (int i = 0; i < calls; ++i) ours();
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        yardstick();
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        for (int i = 0; i < calls; ++i) yardstick();
-        benchmark::ClobberMemory();
-        const auto t3 = Clock::now();
-        tOurs += std::chrono::duration<double>(t1 - t0).count();
-        tYard += std::chrono::duration<double>(t3 - t2).count();
-    }
-    const double pixels = pixelsPerCall * calls * double(state.iterations());
-    state.counters["ours_Mpix/s"] = pixels / tOurs / 1e6;
-    state.counters["yardstick_Mpix/s"] = pixels / tYard / 1e6;
-    state.counters["ratio"] = tYard / tOurs;
-}
-
 // A doubled blit against the same blit unscaled, both per destination pixel.
 void BM_DoubledVsUnscaled(benchmark::State& state)
 {
@@ -127,26 +96,16 @@ void BM_DoubledVsUnscaled(benchmark::State& state)
     const int w = int(state.range(1)), h = int(state.range(2));
     Blits a(w, h), b(w, h);
     state.SetLabel(std::string(kOpNames[doubled]) + " vs " + kOpNames[unscaled]);
-    Compare(state, double(w) * h, [&] { a.Run(doubled); }, [&] { b.Run(unscaled); });
+    bench::Compare(state, double(w) * h, [&] { a.Run(doubled); }, [&] { b.Run(unscaled); });
 }
 
 #ifdef MG_HAVE_PIXMAN
-struct Pixman {
+// The pixels the yardstick's images are made over; they outlive the images.
+struct PixmanPixels {
     std::vector<uint32_t> argb;
     std::vector<uint8_t> a8;
-    pixman_image_t *src = nullptr, *mask = nullptr, *dst = nullptr;
-    pixman_op_t op = PIXMAN_OP_OVER;
-    int w = 0, h = 0;
-    Pixman() = default;
-    Pixman(const Pixman&) = delete;
-    Pixman& operator=(const Pixman&) = delete;
-    ~Pixman()
-    {
-        for (pixman_image_t* i : {src, mask, dst})
-            if (i) pixman_image_unref(i);
-    }
-    void operator()() const { pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, w, h); }
 };
+struct Pixman : PixmanPixels, bench::PixmanImages {};
 
 void NearestDouble(pixman_image_t* image)
 {
@@ -213,7 +172,7 @@ void BM_Ratio(benchmark::State& state)
     MakeYardstick(p, theirs, op, w, h);
     const bool exact = op != Software && op != Shadowed && op != SoftwareX2;
     state.SetLabel(std::string(kOpNames[op]) + (exact ? "" : " (no exact counterpart)"));
-    Compare(state, double(w) * h, [&] { ours.Run(op); }, p);
+    bench::Compare(state, double(w) * h, [&] { ours.Run(op); }, p);
 }
 #endif
 

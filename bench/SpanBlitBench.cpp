@@ -18,15 +18,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "QFLibNG/QFSpanBlit.h"
+#include "bench/BenchSupport.h"
 
 #ifdef MG_HAVE_PIXMAN
-#include <pixman.h>
+#include "bench/PixmanYardstick.h"
 #endif
 
 namespace {
@@ -119,58 +119,12 @@ void BM_Memcpy(benchmark::State& state)
 }
 
 #ifdef MG_HAVE_PIXMAN
-using Clock = std::chrono::steady_clock;
-
-// Times ours and the yardstick in turn, a few calls each per iteration, and reports both rates
-// and their ratio (ours / yardstick throughput).
-template <class Ours, class Yardstick>
-void Compare(benchmark::State& state, double pixelsPerCall, const Ours& ours, const Yardstick& yardstick)
-{
-    const int calls = pixelsPerCall < 100000 ? 16 : 1;
-    double tOurs = 0, tYard = 0;
-    for (auto _ : state) {
-        // Each side runs once untimed first, so that both are timed with their data in cache.
-        ours();
-        benchmark::ClobberMemory();
-        const auto t0 = Clock::now();
-        for (int i = 0; i < calls; ++i) ours();
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        yardstick();
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        for (int i = 0; i < calls; ++i) yardstick();
-        benchmark::ClobberMemory();
-        const auto t3 = Clock::now();
-        tOurs += std::chrono::duration<double>(t1 - t0).count();
-        tYard += std::chrono::duration<double>(t3 - t2).count();
-    }
-    const double pixels = pixelsPerCall * calls * double(state.iterations());
-    state.counters["ours_Mpix/s"] = pixels / tOurs / 1e6;
-    state.counters["yardstick_Mpix/s"] = pixels / tYard / 1e6;
-    state.counters["ratio"] = tYard / tOurs;
-}
-
 pixman_image_t* Image(pixman_format_code_t f, int w, int h, void* bits, int strideBytes)
 {
     return pixman_image_create_bits(f, w, h, static_cast<uint32_t*>(bits), strideBytes);
 }
 
-// The pixman images of one yardstick; released with the object.
-struct Pixman {
-    pixman_image_t *src = nullptr, *mask = nullptr, *dst = nullptr;
-    pixman_op_t op = PIXMAN_OP_OVER;
-    int w = 0, h = 0;
-    Pixman() = default;
-    Pixman(const Pixman&) = delete;
-    Pixman& operator=(const Pixman&) = delete;
-    ~Pixman()
-    {
-        for (pixman_image_t* i : {src, mask, dst})
-            if (i) pixman_image_unref(i);
-    }
-    void operator()() const { pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, w, h); }
-};
+using Pixman = bench::PixmanImages;
 
 pixman_image_t* Solid(uint16_t a, uint16_t r, uint16_t g, uint16_t b)
 {
@@ -221,7 +175,7 @@ void BM_Ratio(benchmark::State& state)
     MakeYardstick(p, theirs, family, scale, w, h);
     const bool exact = family == AlphaMask || family == BlendMask || family == DarkenMask || (family == Tint && scale == 0);
     state.SetLabel(std::string(kFamilyNames[family]) + (exact ? "" : " (no exact counterpart)"));
-    Compare(state, double(w) * h, [&] { RunSpan(ours, family, scale, w, h); }, p);
+    bench::Compare(state, double(w) * h, [&] { RunSpan(ours, family, scale, w, h); }, p);
 }
 
 // The halved routines against the bare nearest-scaled copy (r5g6b5 SRC r5g6b5 at 0.5), a
@@ -234,7 +188,7 @@ void BM_RatioHalfVsCopy(benchmark::State& state)
     Pixman p;
     MakeYardstick(p, theirs, family, 2, w, h, true);
     state.SetLabel(std::string(kFamilyNames[family]) + " Half vs the nearest-scaled copy");
-    Compare(state, double(w) * h, [&] { RunSpan(ours, family, 2, w, h); }, p);
+    bench::Compare(state, double(w) * h, [&] { RunSpan(ours, family, 2, w, h); }, p);
 }
 #endif
 

@@ -15,25 +15,15 @@ namespace fixtures {
 
 namespace {
 
-void I16(ByteWriter& out, int16_t v) { out.U16(static_cast<uint16_t>(v)); }
-
-void Outline(ByteWriter& out, const OutlineRecord& points)
-{
-    out.U16(static_cast<uint16_t>(points.size()));
-    for (const auto& [x, y] : points) I16(out, x), I16(out, y);
-}
-
-OutlineRecord Box(int16_t x0, int16_t y0, int16_t x1, int16_t y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
 void Place(ByteWriter& out, const PlaceRecord& p)
 {
-    I16(out, p.x), I16(out, p.y);
+    WriteI16(out, p.x), WriteI16(out, p.y);
     out.U16(p.sector).U16(p.floor);
 }
 
 void Line(ByteWriter& out, const JumpLineRecord& l)
 {
-    I16(out, l.x1), I16(out, l.y1), I16(out, l.h1), I16(out, l.x2), I16(out, l.y2), I16(out, l.h2);
+    WriteI16(out, l.x1), WriteI16(out, l.y1), WriteI16(out, l.h1), WriteI16(out, l.x2), WriteI16(out, l.y2), WriteI16(out, l.h2);
     out.U16(l.zone);
 }
 
@@ -44,7 +34,7 @@ std::string JumpZoneBody(const LevelZonesRecord& zones)
     ByteWriter out;
     out.U16(static_cast<uint16_t>(zones.jumpZones.size()));
     for (const JumpZoneRecord& z : zones.jumpZones) {
-        Outline(out, z.outline);
+        WriteOutline(out, z.outline);
         out.U16(z.area).U16(z.floor).U8(z.jumpFlag);
     }
     out.U16(static_cast<uint16_t>(zones.jumpPairs.size()));
@@ -62,9 +52,9 @@ std::string MaskBody(const LevelZonesRecord& zones)
     out.U16(static_cast<uint16_t>(zones.masks.size()));
     for (const MaskRecord& m : zones.masks) {
         out.U16(m.floor).U8(m.flags);
-        if (m.flags & 1) Outline(out, m.outline1);
-        if (m.flags & 2) Outline(out, m.outline2);
-        I16(out, m.x), I16(out, m.y), I16(out, m.width), I16(out, m.height);
+        if (m.flags & 1) WriteOutline(out, m.outline1);
+        if (m.flags & 2) WriteOutline(out, m.outline2);
+        WriteI16(out, m.x), WriteI16(out, m.y), WriteI16(out, m.width), WriteI16(out, m.height);
         out.U16(static_cast<uint16_t>(m.byteMap.size())).Bytes(m.byteMap);
         if (m.flags & 16) {
             out.U16(static_cast<uint16_t>(m.obstacles.size()));
@@ -98,7 +88,7 @@ std::string ReinforcementBody(const std::vector<ReinforcementRecord>& records)
     ByteWriter out;
     out.U16(static_cast<uint16_t>(records.size()));
     for (const ReinforcementRecord& r : records) {
-        I16(out, r.x), I16(out, r.y);
+        WriteI16(out, r.x), WriteI16(out, r.y);
         out.U32(r.direction).U32(0).U16(0).U16(r.sector).U16(r.floor);
     }
     return out.Str();
@@ -142,7 +132,7 @@ std::string ScriptBody(const MissionRecord& mission)
     for (const PlaceRecord& p : mission.scriptPoints) Place(out, p);
     out.U16(static_cast<uint16_t>(mission.scriptSectors.size()));
     for (const ScriptSectorRecord& s : mission.scriptSectors) {
-        Outline(out, s.outline);
+        WriteOutline(out, s.outline);
         out.U16(s.value).U16(s.floor).U8(s.hasScript);
         if (s.hasScript) out.U16(static_cast<uint16_t>(s.className.size())).Bytes(s.className);
     }
@@ -179,7 +169,7 @@ LevelZonesRecord DemoLevelZones()
 {
     LevelZonesRecord zones;
     // Room C (sector 4, floor 1) over room A (sector 0, floor 0): a jump down along y = 440.
-    zones.jumpZones = {{Box(80, 400, 200, 440), 4, 1, 1}, {Box(80, 400, 200, 440), 0, 0, 0}};
+    zones.jumpZones = {{BoxOutline(80, 400, 200, 440), 4, 1, 1}, {BoxOutline(80, 400, 200, 440), 0, 0, 0}};
     JumpPairRecord pair;
     pair.a = {80, 440, 100, 200, 440, 100, 0};
     pair.b = {80, 440, 0, 200, 440, 0, 1};
@@ -210,7 +200,7 @@ MissionRecord DemoMission()
 {
     MissionRecord mission;
     mission.scriptPoints = {{300, 300, 0, 0}};
-    mission.scriptSectors = {{Box(100, 100, 250, 250), 5, 0, 0, ""}};
+    mission.scriptSectors = {{BoxOutline(100, 100, 250, 250), 5, 0, 0, ""}};
     mission.doorData = {{0, 0, 1, 0, 1}};
     WayPointRecord p0{{600, 150, 2, 0}, 0, std::string("\x01\x02", 2)};
     WayPointRecord p1{{800, 150, 2, 0}, 0, ""};
@@ -248,15 +238,8 @@ bool WriteDemoMission(const std::filesystem::path& root, std::string& error)
 void ReadFullProtoLevel(QFFile& file, KTProtoLevel& level, KTLevelZoneReader& zones, KTPatchLevel& patches)
 {
     while (const std::optional<uint32_t> tag = PeekChunkTag(file)) {
+        if (ReadProtoLevelChunk(file, level, *tag)) continue;
         switch (*tag) {
-        case KTChunkTag("MOVE"): level.LoadMotionChunk(file); break;
-        case KTChunkTag("SGHT"): level.LoadSightObstacles(file); break;
-        case KTChunkTag("BOND"): level.LoadBonds(file); break;
-        case KTChunkTag("MAT "): level.LoadMaterials(file); break;
-        case KTChunkTag("LIFT"): level.LoadLifts(file); break;
-        case KTChunkTag("BUIL"): level.LoadBuildings(file); break;
-        case KTChunkTag("LZ2 "): level.LoadLightZones(file); break;
-        case KTChunkTag("CORN"): level.LoadCorners(file); break;
         case KTChunkTag("JZ  "): zones.LoadJumpZones(file); break;
         case KTChunkTag("MASK"): zones.LoadMasks(file); break;
         case KTChunkTag("PAT "): patches.LoadPatches(file); break;

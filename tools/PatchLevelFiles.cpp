@@ -10,21 +10,11 @@ namespace fixtures {
 
 namespace {
 
-void I16(ByteWriter& out, int16_t v) { out.U16(static_cast<uint16_t>(v)); }
-
-void Outline(ByteWriter& out, const OutlineRecord& points)
-{
-    out.U16(static_cast<uint16_t>(points.size()));
-    for (const auto& [x, y] : points) I16(out, x), I16(out, y);
-}
-
 void Name(ByteWriter& out, const std::string& text)
 {
     out.U16(static_cast<uint16_t>(text.size()));
     out.Bytes(text);
 }
-
-OutlineRecord Box(int16_t x0, int16_t y0, int16_t x1, int16_t y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
 }  // namespace
 
@@ -33,11 +23,11 @@ std::string EffectRecordBytes(const EffectRecord& e)
     ByteWriter out;
     Name(out, e.scriptFile);
     Name(out, e.profile);
-    I16(out, e.x), I16(out, e.y);
+    WriteI16(out, e.x), WriteI16(out, e.y);
     out.U16(e.height);
     out.U8(e.shaded).U8(e.inWorld).U8(e.alwaysShown);
-    Outline(out, e.outline);
-    I16(out, 0), I16(out, 0);
+    WriteOutline(out, e.outline);
+    WriteI16(out, 0), WriteI16(out, 0);
     out.U16(e.sector).U16(0);
     return out.Str();
 }
@@ -49,7 +39,7 @@ std::string PatchRecordBytes(const PatchRecord& p)
     out.Bytes(EffectRecordBytes(p.effect));
     out.U8(p.autoOpen).U32(p.pathMaskCode);
     if (p.pathMaskCode != 0) out.U16(p.graphSector).U16(p.graphFloor);
-    I16(out, p.x), I16(out, p.y);
+    WriteI16(out, p.x), WriteI16(out, p.y);
     out.U16(p.sector).U16(p.firstFloor);
     out.U8(p.repeat).U8(p.bake).U8(p.spare).U32(2);
     for (const PatchStateRecord& s : p.states) {
@@ -58,11 +48,11 @@ std::string PatchRecordBytes(const PatchRecord& p)
         for (const auto& [floor, index] : s.masks) out.U16(floor).U16(index);
         out.U16(static_cast<uint16_t>(s.sightObstacles.size()));
         for (uint16_t index : s.sightObstacles) out.U16(index);
-        for (const OutlineRecord& sector : s.sectors) Outline(out, sector);
+        for (const OutlineRecord& sector : s.sectors) WriteOutline(out, sector);
     }
     if (!p.realDoor) {
-        Outline(out, p.trigger);
-        Outline(out, p.second);
+        WriteOutline(out, p.trigger);
+        WriteOutline(out, p.second);
         out.U8(p.doorsOwned);
     }
     out.U16(static_cast<uint16_t>(p.doors.size()));
@@ -71,7 +61,7 @@ std::string PatchRecordBytes(const PatchRecord& p)
     if (p.realDoor) {
         out.U32(static_cast<uint32_t>(p.lookZones.size()));
         for (const LookZoneRecord& z : p.lookZones) {
-            Outline(out, z.outline);
+            WriteOutline(out, z.outline);
             out.U16(z.area).U16(z.floor);
         }
     }
@@ -143,11 +133,11 @@ std::vector<PatchRecord> DemoPatches(const std::string& doorScript)
     door.sector = 0;
     door.states[0].animation = 1, door.states[0].transition = 4;
     door.states[0].sightObstacles = {1};
-    door.states[0].sectors[0] = Box(456, 232, 504, 280);
+    door.states[0].sectors[0] = BoxOutline(456, 232, 504, 280);
     door.states[1].animation = 2, door.states[1].transition = 3;
-    door.states[1].sectors[1] = Box(456, 200, 504, 232);
+    door.states[1].sectors[1] = BoxOutline(456, 200, 504, 232);
     door.doors = {kDemoDoorGate};
-    door.lookZones = {{Box(380, 224, 440, 288), 2, 0}};
+    door.lookZones = {{BoxOutline(380, 224, 440, 288), 2, 0}};
     door.scriptClass = doorScript;
 
     PatchRecord hatch;
@@ -160,8 +150,8 @@ std::vector<PatchRecord> DemoPatches(const std::string& doorScript)
     hatch.sector = 2;
     hatch.states[0].animation = 5;
     hatch.states[1].animation = 6;
-    hatch.states[1].sectors[0] = Box(620, 120, 680, 180);
-    hatch.trigger = Box(600, 100, 700, 200);
+    hatch.states[1].sectors[0] = BoxOutline(620, 120, 680, 180);
+    hatch.trigger = BoxOutline(600, 100, 700, 200);
     hatch.doorsOwned = 0;
     return {door, hatch};
 }
@@ -187,15 +177,8 @@ std::string DemoPatchLevelFile(const std::string& doorScript)
 void ReadPatchLevel(QFFile& file, KTProtoLevel& level, KTPatchLevel& patches)
 {
     while (const std::optional<uint32_t> tag = PeekChunkTag(file)) {
+        if (ReadProtoLevelChunk(file, level, *tag)) continue;
         switch (*tag) {
-        case KTChunkTag("MOVE"): level.LoadMotionChunk(file); break;
-        case KTChunkTag("SGHT"): level.LoadSightObstacles(file); break;
-        case KTChunkTag("BOND"): level.LoadBonds(file); break;
-        case KTChunkTag("MAT "): level.LoadMaterials(file); break;
-        case KTChunkTag("LIFT"): level.LoadLifts(file); break;
-        case KTChunkTag("BUIL"): level.LoadBuildings(file); break;
-        case KTChunkTag("LZ2 "): level.LoadLightZones(file); break;
-        case KTChunkTag("CORN"): level.LoadCorners(file); break;
         case KTChunkTag("PAT "): patches.LoadPatches(file); break;
         case KTChunkTag("GRYZ"): patches.LoadGreyZones(file); break;
         case KTChunkTag("RDOR"): patches.LoadDoors(file, nullptr); break;

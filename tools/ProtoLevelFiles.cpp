@@ -11,6 +11,19 @@
 
 namespace fixtures {
 
+void WriteI16(ByteWriter& out, int16_t v) { out.U16(static_cast<uint16_t>(v)); }
+
+void WriteOutline(ByteWriter& out, const OutlineRecord& points)
+{
+    out.U16(static_cast<uint16_t>(points.size()));
+    for (const auto& [x, y] : points) WriteI16(out, x), WriteI16(out, y);
+}
+
+OutlineRecord BoxOutline(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
 namespace {
 
 void F32(ByteWriter& out, float v)
@@ -20,13 +33,6 @@ void F32(ByteWriter& out, float v)
     out.U32(bits);
 }
 
-void I16(ByteWriter& out, int16_t v) { out.U16(static_cast<uint16_t>(v)); }
-
-void Outline(ByteWriter& out, const OutlineRecord& points)
-{
-    out.U16(static_cast<uint16_t>(points.size()));
-    for (const auto& [x, y] : points) I16(out, x), I16(out, y);
-}
 
 template <class T>
 void List(ByteWriter& out, const std::vector<T>& items)
@@ -63,11 +69,11 @@ std::string DoorRecordBytes(const DoorRecord& d)
     ByteWriter out;
     out.U8(d.type).U8(d.restricted).U8(d.refusePCs).U8(0).U8(d.refuseSoldiers).U8(d.refuseCivilians);
     out.U8(d.otherPCs).U8(0).U8(d.otherSoldiers).U8(d.otherCivilians);
-    Outline(out, d.outline);
-    I16(out, d.bx), I16(out, d.by);
+    WriteOutline(out, d.outline);
+    WriteI16(out, d.bx), WriteI16(out, d.by);
     out.U16(d.bSector).U16(d.bFloor);
-    I16(out, d.px), I16(out, d.py);
-    I16(out, d.ax), I16(out, d.ay);
+    WriteI16(out, d.px), WriteI16(out, d.py);
+    WriteI16(out, d.ax), WriteI16(out, d.ay);
     out.U16(d.aSector).U16(d.aFloor);
     return out.Str();
 }
@@ -80,16 +86,16 @@ std::string MotionBody(const ProtoLevelRecord& level)
         out.U16(static_cast<uint16_t>(groups.size()));
         for (const MotionGroupRecord& g : groups) {
             out.U8(g.lift ? 1 : 0).U32(g.level);
-            Outline(out, g.outline);
+            WriteOutline(out, g.outline);
             out.U16(static_cast<uint16_t>(g.segments.size()));
             for (const auto& s : g.segments) {
-                for (int16_t v : s) I16(out, v);
+                for (int16_t v : s) WriteI16(out, v);
             }
             out.U32(0);
             out.U16(static_cast<uint16_t>(g.zones.size()));
             for (const ZoneRecord& z : g.zones) {
                 out.U32(z.level);
-                Outline(out, z.outline);
+                WriteOutline(out, z.outline);
             }
         }
     }
@@ -110,8 +116,8 @@ std::string GraphBody(const KTPathGraphRecord& graph)
                 out.U16(static_cast<uint16_t>(group.corners.size()));
                 for (const auto& c : group.corners) {
                     List(out, c.freeQuadrants);
-                    I16(out, c.x), I16(out, c.y), I16(out, c.sideBx), I16(out, c.sideBy);
-                    I16(out, c.sideAx), I16(out, c.sideAy);
+                    WriteI16(out, c.x), WriteI16(out, c.y), WriteI16(out, c.sideBx), WriteI16(out, c.sideBy);
+                    WriteI16(out, c.sideAx), WriteI16(out, c.sideAy);
                     out.U32(c.conditionMask);
                     List(out, c.edges);
                 }
@@ -144,7 +150,7 @@ std::string SightObstacleRecordBytes(const KTSightObstacleRecord& r)
     for (const auto& c : r.corners) F32(out, c.x), F32(out, c.y), F32(out, c.base), F32(out, c.top);
     for (float v : r.box) F32(out, v);
     out.U8(r.areaByte);
-    if (r.areaByte) I16(out, r.sectorId), I16(out, r.layer);
+    if (r.areaByte) WriteI16(out, r.sectorId), WriteI16(out, r.layer);
     out.U8(r.byteA).U8(r.byteB).U8(r.byteC).U8(r.byteD).U8(r.groundMaterial);
     List(out, r.materialZones);
     return out.Str();
@@ -159,7 +165,7 @@ std::string ProtoLevelFile(const ProtoLevelRecord& level)
     mat.U16(static_cast<uint16_t>(level.materials.size()));
     for (const MaterialRecord& m : level.materials) {
         mat.U8(m.material);
-        Outline(mat, m.outline);
+        WriteOutline(mat, m.outline);
     }
     file.Begin("MAT ", 1).Bytes(mat.Str()).End();
 
@@ -172,7 +178,7 @@ std::string ProtoLevelFile(const ProtoLevelRecord& level)
     ByteWriter bonds;
     bonds.U16(static_cast<uint16_t>(level.bonds.size()));
     for (const BondRecord& b : level.bonds) {
-        I16(bonds, b.x1), I16(bonds, b.y1), I16(bonds, b.x2), I16(bonds, b.y2);
+        WriteI16(bonds, b.x1), WriteI16(bonds, b.y1), WriteI16(bonds, b.x2), WriteI16(bonds, b.y2);
         bonds.U16(b.areaA).U16(b.areaB).U16(b.floor);
     }
     file.Begin("BOND", 1).Bytes(bonds.Str()).End();
@@ -182,7 +188,7 @@ std::string ProtoLevelFile(const ProtoLevelRecord& level)
     for (const LiftRecord& l : level.lifts) {
         lifts.U16(l.sector).U16(0).U8(l.type).U16(static_cast<uint16_t>(l.doors.size()));
         for (const DoorRecord& d : l.doors) lifts.Bytes(DoorRecordBytes(d));
-        I16(lifts, l.level);
+        WriteI16(lifts, l.level);
     }
     file.Begin("LIFT", 2).Bytes(lifts.Str()).End();
 
@@ -199,9 +205,9 @@ std::string ProtoLevelFile(const ProtoLevelRecord& level)
     ByteWriter lights;
     lights.U16(static_cast<uint16_t>(level.lights.size()));
     for (const LightRecord& l : level.lights) {
-        Outline(lights, l.outline);
+        WriteOutline(lights, l.outline);
         F32(lights, l.x), F32(lights, l.y), F32(lights, l.z);
-        I16(lights, l.strength);
+        WriteI16(lights, l.strength);
         lights.U16(static_cast<uint16_t>(l.links.size()));
         for (uint16_t s : l.links) lights.U16(s).U16(0);
     }
@@ -210,8 +216,8 @@ std::string ProtoLevelFile(const ProtoLevelRecord& level)
     ByteWriter corners;
     corners.U16(static_cast<uint16_t>(level.corners.size()));
     for (const CornerRecord& c : level.corners) {
-        Outline(corners, c.outline);
-        Outline(corners, c.polyline);
+        WriteOutline(corners, c.outline);
+        WriteOutline(corners, c.polyline);
         corners.U16(c.area).U16(c.floor);
     }
     file.Begin("CORN", 1).Bytes(corners.Str()).End();
@@ -328,20 +334,25 @@ bool WriteDemoLevel(const std::filesystem::path& root, std::string& error)
     return true;
 }
 
+bool ReadProtoLevelChunk(QFFile& file, KTProtoLevel& level, uint32_t tag)
+{
+    switch (tag) {
+    case KTChunkTag("MOVE"): level.LoadMotionChunk(file); return true;
+    case KTChunkTag("SGHT"): level.LoadSightObstacles(file); return true;
+    case KTChunkTag("BOND"): level.LoadBonds(file); return true;
+    case KTChunkTag("MAT "): level.LoadMaterials(file); return true;
+    case KTChunkTag("LIFT"): level.LoadLifts(file); return true;
+    case KTChunkTag("BUIL"): level.LoadBuildings(file); return true;
+    case KTChunkTag("LZ2 "): level.LoadLightZones(file); return true;
+    case KTChunkTag("CORN"): level.LoadCorners(file); return true;
+    default: return false;
+    }
+}
+
 void ReadProtoLevel(QFFile& file, KTProtoLevel& level)
 {
     while (const std::optional<uint32_t> tag = PeekChunkTag(file)) {
-        switch (*tag) {
-        case KTChunkTag("MOVE"): level.LoadMotionChunk(file); break;
-        case KTChunkTag("SGHT"): level.LoadSightObstacles(file); break;
-        case KTChunkTag("BOND"): level.LoadBonds(file); break;
-        case KTChunkTag("MAT "): level.LoadMaterials(file); break;
-        case KTChunkTag("LIFT"): level.LoadLifts(file); break;
-        case KTChunkTag("BUIL"): level.LoadBuildings(file); break;
-        case KTChunkTag("LZ2 "): level.LoadLightZones(file); break;
-        case KTChunkTag("CORN"): level.LoadCorners(file); break;
-        default: SkipChunk(file); break;
-        }
+        if (!ReadProtoLevelChunk(file, level, *tag)) SkipChunk(file);
     }
 }
 

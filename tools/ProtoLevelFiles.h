@@ -18,6 +18,10 @@ class KTProtoLevel;
 class QFFile;
 
 namespace fixtures {
+class ByteWriter;
+}
+
+namespace fixtures {
 
 using OutlineRecord = std::vector<std::pair<int16_t, int16_t>>;
 
@@ -114,5 +118,16 @@ bool WriteDemoLevel(const std::filesystem::path& root, std::string& error);
 // Runs the level's readers over the file's chunks in file order, skipping tags they do not
 // know, as the mission world's loader does.
 void ReadProtoLevel(QFFile& file, KTProtoLevel& level);
+
+// Loads the chunk of that tag when it is one of the proto level's own; false leaves it unread
+// for the other readers of a fuller file.
+bool ReadProtoLevelChunk(QFFile& file, KTProtoLevel& level, uint32_t tag);
+
+// Record pieces the other level builders write the same way: a signed 16-bit field, and an
+// outline as a u16 point count and x, y pairs.
+void WriteI16(ByteWriter& out, int16_t v);
+void WriteOutline(ByteWriter& out, const OutlineRecord& points);
+// The axis-aligned rectangle from (x0, y0) to (x1, y1), corners in that winding.
+OutlineRecord BoxOutline(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 
 }  // namespace fixtures

@@ -5,6 +5,7 @@
 #include "QFLibNG/QFGeoLine2D.h"
 #include "QFLibNG/QFVector3.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTSightObstacle.h"
 
 namespace {
@@ -16,7 +17,7 @@ bool Read(QFFile& file, T& value)
            ReportError(false, "CKTMask", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
 }
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
+using KTLevelChunkRead::Left;
 
 bool ReadOutline(QFFile& file, QFPointList2D& outline)
 {

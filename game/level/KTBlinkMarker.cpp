@@ -5,18 +5,13 @@
 #include "game/level/KTMissionView.h"
 
 KTBlinkMarker::KTBlinkMarker(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas, KTLevelFrames& frames)
-    : m_sprite(std::move(sprite)), m_canvas(canvas), m_frames(frames)
+    : KTMarkerModel(std::move(sprite), canvas, frames)
 {
-}
-
-KTBlinkMarker::~KTBlinkMarker()
-{
-    if (m_surface != -1) m_canvas.DeleteSurface(m_surface);
 }
 
 void KTBlinkMarker::Prepare()
 {
-    m_surface = KTPrepareMarkerModel(*m_sprite, m_canvas, m_frames, FrameResource, FrameCount, m_surface);
+    PrepareModel(FrameResource, FrameCount);
 }
 
 void KTBlinkMarker::Draw(int32_t target, const QFGeoBoundingBox2D& view, const QFGeoBoundingBox2D& screen,
@@ -37,15 +32,8 @@ void KTBlinkMarker::Draw(int32_t target, const QFGeoBoundingBox2D& view, const Q
             m_rising = 1;
         }
     }
-    m_sprite->SetMapPoint(mapPoint);
-    m_sprite->ApplyScreenPosition();
-    m_sprite->SetLayer(layer);
-    if (!m_sprite->UpdateScreenBox(view)) return;
-    m_sprite->ApplyHeight();
-    m_sprite->SetFrame(flag ? 1 : 0, m_frame);
-    m_sprite->Draw(m_surface, true);
     QFGeoBoundingBox2D source, destination;
-    if (m_sprite->IntersectsRect(view, source, destination, screen)) {
+    if (DrawToSurface(view, screen, mapPoint, layer, flag ? 1 : 0, m_frame, source, destination)) {
         m_canvas.AlphaBlit(m_surface, source, target, destination, m_surface, flag ? 0x101 : 0x201);
     }
 }

@@ -7,20 +7,14 @@
 #include <memory>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "game/level/KTMarkerModel.h"
 
-class KTLevelCanvas;
-class KTLevelFrames;
-class KTLevelSprite;
-
-class KTBlinkMarker {
+class KTBlinkMarker : public KTMarkerModel {
 public:
     static constexpr uint32_t FrameResource = 6;
     static constexpr uint16_t FrameCount = 9;
 
     KTBlinkMarker(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas, KTLevelFrames& frames);
-    virtual ~KTBlinkMarker();
-    KTBlinkMarker(const KTBlinkMarker&) = delete;
-    KTBlinkMarker& operator=(const KTBlinkMarker&) = delete;
 
     // Builds the animation and the drawing surface, once the level is loaded.
     void Prepare();
@@ -30,13 +24,8 @@ public:
 
     uint16_t Frame() const { return m_frame; }
     bool Rising() const { return m_rising != 0; }
-    int32_t SurfaceId() const { return m_surface; }
 
 private:
-    std::unique_ptr<KTLevelSprite> m_sprite;
-    KTLevelCanvas& m_canvas;
-    KTLevelFrames& m_frames;
-    int32_t m_surface = -1;
     uint32_t m_lastStep = 0;
     uint8_t m_rising = 1;
     uint16_t m_frame = 0;

@@ -148,6 +148,25 @@ KTGridList<KTSightObstacle>& CellScratch()
     return list;
 }
 
+// The sight obstacles of the cell under the point, in the shared scratch list; null, with the
+// hit set on the ground there, when the point lies off the grid.
+KTGridList<KTSightObstacle>* ColumnObstacles(const KTFastFindGrid& grid, const QFVector3& A, QFVector3& hit, int flags)
+{
+    constexpr uint32_t cell = KTFastFindGrid::CellSize;
+    const float x = std::trunc(A.x), y = std::trunc(A.y);
+    if (!(x >= 0.0f && x < static_cast<float>(grid.Columns() * cell) && y >= 0.0f &&
+          y < static_cast<float>(grid.Rows() * cell))) {
+        hit.Set(A.x, A.y, 0.0f);
+        return nullptr;
+    }
+    KTGridList<KTSightObstacle>& list = CellScratch();
+    list.Clear();
+    grid.CollectSightObstaclesInCell(
+        list, grid.CellIndex(0, static_cast<uint32_t>(y) / cell, static_cast<uint32_t>(x) / cell),
+        static_cast<uint32_t>(flags));
+    return &list;
+}
+
 // Where the ray's height is 0. A ray of constant height has no such point: it asks only while
 // lying below the ground, and is then under the ground from its start.
 QFVector3 GroundPoint(const QFVector3& A, const QFGeoSegment2D& S, bool byX, float slope, float offset)
@@ -366,16 +385,9 @@ bool KTFastFindGrid::CastRayDown(const QFVector3& A, float zEnd, QFVector3& hit,
         hit.Set(A.x, A.y, zEnd);
         return false;
     }
-    const float x = std::trunc(A.x), y = std::trunc(A.y);
-    if (!(x >= 0.0f && x < static_cast<float>(m_columns * CellSize) && y >= 0.0f &&
-          y < static_cast<float>(m_rows * CellSize))) {
-        hit.Set(A.x, A.y, 0.0f);
-        return false;
-    }
-    KTGridList<KTSightObstacle>& list = CellScratch();
-    list.Clear();
-    CollectSightObstaclesInCell(list, CellIndex(0, static_cast<uint32_t>(y) / CellSize, static_cast<uint32_t>(x) / CellSize),
-                                static_cast<uint32_t>(flags));
+    const KTGridList<KTSightObstacle>* column = ColumnObstacles(*this, A, hit, flags);
+    if (!column) return false;
+    const KTGridList<KTSightObstacle>& list = *column;
     const QFGeoPoint2D p(A.x, A.y);
     float best = 0.0f;
     KTSightObstacle* found = nullptr;
@@ -406,16 +418,9 @@ bool KTFastFindGrid::CastRayUp(const QFVector3& A, float zEnd, QFVector3& hit, K
         hit.Set(A.x, A.y, zEnd);
         return false;
     }
-    const float x = std::trunc(A.x), y = std::trunc(A.y);
-    if (!(x >= 0.0f && x < static_cast<float>(m_columns * CellSize) && y >= 0.0f &&
-          y < static_cast<float>(m_rows * CellSize))) {
-        hit.Set(A.x, A.y, 0.0f);
-        return false;
-    }
-    KTGridList<KTSightObstacle>& list = CellScratch();
-    list.Clear();
-    CollectSightObstaclesInCell(list, CellIndex(0, static_cast<uint32_t>(y) / CellSize, static_cast<uint32_t>(x) / CellSize),
-                                static_cast<uint32_t>(flags));
+    const KTGridList<KTSightObstacle>* column = ColumnObstacles(*this, A, hit, flags);
+    if (!column) return false;
+    const KTGridList<KTSightObstacle>& list = *column;
     if (list.IsEmpty()) return true;
     const QFGeoPoint2D p(A.x, A.y);
     constexpr float kNone = 1e15f;

@@ -9,6 +9,7 @@
 #include "game/app/KTArchive.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTPatch.h"
 #include "game/level/KTSectorMotionArea.h"
 
@@ -17,7 +18,7 @@ namespace {
 uint16_t g_freshTint = 0x8410;
 uint16_t g_visitedTint = 0x8410;
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
+using KTLevelChunkRead::Left;
 
 bool Failed(QFFile& file, int32_t line)
 {

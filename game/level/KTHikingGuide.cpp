@@ -8,12 +8,13 @@
 #include "game/app/KTChunks.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTLevelChunkRead.h"
 
 namespace {
 
 KTHikingGuide* g_current = nullptr;
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
+using KTLevelChunkRead::Left;
 
 template <class T>
 bool Field(QFFile& file, T& value, const char* source)

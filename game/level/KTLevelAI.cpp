@@ -10,6 +10,7 @@
 #include "game/app/KTChunks.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTLevelWorld.h"
 #include "game/level/KTSectorMotionArea.h"
 
@@ -26,7 +27,7 @@ bool Field(QFFile& file, T& value)
     return file.ReadWriteValue(value) >= 0 || Failed(file, __LINE__);
 }
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
+using KTLevelChunkRead::Left;
 
 // x, y, sector index, floor: the common head of the AI records.
 bool ReadPlace(QFFile& file, KTFastFindGrid& grid, KTMapPosition& place)
@@ -43,25 +44,31 @@ bool ReadPlace(QFFile& file, KTFastFindGrid& grid, KTMapPosition& place)
 
 bool ReadCount(QFFile& file, uint16_t& count, uint32_t recordBytes, const char* chunk)
 {
-    if (!Field(file, count)) return false;
-    if (static_cast<uint64_t>(count) * recordBytes <= Left(file)) return true;
-    return ReportError(false, "KTAIPoints", __LINE__,
-                       "Serialize failed reason is %s : %u entries do not fit in the %u bytes left", chunk, count,
-                       Left(file));
+    return KTLevelChunkRead::ReadCount(file, count, recordBytes, chunk, "KTAIPoints");
+}
+
+// A chunk of 8-byte records that read themselves, appended in file order up to the first bad
+// one; a fresh list drops what an earlier level left in it once the chunk has begun.
+template <class T>
+void LoadRecordChunk(QFFile& file, KTFastFindGrid& grid, const char (&tag)[5], std::vector<std::unique_ptr<T>>& list,
+                     bool fresh)
+{
+    BeginChunk(file, KTChunkTag(tag), 1);
+    if (fresh) list.clear();
+    uint16_t count = 0;
+    if (ReadCount(file, count, 8, tag)) {
+        for (uint32_t i = 0; i < count; ++i) {
+            auto record = std::make_unique<T>();
+            if (!record->LoadRecord(file, grid)) break;
+            list.push_back(std::move(record));
+        }
+    }
+    EndChunk(file);
 }
 
 void LoadCoverPoints(QFFile& file, KTFastFindGrid& grid)
 {
-    BeginChunk(file, KTChunkTag("AMBU"), 1);
-    uint16_t count = 0;
-    if (ReadCount(file, count, 8, "AMBU")) {
-        for (uint32_t i = 0; i < count; ++i) {
-            auto point = std::make_unique<KTCoverPoint>();
-            if (!point->LoadRecord(file, grid)) break;
-            KTLevelAI::CoverPoints().push_back(std::move(point));
-        }
-    }
-    EndChunk(file);
+    LoadRecordChunk(file, grid, "AMBU", KTLevelAI::CoverPoints(), false);
 }
 
 void LoadReinforcements(QFFile& file, KTFastFindGrid& grid)
@@ -111,17 +118,7 @@ void LoadSearchPoints(QFFile& file, KTFastFindGrid& grid)
 
 void LoadWaypointSpots(QFFile& file, KTFastFindGrid& grid)
 {
-    BeginChunk(file, KTChunkTag("WPSP"), 1);
-    KTLevelAI::WaypointSpots().clear();
-    uint16_t count = 0;
-    if (ReadCount(file, count, 8, "WPSP")) {
-        for (uint32_t i = 0; i < count; ++i) {
-            auto spot = std::make_unique<KTWaypointSpot>();
-            if (!spot->LoadRecord(file, grid)) break;
-            KTLevelAI::WaypointSpots().push_back(std::move(spot));
-        }
-    }
-    EndChunk(file);
+    LoadRecordChunk(file, grid, "WPSP", KTLevelAI::WaypointSpots(), true);
 }
 
 }  // namespace

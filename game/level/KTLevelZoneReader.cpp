@@ -11,6 +11,7 @@
 #include "game/level/KTJumpGate.h"
 #include "game/level/KTJumpLine.h"
 #include "game/level/KTJumpZone.h"
+#include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTMapPointRef.h"
 #include "game/level/KTSectorScript.h"
 #include "game/level/KTSectorMotionArea.h"
@@ -21,23 +22,9 @@ constexpr uint32_t kJumpVersion = 3;
 constexpr uint32_t kMaskVersion = 1;
 constexpr uint32_t kScriptVersion = 1;
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
-
-template <class T>
-bool Read(QFFile& file, T& value)
-{
-    return file.ReadWriteValue(value) >= 0 ||
-           ReportError(false, "KTFastFindGrid", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
-}
-
-bool ReadCount(QFFile& file, uint16_t& count, uint32_t itemBytes, const char* chunk)
-{
-    if (!Read(file, count)) return false;
-    if (static_cast<uint64_t>(count) * itemBytes <= Left(file)) return true;
-    return ReportError(false, "KTFastFindGrid", __LINE__,
-                       "Serialize failed reason is %s : %u entries do not fit in the %u bytes left", chunk, count,
-                       Left(file));
-}
+using KTLevelChunkRead::Left;
+using KTLevelChunkRead::Read;
+using KTLevelChunkRead::ReadCount;
 
 }  // namespace
 

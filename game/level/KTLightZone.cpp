@@ -72,19 +72,7 @@ void KTLightZone::Draw(QFDrawManager& draw, int32_t surface, const QFGeoBounding
     draw.Fill(0, &mark, colour, 0);
 }
 
-void KTLightZone::BuildLines(QFVector<KTGridLine*>& lines)
-{
-    const uint32_t n = outline.PointCount();
-    if (n == 0) return;
-    QFGeoPoint2D previous = outline.Point(n - 1);
-    for (uint32_t i = 0; i < n; ++i) {
-        auto* line = new KTGridLine;
-        line->kind = LineKind;
-        line->Set(previous, outline.Point(i), this);
-        lines.Add(line);
-        previous = outline.Point(i);
-    }
-}
+void KTLightZone::BuildLines(QFVector<KTGridLine*>& lines) { BuildOutlineLines(lines, LineKind); }
 
 void KTLightZone::OnElementCrossed(KTLevelElement* element)
 {

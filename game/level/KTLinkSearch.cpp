@@ -9,6 +9,27 @@ namespace {
 
 float Distance(const QFGeoPoint2D& a, const QFGeoPoint2D& b) { return (b - a).Length(1.0f); }
 
+// A connection leads nowhere new when it is the one the gate was reached by, or when it joins
+// two gates on the side the search leaves from.
+bool LeadsBack(const KTGateBase* s, const KTGateConnection* c, bool towardsA)
+{
+    if (c == s->parent) return true;
+    return towardsA ? c->first->endB.sector == c->second->endB.sector
+                    : c->first->endA.sector == c->second->endA.sector;
+}
+
+// Makes o reached from s through c at cost u, facing away from the sector it is entered from.
+void Reach(KTGateBase* o, const KTGateBase* s, KTGateConnection* c, float u, bool towardsA, const QFGeoPoint2D& goal)
+{
+    o->parent = c;
+    o->g = u;
+    const KTSector* arrival = towardsA ? s->endA.sector : s->endB.sector;
+    o->direction = o->endA.sector == arrival ? 0 : 1;
+    if (!o->open) o->h = Distance(o->direction == 0 ? o->endB : o->endA, goal);
+    o->f = u + o->h + o->crossingCost + o->extraCost;
+    o->open = 1;
+}
+
 }  // namespace
 
 void KTLinkSearch::Reset()
@@ -88,21 +109,11 @@ bool KTLinkSearch::FindPath(QFList<KTGateBase*>& result, const KTLevelActor* act
         QFVector<KTGateConnection*>& connections = towardsA ? s->connectionsA : s->connectionsB;
         for (uint32_t i = 0; i < connections.Count(); ++i) {
             KTGateConnection* c = connections.At(i);
-            if (c == s->parent) continue;
-            if (towardsA ? c->first->endB.sector == c->second->endB.sector
-                         : c->first->endA.sector == c->second->endA.sector) {
-                continue;
-            }
+            if (LeadsBack(s, c, towardsA)) continue;
             KTGateBase* o = c->Other(s);
             const float u = s->g + c->cost + s->crossingCost + s->extraCost;
             if (o->open && !(u < o->g)) continue;
-            o->parent = c;
-            o->g = u;
-            const KTSector* arrival = towardsA ? s->endA.sector : s->endB.sector;
-            o->direction = o->endA.sector == arrival ? 0 : 1;
-            if (!o->open) o->h = Distance(o->direction == 0 ? o->endB : o->endA, goal);
-            o->f = u + o->h + o->crossingCost + o->extraCost;
-            o->open = 1;
+            Reach(o, s, c, u, towardsA, goal);
             // Further gates are expanded with reinforcement entries refused.
             if (o->CanPass(o->direction, actor, 0)) Insert(o);
         }
@@ -131,21 +142,11 @@ bool KTLinkSearch::FindPathToGate(QFList<KTGateBase*>& result, const KTLevelActo
         QFVector<KTGateConnection*>& connections = towardsA ? s->connectionsA : s->connectionsB;
         for (uint32_t i = 0; i < connections.Count(); ++i) {
             KTGateConnection* c = connections.At(i);
-            if (c == s->parent) continue;
-            if (towardsA ? c->first->endB.sector == c->second->endB.sector
-                         : c->first->endA.sector == c->second->endA.sector) {
-                continue;
-            }
+            if (LeadsBack(s, c, towardsA)) continue;
             KTGateBase* o = c->Other(s);
             const float u = s->g + c->cost;
             if (o->open && !(u < o->g)) continue;
-            o->parent = c;
-            o->g = u;
-            const KTSector* arrival = towardsA ? s->endA.sector : s->endB.sector;
-            o->direction = o->endA.sector == arrival ? 0 : 1;
-            if (!o->open) o->h = Distance(o->direction == 0 ? o->endB : o->endA, goal);
-            o->f = u + o->h + o->crossingCost + o->extraCost;
-            o->open = 1;
+            Reach(o, s, c, u, towardsA, goal);
             if (o == target) {
                 found = o;
                 break;

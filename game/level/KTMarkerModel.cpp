@@ -2,15 +2,37 @@
 
 #include "game/level/KTLevelSprite.h"
 
-int32_t KTPrepareMarkerModel(KTLevelSprite& sprite, KTLevelCanvas& canvas, KTLevelFrames& frames, uint32_t resource,
-                             uint16_t frameCount, int32_t oldSurface)
+KTMarkerModel::KTMarkerModel(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas, KTLevelFrames& frames)
+    : m_sprite(std::move(sprite)), m_canvas(canvas), m_frames(frames)
 {
-    sprite.CreateAnimationTable(2);
-    sprite.AttachFrames(0, frames.GetSurfaceFromResource(resource), frameCount, 2);
-    const uint16_t w = sprite.GetFrameWidth(), h = sprite.GetFrameHeight();
-    if (oldSurface != -1) canvas.DeleteSurface(oldSurface);
-    const int32_t surface = canvas.CreateSurface(w, h);
-    sprite.SetFootprint(QFGeoBoundingBox2D(-w / 2.0f, -h / 2.0f, w / 2.0f, h / 2.0f));
-    sprite.SetAnchor(QFGeoPoint2D(w / 2.0f, h / 2.0f));
-    return surface;
+}
+
+KTMarkerModel::~KTMarkerModel()
+{
+    if (m_surface != -1) m_canvas.DeleteSurface(m_surface);
+}
+
+void KTMarkerModel::PrepareModel(uint32_t resource, uint16_t frameCount)
+{
+    m_sprite->CreateAnimationTable(2);
+    m_sprite->AttachFrames(0, m_frames.GetSurfaceFromResource(resource), frameCount, 2);
+    const uint16_t w = m_sprite->GetFrameWidth(), h = m_sprite->GetFrameHeight();
+    if (m_surface != -1) m_canvas.DeleteSurface(m_surface);
+    m_surface = m_canvas.CreateSurface(w, h);
+    m_sprite->SetFootprint(QFGeoBoundingBox2D(-w / 2.0f, -h / 2.0f, w / 2.0f, h / 2.0f));
+    m_sprite->SetAnchor(QFGeoPoint2D(w / 2.0f, h / 2.0f));
+}
+
+bool KTMarkerModel::DrawToSurface(const QFGeoBoundingBox2D& view, const QFGeoBoundingBox2D& screen,
+                                  const QFGeoPoint2D& mapPoint, int16_t layer, uint16_t row, uint16_t frame,
+                                  QFGeoBoundingBox2D& source, QFGeoBoundingBox2D& destination)
+{
+    m_sprite->SetMapPoint(mapPoint);
+    m_sprite->ApplyScreenPosition();
+    m_sprite->SetLayer(layer);
+    if (!m_sprite->UpdateScreenBox(view)) return false;
+    m_sprite->ApplyHeight();
+    m_sprite->SetFrame(row, frame);
+    m_sprite->Draw(m_surface, true);
+    return m_sprite->IntersectsRect(view, source, destination, screen);
 }

@@ -5,19 +5,7 @@
 #include "game/level/KTLevelActor.h"
 #include "game/level/KTSightObstacle.h"
 
-void KTMaterialZone::BuildLines(QFVector<KTGridLine*>& lines)
-{
-    const uint32_t n = outline.PointCount();
-    if (n == 0) return;
-    QFGeoPoint2D previous = outline.Point(n - 1);
-    for (uint32_t i = 0; i < n; ++i) {
-        auto* line = new KTGridLine;
-        line->kind = LineKind;
-        line->Set(previous, outline.Point(i), this);
-        lines.Add(line);
-        previous = outline.Point(i);
-    }
-}
+void KTMaterialZone::BuildLines(QFVector<KTGridLine*>& lines) { BuildOutlineLines(lines, LineKind); }
 
 int32_t KTMaterialZone::GroundMaterial() const { return material; }
 

@@ -8,6 +8,7 @@
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGreyZone.h"
 #include "game/level/KTLevelActor.h"
+#include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTLevelWorld.h"
 #include "game/level/KTPatchEffect.h"
 #include "game/level/KTPatchSector.h"
@@ -19,7 +20,7 @@ namespace {
 
 KTPatchWorld* g_patchWorld = nullptr;
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
+using KTLevelChunkRead::Left;
 
 bool Failed(QFFile& file, int32_t line)
 {
@@ -414,20 +415,7 @@ bool KTPatch::Serialize(QFFile& file, KTFastFindGrid& grid)
         !Transfer(file, greyZoneVisibility)) {
         return false;
     }
-    uint32_t count = occupants.Count();
-    if (!Transfer(file, count)) return false;
-    if (file.IsReading()) {
-        if (static_cast<uint64_t>(count) * 4 > Left(file)) {
-            return ReportError(false, "KTPatch", __LINE__,
-                               "Serialize failed reason is %u occupants past the end of the file", count);
-        }
-        occupants.Clear();
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        int32_t id = file.IsReading() ? -1 : occupants.At(static_cast<int32_t>(i));
-        if (!Transfer(file, id)) return false;
-        if (file.IsReading()) occupants.Append(id);
-    }
+    if (!KTLevelChunkRead::SerializeIdList(file, occupants, "KTPatch")) return false;
     if (!Transfer(file, autoOpen)) return false;
     uint32_t current = currentState, target = targetState;
     if (!Transfer(file, current) || !Transfer(file, target)) return false;

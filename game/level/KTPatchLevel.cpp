@@ -6,6 +6,7 @@
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGreyZone.h"
+#include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTPatch.h"
 
 namespace {
@@ -14,23 +15,9 @@ constexpr uint32_t kPatchVersion = 12;
 constexpr uint32_t kGreyZoneVersion = 1;
 constexpr uint32_t kDoorVersion = 1;
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
-
-template <class T>
-bool Read(QFFile& file, T& value)
-{
-    if (file.ReadWriteValue(value) >= 0) return true;
-    return ReportError(false, "KTFastFindGrid", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
-}
-
-bool ReadCount(QFFile& file, uint16_t& count, uint32_t itemBytes, const char* chunk)
-{
-    if (!Read(file, count)) return false;
-    if (static_cast<uint64_t>(count) * itemBytes <= Left(file)) return true;
-    return ReportError(false, "KTFastFindGrid", __LINE__,
-                       "Serialize failed reason is %s : %u entries do not fit in the %u bytes left", chunk, count,
-                       Left(file));
-}
+using KTLevelChunkRead::Left;
+using KTLevelChunkRead::Read;
+using KTLevelChunkRead::ReadCount;
 
 }  // namespace
 

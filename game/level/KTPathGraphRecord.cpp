@@ -2,10 +2,11 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "game/level/KTLevelChunkRead.h"
 
 namespace {
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
+using KTLevelChunkRead::Left;
 
 // Reads a u16 count whose items take at least itemBytes each: the count must fit in what is
 // left of the file before anything is sized from it.

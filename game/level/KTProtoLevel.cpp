@@ -7,6 +7,7 @@
 #include "game/level/KTBond.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTLightZone.h"
 #include "game/level/KTMaterialZone.h"
 #include "game/level/KTSectorBuilding.h"
@@ -26,28 +27,9 @@ constexpr uint32_t kSightVersion = 2;
 constexpr uint32_t kBondVersion = 1;
 constexpr uint32_t kLightVersion = 1;
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
-
-bool Failed(QFFile& file, int32_t line)
-{
-    return ReportError(false, "KTFastFindGrid", line, "Serialize failed reason is %s", file.ErrorText().c_str());
-}
-
-template <class T>
-bool Read(QFFile& file, T& value)
-{
-    return file.ReadWriteValue(value) >= 0 || Failed(file, __LINE__);
-}
-
-// A count of items of at least itemBytes each, which must fit in what is left of the file.
-bool ReadCount(QFFile& file, uint16_t& count, uint32_t itemBytes, const char* chunk)
-{
-    if (!Read(file, count)) return false;
-    if (static_cast<uint64_t>(count) * itemBytes <= Left(file)) return true;
-    return ReportError(false, "KTFastFindGrid", __LINE__,
-                       "Serialize failed reason is %s : %u entries do not fit in the %u bytes left", chunk, count,
-                       Left(file));
-}
+using KTLevelChunkRead::Left;
+using KTLevelChunkRead::Read;
+using KTLevelChunkRead::ReadCount;
 
 // Building and building-part entries, and the door list entry.
 constexpr uint32_t kEntryBuilding = 0;

@@ -77,6 +77,21 @@ void KTSector::Draw(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox
 void KTSector::DrawLinks(QFDrawManager&, int32_t, const QFGeoBoundingBox2D&, uint16_t) {}
 bool KTSector::Serialize(QFFile&) { return true; }
 void KTSector::BuildLines(QFVector<KTGridLine*>&) {}
+
+void KTSector::BuildOutlineLines(QFVector<KTGridLine*>& lines, uint32_t kind)
+{
+    const uint32_t n = outline.PointCount();
+    if (n == 0) return;
+    QFGeoPoint2D previous = outline.Point(n - 1);
+    for (uint32_t i = 0; i < n; ++i) {
+        auto* line = new KTGridLine;
+        line->kind = kind;
+        line->Set(previous, outline.Point(i), this);
+        lines.Add(line);
+        previous = outline.Point(i);
+    }
+}
+
 void KTSector::BuildRepulsivePoints(QFVector<KTRepulsivePoint*>&) {}
 void KTSector::OnElementCrossed(KTLevelElement*) {}
 void KTSector::Tick() {}

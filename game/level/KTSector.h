@@ -86,4 +86,7 @@ public:
 protected:
     // One repulsive point per corner whose turn has the given sign (> 0 or < 0).
     void BuildCornerPoints(QFVector<KTRepulsivePoint*>& points, int32_t sign);
+    // One plain grid line of that kind per outline edge, the closing edge (last point to
+    // first) first, each naming this sector.
+    void BuildOutlineLines(QFVector<KTGridLine*>& lines, uint32_t kind);
 };

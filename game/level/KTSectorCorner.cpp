@@ -8,19 +8,7 @@ KTSectorCorner::~KTSectorCorner()
     for (uint32_t i = 0; i < cornerLines.Count(); ++i) delete cornerLines.At(i);
 }
 
-void KTSectorCorner::BuildLines(QFVector<KTGridLine*>& lines)
-{
-    const uint32_t n = outline.PointCount();
-    if (n == 0) return;
-    QFGeoPoint2D previous = outline.Point(n - 1);
-    for (uint32_t i = 0; i < n; ++i) {
-        auto* line = new KTGridLine;
-        line->kind = OutlineLineKind;
-        line->Set(previous, outline.Point(i), this);
-        lines.Add(line);
-        previous = outline.Point(i);
-    }
-}
+void KTSectorCorner::BuildLines(QFVector<KTGridLine*>& lines) { BuildOutlineLines(lines, OutlineLineKind); }
 
 void KTSectorCorner::OnElementCrossed(KTLevelElement* element)
 {

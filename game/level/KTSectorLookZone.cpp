@@ -68,19 +68,7 @@ void KTSectorLookZone::SetOpen(bool flag)
 
 bool KTSectorLookZone::IsWatched(int32_t element) { return watching.Find(element, 1) >= 0 || waiting.Find(element, 1) >= 0; }
 
-void KTSectorLookZone::BuildLines(QFVector<KTGridLine*>& lines)
-{
-    const uint32_t n = outline.PointCount();
-    if (n == 0) return;
-    QFGeoPoint2D previous = outline.Point(n - 1);
-    for (uint32_t i = 0; i < n; ++i) {
-        auto* line = new KTGridLine;
-        line->kind = LineKind;
-        line->Set(previous, outline.Point(i), this);
-        lines.Add(line);
-        previous = outline.Point(i);
-    }
-}
+void KTSectorLookZone::BuildLines(QFVector<KTGridLine*>& lines) { BuildOutlineLines(lines, LineKind); }
 
 void KTSectorLookZone::OnElementCrossed(KTLevelElement* element)
 {

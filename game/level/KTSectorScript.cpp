@@ -4,6 +4,7 @@
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
 #include "game/level/KTLevelActor.h"
+#include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTScriptSectorLine.h"
 
 namespace {
@@ -97,20 +98,7 @@ void KTSectorScript::OnElementCrossed(KTLevelElement* element)
 bool KTSectorScript::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTSectorScript");
-    uint32_t count = occupants.Count();
-    if (!Transfer(file, count)) return false;
-    if (file.IsReading()) {
-        if (static_cast<uint64_t>(count) * 4 > file.Size() - file.Position()) {
-            return ReportError(false, "KTSectorScript", __LINE__,
-                               "Serialize failed reason is %u occupants past the end of the file", count);
-        }
-        occupants.Clear();
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        int32_t id = file.IsReading() ? -1 : occupants.At(static_cast<int32_t>(i));
-        if (!Transfer(file, id)) return false;
-        if (file.IsReading()) occupants.Append(id);
-    }
+    if (!KTLevelChunkRead::SerializeIdList(file, occupants, "KTSectorScript")) return false;
     if (ScriptsOn() && hasScript) return SaveState(file);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTSightObstacle.h"
 
 namespace {
@@ -13,7 +14,7 @@ bool Failed(QFFile& file, int32_t line)
     return ReportError(false, "KTSightObstacle", line, "Serialize failed reason is %s", file.ErrorText().c_str());
 }
 
-uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
+using KTLevelChunkRead::Left;
 
 }  // namespace
 

@@ -7,20 +7,14 @@
 #include <memory>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "game/level/KTMarkerModel.h"
 
-class KTLevelCanvas;
-class KTLevelFrames;
-class KTLevelSprite;
-
-class KTWorldMarker3D {
+class KTWorldMarker3D : public KTMarkerModel {
 public:
     static constexpr uint32_t FrameResource = 177;
     static constexpr uint16_t FrameCount = 21;
 
     KTWorldMarker3D(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas, KTLevelFrames& frames);
-    virtual ~KTWorldMarker3D();
-    KTWorldMarker3D(const KTWorldMarker3D&) = delete;
-    KTWorldMarker3D& operator=(const KTWorldMarker3D&) = delete;
 
     // Builds the animation and the drawing surface, once the level is loaded.
     void RenderModel();
@@ -29,13 +23,8 @@ public:
               const QFGeoPoint2D& mapPoint, int16_t layer, uint16_t intensity);
 
     uint16_t Frame() const { return m_frame; }
-    int32_t SurfaceId() const { return m_surface; }
 
 private:
-    std::unique_ptr<KTLevelSprite> m_sprite;
-    KTLevelCanvas& m_canvas;
-    KTLevelFrames& m_frames;
-    int32_t m_surface = -1;
     uint32_t m_lastFrameCounter = 0;
     uint16_t m_frame = 0;
 };

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFList.h"
+
+// Field reads shared by the level's chunk readers. A failed read is reported as the grid's
+// load failure unless the reader names its own source; a count is refused before anything is
+// sized from it when its items cannot fit in what is left of the file.
+namespace KTLevelChunkRead {
+
+inline uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
+
+template <class T>
+bool Read(QFFile& file, T& value, const char* source = "KTFastFindGrid")
+{
+    return file.ReadWriteValue(value) >= 0 ||
+           ReportError(false, source, __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+}
+
+// A u16 count of items of at least itemBytes each, read in the chunk of that tag.
+inline bool ReadCount(QFFile& file, uint16_t& count, uint32_t itemBytes, const char* chunk,
+                      const char* source = "KTFastFindGrid")
+{
+    if (!Read(file, count, source)) return false;
+    if (static_cast<uint64_t>(count) * itemBytes <= Left(file)) return true;
+    return ReportError(false, source, __LINE__,
+                       "Serialize failed reason is %s : %u entries do not fit in the %u bytes left", chunk, count,
+                       Left(file));
+}
+
+// A savegame's list of element ids, either way: a u32 count, then the ids. On reading, a count
+// whose ids cannot fit in what is left is refused before the list is touched.
+inline bool SerializeIdList(QFFile& file, QFList<int32_t>& ids, const char* source)
+{
+    uint32_t count = ids.Count();
+    if (!Read(file, count, source)) return false;
+    if (file.IsReading()) {
+        if (static_cast<uint64_t>(count) * 4 > Left(file)) {
+            return ReportError(false, source, __LINE__,
+                               "Serialize failed reason is %u occupants past the end of the file", count);
+        }
+        ids.Clear();
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t id = file.IsReading() ? -1 : ids.At(static_cast<int32_t>(i));
+        if (!Read(file, id, source)) return false;
+        if (file.IsReading()) ids.Append(id);
+    }
+    return true;
+}
+
+}  // namespace KTLevelChunkRead
