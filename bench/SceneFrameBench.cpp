@@ -23,6 +23,7 @@
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "tools/DemoTree.h"
+#include "tools/DemoMissionLoad.h"
 
 namespace {
 
@@ -149,20 +150,8 @@ struct DemoLevel {
         KTElementFactory::Set(&factory);
         world = std::make_unique<KTEngine>(TheScreen().host.get(), 800, 600);
         world->bandHeight = 768;
-        KTLevelLoadSettings settings;
-        settings.folder = levels;
-        settings.protoLevelName = "demo";
-        settings.missionFileName = "demo";
-        settings.scriptsOn = true;
-        static int member;
-        KTLevelLoadHooks hooks;
-        hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-            for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
-        };
-        hooks.hasScriptClass = [](const std::string& name) {
-            QFSimpleVirtualMachine machine;
-            return machine.Bind(name);
-        };
+        const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
+        const KTLevelLoadHooks hooks = demo::DemoMissionHooks();
         KTLevelLoad load(*world, TheScreen().host.get(), settings, hooks);
         if (!load.Run() || world->mapSurface < 0) std::fprintf(stderr, "the demo level did not load\n");
         if (!world->PlayerCharacters().empty()) world->CenterViewOnElement(world->PlayerCharacters().front());

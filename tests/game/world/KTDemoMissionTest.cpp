@@ -6,6 +6,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
+#include "tools/DemoMissionLoad.h"
 
 using namespace worldtest;
 
@@ -33,20 +34,8 @@ TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
     KTElementFactory::Set(&factory);
     {
         KTEngine world(nullptr, 800, 600);
-        KTLevelLoadSettings settings;
-        settings.folder = levels;
-        settings.protoLevelName = "demo";
-        settings.missionFileName = "demo";
-        settings.scriptsOn = true;
-        static int member;
-        KTLevelLoadHooks hooks;
-        hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-            for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
-        };
-        hooks.hasScriptClass = [](const std::string& name) {
-            QFSimpleVirtualMachine machine;
-            return machine.Bind(name);
-        };
+        const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
+        const KTLevelLoadHooks hooks = demo::DemoMissionHooks();
         KTLevelLoad load(world, nullptr, settings, hooks);
         ASSERT_TRUE(load.Run());
         EXPECT_EQ(world.beamMePoints, 2u);

@@ -16,6 +16,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
+#include "tools/DemoMissionLoad.h"
 
 using namespace worldtest;
 
@@ -85,20 +86,8 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
         KTEngine world(&host, 640, 480);
         world.screenOffset = QFGeoPoint2D(80, 60);
         world.bandHeight = 768;
-        KTLevelLoadSettings settings;
-        settings.folder = levels;
-        settings.protoLevelName = "demo";
-        settings.missionFileName = "demo";
-        settings.scriptsOn = true;
-        static int member;
-        KTLevelLoadHooks hooks;
-        hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-            for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
-        };
-        hooks.hasScriptClass = [](const std::string& name) {
-            QFSimpleVirtualMachine machine;
-            return machine.Bind(name);
-        };
+        const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
+        const KTLevelLoadHooks hooks = demo::DemoMissionHooks();
         KTLevelLoad load(world, &host, settings, hooks);
         ASSERT_TRUE(load.Run());
         ASSERT_EQ(world.PlayerCharacters().size(), 2u);
