@@ -15,6 +15,7 @@
 
 #include "QFLibNG/QFRandom.h"
 #include "game/world/KTEngine.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
@@ -85,16 +86,6 @@ void BM_UpperBoundInsertion(benchmark::State& state)
 BENCHMARK(BM_AppendThenStableSort)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpperBoundInsertion)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> us;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) us[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -108,9 +99,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double sorted = reporter.us["BM_AppendThenStableSort"], inserted = reporter.us["BM_UpperBoundInsertion"];
+    const double sorted = reporter.time["BM_AppendThenStableSort"], inserted = reporter.time["BM_UpperBoundInsertion"];
     if (inserted > 0) {
         std::printf("\n%d insertions: append then stable sort %.1f us, upper-bound insertion %.1f us\n", kInsertions,
                     sorted, inserted);

@@ -24,6 +24,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "tools/DemoTree.h"
 #include "tools/DemoMissionLoad.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
@@ -186,28 +187,18 @@ BENCHMARK(BM_FrameState2Scrolling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameState3FullRedraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoLevelWholeFrame)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> us;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) us[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double scrolled = reporter.us["BM_FrameState2Scrolling"], redrawn = reporter.us["BM_FrameState3FullRedraw"];
+    const double scrolled = reporter.time["BM_FrameState2Scrolling"], redrawn = reporter.time["BM_FrameState3FullRedraw"];
     if (redrawn > 0) {
         std::printf("\n%d sprites, 800 x 600: state 2 %.1f us, state 3 %.1f us, state 2 / state 3 = %.2f\n", kSprites,
                     scrolled, redrawn, scrolled / redrawn);
-        std::printf("demo level, world step and scene: %.1f us per frame\n", reporter.us["BM_DemoLevelWholeFrame"]);
+        std::printf("demo level, world step and scene: %.1f us per frame\n", reporter.time["BM_DemoLevelWholeFrame"]);
     }
     benchmark::Shutdown();
     return 0;
