@@ -21,24 +21,9 @@
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 #include "tools/DemoMissionLoad.h"
+#include "support/SurfacePixels.h"
 
 namespace {
-
-std::vector<uint16_t> Read(QFDrawManager& dm, int32_t id, const QFGeoBoundingBox2D& box, uint32_t flags)
-{
-    const int w = int(box.max.x - box.min.x), h = int(box.max.y - box.min.y);
-    const int32_t copy = dm.CreateSurface(uint16_t(w), uint16_t(h), 0);
-    const QFGeoBoundingBox2D whole(0, 0, float(w), float(h));
-    EXPECT_TRUE(dm.Blit(id, &box, copy, &whole, flags));
-    QFViewport v;
-    EXPECT_TRUE(dm.LockViewport(copy, v));
-    std::vector<uint16_t> out;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) out.push_back(v.PixelAt(uint16_t(x), uint16_t(y)));
-    dm.UnlockViewport(v);
-    dm.DeleteSurface(copy);
-    return out;
-}
 
 }  // namespace
 
@@ -90,8 +75,8 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
         EXPECT_GT(world.viewPosition.y, 0.0f);
         const QFGeoPoint2D p = world.viewPosition;
         // What the window shows now, read from the screen.
-        const std::vector<uint16_t> shown = Read(*draw, 0, QFGeoBoundingBox2D(0, 0, 800, 600), QFBLIT_SOURCEPRIMARY);
-        const std::vector<uint16_t> map = Read(*draw, world.mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 800, p.y + 600), 0);
+        const std::vector<uint16_t> shown = testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(0, 0, 800, 600), QFBLIT_SOURCEPRIMARY);
+        const std::vector<uint16_t> map = testsupport::ReadSurfacePixels(*draw, world.mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 800, p.y + 600), 0);
         size_t same = 0;
         for (size_t i = 0; i < shown.size(); ++i) same += shown[i] == map[i];
         // The level everywhere but under the characters' boxes.

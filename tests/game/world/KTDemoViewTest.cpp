@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 #include "tools/DemoMissionLoad.h"
+#include "support/SurfacePixels.h"
 
 using namespace worldtest;
 
@@ -51,22 +52,6 @@ public:
         return element;
     }
 };
-
-std::vector<uint16_t> Read(QFDrawManager& dm, int32_t id, const QFGeoBoundingBox2D& box)
-{
-    const int w = int(box.max.x - box.min.x), h = int(box.max.y - box.min.y);
-    const int32_t copy = dm.CreateSurface(uint16_t(w), uint16_t(h), 0);
-    const QFGeoBoundingBox2D whole(0, 0, float(w), float(h));
-    EXPECT_TRUE(dm.Blit(id, &box, copy, &whole, 0));
-    QFViewport v;
-    EXPECT_TRUE(dm.LockViewport(copy, v));
-    std::vector<uint16_t> out;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) out.push_back(v.PixelAt(uint16_t(x), uint16_t(y)));
-    dm.UnlockViewport(v);
-    dm.DeleteSurface(copy);
-    return out;
-}
 
 TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
 {
@@ -110,8 +95,8 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
         EXPECT_GT(p.x, 0.0f);
         EXPECT_LT(p.x, 1024.0f - 640.0f);
         EXPECT_EQ(p.y, 768.0f - 480.0f);
-        const std::vector<uint16_t> shown = Read(*draw, 0, QFGeoBoundingBox2D(80, 60, 720, 540));
-        const std::vector<uint16_t> map = Read(*draw, world.mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 640, p.y + 480));
+        const std::vector<uint16_t> shown = testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(80, 60, 720, 540));
+        const std::vector<uint16_t> map = testsupport::ReadSurfacePixels(*draw, world.mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 640, p.y + 480));
         ASSERT_EQ(shown.size(), map.size());
         // The boxes of the characters in view cover some pixels; everything else is the map.
         int boxed = 0, wrong = 0;

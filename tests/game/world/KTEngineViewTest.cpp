@@ -12,29 +12,13 @@
 #include "WorldFixture.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
+#include "support/SurfacePixels.h"
 
 using namespace worldtest;
 
 namespace {
 
 uint16_t MapPixel(int x, int y) { return static_cast<uint16_t>((x * 7 + y * 131) ^ (y << 5)); }
-
-std::vector<uint16_t> Read(QFDrawManager& dm, int32_t id, const QFGeoBoundingBox2D& box)
-{
-    // The back buffer (id 0) is read through a copy.
-    const int w = int(box.max.x - box.min.x), h = int(box.max.y - box.min.y);
-    const int32_t copy = dm.CreateSurface(uint16_t(w), uint16_t(h), 0);
-    const QFGeoBoundingBox2D whole(0, 0, float(w), float(h));
-    EXPECT_TRUE(dm.Blit(id, &box, copy, &whole, 0));
-    QFViewport v;
-    EXPECT_TRUE(dm.LockViewport(copy, v));
-    std::vector<uint16_t> out;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) out.push_back(v.PixelAt(uint16_t(x), uint16_t(y)));
-    dm.UnlockViewport(v);
-    dm.DeleteSurface(copy);
-    return out;
-}
 
 class ViewTest : public ::testing::Test {
 protected:
@@ -78,13 +62,13 @@ protected:
     std::vector<uint16_t> MapUnderView()
     {
         const QFGeoPoint2D p = world->viewPosition;
-        return Read(*draw, world->mapSurface,
+        return testsupport::ReadSurfacePixels(*draw, world->mapSurface,
                     QFGeoBoundingBox2D(p.x, p.y, p.x + world->viewSize.x, p.y + world->viewSize.y));
     }
     std::vector<uint16_t> PlayGround()
     {
         const QFGeoPoint2D o = world->screenOffset;
-        return Read(*draw, 0, QFGeoBoundingBox2D(o.x, o.y, o.x + world->viewSize.x, o.y + world->viewSize.y));
+        return testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(o.x, o.y, o.x + world->viewSize.x, o.y + world->viewSize.y));
     }
 
     std::unique_ptr<QFDrawManager> draw;
@@ -175,7 +159,7 @@ TEST_F(ViewTest, AfterRandomScrollsTheBackgroundEqualsAFullRedraw)
         ASSERT_LE(world->viewPosition.x, 880.0f);
         ASSERT_LE(world->viewPosition.y, 660.0f);
         if (frame % 50 == 49) {
-            ASSERT_EQ(Read(*draw, world->backgroundSurface, QFGeoBoundingBox2D(0, 0, 320, 240)), MapUnderView())
+            ASSERT_EQ(testsupport::ReadSurfacePixels(*draw, world->backgroundSurface, QFGeoBoundingBox2D(0, 0, 320, 240)), MapUnderView())
                 << "frame " << frame;
             ASSERT_EQ(PlayGround(), MapUnderView()) << "frame " << frame;
         }
