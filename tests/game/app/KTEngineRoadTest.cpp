@@ -23,6 +23,7 @@
 #include "game/app/KTGame.h"
 #include "game/app/KTGameMissionServices.h"
 #include "platform/PlatformInput.h"
+#include "support/ProgramRoad.h"
 #include "tools/DemoTree.h"
 
 namespace {
@@ -57,9 +58,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(demo::WriteDemoTree(world.dir.Path(), error)) << error;
-        ClearSearchPaths();
-        KTApplication::ResetFlags();
-        platform::InputSystem::Get().ResetForTests();
+        testsupport::ResetProgramState();
         KTServiceSet services;
         services.startup = &engine;
         services.missions = &missions;
@@ -70,31 +69,12 @@ protected:
     void TearDown() override
     {
         installed.reset();
-        KTApplication::ResetFlags();
-        ClearSearchPaths();
-        SetFileNotFoundCallback(nullptr);
-        platform::InputSystem::Get().ResetForTests();
+        testsupport::EndProgramState();
     }
     // Runs the program while a player pushes the events, again and again, once a mission runs.
     int32_t RunWhilePushing(std::vector<SDL_Event> events)
     {
-        std::atomic<bool> done{false};
-        std::thread player([&] {
-            while (!done) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                if (!missions.running) continue;
-                sawMission = true;
-                for (SDL_Event e : events) {
-                    SDL_PushEvent(&e);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-                }
-            }
-        });
-        const auto start = std::chrono::steady_clock::now();
-        const int32_t code = KTApplication::Run({});
-        done = true;
-        player.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        const int32_t code = testsupport::RunProgramWhilePushing(missions.running, events, sawMission);
         EXPECT_EQ(KTGame::GetCurrent(), nullptr);
         EXPECT_EQ(QFThreadedInput::GetInstance(), nullptr);
         EXPECT_EQ(QFInput::GetInstance(), nullptr);

@@ -23,6 +23,7 @@
 #include "game/app/KTStartupServices.h"
 #include "game/data/KTCampaignServices.h"
 #include "platform/PlatformInput.h"
+#include "support/ProgramRoad.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 
@@ -90,9 +91,7 @@ protected:
         std::string error;
         ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
         setenv("MARROWGATE_CONFIG_DIR", (dir / "config").c_str(), 1);
-        ClearSearchPaths();
-        KTApplication::ResetFlags();
-        platform::InputSystem::Get().ResetForTests();
+        testsupport::ResetProgramState();
         KTServiceSet services;
         services.startup = &engine;
         services.gameData = &data;
@@ -103,10 +102,7 @@ protected:
     void TearDown() override
     {
         installed.reset();
-        KTApplication::ResetFlags();
-        ClearSearchPaths();
-        SetFileNotFoundCallback(nullptr);
-        platform::InputSystem::Get().ResetForTests();
+        testsupport::EndProgramState();
         unsetenv("MARROWGATE_CONFIG_DIR");
     }
 
@@ -121,28 +117,14 @@ protected:
 
 TEST_F(CampaignRoad, TheDemoCampaignsFirstMissionRunsAndThenGoesOnFromItsSavegame)
 {
-    std::atomic<bool> done{false}, sawMission{false};
-    std::thread player([&] {
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (!missions.running) continue;
-            sawMission = true;
-            for (int i = 0; i < 2; ++i) {
-                SDL_Event e{};
-                e.type = i == 0 ? SDL_KEYDOWN : SDL_KEYUP;
-                e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-                SDL_PushEvent(&e);
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            }
-        }
-    });
-    const auto start = std::chrono::steady_clock::now();
-    const int32_t code = KTApplication::Run({});
-    done = true;
-    player.join();
+    std::vector<SDL_Event> escape(2);
+    escape[0].type = SDL_KEYDOWN;
+    escape[1].type = SDL_KEYUP;
+    for (SDL_Event& e : escape) e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    std::atomic<bool> sawMission{false};
+    const int32_t code = testsupport::RunProgramWhilePushing(missions.running, escape, sawMission);
 
     EXPECT_EQ(code, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_TRUE(sawMission);
     EXPECT_EQ(road.runs, 3);
     EXPECT_EQ(missions.missionId, KTDemoRoad::kDemoMission);
