@@ -42,13 +42,18 @@ void Compare(benchmark::State& state, double pixelsPerCall, const Ours& ours, co
     state.counters["ratio"] = tYard / tOurs;
 }
 
-// Keeps each run's real time per iteration, in the run's own time unit, by benchmark name.
+// Keeps each run's real time per iteration, in the run's own time unit, and its counters, by
+// benchmark name.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> time;
+    std::map<std::string, benchmark::UserCounters> counters;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) time[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            time[run.benchmark_name()] = run.GetAdjustedRealTime();
+            counters[run.benchmark_name()] = run.counters;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -1,6 +1,6 @@
 // One 800 x 600 frame of the world's view with 100 keyed 32 x 48 sprites, in background state 2
 // (the cached background scrolled by 6 units and patched) beside state 3 (the view's rectangle
-// of the level picture copied whole), in one run; and one whole frame of the demo level (world
+// of the level picture copied whole), timed in turn; and one whole frame of the demo level (world
 // step, view and scene). The ratio and the demo frame are printed at the end.
 
 #include <benchmark/benchmark.h>
@@ -114,29 +114,24 @@ SpriteWorld& TheSpriteWorld()
     return w;
 }
 
-void BM_FrameState2Scrolling(benchmark::State& state)
+// State 2 and state 3 frames in turn, so that a loaded machine weighs on both alike. Every
+// state 2 frame scrolls, back and forth by 6 units on both axes.
+void BM_FrameState2BesideState3(benchmark::State& state)
 {
     KTEngine& world = *TheSpriteWorld().world;
     world.UpdateView();
     int frame = 0;
-    for (auto _ : state) {
-        // Back and forth, 6 units a frame, so that every frame scrolls.
+    const auto scrolled = [&] {
         const float step = (frame++ / 40) % 2 == 0 ? 6.0f : -6.0f;
         world.Scroll().vector = QFGeoVector2D(step, step);
         world.SetScrollState(2);
         world.UpdateView();
-        benchmark::ClobberMemory();
-    }
-}
-
-void BM_FrameState3FullRedraw(benchmark::State& state)
-{
-    KTEngine& world = *TheSpriteWorld().world;
-    for (auto _ : state) {
+    };
+    const auto redrawn = [&] {
         world.screenIntact = false;
         world.UpdateView();
-        benchmark::ClobberMemory();
-    }
+    };
+    bench::Compare(state, 800.0 * 600.0, scrolled, redrawn);
 }
 
 struct DemoLevel {
@@ -183,8 +178,7 @@ void BM_DemoLevelWholeFrame(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_FrameState2Scrolling)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameState3FullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameState2BesideState3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoLevelWholeFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -194,12 +188,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double scrolled = reporter.time["BM_FrameState2Scrolling"], redrawn = reporter.time["BM_FrameState3FullRedraw"];
-    if (redrawn > 0) {
+    benchmark::UserCounters& pair = reporter.counters["BM_FrameState2BesideState3"];
+    const double scrolledRate = pair["ours_Mpix/s"], redrawnRate = pair["yardstick_Mpix/s"];
+    if (scrolledRate > 0 && redrawnRate > 0) {
+        // Frame times from the pixel rates: 800 x 600 pixels a frame, in microseconds.
+        const double scrolled = 800.0 * 600.0 / scrolledRate, redrawn = 800.0 * 600.0 / redrawnRate;
         std::printf("\n%d sprites, 800 x 600: state 2 %.1f us, state 3 %.1f us, state 2 / state 3 = %.2f\n", kSprites,
                     scrolled, redrawn, scrolled / redrawn);
-        std::printf("demo level, world step and scene: %.1f us per frame\n", reporter.time["BM_DemoLevelWholeFrame"]);
     }
+    if (reporter.time.count("BM_DemoLevelWholeFrame"))
+        std::printf("demo level, world step and scene: %.1f us per frame\n", reporter.time["BM_DemoLevelWholeFrame"]);
     benchmark::Shutdown();
     return 0;
 }

@@ -293,8 +293,11 @@ public:
     void SetGreyZonesSurface(int32_t view, int32_t level);
     void ResetGreyZones();
     void RevealAllGreyZones();
-    void DrawGreyZones(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoPoint2D& viewSize);
-    void DrawGreyZoneMasks(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoBoundingBox2D& region);
+    // The view surface may hold the view turned about a wrap point (see KTGreyZone::Draw).
+    void DrawGreyZones(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoPoint2D& viewSize,
+                       const QFGeoPoint2D& wrap = QFGeoPoint2D());
+    void DrawGreyZoneMasks(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoBoundingBox2D& region,
+                           const QFGeoPoint2D& wrap = QFGeoPoint2D());
     // The savegame part of the level: the patches floor by floor, the gates, the sectors, the
     // grey zones and the static repulsive points with their floors. Read into a level loaded
     // from the same files; reading stops every patch first.

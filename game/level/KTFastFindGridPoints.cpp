@@ -158,18 +158,19 @@ void KTFastFindGrid::RevealAllGreyZones()
     }
 }
 
-void KTFastFindGrid::DrawGreyZones(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoPoint2D& viewSize)
+void KTFastFindGrid::DrawGreyZones(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoPoint2D& viewSize,
+                                   const QFGeoPoint2D& wrap)
 {
     for (uint32_t i = 0; i < m_greyZones.Count(); ++i) {
-        if (m_greyZones.At(i)) m_greyZones.At(i)->Draw(host, origin, viewSize);
+        if (m_greyZones.At(i)) m_greyZones.At(i)->Draw(host, origin, viewSize, wrap);
     }
 }
 
 void KTFastFindGrid::DrawGreyZoneMasks(QFSurfaceHost& host, const QFGeoPoint2D& origin,
-                                       const QFGeoBoundingBox2D& region)
+                                       const QFGeoBoundingBox2D& region, const QFGeoPoint2D& wrap)
 {
     for (uint32_t i = 0; i < m_greyZones.Count(); ++i) {
-        if (m_greyZones.At(i)) m_greyZones.At(i)->DrawMask(host, origin, region);
+        if (m_greyZones.At(i)) m_greyZones.At(i)->DrawMask(host, origin, region, wrap);
     }
 }
 

@@ -145,7 +145,7 @@ uint16_t KTGreyZone::Tint(uint16_t t, uint16_t c, uint16_t bitDepth)
 }
 
 void KTGreyZone::Blit(QFSurfaceHost& host, const QFGeoPoint2D& d, const QFGeoPoint2D& s, const QFGeoPoint2D& k,
-                      const QFGeoPoint2D& n, bool hide)
+                      const QFGeoPoint2D& n, bool hide, const QFGeoPoint2D& wrap)
 {
     QFViewport src, dst;
     if (!host.LockViewport(levelSurface, src)) return;
@@ -157,6 +157,7 @@ void KTGreyZone::Blit(QFSurfaceHost& host, const QFGeoPoint2D& d, const QFGeoPoi
     const int32_t dx = static_cast<int32_t>(d.x), dy = static_cast<int32_t>(d.y);
     const int32_t kx = static_cast<int32_t>(k.x), ky = static_cast<int32_t>(k.y);
     const int32_t nx = static_cast<int32_t>(n.x), ny = static_cast<int32_t>(n.y);
+    const int32_t wx = static_cast<int32_t>(wrap.x), wy = static_cast<int32_t>(wrap.y);
     const uint32_t perRow = BytesPerRow();
     const uint32_t b0 = static_cast<uint32_t>(kx - static_cast<int32_t>(std::floor(k.x / 8.0f)) * 8);
     const uint16_t colour = TintColour();
@@ -168,20 +169,22 @@ void KTGreyZone::Blit(QFSurfaceHost& host, const QFGeoPoint2D& d, const QFGeoPoi
         if (srcY < 0 || dstY < 0 || srcY >= src.height || dstY >= dst.height) continue;
         const uint8_t* row = mask.data() + static_cast<size_t>(kx / 8) + static_cast<size_t>(ky + i) * perRow;
         const uint16_t* from = src.Row(srcY);
-        uint16_t* to = dst.Row(dstY);
+        uint16_t* to = dst.Row(dstY + wy < dst.height ? dstY + wy : dstY + wy - dst.height);
         for (int32_t j = 0; j < nx; ++j) {
             const int32_t srcX = sx + j, dstX = dx + j;
             if (srcX < 0 || dstX < 0 || srcX >= src.width || dstX >= dst.width) continue;
             const uint32_t m = b0 + static_cast<uint32_t>(j);
             if (!(row[m / 8] & (0x80u >> (m % 8)))) continue;
-            to[dstX] = hide ? Tint(from[srcX], colour, depth) : from[srcX];
+            const int32_t x = dstX + wx < dst.width ? dstX + wx : dstX + wx - dst.width;
+            to[x] = hide ? Tint(from[srcX], colour, depth) : from[srcX];
         }
     }
     host.Unlock(viewSurface);
     host.Unlock(levelSurface);
 }
 
-bool KTGreyZone::Draw(QFSurfaceHost& host, const QFGeoPoint2D& o, const QFGeoPoint2D& viewSize)
+bool KTGreyZone::Draw(QFSurfaceHost& host, const QFGeoPoint2D& o, const QFGeoPoint2D& viewSize,
+                      const QFGeoPoint2D& wrap)
 {
     if (!hidePending && !revealPending) return false;
     bool drew = false;
@@ -201,7 +204,7 @@ bool KTGreyZone::Draw(QFSurfaceHost& host, const QFGeoPoint2D& o, const QFGeoPoi
         if (hi.x > viewSize.x) size.x -= hi.x - viewSize.x;
         if (hi.y > viewSize.y) size.y -= hi.y - viewSize.y;
         if (size.x > 0 && size.y > 0) {
-            Blit(host, lo, QFGeoPoint2D(lo.x + o.x, lo.y + o.y), skip, size, hidePending != 0);
+            Blit(host, lo, QFGeoPoint2D(lo.x + o.x, lo.y + o.y), skip, size, hidePending != 0, wrap);
             drew = true;
         }
     }
@@ -210,7 +213,8 @@ bool KTGreyZone::Draw(QFSurfaceHost& host, const QFGeoPoint2D& o, const QFGeoPoi
     return drew;
 }
 
-bool KTGreyZone::DrawMask(QFSurfaceHost& host, const QFGeoPoint2D& o, const QFGeoBoundingBox2D& region)
+bool KTGreyZone::DrawMask(QFSurfaceHost& host, const QFGeoPoint2D& o, const QFGeoBoundingBox2D& region,
+                          const QFGeoPoint2D& wrap)
 {
     if (occupants != 0) return false;
     const QFGeoBoundingBox2D box(QFGeoPoint2D(region.min.x + o.x, region.min.y + o.y),
@@ -229,7 +233,7 @@ bool KTGreyZone::DrawMask(QFSurfaceHost& host, const QFGeoPoint2D& o, const QFGe
     if (hi.y > box.max.y) hi.y = box.max.y;
     const QFGeoPoint2D size(hi.x - lo.x, hi.y - lo.y);
     if (size.x <= 0 || size.y <= 0) return false;
-    Blit(host, QFGeoPoint2D(lo.x - o.x, lo.y - o.y), lo, skip, size, true);
+    Blit(host, QFGeoPoint2D(lo.x - o.x, lo.y - o.y), lo, skip, size, true, wrap);
     return true;
 }
 

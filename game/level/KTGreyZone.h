@@ -51,10 +51,14 @@ public:
     void Enter();
     void Leave();
     void ResetVisibility();
-    // The drawing pass for the view at origin o of the given size; true when it drew.
-    bool Draw(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoPoint2D& viewSize);
+    // The drawing pass for the view at origin o of the given size; true when it drew. The view
+    // surface may hold the view turned about a wrap point: view point (x, y) is drawn at
+    // ((x + wrap.x) mod width, (y + wrap.y) mod height) of the surface.
+    bool Draw(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoPoint2D& viewSize,
+              const QFGeoPoint2D& wrap = QFGeoPoint2D());
     // Redraws the hidden zone inside a just restored region of the view (view coordinates).
-    bool DrawMask(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoBoundingBox2D& region);
+    bool DrawMask(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoBoundingBox2D& region,
+                  const QFGeoPoint2D& wrap = QFGeoPoint2D());
     void OnDoorOpened();
     void OnDoorClosed();
     void OnAreaChanged(KTSectorMotionArea* area, bool empty);
@@ -70,6 +74,6 @@ public:
 
 private:
     void Blit(QFSurfaceHost& host, const QFGeoPoint2D& destination, const QFGeoPoint2D& source,
-              const QFGeoPoint2D& skip, const QFGeoPoint2D& size, bool hide);
+              const QFGeoPoint2D& skip, const QFGeoPoint2D& size, bool hide, const QFGeoPoint2D& wrap);
     void UpdatePatchFlag();
 };

@@ -221,15 +221,26 @@ public:
     void SetCameraTarget(const QFGeoPoint2D& target, uint16_t speed);
     void TakePointer() { takesPointer = true; }
     void ReleasePointer() { takesPointer = false; }
+    // The background surface holds the view turned about a wrap point, so that a scroll moves
+    // the point instead of the pixels: view point (x, y) lies at ((x + wrap.x) mod view width,
+    // (y + wrap.y) mod view height). A full redraw puts the point back at (0, 0).
     void RedrawBackground();
     void ScrollBackground();
+    // The level picture under a box of the view, drawn into the background.
     void CopyMapToBackground(const QFGeoBoundingBox2D& box);
+    // The background copied to the play ground of the back buffer; false when a copy failed.
+    bool PresentBackground();
+    // Calls piece(view box, background box) for the one to four boxes of the background that
+    // hold a box of the view.
+    template <class Piece>
+    void ForEachBackgroundPiece(const QFGeoBoundingBox2D& box, Piece&& piece) const;
     // Where the play ground's top-left corner is on the screen.
     QFGeoPoint2D screenOffset;
     int32_t bandHeight = 0;
     int32_t bandGap = 0;
     QFGeoPoint2D previousViewPosition;
     bool backgroundValid = false;
+    QFGeoPoint2D backgroundWrap;
     bool screenIntact = true;
     uint8_t scrollState = 1;
     std::array<uint8_t, 4> scrollKeys{};

@@ -1,9 +1,9 @@
 // The view onto the level picture: where it is, how the camera and the scroll keys move it, how
 // it stays inside the level and one floor band, and the cached background under the scene,
-// scrolled in place and patched at its uncovered strips instead of redrawn whole every frame.
+// kept under a moving wrap point and patched at its uncovered strips instead of redrawn whole
+// every frame.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFSurfaceHost.h"
@@ -288,59 +288,105 @@ void KTEngine::CameraStep()
     if (m_scroll.vector.x != 0.0f || m_scroll.vector.y != 0.0f) SetScrollState(2);
 }
 
-// The level picture under a box of the background; whatever of the box lies outside the level
-// (a level smaller than the view) is black rather than read from beyond the picture.
+namespace {
+// One axis of a box of the view on the wrapped background: one or two runs, each a start in
+// the view, its length and its start on the background.
+struct WrappedRun {
+    float view, length, background;
+};
+uint32_t WrapAxis(float lo, float hi, float wrap, float extent, WrappedRun (&runs)[2])
+{
+    float start = lo + wrap;
+    if (start >= extent) start -= extent;
+    const float length = hi - lo;
+    if (start + length <= extent) {
+        runs[0] = {lo, length, start};
+        return 1;
+    }
+    const float first = extent - start;
+    runs[0] = {lo, first, start};
+    runs[1] = {lo + first, length - first, 0.0f};
+    return 2;
+}
+
+float WrapCoordinate(float value, float extent)
+{
+    if (extent <= 0.0f) return 0.0f;
+    value = std::fmod(value, extent);
+    return value < 0.0f ? value + extent : value;
+}
+}  // namespace
+
+template <class Piece>
+void KTEngine::ForEachBackgroundPiece(const QFGeoBoundingBox2D& box, Piece&& piece) const
+{
+    if (box.max.x <= box.min.x || box.max.y <= box.min.y) return;
+    WrappedRun xs[2], ys[2];
+    const uint32_t nx = WrapAxis(box.min.x, box.max.x, backgroundWrap.x, viewSize.x, xs);
+    const uint32_t ny = WrapAxis(box.min.y, box.max.y, backgroundWrap.y, viewSize.y, ys);
+    for (uint32_t j = 0; j < ny; ++j)
+        for (uint32_t i = 0; i < nx; ++i) {
+            const WrappedRun &x = xs[i], &y = ys[j];
+            piece(QFGeoBoundingBox2D(x.view, y.view, x.view + x.length, y.view + y.length),
+                  QFGeoBoundingBox2D(x.background, y.background, x.background + x.length, y.background + y.length));
+        }
+}
+
+// Whatever of the box lies outside the level (a level smaller than the view) is black rather
+// than read from beyond the picture.
 void KTEngine::CopyMapToBackground(const QFGeoBoundingBox2D& box)
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
     if (!draw || mapSurface < 0 || backgroundSurface < 0) return;
-    if (box.max.x <= box.min.x || box.max.y <= box.min.y) return;
-    const float x0 = std::max(box.min.x + viewPosition.x, 0.0f), y0 = std::max(box.min.y + viewPosition.y, 0.0f);
-    const float x1 = std::min(box.max.x + viewPosition.x, levelSize.x);
-    const float y1 = std::min(box.max.y + viewPosition.y, levelSize.y);
-    const bool inside = x0 == box.min.x + viewPosition.x && y0 == box.min.y + viewPosition.y &&
-                        x1 == box.max.x + viewPosition.x && y1 == box.max.y + viewPosition.y;
-    if (!inside) draw->Fill(backgroundSurface, &box, 0, 0);
-    if (x1 <= x0 || y1 <= y0) return;
-    const QFGeoBoundingBox2D map(x0, y0, x1, y1);
-    const QFGeoBoundingBox2D target(x0 - viewPosition.x, y0 - viewPosition.y, x1 - viewPosition.x, y1 - viewPosition.y);
-    draw->Blit(mapSurface, &map, backgroundSurface, &target, 0);
+    ForEachBackgroundPiece(box, [&](const QFGeoBoundingBox2D& view, const QFGeoBoundingBox2D& background) {
+        const QFGeoPoint2D lo = view.min + QFGeoVector2D(viewPosition), hi = view.max + QFGeoVector2D(viewPosition);
+        const float x0 = std::max(lo.x, 0.0f), y0 = std::max(lo.y, 0.0f);
+        const float x1 = std::min(hi.x, levelSize.x), y1 = std::min(hi.y, levelSize.y);
+        if (x0 != lo.x || y0 != lo.y || x1 != hi.x || y1 != hi.y) draw->Fill(backgroundSurface, &background, 0, 0);
+        if (x1 <= x0 || y1 <= y0) return;
+        const QFGeoBoundingBox2D map(x0, y0, x1, y1);
+        const QFGeoVector2D shift = QFGeoVector2D(background.min) - QFGeoVector2D(lo);
+        const QFGeoBoundingBox2D target(x0 + shift.x, y0 + shift.y, x1 + shift.x, y1 + shift.y);
+        draw->Blit(mapSurface, &map, backgroundSurface, &target, 0);
+    });
 }
 
-void KTEngine::RedrawBackground() { CopyMapToBackground(QFGeoBoundingBox2D(0.0f, 0.0f, viewSize.x, viewSize.y)); }
-
-void KTEngine::ScrollBackground()
+bool KTEngine::PresentBackground()
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
-    if (!draw || mapSurface < 0 || backgroundSurface < 0) return;
+    if (!draw || backgroundSurface < 0) return false;
+    bool copied = true;
+    ForEachBackgroundPiece(QFGeoBoundingBox2D(0.0f, 0.0f, viewSize.x, viewSize.y),
+                           [&](const QFGeoBoundingBox2D& view, const QFGeoBoundingBox2D& background) {
+                               const QFGeoBoundingBox2D screen(view.min + QFGeoVector2D(screenOffset),
+                                                               view.max + QFGeoVector2D(screenOffset));
+                               copied = draw->Blit(backgroundSurface, &background, 0, &screen, 0) && copied;
+                           });
+    return copied;
+}
+
+void KTEngine::RedrawBackground()
+{
+    backgroundWrap = QFGeoPoint2D(0.0f, 0.0f);
+    CopyMapToBackground(QFGeoBoundingBox2D(0.0f, 0.0f, viewSize.x, viewSize.y));
+}
+
+// The pixels that stay in view stay where they are on the background: only the wrap point
+// moves, and the strips that came into view are drawn from the level picture.
+void KTEngine::ScrollBackground()
+{
     const QFGeoVector2D d = viewPosition - previousViewPosition;
     const float w = viewSize.x, h = viewSize.y;
     const float ax = std::fabs(d.x), ay = std::fabs(d.y);
-    if (ax < w && ay < h && (d.x != 0.0f || d.y != 0.0f)) {
-        // Moved row by row inside the surface, in the order that reads every row before it is
-        // overwritten: one pass, where a blit of a surface onto itself copies it whole first.
-        QFViewport v;
-        if (m_surfaces && m_surfaces->LockViewport(backgroundSurface, v)) {
-            const int32_t rows = static_cast<int32_t>(h - ay), columns = static_cast<int32_t>(w - ax);
-            const int32_t dy = static_cast<int32_t>(d.y), dx = static_cast<int32_t>(d.x);
-            const int32_t sx = dx > 0 ? dx : 0, tx = dx > 0 ? 0 : -dx;
-            for (int32_t i = 0; i < rows; ++i) {
-                const int32_t ty = dy > 0 ? i : static_cast<int32_t>(h) - 1 - i;
-                const int32_t sy = ty + dy;
-                std::memmove(v.Row(ty) + tx, v.Row(sy) + sx, static_cast<size_t>(columns) * sizeof(uint16_t));
-            }
-            m_surfaces->Unlock(backgroundSurface);
-        }
-    } else if (ax >= w || ay >= h) {
+    if (ax >= w || ay >= h) {
         RedrawBackground();
         return;
     }
+    if (d.x == 0.0f && d.y == 0.0f) return;
+    backgroundWrap = QFGeoPoint2D(WrapCoordinate(backgroundWrap.x + d.x, w), WrapCoordinate(backgroundWrap.y + d.y, h));
     auto strip = [&](const QFGeoBoundingBox2D& box) {
-        if (box.max.x <= box.min.x || box.max.y <= box.min.y) return;
-        const QFGeoBoundingBox2D map(box.min.x + viewPosition.x, box.min.y + viewPosition.y, box.max.x + viewPosition.x,
-                                     box.max.y + viewPosition.y);
         CopyMapToBackground(box);
-        if (m_surfaces) m_grid.DrawGreyZoneMasks(*m_surfaces, viewPosition, map);
+        if (m_surfaces) m_grid.DrawGreyZoneMasks(*m_surfaces, viewPosition, box, backgroundWrap);
     };
     if (d.y < 0.0f) strip(QFGeoBoundingBox2D(0.0f, 0.0f, w, ay));
     if (d.y > 0.0f) strip(QFGeoBoundingBox2D(0.0f, h - ay, w, h));
@@ -372,23 +418,22 @@ int32_t KTEngine::UpdateView()
         }
     }
     QFDrawManager* draw = QFDrawManager::GetInstance();
-    const QFGeoBoundingBox2D whole(0.0f, 0.0f, viewSize.x, viewSize.y);
     const QFGeoBoundingBox2D playGround(screenOffset.x, screenOffset.y, screenOffset.x + viewSize.x,
                                         screenOffset.y + viewSize.y);
     switch (scrollState) {
     case 1:
-        if (m_surfaces) m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize);
-        if (draw && backgroundSurface >= 0) draw->Blit(backgroundSurface, &whole, 0, &playGround, 0);
+        if (m_surfaces) m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize, backgroundWrap);
+        PresentBackground();
         backgroundValid = true;
         previousViewPosition = viewPosition;
         DrawScene(0);
         break;
     case 2:
         ClampScroll();
-        if (m_surfaces) m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize);
+        if (m_surfaces) m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize, backgroundWrap);
         SetViewPosition(viewPosition + m_scroll.vector);
         ScrollBackground();
-        if (draw && backgroundSurface >= 0) draw->Blit(backgroundSurface, &whole, 0, &playGround, 0);
+        PresentBackground();
         backgroundValid = true;
         previousViewPosition = viewPosition;
         DrawScene(0);
@@ -397,9 +442,9 @@ int32_t KTEngine::UpdateView()
         RedrawBackground();
         if (m_surfaces) {
             m_grid.ResetGreyZones();
-            m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize);
+            m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize, backgroundWrap);
         }
-        backgroundValid = draw && backgroundSurface >= 0 && draw->Blit(backgroundSurface, &whole, 0, &playGround, 0);
+        backgroundValid = PresentBackground();
         previousViewPosition = viewPosition;
         DrawScene(0);
         break;

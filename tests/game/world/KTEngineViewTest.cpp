@@ -12,6 +12,7 @@
 #include "WorldFixture.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
+#include "game/level/KTGreyZone.h"
 #include "support/SurfacePixels.h"
 
 using namespace worldtest;
@@ -64,6 +65,18 @@ protected:
         const QFGeoPoint2D p = world->viewPosition;
         return testsupport::ReadSurfacePixels(*draw, world->mapSurface,
                     QFGeoBoundingBox2D(p.x, p.y, p.x + world->viewSize.x, p.y + world->viewSize.y));
+    }
+    // The background surface read in view order: it holds the view turned about its wrap point.
+    std::vector<uint16_t> Background()
+    {
+        const int w = int(world->viewSize.x), h = int(world->viewSize.y);
+        const std::vector<uint16_t> stored =
+            testsupport::ReadSurfacePixels(*draw, world->backgroundSurface, QFGeoBoundingBox2D(0, 0, float(w), float(h)));
+        std::vector<uint16_t> view(stored.size());
+        const int wx = int(world->backgroundWrap.x), wy = int(world->backgroundWrap.y);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) view[size_t(y * w + x)] = stored[size_t(((y + wy) % h) * w + (x + wx) % w)];
+        return view;
     }
     std::vector<uint16_t> PlayGround()
     {
@@ -136,35 +149,77 @@ TEST_F(ViewTest, ClampViewPositionWithALevelSmallerThanTheView)
         }
 }
 
+// A grey zone of the level with an irregular mask, drawn onto the view's background.
+KTGreyZone* AddGreyZone(KTEngine& world, float x0, float y0, float x1, float y1)
+{
+    auto* zone = new KTGreyZone;
+    static_cast<QFGeoBoundingBox2D&>(*zone) = QFGeoBoundingBox2D(x0, y0, x1, y1);
+    zone->mask.assign(size_t(zone->BytesPerRow()) * zone->Height(), 0);
+    for (uint32_t y = 0; y < zone->Height(); ++y)
+        for (uint32_t x = 0; x < zone->Width(); ++x)
+            if ((x * x + 3 * y) % 7 < 4) zone->mask[y * zone->BytesPerRow() + x / 8] |= uint8_t(0x80u >> (x % 8));
+    zone->maskSize = uint32_t(zone->mask.size());
+    zone->SetSurfaces(world.backgroundSurface, world.mapSurface);
+    world.Grid().AddGreyZone(zone);
+    return zone;
+}
+
 TEST_F(ViewTest, AfterRandomScrollsTheBackgroundEqualsAFullRedraw)
 {
     MakeWorld(320, 240, 1200, 900);
+    KTGreyZone::SetTintColours(0x7BEF, 0x39E7);
+    KTGreyZone* zones[] = {AddGreyZone(*world, 500, 300, 740, 481), AddGreyZone(*world, 97, 560, 413, 803)};
+    // What a full redraw shows: the level picture, tinted where a zone nobody is in masks it.
+    auto expected = [&] {
+        std::vector<uint16_t> pixels = MapUnderView();
+        const QFGeoPoint2D p = world->viewPosition;
+        for (KTGreyZone* zone : zones) {
+            if (zone->occupants != 0) continue;
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    const int zx = int(p.x) + x - int(zone->min.x), zy = int(p.y) + y - int(zone->min.y);
+                    if (zx < 0 || zy < 0 || zx >= int(zone->Width()) || zy >= int(zone->Height())) continue;
+                    if (!(zone->mask[size_t(zy) * zone->BytesPerRow() + size_t(zx) / 8] & (0x80u >> (zx % 8)))) continue;
+                    uint16_t& pixel = pixels[size_t(y * 320 + x)];
+                    pixel = KTGreyZone::Tint(pixel, zone->TintColour(), 16);
+                }
+        }
+        return pixels;
+    };
     world->CenterViewOn(QFGeoPoint2D(600, 450));
     world->UpdateView();
     QFSeedRandom(7);
     const GameCommand keys[] = {GameCommand::ScrollDown, GameCommand::ScrollUp, GameCommand::ScrollRight,
                                 GameCommand::ScrollLeft};
-    int moved = 0;
-    for (int frame = 0; frame < 400; ++frame) {
+    int moved = 0, wrapped = 0, tinted = 0;
+    for (int frame = 0; frame < 600; ++frame) {
         const int r = QFRandom() % 8;
         if (r < 4) Command(keys[r]);
         if (r == 4) Command(keys[QFRandom() % 4]), Command(keys[QFRandom() % 4]);
         if (frame % 97 == 50)
             world->SetCameraTarget(QFGeoPoint2D(float(QFRandom() % 880), float(QFRandom() % 660)), 0);
+        // A character walks into the first room and out again: the zone is drawn while the
+        // background is turned about its wrap point.
+        if (frame == 180) zones[0]->Enter();
+        if (frame == 400) zones[0]->Leave();
         const QFGeoPoint2D before = world->viewPosition;
         world->UpdateView();
         if (world->viewPosition != before) ++moved;
+        if (world->backgroundWrap.x != 0.0f && world->backgroundWrap.y != 0.0f) ++wrapped;
         ASSERT_GE(world->viewPosition.x, 0.0f);
         ASSERT_GE(world->viewPosition.y, 0.0f);
         ASSERT_LE(world->viewPosition.x, 880.0f);
         ASSERT_LE(world->viewPosition.y, 660.0f);
-        if (frame % 50 == 49) {
-            ASSERT_EQ(testsupport::ReadSurfacePixels(*draw, world->backgroundSurface, QFGeoBoundingBox2D(0, 0, 320, 240)), MapUnderView())
-                << "frame " << frame;
-            ASSERT_EQ(PlayGround(), MapUnderView()) << "frame " << frame;
+        if (frame % 50 == 49 || frame == 181 || frame == 401) {
+            const std::vector<uint16_t> shown = expected();
+            ASSERT_EQ(Background(), shown) << "frame " << frame;
+            ASSERT_EQ(PlayGround(), shown) << "frame " << frame;
+            if (shown != MapUnderView()) ++tinted;
         }
     }
     EXPECT_GT(moved, 100);
+    EXPECT_GT(wrapped, 100);
+    EXPECT_GE(tinted, 3);
 }
 
 struct EndRecorder : KTTimedElement {
