@@ -21,7 +21,8 @@ void DebugPrint(QFDebugConsole& console, const char* format, ...)
     char text[2560];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    text[0] = '\0';
+    if (format) std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     std::string line = text;
     line += '\n';

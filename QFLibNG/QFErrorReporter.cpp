@@ -68,7 +68,8 @@ bool ReportError(bool fatal, const char* sourceFile, int32_t line, const char* f
     char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    text[0] = '\0';
+    if (format) std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (!sourceFile) sourceFile = "";
 

@@ -77,8 +77,6 @@ private:
     uint32_t m_version = 0;
     int32_t m_error = 0;
     std::string m_errorText;
-    uint8_t m_member = 0;
-    uint32_t m_memberStart = 0;
     std::unique_ptr<platform::MappedFile> m_mapping;
     int64_t m_creationTime = 0, m_accessTime = 0, m_lastWriteTime = 0;
 };

@@ -14,7 +14,6 @@ using screentest::Warnings;
 namespace {
 
 constexpr uint16_t kBack = 0x0001;
-constexpr uint16_t kKey565 = 0x07E0;
 
 fixtures::Picture565 Solid(uint16_t w, uint16_t h, uint16_t colour)
 {
