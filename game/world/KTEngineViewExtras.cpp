@@ -70,7 +70,8 @@ void KTEngine::DrawCentredPicture()
     int32_t surface = 0;
     // A state the resources do not hold draws nothing: its surface 0 would name the back buffer
     // itself.
-    if (!resources->GetStateSurfaceUnchecked(CentredPictureResource, static_cast<uint32_t>(centredPicture), surface) ||
+    if (!resources->GetStateSurfaceUnchecked(CentredPictureResource, static_cast<uint32_t>(centredPicture),
+                                             surface) ||
         surface <= 0)
         return;
     const QFGeoVector2D size = draw->GetSurfaceSize(surface);
@@ -80,13 +81,15 @@ void KTEngine::DrawCentredPicture()
     QFGeoBoundingBox2D source(0.0f, 0.0f, size.x, size.y);
     draw->ClipToScreen(target, source);
     if (target.max.x <= target.min.x || target.max.y <= target.min.y) return;
-    draw->BlitSoftware(surface, &source, 0, &target, CentredPictureMarker, CentredPictureShade, CentredPictureKeyed);
+    draw->BlitSoftware(surface, &source, 0, &target, CentredPictureMarker, CentredPictureShade,
+                       CentredPictureKeyed);
 }
 
 void KTEngine::DrawScreenExtras()
 {
     if (QFDrawManager* draw = QFDrawManager::GetInstance()) {
-        const float width = static_cast<float>(draw->GetWidth()), bottom = static_cast<float>(draw->GetHeight());
+        const float width = static_cast<float>(draw->GetWidth()),
+                    bottom = static_cast<float>(draw->GetHeight());
         for (uint32_t i = 0; i < GroupSlotCount; ++i) {
             const float left = GroupSquare * static_cast<float>(i);
             // A screen narrower than the sixteen squares shows those that begin on it.

@@ -21,7 +21,10 @@ using namespace worldtest;
 
 namespace {
 
-uint16_t MapPixel(int x, int y) { return static_cast<uint16_t>((x * 7 + y * 131) ^ (y << 5)); }
+uint16_t MapPixel(int x, int y)
+{
+    return static_cast<uint16_t>((x * 7 + y * 131) ^ (y << 5));
+}
 
 class RecordingMovieEffect : public KTWorldMovieEffect {
 public:
@@ -115,7 +118,10 @@ protected:
             for (int x = 0; x < levelW; ++x) v.Row(y)[x] = MapPixel(x, y);
         draw->UnlockViewport(v);
     }
-    std::vector<uint16_t> Screen() { return testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(0, 0, 800, 600)); }
+    std::vector<uint16_t> Screen()
+    {
+        return testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(0, 0, 800, 600));
+    }
 
     std::unique_ptr<QFDrawManager> draw;
     std::unique_ptr<QFDrawManagerSurfaces> host;
@@ -142,7 +148,8 @@ TEST_F(ViewExtrasTest, TheListenerGetsTheViewCentreAndItsBandEveryFrame)
     // Another floor: its band goes with the centre.
     world->CenterViewOn(QFGeoPoint2D(500, 1300));
     world->UpdateView();
-    EXPECT_EQ(sound.listeners.back().first, QFGeoPoint2D(world->viewPosition.x + 160, world->viewPosition.y + 120));
+    EXPECT_EQ(sound.listeners.back().first,
+              QFGeoPoint2D(world->viewPosition.x + 160, world->viewPosition.y + 120));
     EXPECT_EQ(sound.listeners.back().second, 2u);
 }
 
@@ -171,7 +178,8 @@ fixtures::Picture565 CentredPicture(uint16_t w, uint16_t h)
     p.width = w;
     p.height = h;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.pixels.push_back(static_cast<uint16_t>(0x8000 | ((x * 5 + y * 3) & 0x7FFF)));
+        for (int x = 0; x < w; ++x)
+            p.pixels.push_back(static_cast<uint16_t>(0x8000 | ((x * 5 + y * 3) & 0x7FFF)));
     p.pixels[0] = 31;      // the marker: what lies under it is darkened to half
     p.pixels[1] = 0x07C0;  // the key: left out
     return p;
@@ -195,9 +203,9 @@ TEST_F(ViewExtrasTest, TheCentredPictureLandsInTheMiddleOfTheViewClippedToTheScr
         const fixtures::Picture565* picture;
         int x, y;  // where the picture's corner lands, maybe off the screen
     } cases[] = {
-        {0, &small, 40 + 129, 30 + 99},          // 320 - 61 and 240 - 41 halved, floored
-        {1, &large, 40 - 290, 30 - 230},         // larger than the screen: clipped on every side
-        {5, nullptr, 0, 0},                       // a state the resource does not hold
+        {0, &small, 40 + 129, 30 + 99},   // 320 - 61 and 240 - 41 halved, floored
+        {1, &large, 40 - 290, 30 - 230},  // larger than the screen: clipped on every side
+        {5, nullptr, 0, 0},               // a state the resource does not hold
     };
     for (const Case& c : cases) {
         draw->Fill(0, nullptr, 0, 0);
@@ -211,7 +219,8 @@ TEST_F(ViewExtrasTest, TheCentredPictureLandsInTheMiddleOfTheViewClippedToTheScr
             for (int x = 0; x < 800; ++x) {
                 const int px = x - c.x, py = y - c.y;
                 const size_t at = size_t(y * 800 + x);
-                const bool inside = c.picture && px >= 0 && py >= 0 && px < c.picture->width && py < c.picture->height;
+                const bool inside =
+                    c.picture && px >= 0 && py >= 0 && px < c.picture->width && py < c.picture->height;
                 if (!inside || (px == 1 && py == 0)) {
                     ASSERT_EQ(after[at], before[at]) << c.state << ": " << x << "," << y;
                 } else if (px == 0 && py == 0) {
@@ -336,8 +345,8 @@ TEST_F(ViewExtrasTest, FollowPlanningWithTheElementsOwnMotion)
         const QFGeoPoint2D view(1000, 1000), screen(160, 120);
         world->viewPosition = view;
         world->UpdateView();  // the first frame redraws whole, without moving
-        auto* element = new Followed(KTElementKind::Civilian,
-                                     QFGeoPoint2D(view.x + screen.x + c.offset.x, view.y + screen.y + c.offset.y));
+        auto* element = new Followed(KTElementKind::Civilian, QFGeoPoint2D(view.x + screen.x + c.offset.x,
+                                                                           view.y + screen.y + c.offset.y));
         element->moving = c.moving;
         element->motion = c.motion;
         element->speed = c.speed;
