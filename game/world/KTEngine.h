@@ -258,6 +258,34 @@ public:
     float cameraSpeed = 1.0f;
     uint16_t cameraSpeedIndex = 0;
     KTTimedElement* cameraElement = nullptr;  // ended when the move ends (not owned)
+    // ---- The view's extras: sound listener, movie effect, centred picture, group colours ----
+    // A state of the centred-picture resource drawn in the middle of the view; -1 none.
+    static constexpr uint32_t CentredPictureResource = 194;
+    int32_t centredPicture = -1;
+    // 16-bit colours set by the script, one 50 x 50 square each along the bottom of the
+    // screen; 0 empty.
+    static constexpr uint32_t GroupSlotCount = 16;
+    std::array<uint16_t, GroupSlotCount> groupSlots{};
+    // Developer switch of the seek-point view.
+    uint8_t seekPointsSwitch = 0;
+    void SetGroupSlot(uint16_t index, uint16_t colour);
+    // Per frame: the drag-and-drop manager moves and draws the dragged picture on the
+    // interface's current overlay, or on its root when no overlay is shown.
+    void UpdateDragDrop();
+    // Made through the interface on first use; null without one.
+    KTWorldMovieEffect* MovieEffect();
+    // The frame's steps before the rubber band and after it.
+    void UpdateListenerAndMovieEffect();
+    void DrawCentredPictureAndExtras();
+    void DrawCentredPicture();
+    void DrawScreenExtras();
+    void DrawSeekPoints();
+
+private:
+    std::unique_ptr<KTWorldMovieEffect> m_movieEffect;
+
+public:
+    // ---- end of the view's extras ----
     bool takesPointer = true;
     // The scene's hook after the display list, for the overlays that are not built yet.
     std::function<void(int32_t surface)> sceneOverlay;

@@ -237,31 +237,50 @@ void KTEngine::EndCameraMove()
 void KTEngine::CameraStep()
 {
     KTWorldElement* followed = followedElement >= 0 ? FindById(followedElement) : nullptr;
+    // An NPC that dies or falls unconscious is no longer followed, from this frame on.
+    if (followed && followMode == 1 && KTElementKind::IsNpc(followed->Kind()) &&
+        (followed->IsDead() || followed->IsUnconscious())) {
+        followedElement = -1;
+        followMode = 0;
+        followed = nullptr;
+    }
     if (followed && followMode == 1) {
         QFGeoPoint2D position;
         uint16_t floor = 0;
         QFGeoBoundingBox2D area;
         followed->Standing(position, floor, area);
         if (followCountdown == 0) {
-            // Without sprites an element has no motion of its own: the view drifts to it in
-            // fifteen frames.
             QFGeoVector2D v = position - viewPosition - QFGeoVector2D(followScreenPoint);
-            v = QFGeoVector2D(v.x * 0.0333333f, v.y * 0.0333333f);
-            followCountdown = 15;
+            QFGeoVector2D m(0.0f, 0.0f);
+            if (!followed->SpriteMotion(m)) m = QFGeoVector2D(0.0f, 0.0f);
+            if (m.x == 0.0f && m.y == 0.0f) {
+                // A standing element: the view drifts to it in fifteen frames.
+                v = QFGeoVector2D(v.x * 0.0333333f, v.y * 0.0333333f);
+                followCountdown = 15;
+            } else {
+                // A moving element: an axis on which its own motion brings it towards its place
+                // on the view waits; the others keep up at the element's own speed.
+                const QFGeoVector2D q = position + m - QFGeoVector2D(followScreenPoint) - viewPosition;
+                if (std::fabs(q.x) < std::fabs(v.x)) v.x = 0.0f;
+                if (std::fabs(q.y) < std::fabs(v.y)) v.y = 0.0f;
+                if (std::fabs(v.x) >= 1.0f || std::fabs(v.y) >= 1.0f) {
+                    followCountdown = 15;
+                    const float speed = followed->GetMoveSpeed();
+                    if (std::fabs(v.x) > 1.0f) v.x = v.x < 0.0f ? -speed : speed;
+                    if (std::fabs(v.y) > 1.0f) v.y = v.y < 0.0f ? -speed : speed;
+                }
+            }
             followVelocity = QFGeoVector2D(std::floor(v.x), std::floor(v.y));
         }
-        if (followCountdown != 0) {
-            --followCountdown;
-            m_scroll.vector = followVelocity;
-            const QFGeoVector2D on = position - viewPosition;
-            if (std::floor(on.x) == std::floor(followScreenPoint.x)) m_scroll.vector.x = 0.0f;
-            if (std::floor(on.y) == std::floor(followScreenPoint.y)) m_scroll.vector.y = 0.0f;
-            const bool whole = ClampScroll();
-            if (whole || m_scroll.vector.x != 0.0f || m_scroll.vector.y != 0.0f) {
-                SetScrollState(2);
-                return;
-            }
-        } else {
+        if (followCountdown == 0) return;
+        --followCountdown;
+        m_scroll.vector = followVelocity;
+        const QFGeoVector2D on = position - viewPosition;
+        if (std::floor(on.x) == std::floor(followScreenPoint.x)) m_scroll.vector.x = 0.0f;
+        if (std::floor(on.y) == std::floor(followScreenPoint.y)) m_scroll.vector.y = 0.0f;
+        const bool whole = ClampScroll();
+        if (whole || m_scroll.vector.x != 0.0f || m_scroll.vector.y != 0.0f) {
+            SetScrollState(2);
             return;
         }
     }
@@ -452,6 +471,7 @@ int32_t KTEngine::UpdateView()
         backgroundValid = false;
         break;
     }
+    UpdateListenerAndMovieEffect();
     if (boxDrag && draw) {
         const QFGeoPoint2D a = dragStart - viewPosition + QFGeoVector2D(screenOffset);
         const QFGeoPoint2D b = dragCurrent - viewPosition + QFGeoVector2D(screenOffset);
@@ -467,6 +487,7 @@ int32_t KTEngine::UpdateView()
         draw->DrawLine(0, p2, p3, colour);
         draw->DrawLine(0, p3, p0, colour);
     }
+    DrawCentredPictureAndExtras();
     scrollKeys.fill(0);
     scrollState = 1;
     return 0;

@@ -1,10 +1,14 @@
 #pragma once
 // The world's companions that other subsystems build: the sound system's part the world step
-// uses, the sequence manager and the titbits. Until their owners register, the world runs with
-// none and the step skips what they would do.
+// and the view use, the sequence manager, the titbits and the in-game interface's parts the
+// view draws with. Until their owners register, the world runs with none and the step and the
+// view skip what they would do.
 
 #include <cstdint>
+#include <memory>
 
+#include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFGeoPoint2D.h"
 #include "game/app/KTCodes.h"
 
 // The slowed world's jingles, numbered as the sound system numbers them.
@@ -15,6 +19,8 @@ public:
     virtual ~KTWorldSound() = default;
     virtual void SetMode(SoundMode mode, bool flag) = 0;
     virtual void PlayJingle(KTSlowMotionJingle jingle) = 0;
+    // The 3-D listener: the centre of the view in map coordinates and the floor band it shows.
+    virtual void SetListener(const QFGeoPoint2D& point, uint32_t band) = 0;
 };
 
 class KTWorldSequences {
@@ -66,9 +72,31 @@ public:
     virtual void CentreSoundListener() = 0;
 };
 
+// The black bands drawn over the view for cut scenes. The world owns its one movie effect.
+class KTWorldMovieEffect {
+public:
+    virtual ~KTWorldMovieEffect() = default;
+    // The view box in map coordinates.
+    virtual void Draw(const QFGeoBoundingBox2D& viewBox) = 0;
+};
+
+// The in-game interface's parts the view uses: the movie effect it makes for the world, the
+// surfaces of its root and of its current overlay, and the drag-and-drop manager.
+class KTWorldInterface {
+public:
+    virtual ~KTWorldInterface() = default;
+    virtual std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() = 0;
+    virtual int32_t RootSurface() = 0;
+    // False while no overlay is shown.
+    virtual bool CurrentOverlaySurface(int32_t& surface) = 0;
+    // Moves and draws the dragged picture on the surface.
+    virtual void UpdateDragDrop(int32_t surface) = 0;
+};
+
 struct KTWorldCompanions {
     KTWorldSound* sound = nullptr;
     KTWorldSequences* sequences = nullptr;
     KTWorldTitbits* titbits = nullptr;
     KTWorldMissionStart* start = nullptr;
+    KTWorldInterface* ui = nullptr;
 };

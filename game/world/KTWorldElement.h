@@ -68,6 +68,13 @@ public:
     virtual bool TickReinforcementCountdown() { return false; }
     // Characters: whether the character record shows no health left or unconsciousness.
     virtual bool OutOfAction() const { return false; }
+    // What the camera asks of a followed element: whether it is dead and whether its character
+    // record shows it unconscious; its sprite's movement vector while the sprite moves (false
+    // while it stands); the speed of its sprite's current animation.
+    virtual bool IsDead() const { return false; }
+    virtual bool IsUnconscious() const { return false; }
+    virtual bool SpriteMotion(QFGeoVector2D& /*motion*/) const { return false; }
+    virtual float GetMoveSpeed() const { return 0.0f; }
     // Player characters: the position in the world's list when it was appended.
     virtual void SetTeamIndex(int32_t /*index*/) {}
     // The parts that a compound element brings into the element list with it (not owned by the

@@ -34,10 +34,10 @@ void KTWorldServices::CreateWorld()
     // the default screen.
     if (KTGameDataServices* data = KTServices::Current().gameData) data->GetScreenSize(width, height);
     if (QFDrawManager* draw = QFDrawManager::GetInstance()) m_surfaces = std::make_unique<QFDrawManagerSurfaces>(*draw);
-    KTWorldCompanions companions;
-    companions.start = &m_start;
+    KTWorldCompanions built = companions;
+    built.start = &m_start;
     m_world = std::make_unique<KTEngine>(m_surfaces.get(), static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                                         companions);
+                                         built);
     m_start.SetWorld(m_world.get());
     KTMessengerWorld::Set(this);
 }
@@ -91,6 +91,11 @@ EndCode KTWorldServices::UpdateWorld() { return m_world ? m_world->Update() : En
 void KTWorldServices::UpdateView()
 {
     if (m_world) m_world->UpdateView();
+}
+
+void KTWorldServices::UpdateDragDrop()
+{
+    if (m_world) m_world->UpdateDragDrop();
 }
 
 uint32_t KTWorldServices::SlowedWorldTicks() { return m_world ? m_world->Reserve() : 0; }

@@ -30,6 +30,8 @@ public:
     EndCode UpdateWorld() override;
     // The frame's view step and scene of the running mission.
     void UpdateView() override;
+    // The dragged picture of a drag and drop, over the interface.
+    void UpdateDragDrop() override;
     uint32_t SlowedWorldTicks() override;
     uint32_t GetWorldTickCount() override;
     std::vector<KTElement*> GetPlayerCharacters() override;
@@ -47,6 +49,9 @@ public:
     // How the level load reaches the loading screen, the campaign and the scripts; set before
     // LoadLevel (tests replace parts).
     KTLevelLoadHooks hooks;
+    // The subsystems beside the world that have registered, given to every world built
+    // (the mission start's own is always added).
+    KTWorldCompanions companions;
 
 private:
     KTWorldElement* Find(KTElement* element) const;

@@ -54,6 +54,11 @@ public:
     {
         calls.push_back("jingle " + std::to_string(static_cast<int>(jingle)));
     }
+    void SetListener(const QFGeoPoint2D& point, uint32_t band) override
+    {
+        listeners.push_back({point, band});
+    }
+    std::vector<std::pair<QFGeoPoint2D, uint32_t>> listeners;
     std::vector<std::string> calls;
 };
 
