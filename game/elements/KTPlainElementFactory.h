@@ -1,9 +1,16 @@
 #pragma once
-// Makes every kind as a plain element of its kind and class code, until each class lands.
+// Makes every kind as a plain element of its kind and class code, until each class lands. A
+// plain element answers the scene from its placement and posture and draws the throw line it
+// keeps; a plain player character, which has no sprite yet, is shown as a box standing on its
+// point, and that box is its screen rectangle.
 
 #include "game/world/KTElementFactory.h"
 
 class KTPlainElementFactory : public KTElementFactory {
 public:
+    static constexpr float PcBoxWidth = 16.0f;
+    static constexpr float PcBoxHeight = 40.0f;
+    static constexpr uint16_t PcBoxColour = 0xFFE0;
+
     KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override;
 };

@@ -285,6 +285,9 @@ public:
     int32_t GetMaterialAt(KTMaterialZone*& zone, const KTSightObstacle* area, const QFGeoPoint2D& point) const;
     // The patch showing the door: its own, else the first whose door list holds it.
     KTPatch* FindPatchOfDoor(const KTDoor* door) const;
+    // The building a door leads into whose inside stays hidden: a building (not one of the
+    // parts a building is cut into) at either end of the door; null when neither end is one.
+    KTSector* FindBuildingOfRoom(const KTDoor* door) const;
     // At mission start: every actor standing in the level joins the occupants of the script
     // sectors of its floor that hold its map point. No handler runs.
     void LinkElementsToSectors();

@@ -107,6 +107,15 @@ int32_t KTFastFindGrid::GetMaterialAt(KTMaterialZone*& zone, const KTSightObstac
     return static_cast<int32_t>(defaultGroundMaterial);
 }
 
+KTSector* KTFastFindGrid::FindBuildingOfRoom(const KTDoor* door) const
+{
+    if (!door) return nullptr;
+    for (KTSector* end : {door->endA.sector, door->endB.sector}) {
+        if (end && (end->kind & KTSectorKind::Building) && !(end->kind & KTSectorKind::BuildingPart)) return end;
+    }
+    return nullptr;
+}
+
 KTPatch* KTFastFindGrid::FindPatchOfDoor(const KTDoor* door) const
 {
     if (!door) return nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class QFGeoBoundingBox2D;
 class QFGeoVectorPolygon2D;
 
 class KTLevelDebugDraw {
@@ -11,6 +12,8 @@ public:
     virtual ~KTLevelDebugDraw() = default;
     // colour: red in bits 16 to 23, green 8 to 15, blue 0 to 7; opacity out of 256.
     virtual void DrawPolygon(const QFGeoVectorPolygon2D& polygon, uint32_t colour, uint32_t opacity) = 0;
+    // Where the frame's drawing goes: the target surface, and the view box it is clipped to.
+    virtual void SetTarget(int32_t /*surface*/, const QFGeoBoundingBox2D& /*clip*/) {}
 
     static KTLevelDebugDraw* Current();
     static void SetCurrent(KTLevelDebugDraw* overlay);

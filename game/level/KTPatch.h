@@ -83,6 +83,8 @@ public:
     KTGreyZone* greyZone = nullptr;
     uint8_t greyZoneVisibility = 0;
     QFVector<KTSectorLookZone*> lookZones;  // owned by the grid's sector table
+    // Set while the usable doors and zones are outlined in a frame; the scene clears it.
+    uint8_t highlight = 0;
 
     KTPatch();
     ~KTPatch() override;

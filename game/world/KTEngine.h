@@ -11,19 +11,24 @@
 #include <vector>
 
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "QFLibNG/QFVector3.h"
 #include "game/app/KTCodes.h"
 #include "game/app/KTMessageListener.h"
 #include "game/app/IWorldFrameClock.h"
+#include "game/level/KTBlinkMarker.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTGroundMark.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelWorld.h"
 #include "game/level/KTMapPointRef.h"
 #include "game/level/KTMissionView.h"
 #include "game/level/KTPlacementWorld.h"
+#include "game/level/KTWorldMarker3D.h"
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
 
 class KTProtoLevel;
+class KTSector;
 class QFFile;
 class QFSurfaceHost;
 
@@ -289,6 +294,31 @@ public:
     bool takesPointer = true;
     // The scene's hook after the display list, for the overlays that are not built yet.
     std::function<void(int32_t surface)> sceneOverlay;
+    // ---- The scene's highlights, markers and throw line ----
+    // The scene's first step: the pointer's map point and the cursor chosen for it, run while
+    // the world takes pointer input (their owner hooks in here).
+    std::function<void()> pointerCursorStep;
+    // While set, pointing at a door highlights the room behind it.
+    uint8_t doorHighlight = 0;
+    // The pending drop's throw line is drawn in this colour; the pointer handling sets it.
+    uint16_t throwLineColour = 0;
+    // The sector under the pointer (owned by the grid; null for none) and the pointer's map
+    // point on the floor, which the selection turns towards.
+    KTSector* hoveredSector = nullptr;
+    QFVector3 cursorPoint3D{0.0f, 0.0f, 0.0f};
+    // The marker at the non-player characters' marked places, the marker under the selected
+    // characters and the marks where they were sent; each is drawn once it is given its sprite.
+    std::unique_ptr<KTWorldMarker3D> worldMarker;
+    std::unique_ptr<KTBlinkMarker> blinkMarker;
+    std::unique_ptr<KTGroundMark> groundMarks;
+    // Back to front: a before b when a lies behind b; equal depths keep their order.
+    void SortDisplayList();
+    // With the targeting flag clear, a selection and the pointer at rest: every selected
+    // character with its weapon raised and no target waiting turns towards the cursor point.
+    void TurnSelectionToCursor();
+    // Every usable door and zone that meets the view is outlined, and every patch is marked
+    // highlighted for this frame.
+    void DrawInteractiveOutlines(const QFGeoBoundingBox2D& view);
 
 private:
     void CameraStep();

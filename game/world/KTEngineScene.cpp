@@ -1,52 +1,156 @@
 // One frame of the mission's scene over the background that the view has just put on the back
-// buffer: the display list back to front, the player characters' boxes and the overlays. Every
-// draw goes to surface 0, the back buffer.
+// buffer: the highlights and markers under the characters, the ground marks, the display list
+// back to front, the player characters' screen boxes, the throw line being aimed and the
+// overlays. Every draw goes to surface 0, the back buffer.
 #include <algorithm>
 
 #include "QFLibNG/QFDrawManager.h"
+#include "game/app/KTMessenger.h"
+#include "game/app/KTStartupServices.h"
+#include "game/level/KTDoor.h"
+#include "game/level/KTLevelDebugDraw.h"
+#include "game/level/KTPatch.h"
+#include "game/level/KTSector.h"
+#include "game/level/KTSectorDoor.h"
 #include "game/world/KTEngine.h"
 
 namespace {
 KTEngine::SceneFrame g_frame;
-// Player characters have no sprites yet: they are shown as boxes standing on their point.
-constexpr float PcBoxWidth = 16.0f;
-constexpr float PcBoxHeight = 40.0f;
-constexpr uint16_t PcBoxColour = 0xFFE0;
 constexpr uint32_t Phases = 6;
+// Rooms and their doors are drawn in this 16-bit colour; outlines take 24-bit colours.
+constexpr uint16_t RoomColour = 0xFDA0;
+constexpr uint32_t DoorOutlineColour = 0x0060D0;  // RGB (0, 96, 208)
+constexpr uint32_t DoorOutlineMode = 96;
+constexpr uint16_t FallingPosture = 4;
+constexpr uint8_t WeaponRaisedStance = 4;
+
+bool IsRoom(const KTSector* sector) { return sector && (sector->kind & KTSectorKind::Building) != 0; }
 }  // namespace
 
 const KTEngine::SceneFrame& KTEngine::CurrentSceneFrame() { return g_frame; }
 
-void KTEngine::DrawScene(int32_t surface)
+void KTEngine::SortDisplayList()
 {
-    g_frame.surface = surface;
-    g_frame.viewBox = QFGeoBoundingBox2D(viewPosition.x, viewPosition.y, viewPosition.x + viewSize.x,
-                                         viewPosition.y + viewSize.y);
-    g_frame.screenOffset = screenOffset;
-    g_frame.phase = m_ticks % Phases;
-
-    // Back to front; equal depths keep their order.
     std::stable_sort(m_displayList.begin(), m_displayList.end(),
                      [](KTWorldElement* a, KTWorldElement* b) { return a->IsBehind(*b); });
-    for (KTWorldElement* element : m_displayList)
-        if (element->UpdateDisplayState() != 0) element->Display();
+}
 
-    if (QFDrawManager* draw = QFDrawManager::GetInstance()) {
-        const QFGeoBoundingBox2D playGround(screenOffset.x, screenOffset.y, screenOffset.x + viewSize.x,
-                                            screenOffset.y + viewSize.y);
-        for (int32_t id : m_pcs) {
-            KTWorldElement* pc = FindById(id);
+void KTEngine::TurnSelectionToCursor()
+{
+    const KTMessenger* messenger = KTMessenger::GetInstance();
+    if (messenger->actionArmed || m_selection.empty() || messenger->stillFrames == 0) return;
+    for (int32_t id : m_selection) {
+        KTWorldElement* pc = FindById(id);
+        if (pc && pc->GetStance() == WeaponRaisedStance && !pc->HasPendingTarget()) pc->FaceTowards(cursorPoint3D);
+    }
+}
+
+void KTEngine::DrawScene(int32_t surface)
+{
+    KTMessenger* messenger = KTMessenger::GetInstance();
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+
+    // 1. The pointer's point and cursor for this view, and the raised weapons turned to it.
+    if (takesPointer) {
+        if (pointerCursorStep) pointerCursorStep();
+        TurnSelectionToCursor();
+    }
+
+    // 2. Where this frame goes.
+    const QFGeoBoundingBox2D view(viewPosition.x, viewPosition.y, viewPosition.x + viewSize.x,
+                                  viewPosition.y + viewSize.y);
+    const QFGeoBoundingBox2D playGround(screenOffset.x, screenOffset.y, screenOffset.x + viewSize.x,
+                                        screenOffset.y + viewSize.y);
+    g_frame.surface = surface;
+    g_frame.viewBox = view;
+    g_frame.screenOffset = screenOffset;
+    g_frame.phase = m_ticks % Phases;
+    if (KTLevelDebugDraw* debug = KTLevelDebugDraw::Current()) debug->SetTarget(surface, view);
+
+    // 3. The rooms the selected characters are in.
+    if (draw) {
+        for (int32_t id : m_selection) {
+            KTWorldElement* element = FindById(id);
+            KTSector* sector = element ? element->GetCurrentSector() : nullptr;
+            if (IsRoom(sector)) sector->DrawLinks(*draw, surface, view, RoomColour);
+        }
+    }
+
+    // 4. The marker at every non-player character whose mark is counting down.
+    if (worldMarker) {
+        for (int32_t id : m_npcs) {
+            KTWorldElement* npc = FindById(id);
+            const uint16_t countdown = npc ? npc->GetMarkCountdown() : 0;
             QFGeoPoint2D point;
             uint16_t floor = 0;
             QFGeoBoundingBox2D area;
-            if (!pc || !pc->Standing(point, floor, area)) continue;
-            const float x = point.x - viewPosition.x + screenOffset.x, y = point.y - viewPosition.y + screenOffset.y;
-            QFGeoBoundingBox2D box(std::max(x - 0.5f * PcBoxWidth, playGround.min.x),
-                                   std::max(y - PcBoxHeight, playGround.min.y),
-                                   std::min(x + 0.5f * PcBoxWidth, playGround.max.x), std::min(y, playGround.max.y));
-            if (box.max.x > box.min.x && box.max.y > box.min.y) draw->Fill(surface, &box, PcBoxColour, 0);
+            if (countdown > 0 && npc->Standing(point, floor, area))
+                worldMarker->Draw(surface, view, playGround, point, static_cast<int16_t>(floor), countdown);
         }
     }
+
+    // 5. What the pointer would act on: every usable door and zone while the add modifier is
+    // held, else the room behind a hovered door.
+    if (messenger->alternateMode) {
+        DrawInteractiveOutlines(view);
+    } else if (!boxDrag && !messenger->afterClick && hoveredSector && KTStartupServices::Get().IsCursorOn()) {
+        const auto* doorSector = (hoveredSector->kind & KTSectorKind::Door) != 0
+                                     ? dynamic_cast<const KTSectorDoor*>(hoveredSector)
+                                     : nullptr;
+        const KTDoor* door = doorSector ? doorSector->door : nullptr;
+        if (door && doorHighlight && !m_grid.FindBuildingOfRoom(door)) {
+            if (door->type == 1 || door->type == 2) {
+                KTSector* room = IsRoom(door->endA.sector) ? door->endA.sector
+                                 : IsRoom(door->endB.sector) ? door->endB.sector
+                                                              : nullptr;
+                if (room && draw) room->DrawLinks(*draw, surface, view, RoomColour);
+            } else {
+                hoveredSector->DrawOutline(DoorOutlineColour, DoorOutlineMode);
+            }
+        }
+    }
+
+    // 6. The marker under every selected character that stands outside a room and is not
+    // falling.
+    if (blinkMarker) {
+        for (int32_t id : m_selection) {
+            KTWorldElement* element = FindById(id);
+            QFGeoPoint2D point;
+            uint16_t floor = 0;
+            QFGeoBoundingBox2D area;
+            if (!element || IsRoom(element->GetCurrentSector()) || element->GetPosture() == FallingPosture) continue;
+            if (element->Standing(point, floor, area))
+                blinkMarker->Draw(surface, view, playGround, point, static_cast<int16_t>(floor),
+                                  messenger->displayToggle ? 1 : 0);
+        }
+    }
+
+    // 7. The ground marks.
+    if (groundMarks) groundMarks->Draw(surface, view, playGround);
+
+    // 8 and 9. Back to front, every object its display state lets through this frame.
+    SortDisplayList();
+    for (KTWorldElement* element : m_displayList)
+        if (element->UpdateDisplayState() != 0) element->Display();
+
+    // 10. The player characters' screen rectangles for this view.
+    for (int32_t id : m_pcs)
+        if (KTWorldElement* pc = FindById(id)) pc->UpdateScreenBox(view, screenOffset);
+
+    // 11. The throw line being aimed, unless a targeting mode takes the pointer.
+    if (pendingDrop >= 0 && !messenger->actionArmed && m_surfaces) {
+        if (KTWorldElement* drop = FindById(pendingDrop))
+            drop->ProjectThrowLine(*m_surfaces, surface, view, screenOffset, throwLineColour, 0);
+    }
+
+    // 12. The patches' highlight lasts one frame.
+    QFVector<KTPatch*>& patches = m_grid.Patches();
+    for (uint32_t i = 0; i < patches.Count(); ++i)
+        if (KTPatch* patch = patches.At(i)) patch->highlight = 0;
+
+    // 13. Pointer input is taken again.
     TakePointer();
+
+    // 14. The overlays.
     if (sceneOverlay) sceneOverlay(surface);
 }

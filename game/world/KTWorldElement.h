@@ -15,7 +15,10 @@ class KTElement;
 class KTLevelActor;
 class KTLevelMobile;
 class KTPlacementElement;
+class KTSector;
 class QFFile;
+class QFSurfaceHost;
+class QFVector3;
 
 class KTWorldElement : public IDisplayable {
 public:
@@ -81,6 +84,30 @@ public:
     // list's caller: the world owns them once added).
     virtual uint32_t PartCount() const { return 0; }
     virtual KTWorldElement* Part(uint32_t /*index*/) const { return nullptr; }
+
+    // What the scene asks of the elements that have it; the defaults answer for an element
+    // without it.
+    // Non-player characters: frames left of the marker shown at the character's place, 0 for
+    // none.
+    virtual uint16_t GetMarkCountdown() const { return 0; }
+    // Humans: the posture (0 for an element without one).
+    virtual uint16_t GetPosture() const { return 0; }
+    // The sector the element's placement stands in; null for none.
+    virtual KTSector* GetCurrentSector() const { return nullptr; }
+    // Actors: the stance (0 normal, 4 weapon raised).
+    virtual uint8_t GetStance() const { return 0; }
+    // Player characters: whether a target waits to be taken.
+    virtual bool HasPendingTarget() const { return false; }
+    // Player characters: turn towards a 3-D point.
+    virtual void FaceTowards(const QFVector3& /*point*/) {}
+    // Player characters: the screen rectangle recomputed for this view (the pointer picks them
+    // by it) and the drawn flag cleared.
+    virtual void UpdateScreenBox(const QFGeoBoundingBox2D& /*view*/, const QFGeoPoint2D& /*screenOffset*/) {}
+    // The throw line the element keeps, drawn in that colour (brightness 0: no tint).
+    virtual void ProjectThrowLine(QFSurfaceHost& /*host*/, int32_t /*surface*/, const QFGeoBoundingBox2D& /*view*/,
+                                  const QFGeoPoint2D& /*screenOffset*/, uint16_t /*colour*/, uint16_t /*brightness*/)
+    {
+    }
 
     // The creation counter: the id the next element gets.
     static int32_t NextId();

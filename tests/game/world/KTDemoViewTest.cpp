@@ -11,7 +11,7 @@
 #include "WorldFixture.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
-#include "game/world/KTBeamMePoint.h"
+#include "game/elements/KTPlainElementFactory.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
@@ -22,36 +22,6 @@
 using namespace worldtest;
 
 namespace {
-
-// A player character standing on its arrival point.
-class StandingElement : public TestElement {
-public:
-    using TestElement::TestElement;
-    void PrepareForMission(const KTBeamMePoint& point) override
-    {
-        at = point.position;
-        placed = true;
-    }
-    bool Standing(QFGeoPoint2D& point, uint16_t& floor, QFGeoBoundingBox2D& area) const override
-    {
-        point = at;
-        floor = 0;
-        area = QFGeoBoundingBox2D(at);
-        return placed;
-    }
-    QFGeoPoint2D at;
-    bool placed = false;
-};
-
-class DemoFactory : public KTElementFactory {
-public:
-    KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool) override
-    {
-        auto* element = new StandingElement(kind);
-        element->SetClassCode(code);
-        return element;
-    }
-};
 
 TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
 {
@@ -65,7 +35,7 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
     auto draw = std::make_unique<QFDrawManager>();
     ASSERT_TRUE(draw->Init(800, 600, 1));
     QFDrawManagerSurfaces host(*draw);
-    DemoFactory factory;
+    KTPlainElementFactory factory;
     KTElementFactory::Set(&factory);
     {
         KTEngine world(&host, 640, 480);
@@ -104,8 +74,11 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
             const float x = p.x + float(i % 640), y = p.y + float(i / 640);
             bool inBox = false;
             for (int32_t id : world.PlayerCharacters()) {
-                auto* pc = static_cast<StandingElement*>(world.FindById(id));
-                inBox = inBox || (x >= pc->at.x - 8 && x < pc->at.x + 8 && y >= pc->at.y - 40 && y < pc->at.y);
+                QFGeoPoint2D at;
+                uint16_t floor = 0;
+                QFGeoBoundingBox2D area;
+                ASSERT_TRUE(world.FindById(id)->Standing(at, floor, area));
+                inBox = inBox || (x >= at.x - 8 && x < at.x + 8 && y >= at.y - 40 && y < at.y);
             }
             if (inBox) {
                 boxed += shown[i] == 0xFFE0;

@@ -1,0 +1,112 @@
+// Plain elements in the scene of a world over a headless draw manager: what they answer from
+// their placement, the player characters' boxes on the back buffer and the throw line.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFDrawManagerSurfaces.h"
+#include "game/app/KTMessenger.h"
+#include "game/elements/KTElement.h"
+#include "game/elements/KTPlainElementFactory.h"
+#include "game/level/KTSectorBuilding.h"
+#include "game/world/KTEngine.h"
+#include "support/SurfacePixels.h"
+
+namespace {
+
+class PlainScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
+        draw = std::make_unique<QFDrawManager>();
+        ASSERT_TRUE(draw->Init(800, 600, 1));
+        host = std::make_unique<QFDrawManagerSurfaces>(*draw);
+        world = std::make_unique<KTEngine>(host.get(), 320, 240);
+        world->levelSize = QFGeoVector2D(1000, 1000);
+        world->screenOffset = QFGeoPoint2D(40, 30);
+        world->viewPosition = QFGeoPoint2D(100, 200);
+    }
+    void TearDown() override
+    {
+        world.reset();
+        KTMessenger::DeleteInstance();
+        host.reset();
+        draw.reset();
+        QFDrawManager::ClearPixelFormatSetting();
+    }
+    KTElement* Make(uint32_t kind, KTElementClassCode code, QFGeoPoint2D at)
+    {
+        auto* element = static_cast<KTElement*>(factory.Create(kind, code, true));
+        element->SetMapPoint(at);
+        world->AddElement(element, false, true, -1);
+        return element;
+    }
+    uint16_t Pixel(float x, float y)
+    {
+        return testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(x, y, x + 1, y + 1)).at(0);
+    }
+
+    KTPlainElementFactory factory;
+    std::unique_ptr<QFDrawManager> draw;
+    std::unique_ptr<QFDrawManagerSurfaces> host;
+    std::unique_ptr<KTEngine> world;
+};
+
+TEST_F(PlainScene, PlainElementsAnswerFromTheirPlacementAndPosture)
+{
+    KTSectorBuilding building;
+    KTElement* civilian = Make(KTElementKind::Civilian, KTElementClassCode::Civilian, QFGeoPoint2D(150, 250));
+    EXPECT_EQ(civilian->GetCurrentSector(), nullptr);
+    civilian->SetArea(0, &building);
+    civilian->SetPosture(4);
+    EXPECT_EQ(civilian->GetCurrentSector(), &building);
+    EXPECT_EQ(civilian->GetPosture(), 4);
+    EXPECT_EQ(civilian->GetMarkCountdown(), 0);
+    EXPECT_EQ(civilian->GetStance(), 0);
+}
+
+TEST_F(PlainScene, PlayerCharactersAreBoxesStandingOnTheirPointsInsideThePlayGround)
+{
+    Make(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, QFGeoPoint2D(150, 250));
+    Make(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, QFGeoPoint2D(105, 300));
+    Make(KTElementKind::Civilian, KTElementClassCode::Civilian, QFGeoPoint2D(250, 300));
+    draw->Fill(0, nullptr, 0, 0);
+    world->DrawScene(0);
+    // The first stands at (90, 80) on the screen: x 82 to 97, y 40 to 79.
+    const uint16_t yellow = KTPlainElementFactory::PcBoxColour;
+    EXPECT_EQ(Pixel(82, 40), yellow);
+    EXPECT_EQ(Pixel(97, 79), yellow);
+    EXPECT_EQ(Pixel(81, 60), 0);
+    EXPECT_EQ(Pixel(98, 60), 0);
+    EXPECT_EQ(Pixel(90, 80), 0);
+    EXPECT_EQ(Pixel(90, 39), 0);
+    // The second's box would begin left of the play ground, at x 37: it is cut at 40.
+    EXPECT_EQ(Pixel(39, 120), 0);
+    EXPECT_EQ(Pixel(40, 120), yellow);
+    // The civilian draws nothing.
+    EXPECT_EQ(Pixel(190, 120), 0);
+}
+
+TEST_F(PlainScene, TheAimedThrowLineIsDottedOnTheScreen)
+{
+    KTElement* grenade = Make(KTElementKind::Object, KTElementClassCode::Object, QFGeoPoint2D(110, 220));
+    grenade->Placement().worldPosition = QFVector3(110, 220, 0);
+    KTTrajectoryRecord end;
+    end.x = 131, end.y = 220;
+    grenade->Placement().trajectory = {end};
+    world->pendingDrop = grenade->Id();
+    world->throwLineColour = 21983;
+    draw->Fill(0, nullptr, 0, 0);
+    world->DrawScene(0);
+    // Dots every 7 units from map (110, 220), which is screen (50, 50).
+    std::vector<int> columns;
+    const std::vector<uint16_t> row = testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(40, 50, 100, 51));
+    for (size_t i = 0; i < row.size(); ++i)
+        if (row[i] == 21983) columns.push_back(40 + static_cast<int>(i));
+    EXPECT_EQ(columns, (std::vector<int>{56, 57, 63, 64, 70, 71}));
+}
+
+}  // namespace
