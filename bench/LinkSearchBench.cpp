@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 // Boost's edge iterators trip GCC's uninitialised-value analysis in optimised builds, wherever
-// they are inlined in this file.
+// they are inlined in this file. Clang has no such analysis (nor the warning's name).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
 #include <cstdio>
