@@ -12,18 +12,16 @@
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTSectorBuilding.h"
 #include "game/world/KTEngine.h"
+#include "support/HeadlessScreen.h"
 #include "support/SurfacePixels.h"
 
 namespace {
 
-class PlainScene : public ::testing::Test {
+class PlainScene : public testsupport::HeadlessScreenTest {
 protected:
     void SetUp() override
     {
-        QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
-        draw = std::make_unique<QFDrawManager>();
-        ASSERT_TRUE(draw->Init(800, 600, 1));
-        host = std::make_unique<QFDrawManagerSurfaces>(*draw);
+        HeadlessScreenTest::SetUp();
         world = std::make_unique<KTEngine>(host.get(), 320, 240);
         world->levelSize = QFGeoVector2D(1000, 1000);
         world->screenOffset = QFGeoPoint2D(40, 30);
@@ -33,9 +31,7 @@ protected:
     {
         world.reset();
         KTMessenger::DeleteInstance();
-        host.reset();
-        draw.reset();
-        QFDrawManager::ClearPixelFormatSetting();
+        HeadlessScreenTest::TearDown();
     }
     KTElement* Make(uint32_t kind, KTElementClassCode code, QFGeoPoint2D at)
     {
@@ -50,8 +46,6 @@ protected:
     }
 
     KTPlainElementFactory factory;
-    std::unique_ptr<QFDrawManager> draw;
-    std::unique_ptr<QFDrawManagerSurfaces> host;
     std::unique_ptr<KTEngine> world;
 };
 

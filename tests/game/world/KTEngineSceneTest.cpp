@@ -23,6 +23,7 @@
 #include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSectorDoor.h"
 #include "support/TestSupport.h"
+#include "support/HeadlessScreen.h"
 
 using namespace worldtest;
 
@@ -189,14 +190,11 @@ public:
     std::function<void()> onProject;
 };
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public testsupport::HeadlessScreenTest {
 protected:
     void SetUp() override
     {
-        QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
-        draw = std::make_unique<QFDrawManager>();
-        ASSERT_TRUE(draw->Init(800, 600, 1));
-        host = std::make_unique<QFDrawManagerSurfaces>(*draw);
+        HeadlessScreenTest::SetUp();
         startup.SetCursorOn(true);
         world = std::make_unique<KTEngine>(host.get(), 320, 240);
         world->levelSize = QFGeoVector2D(1000, 1000);
@@ -209,9 +207,7 @@ protected:
     {
         world.reset();
         KTMessenger::DeleteInstance();
-        host.reset();
-        draw.reset();
-        QFDrawManager::ClearPixelFormatSetting();
+        HeadlessScreenTest::TearDown();
     }
 
     SceneElement* Add(std::string name, uint32_t kind, QFGeoPoint2D at, float depth = 0.0f)
@@ -287,8 +283,6 @@ protected:
     NoFrames frames;
     BlitCanvas canvas;
     LogOverlay overlay{log};
-    std::unique_ptr<QFDrawManager> draw;
-    std::unique_ptr<QFDrawManagerSurfaces> host;
     std::unique_ptr<KTEngine> world;
 };
 

@@ -10,8 +10,10 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "QFLibNG/QFResourceManager.h"
+#include "PatternedWorld.h"
 #include "WorldFixture.h"
 #include "game/world/KTWorldServices.h"
+#include "support/HeadlessScreen.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/PictureFiles.h"
@@ -20,11 +22,6 @@
 using namespace worldtest;
 
 namespace {
-
-uint16_t MapPixel(int x, int y)
-{
-    return static_cast<uint16_t>((x * 7 + y * 131) ^ (y << 5));
-}
 
 class RecordingMovieEffect : public KTWorldMovieEffect {
 public:
@@ -83,22 +80,13 @@ public:
     float speed = 0.0f;
 };
 
-class ViewExtrasTest : public ::testing::Test {
+class ViewExtrasTest : public testsupport::HeadlessScreenTest {
 protected:
-    void SetUp() override
-    {
-        QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
-        draw = std::make_unique<QFDrawManager>();
-        ASSERT_TRUE(draw->Init(800, 600, 1));
-        host = std::make_unique<QFDrawManagerSurfaces>(*draw);
-    }
     void TearDown() override
     {
         world.reset();
         resources.reset();
-        host.reset();
-        draw.reset();
-        QFDrawManager::ClearPixelFormatSetting();
+        HeadlessScreenTest::TearDown();
     }
     void MakeWorld(uint16_t viewW, uint16_t viewH, uint16_t levelW, uint16_t levelH, int32_t bandH = 0,
                    int32_t bandG = 0)
@@ -106,25 +94,13 @@ protected:
         KTWorldCompanions companions;
         companions.sound = &sound;
         companions.ui = &ui;
-        world = std::make_unique<KTEngine>(host.get(), viewW, viewH, companions);
-        world->levelSize = QFGeoVector2D(levelW, levelH);
-        world->bandHeight = bandH;
-        world->bandGap = bandG;
-        world->screenOffset = QFGeoPoint2D(40, 30);
-        world->mapSurface = draw->CreateSurface(levelW, levelH, 0);
-        QFViewport v;
-        ASSERT_TRUE(draw->LockViewport(world->mapSurface, v));
-        for (int y = 0; y < levelH; ++y)
-            for (int x = 0; x < levelW; ++x) v.Row(y)[x] = MapPixel(x, y);
-        draw->UnlockViewport(v);
+        world = MakePatternedWorld(*draw, *host, viewW, viewH, levelW, levelH, bandH, bandG, companions);
     }
     std::vector<uint16_t> Screen()
     {
         return testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(0, 0, 800, 600));
     }
 
-    std::unique_ptr<QFDrawManager> draw;
-    std::unique_ptr<QFDrawManagerSurfaces> host;
     std::unique_ptr<QFResourceManager> resources;
     RecordingSound sound;
     RecordingInterface ui;

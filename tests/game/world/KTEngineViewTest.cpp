@@ -9,50 +9,29 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "QFLibNG/QFRandom.h"
+#include "PatternedWorld.h"
 #include "WorldFixture.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "game/level/KTGreyZone.h"
+#include "support/HeadlessScreen.h"
 #include "support/SurfacePixels.h"
 
 using namespace worldtest;
 
 namespace {
 
-uint16_t MapPixel(int x, int y) { return static_cast<uint16_t>((x * 7 + y * 131) ^ (y << 5)); }
-
-class ViewTest : public ::testing::Test {
+class ViewTest : public testsupport::HeadlessScreenTest {
 protected:
-    void SetUp() override
-    {
-        QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
-        draw = std::make_unique<QFDrawManager>();
-        ASSERT_TRUE(draw->Init(800, 600, 1));
-        host = std::make_unique<QFDrawManagerSurfaces>(*draw);
-    }
     void TearDown() override
     {
         world.reset();
-        host.reset();
-        draw.reset();
-        QFDrawManager::ClearPixelFormatSetting();
+        HeadlessScreenTest::TearDown();
     }
-    // A world whose level picture is a pattern of that size, its view inside the back buffer
-    // at the offset.
     void MakeWorld(uint16_t viewW, uint16_t viewH, uint16_t levelW, uint16_t levelH, int32_t bandH = 0,
                    int32_t bandG = 0)
     {
-        world = std::make_unique<KTEngine>(host.get(), viewW, viewH);
-        world->levelSize = QFGeoVector2D(levelW, levelH);
-        world->bandHeight = bandH;
-        world->bandGap = bandG;
-        world->screenOffset = QFGeoPoint2D(40, 30);
-        world->mapSurface = draw->CreateSurface(levelW, levelH, 0);
-        QFViewport v;
-        ASSERT_TRUE(draw->LockViewport(world->mapSurface, v));
-        for (int y = 0; y < levelH; ++y)
-            for (int x = 0; x < levelW; ++x) v.Row(y)[x] = MapPixel(x, y);
-        draw->UnlockViewport(v);
+        world = MakePatternedWorld(*draw, *host, viewW, viewH, levelW, levelH, bandH, bandG);
     }
     void Command(GameCommand code)
     {
@@ -84,8 +63,6 @@ protected:
         return testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(o.x, o.y, o.x + world->viewSize.x, o.y + world->viewSize.y));
     }
 
-    std::unique_ptr<QFDrawManager> draw;
-    std::unique_ptr<QFDrawManagerSurfaces> host;
     std::unique_ptr<KTEngine> world;
 };
 

@@ -1,0 +1,24 @@
+#pragma once
+// The headless screen the world's drawing tests share: an 800 x 600 draw manager in 5-6-5 and
+// the surface host the world draws through. Fixtures that add to SetUp or TearDown call these
+// first and last; the pixel format setting is cleared again when the screen goes.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFDrawManagerSurfaces.h"
+
+namespace testsupport {
+
+class HeadlessScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<QFDrawManager> draw;
+    std::unique_ptr<QFDrawManagerSurfaces> host;
+};
+
+}  // namespace testsupport
