@@ -231,6 +231,7 @@ public:
     // (y + wrap.y) mod view height). A full redraw puts the point back at (0, 0).
     void RedrawBackground();
     void ScrollBackground();
+    void DrawRubberBand();
     // The level picture under a box of the view, drawn into the background.
     void CopyMapToBackground(const QFGeoBoundingBox2D& box);
     // The background copied to the play ground of the back buffer; false when a copy failed.

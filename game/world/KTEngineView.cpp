@@ -413,6 +413,28 @@ void KTEngine::ScrollBackground()
     if (d.x > 0.0f) strip(QFGeoBoundingBox2D(w - ax, 0.0f, w, h));
 }
 
+// The box selection being dragged, as four edges cut to the play ground.
+void KTEngine::DrawRubberBand()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!boxDrag || !draw) return;
+    const QFGeoBoundingBox2D playGround(screenOffset.x, screenOffset.y, screenOffset.x + viewSize.x,
+                                        screenOffset.y + viewSize.y);
+    const QFGeoPoint2D a = dragStart - viewPosition + QFGeoVector2D(screenOffset);
+    const QFGeoPoint2D b = dragCurrent - viewPosition + QFGeoVector2D(screenOffset);
+    auto clip = [&](QFGeoPoint2D p) {
+        p.x = std::clamp(p.x, playGround.min.x, playGround.max.x - 1.0f);
+        p.y = std::clamp(p.y, playGround.min.y, playGround.max.y - 1.0f);
+        return p;
+    };
+    const QFGeoPoint2D p0 = clip(a), p1 = clip(QFGeoPoint2D(b.x, a.y)), p2 = clip(b), p3 = clip(QFGeoPoint2D(a.x, b.y));
+    const uint16_t colour = leftDrag ? SelectingColour : DeselectingColour;
+    draw->DrawLine(0, p0, p1, colour);
+    draw->DrawLine(0, p1, p2, colour);
+    draw->DrawLine(0, p2, p3, colour);
+    draw->DrawLine(0, p3, p0, colour);
+}
+
 int32_t KTEngine::UpdateView()
 {
     CameraStep();
@@ -436,9 +458,6 @@ int32_t KTEngine::UpdateView()
             m_scroll.vector.y = m_scroll.verticalReverse ? -step : step;
         }
     }
-    QFDrawManager* draw = QFDrawManager::GetInstance();
-    const QFGeoBoundingBox2D playGround(screenOffset.x, screenOffset.y, screenOffset.x + viewSize.x,
-                                        screenOffset.y + viewSize.y);
     switch (scrollState) {
     case 1:
         if (m_surfaces) m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize, backgroundWrap);
@@ -472,21 +491,7 @@ int32_t KTEngine::UpdateView()
         break;
     }
     UpdateListenerAndMovieEffect();
-    if (boxDrag && draw) {
-        const QFGeoPoint2D a = dragStart - viewPosition + QFGeoVector2D(screenOffset);
-        const QFGeoPoint2D b = dragCurrent - viewPosition + QFGeoVector2D(screenOffset);
-        auto clip = [&](QFGeoPoint2D p) {
-            p.x = std::clamp(p.x, playGround.min.x, playGround.max.x - 1.0f);
-            p.y = std::clamp(p.y, playGround.min.y, playGround.max.y - 1.0f);
-            return p;
-        };
-        const QFGeoPoint2D p0 = clip(a), p1 = clip(QFGeoPoint2D(b.x, a.y)), p2 = clip(b), p3 = clip(QFGeoPoint2D(a.x, b.y));
-        const uint16_t colour = leftDrag ? SelectingColour : DeselectingColour;
-        draw->DrawLine(0, p0, p1, colour);
-        draw->DrawLine(0, p1, p2, colour);
-        draw->DrawLine(0, p2, p3, colour);
-        draw->DrawLine(0, p3, p0, colour);
-    }
+    DrawRubberBand();
     DrawCentredPictureAndExtras();
     scrollKeys.fill(0);
     scrollState = 1;

@@ -350,4 +350,37 @@ TEST_F(ViewTest, GetViewRectAndSetViewPosition)
     EXPECT_EQ(world->viewPosition, QFGeoPoint2D(10, -4));
 }
 
+// A box selection shows as four edges in the colour of its sense, cut to the play ground.
+TEST_F(ViewTest, TheRubberBandIsDrawnInItsColourAndCutToThePlayGround)
+{
+    MakeWorld(320, 240, 1000, 1000);
+    world->CenterViewOn(QFGeoPoint2D(500, 500));  // view position (340, 380)
+    struct Case {
+        bool selecting;
+        uint16_t colour;
+    } cases[] = {{true, 1847}, {false, 883}};
+    for (const Case& c : cases) {
+        world->boxDrag = true;
+        world->leftDrag = c.selecting;
+        // From inside the view to beyond its right and bottom edges.
+        world->dragStart = QFGeoPoint2D(400, 420);
+        world->dragCurrent = QFGeoPoint2D(900, 900);
+        world->UpdateView();
+        const std::vector<uint16_t> shown = PlayGround();
+        auto at = [&](int x, int y) { return shown[size_t(y * 320 + x)]; };
+        // Screen (100, 70) to the play ground's last column and row, in view coordinates
+        // (60, 40) to (319, 239).
+        EXPECT_EQ(at(60, 40), c.colour);
+        EXPECT_EQ(at(200, 40), c.colour);
+        EXPECT_EQ(at(60, 150), c.colour);
+        EXPECT_EQ(at(319, 150), c.colour);
+        EXPECT_EQ(at(200, 239), c.colour);
+        EXPECT_EQ(at(200, 150), MapPixel(340 + 200, 380 + 150));
+        EXPECT_EQ(at(59, 40), MapPixel(340 + 59, 380 + 40));
+    }
+    world->boxDrag = false;
+    world->UpdateView();
+    EXPECT_EQ(PlayGround(), MapUnderView());
+}
+
 }  // namespace
