@@ -99,6 +99,7 @@ KTEngine::~KTEngine()
     DeleteRemoved();
     for (KTWorldElement* element : m_elements) delete element;
     m_elements.clear();
+    m_byId.clear();
     m_displayList.clear();
     if (m_surfaces) {
         for (uint32_t id : m_scroll.surfaces)
@@ -119,6 +120,7 @@ void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int3
         m_elements.push_back(element);
     else
         m_elements.insert(m_elements.begin() + index, element);
+    m_byId.emplace(element->Id(), element);
     if (script) m_scriptObjects.push_back(element->Id());
     if (world) AddToDisplayList(element);
 
@@ -139,7 +141,10 @@ void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int3
         m_mobiles.push_back(id);
         // The parts are elements of their own, owned by the list, but drawn through the whole.
         for (uint32_t i = 0; i < element->PartCount(); ++i)
-            if (KTWorldElement* part = element->Part(i)) m_elements.push_back(part);
+            if (KTWorldElement* part = element->Part(i)) {
+                m_elements.push_back(part);
+                m_byId.emplace(part->Id(), part);
+            }
         break;
     default:
         break;
@@ -154,13 +159,16 @@ bool KTEngine::RemoveElement(KTWorldElement* element, bool unregister, bool disp
         list.erase(std::remove(list.begin(), list.end(), id), list.end());
     };
     const int32_t id = element->Id();
-    auto at = std::find(m_elements.begin(), m_elements.end(), element);
-    if (at != m_elements.end()) m_elements.erase(at);
+    auto forget = [this](KTWorldElement* gone) {
+        auto at = std::find(m_elements.begin(), m_elements.end(), gone);
+        if (at != m_elements.end()) m_elements.erase(at);
+        auto entry = m_byId.find(gone->Id());
+        if (entry != m_byId.end() && entry->second == gone) m_byId.erase(entry);
+    };
+    forget(element);
     if (KTElementKind::CategoryOf(element->Kind()) == KTElementKind::Category::Mobile)
-        for (uint32_t i = 0; i < element->PartCount(); ++i) {
-            auto part = std::find(m_elements.begin(), m_elements.end(), element->Part(i));
-            if (part != m_elements.end()) m_elements.erase(part);
-        }
+        for (uint32_t i = 0; i < element->PartCount(); ++i)
+            if (KTWorldElement* part = element->Part(i)) forget(part);
     for (auto* list : {&m_actors, &m_pcs, &m_npcs, &m_soldiers, &m_mobiles}) erase(*list, id);
     if (unregister) erase(m_scriptObjects, id);
     return true;
@@ -183,9 +191,8 @@ void KTEngine::RemoveFromDisplayList(KTWorldElement* element)
 KTWorldElement* KTEngine::FindById(int32_t id) const
 {
     if (id < 0) return nullptr;
-    for (KTWorldElement* element : m_elements)
-        if (element && element->Id() == id) return element;
-    return nullptr;
+    auto entry = m_byId.find(id);
+    return entry == m_byId.end() ? nullptr : entry->second;
 }
 
 KTWorldElement* KTEngine::ElementAtSavedIndex(uint32_t index) const

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "QFLibNG/QFGeoPoint2D.h"
@@ -352,6 +353,8 @@ private:
     KTHikingGuide m_ways;
     KTScrollBlock m_scroll;
     std::vector<KTWorldElement*> m_elements;  // owned
+    // The same elements by id: the scene and the step resolve ids every frame.
+    std::unordered_map<int32_t, KTWorldElement*> m_byId;
     std::vector<KTWorldElement*> m_displayList;
     std::vector<int32_t> m_actors, m_pcs, m_npcs, m_soldiers, m_mobiles;
     std::vector<int32_t> m_scriptObjects;

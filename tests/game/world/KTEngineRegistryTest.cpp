@@ -72,6 +72,17 @@ TEST(KTEngineRegistry, MobileBringsItsPartsIntoTheElementListOnly)
     EXPECT_EQ(world.Elements().size(), 4u);
     EXPECT_EQ(world.Mobiles().size(), 1u);
     EXPECT_EQ(world.ScriptObjects().size(), 1u);
+    for (KTWorldElement* part : mobile->parts) EXPECT_EQ(world.FindById(part->Id()), part);
+    // A whole removal takes the parts out with it, and none of them is found by id any more;
+    // the caller owns them again.
+    world.RemoveElement(mobile, true, false);
+    EXPECT_TRUE(world.Elements().empty());
+    EXPECT_EQ(world.FindById(mobile->Id()), nullptr);
+    for (KTWorldElement* part : mobile->parts) {
+        EXPECT_EQ(world.FindById(part->Id()), nullptr);
+        delete part;
+    }
+    delete mobile;
 }
 
 TEST(KTEngineRegistry, IndexInsertsAndSavedIndexFollowsIds)
