@@ -300,6 +300,9 @@ public:
     // The scene's first step: the pointer's map point and the cursor chosen for it, run while
     // the world takes pointer input (their owner hooks in here).
     std::function<void()> pointerCursorStep;
+    // After a scroll, while the world takes pointer input: the pointer's map point for the new
+    // view and the hover brought up to date for it.
+    std::function<void()> pointerHoverStep;
     // While set, pointing at a door highlights the room behind it.
     uint8_t doorHighlight = 0;
     // The pending drop's throw line is drawn in this colour; the pointer handling sets it.

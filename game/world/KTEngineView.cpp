@@ -474,6 +474,7 @@ int32_t KTEngine::UpdateView()
         PresentBackground();
         backgroundValid = true;
         previousViewPosition = viewPosition;
+        if (takesPointer && pointerHoverStep) pointerHoverStep();
         DrawScene(0);
         break;
     case 3:

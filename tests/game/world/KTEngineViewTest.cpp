@@ -383,4 +383,25 @@ TEST_F(ViewTest, TheRubberBandIsDrawnInItsColourAndCutToThePlayGround)
     EXPECT_EQ(PlayGround(), MapUnderView());
 }
 
+// The hover follows the pointer's map point when the view scrolls under a pointer the world
+// takes, and only then.
+TEST_F(ViewTest, AScrollUnderThePointerBringsTheHoverUpToDate)
+{
+    MakeWorld(320, 240, 1000, 1000);
+    world->CenterViewOn(QFGeoPoint2D(500, 500));
+    int hovers = 0;
+    world->pointerHoverStep = [&] { ++hovers; };
+    world->UpdateView();  // the first frame redraws whole
+    world->UpdateView();  // static
+    EXPECT_EQ(hovers, 0);
+    Command(GameCommand::ScrollRight);
+    world->UpdateView();
+    EXPECT_EQ(hovers, 1);
+    world->ReleasePointer();
+    world->Scroll().vector = QFGeoVector2D(0, 6);
+    world->SetScrollState(2);
+    world->UpdateView();
+    EXPECT_EQ(hovers, 1);
+}
+
 }  // namespace
