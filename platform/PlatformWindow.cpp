@@ -110,8 +110,16 @@ void DisplayWindow::State::Run(WindowOptions options)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     const Uint32 flags = options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                              options.height, flags);
+    // Full screen, the window is made as large as the desktop from the start: an X server
+    // without a window manager never resizes it, while the renderer takes the desktop's size.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = options.width, height = options.height;
+    SDL_DisplayMode desktop;
+    if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+        x = y = 0;
+        width = desktop.w;
+        height = desktop.h;
+    }
+    window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!window) {
         fail("window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
