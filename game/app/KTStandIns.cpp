@@ -1,8 +1,10 @@
 #include "game/app/KTStandIns.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTGame.h"
 #include "platform/PlatformClock.h"
 
@@ -17,6 +19,15 @@ bool KTStartupStandIn::PumpWindowMessage(bool wait)
 {
     // Without a window no message ever comes: a waiting loop still gives the time away.
     if (wait) platform::GetClock().Sleep(10);
+    return false;
+}
+
+bool KTGameServicesStandIn::RouteEvent(QFMouseRecord& mouse, uint8_t*, bool)
+{
+    float width = 800.0f, height = 600.0f;
+    KTGameDataServices::Get().GetScreenSize(width, height);
+    m_pointer.x = std::clamp(m_pointer.x + static_cast<float>(mouse.dx), 0.0f, std::max(width - 1.0f, 0.0f));
+    m_pointer.y = std::clamp(m_pointer.y + static_cast<float>(mouse.dy), 0.0f, std::max(height - 1.0f, 0.0f));
     return false;
 }
 

@@ -133,7 +133,9 @@ public:
     bool IsRightHeld() override { return false; }
     uint32_t SlowedWorldTicks() override { return 0; }
     void InitializeInterface(const std::string&, const std::string&) override {}
-    bool RouteEvent(QFMouseRecord&, uint8_t*, bool) override { return false; }
+    // No control takes the event; the pointer follows the mouse's moves inside the screen, as
+    // the software cursor does, so that the screen's edges scroll the view.
+    bool RouteEvent(QFMouseRecord& mouse, uint8_t* keys, bool busy) override;
     QFGeoPoint2D GetPointerPosition() override { return m_pointer; }
     uint16_t GetPointerButtons() override { return 0; }
     void SetPointerPosition(const QFGeoPoint2D& position) override { m_pointer = position; }

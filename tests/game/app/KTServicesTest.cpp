@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTDemoRoad.h"
 #include "game/app/KTEngineServices.h"
 #include "game/app/KTGameMissionServices.h"
@@ -48,6 +49,35 @@ TEST(Services, AScopeInstallsTheWholeSetAndPutsThePreviousOneBack)
     EXPECT_NE(&KTMenuServices::Get(), &road);
     EXPECT_NE(&KTSoundServices::Get(), &sound);
     EXPECT_EQ(KTServices::Current().menus, nullptr);
+}
+
+// Until the interface's pointer exists, the stand-in's follows the mouse's moves and stops at
+// the screen's edges, where the view's edge scrolling takes over.
+TEST(Services, TheStandInPointerFollowsTheMouseInsideTheScreen)
+{
+    struct SmallScreen : apptest::GameDataDouble {
+        void GetScreenSize(float& width, float& height) override
+        {
+            width = 640.0f;
+            height = 480.0f;
+        }
+    } data;
+    KTServiceSet set;
+    set.gameData = &data;
+    KTServiceScope scope(set);
+    KTGameServicesStandIn game;
+    game.SetPointerPosition(QFGeoPoint2D(100, 100));
+    struct Move {
+        int16_t dx, dy;
+        QFGeoPoint2D after;
+    } moves[] = {{25, -40, {125, 60}}, {-200, 0, {0, 60}}, {1000, 1000, {639, 479}}, {-1, -1, {638, 478}}};
+    for (const Move& m : moves) {
+        QFMouseRecord mouse;
+        mouse.dx = m.dx;
+        mouse.dy = m.dy;
+        EXPECT_FALSE(game.RouteEvent(mouse, nullptr, false));
+        EXPECT_EQ(game.GetPointerPosition(), m.after) << m.dx << "," << m.dy;
+    }
 }
 
 }  // namespace
