@@ -208,6 +208,9 @@ public:
     void CenterViewOnElement(int32_t id);
     // The box from (0, 0) to the view size.
     void GetViewRect(QFGeoBoundingBox2D& box) const;
+    // The view box in map coordinates, and the play ground's box on the screen.
+    QFGeoBoundingBox2D ViewBox() const;
+    QFGeoBoundingBox2D PlayGroundBox() const;
     void SetViewPosition(const QFGeoPoint2D& point);
     uint32_t CoordinateToBand(float y) const;
     uint32_t GetLevelBandCount() const;
@@ -287,12 +290,6 @@ public:
     void DrawCentredPicture();
     void DrawScreenExtras();
     void DrawSeekPoints();
-
-private:
-    std::unique_ptr<KTWorldMovieEffect> m_movieEffect;
-
-public:
-    // ---- end of the view's extras ----
     bool takesPointer = true;
     // The scene's hook after the display list, for the overlays that are not built yet.
     std::function<void(int32_t surface)> sceneOverlay;
@@ -355,6 +352,7 @@ private:
     std::unique_ptr<KTProtoLevel> m_protoLevel;
     KTHikingGuide m_ways;
     KTScrollBlock m_scroll;
+    std::unique_ptr<KTWorldMovieEffect> m_movieEffect;
     std::vector<KTWorldElement*> m_elements;  // owned
     // The same elements by id: the scene and the step resolve ids every frame.
     std::unordered_map<int32_t, KTWorldElement*> m_byId;

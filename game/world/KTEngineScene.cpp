@@ -57,10 +57,8 @@ void KTEngine::DrawScene(int32_t surface)
     }
 
     // 2. Where this frame goes.
-    const QFGeoBoundingBox2D view(viewPosition.x, viewPosition.y, viewPosition.x + viewSize.x,
-                                  viewPosition.y + viewSize.y);
-    const QFGeoBoundingBox2D playGround(screenOffset.x, screenOffset.y, screenOffset.x + viewSize.x,
-                                        screenOffset.y + viewSize.y);
+    const QFGeoBoundingBox2D view = ViewBox();
+    const QFGeoBoundingBox2D playGround = PlayGroundBox();
     g_frame.surface = surface;
     g_frame.viewBox = view;
     g_frame.screenOffset = screenOffset;

@@ -43,6 +43,16 @@ bool KTEngine::ViewInput::HandleEvent(KTMessage& message)
 
 void KTEngine::GetViewRect(QFGeoBoundingBox2D& box) const { box = QFGeoBoundingBox2D(0.0f, 0.0f, viewSize.x, viewSize.y); }
 
+QFGeoBoundingBox2D KTEngine::ViewBox() const
+{
+    return QFGeoBoundingBox2D(viewPosition, viewPosition + QFGeoVector2D(viewSize));
+}
+
+QFGeoBoundingBox2D KTEngine::PlayGroundBox() const
+{
+    return QFGeoBoundingBox2D(screenOffset, screenOffset + QFGeoVector2D(viewSize));
+}
+
 void KTEngine::SetViewPosition(const QFGeoPoint2D& point) { viewPosition = Floor(point); }
 
 // A profile without band numbers (height and gap 0) has one band, the whole level: the band
@@ -418,8 +428,7 @@ void KTEngine::DrawRubberBand()
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
     if (!boxDrag || !draw) return;
-    const QFGeoBoundingBox2D playGround(screenOffset.x, screenOffset.y, screenOffset.x + viewSize.x,
-                                        screenOffset.y + viewSize.y);
+    const QFGeoBoundingBox2D playGround = PlayGroundBox();
     const QFGeoPoint2D a = dragStart - viewPosition + QFGeoVector2D(screenOffset);
     const QFGeoPoint2D b = dragCurrent - viewPosition + QFGeoVector2D(screenOffset);
     auto clip = [&](QFGeoPoint2D p) {

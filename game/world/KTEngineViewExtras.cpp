@@ -47,12 +47,7 @@ void KTEngine::UpdateListenerAndMovieEffect()
 {
     const QFGeoPoint2D centre(viewPosition.x + 0.5f * viewSize.x, viewPosition.y + 0.5f * viewSize.y);
     if (m_companions.sound) m_companions.sound->SetListener(centre, CoordinateToBand(centre.y));
-    if (KTWorldMovieEffect* effect = MovieEffect()) {
-        QFGeoBoundingBox2D box;
-        GetViewRect(box);
-        effect->Draw(QFGeoBoundingBox2D(box.min.x + viewPosition.x, box.min.y + viewPosition.y,
-                                        box.max.x + viewPosition.x, box.max.y + viewPosition.y));
-    }
+    if (KTWorldMovieEffect* effect = MovieEffect()) effect->Draw(ViewBox());
 }
 
 void KTEngine::DrawCentredPictureAndExtras()
