@@ -19,7 +19,8 @@ uint16_t To555(uint16_t p)
 
 uint16_t Average565(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
 {
-    const uint32_t red = (((a & 0xF800) >> 11) + ((b & 0xF800) >> 11) + ((c & 0xF800) >> 11) + ((d & 0xF800) >> 11)) >> 2;
+    const uint32_t red =
+        (((a & 0xF800) >> 11) + ((b & 0xF800) >> 11) + ((c & 0xF800) >> 11) + ((d & 0xF800) >> 11)) >> 2;
     const uint32_t green =
         (((a & 0x07C0) >> 5) + ((b & 0x07C0) >> 5) + ((c & 0x07C0) >> 5) + ((d & 0x07C0) >> 5)) >> 2;
     const uint32_t blue = ((a & 0x001F) + (b & 0x001F) + (c & 0x001F) + (d & 0x001F)) >> 2;

@@ -9,15 +9,9 @@
 
 QFBitmapFont::QFBitmapFont() = default;
 
-QFBitmapFont::QFBitmapFont(const std::string& fileName)
-{
-    Load(fileName);
-}
+QFBitmapFont::QFBitmapFont(const std::string& fileName) { Load(fileName); }
 
-void QFBitmapFont::Tag(char tag[kTagSize]) const
-{
-    std::memcpy(tag, "QFFONT", kTagSize);
-}
+void QFBitmapFont::Tag(char tag[kTagSize]) const { std::memcpy(tag, "QFFONT", kTagSize); }
 
 void QFBitmapFont::SetBody(uint32_t ascent, uint32_t spacing, const std::map<uint16_t, QFGlyph>& glyphs)
 {
@@ -44,12 +38,14 @@ int32_t QFBitmapFont::GlyphMetrics(uint16_t code, int32_t& leading, int32_t& tra
     return g ? g->width : 0;
 }
 
-bool QFBitmapFont::DrawChar(uint16_t code, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip, bool measureOnly)
+bool QFBitmapFont::DrawChar(uint16_t code, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip,
+                            bool measureOnly)
 {
     const QFGlyph* g = FindGlyph(code);
     if (!g) return false;
     pen.x += static_cast<float>(g->leading);
-    const QFGeoBoundingBox2D cell(pen.x, pen.y, pen.x + static_cast<float>(g->width), pen.y + static_cast<float>(m_height));
+    const QFGeoBoundingBox2D cell(pen.x, pen.y, pen.x + static_cast<float>(g->width),
+                                  pen.y + static_cast<float>(m_height));
     bool result = false;
     const float x0 = std::max(cell.min.x, clip.min.x), y0 = std::max(cell.min.y, clip.min.y);
     const float x1 = std::min(cell.max.x, clip.max.x), y1 = std::min(cell.max.y, clip.max.y);
@@ -79,7 +75,8 @@ void QFBitmapFont::Detach()
 bool QFBitmapFont::Read(QFFile& file)
 {
     if (!QFFont::Read(file)) return false;
-    if (!qffields::Read(file, m_reserved) || !qffields::Read(file, m_ascent) || !qffields::Read(file, m_glyphCount))
+    if (!qffields::Read(file, m_reserved) || !qffields::Read(file, m_ascent) ||
+        !qffields::Read(file, m_glyphCount))
         return false;
     if (m_kind == kKindBitmap && !qffields::Read(file, m_spacing)) return false;
     // Each record is 18 bytes: a count the file cannot hold is refused before any is read.

@@ -31,7 +31,8 @@ public:
     uint32_t Kind() const override { return kKindBitmap; }
     void Tag(char tag[kTagSize]) const override;
     int32_t GlyphMetrics(uint16_t code, int32_t& leading, int32_t& trailing) override;
-    bool DrawChar(uint16_t code, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip, bool measureOnly) override;
+    bool DrawChar(uint16_t code, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip,
+                  bool measureOnly) override;
     // Hands both pictures to the target (keyed by flags bit 0) and keeps the id.
     void Attach(QFPictureDrawer* target, uint32_t flags) override;
     void Detach() override;

@@ -32,7 +32,8 @@ __attribute__((no_sanitize_address, noinline)) void CopyRaw(uint8_t* to, uintptr
 
 bool Put32(std::FILE* file, uint32_t value)
 {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
     return std::fwrite(bytes, 1, 4, file) == 4;
 }
 
@@ -45,7 +46,8 @@ QFCrashWriter& QFCrashWriter::GetInstance()
 }
 
 __attribute__((noinline)) QFCrashWriter::QFCrashWriter()
-    : m_stackTop(reinterpret_cast<uintptr_t>(__builtin_frame_address(0))), m_thread(std::this_thread::get_id())
+    : m_stackTop(reinterpret_cast<uintptr_t>(__builtin_frame_address(0))),
+      m_thread(std::this_thread::get_id())
 {
 }
 

@@ -80,7 +80,8 @@ void QFDrawManager::ClearPixelFormatSetting()
     g_pixelFormatSetting.reset();
 }
 
-QFDrawManager::QFDrawManager(uint8_t fullScreen) : m_fullScreen(fullScreen), m_window(std::make_unique<platform::DisplayWindow>())
+QFDrawManager::QFDrawManager(uint8_t fullScreen)
+    : m_fullScreen(fullScreen), m_window(std::make_unique<platform::DisplayWindow>())
 {
     platform::WindowOptions options = platform::WindowOptions::FromEnvironment();
     options.title = "QFDrawManager Window";
@@ -112,10 +113,7 @@ QFDrawManager::RecordPtr QFDrawManager::Find(int32_t id)
     return it == m_surfaces.end() ? nullptr : it->second;
 }
 
-uint16_t QFDrawManager::DefaultColorKey() const
-{
-    return m_bitDepth == 16 ? 0x07C0 : 0x03E0;
-}
+uint16_t QFDrawManager::DefaultColorKey() const { return m_bitDepth == 16 ? 0x07C0 : 0x03E0; }
 
 void QFDrawManager::EnterChain(int32_t id, const platform::DisplaySurfacePtr& surface)
 {
@@ -135,8 +133,9 @@ bool QFDrawManager::Init(uint16_t width, uint16_t height, uint32_t flags)
     m_display = std::make_unique<platform::Display>(ConfiguredFormat());
     m_bitDepth = 0xFFFF;
     platform::DisplayWindow* window = m_window.get();
-    m_display->SetPresentSink([window](const uint16_t* pixels, int32_t pitch, uint16_t w, uint16_t h,
-                                       platform::PixelFormat16 format) { window->Present(pixels, pitch, w, h, format); });
+    m_display->SetPresentSink(
+        [window](const uint16_t* pixels, int32_t pitch, uint16_t w, uint16_t h,
+                 platform::PixelFormat16 format) { window->Present(pixels, pitch, w, h, format); });
 
     DisplayResult r = m_display->SetCooperativeLevel(kCooperativeLevel);
     if (r != DisplayResult::Ok)
@@ -217,7 +216,8 @@ bool QFDrawManager::Restore()
                         DisplayResultName(r));
         r = m_display->SetDisplayMode(m_width, m_height, 16);
         if (r != DisplayResult::Ok)
-            ReportError(true, kSource, __LINE__, "Unable to set the display resolution DxERR=%s resolution( %d, %d )",
+            ReportError(true, kSource, __LINE__,
+                        "Unable to set the display resolution DxERR=%s resolution( %d, %d )",
                         DisplayResultName(r), m_width, m_height);
     }
     ReportError(false, kSource, __LINE__, "Unable to restore the primary surface DxERR=%s",
@@ -314,7 +314,8 @@ uint16_t QFDrawManager::GetSurfaceHeight(int32_t id)
 QFGeoVector2D QFDrawManager::GetSurfaceSize(int32_t id)
 {
     const RecordPtr r = FindSized(id);
-    return r ? QFGeoVector2D(static_cast<float>(r->width), static_cast<float>(r->height)) : QFGeoVector2D(0.0f, 0.0f);
+    return r ? QFGeoVector2D(static_cast<float>(r->width), static_cast<float>(r->height))
+             : QFGeoVector2D(0.0f, 0.0f);
 }
 
 platform::DisplaySurface* QFDrawManager::GetSurface(int32_t id)
@@ -361,7 +362,8 @@ bool QFDrawManager::GetDC(int32_t id, platform::GdiContext*& dc)
     std::unique_ptr<platform::GdiContext> context;
     const DisplayResult result = r->surface->GetDC(context);
     if (result != DisplayResult::Ok) {
-        ReportError(false, kSource, __LINE__, "Unable to get a surface DC DxErr=%s", DisplayResultName(result));
+        ReportError(false, kSource, __LINE__, "Unable to get a surface DC DxErr=%s",
+                    DisplayResultName(result));
         r->lock.GiveBack();
         return false;
     }
@@ -441,7 +443,8 @@ bool QFDrawManager::Unlock(int32_t id)
         r->lock.GiveBack();
         return true;
     }
-    ReportError(false, kSource, __LINE__, "Unable to unlock surface %d DxErr=%s", id, DisplayResultName(result));
+    ReportError(false, kSource, __LINE__, "Unable to unlock surface %d DxErr=%s", id,
+                DisplayResultName(result));
     if (r->locked && held) {
         r->locked = 0;
         r->lock.GiveBack();
@@ -470,7 +473,8 @@ bool QFDrawManager::Fill(int32_t id, const QFGeoBoundingBox2D* box, uint16_t col
         rect = ToRect(*box);
         if (rect.left == rect.right || rect.top == rect.bottom) return false;
     }
-    const DisplayResult result = m_display->Fill(*r->surface, box ? &rect : nullptr, colour, platform::BlitWait);
+    const DisplayResult result =
+        m_display->Fill(*r->surface, box ? &rect : nullptr, colour, platform::BlitWait);
     if (result != DisplayResult::Ok) {
         ReportError(false, kSource, __LINE__, "Error during the fill DxErr = %s", DisplayResultName(result));
         return false;
@@ -481,7 +485,8 @@ bool QFDrawManager::Fill(int32_t id, const QFGeoBoundingBox2D* box, uint16_t col
 bool QFDrawManager::Blit(int32_t sourceId, const QFGeoBoundingBox2D* sourceBox, int32_t destinationId,
                          const QFGeoBoundingBox2D* destinationBox, uint32_t flags)
 {
-    const uint32_t displayFlags = (flags & QFBLIT_COLORKEY) ? static_cast<uint32_t>(platform::BlitKeySource) : 0u;
+    const uint32_t displayFlags =
+        (flags & QFBLIT_COLORKEY) ? static_cast<uint32_t>(platform::BlitKeySource) : 0u;
     if (sourceId == 0 && !(flags & QFBLIT_SOURCEPRIMARY)) sourceId = 1;
     if (destinationId == 0 && !(flags & QFBLIT_DESTPRIMARY)) destinationId = 1;
     const RecordPtr source = Find(sourceId);
@@ -617,7 +622,8 @@ bool QFDrawManager::Flip()
             const DisplayResult r =
                 m_display->Blit(*back->surface, nullptr, *console->surface, nullptr, platform::BlitWait);
             if (r != DisplayResult::Ok) {
-                ReportError(false, kSource, __LINE__, "Flip Error (console screen): %s", DisplayResultName(r));
+                ReportError(false, kSource, __LINE__, "Flip Error (console screen): %s",
+                            DisplayResultName(r));
                 primary->surface->Restore();
             }
         }

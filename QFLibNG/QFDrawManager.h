@@ -94,10 +94,11 @@ public:
     bool BlitTranslucent(int32_t sourceId, const QFGeoBoundingBox2D* sourceBox, int32_t destinationId,
                          const QFGeoBoundingBox2D* destinationBox, uint16_t percent, uint32_t flags);
     bool BlitSoftware(int32_t sourceId, const QFGeoBoundingBox2D* sourceBox, int32_t destinationId,
-                      const QFGeoBoundingBox2D* destinationBox, uint16_t marker, uint16_t percent, uint32_t flags);
-    bool BlitShadowed(int32_t sourceId, const QFGeoBoundingBox2D* sourceBox, int32_t destinationId,
-                      const QFGeoBoundingBox2D* destinationBox, uint16_t marker, uint16_t percent, uint16_t tint,
+                      const QFGeoBoundingBox2D* destinationBox, uint16_t marker, uint16_t percent,
                       uint32_t flags);
+    bool BlitShadowed(int32_t sourceId, const QFGeoBoundingBox2D* sourceBox, int32_t destinationId,
+                      const QFGeoBoundingBox2D* destinationBox, uint16_t marker, uint16_t percent,
+                      uint16_t tint, uint32_t flags);
     // False for equal points or a surface that cannot be locked.
     bool DrawWideLine(int32_t id, const QFGeoPoint2D& start, const QFGeoPoint2D& end, float thickness,
                       uint16_t colour);
@@ -117,7 +118,8 @@ public:
     // 8-bit text on the back surface, top-left at (x, y), transparent background; formatted into
     // 128 bytes. The fixed console font in white; the variable font in a 0x00BBGGRR colour; the
     // variable font in white over a black copy one pixel down and right.
-    bool DrawTextFormatted(uint16_t x, uint16_t y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    bool DrawTextFormatted(uint16_t x, uint16_t y, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
     bool DrawTextFormattedAt(uint32_t colour, uint16_t x, uint16_t y, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
     bool DrawTextLine(uint16_t x, uint16_t y, const char* format, ...) __attribute__((format(printf, 4, 5)));
@@ -177,7 +179,8 @@ private:
     // refused); the surface's lock is held until ReleaseTextDC.
     platform::GdiContext* TextDC(const RecordPtr& record);
     void ReleaseTextDC(const RecordPtr& record);
-    bool DrawBackText(const platform::GdiFont* font, uint32_t colour, int32_t x, int32_t y, const char* text, bool shadow);
+    bool DrawBackText(const platform::GdiFont* font, uint32_t colour, int32_t x, int32_t y, const char* text,
+                      bool shadow);
     // The console calls once their text is formatted.
     bool ConsoleLine(const std::string& text);
     bool ConsoleMarkupLine(const std::string& text);

@@ -40,22 +40,27 @@ std::vector<QFPolygonCorner> CornersOf(QFGeoPolygon2D& polygon)
 // The common frame of the translucent, shaded and shadowed blits: lock the source, then the
 // destination unless it is the source; draw; release the source, then the destination.
 template <class Draw>
-bool WithSourceAndDestination(QFDrawManager& dm, int32_t sourceId, int32_t destinationId, bool namedIds, Draw draw)
+bool WithSourceAndDestination(QFDrawManager& dm, int32_t sourceId, int32_t destinationId, bool namedIds,
+                              Draw draw)
 {
     QFViewport source, destination;
     if (!dm.LockViewport(sourceId, source)) {
-        if (namedIds) return ReportError(false, kSource, __LINE__, "Cannot get source surface viewport id = %d", sourceId);
+        if (namedIds)
+            return ReportError(false, kSource, __LINE__, "Cannot get source surface viewport id = %d",
+                               sourceId);
         return ReportError(false, kSource, __LINE__, "Cannot get source surface viewport");
     }
     const bool own = destinationId != sourceId;
     if (own && !dm.LockViewport(destinationId, destination)) {
         dm.Unlock(sourceId);
         if (namedIds)
-            return ReportError(false, kSource, __LINE__, "Cannot get destination surface viewport id = %d", destinationId);
+            return ReportError(false, kSource, __LINE__, "Cannot get destination surface viewport id = %d",
+                               destinationId);
         return ReportError(false, kSource, __LINE__, "Cannot get destination surface viewport");
     }
     bool drawn = draw(source, own ? destination : source);
-    if (!dm.Unlock(sourceId)) drawn = ReportError(false, kSource, __LINE__, "Release of the source surface failed");
+    if (!dm.Unlock(sourceId))
+        drawn = ReportError(false, kSource, __LINE__, "Release of the source surface failed");
     if (own && !dm.Unlock(destinationId))
         drawn = ReportError(false, kSource, __LINE__, "Release of the destination surface failed");
     return drawn;
@@ -85,14 +90,15 @@ bool QFDrawManager::AlphaBlit(int32_t sourceId, const QFGeoBoundingBox2D* source
                                              ownAlpha ? alpha : source, flags);
     if (ownDestination && !Unlock(destinationId))
         ReportError(false, kSource, __LINE__, "Cannot release destination surface viewport");
-    if (ownAlpha && !Unlock(alphaId)) ReportError(false, kSource, __LINE__, "Cannot release alpha surface viewport");
+    if (ownAlpha && !Unlock(alphaId))
+        ReportError(false, kSource, __LINE__, "Cannot release alpha surface viewport");
     if (!Unlock(sourceId)) ReportError(false, kSource, __LINE__, "Cannot release source surface viewport");
     return drawn;
 }
 
-
-bool QFDrawManager::BlitTranslucent(int32_t sourceId, const QFGeoBoundingBox2D* sourceBox, int32_t destinationId,
-                                    const QFGeoBoundingBox2D* destinationBox, uint16_t percent, uint32_t flags)
+bool QFDrawManager::BlitTranslucent(int32_t sourceId, const QFGeoBoundingBox2D* sourceBox,
+                                    int32_t destinationId, const QFGeoBoundingBox2D* destinationBox,
+                                    uint16_t percent, uint32_t flags)
 {
     const Boxes boxes(sourceBox, destinationBox);
     return WithSourceAndDestination(*this, sourceId, destinationId, true, [&](QFViewport& s, QFViewport& d) {
@@ -120,12 +126,13 @@ bool QFDrawManager::BlitShadowed(int32_t sourceId, const QFGeoBoundingBox2D* sou
     });
 }
 
-bool QFDrawManager::DrawWideLine(int32_t id, const QFGeoPoint2D& start, const QFGeoPoint2D& end, float thickness,
-                                 uint16_t colour)
+bool QFDrawManager::DrawWideLine(int32_t id, const QFGeoPoint2D& start, const QFGeoPoint2D& end,
+                                 float thickness, uint16_t colour)
 {
     if (start == end) return false;
     QFViewport viewport;
-    if (!LockViewport(id, viewport)) return ReportError(false, kSource, __LINE__, "Cannot get source surface viewport");
+    if (!LockViewport(id, viewport))
+        return ReportError(false, kSource, __LINE__, "Cannot get source surface viewport");
     const bool drawn = QFWideLine::Draw(viewport, start.x, start.y, end.x, end.y, thickness, colour);
     Unlock(id);
     return drawn;
@@ -137,8 +144,9 @@ bool QFDrawManager::PreparePolygonEdges(QFGeoPolygon2D& polygon, const QFGeoVect
     return m_polygonFill.PrepareEdges(corners.data(), corners.size(), offset.x, offset.y);
 }
 
-bool QFDrawManager::DrawPolygon(int32_t sourceId, int32_t destinationId, QFGeoPolygon2D& polygon, uint32_t scale,
-                                int32_t originX, int32_t originY, uint32_t colour, uint32_t opacity)
+bool QFDrawManager::DrawPolygon(int32_t sourceId, int32_t destinationId, QFGeoPolygon2D& polygon,
+                                uint32_t scale, int32_t originX, int32_t originY, uint32_t colour,
+                                uint32_t opacity)
 {
     if (!PreparePolygonEdges(polygon, QFGeoVector2D())) return false;
     if (sourceId == 0) sourceId = 1;

@@ -15,7 +15,10 @@ public:
     bool DeleteSurface(int32_t id) override { return m_drawManager.DeleteSurface(id); }
     uint16_t GetSurfaceWidth(int32_t id) override { return m_drawManager.GetSurfaceWidth(id); }
     uint16_t GetSurfaceHeight(int32_t id) override { return m_drawManager.GetSurfaceHeight(id); }
-    bool LockViewport(int32_t id, QFViewport& viewport) override { return m_drawManager.LockViewport(id, viewport); }
+    bool LockViewport(int32_t id, QFViewport& viewport) override
+    {
+        return m_drawManager.LockViewport(id, viewport);
+    }
     bool Unlock(int32_t id) override { return m_drawManager.Unlock(id); }
     uint16_t BitDepth() const override { return m_drawManager.GetBitDepth(); }
 

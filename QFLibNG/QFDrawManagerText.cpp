@@ -72,8 +72,8 @@ void QFDrawManager::ReleaseTextDC(const RecordPtr& record)
     record->lock.GiveBack();
 }
 
-bool QFDrawManager::DrawBackText(const platform::GdiFont* font, uint32_t colour, int32_t x, int32_t y, const char* text,
-                                 bool shadow)
+bool QFDrawManager::DrawBackText(const platform::GdiFont* font, uint32_t colour, int32_t x, int32_t y,
+                                 const char* text, bool shadow)
 {
     const RecordPtr back = Find(1);
     if (!back) {
@@ -143,10 +143,12 @@ void QFDrawManager::ScrollConsole(int32_t band)
         platform::DisplayResult r;
         {
             std::lock_guard guard(console->lock.mutex);
-            r = m_display->Blit(*console->surface, &destination, *console->surface, &source, platform::BlitWait);
+            r = m_display->Blit(*console->surface, &destination, *console->surface, &source,
+                                platform::BlitWait);
         }
         if (r != platform::DisplayResult::Ok)
-            ReportError(false, kSource, __LINE__, "Error during blitting DxERR=%s", platform::DisplayResultName(r));
+            ReportError(false, kSource, __LINE__, "Error during blitting DxERR=%s",
+                        platform::DisplayResultName(r));
     }
     const QFGeoBoundingBox2D clear(static_cast<float>(x0), static_cast<float>(std::max(y0, y1 - 3 * band)),
                                    static_cast<float>(x1), static_cast<float>(std::max(y0, y1 - 2 * band)));
@@ -172,7 +174,8 @@ bool QFDrawManager::ConsoleLine(const std::string& text)
     if (platform::GdiContext* dc = TextDC(console)) {
         dc->SelectFont(m_consoleFonts[0]);
         ConsoleStyle(*dc, kWhite);
-        dc->TextOut(static_cast<int32_t>(m_consoleArea.min.x), static_cast<int32_t>(m_consoleArea.max.y) - 2 * line, text);
+        dc->TextOut(static_cast<int32_t>(m_consoleArea.min.x),
+                    static_cast<int32_t>(m_consoleArea.max.y) - 2 * line, text);
         ReleaseTextDC(console);
     }
     if (m_consoleShown) Flip();
@@ -239,7 +242,8 @@ bool QFDrawManager::ConsoleMarkupLine(const std::string& text)
     int32_t tallest = 0;
     for (int32_t i = 0; i < runs; ++i) {
         int32_t w = 0, h = 0;
-        if (dc->SelectFont(RunFont(list, i)) && dc->TextExtent(std::string_view(list.Runs().At(i).text), w, h))
+        if (dc->SelectFont(RunFont(list, i)) &&
+            dc->TextExtent(std::string_view(list.Runs().At(i).text), w, h))
             tallest = std::max(tallest, h);
     }
     ReleaseTextDC(console);
@@ -252,7 +256,8 @@ bool QFDrawManager::ConsoleMarkupLine(const std::string& text)
             const QFTextStyle& run = list.Runs().At(i);
             ConsoleStyle(*dc, run.colour);
             int32_t w = 0, h = 0;
-            if (!dc->SelectFont(RunFont(list, i)) || !dc->TextExtent(std::string_view(run.text), w, h)) continue;
+            if (!dc->SelectFont(RunFont(list, i)) || !dc->TextExtent(std::string_view(run.text), w, h))
+                continue;
             dc->TextOut(pen, bottom, run.text);
             pen = static_cast<uint16_t>(pen + w);
         }
@@ -262,7 +267,4 @@ bool QFDrawManager::ConsoleMarkupLine(const std::string& text)
     return true;
 }
 
-void QFDrawManager::ClearConsole()
-{
-    Fill(m_consoleSurfaceId, nullptr, 0, 0);
-}
+void QFDrawManager::ClearConsole() { Fill(m_consoleSurfaceId, nullptr, 0, 0); }

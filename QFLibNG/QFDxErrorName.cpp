@@ -210,8 +210,8 @@ constexpr DxName kDxNames[] = {
 std::string& DxErrorName(std::string& out, uint32_t code)
 {
     const DxName* end = std::end(kDxNames);
-    const DxName* found = std::lower_bound(std::begin(kDxNames), end, code,
-                                           [](const DxName& row, uint32_t value) { return row.code < value; });
+    const DxName* found = std::lower_bound(
+        std::begin(kDxNames), end, code, [](const DxName& row, uint32_t value) { return row.code < value; });
     out = found != end && found->code == code ? found->name : "Not a valid DX Errorcode!";
     return out;
 }

@@ -113,7 +113,8 @@ bool ReportError(bool fatal, const char* sourceFile, int32_t line, const char* f
         QFCrashWriter::GetInstance().Write(name);
     } else {
         // Overwriting crash999.dat would lose an earlier report: keep every file, say so.
-        std::fprintf(stderr, "No crash file written: crash000.dat to crash999.dat all exist in %s\n", dir.c_str());
+        std::fprintf(stderr, "No crash file written: crash000.dat to crash999.dat all exist in %s\n",
+                     dir.c_str());
         std::fflush(stderr);
         log.WriteLine("No crash file written: crash000.dat to crash999.dat all exist");
     }
@@ -127,4 +128,3 @@ bool ReportError(bool fatal, const char* sourceFile, int32_t line, const char* f
     exiting = true;
     std::exit(-1);
 }
-

@@ -50,11 +50,19 @@ int32_t QFFile::Open(const std::string& name, int32_t mode)
 
         const char* how = nullptr;
         switch (mode) {
-            case ModeRead: how = "rb"; break;
+            case ModeRead:
+                how = "rb";
+                break;
             case ModeWrite:
-            case ModeWriteAlt: how = "wb"; break;
-            case ModeAppend: how = "ab"; break;
-            default: m_error = ErrNotFound; return ErrNotFound;
+            case ModeWriteAlt:
+                how = "wb";
+                break;
+            case ModeAppend:
+                how = "ab";
+                break;
+            default:
+                m_error = ErrNotFound;
+                return ErrNotFound;
         }
         m_stream = OpenWithSearchPaths(name, how);
         if (!m_stream) {
@@ -86,7 +94,8 @@ void QFFile::Close()
 int32_t QFFile::ReadWrite(void* data, uint32_t count)
 {
     if (!m_stream) return m_error = ErrNotOpened;
-    const size_t moved = m_reading ? std::fread(data, 1, count, m_stream) : std::fwrite(data, 1, count, m_stream);
+    const size_t moved =
+        m_reading ? std::fread(data, 1, count, m_stream) : std::fwrite(data, 1, count, m_stream);
     if (moved != count) {
         // The position stays where the transfer began, and so does the stream, so a caller can
         // go on from a known place.
@@ -112,16 +121,36 @@ int32_t QFFile::Tell() const { return m_stream ? int32_t(std::ftell(m_stream)) :
 const std::string& QFFile::ErrorText()
 {
     switch (m_error) {
-        case ErrNone: m_errorText = "No error reported"; break;
-        case ErrNotFound: m_errorText = "file not found"; break;
-        case ErrNotArchive: m_errorText = "the file is not an archive file"; break;
-        case ErrIncoherentArchive: m_errorText = "incoherent archive structure"; break;
-        case ErrNotOpened: m_errorText = "no file actually opened"; break;
-        case ErrRead: m_errorText = "read error"; break;
-        case ErrWrite: m_errorText = "write error"; break;
-        case ErrSeek: m_errorText = "seek error"; break;
-        case ErrNoMemory: m_errorText = "not enough memory to perform the operation"; break;
-        default: m_errorText = "unknown error"; break;
+        case ErrNone:
+            m_errorText = "No error reported";
+            break;
+        case ErrNotFound:
+            m_errorText = "file not found";
+            break;
+        case ErrNotArchive:
+            m_errorText = "the file is not an archive file";
+            break;
+        case ErrIncoherentArchive:
+            m_errorText = "incoherent archive structure";
+            break;
+        case ErrNotOpened:
+            m_errorText = "no file actually opened";
+            break;
+        case ErrRead:
+            m_errorText = "read error";
+            break;
+        case ErrWrite:
+            m_errorText = "write error";
+            break;
+        case ErrSeek:
+            m_errorText = "seek error";
+            break;
+        case ErrNoMemory:
+            m_errorText = "not enough memory to perform the operation";
+            break;
+        default:
+            m_errorText = "unknown error";
+            break;
     }
     return m_errorText;
 }

@@ -2,9 +2,9 @@
 // The engine's file object and serialisation archive at once: one stdio stream that is either
 // read or written, and one transfer call that moves raw little-endian bytes by that direction.
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <bit>
 #include <functional>
 #include <memory>
 #include <string>

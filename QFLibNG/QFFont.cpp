@@ -27,10 +27,7 @@ void QFCopyFontField(char* field, size_t size, std::string_view text)
 
 QFFont::QFFont() = default;
 
-std::string QFFont::Name() const
-{
-    return std::string(m_name, strnlen(m_name, kNameSize));
-}
+std::string QFFont::Name() const { return std::string(m_name, strnlen(m_name, kNameSize)); }
 
 void QFFont::SetHeader(const std::string& name, uint32_t flags, int32_t height)
 {
@@ -45,10 +42,7 @@ void QFFont::Attach(QFPictureDrawer* target, uint32_t)
     m_target = target;
 }
 
-void QFFont::Detach()
-{
-    m_target = nullptr;
-}
+void QFFont::Detach() { m_target = nullptr; }
 
 bool QFFont::Load(const std::string& fileName)
 {
@@ -88,16 +82,14 @@ bool QFFont::Write(QFFile& file)
     Tag(m_tag);
     m_kind = Kind();
     return file.ReadWrite(m_tag, kTagSize) == 0 && qffields::Write(file, m_kind) &&
-           file.ReadWrite(m_name, kNameSize) == 0 && qffields::Write(file, m_flags) && qffields::Write(file, m_height);
+           file.ReadWrite(m_name, kNameSize) == 0 && qffields::Write(file, m_flags) &&
+           qffields::Write(file, m_height);
 }
 
 namespace {
 
 // Glyph fields come from files: sums are taken wide and held to the 32-bit range.
-int32_t Held(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
+int32_t Held(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -134,7 +126,8 @@ int32_t QFFont::TextExtent(std::u16string_view text)
     return Held(inner + first + last);
 }
 
-uint32_t QFFont::DrawString(std::u16string_view text, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip, bool measureOnly)
+uint32_t QFFont::DrawString(std::u16string_view text, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip,
+                            bool measureOnly)
 {
     for (char16_t c : text) DrawChar(c, pen, clip, measureOnly);
     return static_cast<uint32_t>(text.size());
@@ -144,5 +137,6 @@ void QFFont::WarnMissingChar(uint16_t code)
 {
     const std::string name = Name();
     if (!g_missingChars[name].insert(code).second) return;
-    ReportError(false, kSource, __LINE__, "Warning ! Character 0x%02x is missing in the font '%s'", code, name.c_str());
+    ReportError(false, kSource, __LINE__, "Warning ! Character 0x%02x is missing in the font '%s'", code,
+                name.c_str());
 }

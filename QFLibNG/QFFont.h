@@ -36,7 +36,8 @@ public:
     // The width of the glyph's body and its outer bearings.
     virtual int32_t GlyphMetrics(uint16_t code, int32_t& leading, int32_t& trailing) = 0;
     // Draws one character at the pen inside the clip box (or only measures it) and advances the pen.
-    virtual bool DrawChar(uint16_t code, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip, bool measureOnly) = 0;
+    virtual bool DrawChar(uint16_t code, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip,
+                          bool measureOnly) = 0;
     // Binds the font to a drawing target (detaching it from the one before). Destroying a font
     // does not detach it: its owner does that first.
     virtual void Attach(QFPictureDrawer* target, uint32_t flags);
@@ -61,7 +62,8 @@ public:
     int32_t CharAdvance(uint16_t code);
     int32_t MeasureText(std::u16string_view text, int32_t& firstLeading, int32_t& lastTrailing);
     int32_t TextExtent(std::u16string_view text);
-    uint32_t DrawString(std::u16string_view text, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip, bool measureOnly);
+    uint32_t DrawString(std::u16string_view text, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip,
+                        bool measureOnly);
     // Reported once per font name and character over the whole process.
     void WarnMissingChar(uint16_t code);
 

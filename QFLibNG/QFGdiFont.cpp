@@ -17,15 +17,9 @@ QFGdiFont::QFGdiFont(const std::string& fileName)
 
 QFGdiFont::~QFGdiFont() = default;
 
-void QFGdiFont::Tag(char tag[kTagSize]) const
-{
-    std::memcpy(tag, "QFTTFT", kTagSize);
-}
+void QFGdiFont::Tag(char tag[kTagSize]) const { std::memcpy(tag, "QFTTFT", kTagSize); }
 
-std::string QFGdiFont::FaceName() const
-{
-    return std::string(m_face, strnlen(m_face, kFaceSize));
-}
+std::string QFGdiFont::FaceName() const { return std::string(m_face, strnlen(m_face, kFaceSize)); }
 
 void QFGdiFont::SetFace(const std::string& face, uint32_t colour)
 {
@@ -41,7 +35,8 @@ bool QFGdiFont::CreateSystemFont()
     spec.weight = (m_flags & 1) ? 700 : 400;
     spec.italic = (m_flags & 2) != 0;
     m_font = platform::CreateGdiFont(spec);
-    m_measureDC = std::make_unique<platform::GdiContext>(&m_measurePixel, 2, 1, 1, platform::PixelFormat16::Rgb565);
+    m_measureDC =
+        std::make_unique<platform::GdiContext>(&m_measurePixel, 2, 1, 1, platform::PixelFormat16::Rgb565);
     if (m_font) m_measureDC->SelectFont(m_font);
     return m_font != nullptr;
 }

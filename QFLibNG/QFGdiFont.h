@@ -25,7 +25,8 @@ public:
     uint32_t Kind() const override { return kKindGdi; }
     void Tag(char tag[kTagSize]) const override;
     int32_t GlyphMetrics(uint16_t code, int32_t& leading, int32_t& trailing) override;
-    bool DrawChar(uint16_t code, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip, bool measureOnly) override;
+    bool DrawChar(uint16_t code, QFGeoPoint2D& pen, const QFGeoBoundingBox2D& clip,
+                  bool measureOnly) override;
     int32_t Ascent() override;
     int32_t CharSpacing() override { return 0; }
     bool Read(QFFile& file) override;

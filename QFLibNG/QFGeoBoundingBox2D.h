@@ -90,7 +90,10 @@ public:
     {
         return valid && min.x <= p.x && p.x < max.x && min.y <= p.y && p.y < max.y;
     }
-    bool ContainsBox(const QFGeoBoundingBox2D& o) const { return valid && Contains(o.min) && Contains(o.max); }
+    bool ContainsBox(const QFGeoBoundingBox2D& o) const
+    {
+        return valid && Contains(o.min) && Contains(o.max);
+    }
     bool ContainsValidBox(const QFGeoBoundingBox2D& o) const { return o.valid && ContainsBox(o); }
     // Boxes that only touch along an edge or at a corner are not disjoint.
     bool IsDisjoint(const QFGeoBoundingBox2D& o) const

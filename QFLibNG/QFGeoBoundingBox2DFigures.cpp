@@ -99,9 +99,9 @@ QFGeoIntersection QFGeoBoundingBox2D::ClipSegment(const QFGeoSegment2D& segment)
     clipAxis(s.x, e.x, dx, min.x, max.x);
     clipAxis(s.y, e.y, dy, min.y, max.y);
     if (tlo > thi) return result;
-    result.SetSegment(QFGeoSegment2D(
-        QFGeoPoint2D(static_cast<float>(s.x + tlo * dx), static_cast<float>(s.y + tlo * dy)),
-        QFGeoPoint2D(static_cast<float>(s.x + thi * dx), static_cast<float>(s.y + thi * dy))));
+    result.SetSegment(
+        QFGeoSegment2D(QFGeoPoint2D(static_cast<float>(s.x + tlo * dx), static_cast<float>(s.y + tlo * dy)),
+                       QFGeoPoint2D(static_cast<float>(s.x + thi * dx), static_cast<float>(s.y + thi * dy))));
     return result;
 }
 
@@ -136,7 +136,14 @@ namespace {
 // Where an output point lies on the box's sides.
 QFGeoPoint2D Point(double x, double y) { return QFGeoPoint2D(static_cast<float>(x), static_cast<float>(y)); }
 
-enum : uint8_t { kOnMinY = 0x01, kOnMaxX = 0x02, kOnMaxY = 0x04, kOnMinX = 0x08, kEdgeBits = 0x0F, kCorner = 0x10 };
+enum : uint8_t {
+    kOnMinY = 0x01,
+    kOnMaxX = 0x02,
+    kOnMaxY = 0x04,
+    kOnMinX = 0x08,
+    kEdgeBits = 0x0F,
+    kCorner = 0x10
+};
 
 }  // namespace
 
@@ -206,10 +213,14 @@ void QFGeoBoundingBox2D::ClipPolygon(QFGeoPolygon2D& input, QFGeoPolygon2D& outp
     for (uint32_t i = 0; i < count; ++i) {
         const QFGeoPoint2D pt = output.Point(i);
         uint8_t c = 0;
-        if (pt.x == xmin) c |= kOnMinX;
-        else if (pt.x == xmax) c |= kOnMaxX;
-        if (pt.y == ymin) c |= kOnMinY;
-        else if (pt.y == ymax) c |= kOnMaxY;
+        if (pt.x == xmin)
+            c |= kOnMinX;
+        else if (pt.x == xmax)
+            c |= kOnMaxX;
+        if (pt.y == ymin)
+            c |= kOnMinY;
+        else if (pt.y == ymax)
+            c |= kOnMaxY;
         if ((c & (kOnMinX | kOnMaxX)) && (c & (kOnMinY | kOnMaxY))) c |= kCorner;
         codes[i] = c;
     }
@@ -221,8 +232,9 @@ void QFGeoBoundingBox2D::ClipPolygon(QFGeoPolygon2D& input, QFGeoPolygon2D& outp
                 return;
             }
             const uint8_t ci = codes[i], cn = codes[next], cp = codes[prev];
-            const bool excess = (ci & kCorner) && (cn == ci || ((cp & ci & kEdgeBits) && (ci & cn & kEdgeBits) &&
-                                                                (cp & cn & kEdgeBits)));
+            const bool excess =
+                (ci & kCorner) &&
+                (cn == ci || ((cp & ci & kEdgeBits) && (ci & cn & kEdgeBits) && (cp & cn & kEdgeBits)));
             if (!excess) break;
             output.RemoveAt(i);
             codes.erase(codes.begin() + i);

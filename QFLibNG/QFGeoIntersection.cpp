@@ -9,8 +9,7 @@
 namespace {
 
 template <typename Figure>
-constexpr bool kFitsInside =
-    sizeof(Figure) <= QFGeoIntersection::kInlineBytes && alignof(Figure) <= 8;
+constexpr bool kFitsInside = sizeof(Figure) <= QFGeoIntersection::kInlineBytes && alignof(Figure) <= 8;
 static_assert(kFitsInside<QFGeoPoint2D> && kFitsInside<QFGeoLine2D> && kFitsInside<QFGeoRay2D> &&
                   kFitsInside<QFGeoSegment2D>,
               "points, lines, rays and segments are held inside the result");
@@ -48,16 +47,26 @@ void QFGeoIntersection::MoveFrom(QFGeoIntersection& other) noexcept
 {
     const void* f = other.m_figure;
     switch (other.m_kind) {
-    case Point: m_figure = new (m_inline) QFGeoPoint2D(*static_cast<const QFGeoPoint2D*>(f)); break;
-    case Line: m_figure = new (m_inline) QFGeoLine2D(*static_cast<const QFGeoLine2D*>(f)); break;
-    case Ray: m_figure = new (m_inline) QFGeoRay2D(*static_cast<const QFGeoRay2D*>(f)); break;
-    case Segment: m_figure = new (m_inline) QFGeoSegment2D(*static_cast<const QFGeoSegment2D*>(f)); break;
-    case PointList:
-    case Polygon:
-        m_figure = other.m_figure;  // the allocated figure changes hands
-        other.m_figure = nullptr;
-        break;
-    default: m_figure = nullptr; break;
+        case Point:
+            m_figure = new (m_inline) QFGeoPoint2D(*static_cast<const QFGeoPoint2D*>(f));
+            break;
+        case Line:
+            m_figure = new (m_inline) QFGeoLine2D(*static_cast<const QFGeoLine2D*>(f));
+            break;
+        case Ray:
+            m_figure = new (m_inline) QFGeoRay2D(*static_cast<const QFGeoRay2D*>(f));
+            break;
+        case Segment:
+            m_figure = new (m_inline) QFGeoSegment2D(*static_cast<const QFGeoSegment2D*>(f));
+            break;
+        case PointList:
+        case Polygon:
+            m_figure = other.m_figure;  // the allocated figure changes hands
+            other.m_figure = nullptr;
+            break;
+        default:
+            m_figure = nullptr;
+            break;
     }
     m_kind = other.m_kind;
     m_value1 = other.m_value1;
@@ -72,13 +81,27 @@ void QFGeoIntersection::CopyFrom(const QFGeoIntersection& other)
     Release();
     const void* f = other.m_figure;
     switch (other.m_kind) {
-    case Point: m_figure = new (m_inline) QFGeoPoint2D(*static_cast<const QFGeoPoint2D*>(f)); break;
-    case Line: m_figure = new (m_inline) QFGeoLine2D(*static_cast<const QFGeoLine2D*>(f)); break;
-    case Ray: m_figure = new (m_inline) QFGeoRay2D(*static_cast<const QFGeoRay2D*>(f)); break;
-    case Segment: m_figure = new (m_inline) QFGeoSegment2D(*static_cast<const QFGeoSegment2D*>(f)); break;
-    case PointList: m_figure = new QFList<QFGeoPoint2D>(*static_cast<const QFList<QFGeoPoint2D>*>(f)); break;
-    case Polygon: m_figure = new QFGeoPolygon2D(*static_cast<const QFGeoPolygon2D*>(f)); break;
-    default: m_figure = nullptr; break;
+        case Point:
+            m_figure = new (m_inline) QFGeoPoint2D(*static_cast<const QFGeoPoint2D*>(f));
+            break;
+        case Line:
+            m_figure = new (m_inline) QFGeoLine2D(*static_cast<const QFGeoLine2D*>(f));
+            break;
+        case Ray:
+            m_figure = new (m_inline) QFGeoRay2D(*static_cast<const QFGeoRay2D*>(f));
+            break;
+        case Segment:
+            m_figure = new (m_inline) QFGeoSegment2D(*static_cast<const QFGeoSegment2D*>(f));
+            break;
+        case PointList:
+            m_figure = new QFList<QFGeoPoint2D>(*static_cast<const QFList<QFGeoPoint2D>*>(f));
+            break;
+        case Polygon:
+            m_figure = new QFGeoPolygon2D(*static_cast<const QFGeoPolygon2D*>(f));
+            break;
+        default:
+            m_figure = nullptr;
+            break;
     }
     m_kind = other.m_kind;
     m_value1 = other.m_value1;
@@ -89,13 +112,26 @@ void QFGeoIntersection::Release() noexcept
 {
     if (!m_figure) return;
     switch (m_kind) {
-    case Point: static_cast<QFGeoPoint2D*>(m_figure)->~QFGeoPoint2D(); break;
-    case Line: static_cast<QFGeoLine2D*>(m_figure)->~QFGeoLine2D(); break;
-    case Ray: static_cast<QFGeoRay2D*>(m_figure)->~QFGeoRay2D(); break;
-    case Segment: static_cast<QFGeoSegment2D*>(m_figure)->~QFGeoSegment2D(); break;
-    case PointList: delete static_cast<QFList<QFGeoPoint2D>*>(m_figure); break;
-    case Polygon: delete static_cast<QFGeoPolygon2D*>(m_figure); break;
-    default: break;
+        case Point:
+            static_cast<QFGeoPoint2D*>(m_figure)->~QFGeoPoint2D();
+            break;
+        case Line:
+            static_cast<QFGeoLine2D*>(m_figure)->~QFGeoLine2D();
+            break;
+        case Ray:
+            static_cast<QFGeoRay2D*>(m_figure)->~QFGeoRay2D();
+            break;
+        case Segment:
+            static_cast<QFGeoSegment2D*>(m_figure)->~QFGeoSegment2D();
+            break;
+        case PointList:
+            delete static_cast<QFList<QFGeoPoint2D>*>(m_figure);
+            break;
+        case Polygon:
+            delete static_cast<QFGeoPolygon2D*>(m_figure);
+            break;
+        default:
+            break;
     }
     m_figure = nullptr;
 }

@@ -151,7 +151,10 @@ public:
     QFGeoVector2D() = default;
     QFGeoVector2D(float px, float py) : QFGeoPoint2D(px, py) {}
     QFGeoVector2D(const QFGeoPoint2D& p) : QFGeoPoint2D(p) {}
-    QFGeoVector2D(const QFGeoPoint2D& from, const QFGeoPoint2D& to) : QFGeoPoint2D(to.x - from.x, to.y - from.y) {}
+    QFGeoVector2D(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
+        : QFGeoPoint2D(to.x - from.x, to.y - from.y)
+    {
+    }
 };
 
 inline QFGeoVector2D QFGeoPoint2D::operator-(const QFGeoPoint2D& o) const { return {x - o.x, y - o.y}; }

@@ -21,16 +21,24 @@ QFGeoIntersection Collinear(const QFGeoRay2D& ray, const QFGeoSegment2D& seg, fl
     QFGeoIntersection result;
     if (increasing) {
         if (s0 < r && s1 < r) return result;
-        if (s0 >= r && s1 >= r) result.SetSegment(seg);
-        else if (s0 <= r && r < s1) result.SetSegment(QFGeoSegment2D(ray.start, seg.end));
-        else if (s1 <= r && r < s0) result.SetSegment(QFGeoSegment2D(ray.start, seg.start));
-        else if ((s0 == r && s1 < r) || (s0 < r && s1 == r)) result.SetPoint(ray.start);
+        if (s0 >= r && s1 >= r)
+            result.SetSegment(seg);
+        else if (s0 <= r && r < s1)
+            result.SetSegment(QFGeoSegment2D(ray.start, seg.end));
+        else if (s1 <= r && r < s0)
+            result.SetSegment(QFGeoSegment2D(ray.start, seg.start));
+        else if ((s0 == r && s1 < r) || (s0 < r && s1 == r))
+            result.SetPoint(ray.start);
     } else {
         if (s0 > r && s1 > r) return result;
-        if (s0 <= r && s1 <= r) result.SetSegment(seg);
-        else if (s1 < r && r <= s0) result.SetSegment(QFGeoSegment2D(ray.start, seg.end));
-        else if (s0 < r && r <= s1) result.SetSegment(QFGeoSegment2D(ray.start, seg.start));
-        else if ((s0 == r && s1 > r) || (s0 > r && s1 == r)) result.SetPoint(ray.start);
+        if (s0 <= r && s1 <= r)
+            result.SetSegment(seg);
+        else if (s1 < r && r <= s0)
+            result.SetSegment(QFGeoSegment2D(ray.start, seg.end));
+        else if (s0 < r && r <= s1)
+            result.SetSegment(QFGeoSegment2D(ray.start, seg.start));
+        else if ((s0 == r && s1 > r) || (s0 > r && s1 == r))
+            result.SetPoint(ray.start);
     }
     return result;
 }

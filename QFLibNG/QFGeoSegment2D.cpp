@@ -75,7 +75,10 @@ bool QFGeoSegment2D::Crosses(const QFGeoSegment2D& other) const
     return !apart(db.Cross(start - other.start, 1.0f), db.Cross(end - other.start, 1.0f));
 }
 
-bool QFGeoSegment2D::IntersectsBox(const QFGeoBoundingBox2D& box) const { return box.IntersectsSegment(*this); }
+bool QFGeoSegment2D::IntersectsBox(const QFGeoBoundingBox2D& box) const
+{
+    return box.IntersectsSegment(*this);
+}
 
 bool QFGeoSegment2D::ContainsPoint(const QFGeoPoint2D& p) const
 {

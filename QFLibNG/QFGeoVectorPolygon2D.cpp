@@ -50,8 +50,10 @@ uint16_t QFGeoVectorPolygon2D::GetConvexity() const
     for (uint32_t i = 0; i < n; ++i) {
         const QFGeoVector2D edge = m_points.At(i) - cur;
         const float t = previousEdge.Cross(edge, 1.0f);
-        if (t < 0) negative = true;
-        else if (t > 0) positive = true;
+        if (t < 0)
+            negative = true;
+        else if (t > 0)
+            positive = true;
         if (positive && negative) {
             m_convexity = Concave;
             m_orientation = Unclassified;
@@ -107,35 +109,35 @@ bool QFGeoVectorPolygon2D::ContainsPoint(const QFGeoPoint2D& p) const
             return r1 != r2 && b == a;
         };
         switch (side) {
-        case Below:
-            if (fy == py) {
-                side = OnLine;
-                if (fx == px) return true;
-            } else if (fy > py) {
-                side = Above;
-                if (spanning(true)) return true;
-            }
-            break;
-        case Above:
-            if (fy == py) {
-                if (px <= fx && !cross()) return false;
-                side = OnLine;
-                if (fx == px) return true;
-            } else if (fy < py) {
-                side = Below;
-                if (spanning(false)) return true;
-            }
-            break;
-        case OnLine:
-            if (fy > py) {
-                side = Above;
-                if (gx >= px && !cross()) return false;
-            } else if (fy < py) {
-                side = Below;
-            } else if ((gx <= px && px <= fx) || (fx <= px && px <= gx)) {
-                return true;
-            }
-            break;
+            case Below:
+                if (fy == py) {
+                    side = OnLine;
+                    if (fx == px) return true;
+                } else if (fy > py) {
+                    side = Above;
+                    if (spanning(true)) return true;
+                }
+                break;
+            case Above:
+                if (fy == py) {
+                    if (px <= fx && !cross()) return false;
+                    side = OnLine;
+                    if (fx == px) return true;
+                } else if (fy < py) {
+                    side = Below;
+                    if (spanning(false)) return true;
+                }
+                break;
+            case OnLine:
+                if (fy > py) {
+                    side = Above;
+                    if (gx >= px && !cross()) return false;
+                } else if (fy < py) {
+                    side = Below;
+                } else if ((gx <= px && px <= fx) || (fx <= px && px <= gx)) {
+                    return true;
+                }
+                break;
         }
         if (finished) return false;
         prev = &cur;
@@ -143,4 +145,7 @@ bool QFGeoVectorPolygon2D::ContainsPoint(const QFGeoPoint2D& p) const
     return inside;
 }
 
-bool QFGeoVectorPolygon2D::IntersectsBox(const QFGeoBoundingBox2D& box) const { return box.IntersectsPolygon(*this); }
+bool QFGeoVectorPolygon2D::IntersectsBox(const QFGeoBoundingBox2D& box) const
+{
+    return box.IntersectsPolygon(*this);
+}

@@ -13,12 +13,12 @@ using platform::InputFailed;
 
 // The devices' cooperative levels: the keyboard shared (or exclusive) in the foreground without
 // the system key, the mouse exclusive or shared in the foreground.
-constexpr uint32_t kKeyboardShared = platform::kInputNonExclusive | platform::kInputForeground |
-                                     platform::kInputNoWindowsKey;  // 0x16
-constexpr uint32_t kKeyboardExclusive = platform::kInputExclusive | platform::kInputForeground |
-                                        platform::kInputNoWindowsKey;  // 0x15
-constexpr uint32_t kMouseExclusive = platform::kInputExclusive | platform::kInputForeground;    // 5
-constexpr uint32_t kMouseShared = platform::kInputNonExclusive | platform::kInputForeground;    // 6
+constexpr uint32_t kKeyboardShared =
+    platform::kInputNonExclusive | platform::kInputForeground | platform::kInputNoWindowsKey;  // 0x16
+constexpr uint32_t kKeyboardExclusive =
+    platform::kInputExclusive | platform::kInputForeground | platform::kInputNoWindowsKey;    // 0x15
+constexpr uint32_t kMouseExclusive = platform::kInputExclusive | platform::kInputForeground;  // 5
+constexpr uint32_t kMouseShared = platform::kInputNonExclusive | platform::kInputForeground;  // 6
 
 bool Acquired(int32_t result) { return result == platform::kInputOk || result == platform::kInputFalse; }
 
@@ -83,7 +83,8 @@ bool QFInput::InitKeyboard(bool buffered)
     result = m_keyboard->SetCooperativeLevel(buffered ? kKeyboardShared : kKeyboardExclusive);
     if (InputFailed(result)) {
         Fail(ErrKeyboardCooperation, result);
-        return ReportError(false, "QFInput", __LINE__, "Setting the cooperation level of the keyboard failed (%s)",
+        return ReportError(false, "QFInput", __LINE__,
+                           "Setting the cooperation level of the keyboard failed (%s)",
                            m_lastErrorName.c_str());
     }
     if (!buffered) return true;
@@ -149,7 +150,8 @@ bool QFInput::Init(uint16_t flags, platform::DisplayWindow* window)
     if (!m_directInput) return Fail(ErrCreateInterface, platform::kInputNotInitialized);
     if (window) m_directInput->AttachWindow(window);
     if (flags & QFINPUT_KEYBOARD_BUFFERED) {
-        if (flags & QFINPUT_KEYBOARD_EXCLUSIVE) return Fail(ErrConflictingFlags, platform::kInputInvalidParam);
+        if (flags & QFINPUT_KEYBOARD_EXCLUSIVE)
+            return Fail(ErrConflictingFlags, platform::kInputInvalidParam);
         if (!InitKeyboard(true)) return false;
     } else if (flags & QFINPUT_KEYBOARD_EXCLUSIVE) {
         if (!InitKeyboard(false)) return false;
@@ -252,7 +254,10 @@ bool QFInput::ReadDevice(InputDevice* device, bool keyboard, QFInputRecord& reco
     }
 }
 
-bool QFInput::ReadKeyboard(QFInputRecord& record, bool* got) { return ReadDevice(m_keyboard, true, record, got); }
+bool QFInput::ReadKeyboard(QFInputRecord& record, bool* got)
+{
+    return ReadDevice(m_keyboard, true, record, got);
+}
 
 bool QFInput::ReadMouse(QFInputRecord& record, bool* got) { return ReadDevice(m_mouse, false, record, got); }
 

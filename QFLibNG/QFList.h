@@ -36,14 +36,20 @@ public:
         const int32_t n = static_cast<int32_t>(m_count);
         const int32_t c = m_cursorIndex;
         if (m_stale) {
-            if (index <= (n + 1) / 2) Forward(m_sentinel.next, index);
-            else Back(&m_sentinel, n - index);
+            if (index <= (n + 1) / 2)
+                Forward(m_sentinel.next, index);
+            else
+                Back(&m_sentinel, n - index);
         } else if (index < c) {
-            if (index < (c + 1) / 2) Forward(m_sentinel.next, index);
-            else Back(m_cursor, c - index);
+            if (index < (c + 1) / 2)
+                Forward(m_sentinel.next, index);
+            else
+                Back(m_cursor, c - index);
         } else if (index > c) {
-            if (index < (c + n) / 2) Forward(m_cursor, index - c);
-            else Back(&m_sentinel, n - index);
+            if (index < (c + n) / 2)
+                Forward(m_cursor, index - c);
+            else
+                Back(&m_sentinel, n - index);
         }
         m_cursorIndex = index;
         m_stale = 0;
@@ -196,7 +202,8 @@ private:
     }
     void AppendAll(const QFList& other)
     {
-        for (const Node* node = other.m_sentinel.next; node != &other.m_sentinel; node = node->next) Append(node->item);
+        for (const Node* node = other.m_sentinel.next; node != &other.m_sentinel; node = node->next)
+            Append(node->item);
     }
 
     Node m_sentinel;

@@ -74,7 +74,8 @@ public:
         fresh.id = id;
         m_records.push_back(std::move(fresh));
         if constexpr (Record::kSorted) {
-            std::stable_sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.id < b.id; });
+            std::stable_sort(m_records.begin(), m_records.end(),
+                             [](const Record& a, const Record& b) { return a.id < b.id; });
             return *Find(id);
         }
         return m_records.back();

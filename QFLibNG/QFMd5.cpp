@@ -33,7 +33,10 @@ inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, in
 }  // namespace
 
 QFMd5::QFMd5()
-    : m_state{0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u}, m_count{0, 0}, m_buffer{}, m_digest{},
+    : m_state{0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u},
+      m_count{0, 0},
+      m_buffer{},
+      m_digest{},
       m_finalized(0)
 {
 }

@@ -58,7 +58,9 @@ bool QFPicture::LoadFile(const std::string& fileName, const char* kind)
     if (file.Open(fileName, QFFile::ModeRead) != 0) return false;
     const bool ok = Read(file);
     file.Close();
-    if (!ok) ReportError(false, "QFPicture", __LINE__, "Bad %s '%s': %s", kind, fileName.c_str(), m_lastError.c_str());
+    if (!ok)
+        ReportError(false, "QFPicture", __LINE__, "Bad %s '%s': %s", kind, fileName.c_str(),
+                    m_lastError.c_str());
     return ok;
 }
 
@@ -74,12 +76,17 @@ bool QFPicture::SaveFile(const std::string& fileName)
 uint16_t QFPicture::BitsOf(uint32_t format)
 {
     switch (format) {
-    case Format8: return 8;
-    case Format555:
-    case Format565: return 16;
-    case Format24: return 24;
-    case Format32: return 32;
-    default: return 0;
+        case Format8:
+            return 8;
+        case Format555:
+        case Format565:
+            return 16;
+        case Format24:
+            return 24;
+        case Format32:
+            return 32;
+        default:
+            return 0;
     }
 }
 
@@ -92,7 +99,8 @@ void QFPicture::TakeBlock(uint8_t* block, uint32_t format, size_t count)
     m_pitch = static_cast<uint16_t>(RowBytes());
 }
 
-void QFPicture::AdoptPixels(uint32_t format, uint16_t width, uint16_t height, uint8_t* pixels, uint32_t dataSize)
+void QFPicture::AdoptPixels(uint32_t format, uint16_t width, uint16_t height, uint8_t* pixels,
+                            uint32_t dataSize)
 {
     ReleaseData();
     m_format = format;
@@ -120,7 +128,8 @@ bool QFPicture::CaptureSurface(QFSurfaceHost& host, int32_t surfaceId)
     }
     m_dataSize = size;
     for (uint16_t y = 0; size != 0 && y < view.height; ++y)
-        std::memcpy(m_pixels + static_cast<size_t>(y) * view.width * 2, view.Row(y), static_cast<size_t>(view.width) * 2);
+        std::memcpy(m_pixels + static_cast<size_t>(y) * view.width * 2, view.Row(y),
+                    static_cast<size_t>(view.width) * 2);
     host.Unlock(surfaceId);
     return true;
 }
@@ -139,7 +148,8 @@ bool QFPicture::BlitToSurface(QFDrawManager& drawManager, int32_t surfaceId)
 
 bool QFPicture::BlitToSurface(QFSurfaceHost& host, int32_t surfaceId)
 {
-    if (host.GetSurfaceWidth(surfaceId) != m_width || host.GetSurfaceHeight(surfaceId) != m_height) return false;
+    if (host.GetSurfaceWidth(surfaceId) != m_width || host.GetSurfaceHeight(surfaceId) != m_height)
+        return false;
     const uint32_t screenFormat = host.BitDepth() == 16 ? Format565 : Format555;
     if (m_format != screenFormat && !ConvertTo(screenFormat)) return false;
     const size_t rowBytes = static_cast<size_t>(m_width) * 2;
@@ -148,7 +158,8 @@ bool QFPicture::BlitToSurface(QFSurfaceHost& host, int32_t surfaceId)
     QFViewport view;
     if (!host.LockViewport(surfaceId, view)) return false;
     for (uint16_t y = 0; y < m_height && y < view.height; ++y)
-        std::memcpy(view.Row(y), m_pixels + y * rowBytes, std::min<size_t>(rowBytes, static_cast<size_t>(view.width) * 2));
+        std::memcpy(view.Row(y), m_pixels + y * rowBytes,
+                    std::min<size_t>(rowBytes, static_cast<size_t>(view.width) * 2));
     host.Unlock(surfaceId);
     return true;
 }
@@ -175,8 +186,9 @@ bool QFPicture::ConvertTo(uint32_t format)
         uint8_t* block = new (std::nothrow) uint8_t[count * 3 + 1]();
         if (!block) {
             ReportError(false, "QFPicture", __LINE__,
-                        m_format == Format565 ? "Unable to allocate new picture when trying to convert from 16 to 24 bits"
-                                              : "Unable to allocate new picture when trying to convert from 15 to 24 bits");
+                        m_format == Format565
+                            ? "Unable to allocate new picture when trying to convert from 16 to 24 bits"
+                            : "Unable to allocate new picture when trying to convert from 15 to 24 bits");
             return false;
         }
         const size_t n = std::min(count, static_cast<size_t>(m_dataSize / 2));
@@ -198,15 +210,17 @@ bool QFPicture::ConvertTo(uint32_t format)
     if (m_format == Format24 && to16) {
         uint8_t* block = new (std::nothrow) uint8_t[count * 2 + 1]();
         if (!block) {
-            ReportError(false, "QFPicture", __LINE__, "Unable to allocate new picture when trying to convert from 24 to 16 bits");
+            ReportError(false, "QFPicture", __LINE__,
+                        "Unable to allocate new picture when trying to convert from 24 to 16 bits");
             return false;
         }
         const size_t n = std::min(count, static_cast<size_t>(m_dataSize / 3));
         for (size_t i = 0; i < n; ++i) {
             const uint8_t* in = m_pixels + 3 * i;
-            const uint16_t p = format == Format565
-                                   ? static_cast<uint16_t>(((in[0] / 8) << 11) | ((in[1] / 4) << 5) | (in[2] >> 3))
-                                   : static_cast<uint16_t>(((in[0] / 8) << 10) | ((in[1] / 8) << 5) | (in[2] >> 3));
+            const uint16_t p =
+                format == Format565
+                    ? static_cast<uint16_t>(((in[0] / 8) << 11) | ((in[1] / 4) << 5) | (in[2] >> 3))
+                    : static_cast<uint16_t>(((in[0] / 8) << 10) | ((in[1] / 8) << 5) | (in[2] >> 3));
             Store16(block + 2 * i, p);
         }
         TakeBlock(block, format, count);
@@ -291,8 +305,8 @@ QFPicture* QFPicture::Crop(QFGeoVector2D origin, QFGeoVector2D size) const
     const int64_t ox = static_cast<int64_t>(origin.x), oy = static_cast<int64_t>(origin.y);
     const int64_t w = static_cast<int64_t>(size.x), h = static_cast<int64_t>(size.y);
     // A rectangle outside the picture would read past the block.
-    if (bits == 0 || !m_pixels || ox < 0 || oy < 0 || w < 0 || h < 0 || ox + w > m_width || oy + h > m_height ||
-        m_dataSize < RowBytes() * m_height) {
+    if (bits == 0 || !m_pixels || ox < 0 || oy < 0 || w < 0 || h < 0 || ox + w > m_width ||
+        oy + h > m_height || m_dataSize < RowBytes() * m_height) {
         ReportError(false, "QFPicture", __LINE__, "Refused to cut a rectangle outside the picture");
         return nullptr;
     }
@@ -340,7 +354,8 @@ bool QFPicture::MedianFilter(uint16_t a, uint16_t b)
                     const uint16_t p = inside ? Load16(m_pixels + (static_cast<size_t>(wy) * w + wx) * 2) : 0;
                     window[k++] = {MedianKey(p, is565), p};
                 }
-            std::stable_sort(window.begin(), window.end(), [](auto& l, auto& r) { return l.first < r.first; });
+            std::stable_sort(window.begin(), window.end(),
+                             [](auto& l, auto& r) { return l.first < r.first; });
             out[static_cast<size_t>(y) * w + x] = window[window.size() / 2].second;
         }
     for (size_t i = 0; i < out.size(); ++i) Store16(m_pixels + 2 * i, out[i]);

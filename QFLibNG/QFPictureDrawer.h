@@ -14,7 +14,8 @@ class GdiContext;
 class QFPictureDrawer {
 public:
     virtual ~QFPictureDrawer() = default;
-    virtual bool Draw(uint32_t id, const QFGeoBoundingBox2D& source, const QFGeoBoundingBox2D& destination) = 0;
+    virtual bool Draw(uint32_t id, const QFGeoBoundingBox2D& source,
+                      const QFGeoBoundingBox2D& destination) = 0;
     // Null when the target has no device context to give; the target stays locked until the release.
     virtual platform::GdiContext* TargetDC() = 0;
     // 0 when no entry could be made.

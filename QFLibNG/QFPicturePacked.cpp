@@ -102,8 +102,8 @@ bool QFPicturePacked::Decode(uint16_t width, uint16_t height, uint32_t compressi
     // Within the limit the size fits 32 bits, and the pitch (width x 2) 16 bits.
     const uint32_t expected = static_cast<uint32_t>(*bytes);
     if (compression == Raw && storedSize != expected)
-        return Fail("raw stored size " + std::to_string(storedSize) + " is not width x height x 2 = " +
-                    std::to_string(expected));
+        return Fail("raw stored size " + std::to_string(storedSize) +
+                    " is not width x height x 2 = " + std::to_string(expected));
     uint8_t* pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
     if (!pixels) return Fail("out of memory");
     uint32_t produced = expected;
@@ -117,12 +117,14 @@ bool QFPicturePacked::Decode(uint16_t width, uint16_t height, uint32_t compressi
     } else {
         unsigned int length = expected;
         ok = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(pixels), &length,
-                                        reinterpret_cast<char*>(const_cast<uint8_t*>(stored)), storedSize, 0, 0) == BZ_OK;
+                                        reinterpret_cast<char*>(const_cast<uint8_t*>(stored)), storedSize, 0,
+                                        0) == BZ_OK;
         produced = length;
     }
     if (!ok || produced != expected) {
         delete[] pixels;
-        return Fail(ok ? "the data decompresses to " + std::to_string(produced) + " bytes, not " + std::to_string(expected)
+        return Fail(ok ? "the data decompresses to " + std::to_string(produced) + " bytes, not " +
+                             std::to_string(expected)
                        : std::string(compression == Zlib ? "the zlib stream is damaged or too long"
                                                          : "the bzip2 stream is damaged or too long"));
     }
@@ -159,6 +161,7 @@ bool QFPicturePacked::Write(QFFile& file)
         outSize = length;
     }
     m_storedSize = outSize;
-    return qffields::Write(file, m_width) && qffields::Write(file, m_height) && qffields::Write(file, m_compression) &&
-           qffields::Write(file, outSize) && (outSize == 0 || file.ReadWrite(const_cast<uint8_t*>(out), outSize) == 0);
+    return qffields::Write(file, m_width) && qffields::Write(file, m_height) &&
+           qffields::Write(file, m_compression) && qffields::Write(file, outSize) &&
+           (outSize == 0 || file.ReadWrite(const_cast<uint8_t*>(out), outSize) == 0);
 }

@@ -37,7 +37,8 @@ public:
     // Decodes the pixel data of a record whose header was already read; the result must be
     // exactly width x height x 2 bytes of 5-6-5 pixels. A picture beyond the limit above is
     // refused before its block is allocated.
-    bool Decode(uint16_t width, uint16_t height, uint32_t compression, const uint8_t* stored, uint32_t storedSize);
+    bool Decode(uint16_t width, uint16_t height, uint32_t compression, const uint8_t* stored,
+                uint32_t storedSize);
 
 private:
     uint32_t m_compression = Bzip2;

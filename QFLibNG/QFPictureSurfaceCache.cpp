@@ -7,7 +7,8 @@
 #include "QFLibNG/QFSoftBlit.h"
 #include "platform/PlatformPixelFormat.h"
 
-QFPictureSurfaceCache::QFPictureSurfaceCache(int32_t target) : m_drawManager(QFDrawManager::GetInstance()), m_target(target)
+QFPictureSurfaceCache::QFPictureSurfaceCache(int32_t target)
+    : m_drawManager(QFDrawManager::GetInstance()), m_target(target)
 {
 }
 
@@ -66,7 +67,8 @@ uint32_t QFPictureSurfaceCache::Add(QFPicture& picture, QFPicture& mask, uint8_t
     return m_lastId;
 }
 
-bool QFPictureSurfaceCache::Draw(uint32_t id, const QFGeoBoundingBox2D& source, const QFGeoBoundingBox2D& destination)
+bool QFPictureSurfaceCache::Draw(uint32_t id, const QFGeoBoundingBox2D& source,
+                                 const QFGeoBoundingBox2D& destination)
 {
     QFDrawManager& dm = *m_drawManager;
     if (!dm.IsVisible(destination)) return true;

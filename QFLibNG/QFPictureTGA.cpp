@@ -19,8 +19,8 @@ template <class Io>
 bool Fields(Io&& io, TgaHeader& h)
 {
     return io(h.idLength) && io(h.colourMapType) && io(h.imageType) && io(h.mapFirst) && io(h.mapLength) &&
-           io(h.mapEntrySize) && io(h.xOrigin) && io(h.yOrigin) && io(h.width) && io(h.height) && io(h.bits) &&
-           io(h.descriptor);
+           io(h.mapEntrySize) && io(h.xOrigin) && io(h.yOrigin) && io(h.width) && io(h.height) &&
+           io(h.bits) && io(h.descriptor);
 }
 
 bool ReadHeader(QFFile& file, TgaHeader& h)
@@ -59,11 +59,20 @@ bool QFPictureTGA::Read(QFFile& file)
     if (!header) return Fail("the header is cut short");
     uint32_t format = FormatNone;
     switch (h.bits) {
-    case 8: format = Format8; break;
-    case 16: format = Format555; break;
-    case 24: format = Format24; break;
-    case 32: format = Format32; break;
-    default: return Fail("unsupported bits per pixel " + std::to_string(h.bits));
+        case 8:
+            format = Format8;
+            break;
+        case 16:
+            format = Format555;
+            break;
+        case 24:
+            format = Format24;
+            break;
+        case 32:
+            format = Format32;
+            break;
+        default:
+            return Fail("unsupported bits per pixel " + std::to_string(h.bits));
     }
     const uint32_t rowBytes = static_cast<uint32_t>(h.bits / 8) * h.width;
     const uint64_t size = static_cast<uint64_t>(rowBytes) * h.height;
@@ -77,7 +86,8 @@ bool QFPictureTGA::Read(QFFile& file)
     } else {
         // The first row of the file is the picture's bottom row.
         for (uint32_t y = 0; ok && y < h.height; ++y)
-            ok = qffields::ReadBytes(file, pixels + static_cast<size_t>(h.height - 1 - y) * rowBytes, rowBytes);
+            ok = qffields::ReadBytes(file, pixels + static_cast<size_t>(h.height - 1 - y) * rowBytes,
+                                     rowBytes);
     }
     if (!ok) {
         delete[] pixels;
@@ -107,6 +117,7 @@ bool QFPictureTGA::Write(QFFile& file)
     // Descriptor 1: bottom-left origin, so rows go out from the bottom one up.
     if (!Fields([&](auto& v) { return qffields::Write(file, v); }, h)) return false;
     for (uint32_t y = m_height; y-- > 0;)
-        if (rowBytes && file.ReadWrite(m_pixels + static_cast<size_t>(y) * rowBytes, rowBytes) != 0) return false;
+        if (rowBytes && file.ReadWrite(m_pixels + static_cast<size_t>(y) * rowBytes, rowBytes) != 0)
+            return false;
     return true;
 }

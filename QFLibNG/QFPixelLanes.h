@@ -77,7 +77,8 @@ inline V8 MulHigh(V8 a, V8 b)
 {
     typedef int16_t S8 __attribute__((vector_size(16)));
     typedef int32_t W8 __attribute__((vector_size(32)));
-    const W8 p = __builtin_convertvector(reinterpret_cast<S8>(a), W8) * __builtin_convertvector(reinterpret_cast<S8>(b), W8);
+    const W8 p = __builtin_convertvector(reinterpret_cast<S8>(a), W8) *
+                 __builtin_convertvector(reinterpret_cast<S8>(b), W8);
     return reinterpret_cast<V8>(__builtin_convertvector(p >> 16, S8));
 }
 inline V8 EvenLanes(V8 a, V8 b) { return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14); }
@@ -97,7 +98,10 @@ inline const uint16_t* Advance(const uint16_t* p, int64_t bytes)
 {
     return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(p) + bytes);
 }
-inline uint16_t* Advance(uint16_t* p, int64_t bytes) { return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(p) + bytes); }
+inline uint16_t* Advance(uint16_t* p, int64_t bytes)
+{
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(p) + bytes);
+}
 
 #include "QFLibNG/QFPixelLanesLoops.h"
 

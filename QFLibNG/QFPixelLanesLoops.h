@@ -43,8 +43,9 @@ void RunSame(const Op& op, const uint16_t* s, uint16_t* d, const uint16_t* m, in
 // the 2 x 2 block computed from the block's top-left destination pixel; an odd last column or
 // row stays unwritten.
 template <class Op>
-void RunDouble(const Op& op, const uint16_t* source, uint16_t* destination, const uint16_t* mask, int32_t width,
-               int32_t height, int32_t sourcePitch, int32_t destinationPitch, int32_t maskPitch)
+void RunDouble(const Op& op, const uint16_t* source, uint16_t* destination, const uint16_t* mask,
+               int32_t width, int32_t height, int32_t sourcePitch, int32_t destinationPitch,
+               int32_t maskPitch)
 {
     const int32_t blocks = width / 2;
     for (int32_t j = 0; j < height / 2; ++j) {

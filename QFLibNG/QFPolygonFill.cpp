@@ -70,18 +70,22 @@ bool QFPolygonFill::PrepareEdges(const QFPolygonCorner* corners, size_t count, f
     return true;
 }
 
-bool QFPolygonFill::Fill(const QFViewport& source, const QFViewport& destination, uint32_t scale, int32_t originX,
-                         int32_t originY, uint32_t colour, uint32_t opacity)
+bool QFPolygonFill::Fill(const QFViewport& source, const QFViewport& destination, uint32_t scale,
+                         int32_t originX, int32_t originY, uint32_t colour, uint32_t opacity)
 {
     if (!m_ready) return false;
     m_ready = false;
     opacity = std::min<uint32_t>(opacity, 256);
     const uint32_t premultiplied = (((colour >> 16) & 0xFF) * opacity / 256) << 16 |
-                                   (((colour >> 8) & 0xFF) * opacity / 256) << 8 | ((colour & 0xFF) * opacity / 256);
+                                   (((colour >> 8) & 0xFF) * opacity / 256) << 8 |
+                                   ((colour & 0xFF) * opacity / 256);
     const uint32_t level = 256 - opacity;
-    const QFSpanScale spanScale = scale == 2 ? QFSpanScale::Same : scale == 1 ? QFSpanScale::Half : QFSpanScale::Double;
+    const QFSpanScale spanScale = scale == 2   ? QFSpanScale::Same
+                                  : scale == 1 ? QFSpanScale::Half
+                                               : QFSpanScale::Double;
     const int64_t factor = scale == 1 || scale == 2 ? scale : 4;
-    const QFSpanTintRoutine routine = QFSpanTables::tint[destination.bitDepth == 15 ? 1 : 0][static_cast<int>(spanScale)];
+    const QFSpanTintRoutine routine =
+        QFSpanTables::tint[destination.bitDepth == 15 ? 1 : 0][static_cast<int>(spanScale)];
 
     // One span of the source row y from xl to xr, clipped to both viewports.
     auto span = [&](int64_t y, int64_t xl, int64_t xr) {
@@ -91,39 +95,42 @@ bool QFPolygonFill::Fill(const QFViewport& source, const QFViewport& destination
         int32_t pitch = destination.pitch;
         int64_t dy = row;
         switch (spanScale) {
-        case QFSpanScale::Same: {
-            const int64_t lead = std::max({int64_t{0}, -sx, -dx});
-            sx += lead, dx += lead, n -= lead;
-            n = std::min({n, int64_t{source.width} - sx, int64_t{destination.width} - dx});
-            break;
-        }
-        case QFSpanScale::Half: {  // destination pixel i reads source sx + 2i
-            int64_t m = n / 2;
-            const int64_t lead = std::max({int64_t{0}, -dx, -FloorDiv2(sx)});
-            sx += 2 * lead, dx += lead, m -= lead;
-            m = std::min({m, int64_t{destination.width} - dx, FloorDiv2(source.width - sx - 1) + 1});
-            n = 2 * m;
-            break;
-        }
-        case QFSpanScale::Double: {  // source pixel i covers destination dx + 2i, dx + 2i + 1
-            const int64_t lead = std::max({int64_t{0}, -sx, -FloorDiv2(dx)});
-            sx += lead, dx += 2 * lead, n -= lead;
-            n = std::min({n, int64_t{source.width} - sx, FloorDiv2(destination.width - dx)});
-            // A block row outside the destination: write the one inside twice.
-            if (dy == -1) dy = 0, pitch = 0;
-            else if (dy == destination.height - 1) pitch = 0;
-            break;
-        }
+            case QFSpanScale::Same: {
+                const int64_t lead = std::max({int64_t{0}, -sx, -dx});
+                sx += lead, dx += lead, n -= lead;
+                n = std::min({n, int64_t{source.width} - sx, int64_t{destination.width} - dx});
+                break;
+            }
+            case QFSpanScale::Half: {  // destination pixel i reads source sx + 2i
+                int64_t m = n / 2;
+                const int64_t lead = std::max({int64_t{0}, -dx, -FloorDiv2(sx)});
+                sx += 2 * lead, dx += lead, m -= lead;
+                m = std::min({m, int64_t{destination.width} - dx, FloorDiv2(source.width - sx - 1) + 1});
+                n = 2 * m;
+                break;
+            }
+            case QFSpanScale::Double: {  // source pixel i covers destination dx + 2i, dx + 2i + 1
+                const int64_t lead = std::max({int64_t{0}, -sx, -FloorDiv2(dx)});
+                sx += lead, dx += 2 * lead, n -= lead;
+                n = std::min({n, int64_t{source.width} - sx, FloorDiv2(destination.width - dx)});
+                // A block row outside the destination: write the one inside twice.
+                if (dy == -1)
+                    dy = 0, pitch = 0;
+                else if (dy == destination.height - 1)
+                    pitch = 0;
+                break;
+            }
         }
         if (n <= 0 || dy < 0 || dy >= destination.height) return;
-        routine(source.Row(static_cast<int32_t>(y)) + sx, destination.Row(static_cast<int32_t>(dy)) + dx, pitch,
-                static_cast<int32_t>(n), premultiplied, level);
+        routine(source.Row(static_cast<int32_t>(y)) + sx, destination.Row(static_cast<int32_t>(dy)) + dx,
+                pitch, static_cast<int32_t>(n), premultiplied, level);
     };
 
     int64_t y = m_topRow;
     while (y < m_bottomRow) {
         int64_t event = INT64_MAX;
-        for (uint32_t k = 0; k < m_activeCount; ++k) event = std::min<int64_t>(event, m_edges[m_active[k]].bottomY);
+        for (uint32_t k = 0; k < m_activeCount; ++k)
+            event = std::min<int64_t>(event, m_edges[m_active[k]].bottomY);
         for (uint32_t i = 0; i < m_edgeCount; ++i) {
             const QFPolygonEdge& e = m_edges[i];
             if (!e.done && e.topY > y && e.topY < event) event = e.topY;
@@ -132,7 +139,8 @@ bool QFPolygonFill::Fill(const QFViewport& source, const QFViewport& destination
         for (; y < event; ++y) {
             for (uint32_t k = 0; k + 1 < m_activeCount; k += 2)
                 span(y, m_edges[m_active[k]].currentX >> 16, m_edges[m_active[k + 1]].currentX >> 16);
-            for (uint32_t k = 0; k < m_activeCount; ++k) m_edges[m_active[k]].currentX += m_edges[m_active[k]].stepX;
+            for (uint32_t k = 0; k < m_activeCount; ++k)
+                m_edges[m_active[k]].currentX += m_edges[m_active[k]].stepX;
         }
         for (uint32_t i = 0; i < m_edgeCount; ++i)
             if (m_edges[i].bottomY == y) m_edges[i].done = 1;

@@ -13,8 +13,8 @@
 struct QFPolygonEdge {
     uint8_t done = 0;
     int32_t topX = 0, topY = 0, bottomX = 0, bottomY = 0;  // integer pixels, top the smaller row
-    int32_t currentX = 0;                                   // 16.16
-    int32_t stepX = 0;                                      // 16.16 per row
+    int32_t currentX = 0;                                  // 16.16
+    int32_t stepX = 0;                                     // 16.16 per row
 };
 
 struct QFPolygonCorner {
@@ -28,8 +28,8 @@ public:
     // records, an odd number of edges at the top row, or corners beyond 16.16 fixed point.
     bool PrepareEdges(const QFPolygonCorner* corners, size_t count, float offsetX, float offsetY);
 
-    // Fills the polygon of the last PrepareEdges: each span of the source's rows from the top row up to (not including)
-    // the bottom row, both end columns included, goes to the destination at
+    // Fills the polygon of the last PrepareEdges: each span of the source's rows from the top row up to (not
+    // including) the bottom row, both end columns included, goes to the destination at
     // ((x - originX) x f / 2, (y - originY) x f / 2) with f = scale for scale 1 (half size) and 2
     // (same size) and f = 4 for any other scale (double size), each pixel
     // source x (256 - opacity) / 256 + colour x opacity / 256 (colour 0x00RRGGBB, opacity 0 to

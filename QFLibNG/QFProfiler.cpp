@@ -113,7 +113,8 @@ void QFProfiler::WriteFile()
 {
     std::vector<const Event*> sorted;
     for (const Event& e : m_events) sorted.push_back(&e);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Event* a, const Event* b) { return a->name < b->name; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Event* a, const Event* b) { return a->name < b->name; });
 
     QFFile file;
     if (file.Open(m_fileName, QFFile::ModeWrite) != 0) {

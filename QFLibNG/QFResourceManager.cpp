@@ -16,14 +16,16 @@ QFResourceManager* g_instance = nullptr;
 
 constexpr uint32_t MakeTag(const char (&t)[5])
 {
-    return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) | (static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 8) |
+    return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 8) |
            (static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 16) |
            (static_cast<uint32_t>(static_cast<uint8_t>(t[3])) << 24);
 }
 
-constexpr uint32_t kNPTF = MakeTag("NPTF"), kSLID = MakeTag("SLID"), kBTTN = MakeTag("BTTN"), kRDO = MakeTag("RDO "),
-                   kTOGL = MakeTag("TOGL"), kPIC = MakeTag("PIC "), kPICC = MakeTag("PICC"), kCUR = MakeTag("CUR "),
-                   kTEXT = MakeTag("TEXT"), kWAVE = MakeTag("WAVE");
+constexpr uint32_t kNPTF = MakeTag("NPTF"), kSLID = MakeTag("SLID"), kBTTN = MakeTag("BTTN"),
+                   kRDO = MakeTag("RDO "), kTOGL = MakeTag("TOGL"), kPIC = MakeTag("PIC "),
+                   kPICC = MakeTag("PICC"), kCUR = MakeTag("CUR "), kTEXT = MakeTag("TEXT"),
+                   kWAVE = MakeTag("WAVE");
 
 // State count of the control kinds; 0 for the other tags.
 uint32_t StateCount(uint32_t tag)
@@ -35,7 +37,10 @@ uint32_t StateCount(uint32_t tag)
     return 0;
 }
 
-bool Releasable(uint32_t tag) { return tag == kNPTF || tag == kPIC || tag == kPICC || tag == kTOGL || tag == kBTTN; }
+bool Releasable(uint32_t tag)
+{
+    return tag == kNPTF || tag == kPIC || tag == kPICC || tag == kTOGL || tag == kBTTN;
+}
 
 std::string TagText(uint32_t tag)
 {
@@ -61,7 +66,10 @@ QFSurfaceHost* ProcessSurfaces()
 }
 }  // namespace
 
-QFResourceManager::QFResourceManager() : m_ownHost(ProcessSurfaces()), m_host(*m_ownHost) { g_instance = this; }
+QFResourceManager::QFResourceManager() : m_ownHost(ProcessSurfaces()), m_host(*m_ownHost)
+{
+    g_instance = this;
+}
 
 QFResourceManager::QFResourceManager(QFSurfaceHost& host) : m_host(host) { g_instance = this; }
 
@@ -83,7 +91,8 @@ bool QFResourceManager::AddResourceFile(const std::string& fileName)
     char magic[4] = {};
     uint32_t version = 0;
     if (!qffields::ReadBytes(*file, magic, 4) || std::string(magic, 4) != "QRES") {
-        ReportError(false, kSource, __LINE__, "Tried to add a file which is not a resource to the resource manager");
+        ReportError(false, kSource, __LINE__,
+                    "Tried to add a file which is not a resource to the resource manager");
         return false;
     }
     if (!qffields::Read(*file, version) || version != kVersion) {
@@ -93,7 +102,8 @@ bool QFResourceManager::AddResourceFile(const std::string& fileName)
     file->SetVersion(version);
     if (!ReadChunks(*file, fileName)) {
         const QFFile* raw = file.get();
-        const bool used = std::any_of(m_chunks.begin(), m_chunks.end(), [raw](auto& c) { return c.second.file == raw; });
+        const bool used =
+            std::any_of(m_chunks.begin(), m_chunks.end(), [raw](auto& c) { return c.second.file == raw; });
         if (used) m_partFiles.push_back(std::move(file));
         return false;
     }
@@ -105,21 +115,24 @@ bool QFResourceManager::ReadChunks(QFFile& file, const std::string& fileName)
 {
     uint32_t count = 0;
     if (!qffields::Read(file, count)) {
-        ReportError(false, kSource, __LINE__, "Resource file '%s' is cut short before its chunk count", fileName.c_str());
+        ReportError(false, kSource, __LINE__, "Resource file '%s' is cut short before its chunk count",
+                    fileName.c_str());
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t tag = 0, id = 0;
         if (!qffields::Read(file, tag) || !qffields::Read(file, id)) {
-            ReportError(false, kSource, __LINE__, "Resource file '%s' is cut short at chunk %u of %u", fileName.c_str(), i,
-                        count);
+            ReportError(false, kSource, __LINE__, "Resource file '%s' is cut short at chunk %u of %u",
+                        fileName.c_str(), i, count);
             return false;
         }
         m_currentId = id;
         m_knownIds.insert(id);
-        const bool known = tag == kPIC || tag == kPICC || tag == kCUR || tag == kTEXT || tag == kWAVE || StateCount(tag);
+        const bool known =
+            tag == kPIC || tag == kPICC || tag == kCUR || tag == kTEXT || tag == kWAVE || StateCount(tag);
         if (!known) {
-            ReportError(false, kSource, __LINE__, "Unsupported resource type in resource file (%s)", TagText(tag).c_str());
+            ReportError(false, kSource, __LINE__, "Unsupported resource type in resource file (%s)",
+                        TagText(tag).c_str());
             return false;
         }
         // The first record of an id is kept; a repeated id is read past, making nothing.
@@ -128,8 +141,8 @@ bool QFResourceManager::ReadChunks(QFFile& file, const std::string& fileName)
         std::string reason;
         if (!ReadBody(file, tag, id, repeated ? Pass::Skip : Pass::First, reason)) {
             if (!repeated) m_chunks.erase(id);
-            ReportError(false, kSource, __LINE__, "Bad resource %u (%s) in '%s': %s", id, TagText(tag).c_str(),
-                        fileName.c_str(), reason.c_str());
+            ReportError(false, kSource, __LINE__, "Bad resource %u (%s) in '%s': %s", id,
+                        TagText(tag).c_str(), fileName.c_str(), reason.c_str());
             return false;
         }
     }
@@ -149,8 +162,9 @@ bool QFResourceManager::ReadPicture(QFFile& file, bool makeSurface, uint32_t pla
     if (!makeSurface) {
         uint16_t width = 0, height = 0;
         uint32_t compression = 0, stored = 0;
-        if (!qffields::Read(file, width) || !qffields::Read(file, height) || !qffields::Read(file, compression) ||
-            !qffields::Read(file, stored) || !qffields::Skip(file, stored)) {
+        if (!qffields::Read(file, width) || !qffields::Read(file, height) ||
+            !qffields::Read(file, compression) || !qffields::Read(file, stored) ||
+            !qffields::Skip(file, stored)) {
             reason = "a picture record is cut short";
             return false;
         }
@@ -163,8 +177,8 @@ bool QFResourceManager::ReadPicture(QFFile& file, bool makeSurface, uint32_t pla
     }
     const int32_t id = m_host.CreateSurface(picture.Width(), picture.Height(), placement);
     if (id < 0) {
-        ReportError(false, kSource, __LINE__, "Unable to make a surface of %ux%u for resource %u", picture.Width(),
-                    picture.Height(), m_currentId);
+        ReportError(false, kSource, __LINE__, "Unable to make a surface of %ux%u for resource %u",
+                    picture.Width(), picture.Height(), m_currentId);
         return true;
     }
     picture.BlitToSurface(m_host, id);
@@ -187,8 +201,8 @@ bool QFResourceManager::ReadPictures(QFFile& file, uint32_t tag, uint32_t id, Pa
         mask = 1;
     } else {
         if (tag == kCUR)
-            ok = ok && qffields::Read(file, style) && qffields::Read(file, hotX) && qffields::Read(file, hotY) &&
-                 qffields::Read(file, delay);
+            ok = ok && qffields::Read(file, style) && qffields::Read(file, hotX) &&
+                 qffields::Read(file, hotY) && qffields::Read(file, delay);
         ok = ok && qffields::Read(file, count);
         // Each record takes at least its header: a larger count cannot be in the file.
         if (ok && count > qffields::Remaining(file) / kMinRecord) {
@@ -216,7 +230,8 @@ bool QFResourceManager::ReadPictures(QFFile& file, uint32_t tag, uint32_t id, Pa
     }
     if (make) {
         if (!m_pictures.emplace(id, std::move(slots)).second) FreeSurfaces(slots);
-        if (tag == kCUR) m_cursors[id] = {QFGeoPoint2D(static_cast<float>(hotX), static_cast<float>(hotY)), style, delay};
+        if (tag == kCUR)
+            m_cursors[id] = {QFGeoPoint2D(static_cast<float>(hotX), static_cast<float>(hotY)), style, delay};
     }
     return true;
 }
@@ -242,7 +257,8 @@ bool QFResourceManager::ReadStrings(QFFile& file, uint32_t tag, uint32_t id, Pas
         uint16_t kept = length;
         if (length > kMaxStringLength) {
             ReportError(false, kSource, __LINE__,
-                        wave ? "String size is greater than 4kb, truncating" : "String size is greater than 8kb, truncating");
+                        wave ? "String size is greater than 4kb, truncating"
+                             : "String size is greater than 8kb, truncating");
             kept = kMaxStringLength;
         }
         if (wave) {
@@ -264,8 +280,10 @@ bool QFResourceManager::ReadStrings(QFFile& file, uint32_t tag, uint32_t id, Pas
         }
     }
     if (pass != Pass::Skip) {
-        if (wave) m_sounds.emplace(id, std::move(names));
-        else m_texts.emplace(id, std::move(texts));
+        if (wave)
+            m_sounds.emplace(id, std::move(names));
+        else
+            m_texts.emplace(id, std::move(texts));
     }
     return true;
 }

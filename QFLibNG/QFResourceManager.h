@@ -79,7 +79,8 @@ private:
     bool ReadBody(QFFile& file, uint32_t tag, uint32_t id, Pass pass, std::string& reason);
     bool ReadPictures(QFFile& file, uint32_t tag, uint32_t id, Pass pass, std::string& reason);
     bool ReadStrings(QFFile& file, uint32_t tag, uint32_t id, Pass pass, std::string& reason);
-    bool ReadPicture(QFFile& file, bool makeSurface, uint32_t placement, int32_t& surface, std::string& reason);
+    bool ReadPicture(QFFile& file, bool makeSurface, uint32_t placement, int32_t& surface,
+                     std::string& reason);
     void FreeSurfaces(const std::vector<int32_t>& surfaces);
     void ForgetPictures(uint32_t id);
     template <class Map>

@@ -31,7 +31,8 @@ bool QFSimpleVirtualMachine::Initialize(const std::string& fileName)
         s_loaded = true;
         return true;
     }
-    std::fprintf(stderr, "QFSimpleVirtualMachine::Initialize: Unable to load the bytecode file %s\n", fileName.c_str());
+    std::fprintf(stderr, "QFSimpleVirtualMachine::Initialize: Unable to load the bytecode file %s\n",
+                 fileName.c_str());
     s_loaded = false;
     return false;
 }
@@ -50,7 +51,8 @@ bool QFSimpleVirtualMachine::Bind(const std::string& className)
         m_bound = true;
         return true;
     }
-    ReportError(false, "QFSimpleVirtualMachine", __LINE__, "Bind failed, unable to find the class %s\n", className.c_str());
+    ReportError(false, "QFSimpleVirtualMachine", __LINE__, "Bind failed, unable to find the class %s\n",
+                className.c_str());
     m_bound = false;
     return false;
 }

@@ -11,7 +11,8 @@
 namespace {
 
 constexpr const char* kSource = "QFDrawManager";
-constexpr const char* kFactorWarning = "This method is not supported for stretching factors different of 2 or 0.5 !";
+constexpr const char* kFactorWarning =
+    "This method is not supported for stretching factors different of 2 or 0.5 !";
 constexpr const char* kSizeWarning = "Source surface has a different size from the destination one";
 constexpr uint16_t kPureBlue = 0x001F;
 
@@ -127,7 +128,8 @@ uint16_t Blend8(bool is565, uint16_t s, uint16_t d, uint32_t a, bool cutTerms)
 {
     const Wide ws = Widen(is565, s), wd = Widen(is565, d);
     const uint32_t b = 256 - a;
-    Wide st{ws.r * a / 256, ws.g * a / 256, ws.b * a / 256}, dt{wd.r * b / 256, wd.g * b / 256, wd.b * b / 256};
+    Wide st{ws.r * a / 256, ws.g * a / 256, ws.b * a / 256},
+        dt{wd.r * b / 256, wd.g * b / 256, wd.b * b / 256};
     if (cutTerms) {
         const uint32_t gm = is565 ? 0xFC : 0xF8;
         st = {st.r & 0xF8u, st.g & gm, st.b & 0xF8u};
@@ -176,8 +178,8 @@ int64_t WalkLength(int64_t size, float f)
 // leaves (key pixels) stay in every covered row. Clipped to the source area (sw x sh), the
 // destination rectangle and the destination surface.
 template <class Rule>
-void StretchWalk(const QFViewport& source, const QFViewport* alpha, const QFViewport& destination, const Geometry& g,
-                 int64_t sw, int64_t sh, Rule rule)
+void StretchWalk(const QFViewport& source, const QFViewport* alpha, const QFViewport& destination,
+                 const Geometry& g, int64_t sw, int64_t sh, Rule rule)
 {
     const int64_t columns = WalkLength(g.w, g.fx), rows = WalkLength(g.h, g.fy);
     if (columns == 0 || rows == 0) return;
@@ -189,7 +191,8 @@ void StretchWalk(const QFViewport& source, const QFViewport* alpha, const QFView
     for (int64_t j = 0; j < rows; ++j) {
         const int64_t sy = g.sy + j;
         if (rw.count[j] == 0 || sy < 0 || sy >= sh) continue;
-        const int64_t top = std::max(y0, g.dy + rw.start[j]), bottom = std::min(y1, g.dy + rw.start[j] + rw.count[j]);
+        const int64_t top = std::max(y0, g.dy + rw.start[j]),
+                      bottom = std::min(y1, g.dy + rw.start[j] + rw.count[j]);
         if (top >= bottom) continue;
         std::fill(wrote.begin(), wrote.end(), 0);
         uint16_t* base = At(destination, 0, top);
@@ -198,7 +201,8 @@ void StretchWalk(const QFViewport& source, const QFViewport* alpha, const QFView
         for (int64_t i = 0; i < columns; ++i) {
             const int64_t sx = g.sx + i;
             if (cw.count[i] == 0 || sx < 0 || sx >= sw) continue;
-            const int64_t left = std::max(x0, g.dx + cw.start[i]), right = std::min(x1, g.dx + cw.start[i] + cw.count[i]);
+            const int64_t left = std::max(x0, g.dx + cw.start[i]),
+                          right = std::min(x1, g.dx + cw.start[i] + cw.count[i]);
             if (left >= right) continue;
             uint16_t out;
             if (!rule(s[sx], a ? a[sx] : 0, base[left], out)) continue;
@@ -216,8 +220,8 @@ void StretchWalk(const QFViewport& source, const QFViewport* alpha, const QFView
 }
 
 template <class Rule>
-void SameSize(const QFViewport& source, const QFViewport* alpha, const QFViewport& destination, const Geometry& g,
-              Rule rule)
+void SameSize(const QFViewport& source, const QFViewport* alpha, const QFViewport& destination,
+              const Geometry& g, Rule rule)
 {
     for (int64_t y = 0; y < g.h; ++y) {
         const uint16_t* s = At(source, g.sx, g.sy + y);
@@ -240,8 +244,8 @@ enum class SpanKind : uint8_t { AlphaMask, BlendMask, BlendSelf, DarkenMask };
 struct Variant {
     uint32_t key;
     Kind kind;
-    OwnAlpha alpha;  // own loops
-    SpanKind span;   // span routines
+    OwnAlpha alpha;    // own loops
+    SpanKind span;     // span routines
     const char* name;  // refused combinations
 };
 
@@ -296,18 +300,24 @@ uint32_t OwnAlphaOf(OwnAlpha kind, bool is565, uint16_t p)
     const uint32_t red5 = is565 ? p >> 11u : (p >> 10u) & 31u;
     const uint32_t green = is565 ? (p >> 5u) & 63u : (p >> 5u) & 31u;
     switch (kind) {
-    case OwnAlpha::Red5x8: return red5 * 8;
-    case OwnAlpha::Green5x8: return green * 8;
-    case OwnAlpha::Green5x16: return std::min(green * 16, 255u);
-    case OwnAlpha::Green6x4: return green * 4;
-    case OwnAlpha::Green6Half8: return (green / 2) * 8;
-    case OwnAlpha::Green6Half16: return std::min((green / 2) * 16, 255u);
+        case OwnAlpha::Red5x8:
+            return red5 * 8;
+        case OwnAlpha::Green5x8:
+            return green * 8;
+        case OwnAlpha::Green5x16:
+            return std::min(green * 16, 255u);
+        case OwnAlpha::Green6x4:
+            return green * 4;
+        case OwnAlpha::Green6Half8:
+            return (green / 2) * 8;
+        case OwnAlpha::Green6Half16:
+            return std::min((green / 2) * 16, 255u);
     }
     return 0;
 }
 
-bool RunSpan(SpanKind kind, bool is565, QFSpanScale scale, const QFViewport& source, const QFViewport& destination,
-             const QFViewport& alpha, Geometry g)
+bool RunSpan(SpanKind kind, bool is565, QFSpanScale scale, const QFViewport& source,
+             const QFViewport& destination, const QFViewport& alpha, Geometry g)
 {
     const bool masked = kind != SpanKind::BlendSelf;
     const int64_t sw = masked ? std::min(source.width, alpha.width) : source.width;
@@ -326,10 +336,18 @@ bool RunSpan(SpanKind kind, bool is565, QFSpanScale scale, const QFViewport& sou
     const int32_t ma = masked ? (same ? alpha.pitch - 2 * w : alpha.pitch) : 0;
     const int f = is565 ? 0 : 1, sc = static_cast<int>(scale);
     switch (kind) {
-    case SpanKind::AlphaMask: QFSpanTables::alphaMask[f][sc](s, d, m, w, h, sa, da, ma); break;
-    case SpanKind::BlendMask: QFSpanTables::blendMask[f][sc](s, d, m, w, h, sa, da, ma); break;
-    case SpanKind::DarkenMask: QFSpanTables::darkenMask[f][sc](s, d, m, w, h, sa, da, ma); break;
-    case SpanKind::BlendSelf: QFSpanTables::blendSelf[f][sc](s, d, w, h, sa, da); break;
+        case SpanKind::AlphaMask:
+            QFSpanTables::alphaMask[f][sc](s, d, m, w, h, sa, da, ma);
+            break;
+        case SpanKind::BlendMask:
+            QFSpanTables::blendMask[f][sc](s, d, m, w, h, sa, da, ma);
+            break;
+        case SpanKind::DarkenMask:
+            QFSpanTables::darkenMask[f][sc](s, d, m, w, h, sa, da, ma);
+            break;
+        case SpanKind::BlendSelf:
+            QFSpanTables::blendSelf[f][sc](s, d, w, h, sa, da);
+            break;
     }
     return true;
 }
@@ -375,20 +393,23 @@ struct Lanes8 {
     static V8 B(V8 p) { return (p & 31) << 3; }
     static V8 Cut(V8 r, V8 g, V8 b)
     {
-        return F565 ? ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3) : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+        return F565 ? ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)
+                    : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
     }
     // (s8 x a / 256) + (d8 x (256 - a) / 256) per channel, cut after the sum.
     static V8 Blend(V8 sr, V8 sg, V8 sb, V8 dr, V8 dg, V8 db, V8 a)
     {
         const V8 b = Splat(256) - a;
-        return Cut(((sr * a) >> 8) + ((dr * b) >> 8), ((sg * a) >> 8) + ((dg * b) >> 8), ((sb * a) >> 8) + ((db * b) >> 8));
+        return Cut(((sr * a) >> 8) + ((dr * b) >> 8), ((sg * a) >> 8) + ((dg * b) >> 8),
+                   ((sb * a) >> 8) + ((db * b) >> 8));
     }
     static V8 Blend(V8 s, V8 d, V8 a) { return Blend(R(s), G(s), B(s), R(d), G(d), B(d), a); }
     // The same with each term cut to the channel's bits before the sum (the stretched loops).
     static V8 BlendCut(V8 s, V8 d, V8 a)
     {
         const V8 b = Splat(256) - a, c5 = Splat(0xF8), cg = Splat(F565 ? 0xFC : 0xF8);
-        return Cut((((R(s) * a) >> 8) & c5) + (((R(d) * b) >> 8) & c5), (((G(s) * a) >> 8) & cg) + (((G(d) * b) >> 8) & cg),
+        return Cut((((R(s) * a) >> 8) & c5) + (((R(d) * b) >> 8) & c5),
+                   (((G(s) * a) >> 8) & cg) + (((G(d) * b) >> 8) & cg),
                    (((B(s) * a) >> 8) & c5) + (((B(d) * b) >> 8) & c5));
     }
 };
@@ -418,12 +439,24 @@ struct OwnAlphaOp {
         const V8 red5 = F565 ? m >> 11 : (m >> 10) & 31, green = F565 ? (m >> 5) & 63 : (m >> 5) & 31;
         V8 a{};
         switch (K) {
-        case OwnAlpha::Red5x8: a = red5 << 3; break;
-        case OwnAlpha::Green5x8: a = green << 3; break;
-        case OwnAlpha::Green5x16: a = green << 4; break;
-        case OwnAlpha::Green6x4: a = green << 2; break;
-        case OwnAlpha::Green6Half8: a = (green >> 1) << 3; break;
-        case OwnAlpha::Green6Half16: a = (green >> 1) << 4; break;
+            case OwnAlpha::Red5x8:
+                a = red5 << 3;
+                break;
+            case OwnAlpha::Green5x8:
+                a = green << 3;
+                break;
+            case OwnAlpha::Green5x16:
+                a = green << 4;
+                break;
+            case OwnAlpha::Green6x4:
+                a = green << 2;
+                break;
+            case OwnAlpha::Green6Half8:
+                a = (green >> 1) << 3;
+                break;
+            case OwnAlpha::Green6Half16:
+                a = (green >> 1) << 4;
+                break;
         }
         a = Select(reinterpret_cast<V8>(a > 255), Splat(255), a);
         return CutTerms ? L::BlendCut(s, d, a) : L::Blend(s, d, a);
@@ -455,7 +488,8 @@ struct ShadowedOp {
     V8 operator()(V8 s, V8 d, V8, V8& keep) const
     {
         keep = Equal(s, Splat(SpanKey(F565)));
-        const V8 tinted = L::Cut(((L::R(d) * w) >> 8) + tr, ((L::G(d) * w) >> 8) + tg, ((L::B(d) * w) >> 8) + tb);
+        const V8 tinted =
+            L::Cut(((L::R(d) * w) >> 8) + tr, ((L::G(d) * w) >> 8) + tg, ((L::B(d) * w) >> 8) + tb);
         return Select(Equal(s, marker), tinted, s);
     }
 };
@@ -466,8 +500,9 @@ template <class Op>
 void RunLanes(const Op& op, const QFViewport& source, const QFViewport* alpha, const QFViewport& destination,
               const Geometry& g)
 {
-    qfpixel::RunSame(op, At(source, g.sx, g.sy), At(destination, g.dx, g.dy), alpha ? At(*alpha, g.sx, g.sy) : nullptr,
-                     static_cast<int32_t>(g.w), static_cast<int32_t>(g.h), Step(source, g), Step(destination, g),
+    qfpixel::RunSame(op, At(source, g.sx, g.sy), At(destination, g.dx, g.dy),
+                     alpha ? At(*alpha, g.sx, g.sy) : nullptr, static_cast<int32_t>(g.w),
+                     static_cast<int32_t>(g.h), Step(source, g), Step(destination, g),
                      alpha ? Step(*alpha, g) : 0);
 }
 
@@ -483,43 +518,56 @@ bool Overlap(const QFViewport& a, const QFViewport& b)
 // stretched walk would: whole 2 x 2 blocks, every one inside the source area (sw x sh) and the
 // destination, and no surface sharing memory with the destination (the walk reads and writes
 // pixel by pixel, the lanes eight at a time).
-bool WholeDoubling(const Geometry& g, int64_t sw, int64_t sh, const QFViewport& source, const QFViewport* alpha,
-                   const QFViewport& destination)
+bool WholeDoubling(const Geometry& g, int64_t sw, int64_t sh, const QFViewport& source,
+                   const QFViewport* alpha, const QFViewport& destination)
 {
     if (!g.stretched || g.fx != 2.0f || g.fy != 2.0f) return false;
     const int64_t columns = WalkLength(g.w, g.fx), rows = WalkLength(g.h, g.fy);
     if (columns == 0 || rows == 0 || columns != g.w / 2 || rows != g.h / 2) return false;
     if (g.sx < 0 || g.sy < 0 || g.sx + columns > sw || g.sy + rows > sh) return false;
-    if (g.dx < 0 || g.dy < 0 || g.dx + 2 * columns > destination.width || g.dy + 2 * rows > destination.height)
+    if (g.dx < 0 || g.dy < 0 || g.dx + 2 * columns > destination.width ||
+        g.dy + 2 * rows > destination.height)
         return false;
     return !Overlap(source, destination) && !(alpha && Overlap(*alpha, destination));
 }
 
 template <class Op>
-void RunLanesDouble(const Op& op, const QFViewport& source, const QFViewport* alpha, const QFViewport& destination,
-                    const Geometry& g)
+void RunLanesDouble(const Op& op, const QFViewport& source, const QFViewport* alpha,
+                    const QFViewport& destination, const Geometry& g)
 {
-    qfpixel::RunDouble(op, At(source, g.sx, g.sy), At(destination, g.dx, g.dy), alpha ? At(*alpha, g.sx, g.sy) : nullptr,
-                       static_cast<int32_t>(2 * (g.w / 2)), static_cast<int32_t>(2 * (g.h / 2)), source.pitch,
-                       destination.pitch, alpha ? alpha->pitch : 0);
+    qfpixel::RunDouble(op, At(source, g.sx, g.sy), At(destination, g.dx, g.dy),
+                       alpha ? At(*alpha, g.sx, g.sy) : nullptr, static_cast<int32_t>(2 * (g.w / 2)),
+                       static_cast<int32_t>(2 * (g.h / 2)), source.pitch, destination.pitch,
+                       alpha ? alpha->pitch : 0);
 }
 
 template <bool F565>
-void RunOwnAlphaDouble(OwnAlpha kind, bool keyed, uint16_t key, const QFViewport& source, const QFViewport& alpha,
-                       const QFViewport& destination, const Geometry& g)
+void RunOwnAlphaDouble(OwnAlpha kind, bool keyed, uint16_t key, const QFViewport& source,
+                       const QFViewport& alpha, const QFViewport& destination, const Geometry& g)
 {
     const V8 k = Mask(keyed), kv = Splat(key);
     switch (kind) {
-    case OwnAlpha::Red5x8: RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Red5x8, true>{k, kv}, source, &alpha, destination, g); break;
-    case OwnAlpha::Green5x8: RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green5x8, true>{k, kv}, source, &alpha, destination, g); break;
-    case OwnAlpha::Green5x16: RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green5x16, true>{k, kv}, source, &alpha, destination, g); break;
-    case OwnAlpha::Green6x4: RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6x4, true>{k, kv}, source, &alpha, destination, g); break;
-    case OwnAlpha::Green6Half8:
-        RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6Half8, true>{k, kv}, source, &alpha, destination, g);
-        break;
-    case OwnAlpha::Green6Half16:
-        RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6Half16, true>{k, kv}, source, &alpha, destination, g);
-        break;
+        case OwnAlpha::Red5x8:
+            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Red5x8, true>{k, kv}, source, &alpha, destination, g);
+            break;
+        case OwnAlpha::Green5x8:
+            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green5x8, true>{k, kv}, source, &alpha, destination, g);
+            break;
+        case OwnAlpha::Green5x16:
+            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green5x16, true>{k, kv}, source, &alpha, destination,
+                           g);
+            break;
+        case OwnAlpha::Green6x4:
+            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6x4, true>{k, kv}, source, &alpha, destination, g);
+            break;
+        case OwnAlpha::Green6Half8:
+            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6Half8, true>{k, kv}, source, &alpha, destination,
+                           g);
+            break;
+        case OwnAlpha::Green6Half16:
+            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6Half16, true>{k, kv}, source, &alpha, destination,
+                           g);
+            break;
     }
 }
 
@@ -529,16 +577,24 @@ void RunOwnAlpha(OwnAlpha kind, bool keyed, uint16_t key, const QFViewport& sour
 {
     const V8 k = Mask(keyed), kv = Splat(key);
     switch (kind) {
-    case OwnAlpha::Red5x8: RunLanes(OwnAlphaOp<F565, OwnAlpha::Red5x8>{k, kv}, source, &alpha, destination, g); break;
-    case OwnAlpha::Green5x8: RunLanes(OwnAlphaOp<F565, OwnAlpha::Green5x8>{k, kv}, source, &alpha, destination, g); break;
-    case OwnAlpha::Green5x16: RunLanes(OwnAlphaOp<F565, OwnAlpha::Green5x16>{k, kv}, source, &alpha, destination, g); break;
-    case OwnAlpha::Green6x4: RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6x4>{k, kv}, source, &alpha, destination, g); break;
-    case OwnAlpha::Green6Half8:
-        RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6Half8>{k, kv}, source, &alpha, destination, g);
-        break;
-    case OwnAlpha::Green6Half16:
-        RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6Half16>{k, kv}, source, &alpha, destination, g);
-        break;
+        case OwnAlpha::Red5x8:
+            RunLanes(OwnAlphaOp<F565, OwnAlpha::Red5x8>{k, kv}, source, &alpha, destination, g);
+            break;
+        case OwnAlpha::Green5x8:
+            RunLanes(OwnAlphaOp<F565, OwnAlpha::Green5x8>{k, kv}, source, &alpha, destination, g);
+            break;
+        case OwnAlpha::Green5x16:
+            RunLanes(OwnAlphaOp<F565, OwnAlpha::Green5x16>{k, kv}, source, &alpha, destination, g);
+            break;
+        case OwnAlpha::Green6x4:
+            RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6x4>{k, kv}, source, &alpha, destination, g);
+            break;
+        case OwnAlpha::Green6Half8:
+            RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6Half8>{k, kv}, source, &alpha, destination, g);
+            break;
+        case OwnAlpha::Green6Half16:
+            RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6Half16>{k, kv}, source, &alpha, destination, g);
+            break;
     }
 }
 
@@ -550,18 +606,21 @@ void QFSoftBlit::SetReferenceLoops(bool on) { g_referenceLoops = on; }
 
 uint32_t QFSoftBlit::AlphaVariantKey(uint32_t flags, uint16_t bitDepth)
 {
-    if (!(flags & (QFALPHA_RED | QFALPHA_GREEN | QFALPHA_BLUE | QFALPHA_UNUSEDCHANNEL))) flags |= QFALPHA_BLUE;
+    if (!(flags & (QFALPHA_RED | QFALPHA_GREEN | QFALPHA_BLUE | QFALPHA_UNUSEDCHANNEL)))
+        flags |= QFALPHA_BLUE;
     if (!(flags & (QFALPHA_FORMAT555 | QFALPHA_FORMAT565)))
         flags |= bitDepth == 15 ? QFALPHA_FORMAT555 : QFALPHA_FORMAT565;
     return flags & ~uint32_t{QFALPHA_DESTPRIMARY | QFALPHA_SOURCEPRIMARY};
 }
 
-bool QFSoftBlit::AlphaBlit(const QFViewport& source, const QFBlitBox* sourceBox, const QFViewport& destination,
-                           const QFBlitBox* destinationBox, const QFViewport& alpha, uint32_t flags)
+bool QFSoftBlit::AlphaBlit(const QFViewport& source, const QFBlitBox* sourceBox,
+                           const QFViewport& destination, const QFBlitBox* destinationBox,
+                           const QFViewport& alpha, uint32_t flags)
 {
     Geometry g = Place(source, sourceBox, destination, destinationBox);
     if (g.w <= 0 || g.h <= 0) return false;
-    if (!FactorsUsable(g)) return ReportError(false, kSource, __LINE__, "The source rectangle of the blit is empty");
+    if (!FactorsUsable(g))
+        return ReportError(false, kSource, __LINE__, "The source rectangle of the blit is empty");
     if (g.stretched && g.fx < 1.0f) g.fx = g.fy = 0.5f;  // shrinking is only ever by half
     uint32_t key = AlphaVariantKey(flags, destination.bitDepth);
     if (g.stretched) key |= QFALPHA_STRETCHING;
@@ -570,13 +629,15 @@ bool QFSoftBlit::AlphaBlit(const QFViewport& source, const QFBlitBox* sourceBox,
         if (v.key == key) variant = &v;
     if (!variant) return ReportError(false, kSource, __LINE__, "Incompatible flag in the blit");
     if (variant->kind == Kind::Refused)
-        return ReportError(false, kSource, __LINE__, "%s: this combination of flags has no blit", variant->name);
+        return ReportError(false, kSource, __LINE__, "%s: this combination of flags has no blit",
+                           variant->name);
 
     const bool is565 = (key & QFALPHA_FORMAT565) != 0;
     if (variant->kind == Kind::Span) {
         // The 5-6-5 self blend reads no alpha surface but insists on being given the source as one.
         if (variant->span == SpanKind::BlendSelf && is565 && alpha.surfaceId != source.surfaceId)
-            return ReportError(false, kSource, __LINE__, "This method does not support different alpha & source pointer");
+            return ReportError(false, kSource, __LINE__,
+                               "This method does not support different alpha & source pointer");
         QFSpanScale scale = QFSpanScale::Same;
         if (!SpanScaleOf(g, scale)) return false;
         return RunSpan(variant->span, is565, scale, source, destination, alpha, g);
@@ -600,26 +661,34 @@ bool QFSoftBlit::AlphaBlit(const QFViewport& source, const QFBlitBox* sourceBox,
         else
             RunOwnAlphaDouble<false>(kind, keyed, colourKey, source, alpha, destination, g);
     } else if (ClipSame(g, sw, sh, destination)) {
-        if (g_referenceLoops) SameSize(source, &alpha, destination, g, rule);
-        else if (is565) RunOwnAlpha<true>(kind, keyed, colourKey, source, alpha, destination, g);
-        else RunOwnAlpha<false>(kind, keyed, colourKey, source, alpha, destination, g);
+        if (g_referenceLoops)
+            SameSize(source, &alpha, destination, g, rule);
+        else if (is565)
+            RunOwnAlpha<true>(kind, keyed, colourKey, source, alpha, destination, g);
+        else
+            RunOwnAlpha<false>(kind, keyed, colourKey, source, alpha, destination, g);
     }
     return true;
 }
 
-bool QFSoftBlit::Translucent(const QFViewport& source, const QFBlitBox* sourceBox, const QFViewport& destination,
-                             const QFBlitBox* destinationBox, uint16_t percent, uint32_t flags)
+bool QFSoftBlit::Translucent(const QFViewport& source, const QFBlitBox* sourceBox,
+                             const QFViewport& destination, const QFBlitBox* destinationBox, uint16_t percent,
+                             uint32_t flags)
 {
     Geometry g = Place(source, sourceBox, destination, destinationBox);
     if (g.w <= 0 || g.h <= 0) return false;
     if (g.stretched && !sourceBox) return ReportError(false, kSource, __LINE__, "%s", kSizeWarning);
-    if (!FactorsUsable(g)) return ReportError(false, kSource, __LINE__, "The source rectangle of the blit is empty");
+    if (!FactorsUsable(g))
+        return ReportError(false, kSource, __LINE__, "The source rectangle of the blit is empty");
     const bool is565 = destination.bitDepth != 15;
     const uint32_t a = Weight256(percent);
     if (g.stretched) {
-        if (!g_referenceLoops && WholeDoubling(g, source.width, source.height, source, nullptr, destination)) {
-            if (is565) RunLanesDouble(TranslucentStretchOp<true>{Splat(a)}, source, nullptr, destination, g);
-            else RunLanesDouble(TranslucentStretchOp<false>{Splat(a)}, source, nullptr, destination, g);
+        if (!g_referenceLoops &&
+            WholeDoubling(g, source.width, source.height, source, nullptr, destination)) {
+            if (is565)
+                RunLanesDouble(TranslucentStretchOp<true>{Splat(a)}, source, nullptr, destination, g);
+            else
+                RunLanesDouble(TranslucentStretchOp<false>{Splat(a)}, source, nullptr, destination, g);
             return true;
         }
         const uint16_t key = SpanKey(is565);
@@ -635,8 +704,12 @@ bool QFSoftBlit::Translucent(const QFViewport& source, const QFBlitBox* sourceBo
     const uint16_t colourKey = source.colourKey;
     if (!ClipSame(g, source.width, source.height, destination)) return true;
     if (!g_referenceLoops) {
-        if (is565) RunLanes(TranslucentOp<true>{Mask(keyed), Splat(colourKey), Splat(a)}, source, nullptr, destination, g);
-        else RunLanes(TranslucentOp<false>{Mask(keyed), Splat(colourKey), Splat(a)}, source, nullptr, destination, g);
+        if (is565)
+            RunLanes(TranslucentOp<true>{Mask(keyed), Splat(colourKey), Splat(a)}, source, nullptr,
+                     destination, g);
+        else
+            RunLanes(TranslucentOp<false>{Mask(keyed), Splat(colourKey), Splat(a)}, source, nullptr,
+                     destination, g);
         return true;
     }
     SameSize(source, nullptr, destination, g, [=](uint16_t s, uint16_t, uint16_t d, uint16_t& out) {
@@ -661,23 +734,25 @@ bool QFSoftBlit::Software(const QFViewport& source, const QFBlitBox* sourceBox, 
 {
     Geometry g = Place(source, sourceBox, destination, destinationBox);
     if (g.w <= 0 || g.h <= 0) return false;
-    if (!FactorsUsable(g)) return ReportError(false, kSource, __LINE__, "The source rectangle of the blit is empty");
+    if (!FactorsUsable(g))
+        return ReportError(false, kSource, __LINE__, "The source rectangle of the blit is empty");
     if (g.stretched && g.fx < 1.0f) g.fx = g.fy = 0.5f;
     QFSpanScale scale = QFSpanScale::Same;
     if (!SpanScaleOf(g, scale)) return false;
     const bool is565 = destination.bitDepth != 15;
     const bool keyed = (flags & QFALPHA_TRANSPARENT) != 0;
     const uint32_t level = (100 - std::min<uint32_t>(percent, 100)) * 256 / 100;
-    const bool visible = scale == QFSpanScale::Same     ? ClipSame(g, source.width, source.height, destination)
-                         : scale == QFSpanScale::Double ? ClipDouble(g, source.width, source.height, destination)
-                                                        : ClipHalf(g, source.width, source.height, destination);
+    const bool visible = scale == QFSpanScale::Same ? ClipSame(g, source.width, source.height, destination)
+                         : scale == QFSpanScale::Double
+                             ? ClipDouble(g, source.width, source.height, destination)
+                             : ClipHalf(g, source.width, source.height, destination);
     if (!visible) return true;
     const int32_t w = static_cast<int32_t>(g.w), h = static_cast<int32_t>(g.h);
     const bool same = scale == QFSpanScale::Same;
     const auto& table = keyed ? QFSpanTables::shadeKeyed : QFSpanTables::shade;
-    table[is565 ? 0 : 1][static_cast<int>(scale)](At(source, g.sx, g.sy), At(destination, g.dx, g.dy), w, h,
-                                                  same ? Step(source, g) : source.pitch,
-                                                  same ? Step(destination, g) : destination.pitch, level, marker);
+    table[is565 ? 0 : 1][static_cast<int>(scale)](
+        At(source, g.sx, g.sy), At(destination, g.dx, g.dy), w, h, same ? Step(source, g) : source.pitch,
+        same ? Step(destination, g) : destination.pitch, level, marker);
     return true;
 }
 
@@ -703,8 +778,12 @@ bool QFSoftBlit::Shadowed(const QFViewport& source, const QFBlitBox* sourceBox, 
     const uint16_t key = SpanKey(is565);
     if (!ClipSame(g, source.width, source.height, destination)) return sizesAgree;
     if (!g_referenceLoops) {
-        if (is565) RunLanes(ShadowedOp<true>{Splat(marker), Splat(w), Splat(t.r), Splat(t.g), Splat(t.b)}, source, nullptr, destination, g);
-        else RunLanes(ShadowedOp<false>{Splat(marker), Splat(w), Splat(t.r), Splat(t.g), Splat(t.b)}, source, nullptr, destination, g);
+        if (is565)
+            RunLanes(ShadowedOp<true>{Splat(marker), Splat(w), Splat(t.r), Splat(t.g), Splat(t.b)}, source,
+                     nullptr, destination, g);
+        else
+            RunLanes(ShadowedOp<false>{Splat(marker), Splat(w), Splat(t.r), Splat(t.g), Splat(t.b)}, source,
+                     nullptr, destination, g);
         return sizesAgree;
     }
     SameSize(source, nullptr, destination, g, [=](uint16_t s, uint16_t, uint16_t d, uint16_t& out) {

@@ -51,8 +51,9 @@ public:
 
     // Blends the source over the destination at percent (0 to 100); with flag 0x0001 key pixels
     // are left out and pure blue darkens the destination to half.
-    static bool Translucent(const QFViewport& source, const QFBlitBox* sourceBox, const QFViewport& destination,
-                            const QFBlitBox* destinationBox, uint16_t percent, uint32_t flags);
+    static bool Translucent(const QFViewport& source, const QFBlitBox* sourceBox,
+                            const QFViewport& destination, const QFBlitBox* destinationBox, uint16_t percent,
+                            uint32_t flags);
 
     // Copies the source (with flag 0x0001 leaving out the key) and darkens the destination by
     // percent where the source is the marker; stretches of 2 and 0.5 only.

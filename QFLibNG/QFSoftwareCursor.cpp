@@ -27,13 +27,17 @@ float Height(const QFGeoBoundingBox2D& b) { return b.max.y - b.min.y; }
 
 bool Overlap(const QFGeoBoundingBox2D& a, const QFGeoBoundingBox2D& b)
 {
-    return a.valid && b.valid && a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+    return a.valid && b.valid && a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y &&
+           b.min.y < a.max.y;
 }
 
 }  // namespace
 
 QFSoftwareCursor::QFSoftwareCursor(QFCursorQueue& queue, platform::RecursiveLock& cursorLock)
-    : m_queue(queue), m_cursorLock(cursorLock), m_resources(QFResourceManager::GetInstance()), m_random(QFRandom)
+    : m_queue(queue),
+      m_cursorLock(cursorLock),
+      m_resources(QFResourceManager::GetInstance()),
+      m_random(QFRandom)
 {
 }
 
@@ -146,15 +150,13 @@ void QFSoftwareCursor::ResetSaveBoxes()
 QFGeoVector2D QFSoftwareCursor::GetCursorSize()
 {
     int32_t surface = -1;
-    if (!m_resources || !m_drawManager || !m_resources->GetStateSurfaceUnchecked(m_cursorId, m_frame, surface))
+    if (!m_resources || !m_drawManager ||
+        !m_resources->GetStateSurfaceUnchecked(m_cursorId, m_frame, surface))
         return QFGeoVector2D();
     return QFGeoVector2D(m_drawManager->GetSurfaceWidth(surface), m_drawManager->GetSurfaceHeight(surface));
 }
 
-uint16_t QFSoftwareCursor::GetCursorHeight()
-{
-    return static_cast<uint16_t>(GetCursorSize().y);
-}
+uint16_t QFSoftwareCursor::GetCursorHeight() { return static_cast<uint16_t>(GetCursorSize().y); }
 
 void QFSoftwareCursor::SetRecoil(float scale, float kick, float spread, uint16_t steps)
 {
@@ -219,7 +221,8 @@ void QFSoftwareCursor::MoveCursor(int16_t dx, int16_t dy)
 bool QFSoftwareCursor::Rectangles(Place& place)
 {
     if (!m_resources || !m_drawManager) return false;
-    if (!m_resources->GetStateSurfaceUnchecked(m_cursorId, m_frame, place.surface) || place.surface <= 0) return false;
+    if (!m_resources->GetStateSurfaceUnchecked(m_cursorId, m_frame, place.surface) || place.surface <= 0)
+        return false;
     // Larger pictures are drawn only as far as the work surfaces reach.
     const float w = std::min<float>(m_drawManager->GetSurfaceWidth(place.surface), kWorkSize);
     const float h = std::min<float>(m_drawManager->GetSurfaceHeight(place.surface), kWorkSize);
@@ -363,9 +366,9 @@ void QFSoftwareCursor::Magnify(const Place& place)
     const QFGeoBoundingBox2D& P = place.picture;
     const float ox = Width(P) / 4, oy = Height(P) / 4;
     const int32_t from = place.overlap ? m_surfaces[Union] : m_surfaces[Save];
-    const QFGeoPoint2D start = place.overlap
-                                   ? QFGeoPoint2D(place.screen.min.x + ox - place.both.min.x, place.screen.min.y + oy - place.both.min.y)
-                                   : QFGeoPoint2D(P.min.x + ox, P.min.y + oy);
+    const QFGeoPoint2D start = place.overlap ? QFGeoPoint2D(place.screen.min.x + ox - place.both.min.x,
+                                                            place.screen.min.y + oy - place.both.min.y)
+                                             : QFGeoPoint2D(P.min.x + ox, P.min.y + oy);
     QFViewport src, dst;
     if (!dm.LockViewport(from, src)) return;
     if (!dm.LockViewport(m_surfaces[Compose], dst)) {
@@ -407,8 +410,10 @@ void QFSoftwareCursor::BlurPass(int32_t from, int32_t to, const QFGeoBoundingBox
     auto blue = [](uint16_t p) { return p & 31; };
     const int32_t x0 = std::max<int32_t>(static_cast<int32_t>(box.min.x) + (vertical ? 0 : 2), 0);
     const int32_t y0 = std::max<int32_t>(static_cast<int32_t>(box.min.y) + (vertical ? 2 : 0), 0);
-    const int32_t x1 = std::min<int32_t>(static_cast<int32_t>(box.max.x) - (vertical ? 0 : 2), std::min(src.width, dst.width));
-    const int32_t y1 = std::min<int32_t>(static_cast<int32_t>(box.max.y) - (vertical ? 2 : 0), std::min(src.height, dst.height));
+    const int32_t x1 = std::min<int32_t>(static_cast<int32_t>(box.max.x) - (vertical ? 0 : 2),
+                                         std::min(src.width, dst.width));
+    const int32_t y1 = std::min<int32_t>(static_cast<int32_t>(box.max.y) - (vertical ? 2 : 0),
+                                         std::min(src.height, dst.height));
     // The taps of a pixel inside the shortened rectangle lie inside the box, and so on the surface.
     for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x) {
@@ -421,8 +426,10 @@ void QFSoftwareCursor::BlurPass(int32_t from, int32_t to, const QFGeoBoundingBox
                 g = static_cast<uint16_t>(g + w[k + 2] * green(p));
                 b = static_cast<uint16_t>(b + w[k + 2] * blue(p));
             }
-            r = static_cast<uint16_t>(r / total), g = static_cast<uint16_t>(g / total), b = static_cast<uint16_t>(b / total);
-            dst.Row(y)[x] = static_cast<uint16_t>(is565 ? (r << 11) | (g << 5) | b : (r << 10) | (g << 5) | b);
+            r = static_cast<uint16_t>(r / total), g = static_cast<uint16_t>(g / total),
+            b = static_cast<uint16_t>(b / total);
+            dst.Row(y)[x] =
+                static_cast<uint16_t>(is565 ? (r << 11) | (g << 5) | b : (r << 10) | (g << 5) | b);
         }
     dm.UnlockViewport(dst);
     dm.UnlockViewport(src);
@@ -443,38 +450,40 @@ void QFSoftwareCursor::Paint(uint16_t style, const Place& place)
         }
     };
     switch (style) {
-    case 1:
-        Send(place.surface, place, place.overlap ? place.destinationFlags : 0);
-        break;
-    case 2:
-        background();
-        if (!m_style.pulseMode) {
-            dm.BlitShadowed(place.surface, &P, compose, &P, m_style.marker, m_style.tintPercent, m_style.tintColour,
-                            QFBLIT_COLORKEY);
-        } else {
-            dm.Blit(place.surface, &P, compose, &P, QFBLIT_COLORKEY);
-            QFViewport v;
-            if (dm.LockViewport(compose, v)) {
-                const uint16_t colour = PulseColour();
-                for (auto y = static_cast<int32_t>(P.min.y); y < static_cast<int32_t>(P.max.y) && y < v.height; ++y)
-                    for (auto x = static_cast<int32_t>(P.min.x); x < static_cast<int32_t>(P.max.x) && x < v.width; ++x)
-                        if (v.Row(y)[x] == 31) v.Row(y)[x] = colour;
-                dm.UnlockViewport(v);
+        case 1:
+            Send(place.surface, place, place.overlap ? place.destinationFlags : 0);
+            break;
+        case 2:
+            background();
+            if (!m_style.pulseMode) {
+                dm.BlitShadowed(place.surface, &P, compose, &P, m_style.marker, m_style.tintPercent,
+                                m_style.tintColour, QFBLIT_COLORKEY);
+            } else {
+                dm.Blit(place.surface, &P, compose, &P, QFBLIT_COLORKEY);
+                QFViewport v;
+                if (dm.LockViewport(compose, v)) {
+                    const uint16_t colour = PulseColour();
+                    for (auto y = static_cast<int32_t>(P.min.y);
+                         y < static_cast<int32_t>(P.max.y) && y < v.height; ++y)
+                        for (auto x = static_cast<int32_t>(P.min.x);
+                             x < static_cast<int32_t>(P.max.x) && x < v.width; ++x)
+                            if (v.Row(y)[x] == 31) v.Row(y)[x] = colour;
+                    dm.UnlockViewport(v);
+                }
             }
-        }
-        Send(compose, place, QFBLIT_COLORKEY);
-        if (!place.fromThread) StepPulse();
-        break;
-    case 4:
-        StepLens();
-        Magnify(place);
-        BlurPass(compose, m_surfaces[Blur], P, true);
-        BlurPass(m_surfaces[Blur], compose, P, false);
-        dm.BlitSoftware(place.surface, &P, compose, &P, m_style.marker, 0, 0);
-        Send(compose, place, QFBLIT_COLORKEY);
-        break;
-    default:
-        break;  // styles 3, 0 and 5 to 15 paint nothing
+            Send(compose, place, QFBLIT_COLORKEY);
+            if (!place.fromThread) StepPulse();
+            break;
+        case 4:
+            StepLens();
+            Magnify(place);
+            BlurPass(compose, m_surfaces[Blur], P, true);
+            BlurPass(m_surfaces[Blur], compose, P, false);
+            dm.BlitSoftware(place.surface, &P, compose, &P, m_style.marker, 0, 0);
+            Send(compose, place, QFBLIT_COLORKEY);
+            break;
+        default:
+            break;  // styles 3, 0 and 5 to 15 paint nothing
     }
 }
 
@@ -487,7 +496,8 @@ void QFSoftwareCursor::SaveUnderCursor()
     set.screen = place.screen;
     set.save = place.picture;
     if (Width(place.screen) > 0 && Height(place.screen) > 0)
-        m_drawManager->Blit(0, &place.screen, m_surfaces[(m_frameCounter & 1) ? FrameB : FrameA], &place.picture, 0);
+        m_drawManager->Blit(0, &place.screen, m_surfaces[(m_frameCounter & 1) ? FrameB : FrameA],
+                            &place.picture, 0);
 }
 
 void QFSoftwareCursor::DrawCursorNow()
@@ -504,5 +514,6 @@ void QFSoftwareCursor::RestoreUnderCursor(bool toPrimary)
     const uint32_t other = (m_frameCounter & 1) ^ 1;
     const SaveSet& set = m_sets[other];
     if (!set.screen.valid || Width(set.screen) <= 0 || Height(set.screen) <= 0) return;
-    m_drawManager->Blit(m_surfaces[other ? FrameB : FrameA], &set.save, 0, &set.screen, toPrimary ? uint32_t{QFBLIT_DESTPRIMARY} : 0u);
+    m_drawManager->Blit(m_surfaces[other ? FrameB : FrameA], &set.save, 0, &set.screen,
+                        toPrimary ? uint32_t{QFBLIT_DESTPRIMARY} : 0u);
 }

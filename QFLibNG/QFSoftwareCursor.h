@@ -117,7 +117,7 @@ private:
         QFGeoBoundingBox2D picture;  // P
         QFGeoBoundingBox2D screen;   // S
         bool overlap = false;
-        QFGeoBoundingBox2D both;     // U
+        QFGeoBoundingBox2D both;  // U
         uint32_t sourceFlags = 0;
         uint32_t destinationFlags = 0;
         bool fromThread = false;

@@ -47,12 +47,12 @@ const QFSpanRoutines* const* QFSpanRoutineSets(int& count)
     return TheSets().list;
 }
 
-#define QF_SPAN_DISPATCH(name, member, args, ...)                                   \
-    void name##565(args) { Active().member[0][0](__VA_ARGS__); }                    \
-    void name##565x2(args) { Active().member[0][1](__VA_ARGS__); }                  \
-    void name##565Half(args) { Active().member[0][2](__VA_ARGS__); }                \
-    void name##555(args) { Active().member[1][0](__VA_ARGS__); }                    \
-    void name##555x2(args) { Active().member[1][1](__VA_ARGS__); }                  \
+#define QF_SPAN_DISPATCH(name, member, args, ...)                    \
+    void name##565(args) { Active().member[0][0](__VA_ARGS__); }     \
+    void name##565x2(args) { Active().member[0][1](__VA_ARGS__); }   \
+    void name##565Half(args) { Active().member[0][2](__VA_ARGS__); } \
+    void name##555(args) { Active().member[1][0](__VA_ARGS__); }     \
+    void name##555x2(args) { Active().member[1][1](__VA_ARGS__); }   \
     void name##555Half(args) { Active().member[1][2](__VA_ARGS__); }
 
 #define QF_SHADE_CALL source, destination, width, height, sourceStep, destinationStep, level, marker
@@ -68,7 +68,10 @@ QF_SPAN_DISPATCH(SpanBlendMask, blendMask, QF_SPAN_MASK_ARGS, QF_MASK_CALL)
 QF_SPAN_DISPATCH(SpanBlendSelf, blendSelf, QF_SPAN_SELF_ARGS, QF_SELF_CALL)
 QF_SPAN_DISPATCH(SpanTint, tint, QF_SPAN_TINT_ARGS, QF_TINT_CALL)
 
-#define QF_SPAN_TABLE(name) {{name##565, name##565x2, name##565Half}, {name##555, name##555x2, name##555Half}}
+#define QF_SPAN_TABLE(name)                                                                \
+    {                                                                                      \
+        {name##565, name##565x2, name##565Half}, { name##555, name##555x2, name##555Half } \
+    }
 
 const QFSpanShadeRoutine QFSpanTables::shade[2][3] = QF_SPAN_TABLE(SpanShade);
 const QFSpanShadeRoutine QFSpanTables::shadeKeyed[2][3] = QF_SPAN_TABLE(SpanShadeKeyed);

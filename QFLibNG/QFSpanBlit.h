@@ -25,19 +25,20 @@
 #include <cstdint>
 
 // Source, destination, width, height, source step, destination step, shade level, marker.
-#define QF_SPAN_SHADE_ARGS                                                                          \
+#define QF_SPAN_SHADE_ARGS                                                                            \
     const uint16_t *source, uint16_t *destination, int32_t width, int32_t height, int32_t sourceStep, \
         int32_t destinationStep, uint32_t level, uint16_t marker
 // Source, destination, mask, width, height, source, destination and mask steps.
-#define QF_SPAN_MASK_ARGS                                                                        \
+#define QF_SPAN_MASK_ARGS                                                                               \
     const uint16_t *source, uint16_t *destination, const uint16_t *mask, int32_t width, int32_t height, \
         int32_t sourceStep, int32_t destinationStep, int32_t maskStep
-#define QF_SPAN_SELF_ARGS                                                                           \
+#define QF_SPAN_SELF_ARGS                                                                             \
     const uint16_t *source, uint16_t *destination, int32_t width, int32_t height, int32_t sourceStep, \
         int32_t destinationStep
 // One row: count source pixels; x2 writes the second row at destination + destinationPitch.
-#define QF_SPAN_TINT_ARGS \
-    const uint16_t *source, uint16_t *destination, int32_t destinationPitch, int32_t count, uint32_t colour, uint32_t level
+#define QF_SPAN_TINT_ARGS                                                                                    \
+    const uint16_t *source, uint16_t *destination, int32_t destinationPitch, int32_t count, uint32_t colour, \
+        uint32_t level
 
 #define QF_SPAN_FAMILY(name, args) \
     void name##565(args);          \

@@ -64,9 +64,13 @@ inline V MinSmall(V a, V b)
 }
 inline V MulHigh(V a, V b)
 {
-    return reinterpret_cast<V>(_mm256_mulhi_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+    return reinterpret_cast<V>(
+        _mm256_mulhi_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
 }
-inline V DoubleLow(V a) { return __builtin_shufflevector(a, a, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7); }
+inline V DoubleLow(V a)
+{
+    return __builtin_shufflevector(a, a, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+}
 inline V DoubleHigh(V a)
 {
     return __builtin_shufflevector(a, a, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
@@ -75,7 +79,10 @@ inline const uint16_t* Advance(const uint16_t* p, int64_t bytes)
 {
     return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(p) + bytes);
 }
-inline uint16_t* Advance(uint16_t* p, int64_t bytes) { return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(p) + bytes); }
+inline uint16_t* Advance(uint16_t* p, int64_t bytes)
+{
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(p) + bytes);
+}
 
 #include "QFLibNG/QFPixelLanesLoops.h"
 

@@ -59,29 +59,27 @@ struct MaskOp {
     {
         keep = Equal(s, Splat(F::kKey));
         switch (K) {
-        case MaskKind::Alpha:
-            return F::Blend(s, d, MinSmall(F565 ? m >> 9 : m >> 8, Splat(63)));
-        case MaskKind::Darken: {
-            const V a = (m & 31) << 1;
-            return F::Pack((F::R(d) * a) >> 6, (F::G(d) * a) >> 6, (F::B(d) * a) >> 6);
-        }
-        case MaskKind::Blend:
-            return F::Blend(s, d, (m & 31) << 1);
-        case MaskKind::Self:
-            return F::Blend(s, d, Splat(64) - ((s & 31) << 1));
+            case MaskKind::Alpha:
+                return F::Blend(s, d, MinSmall(F565 ? m >> 9 : m >> 8, Splat(63)));
+            case MaskKind::Darken: {
+                const V a = (m & 31) << 1;
+                return F::Pack((F::R(d) * a) >> 6, (F::G(d) * a) >> 6, (F::B(d) * a) >> 6);
+            }
+            case MaskKind::Blend:
+                return F::Blend(s, d, (m & 31) << 1);
+            case MaskKind::Self:
+                return F::Blend(s, d, Splat(64) - ((s & 31) << 1));
         }
         return d;
     }
     // AlphaMask's weight is also min(mask, 0x7FFF) >> 9 in 5-6-5 and min(2 x mask, 0x7FFF) >> 9 in
     // 5-5-5, which the half scale takes from a saturating pack of the mask's pixel pairs, so the
     // limit of 63 costs nothing there. The loop uses this in place of the call above when present.
-    static V HalfWeight(V m0, V m1)
-        requires(K == MaskKind::Alpha)
+    static V HalfWeight(V m0, V m1) requires(K == MaskKind::Alpha)
     {
-        return EvenLanesSaturated<F565 ? 0 : 1>(m0, m1) >> 9;
+        return EvenLanesSaturated < F565 ? 0 : 1 > (m0, m1) >> 9;
     }
-    V Weighted(V s, V d, V a, V& keep) const
-        requires(K == MaskKind::Alpha)
+    V Weighted(V s, V d, V a, V& keep) const requires(K == MaskKind::Alpha)
     {
         keep = Equal(s, Splat(F::kKey));
         return F::Blend(s, d, a);
@@ -103,14 +101,15 @@ struct TintOp {
     V operator()(V s, V, V, V& keep) const
     {
         keep = V{};
-        return F::Pack(((F::R(s) * level + addR) >> 8) & 31, ((F::G(s) * level + addG) >> 8) & (F565 ? 63 : 31),
+        return F::Pack(((F::R(s) * level + addR) >> 8) & 31,
+                       ((F::G(s) * level + addG) >> 8) & (F565 ? 63 : 31),
                        ((F::B(s) * level + addB) >> 8) & 31);
     }
 };
 
 template <QFSpanScale S, class Op>
-void Run(const Op& op, const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t width, int32_t height, int32_t sa,
-         int32_t da, int32_t ma)
+void Run(const Op& op, const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t width, int32_t height,
+         int32_t sa, int32_t da, int32_t ma)
 {
     if (width <= 0 || height <= 0) return;
     if constexpr (S == QFSpanScale::Same) RunSame(op, s, d, m, width, height, sa, da, ma);
@@ -122,9 +121,9 @@ template <bool F565, bool Keyed, QFSpanScale S>
 void Shade(QF_SPAN_SHADE_ARGS)
 {
     if (level > 256) {
-        QFSpanReference::Rect(Keyed ? QFSpanReference::Family::ShadeKeyed : QFSpanReference::Family::Shade, F565, S,
-                              source, destination, nullptr, width, height, sourceStep, destinationStep, 0, level,
-                              marker);
+        QFSpanReference::Rect(Keyed ? QFSpanReference::Family::ShadeKeyed : QFSpanReference::Family::Shade,
+                              F565, S, source, destination, nullptr, width, height, sourceStep,
+                              destinationStep, 0, level, marker);
         return;
     }
     Run<S>(ShadeOp<F565, Keyed>{Splat(level), Splat(marker)}, source, destination, nullptr, width, height,
@@ -134,7 +133,8 @@ void Shade(QF_SPAN_SHADE_ARGS)
 template <bool F565, MaskKind K, QFSpanScale S>
 void Mask(QF_SPAN_MASK_ARGS)
 {
-    Run<S>(MaskOp<F565, K>{}, source, destination, mask, width, height, sourceStep, destinationStep, maskStep);
+    Run<S>(MaskOp<F565, K>{}, source, destination, mask, width, height, sourceStep, destinationStep,
+           maskStep);
 }
 
 template <bool F565, QFSpanScale S>
@@ -160,12 +160,16 @@ void Tint(QF_SPAN_TINT_ARGS)
 }
 
 // The six routines of a family in the order of the tables, [5-6-5 ? 0 : 1][scale].
-#define QF_SPAN_SIX(fn, ...)                                                                            \
-    {                                                                                                   \
-        {fn<true __VA_OPT__(,) __VA_ARGS__, QFSpanScale::Same>, fn<true __VA_OPT__(,) __VA_ARGS__, QFSpanScale::Double>,      \
-         fn<true __VA_OPT__(,) __VA_ARGS__, QFSpanScale::Half>},                                                   \
-        {fn<false __VA_OPT__(,) __VA_ARGS__, QFSpanScale::Same>, fn<false __VA_OPT__(,) __VA_ARGS__, QFSpanScale::Double>,    \
-         fn<false __VA_OPT__(,) __VA_ARGS__, QFSpanScale::Half>}                                                   \
+#define QF_SPAN_SIX(fn, ...)                                               \
+    {                                                                      \
+        {fn<true __VA_OPT__(, ) __VA_ARGS__, QFSpanScale::Same>,           \
+         fn<true __VA_OPT__(, ) __VA_ARGS__, QFSpanScale::Double>,         \
+         fn<true __VA_OPT__(, ) __VA_ARGS__, QFSpanScale::Half>},          \
+        {                                                                  \
+            fn<false __VA_OPT__(, ) __VA_ARGS__, QFSpanScale::Same>,       \
+                fn<false __VA_OPT__(, ) __VA_ARGS__, QFSpanScale::Double>, \
+                fn<false __VA_OPT__(, ) __VA_ARGS__, QFSpanScale::Half>    \
+        }                                                                  \
     }
 
 #define QF_SPAN_ROUTINE_SET(setName)                                                                      \

@@ -8,7 +8,10 @@ constexpr uint16_t kEmpty = 0xFFFF;
 
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-uint16_t* Advance(uint16_t* p, int64_t bytes) { return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(p) + bytes); }
+uint16_t* Advance(uint16_t* p, int64_t bytes)
+{
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(p) + bytes);
+}
 
 template <class Rule>
 bool Decode(const uint8_t* source, size_t sourceBytes, uint16_t* destination, int32_t rowSkip, uint16_t width,
@@ -53,18 +56,21 @@ void BuildShadeTable(uint32_t table[257], uint32_t r, uint32_t g, uint32_t b, in
 bool DecodeSpans16(const uint8_t* source, size_t sourceBytes, uint16_t* destination, int32_t rowSkip,
                    uint16_t width, uint16_t height, uint16_t background)
 {
-    return Decode(source, sourceBytes, destination, rowSkip, width, height, background, [](uint16_t p) { return p; });
+    return Decode(source, sourceBytes, destination, rowSkip, width, height, background,
+                  [](uint16_t p) { return p; });
 }
 
-bool DecodeSpans16KeyToBlack(const uint8_t* source, size_t sourceBytes, uint16_t* destination, int32_t rowSkip,
-                             uint16_t width, uint16_t height, uint16_t background, uint16_t key)
+bool DecodeSpans16KeyToBlack(const uint8_t* source, size_t sourceBytes, uint16_t* destination,
+                             int32_t rowSkip, uint16_t width, uint16_t height, uint16_t background,
+                             uint16_t key)
 {
     return Decode(source, sourceBytes, destination, rowSkip, width, height, background,
                   [key](uint16_t p) { return p == key ? uint16_t(0) : p; });
 }
 
-bool DecodeSpans16Silhouette(const uint8_t* source, size_t sourceBytes, uint16_t* destination, int32_t rowSkip,
-                             uint16_t width, uint16_t height, uint16_t background, uint16_t key, uint16_t paint)
+bool DecodeSpans16Silhouette(const uint8_t* source, size_t sourceBytes, uint16_t* destination,
+                             int32_t rowSkip, uint16_t width, uint16_t height, uint16_t background,
+                             uint16_t key, uint16_t paint)
 {
     return Decode(source, sourceBytes, destination, rowSkip, width, height, background,
                   [=](uint16_t p) { return p == key || p == background ? p : paint; });
@@ -73,11 +79,18 @@ bool DecodeSpans16Silhouette(const uint8_t* source, size_t sourceBytes, uint16_t
 bool DecodeSpans16Recolour(const uint8_t* source, size_t sourceBytes, uint16_t* destination, int32_t rowSkip,
                            uint16_t width, uint16_t height, uint16_t background, uint16_t substitute)
 {
-    return Decode(source, sourceBytes, destination, rowSkip, width, height, background, [substitute](uint16_t p) {
-        return p == 0x001F ? substitute : p == substitute ? static_cast<uint16_t>(substitute + 1) : p;
-    });
+    return Decode(
+        source, sourceBytes, destination, rowSkip, width, height, background, [substitute](uint16_t p) {
+            return p == 0x001F ? substitute : p == substitute ? static_cast<uint16_t>(substitute + 1) : p;
+        });
 }
 
-void BuildShadeTable555(uint32_t table[257], uint32_t r, uint32_t g, uint32_t b) { BuildShadeTable(table, r, g, b, 10, 5); }
+void BuildShadeTable555(uint32_t table[257], uint32_t r, uint32_t g, uint32_t b)
+{
+    BuildShadeTable(table, r, g, b, 10, 5);
+}
 
-void BuildShadeTable565(uint32_t table[257], uint32_t r, uint32_t g, uint32_t b) { BuildShadeTable(table, r, g, b, 11, 6); }
+void BuildShadeTable565(uint32_t table[257], uint32_t r, uint32_t g, uint32_t b)
+{
+    BuildShadeTable(table, r, g, b, 11, 6);
+}

@@ -18,11 +18,13 @@
 bool DecodeSpans16(const uint8_t* source, size_t sourceBytes, uint16_t* destination, int32_t rowSkip,
                    uint16_t width, uint16_t height, uint16_t background);
 // 0 where p = key, else p.
-bool DecodeSpans16KeyToBlack(const uint8_t* source, size_t sourceBytes, uint16_t* destination, int32_t rowSkip,
-                             uint16_t width, uint16_t height, uint16_t background, uint16_t key);
+bool DecodeSpans16KeyToBlack(const uint8_t* source, size_t sourceBytes, uint16_t* destination,
+                             int32_t rowSkip, uint16_t width, uint16_t height, uint16_t background,
+                             uint16_t key);
 // p where p = key or p = background, else paint.
-bool DecodeSpans16Silhouette(const uint8_t* source, size_t sourceBytes, uint16_t* destination, int32_t rowSkip,
-                             uint16_t width, uint16_t height, uint16_t background, uint16_t key, uint16_t paint);
+bool DecodeSpans16Silhouette(const uint8_t* source, size_t sourceBytes, uint16_t* destination,
+                             int32_t rowSkip, uint16_t width, uint16_t height, uint16_t background,
+                             uint16_t key, uint16_t paint);
 // substitute where p = 0x001F; substitute + 1 where p = substitute (so the two stay distinct); else p.
 bool DecodeSpans16Recolour(const uint8_t* source, size_t sourceBytes, uint16_t* destination, int32_t rowSkip,
                            uint16_t width, uint16_t height, uint16_t background, uint16_t substitute);

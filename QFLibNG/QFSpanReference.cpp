@@ -35,29 +35,29 @@ bool Apply(Family family, bool is565, uint16_t s, uint16_t d, uint16_t m, uint32
 {
     const uint16_t key = SpanKey(is565);
     switch (family) {
-    case Family::Shade:
-        out = s == marker ? ShadePixel(is565, d, level) : s;
-        return true;
-    case Family::ShadeKeyed:
-        if (s == key) return false;
-        out = s == marker ? ShadePixel(is565, d, level) : s;
-        return true;
-    case Family::AlphaMask:
-        if (s == key) return false;
-        out = BlendPixel(is565, s, d, AlphaMaskWeight(is565, m));
-        return true;
-    case Family::DarkenMask:
-        if (s == key) return false;
-        out = BlendPixel(is565, 0, d, 64 - 2 * (m & 31u));
-        return true;
-    case Family::BlendMask:
-        if (s == key) return false;
-        out = BlendPixel(is565, s, d, 2 * (m & 31u));
-        return true;
-    case Family::BlendSelf:
-        if (s == key) return false;
-        out = BlendPixel(is565, s, d, 64 - 2 * (s & 31u));
-        return true;
+        case Family::Shade:
+            out = s == marker ? ShadePixel(is565, d, level) : s;
+            return true;
+        case Family::ShadeKeyed:
+            if (s == key) return false;
+            out = s == marker ? ShadePixel(is565, d, level) : s;
+            return true;
+        case Family::AlphaMask:
+            if (s == key) return false;
+            out = BlendPixel(is565, s, d, AlphaMaskWeight(is565, m));
+            return true;
+        case Family::DarkenMask:
+            if (s == key) return false;
+            out = BlendPixel(is565, 0, d, 64 - 2 * (m & 31u));
+            return true;
+        case Family::BlendMask:
+            if (s == key) return false;
+            out = BlendPixel(is565, s, d, 2 * (m & 31u));
+            return true;
+        case Family::BlendSelf:
+            if (s == key) return false;
+            out = BlendPixel(is565, s, d, 64 - 2 * (s & 31u));
+            return true;
     }
     return false;
 }
@@ -109,35 +109,37 @@ void Rect(Family family, bool is565, QFSpanScale scale, const uint16_t* source, 
     };
     uint16_t out = 0;
     switch (scale) {
-    case QFSpanScale::Same:
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x)
-                if (Apply(family, is565, source[x], destination[x], masked ? mask[x] : 0, level, marker, out))
-                    destination[x] = out;
-            source = Advance(source, 2 * width + sourceArg);
-            destination = Advance(destination, 2 * width + destinationArg);
-            if (masked) mask = Advance(mask, 2 * width + maskArg);
-        }
-        return;
-    case QFSpanScale::Double:
-        for (int32_t j = 0; j < height / 2; ++j) {
-            uint16_t* top = Advance(destination, int64_t{2} * j * destinationArg);
-            uint16_t* bottom = Advance(top, destinationArg);
-            const uint16_t* s = Advance(source, int64_t{j} * sourceArg);
-            for (int32_t i = 0; i < width / 2; ++i) {
-                if (!Apply(family, is565, s[i], top[2 * i], maskAt(j, i), level, marker, out)) continue;
-                top[2 * i] = top[2 * i + 1] = bottom[2 * i] = bottom[2 * i + 1] = out;
+        case QFSpanScale::Same:
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x)
+                    if (Apply(family, is565, source[x], destination[x], masked ? mask[x] : 0, level, marker,
+                              out))
+                        destination[x] = out;
+                source = Advance(source, 2 * width + sourceArg);
+                destination = Advance(destination, 2 * width + destinationArg);
+                if (masked) mask = Advance(mask, 2 * width + maskArg);
             }
-        }
-        return;
-    case QFSpanScale::Half:
-        for (int32_t j = 0; j < height; ++j) {
-            uint16_t* d = Advance(destination, int64_t{j} * destinationArg);
-            const uint16_t* s = Advance(source, int64_t{2} * j * sourceArg);
-            for (int32_t i = 0; i < width; ++i)
-                if (Apply(family, is565, s[2 * i], d[i], maskAt(2 * j, 2 * i), level, marker, out)) d[i] = out;
-        }
-        return;
+            return;
+        case QFSpanScale::Double:
+            for (int32_t j = 0; j < height / 2; ++j) {
+                uint16_t* top = Advance(destination, int64_t{2} * j * destinationArg);
+                uint16_t* bottom = Advance(top, destinationArg);
+                const uint16_t* s = Advance(source, int64_t{j} * sourceArg);
+                for (int32_t i = 0; i < width / 2; ++i) {
+                    if (!Apply(family, is565, s[i], top[2 * i], maskAt(j, i), level, marker, out)) continue;
+                    top[2 * i] = top[2 * i + 1] = bottom[2 * i] = bottom[2 * i + 1] = out;
+                }
+            }
+            return;
+        case QFSpanScale::Half:
+            for (int32_t j = 0; j < height; ++j) {
+                uint16_t* d = Advance(destination, int64_t{j} * destinationArg);
+                const uint16_t* s = Advance(source, int64_t{2} * j * sourceArg);
+                for (int32_t i = 0; i < width; ++i)
+                    if (Apply(family, is565, s[2 * i], d[i], maskAt(2 * j, 2 * i), level, marker, out))
+                        d[i] = out;
+            }
+            return;
     }
 }
 
@@ -146,20 +148,21 @@ void Tint(bool is565, QFSpanScale scale, const uint16_t* source, uint16_t* desti
 {
     if (count <= 0) return;
     switch (scale) {
-    case QFSpanScale::Same:
-        for (int32_t i = 0; i < count; ++i) destination[i] = TintPixel(is565, source[i], colour, level);
-        return;
-    case QFSpanScale::Double: {
-        uint16_t* second = Advance(destination, destinationPitch);
-        for (int32_t i = 0; i < count; ++i) {
-            const uint16_t v = TintPixel(is565, source[i], colour, level);
-            destination[2 * i] = destination[2 * i + 1] = second[2 * i] = second[2 * i + 1] = v;
+        case QFSpanScale::Same:
+            for (int32_t i = 0; i < count; ++i) destination[i] = TintPixel(is565, source[i], colour, level);
+            return;
+        case QFSpanScale::Double: {
+            uint16_t* second = Advance(destination, destinationPitch);
+            for (int32_t i = 0; i < count; ++i) {
+                const uint16_t v = TintPixel(is565, source[i], colour, level);
+                destination[2 * i] = destination[2 * i + 1] = second[2 * i] = second[2 * i + 1] = v;
+            }
+            return;
         }
-        return;
-    }
-    case QFSpanScale::Half:
-        for (int32_t i = 0; i < count / 2; ++i) destination[i] = TintPixel(is565, source[2 * i], colour, level);
-        return;
+        case QFSpanScale::Half:
+            for (int32_t i = 0; i < count / 2; ++i)
+                destination[i] = TintPixel(is565, source[2 * i], colour, level);
+            return;
     }
 }
 

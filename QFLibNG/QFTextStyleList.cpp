@@ -21,17 +21,14 @@ QFTextStyle DefaultRun()
     return run;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix)
-{
-    return s.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
 bool QFTextStyle::operator==(const QFTextStyle& o) const
 {
-    return std::strcmp(text, o.text) == 0 && std::strcmp(face, o.face) == 0 && flags == o.flags && colour == o.colour &&
-           pitchAndFamily == o.pitchAndFamily && size == o.size;
+    return std::strcmp(text, o.text) == 0 && std::strcmp(face, o.face) == 0 && flags == o.flags &&
+           colour == o.colour && pitchAndFamily == o.pitchAndFamily && size == o.size;
 }
 
 uint32_t ParseHexColour(std::string_view text)
@@ -51,12 +48,18 @@ void QFTextStyleList::ParseTag(std::string_view text, size_t& position, QFTextSt
     const size_t end = std::min(text.find('>', position), text.size());
     const std::string_view tag = text.substr(position, std::min(end - position, kTagSize));
     position = end < text.size() ? end + 1 : end;
-    if (tag == "BOLD") run.flags |= QFTextStyle::Bold;
-    else if (tag == "/BOLD") run.flags &= ~QFTextStyle::Bold;
-    else if (tag == "ITALIC") run.flags |= QFTextStyle::Italic;
-    else if (tag == "/ITALIC") run.flags &= ~QFTextStyle::Italic;
-    else if (tag == "UNDERLINE") run.flags |= QFTextStyle::Underline;
-    else if (tag == "/UNDERLINE") run.flags &= ~QFTextStyle::Underline;
+    if (tag == "BOLD")
+        run.flags |= QFTextStyle::Bold;
+    else if (tag == "/BOLD")
+        run.flags &= ~QFTextStyle::Bold;
+    else if (tag == "ITALIC")
+        run.flags |= QFTextStyle::Italic;
+    else if (tag == "/ITALIC")
+        run.flags &= ~QFTextStyle::Italic;
+    else if (tag == "UNDERLINE")
+        run.flags |= QFTextStyle::Underline;
+    else if (tag == "/UNDERLINE")
+        run.flags &= ~QFTextStyle::Underline;
     else if (StartsWith(tag, "COLOR=")) {
         const uint32_t rgb = ParseHexColour(tag.substr(6));
         run.colour = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);

@@ -1,8 +1,8 @@
 #include "QFLibNG/QFThreadedInput.h"
 
 #include <algorithm>
-#include <vector>
 #include <mutex>
+#include <vector>
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
@@ -19,20 +19,34 @@ uint8_t Pressed(uint32_t data) { return (data & 0x80) ? 1 : 0; }
 void FoldMouse(QFMouseRecord& mouse, const QFInputRecord& record)
 {
     switch (record.offset) {
-        case platform::kMouseX: mouse.dx = Signed16(record.data); break;
-        case platform::kMouseY: mouse.dy = Signed16(record.data); break;
-        case platform::kMouseWheel: mouse.wheel = Signed16(record.data); break;
-        case platform::kMouseButton0: mouse.button0 = Pressed(record.data); break;
-        case platform::kMouseButton0 + 1: mouse.button1 = Pressed(record.data); break;
-        case platform::kMouseButton0 + 2: mouse.button2 = Pressed(record.data); break;
-        default: break;  // the further buttons of the 8-button format
+        case platform::kMouseX:
+            mouse.dx = Signed16(record.data);
+            break;
+        case platform::kMouseY:
+            mouse.dy = Signed16(record.data);
+            break;
+        case platform::kMouseWheel:
+            mouse.wheel = Signed16(record.data);
+            break;
+        case platform::kMouseButton0:
+            mouse.button0 = Pressed(record.data);
+            break;
+        case platform::kMouseButton0 + 1:
+            mouse.button1 = Pressed(record.data);
+            break;
+        case platform::kMouseButton0 + 2:
+            mouse.button2 = Pressed(record.data);
+            break;
+        default:
+            break;  // the further buttons of the 8-button format
     }
 }
 
 }  // namespace
 
 QFThreadedInput::QFThreadedInput()
-    : m_input(QFInput::GetInstance()), m_cursor(std::make_unique<QFSoftwareCursor>(static_cast<QFCursorQueue&>(*this), m_cursorLock))
+    : m_input(QFInput::GetInstance()),
+      m_cursor(std::make_unique<QFSoftwareCursor>(static_cast<QFCursorQueue&>(*this), m_cursorLock))
 {
     g_pQFThreadedInput = this;
 }
@@ -79,7 +93,8 @@ bool QFThreadedInput::SetUpNotifications(std::stop_token& stop)
         }
         return false;
     };
-    if (!retry([&] { return m_input->SetMouseNotification(&m_mouseEvent); }, m_input->HasMouse())) return false;
+    if (!retry([&] { return m_input->SetMouseNotification(&m_mouseEvent); }, m_input->HasMouse()))
+        return false;
     if (!retry([&] { return m_input->SetKeyboardNotification(&m_keyboardEvent); }, m_input->HasKeyboard()))
         return false;
     m_input->Acquire(true);
@@ -136,10 +151,7 @@ void QFThreadedInput::ThreadMain(std::stop_token stop)
     }
 }
 
-void QFThreadedInput::MoveCursor(const QFMouseRecord& move)
-{
-    m_cursor->MoveCursor(move.dx, move.dy);
-}
+void QFThreadedInput::MoveCursor(const QFMouseRecord& move) { m_cursor->MoveCursor(move.dx, move.dy); }
 
 void QFThreadedInput::QueueCursorMove(uint32_t offset, int32_t data)
 {
@@ -224,41 +236,36 @@ uint16_t QFThreadedInput::WaitEvent()
             if (low != 0) return low;
         }
         switch (code) {
-            case 200: return KeyUp;
-            case 208: return KeyDown;
-            case 203: return KeyLeft;
-            case 205: return KeyRight;
-            case 211: return KeyDelete;
-            case 210: return KeyInsert;
-            default: break;
+            case 200:
+                return KeyUp;
+            case 208:
+                return KeyDown;
+            case 203:
+                return KeyLeft;
+            case 205:
+                return KeyRight;
+            case 211:
+                return KeyDelete;
+            case 210:
+                return KeyInsert;
+            default:
+                break;
         }
     }
 }
 
-void QFThreadedInput::SetSoftwareCursor(bool on)
-{
-    m_cursor->SetSoftwareCursor(on);
-}
+void QFThreadedInput::SetSoftwareCursor(bool on) { m_cursor->SetSoftwareCursor(on); }
 
-bool QFThreadedInput::IsSoftwareCursorOn() const
-{
-    return m_cursor->IsSoftwareCursorOn();
-}
+bool QFThreadedInput::IsSoftwareCursorOn() const { return m_cursor->IsSoftwareCursorOn(); }
 
 void QFThreadedInput::SetCursorPosition(const QFGeoPoint2D& position)
 {
     m_cursor->SetCursorPosition(position, m_cursor->GetHotSpot());
 }
 
-QFGeoPoint2D QFThreadedInput::GetCursorPosition() const
-{
-    return m_cursor->GetCursorPosition();
-}
+QFGeoPoint2D QFThreadedInput::GetCursorPosition() const { return m_cursor->GetCursorPosition(); }
 
-void QFThreadedInput::SetCursorArea(const QFGeoBoundingBox2D& area)
-{
-    m_cursor->SetCursorArea(area);
-}
+void QFThreadedInput::SetCursorArea(const QFGeoBoundingBox2D& area) { m_cursor->SetCursorArea(area); }
 
 QFGeoPoint2D QFThreadedInput::GetHotSpot() const
 {

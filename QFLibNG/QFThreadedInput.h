@@ -47,8 +47,14 @@ extern QFThreadedInput* g_pQFThreadedInput;
 class QFThreadedInput : public QFThread, private QFCursorQueue {
 public:
     // The editing keys WaitEvent gives in place of a character.
-    enum EditKey : uint16_t { KeyUp = 257, KeyDown = 258, KeyLeft = 259, KeyRight = 260, KeyDelete = 261,
-                              KeyInsert = 264 };
+    enum EditKey : uint16_t {
+        KeyUp = 257,
+        KeyDown = 258,
+        KeyLeft = 259,
+        KeyRight = 260,
+        KeyDelete = 261,
+        KeyInsert = 264
+    };
     // How long WaitEvent rests between its looks at an empty queue.
     static constexpr uint32_t kWaitPollMs = 20;
     // How long the thread rests before it tries a refused notification again.

@@ -18,7 +18,8 @@ struct QFViewport {
 
     uint16_t* Row(int32_t y) const
     {
-        return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<intptr_t>(y) * pitch);
+        return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) +
+                                           static_cast<intptr_t>(y) * pitch);
     }
     // The pixel at the point, its coordinates truncated toward zero.
     uint16_t* PixelAddress(const QFGeoPoint2D& p) const
@@ -26,5 +27,8 @@ struct QFViewport {
         return pixels + static_cast<intptr_t>(static_cast<int32_t>(p.x)) +
                static_cast<intptr_t>(static_cast<int32_t>(p.y)) * (pitch / 2);
     }
-    uint16_t PixelAt(uint16_t x, uint16_t y) const { return pixels[x + static_cast<intptr_t>(y) * (pitch / 2)]; }
+    uint16_t PixelAt(uint16_t x, uint16_t y) const
+    {
+        return pixels[x + static_cast<intptr_t>(y) * (pitch / 2)];
+    }
 };

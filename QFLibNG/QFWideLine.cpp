@@ -126,7 +126,8 @@ bool QFWideLine::Draw(const QFViewport& viewport, float x0, float y0, float x1, 
         for (int k = 0; k < top.count; ++k) blend(column, top.row[k], top.weight[k]);
         // Interior pixels are plain stores; only those inside the viewport are visited.
         const int64_t limit = steep ? viewport.width : viewport.height;
-        const int64_t from = std::max<int64_t>(top.row[top.count - 1] + 1, 0), to = std::min(bottom.row[0], limit);
+        const int64_t from = std::max<int64_t>(top.row[top.count - 1] + 1, 0),
+                      to = std::min(bottom.row[0], limit);
         for (int64_t m = from; m < to; ++m)
             if (uint16_t* p = pixel(column, m)) *p = colour;
         for (int k = 0; k < bottom.count; ++k) blend(column, bottom.row[k], bottom.weight[k]);

@@ -48,14 +48,17 @@ constexpr int32_t kMessageCount = sizeof kMessages / sizeof kMessages[0];
 uint32_t ValueOf(const SCQuadArg& arg)
 {
     switch (arg.kind) {
-    case SCQuadArg::Int: return static_cast<uint32_t>(arg.intValue);
-    case SCQuadArg::Symbol: return static_cast<uint32_t>(arg.index);
-    case SCQuadArg::Float:
-        // Truncated like an int constant; values no int holds give 0.
-        return arg.floatValue > -2147483904.0f && arg.floatValue < 2147483648.0f
-                   ? static_cast<uint32_t>(static_cast<int32_t>(arg.floatValue))
-                   : 0;
-    default: return 0;
+        case SCQuadArg::Int:
+            return static_cast<uint32_t>(arg.intValue);
+        case SCQuadArg::Symbol:
+            return static_cast<uint32_t>(arg.index);
+        case SCQuadArg::Float:
+            // Truncated like an int constant; values no int holds give 0.
+            return arg.floatValue > -2147483904.0f && arg.floatValue < 2147483648.0f
+                       ? static_cast<uint32_t>(static_cast<int32_t>(arg.floatValue))
+                       : 0;
+        default:
+            return 0;
     }
 }
 
@@ -84,12 +87,21 @@ uint16_t SCQuad::InitializeVMQuadSymbolWithSCQuadArg(const SCQuadArg& arg)
 {
     uint16_t ref = static_cast<uint16_t>(arg.index) & kVMOffsetMask;
     switch (arg.storage) {
-    case SCQuadArg::Global: break;
-    case SCQuadArg::Member: ref |= VMStorageMember; break;
-    case SCQuadArg::Volatile:
-    case SCQuadArg::Parameter: ref |= VMStorageVolatile; break;
-    case SCQuadArg::Temporary: ref |= VMStorageTemporary; break;
-    default: std::fputs("SCQuad::InitializeVMQuadSymbolWithSCQuadArg: Unknown storage for symbol.\n", stdout); break;
+        case SCQuadArg::Global:
+            break;
+        case SCQuadArg::Member:
+            ref |= VMStorageMember;
+            break;
+        case SCQuadArg::Volatile:
+        case SCQuadArg::Parameter:
+            ref |= VMStorageVolatile;
+            break;
+        case SCQuadArg::Temporary:
+            ref |= VMStorageTemporary;
+            break;
+        default:
+            std::fputs("SCQuad::InitializeVMQuadSymbolWithSCQuadArg: Unknown storage for symbol.\n", stdout);
+            break;
     }
     return ref;
 }
@@ -105,48 +117,67 @@ void SCQuad::InitializeVMQuadWithSCQuad(VMQuad& out, std::string& messages) cons
         messages += line;
     };
     switch (kind) {
-    case Q_EMPTY:
-        // The record keeps its full width (zero operands) so the file stays readable.
-        std::puts("SCQuad::Serialize(): Serialize a Q_EMPTY(not initialized) instruction !");
-        break;
-    case Q_NOP: case Q_ENDFUNCTION: case Q_RETURN: break;
-    case Q_PARAM: case Q_RETURNVALUE: case Q_GETRETURN: case Q_NATIVEPARAM: case Q_NATIVEGETRETURN:
-        out.SetA(RefOf(arg[0]));
-        break;
-    case Q_BEGINFUNCTION:
-        out.SetA(static_cast<uint16_t>(ValueOf(arg[1])));
-        out.SetB(static_cast<uint16_t>(ValueOf(arg[2])));
-        break;
-    case Q_CALL:
-    case Q_NATIVECALL:
-        if (arg[0].index < 0) unresolved(kind == Q_CALL ? "Q_CALL" : "Q_NATIVECALL");
-        else out.SetT(static_cast<uint32_t>(arg[0].index));
-        break;
-    case Q_GOTO: out.SetT(ValueOf(arg[0])); break;
-    case Q_SETPARAM:
-        out.SetA(RefOf(arg[1]));
-        out.SetN(ValueOf(arg[0]));
-        break;
-    case Q_GETPARAM: case Q_IFNOTZERO: case Q_IFZERO: case Q_ASSIGNCONSTI:
-        out.SetA(RefOf(arg[0]));
-        out.SetN(ValueOf(arg[1]));
-        break;
-    case Q_ASSIGNCONSTF:
-        out.SetA(RefOf(arg[0]));
-        out.SetN(FloatBitsOf(arg[1]));
-        break;
-    case Q_ASSIGN: case Q_ASSIGNF: case Q_NEGI: case Q_NEGF: case Q_TOINT: case Q_TOFLOAT:
-        out.SetA(RefOf(arg[0]));
-        out.SetB(RefOf(arg[1]));
-        break;
-    default:
-        if (kind < Q_KIND_COUNT) {
+        case Q_EMPTY:
+            // The record keeps its full width (zero operands) so the file stays readable.
+            std::puts("SCQuad::Serialize(): Serialize a Q_EMPTY(not initialized) instruction !");
+            break;
+        case Q_NOP:
+        case Q_ENDFUNCTION:
+        case Q_RETURN:
+            break;
+        case Q_PARAM:
+        case Q_RETURNVALUE:
+        case Q_GETRETURN:
+        case Q_NATIVEPARAM:
+        case Q_NATIVEGETRETURN:
+            out.SetA(RefOf(arg[0]));
+            break;
+        case Q_BEGINFUNCTION:
+            out.SetA(static_cast<uint16_t>(ValueOf(arg[1])));
+            out.SetB(static_cast<uint16_t>(ValueOf(arg[2])));
+            break;
+        case Q_CALL:
+        case Q_NATIVECALL:
+            if (arg[0].index < 0)
+                unresolved(kind == Q_CALL ? "Q_CALL" : "Q_NATIVECALL");
+            else
+                out.SetT(static_cast<uint32_t>(arg[0].index));
+            break;
+        case Q_GOTO:
+            out.SetT(ValueOf(arg[0]));
+            break;
+        case Q_SETPARAM:
+            out.SetA(RefOf(arg[1]));
+            out.SetN(ValueOf(arg[0]));
+            break;
+        case Q_GETPARAM:
+        case Q_IFNOTZERO:
+        case Q_IFZERO:
+        case Q_ASSIGNCONSTI:
+            out.SetA(RefOf(arg[0]));
+            out.SetN(ValueOf(arg[1]));
+            break;
+        case Q_ASSIGNCONSTF:
+            out.SetA(RefOf(arg[0]));
+            out.SetN(FloatBitsOf(arg[1]));
+            break;
+        case Q_ASSIGN:
+        case Q_ASSIGNF:
+        case Q_NEGI:
+        case Q_NEGF:
+        case Q_TOINT:
+        case Q_TOFLOAT:
             out.SetA(RefOf(arg[0]));
             out.SetB(RefOf(arg[1]));
-            out.SetC(RefOf(arg[2]));
-        } else {
-            std::fputs("SCQuad::InitializeVMQuadWithSCQuad: Unknown SCQuad.\n", stdout);
-        }
-        break;
+            break;
+        default:
+            if (kind < Q_KIND_COUNT) {
+                out.SetA(RefOf(arg[0]));
+                out.SetB(RefOf(arg[1]));
+                out.SetC(RefOf(arg[2]));
+            } else {
+                std::fputs("SCQuad::InitializeVMQuadWithSCQuad: Unknown SCQuad.\n", stdout);
+            }
+            break;
     }
 }

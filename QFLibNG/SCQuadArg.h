@@ -11,8 +11,8 @@ struct SCQuadArg {
 
     Kind kind = Undefined;
     uint8_t storage = 0;
-    int32_t index = -1;   // byte offset, or quad index of a function, or native table index
-    std::string name;     // the symbol's name, for messages
+    int32_t index = -1;  // byte offset, or quad index of a function, or native table index
+    std::string name;    // the symbol's name, for messages
     int32_t intValue = 0;
     float floatValue = 0.0f;
 

@@ -17,13 +17,16 @@ const uint8_t kVersion[4] = {0x00, 0x00, 0xC0, 0x3F};  // IEEE single 1.5
 class Reader {
 public:
     Reader(const uint8_t* data, size_t size, const std::string& source)
-        : m_data(data), m_size(size), m_source(source) {}
+        : m_data(data), m_size(size), m_source(source)
+    {
+    }
 
     uint32_t items = 0;
 
     bool Bytes(void* out, size_t n, const char* what)
     {
-        if (n > m_size - m_pos) return Fail("%s cut short: needs %zu bytes, %zu left", what, n, m_size - m_pos);
+        if (n > m_size - m_pos)
+            return Fail("%s cut short: needs %zu bytes, %zu left", what, n, m_size - m_pos);
         std::memcpy(out, m_data + m_pos, n);
         m_pos += n;
         ++items;
@@ -34,8 +37,8 @@ public:
     {
         uint8_t b[4] = {};
         if (!Bytes(b, 4, what)) return false;
-        v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-            static_cast<uint32_t>(b[3]) << 24;
+        v = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+            static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
         return true;
     }
     bool Text(std::string& out, uint32_t length, uint32_t limit, const char* what)
@@ -58,8 +61,8 @@ public:
         va_start(args, format);
         std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
-        ReportError(true, "SCSerialize", __LINE__, "Compiled script %s refused at byte %zu: %s.\n", m_source.c_str(),
-                    m_pos, text);
+        ReportError(true, "SCSerialize", __LINE__, "Compiled script %s refused at byte %zu: %s.\n",
+                    m_source.c_str(), m_pos, text);
         return false;
     }
 
@@ -87,8 +90,8 @@ bool ReadClass(Reader& in, SCClass& cls)
             return false;
         // Saved states read and write every member at its offset.
         if (uint64_t{m.offset} + 4 > cls.memberDataSize)
-            return in.Fail("class %s: member %s at offset %u lies outside the %u-byte member block", cls.name.c_str(),
-                           m.name.c_str(), m.offset, cls.memberDataSize);
+            return in.Fail("class %s: member %s at offset %u lies outside the %u-byte member block",
+                           cls.name.c_str(), m.name.c_str(), m.offset, cls.memberDataSize);
         cls.members.push_back(std::move(m));
     }
     if (!in.U32(count, "function count")) return false;
@@ -105,7 +108,9 @@ bool ReadClass(Reader& in, SCClass& cls)
         cls.functions.push_back(std::move(f));
     }
     if (!in.U32(count, "quad count")) return false;
-    if (count > in.Left() / 9) return in.Fail("class %s: quads cut short: %u quads of 9 bytes in %zu bytes left", cls.name.c_str(), count, in.Left());
+    if (count > in.Left() / 9)
+        return in.Fail("class %s: quads cut short: %u quads of 9 bytes in %zu bytes left", cls.name.c_str(),
+                       count, in.Left());
     cls.quads.resize(count);
     for (VMQuad& q : cls.quads) {
         if (!in.U8(q.kind, "quad") || !in.Bytes(q.operand, 8, "quad")) return false;
@@ -115,13 +120,16 @@ bool ReadClass(Reader& in, SCClass& cls)
     for (uint32_t i = 0; i < count; ++i) {
         const VMQuad& q = cls.quads[i];
         uint32_t target;
-        if (q.kind == Q_CALL || q.kind == Q_GOTO) target = q.T();
-        else if (q.kind == Q_IFZERO || q.kind == Q_IFNOTZERO) target = q.N();
-        else continue;
+        if (q.kind == Q_CALL || q.kind == Q_GOTO)
+            target = q.T();
+        else if (q.kind == Q_IFZERO || q.kind == Q_IFNOTZERO)
+            target = q.N();
+        else
+            continue;
         if (target >= count) {
             const SCFunction* f = cls.FunctionAt(static_cast<int32_t>(i));
-            return in.Fail("class %s, function %s, quad %u: jump target %u outside the %u quads", cls.name.c_str(),
-                           f ? f->name.c_str() : "(none)", i, target, count);
+            return in.Fail("class %s, function %s, quad %u: jump target %u outside the %u quads",
+                           cls.name.c_str(), f ? f->name.c_str() : "(none)", i, target, count);
         }
     }
     return true;
@@ -206,17 +214,20 @@ bool SCSerialize::Write(std::vector<uint8_t>& out, std::string& messages) const
     Put32(out, static_cast<uint32_t>(m_classes.size()));
     auto tooLong = [&](const std::string& what, const std::string& s, size_t limit) {
         if (s.size() <= limit) return false;
-        messages += what + " \"" + s.substr(0, 40) + "...\" is longer than " + std::to_string(limit) + " bytes\n";
+        messages +=
+            what + " \"" + s.substr(0, 40) + "...\" is longer than " + std::to_string(limit) + " bytes\n";
         return true;
     };
     for (const auto& cls : m_classes) {
-        if (tooLong("class string", cls->firstString, kMaxName) || tooLong("class name", cls->name, kMaxName)) return false;
+        if (tooLong("class string", cls->firstString, kMaxName) || tooLong("class name", cls->name, kMaxName))
+            return false;
         PutText(out, cls->firstString);
         PutText(out, cls->name);
         Put32(out, static_cast<uint32_t>(cls->members.size()));
         Put32(out, cls->memberDataSize);
         for (const SCMember& m : cls->members) {
-            if (tooLong("type name", m.type.typeName, SCType::kMaxTypeName) || tooLong("member name", m.name, kMaxName))
+            if (tooLong("type name", m.type.typeName, SCType::kMaxTypeName) ||
+                tooLong("member name", m.name, kMaxName))
                 return false;
             out.push_back(m.type.kind);
             out.push_back(static_cast<uint8_t>(m.type.typeName.size()));
@@ -228,7 +239,8 @@ bool SCSerialize::Write(std::vector<uint8_t>& out, std::string& messages) const
         for (const auto& f : cls->functions) {
             if (tooLong("function name", f->name, kMaxName)) return false;
             PutText(out, f->name);
-            for (uint32_t v : {f->entry, f->reserved1, f->reserved2, f->reserved3, f->frameSize, f->reserved4})
+            for (uint32_t v :
+                 {f->entry, f->reserved1, f->reserved2, f->reserved3, f->frameSize, f->reserved4})
                 Put32(out, v);
         }
         Put32(out, static_cast<uint32_t>(cls->compilerQuads.size()));

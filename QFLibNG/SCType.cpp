@@ -5,13 +5,18 @@
 std::string SCType::GetTypeName() const
 {
     switch (kind) {
-    case Bool: return "bool";
-    case Int: return "int";
-    case Float: return "float";
-    case Void: return "void";
-    case Class: return typeName;
-    default:
-        std::fputs("SCType::GetTypeName: Case not expected.\n", stdout);
-        return "NotExpected";
+        case Bool:
+            return "bool";
+        case Int:
+            return "int";
+        case Float:
+            return "float";
+        case Void:
+            return "void";
+        case Class:
+            return typeName;
+        default:
+            std::fputs("SCType::GetTypeName: Case not expected.\n", stdout);
+            return "NotExpected";
     }
 }

@@ -23,7 +23,10 @@ public:
     }
     uint8_t* At(int32_t offset) { return m_bytes.data() + offset; }
     const uint8_t* At(int32_t offset) const { return m_bytes.data() + offset; }
-    void CopyIn(int32_t offset, const void* source, int32_t n) { std::memcpy(At(offset), source, static_cast<size_t>(n)); }
+    void CopyIn(int32_t offset, const void* source, int32_t n)
+    {
+        std::memcpy(At(offset), source, static_cast<size_t>(n));
+    }
     void Append(const void* source, int32_t n)
     {
         const auto* p = static_cast<const uint8_t*>(source);

@@ -70,23 +70,28 @@ void VMCode::Build(const SCClass& cls)
         const VMQuad& q = quads[i];
         const uint32_t l = locals[i], t = temporaries[i];
         switch (q.kind) {
-        case Q_EMPTY:
-        case Q_RETURN:
-        case Q_RETURNVALUE: break;
-        case Q_BEGINFUNCTION: reach(uint64_t{i} + 1, q.A(), q.B()); break;
-        case Q_CALL:
-            reach(q.T(), 0, 0);
-            reach(uint64_t{i} + 1, l, t);  // where the callee's return lands
-            break;
-        case Q_GOTO: reach(q.T(), l, t); break;
-        case Q_IFZERO:
-        case Q_IFNOTZERO:
-            reach(q.N(), l, t);
-            reach(uint64_t{i} + 1, l, t);
-            break;
-        default:
-            if (q.kind < Q_KIND_COUNT) reach(uint64_t{i} + 1, l, t);
-            break;
+            case Q_EMPTY:
+            case Q_RETURN:
+            case Q_RETURNVALUE:
+                break;
+            case Q_BEGINFUNCTION:
+                reach(uint64_t{i} + 1, q.A(), q.B());
+                break;
+            case Q_CALL:
+                reach(q.T(), 0, 0);
+                reach(uint64_t{i} + 1, l, t);  // where the callee's return lands
+                break;
+            case Q_GOTO:
+                reach(q.T(), l, t);
+                break;
+            case Q_IFZERO:
+            case Q_IFNOTZERO:
+                reach(q.N(), l, t);
+                reach(uint64_t{i} + 1, l, t);
+                break;
+            default:
+                if (q.kind < Q_KIND_COUNT) reach(uint64_t{i} + 1, l, t);
+                break;
         }
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -102,51 +107,59 @@ void VMCode::Build(const SCClass& cls)
         auto operand = [&](uint16_t ref, uint8_t& block, uint16_t& offset) {
             block = static_cast<uint8_t>(ref >> 14);
             offset = ref & kVMOffsetMask;
-            const uint32_t size = block == 1 ? m_memberSize : block == 2 ? locals[i] : block == 3 ? temporaries[i] : 0;
+            const uint32_t size = block == 1   ? m_memberSize
+                                  : block == 2 ? locals[i]
+                                  : block == 3 ? temporaries[i]
+                                               : 0;
             return offset + 4u <= size;
         };
         bool fast = false;
         switch (q.kind) {
-        case Q_NOP:
-        case Q_RETURN: fast = true; break;
-        case Q_BEGINFUNCTION:
-            o.a = q.A();
-            o.b = q.B();
-            fast = true;
-            break;
-        case Q_CALL:
-        case Q_GOTO:
-            o.n = q.T();
-            fast = o.n < count;
-            break;
-        case Q_IFZERO:
-        case Q_IFNOTZERO:
-            o.n = q.N();
-            fast = o.n < count && operand(q.A(), o.ba, o.a);
-            break;
-        case Q_PARAM:
-        case Q_RETURNVALUE:
-        case Q_GETPARAM:
-        case Q_SETPARAM:
-        case Q_GETRETURN:
-        case Q_NATIVEPARAM:
-        case Q_NATIVEGETRETURN:
-        case Q_ASSIGNCONSTI:
-        case Q_ASSIGNCONSTF:
-            o.n = q.N();
-            fast = operand(q.A(), o.ba, o.a);
-            break;
-        case Q_ASSIGN:
-        case Q_ASSIGNF:
-        case Q_NEGI:
-        case Q_NEGF:
-        case Q_TOINT:
-        case Q_TOFLOAT: fast = operand(q.A(), o.ba, o.a) && operand(q.B(), o.bb, o.b); break;
-        default:
-            // Q_EMPTY, Q_ENDFUNCTION and Q_NATIVECALL report or call out; unknown kinds report.
-            if (q.kind >= Q_ADDI && q.kind < Q_KIND_COUNT)
-                fast = operand(q.A(), o.ba, o.a) && operand(q.B(), o.bb, o.b) && operand(q.C(), o.bc, o.c);
-            break;
+            case Q_NOP:
+            case Q_RETURN:
+                fast = true;
+                break;
+            case Q_BEGINFUNCTION:
+                o.a = q.A();
+                o.b = q.B();
+                fast = true;
+                break;
+            case Q_CALL:
+            case Q_GOTO:
+                o.n = q.T();
+                fast = o.n < count;
+                break;
+            case Q_IFZERO:
+            case Q_IFNOTZERO:
+                o.n = q.N();
+                fast = o.n < count && operand(q.A(), o.ba, o.a);
+                break;
+            case Q_PARAM:
+            case Q_RETURNVALUE:
+            case Q_GETPARAM:
+            case Q_SETPARAM:
+            case Q_GETRETURN:
+            case Q_NATIVEPARAM:
+            case Q_NATIVEGETRETURN:
+            case Q_ASSIGNCONSTI:
+            case Q_ASSIGNCONSTF:
+                o.n = q.N();
+                fast = operand(q.A(), o.ba, o.a);
+                break;
+            case Q_ASSIGN:
+            case Q_ASSIGNF:
+            case Q_NEGI:
+            case Q_NEGF:
+            case Q_TOINT:
+            case Q_TOFLOAT:
+                fast = operand(q.A(), o.ba, o.a) && operand(q.B(), o.bb, o.b);
+                break;
+            default:
+                // Q_EMPTY, Q_ENDFUNCTION and Q_NATIVECALL report or call out; unknown kinds report.
+                if (q.kind >= Q_ADDI && q.kind < Q_KIND_COUNT)
+                    fast =
+                        operand(q.A(), o.ba, o.a) && operand(q.B(), o.bb, o.b) && operand(q.C(), o.bc, o.c);
+                break;
         }
         o.op = fast ? q.kind : static_cast<uint8_t>(Slow);
     }
@@ -154,7 +167,8 @@ void VMCode::Build(const SCClass& cls)
     for (uint32_t i = 0; i + 1 < count; ++i) {
         VMOp& o = m_ops[i];
         const VMOp& next = m_ops[i + 1];
-        if (!IsIntCompare(o.op) || (next.op != Q_IFZERO && next.op != Q_IFNOTZERO) || quads[i + 1].A() != quads[i].A())
+        if (!IsIntCompare(o.op) || (next.op != Q_IFZERO && next.op != Q_IFNOTZERO) ||
+            quads[i + 1].A() != quads[i].A())
             continue;
         o.op = static_cast<uint8_t>((next.op == Q_IFZERO ? LeiIfZero : LeiIfNotZero) + (o.op - Q_LEI));
         o.n = next.n;

@@ -18,10 +18,10 @@
 struct SCClass;
 
 struct VMOp {
-    uint8_t op = 0;             // a VMCode::Op
+    uint8_t op = 0;                  // a VMCode::Op
     uint8_t ba = 0, bb = 0, bc = 0;  // block of A, B, C: 0 global, 1 member, 2 locals, 3 temporaries
     uint16_t a = 0, b = 0, c = 0;    // byte offsets of A, B, C in their blocks
-    uint32_t n = 0;             // jump or call target, constant, or parameter offset
+    uint32_t n = 0;                  // jump or call target, constant, or parameter offset
 };
 static_assert(sizeof(VMOp) == 16, "ops are meant to pack four to a cache line");
 
@@ -32,8 +32,18 @@ public:
     // result is still stored, and the test keeps its own op for jumps that land on it).
     enum Op : uint8_t {
         Slow = 48,
-        LeiIfZero, LtiIfZero, GeiIfZero, GtiIfZero, NeiIfZero, EqiIfZero,
-        LeiIfNotZero, LtiIfNotZero, GeiIfNotZero, GtiIfNotZero, NeiIfNotZero, EqiIfNotZero,
+        LeiIfZero,
+        LtiIfZero,
+        GeiIfZero,
+        GtiIfZero,
+        NeiIfZero,
+        EqiIfZero,
+        LeiIfNotZero,
+        LtiIfNotZero,
+        GeiIfNotZero,
+        GtiIfNotZero,
+        NeiIfNotZero,
+        EqiIfNotZero,
         OpCount
     };
 

@@ -85,7 +85,8 @@ bool VMCore::InitializeExtensionsOnce()
     bool ok = true;
     if (m_counted) return true;
     if (s_machineCount == 0 && !InitializeStaticExtensions()) {
-        ReportError(false, "VMCore", __LINE__, "VMCore::VMCore: InitializeStaticExtensions() unsuccessful.\n");
+        ReportError(false, "VMCore", __LINE__,
+                    "VMCore::VMCore: InitializeStaticExtensions() unsuccessful.\n");
         ok = false;
     }
     ++s_machineCount;
@@ -133,10 +134,18 @@ uint8_t* VMCore::GetSymbolValuePtr(uint16_t reference)
 {
     VMArray* block = nullptr;
     switch (reference & ~kVMOffsetMask) {
-    case VMStorageGlobal: block = &m_globals; break;
-    case VMStorageMember: block = &m_members; break;
-    case VMStorageVolatile: block = m_stack.depth ? &m_stack.Current().volatileBlock : nullptr; break;
-    default: block = m_stack.depth ? &m_stack.Current().temporaryBlock : nullptr; break;
+        case VMStorageGlobal:
+            block = &m_globals;
+            break;
+        case VMStorageMember:
+            block = &m_members;
+            break;
+        case VMStorageVolatile:
+            block = m_stack.depth ? &m_stack.Current().volatileBlock : nullptr;
+            break;
+        default:
+            block = m_stack.depth ? &m_stack.Current().temporaryBlock : nullptr;
+            break;
     }
     const int32_t offset = reference & kVMOffsetMask;
     return block && offset + 4 <= block->Size() ? block->At(offset) : nullptr;
@@ -220,19 +229,43 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
         // One indirect jump per op, from each handler's end: each has its own prediction.
         static_assert(VMCode::OpCount == 61, "one handler per op below");
         static const void* const kHandlers[VMCode::OpCount] = {
-            &&op_slow, &&op_nop, &&op_param, &&op_beginfunction, &&op_slow, &&op_call, &&op_return,
-            &&op_returnvalue, &&op_getparam, &&op_setparam, &&op_getreturn, &&op_nativeparam, &&op_slow,
-            &&op_nativegetreturn, &&op_goto, &&op_ifnotzero, &&op_ifzero, &&op_assign, &&op_assign, &&op_assignconst,
-            &&op_assignconst, &&op_negi, &&op_negf, &&op_toint, &&op_tofloat, &&op_addi, &&op_subi, &&op_muli,
-            &&op_divi, &&op_ori, &&op_andi, &&op_xori, &&op_addf, &&op_subf, &&op_mulf, &&op_divf, &&op_lei,
-            &&op_lti, &&op_gei, &&op_gti, &&op_nei, &&op_eqi, &&op_lef, &&op_ltf, &&op_gef, &&op_gtf, &&op_nef,
-            &&op_eqf, &&op_slow, &&op_lei_ifzero, &&op_lti_ifzero, &&op_gei_ifzero, &&op_gti_ifzero,
-            &&op_nei_ifzero, &&op_eqi_ifzero, &&op_lei_ifnotzero, &&op_lti_ifnotzero, &&op_gei_ifnotzero,
-            &&op_gti_ifnotzero, &&op_nei_ifnotzero, &&op_eqi_ifnotzero,
+            &&op_slow,          &&op_nop,
+            &&op_param,         &&op_beginfunction,
+            &&op_slow,          &&op_call,
+            &&op_return,        &&op_returnvalue,
+            &&op_getparam,      &&op_setparam,
+            &&op_getreturn,     &&op_nativeparam,
+            &&op_slow,          &&op_nativegetreturn,
+            &&op_goto,          &&op_ifnotzero,
+            &&op_ifzero,        &&op_assign,
+            &&op_assign,        &&op_assignconst,
+            &&op_assignconst,   &&op_negi,
+            &&op_negf,          &&op_toint,
+            &&op_tofloat,       &&op_addi,
+            &&op_subi,          &&op_muli,
+            &&op_divi,          &&op_ori,
+            &&op_andi,          &&op_xori,
+            &&op_addf,          &&op_subf,
+            &&op_mulf,          &&op_divf,
+            &&op_lei,           &&op_lti,
+            &&op_gei,           &&op_gti,
+            &&op_nei,           &&op_eqi,
+            &&op_lef,           &&op_ltf,
+            &&op_gef,           &&op_gtf,
+            &&op_nef,           &&op_eqf,
+            &&op_slow,          &&op_lei_ifzero,
+            &&op_lti_ifzero,    &&op_gei_ifzero,
+            &&op_gti_ifzero,    &&op_nei_ifzero,
+            &&op_eqi_ifzero,    &&op_lei_ifnotzero,
+            &&op_lti_ifnotzero, &&op_gei_ifnotzero,
+            &&op_gti_ifnotzero, &&op_nei_ifnotzero,
+            &&op_eqi_ifnotzero,
         };
 #define MG_NEXT goto* kHandlers[pc->op]
-#define MG_OP(label, kind) label:
-#define MG_SLOW_OP(label) label:
+#define MG_OP(label, kind) \
+    label:
+#define MG_SLOW_OP(label) \
+    label:
 #else
 #define MG_NEXT goto dispatch
 #define MG_OP(label, kind) case kind:
@@ -266,15 +299,15 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 #define MG_FLOAT(kind, label, expr) MG_BINARY(kind, label, LoadF, StoreF(a, (expr)))
 #define MG_COMPARE_FLOAT(kind, label, op) MG_BINARY(kind, label, LoadF, Store32(a, x op y ? kFloatOne : 0u))
 // The comparison's result is stored as the quad does; the test that follows it is done here.
-#define MG_COMPARE_BRANCH(kind, label, op, taken)                                          \
-    MG_OP(label, kind)                                                                     \
-    {                                                                                      \
-        const int32_t x = static_cast<int32_t>(Load32(MG_B));                              \
-        const int32_t y = static_cast<int32_t>(Load32(MG_C));                              \
-        const bool r = x op y;                                                             \
-        Store32(MG_A, r ? 1u : 0u);                                                        \
-        pc = r == (taken) ? code + pc->n : pc + 2;                                         \
-        MG_NEXT;                                                                           \
+#define MG_COMPARE_BRANCH(kind, label, op, taken)             \
+    MG_OP(label, kind)                                        \
+    {                                                         \
+        const int32_t x = static_cast<int32_t>(Load32(MG_B)); \
+        const int32_t y = static_cast<int32_t>(Load32(MG_C)); \
+        const bool r = x op y;                                \
+        Store32(MG_A, r ? 1u : 0u);                           \
+        pc = r == (taken) ? code + pc->n : pc + 2;            \
+        MG_NEXT;                                              \
     }
 
 #if MG_VM_COMPUTED_GOTO
@@ -317,16 +350,15 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             goto pop_frame;
         }
         MG_OP(op_return, Q_RETURN)
-    pop_frame:
-        {
-            m_ip = m_stack.Pop();
-            if (m_ip == -1) return;
-            // A return index past the quads is reported by the checked loop.
-            if (static_cast<uint32_t>(m_ip) >= decoded->Count()) continue;
-            pc = code + m_ip;
-            refresh();
-            MG_NEXT;
-        }
+    pop_frame : {
+        m_ip = m_stack.Pop();
+        if (m_ip == -1) return;
+        // A return index past the quads is reported by the checked loop.
+        if (static_cast<uint32_t>(m_ip) >= decoded->Count()) continue;
+        pc = code + m_ip;
+        refresh();
+        MG_NEXT;
+    }
         MG_OP(op_getparam, Q_GETPARAM)
         {
             if (uint64_t{pc->n} + 4 > static_cast<uint64_t>(frame->parameters.Size())) goto op_slow;
@@ -379,71 +411,72 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 #if !MG_VM_COMPUTED_GOTO
         case Q_ASSIGNF:
 #endif
-        MG_UNARY(Q_ASSIGN, op_assign, Store32(a, Load32(b)))
+            MG_UNARY(Q_ASSIGN, op_assign, Store32(a, Load32(b)))
 #if !MG_VM_COMPUTED_GOTO
         case Q_ASSIGNCONSTF:
 #endif
-        MG_OP(op_assignconst, Q_ASSIGNCONSTI)
-        {
-            Store32(MG_A, pc->n);
-            ++pc;
-            MG_NEXT;
-        }
-        MG_UNARY(Q_NEGI, op_negi, Store32(a, 0u - Load32(b)))
-        MG_UNARY(Q_NEGF, op_negf, StoreF(a, -LoadF(b)))
-        MG_UNARY(Q_TOINT, op_toint, Store32(a, static_cast<uint32_t>(FloatToInt(LoadF(b)))))
-        MG_UNARY(Q_TOFLOAT, op_tofloat, StoreF(a, static_cast<float>(static_cast<int32_t>(Load32(b)))))
-        MG_INT(Q_ADDI, op_addi, x + y)
-        MG_INT(Q_SUBI, op_subi, x - y)
-        MG_INT(Q_MULI, op_muli, x * y)
-        MG_OP(op_divi, Q_DIVI)
-        {
-            const int32_t x = static_cast<int32_t>(Load32(MG_B));
-            const int32_t y = static_cast<int32_t>(Load32(MG_C));
-            if (y == 0 || (y == -1 && x == std::numeric_limits<int32_t>::min())) goto op_slow;  // reported there
-            Store32(MG_A, static_cast<uint32_t>(x / y));
-            ++pc;
-            MG_NEXT;
-        }
-        MG_INT(Q_ORI, op_ori, x | y)
-        MG_INT(Q_ANDI, op_andi, x & y)
-        MG_INT(Q_XORI, op_xori, x ^ y)
-        MG_FLOAT(Q_ADDF, op_addf, x + y)
-        MG_FLOAT(Q_SUBF, op_subf, x - y)
-        MG_FLOAT(Q_MULF, op_mulf, x * y)
-        MG_FLOAT(Q_DIVF, op_divf, x / y)
-        MG_COMPARE_INT(Q_LEI, op_lei, <=)
-        MG_COMPARE_INT(Q_LTI, op_lti, <)
-        MG_COMPARE_INT(Q_GEI, op_gei, >=)
-        MG_COMPARE_INT(Q_GTI, op_gti, >)
-        MG_COMPARE_INT(Q_NEI, op_nei, !=)
-        MG_COMPARE_INT(Q_EQI, op_eqi, ==)
-        MG_COMPARE_FLOAT(Q_LEF, op_lef, <=)
-        MG_COMPARE_FLOAT(Q_LTF, op_ltf, <)
-        MG_COMPARE_FLOAT(Q_GEF, op_gef, >=)
-        MG_COMPARE_FLOAT(Q_GTF, op_gtf, >)
-        MG_COMPARE_FLOAT(Q_NEF, op_nef, !=)
-        MG_COMPARE_FLOAT(Q_EQF, op_eqf, ==)
-        MG_COMPARE_BRANCH(VMCode::LeiIfZero, op_lei_ifzero, <=, false)
-        MG_COMPARE_BRANCH(VMCode::LtiIfZero, op_lti_ifzero, <, false)
-        MG_COMPARE_BRANCH(VMCode::GeiIfZero, op_gei_ifzero, >=, false)
-        MG_COMPARE_BRANCH(VMCode::GtiIfZero, op_gti_ifzero, >, false)
-        MG_COMPARE_BRANCH(VMCode::NeiIfZero, op_nei_ifzero, !=, false)
-        MG_COMPARE_BRANCH(VMCode::EqiIfZero, op_eqi_ifzero, ==, false)
-        MG_COMPARE_BRANCH(VMCode::LeiIfNotZero, op_lei_ifnotzero, <=, true)
-        MG_COMPARE_BRANCH(VMCode::LtiIfNotZero, op_lti_ifnotzero, <, true)
-        MG_COMPARE_BRANCH(VMCode::GeiIfNotZero, op_gei_ifnotzero, >=, true)
-        MG_COMPARE_BRANCH(VMCode::GtiIfNotZero, op_gti_ifnotzero, >, true)
-        MG_COMPARE_BRANCH(VMCode::NeiIfNotZero, op_nei_ifnotzero, !=, true)
-        MG_COMPARE_BRANCH(VMCode::EqiIfNotZero, op_eqi_ifnotzero, ==, true)
-        MG_SLOW_OP(op_slow)
-        {
-            m_ip = static_cast<int32_t>(pc - code);
-            if (!RunChecked(baseDepth, nativeTop, true)) return;
-            continue;
-        }
+            MG_OP(op_assignconst, Q_ASSIGNCONSTI)
+            {
+                Store32(MG_A, pc->n);
+                ++pc;
+                MG_NEXT;
+            }
+            MG_UNARY(Q_NEGI, op_negi, Store32(a, 0u - Load32(b)))
+            MG_UNARY(Q_NEGF, op_negf, StoreF(a, -LoadF(b)))
+            MG_UNARY(Q_TOINT, op_toint, Store32(a, static_cast<uint32_t>(FloatToInt(LoadF(b)))))
+            MG_UNARY(Q_TOFLOAT, op_tofloat, StoreF(a, static_cast<float>(static_cast<int32_t>(Load32(b)))))
+            MG_INT(Q_ADDI, op_addi, x + y)
+            MG_INT(Q_SUBI, op_subi, x - y)
+            MG_INT(Q_MULI, op_muli, x * y)
+            MG_OP(op_divi, Q_DIVI)
+            {
+                const int32_t x = static_cast<int32_t>(Load32(MG_B));
+                const int32_t y = static_cast<int32_t>(Load32(MG_C));
+                if (y == 0 || (y == -1 && x == std::numeric_limits<int32_t>::min()))
+                    goto op_slow;  // reported there
+                Store32(MG_A, static_cast<uint32_t>(x / y));
+                ++pc;
+                MG_NEXT;
+            }
+            MG_INT(Q_ORI, op_ori, x | y)
+            MG_INT(Q_ANDI, op_andi, x & y)
+            MG_INT(Q_XORI, op_xori, x ^ y)
+            MG_FLOAT(Q_ADDF, op_addf, x + y)
+            MG_FLOAT(Q_SUBF, op_subf, x - y)
+            MG_FLOAT(Q_MULF, op_mulf, x * y)
+            MG_FLOAT(Q_DIVF, op_divf, x / y)
+            MG_COMPARE_INT(Q_LEI, op_lei, <=)
+            MG_COMPARE_INT(Q_LTI, op_lti, <)
+            MG_COMPARE_INT(Q_GEI, op_gei, >=)
+            MG_COMPARE_INT(Q_GTI, op_gti, >)
+            MG_COMPARE_INT(Q_NEI, op_nei, !=)
+            MG_COMPARE_INT(Q_EQI, op_eqi, ==)
+            MG_COMPARE_FLOAT(Q_LEF, op_lef, <=)
+            MG_COMPARE_FLOAT(Q_LTF, op_ltf, <)
+            MG_COMPARE_FLOAT(Q_GEF, op_gef, >=)
+            MG_COMPARE_FLOAT(Q_GTF, op_gtf, >)
+            MG_COMPARE_FLOAT(Q_NEF, op_nef, !=)
+            MG_COMPARE_FLOAT(Q_EQF, op_eqf, ==)
+            MG_COMPARE_BRANCH(VMCode::LeiIfZero, op_lei_ifzero, <=, false)
+            MG_COMPARE_BRANCH(VMCode::LtiIfZero, op_lti_ifzero, <, false)
+            MG_COMPARE_BRANCH(VMCode::GeiIfZero, op_gei_ifzero, >=, false)
+            MG_COMPARE_BRANCH(VMCode::GtiIfZero, op_gti_ifzero, >, false)
+            MG_COMPARE_BRANCH(VMCode::NeiIfZero, op_nei_ifzero, !=, false)
+            MG_COMPARE_BRANCH(VMCode::EqiIfZero, op_eqi_ifzero, ==, false)
+            MG_COMPARE_BRANCH(VMCode::LeiIfNotZero, op_lei_ifnotzero, <=, true)
+            MG_COMPARE_BRANCH(VMCode::LtiIfNotZero, op_lti_ifnotzero, <, true)
+            MG_COMPARE_BRANCH(VMCode::GeiIfNotZero, op_gei_ifnotzero, >=, true)
+            MG_COMPARE_BRANCH(VMCode::GtiIfNotZero, op_gti_ifnotzero, >, true)
+            MG_COMPARE_BRANCH(VMCode::NeiIfNotZero, op_nei_ifnotzero, !=, true)
+            MG_COMPARE_BRANCH(VMCode::EqiIfNotZero, op_eqi_ifnotzero, ==, true)
+            MG_SLOW_OP(op_slow)
+            {
+                m_ip = static_cast<int32_t>(pc - code);
+                if (!RunChecked(baseDepth, nativeTop, true)) return;
+                continue;
+            }
 #if !MG_VM_COMPUTED_GOTO
-        }
+    }
 #endif
 #undef MG_A
 #undef MG_B
@@ -458,7 +491,7 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 #undef MG_FLOAT
 #undef MG_COMPARE_FLOAT
 #undef MG_COMPARE_BRANCH
-    }
+}
 }
 
 bool VMCore::RunChecked(size_t baseDepth, int32_t nativeTop, bool oneStep)
@@ -485,31 +518,30 @@ bool VMCore::RunChecked(size_t baseDepth, int32_t nativeTop, bool oneStep)
     refresh();
 
     uint16_t badRef = 0;
-#define MG_REF(var, ref)                                        \
-    uint8_t* var;                                               \
-    {                                                           \
-        const uint16_t r_ = (ref);                              \
+#define MG_REF(var, ref)                                           \
+    uint8_t* var;                                                  \
+    {                                                              \
+        const uint16_t r_ = (ref);                                 \
         const uint32_t off_ = r_ & kVMOffsetMask, blk_ = r_ >> 14; \
-        if (off_ + 4 > blockSize[blk_]) {                        \
-            badRef = r_;                                        \
-            goto bad_reference;                                 \
-        }                                                       \
-        var = blockData[blk_] + off_;                           \
+        if (off_ + 4 > blockSize[blk_]) {                          \
+            badRef = r_;                                           \
+            goto bad_reference;                                    \
+        }                                                          \
+        var = blockData[blk_] + off_;                              \
     }
-#define MG_BINARY(load, expr)             \
-    {                                     \
-        MG_REF(a, q.A());                 \
-        MG_REF(b, q.B());                 \
-        MG_REF(c, q.C());                 \
-        const auto x = load(b);           \
-        const auto y = load(c);           \
-        expr;                             \
-        ++ip;                             \
-        break;                            \
+#define MG_BINARY(load, expr)   \
+    {                           \
+        MG_REF(a, q.A());       \
+        MG_REF(b, q.B());       \
+        MG_REF(c, q.C());       \
+        const auto x = load(b); \
+        const auto y = load(c); \
+        expr;                   \
+        ++ip;                   \
+        break;                  \
     }
 #define MG_BINARY_INT(expr) MG_BINARY(Load32, Store32(a, (expr)))
-#define MG_COMPARE_INT(op)                                                   \
-    MG_BINARY_INT(static_cast<int32_t>(x) op static_cast<int32_t>(y) ? 1u : 0u)
+#define MG_COMPARE_INT(op) MG_BINARY_INT(static_cast<int32_t>(x) op static_cast<int32_t>(y) ? 1u : 0u)
 #define MG_BINARY_FLOAT(expr) MG_BINARY(LoadF, (expr))
 #define MG_COMPARE_FLOAT(op) MG_BINARY_FLOAT(Store32(a, x op y ? kFloatOne : 0u))
 
@@ -525,217 +557,246 @@ bool VMCore::RunChecked(size_t baseDepth, int32_t nativeTop, bool oneStep)
         }
         const VMQuad& q = quads[ip];
         switch (q.kind) {
-        case Q_EMPTY:
-            ReportError(false, "VMCore", kLineEmpty, "VMCore::Empty: Operation not allowed.\n");
-            EndCall(baseDepth, nativeTop);
-            return false;
-        case Q_NOP: ++ip; break;
-        case Q_PARAM: {
-            MG_REF(a, q.A());
-            m_stack.pending.Append(a, 4);
-            ++ip;
-            break;
-        }
-        case Q_BEGINFUNCTION: {
-            VMFrame& f = m_stack.Current();
-            f.volatileBlock.Resize(q.A(), false);
-            f.temporaryBlock.Resize(q.B(), false);
-            refresh();
-            ++ip;
-            break;
-        }
-        case Q_ENDFUNCTION:
-            ReportError(false, "VMCore", kLineEndFunction,
-                        "VMCore::EndFunction: Operation not allowed (add a Return !!!).\n");
-            ++ip;
-            break;
-        case Q_CALL:
-            m_stack.Push(ip + 1, 0);
-            ip = static_cast<int32_t>(q.T());
-            refresh();
-            break;
-        case Q_RETURNVALUE: {
-            MG_REF(a, q.A());
-            const uint32_t v = Load32(a);
-            if (m_stack.depth > 1) m_stack.frames[m_stack.depth - 2].returnSlot = v;
-            m_returnValue = v;
-        }
-            [[fallthrough]];
-        case Q_RETURN:
-            ip = m_stack.Pop();
-            if (ip == -1) {
-                m_ip = -1;
+            case Q_EMPTY:
+                ReportError(false, "VMCore", kLineEmpty, "VMCore::Empty: Operation not allowed.\n");
+                EndCall(baseDepth, nativeTop);
                 return false;
+            case Q_NOP:
+                ++ip;
+                break;
+            case Q_PARAM: {
+                MG_REF(a, q.A());
+                m_stack.pending.Append(a, 4);
+                ++ip;
+                break;
             }
-            refresh();
-            break;
-        case Q_GETPARAM:
-        case Q_SETPARAM: {
-            MG_REF(a, q.A());
-            VMArray& params = m_stack.Current().parameters;
-            const uint32_t n = q.N();
-            if (uint64_t{n} + 4 > static_cast<uint64_t>(params.Size())) {
-                Fault(ip, "Parameter offset %u outside the %d parameter bytes. ", n, params.Size());
+            case Q_BEGINFUNCTION: {
+                VMFrame& f = m_stack.Current();
+                f.volatileBlock.Resize(q.A(), false);
+                f.temporaryBlock.Resize(q.B(), false);
+                refresh();
+                ++ip;
+                break;
+            }
+            case Q_ENDFUNCTION:
+                ReportError(false, "VMCore", kLineEndFunction,
+                            "VMCore::EndFunction: Operation not allowed (add a Return !!!).\n");
+                ++ip;
+                break;
+            case Q_CALL:
+                m_stack.Push(ip + 1, 0);
+                ip = static_cast<int32_t>(q.T());
+                refresh();
+                break;
+            case Q_RETURNVALUE: {
+                MG_REF(a, q.A());
+                const uint32_t v = Load32(a);
+                if (m_stack.depth > 1) m_stack.frames[m_stack.depth - 2].returnSlot = v;
+                m_returnValue = v;
+            }
+                [[fallthrough]];
+            case Q_RETURN:
+                ip = m_stack.Pop();
+                if (ip == -1) {
+                    m_ip = -1;
+                    return false;
+                }
+                refresh();
+                break;
+            case Q_GETPARAM:
+            case Q_SETPARAM: {
+                MG_REF(a, q.A());
+                VMArray& params = m_stack.Current().parameters;
+                const uint32_t n = q.N();
+                if (uint64_t{n} + 4 > static_cast<uint64_t>(params.Size())) {
+                    Fault(ip, "Parameter offset %u outside the %d parameter bytes. ", n, params.Size());
+                    EndCall(baseDepth, nativeTop);
+                    return false;
+                }
+                if (q.kind == Q_GETPARAM)
+                    std::memcpy(a, params.At(static_cast<int32_t>(n)), 4);
+                else
+                    std::memcpy(params.At(static_cast<int32_t>(n)), a, 4);
+                ++ip;
+                break;
+            }
+            case Q_GETRETURN: {
+                MG_REF(a, q.A());
+                Store32(a, m_stack.Current().returnSlot);
+                ++ip;
+                break;
+            }
+            case Q_NATIVEPARAM: {
+                MG_REF(a, q.A());
+                if (m_native.top < 0 || m_native.top > VMNativeStack::kBytes - 4) {
+                    Fault(ip, "More than %d native arguments. ", VMNativeStack::kBytes / 4);
+                    EndCall(baseDepth, nativeTop);
+                    return false;
+                }
+                std::memcpy(m_native.buffer + m_native.top, a, 4);
+                m_native.top += 4;
+                ++ip;
+                break;
+            }
+            case Q_NATIVECALL: {
+                const uint32_t index = q.T();
+                if (index >= s_natives.size() || !s_natives[index]) {
+                    Fault(ip, "Native %u is not in the table of %zu natives. ", index, s_natives.size());
+                    EndCall(baseDepth, nativeTop);
+                    return false;
+                }
+                const int32_t saved = ip;
+                m_ip = ip;
+                m_nativeReturn = s_natives[index](&m_native);
+                ip = saved + 1;
+                m_ip = ip;
+                if (m_native.top < 0 || m_native.top > VMNativeStack::kBytes) {
+                    Fault(saved, "Native %u left the argument top at %d. ", index, m_native.top);
+                    EndCall(baseDepth, nativeTop);
+                    return false;
+                }
+                // The native may have run script code of this machine, even rebound it.
+                if (!m_class) {
+                    Fault(saved, "Native %u unbound the machine. ", index);
+                    EndCall(baseDepth, nativeTop);
+                    return false;
+                }
+                quads = m_class->quads.data();
+                quadCount = static_cast<uint32_t>(m_class->quads.size());
+                refresh();
+                break;
+            }
+            case Q_NATIVEGETRETURN: {
+                MG_REF(a, q.A());
+                Store32(a, m_nativeReturn);
+                ++ip;
+                break;
+            }
+            case Q_GOTO:
+                ip = static_cast<int32_t>(q.T());
+                break;
+            case Q_IFNOTZERO: {
+                MG_REF(a, q.A());
+                ip = Load32(a) != 0 ? static_cast<int32_t>(q.N()) : ip + 1;
+                break;
+            }
+            case Q_IFZERO: {
+                MG_REF(a, q.A());
+                ip = Load32(a) == 0 ? static_cast<int32_t>(q.N()) : ip + 1;
+                break;
+            }
+            case Q_ASSIGN:
+            case Q_ASSIGNF: {
+                MG_REF(a, q.A());
+                MG_REF(b, q.B());
+                Store32(a, Load32(b));
+                ++ip;
+                break;
+            }
+            case Q_ASSIGNCONSTI:
+            case Q_ASSIGNCONSTF: {
+                MG_REF(a, q.A());
+                Store32(a, q.N());
+                ++ip;
+                break;
+            }
+            case Q_NEGI: {
+                MG_REF(a, q.A());
+                MG_REF(b, q.B());
+                Store32(a, 0u - Load32(b));
+                ++ip;
+                break;
+            }
+            case Q_NEGF: {
+                MG_REF(a, q.A());
+                MG_REF(b, q.B());
+                StoreF(a, -LoadF(b));
+                ++ip;
+                break;
+            }
+            case Q_TOINT: {
+                MG_REF(a, q.A());
+                MG_REF(b, q.B());
+                Store32(a, static_cast<uint32_t>(FloatToInt(LoadF(b))));
+                ++ip;
+                break;
+            }
+            case Q_TOFLOAT: {
+                MG_REF(a, q.A());
+                MG_REF(b, q.B());
+                StoreF(a, static_cast<float>(static_cast<int32_t>(Load32(b))));
+                ++ip;
+                break;
+            }
+            case Q_ADDI:
+                MG_BINARY_INT(x + y)
+            case Q_SUBI:
+                MG_BINARY_INT(x - y)
+            case Q_MULI:
+                MG_BINARY_INT(x * y)
+            case Q_DIVI: {
+                MG_REF(a, q.A());
+                MG_REF(b, q.B());
+                MG_REF(c, q.C());
+                const int32_t x = static_cast<int32_t>(Load32(b));
+                const int32_t y = static_cast<int32_t>(Load32(c));
+                if (y == 0 || (y == -1 && x == std::numeric_limits<int32_t>::min())) {
+                    Fault(ip, "Integer division %d / %d %s. ", x, y, y == 0 ? "by zero" : "overflows");
+                    EndCall(baseDepth, nativeTop);
+                    return false;
+                }
+                Store32(a, static_cast<uint32_t>(x / y));
+                ++ip;
+                break;
+            }
+            case Q_ORI:
+                MG_BINARY_INT(x | y)
+            case Q_ANDI:
+                MG_BINARY_INT(x & y)
+            case Q_XORI:
+                MG_BINARY_INT(x ^ y)
+            case Q_ADDF:
+                MG_BINARY_FLOAT(StoreF(a, x + y))
+            case Q_SUBF:
+                MG_BINARY_FLOAT(StoreF(a, x - y))
+            case Q_MULF:
+                MG_BINARY_FLOAT(StoreF(a, x * y))
+            case Q_DIVF:
+                MG_BINARY_FLOAT(StoreF(a, x / y))
+            case Q_LEI:
+                MG_COMPARE_INT(<=)
+            case Q_LTI:
+                MG_COMPARE_INT(<)
+            case Q_GEI:
+                MG_COMPARE_INT(>=)
+            case Q_GTI:
+                MG_COMPARE_INT(>)
+            case Q_NEI:
+                MG_COMPARE_INT(!=)
+            case Q_EQI:
+                MG_COMPARE_INT(==)
+            case Q_LEF:
+                MG_COMPARE_FLOAT(<=)
+            case Q_LTF:
+                MG_COMPARE_FLOAT(<)
+            case Q_GEF:
+                MG_COMPARE_FLOAT(>=)
+            case Q_GTF:
+                MG_COMPARE_FLOAT(>)
+            case Q_NEF:
+                MG_COMPARE_FLOAT(!=)
+            case Q_EQF:
+                MG_COMPARE_FLOAT(==)
+            default: {
+                // Stepping on would run data the compiler never wrote; the call ends instead.
+                const SCFunction* f = m_class->FunctionAt(ip);
+                ReportError(false, "VMCore", kLineUnexpectedQuad,
+                            "VMCore::Run: Unexpected quad.\nScript class %s, function %s, quad %d (kind %u): "
+                            "the call ends.\n",
+                            m_class->name.c_str(), f ? f->name.c_str() : "(none)", ip, q.kind);
                 EndCall(baseDepth, nativeTop);
                 return false;
             }
-            if (q.kind == Q_GETPARAM) std::memcpy(a, params.At(static_cast<int32_t>(n)), 4);
-            else std::memcpy(params.At(static_cast<int32_t>(n)), a, 4);
-            ++ip;
-            break;
-        }
-        case Q_GETRETURN: {
-            MG_REF(a, q.A());
-            Store32(a, m_stack.Current().returnSlot);
-            ++ip;
-            break;
-        }
-        case Q_NATIVEPARAM: {
-            MG_REF(a, q.A());
-            if (m_native.top < 0 || m_native.top > VMNativeStack::kBytes - 4) {
-                Fault(ip, "More than %d native arguments. ", VMNativeStack::kBytes / 4);
-                EndCall(baseDepth, nativeTop);
-                return false;
-            }
-            std::memcpy(m_native.buffer + m_native.top, a, 4);
-            m_native.top += 4;
-            ++ip;
-            break;
-        }
-        case Q_NATIVECALL: {
-            const uint32_t index = q.T();
-            if (index >= s_natives.size() || !s_natives[index]) {
-                Fault(ip, "Native %u is not in the table of %zu natives. ", index, s_natives.size());
-                EndCall(baseDepth, nativeTop);
-                return false;
-            }
-            const int32_t saved = ip;
-            m_ip = ip;
-            m_nativeReturn = s_natives[index](&m_native);
-            ip = saved + 1;
-            m_ip = ip;
-            if (m_native.top < 0 || m_native.top > VMNativeStack::kBytes) {
-                Fault(saved, "Native %u left the argument top at %d. ", index, m_native.top);
-                EndCall(baseDepth, nativeTop);
-                return false;
-            }
-            // The native may have run script code of this machine, even rebound it.
-            if (!m_class) {
-                Fault(saved, "Native %u unbound the machine. ", index);
-                EndCall(baseDepth, nativeTop);
-                return false;
-            }
-            quads = m_class->quads.data();
-            quadCount = static_cast<uint32_t>(m_class->quads.size());
-            refresh();
-            break;
-        }
-        case Q_NATIVEGETRETURN: {
-            MG_REF(a, q.A());
-            Store32(a, m_nativeReturn);
-            ++ip;
-            break;
-        }
-        case Q_GOTO: ip = static_cast<int32_t>(q.T()); break;
-        case Q_IFNOTZERO: {
-            MG_REF(a, q.A());
-            ip = Load32(a) != 0 ? static_cast<int32_t>(q.N()) : ip + 1;
-            break;
-        }
-        case Q_IFZERO: {
-            MG_REF(a, q.A());
-            ip = Load32(a) == 0 ? static_cast<int32_t>(q.N()) : ip + 1;
-            break;
-        }
-        case Q_ASSIGN:
-        case Q_ASSIGNF: {
-            MG_REF(a, q.A());
-            MG_REF(b, q.B());
-            Store32(a, Load32(b));
-            ++ip;
-            break;
-        }
-        case Q_ASSIGNCONSTI:
-        case Q_ASSIGNCONSTF: {
-            MG_REF(a, q.A());
-            Store32(a, q.N());
-            ++ip;
-            break;
-        }
-        case Q_NEGI: {
-            MG_REF(a, q.A());
-            MG_REF(b, q.B());
-            Store32(a, 0u - Load32(b));
-            ++ip;
-            break;
-        }
-        case Q_NEGF: {
-            MG_REF(a, q.A());
-            MG_REF(b, q.B());
-            StoreF(a, -LoadF(b));
-            ++ip;
-            break;
-        }
-        case Q_TOINT: {
-            MG_REF(a, q.A());
-            MG_REF(b, q.B());
-            Store32(a, static_cast<uint32_t>(FloatToInt(LoadF(b))));
-            ++ip;
-            break;
-        }
-        case Q_TOFLOAT: {
-            MG_REF(a, q.A());
-            MG_REF(b, q.B());
-            StoreF(a, static_cast<float>(static_cast<int32_t>(Load32(b))));
-            ++ip;
-            break;
-        }
-        case Q_ADDI: MG_BINARY_INT(x + y)
-        case Q_SUBI: MG_BINARY_INT(x - y)
-        case Q_MULI: MG_BINARY_INT(x * y)
-        case Q_DIVI: {
-            MG_REF(a, q.A());
-            MG_REF(b, q.B());
-            MG_REF(c, q.C());
-            const int32_t x = static_cast<int32_t>(Load32(b));
-            const int32_t y = static_cast<int32_t>(Load32(c));
-            if (y == 0 || (y == -1 && x == std::numeric_limits<int32_t>::min())) {
-                Fault(ip, "Integer division %d / %d %s. ", x, y, y == 0 ? "by zero" : "overflows");
-                EndCall(baseDepth, nativeTop);
-                return false;
-            }
-            Store32(a, static_cast<uint32_t>(x / y));
-            ++ip;
-            break;
-        }
-        case Q_ORI: MG_BINARY_INT(x | y)
-        case Q_ANDI: MG_BINARY_INT(x & y)
-        case Q_XORI: MG_BINARY_INT(x ^ y)
-        case Q_ADDF: MG_BINARY_FLOAT(StoreF(a, x + y))
-        case Q_SUBF: MG_BINARY_FLOAT(StoreF(a, x - y))
-        case Q_MULF: MG_BINARY_FLOAT(StoreF(a, x * y))
-        case Q_DIVF: MG_BINARY_FLOAT(StoreF(a, x / y))
-        case Q_LEI: MG_COMPARE_INT(<=)
-        case Q_LTI: MG_COMPARE_INT(<)
-        case Q_GEI: MG_COMPARE_INT(>=)
-        case Q_GTI: MG_COMPARE_INT(>)
-        case Q_NEI: MG_COMPARE_INT(!=)
-        case Q_EQI: MG_COMPARE_INT(==)
-        case Q_LEF: MG_COMPARE_FLOAT(<=)
-        case Q_LTF: MG_COMPARE_FLOAT(<)
-        case Q_GEF: MG_COMPARE_FLOAT(>=)
-        case Q_GTF: MG_COMPARE_FLOAT(>)
-        case Q_NEF: MG_COMPARE_FLOAT(!=)
-        case Q_EQF: MG_COMPARE_FLOAT(==)
-        default: {
-            // Stepping on would run data the compiler never wrote; the call ends instead.
-            const SCFunction* f = m_class->FunctionAt(ip);
-            ReportError(false, "VMCore", kLineUnexpectedQuad,
-                        "VMCore::Run: Unexpected quad.\nScript class %s, function %s, quad %d (kind %u): the call ends.\n",
-                        m_class->name.c_str(), f ? f->name.c_str() : "(none)", ip, q.kind);
-            EndCall(baseDepth, nativeTop);
-            return false;
-        }
         }
     }
 

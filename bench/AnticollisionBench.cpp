@@ -41,7 +41,12 @@ public:
     KTRepulsivePoint point;
 
     Element(int32_t id_, uint32_t kind_, QFGeoPoint2D at, float inner_, float ramp_)
-        : id(id_), kind(kind_), inner(inner_), ramp(ramp_), index(static_cast<uint32_t>(id_)), placement(kind_)
+        : id(id_),
+          kind(kind_),
+          inner(inner_),
+          ramp(ramp_),
+          index(static_cast<uint32_t>(id_)),
+          placement(kind_)
     {
         placement.footprintBox = QFGeoBoundingBox2D(-5, -5, 5, 5);
         placement.layer = 0;
@@ -67,7 +72,8 @@ public:
     KTPlacementElement* ElementAt(uint32_t i) const override { return elements[i]; }
     KTPlacementElement* FindElement(int32_t id) const override
     {
-        return id >= 0 && static_cast<size_t>(id) < elements.size() ? elements[static_cast<size_t>(id)] : nullptr;
+        return id >= 0 && static_cast<size_t>(id) < elements.size() ? elements[static_cast<size_t>(id)]
+                                                                    : nullptr;
     }
     int32_t MobileElementId(const KTLevelMobile&) const override { return -1; }
     const QFGeoVectorPolygon2D* CompoundOutline(const KTLevelMobile&) const override { return nullptr; }
@@ -112,8 +118,9 @@ public:
                 for (Element* e : buckets[r * kBuckets + c]) out.push_back(e);
             }
         }
-        std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                  [](KTPlacementElement* a, KTPlacementElement* b) { return a->ElementId() < b->ElementId(); });
+        std::sort(
+            out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+            [](KTPlacementElement* a, KTPlacementElement* b) { return a->ElementId() < b->ElementId(); });
     }
 };
 
@@ -137,7 +144,8 @@ struct Scene {
         grid = b.Compile();
         auto unit = [] { return static_cast<float>(QFRandom()) / static_cast<float>(QF_RAND_MAX); };
         auto wallFree = [&](const QFGeoPoint2D& p, float m) {
-            return grid->IsAreaFree(QFGeoBoundingBox2D(p.x - 5 - m, p.y - 5 - m, p.x + 5 + m, p.y + 5 + m), 0);
+            return grid->IsAreaFree(QFGeoBoundingBox2D(p.x - 5 - m, p.y - 5 - m, p.x + 5 + m, p.y + 5 + m),
+                                    0);
         };
         auto farFromOthers = [&](const QFGeoPoint2D& p) {
             for (auto& e : elements) {
@@ -262,8 +270,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double list = reporter.time["BM_ElementList"], buckets = reporter.time["BM_BucketGrid"];
     if (buckets > 0) {
-        std::printf("\nper tick (%u walkers, %u objects): element list %.1f us, bucket grid %.1f us\n", kWalkers,
-                    kObjects, list, buckets);
+        std::printf("\nper tick (%u walkers, %u objects): element list %.1f us, bucket grid %.1f us\n",
+                    kWalkers, kObjects, list, buckets);
         std::printf("element list / bucket grid = %.2f\n", list / buckets);
     }
     benchmark::Shutdown();

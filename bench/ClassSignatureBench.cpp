@@ -19,10 +19,14 @@ namespace {
 const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names = {
-        "KTMessenger", "KTGraphicConfig", "KTShortBriefings", "KTElement", "KTElementActor",
-        "KTElementActorHuman", "KTElementActorNPC", "KTElementActorCivilian", "KTElementActorPC",
-        "KTElementActorSoldier", "KTElementObjectMobile", "KTSequenceManager", "KTPathFinder",
-        "KTArtificialIntelligenceSoldier", "KTSoundSource", "KTGame",
+        "KTMessenger",           "KTGraphicConfig",
+        "KTShortBriefings",      "KTElement",
+        "KTElementActor",        "KTElementActorHuman",
+        "KTElementActorNPC",     "KTElementActorCivilian",
+        "KTElementActorPC",      "KTElementActorSoldier",
+        "KTElementObjectMobile", "KTSequenceManager",
+        "KTPathFinder",          "KTArtificialIntelligenceSoldier",
+        "KTSoundSource",         "KTGame",
     };
     return names;
 }

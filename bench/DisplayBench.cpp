@@ -32,7 +32,8 @@ void MakeSource(uint16_t* pixels, int32_t pitch, int w = kW, int h = kH)
         for (int x = 0; x < w;) {
             const int run = 1 + rng() % 24;
             const bool key = rng() % 3 == 0;
-            for (int i = 0; i < run && x < w; ++i, ++x) row[x] = key ? kKey : static_cast<uint16_t>(rng() | 0x8000);
+            for (int i = 0; i < run && x < w; ++i, ++x)
+                row[x] = key ? kKey : static_cast<uint16_t>(rng() | 0x8000);
         }
     }
 }
@@ -85,7 +86,8 @@ struct SdlBlit {
 
 using Clock = std::chrono::steady_clock;
 
-void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& yardstick)
+void Compare(benchmark::State& state, const std::function<void()>& ours,
+             const std::function<void()>& yardstick)
 {
     double tOurs = 0, tYard = 0;
     for (auto _ : state) {
@@ -222,7 +224,8 @@ void BM_RatioKeyedVsSdl(benchmark::State& state)
     OurBlit ours(kW, kH);
     SdlBlit sdl(kW, kH, true, state.range(0) != 0);
     state.SetLabel(state.range(0) ? "SDL RLE on" : "SDL RLE off");
-    Compare(state, [&] { ours.Keyed(); }, [&] { sdl.Blit(); });
+    Compare(
+        state, [&] { ours.Keyed(); }, [&] { sdl.Blit(); });
 }
 
 // Keyed blit against a memcpy of the frame's bytes.
@@ -230,7 +233,8 @@ void BM_RatioKeyedVsMemcpy(benchmark::State& state)
 {
     OurBlit ours(kW, kH);
     std::vector<uint16_t> s(kW * kH, 1), d(kW * kH);
-    Compare(state, [&] { ours.Keyed(); }, [&] { std::memcpy(d.data(), s.data(), s.size() * 2); });
+    Compare(
+        state, [&] { ours.Keyed(); }, [&] { std::memcpy(d.data(), s.data(), s.size() * 2); });
 }
 
 // The stretched blit 400x300 to 800x600 against SDL_BlitScaled of the same picture.
@@ -238,7 +242,8 @@ void BM_RatioStretchedVsSdl(benchmark::State& state)
 {
     OurBlit ours(kW / 2, kH / 2);
     SdlBlit sdl(kW / 2, kH / 2, false, false);
-    Compare(state, [&] { ours.Plain(); }, [&] { sdl.Scaled(); });
+    Compare(
+        state, [&] { ours.Plain(); }, [&] { sdl.Scaled(); });
 }
 
 void BM_RatioFillVsSdl(benchmark::State& state)
@@ -248,8 +253,9 @@ void BM_RatioFillVsSdl(benchmark::State& state)
     display.CreateSurface(kW, kH, platform::SurfacePlacement::SystemMemory, s);
     SDL_Surface* t = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 16, SDL_PIXELFORMAT_RGB565);
     uint16_t c = 0;
-    Compare(state, [&] { display.Fill(*s, nullptr, ++c, platform::BlitWait); },
-            [&] { SDL_FillRect(t, nullptr, c); });
+    Compare(
+        state, [&] { display.Fill(*s, nullptr, ++c, platform::BlitWait); },
+        [&] { SDL_FillRect(t, nullptr, c); });
     SDL_FreeSurface(t);
 }
 

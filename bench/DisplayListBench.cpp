@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "QFLibNG/QFRandom.h"
-#include "game/world/KTEngine.h"
 #include "bench/BenchSupport.h"
+#include "game/world/KTEngine.h"
 
 namespace {
 
@@ -101,10 +101,11 @@ int main(int argc, char** argv)
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double sorted = reporter.time["BM_AppendThenStableSort"], inserted = reporter.time["BM_UpperBoundInsertion"];
+    const double sorted = reporter.time["BM_AppendThenStableSort"],
+                 inserted = reporter.time["BM_UpperBoundInsertion"];
     if (inserted > 0) {
-        std::printf("\n%d insertions: append then stable sort %.1f us, upper-bound insertion %.1f us\n", kInsertions,
-                    sorted, inserted);
+        std::printf("\n%d insertions: append then stable sort %.1f us, upper-bound insertion %.1f us\n",
+                    kInsertions, sorted, inserted);
         std::printf("append-then-sort / insertion = %.1f\n", sorted / inserted);
     }
     benchmark::Shutdown();

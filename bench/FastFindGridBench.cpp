@@ -90,8 +90,8 @@ struct Level {
             KTGridLine* line = lines.At(id);
             const uint16_t floor = static_cast<uint16_t>(id / kWallsPerFloor);
             walls.push_back({line, floor});
-            values[floor].emplace_back(BSegment(BPoint(line->P1().x, line->P1().y), BPoint(line->P2().x, line->P2().y)),
-                                       line);
+            values[floor].emplace_back(
+                BSegment(BPoint(line->P1().x, line->P1().y), BPoint(line->P2().x, line->P2().y)), line);
         }
         for (auto& v : values) trees.emplace_back(v.begin(), v.end());
         for (uint32_t i = 0; i < kBoxes; ++i) {
@@ -119,11 +119,13 @@ void CheckSameAnswers(Level& level)
         list.Clear();
         level.grid->GatherLinesInRect(list, q.floor, q.box, KTLineKind::Obstacle);
         size_t brute = 0;
-        for (const Level::Wall& w : level.walls) brute += w.floor == q.floor && q.box.IntersectsSegment(w.line->segment);
+        for (const Level::Wall& w : level.walls)
+            brute += w.floor == q.floor && q.box.IntersectsSegment(w.line->segment);
         out.clear();
         level.trees[q.floor].query(bgi::intersects(q.bbox), std::back_inserter(out));
         if (list.Count() != brute || out.size() != brute) {
-            std::fprintf(stderr, "answers differ: grid %u, scan %zu, rtree %zu\n", list.Count(), brute, out.size());
+            std::fprintf(stderr, "answers differ: grid %u, scan %zu, rtree %zu\n", list.Count(), brute,
+                         out.size());
             std::exit(1);
         }
     }
@@ -201,7 +203,8 @@ int main(int argc, char** argv)
     CheckSameAnswers(TheLevel());
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double grid = reporter.time["BM_Grid"], brute = reporter.time["BM_BruteForce"], tree = reporter.time["BM_RTree"];
+    const double grid = reporter.time["BM_Grid"], brute = reporter.time["BM_BruteForce"],
+                 tree = reporter.time["BM_RTree"];
     if (grid > 0) {
         std::printf("\nper query: grid %.1f ns, brute force %.1f ns, rtree %.1f ns\n", grid, brute, tree);
         std::printf("brute force / grid = %.2f, rtree / grid = %.2f\n", brute / grid, tree / grid);

@@ -51,8 +51,9 @@ struct Level {
         for (uint32_t i = 0; i < kSegments; ++i) {
             const float x = Unit() * gridbench::kWidth, y = Unit() * gridbench::kHeight;
             const float angle = Unit() * 6.2831853f, length = 1 + Unit() * (kMaxLength - 1);
-            segments.push_back({QFVector3(x, y, Unit() * 120),
-                                QFVector3(x + std::cos(angle) * length, y + std::sin(angle) * length, Unit() * 120)});
+            segments.push_back(
+                {QFVector3(x, y, Unit() * 120),
+                 QFVector3(x + std::cos(angle) * length, y + std::sin(angle) * length, Unit() * 120)});
         }
     }
 };
@@ -96,8 +97,8 @@ void CheckAnswers(const Level& level)
         castsBlocked += !f1;
         castsDiffer += f1 != f2 || (!f1 && !(h1 == h2));
     }
-    std::printf("segments blocked: %u of %u; casts blocked: %u; casts answered otherwise by the scan: %u\n", blocked,
-                kSegments, castsBlocked, castsDiffer);
+    std::printf("segments blocked: %u of %u; casts blocked: %u; casts answered otherwise by the scan: %u\n",
+                blocked, kSegments, castsBlocked, castsDiffer);
 }
 
 template <class Query>
@@ -155,7 +156,8 @@ int main(int argc, char** argv)
     const double gs = rate("BM_GridSegment"), ss = rate("BM_ScanSegment");
     const double gr = rate("BM_GridRay"), sr = rate("BM_ScanRay");
     if (gs > 0 && gr > 0) {
-        std::printf("\nsegment tests per second: grid %.0f, scan %.0f; grid / scan = %.1f\n", gs, ss, gs / ss);
+        std::printf("\nsegment tests per second: grid %.0f, scan %.0f; grid / scan = %.1f\n", gs, ss,
+                    gs / ss);
         std::printf("ray casts per second: grid %.0f, scan %.0f; grid / scan = %.1f\n", gr, sr, gr / sr);
     }
     benchmark::Shutdown();

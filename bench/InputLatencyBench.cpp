@@ -104,8 +104,9 @@ void PacingOvershoot(benchmark::State& state)
         KTGame game(nullptr, nullptr, nullptr);
         game.Run();
         for (size_t i = 1; i < world.ticks.size(); ++i)
-            overshoot.push_back(std::chrono::duration<double, std::milli>(world.ticks[i] - world.ticks[i - 1]).count() -
-                                double(KTGame::kPassMs));
+            overshoot.push_back(
+                std::chrono::duration<double, std::milli>(world.ticks[i] - world.ticks[i - 1]).count() -
+                double(KTGame::kPassMs));
     }
     KTGameServices::Set(nullptr);
     KTApplication::ResetFlags();

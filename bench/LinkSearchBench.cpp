@@ -128,8 +128,9 @@ uint32_t BoostSearch(Level& level)
     std::vector<float> distance(n);
     try {
         boost::astar_search(level.graph, level.source, Estimate(level.estimate),
-                            boost::predecessor_map(parent.data()).distance_map(distance.data()).visitor(
-                                StopAtGoal(level.target)));
+                            boost::predecessor_map(parent.data())
+                                .distance_map(distance.data())
+                                .visitor(StopAtGoal(level.target)));
     } catch (const FoundGoal&) {
         uint32_t gates = 0;
         for (Vertex v = parent[level.target]; v != level.source; v = parent[v]) ++gates;
@@ -167,8 +168,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     for (int gates : {100, 500}) {
         Level& level = LevelOf(gates);
-        std::printf("%d gates (%u built): FindPath crosses %u, astar_search %u\n", gates, level.builder.DoorCount(),
-                    OurSearch(level), BoostSearch(level));
+        std::printf("%d gates (%u built): FindPath crosses %u, astar_search %u\n", gates,
+                    level.builder.DoorCount(), OurSearch(level), BoostSearch(level));
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -176,8 +177,8 @@ int main(int argc, char** argv)
         const double ours = reporter.time[std::string("BM_FindPath/") + gates];
         const double boost = reporter.time[std::string("BM_BoostAstar/") + gates];
         if (ours > 0) {
-            std::printf("%s gates: FindPath %.2f us, astar_search %.2f us, astar_search / FindPath = %.2f\n", gates,
-                        ours, boost, boost / ours);
+            std::printf("%s gates: FindPath %.2f us, astar_search %.2f us, astar_search / FindPath = %.2f\n",
+                        gates, ours, boost, boost / ours);
         }
     }
     benchmark::Shutdown();

@@ -33,7 +33,8 @@ std::string TempPath(const char* kind, int64_t n)
 
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 const std::string& Record(uint32_t compression)
@@ -103,7 +104,8 @@ void AttachResFile(benchmark::State& state)
     const std::string path = TempPath("-res-", flags);
     fixtures::ResFileBuilder b;
     const size_t count = 20u * 1024 * 1024 / (256 * 256 * 2);
-    for (uint32_t i = 0; i < count; ++i) b.Picture(1 + i, flags, fixtures::PictureRecord(fixtures::PatternPicture(256, 256, i), 0));
+    for (uint32_t i = 0; i < count; ++i)
+        b.Picture(1 + i, flags, fixtures::PictureRecord(fixtures::PatternPicture(256, 256, i), 0));
     const std::string bytes = b.Build();
     WriteBytes(path, bytes);
     for (auto _ : state) {

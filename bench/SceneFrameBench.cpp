@@ -17,14 +17,14 @@
 #include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "bench/BenchSupport.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
-#include "tools/DemoTree.h"
 #include "tools/DemoMissionLoad.h"
-#include "bench/BenchSupport.h"
+#include "tools/DemoTree.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ void Paint(QFDrawManager& draw, int32_t id, int w, int h, bool keyed)
     draw.LockViewport(id, v);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            v.Row(y)[x] = keyed && (x + y) % 5 == 0 ? 0 : static_cast<uint16_t>(((x * 7 + y * 131) ^ (y << 5)) | 1);
+            v.Row(y)[x] =
+                keyed && (x + y) % 5 == 0 ? 0 : static_cast<uint16_t>(((x * 7 + y * 131) ^ (y << 5)) | 1);
     draw.UnlockViewport(v);
 }
 
@@ -70,7 +71,8 @@ public:
     void Display() override
     {
         const KTEngine::SceneFrame& f = KTEngine::CurrentSceneFrame();
-        const float x = at.x - f.viewBox.min.x + f.screenOffset.x, y = at.y - f.viewBox.min.y + f.screenOffset.y;
+        const float x = at.x - f.viewBox.min.x + f.screenOffset.x,
+                    y = at.y - f.viewBox.min.y + f.screenOffset.y;
         QFGeoBoundingBox2D source(0, 0, 32, 48), target(x, y, x + 32, y + 48);
         TheScreen().draw->ClipToScreen(target, source);
         if (target.max.x > target.min.x && target.max.y > target.min.y)
@@ -140,7 +142,8 @@ struct DemoLevel {
         char pattern[] = "/tmp/scenebench-XXXXXX";
         dir = mkdtemp(pattern) ? pattern : "";
         std::string error;
-        if (dir.empty() || !demo::WriteDemoTree(dir, error)) std::fprintf(stderr, "no demo tree: %s\n", error.c_str());
+        if (dir.empty() || !demo::WriteDemoTree(dir, error))
+            std::fprintf(stderr, "no demo tree: %s\n", error.c_str());
         const std::string levels = (dir / "Data" / "Levels").string();
         QFSimpleVirtualMachine::Initialize(levels + "/demo");
         KTElementFactory::Set(&factory);
@@ -193,11 +196,12 @@ int main(int argc, char** argv)
     if (scrolledRate > 0 && redrawnRate > 0) {
         // Frame times from the pixel rates: 800 x 600 pixels a frame, in microseconds.
         const double scrolled = 800.0 * 600.0 / scrolledRate, redrawn = 800.0 * 600.0 / redrawnRate;
-        std::printf("\n%d sprites, 800 x 600: state 2 %.1f us, state 3 %.1f us, state 2 / state 3 = %.2f\n", kSprites,
-                    scrolled, redrawn, scrolled / redrawn);
+        std::printf("\n%d sprites, 800 x 600: state 2 %.1f us, state 3 %.1f us, state 2 / state 3 = %.2f\n",
+                    kSprites, scrolled, redrawn, scrolled / redrawn);
     }
     if (reporter.time.count("BM_DemoLevelWholeFrame"))
-        std::printf("demo level, world step and scene: %.1f us per frame\n", reporter.time["BM_DemoLevelWholeFrame"]);
+        std::printf("demo level, world step and scene: %.1f us per frame\n",
+                    reporter.time["BM_DemoLevelWholeFrame"]);
     benchmark::Shutdown();
     return 0;
 }

@@ -34,7 +34,8 @@ struct Machine {
     {
         QFSimpleVirtualMachine::Shutdown();
         std::string error;
-        if (!scripttest::LoadScript(scripttest::kStartUpScript, QFSimpleVirtualMachine::Program(), error)) std::abort();
+        if (!scripttest::LoadScript(scripttest::kStartUpScript, QFSimpleVirtualMachine::Program(), error))
+            std::abort();
         machine.Bind("StartUp");
     }
     ~Machine() { QFSimpleVirtualMachine::Shutdown(); }
@@ -63,8 +64,8 @@ void ScriptLoop(benchmark::State& state)
     Machine m;
     for (auto _ : state) benchmark::DoNotOptimize(m.Sum(kLoopCount));
     state.SetItemsProcessed(state.iterations() * kLoopCount);
-    state.counters["quads_per_second"] =
-        benchmark::Counter(double(state.iterations()) * kLoopCount * kQuadsPerPass, benchmark::Counter::kIsRate);
+    state.counters["quads_per_second"] = benchmark::Counter(
+        double(state.iterations()) * kLoopCount * kQuadsPerPass, benchmark::Counter::kIsRate);
 }
 BENCHMARK(ScriptLoop);
 
@@ -110,7 +111,8 @@ BENCHMARK(CppCall);
 // SumWhile mirrors the script quad for quad: a while loop over locals with the step in a
 // local. SumFor is what a Lua programmer writes.
 const char* const kLua =
-    "function SumWhile(n) local s, i, step = 0, 1, 1 while i <= n do s = s + i; i = i + step end return s end\n"
+    "function SumWhile(n) local s, i, step = 0, 1, 1 while i <= n do s = s + i; i = i + step end return s "
+    "end\n"
     "function SumFor(n) local s = 0 for i = 1, n do s = s + i end return s end\n"
     "function Add(a, b) return a + b end\n";
 

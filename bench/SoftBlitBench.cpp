@@ -49,28 +49,62 @@ struct Surface {
     }
 };
 
-enum Op { AlphaGreen, AlphaRed, AlphaBlue, Translucent, TranslucentKeyed, Software, Shadowed, TranslucentX2, AlphaGreenX2, SoftwareX2 };
-const char* const kOpNames[] = {"AlphaGreen", "AlphaRed",   "AlphaBlue",     "Translucent",  "TranslucentKeyed",
-                                "Software",   "Shadowed",   "TranslucentX2", "AlphaGreenX2", "SoftwareX2"};
+enum Op {
+    AlphaGreen,
+    AlphaRed,
+    AlphaBlue,
+    Translucent,
+    TranslucentKeyed,
+    Software,
+    Shadowed,
+    TranslucentX2,
+    AlphaGreenX2,
+    SoftwareX2
+};
+const char* const kOpNames[] = {"AlphaGreen", "AlphaRed", "AlphaBlue",     "Translucent",  "TranslucentKeyed",
+                                "Software",   "Shadowed", "TranslucentX2", "AlphaGreenX2", "SoftwareX2"};
 
 struct Blits {
     Surface src, dst, mask;
     QFBlitBox half;
-    Blits(int w, int h) : src(w, h, 2, 1), dst(w, h, 3, 2), mask(w, h, 4, 3), half{0, 0, float(w / 2), float(h / 2)} {}
+    Blits(int w, int h)
+        : src(w, h, 2, 1), dst(w, h, 3, 2), mask(w, h, 4, 3), half{0, 0, float(w / 2), float(h / 2)}
+    {
+    }
     void Run(Op op)
     {
         switch (op) {
-        case AlphaGreen: QFSoftBlit::AlphaBlit(src.view, nullptr, dst.view, nullptr, src.view, 0x0201); break;
-        case AlphaRed: QFSoftBlit::AlphaBlit(src.view, nullptr, dst.view, nullptr, src.view, 0x0101); break;
-        case AlphaBlue: QFSoftBlit::AlphaBlit(src.view, nullptr, dst.view, nullptr, mask.view, 0x0001); break;
-        case Translucent: QFSoftBlit::Translucent(src.view, nullptr, dst.view, nullptr, 60, 0); break;
-        case TranslucentKeyed: QFSoftBlit::Translucent(src.view, nullptr, dst.view, nullptr, 60, 1); break;
-        case Software: QFSoftBlit::Software(src.view, nullptr, dst.view, nullptr, 0x001F, 50, 1); break;
-        case Shadowed: QFSoftBlit::Shadowed(src.view, nullptr, dst.view, nullptr, 0x001F, 50, 0xF800, 0); break;
-        // Doubled: the source's top-left quarter onto the whole destination.
-        case TranslucentX2: QFSoftBlit::Translucent(src.view, &half, dst.view, nullptr, 60, 0); break;
-        case AlphaGreenX2: QFSoftBlit::AlphaBlit(src.view, &half, dst.view, nullptr, src.view, 0x0201); break;
-        case SoftwareX2: QFSoftBlit::Software(src.view, &half, dst.view, nullptr, 0x001F, 50, 1); break;
+            case AlphaGreen:
+                QFSoftBlit::AlphaBlit(src.view, nullptr, dst.view, nullptr, src.view, 0x0201);
+                break;
+            case AlphaRed:
+                QFSoftBlit::AlphaBlit(src.view, nullptr, dst.view, nullptr, src.view, 0x0101);
+                break;
+            case AlphaBlue:
+                QFSoftBlit::AlphaBlit(src.view, nullptr, dst.view, nullptr, mask.view, 0x0001);
+                break;
+            case Translucent:
+                QFSoftBlit::Translucent(src.view, nullptr, dst.view, nullptr, 60, 0);
+                break;
+            case TranslucentKeyed:
+                QFSoftBlit::Translucent(src.view, nullptr, dst.view, nullptr, 60, 1);
+                break;
+            case Software:
+                QFSoftBlit::Software(src.view, nullptr, dst.view, nullptr, 0x001F, 50, 1);
+                break;
+            case Shadowed:
+                QFSoftBlit::Shadowed(src.view, nullptr, dst.view, nullptr, 0x001F, 50, 0xF800, 0);
+                break;
+            // Doubled: the source's top-left quarter onto the whole destination.
+            case TranslucentX2:
+                QFSoftBlit::Translucent(src.view, &half, dst.view, nullptr, 60, 0);
+                break;
+            case AlphaGreenX2:
+                QFSoftBlit::AlphaBlit(src.view, &half, dst.view, nullptr, src.view, 0x0201);
+                break;
+            case SoftwareX2:
+                QFSoftBlit::Software(src.view, &half, dst.view, nullptr, 0x001F, 50, 1);
+                break;
         }
     }
 };
@@ -92,11 +126,14 @@ void BM_SoftBlit(benchmark::State& state)
 void BM_DoubledVsUnscaled(benchmark::State& state)
 {
     const auto doubled = Op(state.range(0));
-    const Op unscaled = doubled == TranslucentX2 ? Translucent : doubled == AlphaGreenX2 ? AlphaGreen : Software;
+    const Op unscaled = doubled == TranslucentX2  ? Translucent
+                        : doubled == AlphaGreenX2 ? AlphaGreen
+                                                  : Software;
     const int w = int(state.range(1)), h = int(state.range(2));
     Blits a(w, h), b(w, h);
     state.SetLabel(std::string(kOpNames[doubled]) + " vs " + kOpNames[unscaled]);
-    bench::Compare(state, double(w) * h, [&] { a.Run(doubled); }, [&] { b.Run(unscaled); });
+    bench::Compare(
+        state, double(w) * h, [&] { a.Run(doubled); }, [&] { b.Run(unscaled); });
 }
 
 #ifdef MG_HAVE_PIXMAN
@@ -121,45 +158,48 @@ void MakeYardstick(Pixman& p, Blits& b, Op op, int w, int h)
     p.w = w;
     p.h = h;
     const int pitch = b.src.view.pitch;
-    p.dst = pixman_image_create_bits(PIXMAN_r5g6b5, w, h, reinterpret_cast<uint32_t*>(b.dst.pixels.data()), pitch);
+    p.dst = pixman_image_create_bits(PIXMAN_r5g6b5, w, h, reinterpret_cast<uint32_t*>(b.dst.pixels.data()),
+                                     pitch);
     auto src565 = [&](int sw, int sh) {
-        return pixman_image_create_bits(PIXMAN_r5g6b5, sw, sh, reinterpret_cast<uint32_t*>(b.src.pixels.data()), pitch);
+        return pixman_image_create_bits(PIXMAN_r5g6b5, sw, sh,
+                                        reinterpret_cast<uint32_t*>(b.src.pixels.data()), pitch);
     };
     switch (op) {
-    case AlphaGreen:
-    case AlphaRed:
-    case AlphaBlue: {
-        const int stride = (w + 3) & ~3;
-        p.a8.resize(size_t(stride) * h);
-        for (size_t i = 0; i < p.a8.size(); ++i) p.a8[i] = uint8_t(b.mask.pixels[i]);
-        p.src = src565(w, h);
-        p.mask = pixman_image_create_bits(PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(p.a8.data()), stride);
-        break;
-    }
-    case Translucent:
-    case TranslucentKeyed:
-    case TranslucentX2: {
-        const pixman_color_t weight{0, 0, 0, 0x9999};
-        p.src = op == TranslucentX2 ? src565(w / 2, h / 2) : src565(w, h);
-        p.mask = pixman_image_create_solid_fill(&weight);
-        if (op == TranslucentX2) NearestDouble(p.src);
-        break;
-    }
-    case AlphaGreenX2: {
-        p.argb.resize(size_t(w / 2) * (h / 2));
-        std::mt19937 rng(5);
-        for (auto& v : p.argb) v = uint32_t(rng());
-        p.src = pixman_image_create_bits(PIXMAN_a8r8g8b8, w / 2, h / 2, p.argb.data(), (w / 2) * 4);
-        NearestDouble(p.src);
-        break;
-    }
-    case Software:
-    case Shadowed:
-    case SoftwareX2:
-        p.op = PIXMAN_OP_SRC;
-        p.src = op == SoftwareX2 ? src565(w / 2, h / 2) : src565(w, h);
-        if (op == SoftwareX2) NearestDouble(p.src);
-        break;
+        case AlphaGreen:
+        case AlphaRed:
+        case AlphaBlue: {
+            const int stride = (w + 3) & ~3;
+            p.a8.resize(size_t(stride) * h);
+            for (size_t i = 0; i < p.a8.size(); ++i) p.a8[i] = uint8_t(b.mask.pixels[i]);
+            p.src = src565(w, h);
+            p.mask =
+                pixman_image_create_bits(PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(p.a8.data()), stride);
+            break;
+        }
+        case Translucent:
+        case TranslucentKeyed:
+        case TranslucentX2: {
+            const pixman_color_t weight{0, 0, 0, 0x9999};
+            p.src = op == TranslucentX2 ? src565(w / 2, h / 2) : src565(w, h);
+            p.mask = pixman_image_create_solid_fill(&weight);
+            if (op == TranslucentX2) NearestDouble(p.src);
+            break;
+        }
+        case AlphaGreenX2: {
+            p.argb.resize(size_t(w / 2) * (h / 2));
+            std::mt19937 rng(5);
+            for (auto& v : p.argb) v = uint32_t(rng());
+            p.src = pixman_image_create_bits(PIXMAN_a8r8g8b8, w / 2, h / 2, p.argb.data(), (w / 2) * 4);
+            NearestDouble(p.src);
+            break;
+        }
+        case Software:
+        case Shadowed:
+        case SoftwareX2:
+            p.op = PIXMAN_OP_SRC;
+            p.src = op == SoftwareX2 ? src565(w / 2, h / 2) : src565(w, h);
+            if (op == SoftwareX2) NearestDouble(p.src);
+            break;
     }
 }
 
@@ -172,7 +212,8 @@ void BM_Ratio(benchmark::State& state)
     MakeYardstick(p, theirs, op, w, h);
     const bool exact = op != Software && op != Shadowed && op != SoftwareX2;
     state.SetLabel(std::string(kOpNames[op]) + (exact ? "" : " (no exact counterpart)"));
-    bench::Compare(state, double(w) * h, [&] { ours.Run(op); }, p);
+    bench::Compare(
+        state, double(w) * h, [&] { ours.Run(op); }, p);
 }
 #endif
 

@@ -63,7 +63,8 @@ void SetRate(benchmark::State& state, int w, int h)
 }
 
 enum Family { Shade, ShadeKeyed, AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint };
-const char* const kFamilyNames[] = {"Shade", "ShadeKeyed", "AlphaMask", "DarkenMask", "BlendMask", "BlendSelf", "Tint"};
+const char* const kFamilyNames[] = {"Shade",     "ShadeKeyed", "AlphaMask", "DarkenMask",
+                                    "BlendMask", "BlendSelf",  "Tint"};
 
 // One call of a family's 5-6-5 routine of the scale on a destination of w x h.
 void RunSpan(Buffers& b, Family family, int scale, int w, int h)
@@ -74,22 +75,34 @@ void RunSpan(Buffers& b, Family family, int scale, int w, int h)
     uint16_t* d = b.dst.data();
     const uint16_t* m = b.mask.data();
     switch (family) {
-    case Shade: QFSpanTables::shade[0][scale](s, d, w, h, sa, sa, 128, 0x001F); break;
-    case ShadeKeyed: QFSpanTables::shadeKeyed[0][scale](s, d, w, h, sa, sa, 128, 0x001F); break;
-    case AlphaMask: QFSpanTables::alphaMask[0][scale](s, d, m, w, h, sa, sa, sa); break;
-    case DarkenMask: QFSpanTables::darkenMask[0][scale](s, d, m, w, h, sa, sa, sa); break;
-    case BlendMask: QFSpanTables::blendMask[0][scale](s, d, m, w, h, sa, sa, sa); break;
-    case BlendSelf: QFSpanTables::blendSelf[0][scale](s, d, w, h, sa, sa); break;
-    case Tint: {
-        // Rows of the destination's width: x2 writes blocks from half as many source pixels.
-        const int count = scale == 1 ? w / 2 : scale == 2 ? 2 * w : w;
-        const int rows = scale == 1 ? h / 2 : h;
-        for (int y = 0; y < rows; ++y)
-            QFSpanTables::tint[0][scale](s + size_t(y) * b.pitch * (scale == 2 ? 2 : 1),
-                                         d + size_t(y) * b.pitch * (scale == 1 ? 2 : 1), b.PitchBytes(), count,
-                                         0x204060, 128);
-        break;
-    }
+        case Shade:
+            QFSpanTables::shade[0][scale](s, d, w, h, sa, sa, 128, 0x001F);
+            break;
+        case ShadeKeyed:
+            QFSpanTables::shadeKeyed[0][scale](s, d, w, h, sa, sa, 128, 0x001F);
+            break;
+        case AlphaMask:
+            QFSpanTables::alphaMask[0][scale](s, d, m, w, h, sa, sa, sa);
+            break;
+        case DarkenMask:
+            QFSpanTables::darkenMask[0][scale](s, d, m, w, h, sa, sa, sa);
+            break;
+        case BlendMask:
+            QFSpanTables::blendMask[0][scale](s, d, m, w, h, sa, sa, sa);
+            break;
+        case BlendSelf:
+            QFSpanTables::blendSelf[0][scale](s, d, w, h, sa, sa);
+            break;
+        case Tint: {
+            // Rows of the destination's width: x2 writes blocks from half as many source pixels.
+            const int count = scale == 1 ? w / 2 : scale == 2 ? 2 * w : w;
+            const int rows = scale == 1 ? h / 2 : h;
+            for (int y = 0; y < rows; ++y)
+                QFSpanTables::tint[0][scale](s + size_t(y) * b.pitch * (scale == 2 ? 2 : 1),
+                                             d + size_t(y) * b.pitch * (scale == 1 ? 2 : 1), b.PitchBytes(),
+                                             count, 0x204060, 128);
+            break;
+        }
     }
 }
 
@@ -112,7 +125,8 @@ void BM_Memcpy(benchmark::State& state)
     const int w = int(state.range(0)), h = int(state.range(1));
     Buffers b(w, h);
     for (auto _ : state) {
-        for (int y = 0; y < h; ++y) std::memcpy(&b.dst[size_t(y) * b.pitch], &b.src[size_t(y) * b.pitch], 2 * size_t(w));
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&b.dst[size_t(y) * b.pitch], &b.src[size_t(y) * b.pitch], 2 * size_t(w));
         benchmark::ClobberMemory();
     }
     SetRate(state, w, h);
@@ -148,7 +162,12 @@ void MakeYardstick(Pixman& p, Buffers& b, Family family, int scale, int w, int h
     p.h = h;
     p.dst = Image(PIXMAN_r5g6b5, w, h, b.dst.data(), b.PitchBytes());
     const bool copy = copyOnly || family == Shade || family == ShadeKeyed || (family == Tint && scale != 0);
-    const int sw = scale == 1 ? w / 2 : scale == 2 ? 2 * w : w, sh = scale == 1 ? h / 2 : scale == 2 ? 2 * h : h;
+    const int sw = scale == 1   ? w / 2
+                   : scale == 2 ? 2 * w
+                                : w,
+              sh = scale == 1   ? h / 2
+                   : scale == 2 ? 2 * h
+                                : h;
     if (copy) {
         p.op = PIXMAN_OP_SRC;
         p.src = Image(PIXMAN_r5g6b5, sw, sh, b.src.data(), b.PitchBytes());
@@ -173,9 +192,11 @@ void BM_Ratio(benchmark::State& state)
     Buffers ours(2 * w, 2 * h), theirs(2 * w, 2 * h);
     Pixman p;
     MakeYardstick(p, theirs, family, scale, w, h);
-    const bool exact = family == AlphaMask || family == BlendMask || family == DarkenMask || (family == Tint && scale == 0);
+    const bool exact =
+        family == AlphaMask || family == BlendMask || family == DarkenMask || (family == Tint && scale == 0);
     state.SetLabel(std::string(kFamilyNames[family]) + (exact ? "" : " (no exact counterpart)"));
-    bench::Compare(state, double(w) * h, [&] { RunSpan(ours, family, scale, w, h); }, p);
+    bench::Compare(
+        state, double(w) * h, [&] { RunSpan(ours, family, scale, w, h); }, p);
 }
 
 // The halved routines against the bare nearest-scaled copy (r5g6b5 SRC r5g6b5 at 0.5), a
@@ -188,7 +209,8 @@ void BM_RatioHalfVsCopy(benchmark::State& state)
     Pixman p;
     MakeYardstick(p, theirs, family, 2, w, h, true);
     state.SetLabel(std::string(kFamilyNames[family]) + " Half vs the nearest-scaled copy");
-    bench::Compare(state, double(w) * h, [&] { RunSpan(ours, family, 2, w, h); }, p);
+    bench::Compare(
+        state, double(w) * h, [&] { RunSpan(ours, family, 2, w, h); }, p);
 }
 #endif
 
@@ -213,6 +235,8 @@ BENCHMARK(BM_Span)->Apply(SpanArgs);
 BENCHMARK(BM_Memcpy)->Apply(SizeArgs);
 #ifdef MG_HAVE_PIXMAN
 BENCHMARK(BM_Ratio)->Apply(SpanArgs);
-BENCHMARK(BM_RatioHalfVsCopy)->ArgNames({"family", "w", "h"})->ArgsProduct({{AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint}, {800}, {600}})
+BENCHMARK(BM_RatioHalfVsCopy)
+    ->ArgNames({"family", "w", "h"})
+    ->ArgsProduct({{AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint}, {800}, {600}})
     ->ArgsProduct({{AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint}, {64}, {64}});
 #endif

@@ -39,7 +39,8 @@ void BM_GdiFontLine80(benchmark::State& state)
     auto dm = Screen();
     const std::string file = Scratch() + "_font.fnt";
     FILE* out = std::fopen(file.c_str(), "wb");
-    const std::string bytes = fixtures::GdiFontFile({"QFTTFT", 256, "Console", 0, 12}, "Courrier New", 0xFFFFFF);
+    const std::string bytes =
+        fixtures::GdiFontFile({"QFTTFT", 256, "Console", 0, 12}, "Courrier New", 0xFFFFFF);
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
     QFGdiFont font(file);

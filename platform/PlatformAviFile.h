@@ -33,8 +33,8 @@ private:
     std::FILE* m_file = nullptr;
     uint32_t m_width = 0, m_height = 0, m_rate = 0;
     uint32_t m_frames = 0;
-    long m_moviStart = 0;               // offset of the "movi" list's size field
-    std::vector<uint32_t> m_offsets;    // frame chunk offsets, relative to "movi"
+    long m_moviStart = 0;             // offset of the "movi" list's size field
+    std::vector<uint32_t> m_offsets;  // frame chunk offsets, relative to "movi"
     bool m_failed = false;
 };
 

@@ -20,7 +20,10 @@ uint64_t SteadyNanoseconds()
 uint32_t SystemClock::TickCount() { return uint32_t(SteadyNanoseconds() / 1000000); }
 uint64_t SystemClock::PerformanceCounter() { return SteadyNanoseconds(); }
 uint64_t SystemClock::PerformanceFrequency() { return 1000000000; }
-void SystemClock::Sleep(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SystemClock::Sleep(uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 Clock& GetClock() { return *g_clock.load(); }
 void SetClock(Clock* clock) { g_clock = clock ? clock : &g_systemClock; }

@@ -11,9 +11,9 @@ namespace platform {
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual uint32_t TickCount() = 0;               // milliseconds, wraps
-    virtual uint64_t PerformanceCounter() = 0;      // ticks of PerformanceFrequency()
-    virtual uint64_t PerformanceFrequency() = 0;    // ticks per second
+    virtual uint32_t TickCount() = 0;             // milliseconds, wraps
+    virtual uint64_t PerformanceCounter() = 0;    // ticks of PerformanceFrequency()
+    virtual uint64_t PerformanceFrequency() = 0;  // ticks per second
     virtual void Sleep(uint32_t milliseconds) = 0;
 };
 

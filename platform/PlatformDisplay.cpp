@@ -16,17 +16,28 @@ namespace platform {
 const char* DisplayResultName(DisplayResult result)
 {
     switch (result) {
-        case DisplayResult::Ok: return "DD_OK";
-        case DisplayResult::SurfaceLost: return "DDERR_SURFACELOST";
-        case DisplayResult::WrongMode: return "DDERR_WRONGMODE";
-        case DisplayResult::OutOfVideoMemory: return "DDERR_OUTOFVIDEOMEMORY";
-        case DisplayResult::WasStillDrawing: return "DDERR_WASSTILLDRAWING";
-        case DisplayResult::SurfaceBusy: return "DDERR_SURFACEBUSY";
-        case DisplayResult::NotLocked: return "DDERR_NOTLOCKED";
-        case DisplayResult::InvalidRect: return "DDERR_INVALIDRECT";
-        case DisplayResult::InvalidParams: return "DDERR_INVALIDPARAMS";
-        case DisplayResult::InvalidMode: return "DDERR_INVALIDMODE";
-        case DisplayResult::Generic: return "DDERR_GENERIC";
+        case DisplayResult::Ok:
+            return "DD_OK";
+        case DisplayResult::SurfaceLost:
+            return "DDERR_SURFACELOST";
+        case DisplayResult::WrongMode:
+            return "DDERR_WRONGMODE";
+        case DisplayResult::OutOfVideoMemory:
+            return "DDERR_OUTOFVIDEOMEMORY";
+        case DisplayResult::WasStillDrawing:
+            return "DDERR_WASSTILLDRAWING";
+        case DisplayResult::SurfaceBusy:
+            return "DDERR_SURFACEBUSY";
+        case DisplayResult::NotLocked:
+            return "DDERR_NOTLOCKED";
+        case DisplayResult::InvalidRect:
+            return "DDERR_INVALIDRECT";
+        case DisplayResult::InvalidParams:
+            return "DDERR_INVALIDPARAMS";
+        case DisplayResult::InvalidMode:
+            return "DDERR_INVALIDMODE";
+        case DisplayResult::Generic:
+            return "DDERR_GENERIC";
     }
     return "DDERR_GENERIC";
 }
@@ -35,10 +46,7 @@ namespace {
 
 // Rows padded to whole cache lines and one line more, so that code which assumes
 // pitch == 2 * width shows up at once.
-int32_t PitchFor(uint16_t width)
-{
-    return ((width * 2 + 63) / 64) * 64 + 64;
-}
+int32_t PitchFor(uint16_t width) { return ((width * 2 + 63) / 64) * 64 + 64; }
 
 uint16_t* RowOf(uint16_t* pixels, int32_t pitch, int32_t y)
 {
@@ -396,14 +404,16 @@ DisplayResult Display::RestoreAllSurfaces()
     return DisplayResult::Ok;
 }
 
-DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* destinationRect, DisplaySurface& source,
-                            const DisplayRect* sourceRect, uint32_t flags)
+DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* destinationRect,
+                            DisplaySurface& source, const DisplayRect* sourceRect, uint32_t flags)
 {
     std::lock_guard guard(m_mutex);
     DisplayResult r;
-    if (TakeFault(DisplayCall::Blit, r) && !(r == DisplayResult::WasStillDrawing && (flags & BlitWait))) return r;
+    if (TakeFault(DisplayCall::Blit, r) && !(r == DisplayResult::WasStillDrawing && (flags & BlitWait)))
+        return r;
     if (destination.m_lost || source.m_lost) return DisplayResult::SurfaceLost;
-    const DisplayRect d = destinationRect ? *destinationRect : DisplayRect{0, 0, destination.m_width, destination.m_height};
+    const DisplayRect d =
+        destinationRect ? *destinationRect : DisplayRect{0, 0, destination.m_width, destination.m_height};
     const DisplayRect s = sourceRect ? *sourceRect : DisplayRect{0, 0, source.m_width, source.m_height};
     if (d.Width() < 0 || d.Height() < 0 || s.Width() < 0 || s.Height() < 0) return DisplayResult::InvalidRect;
     if (d.Width() == 0 || d.Height() == 0 || s.Width() == 0 || s.Height() == 0) return DisplayResult::Ok;
@@ -461,11 +471,13 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
     return DisplayResult::Ok;
 }
 
-DisplayResult Display::Fill(DisplaySurface& destination, const DisplayRect* rect, uint16_t colour, uint32_t flags)
+DisplayResult Display::Fill(DisplaySurface& destination, const DisplayRect* rect, uint16_t colour,
+                            uint32_t flags)
 {
     std::lock_guard guard(m_mutex);
     DisplayResult r;
-    if (TakeFault(DisplayCall::Fill, r) && !(r == DisplayResult::WasStillDrawing && (flags & BlitWait))) return r;
+    if (TakeFault(DisplayCall::Fill, r) && !(r == DisplayResult::WasStillDrawing && (flags & BlitWait)))
+        return r;
     if (destination.m_lost) return DisplayResult::SurfaceLost;
     const DisplayRect d = rect ? *rect : DisplayRect{0, 0, destination.m_width, destination.m_height};
     if (d.Width() < 0 || d.Height() < 0) return DisplayResult::InvalidRect;

@@ -166,8 +166,8 @@ public:
     // is cut from the other in proportion, so no pixel outside either surface is touched.
     // A null rectangle is the whole surface. An inverted rectangle, or one with nothing on the
     // surfaces, is InvalidRect; an empty one does nothing.
-    DisplayResult Blit(DisplaySurface& destination, const DisplayRect* destinationRect, DisplaySurface& source,
-                       const DisplayRect* sourceRect, uint32_t flags);
+    DisplayResult Blit(DisplaySurface& destination, const DisplayRect* destinationRect,
+                       DisplaySurface& source, const DisplayRect* sourceRect, uint32_t flags);
     DisplayResult Fill(DisplaySurface& destination, const DisplayRect* rect, uint16_t colour, uint32_t flags);
 
     // Exchanges the pixels of the primary surface and its back buffer, then presents. Blits,

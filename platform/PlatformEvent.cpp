@@ -29,7 +29,9 @@ EventHub& Hub()
 void WakeTimedWaits()
 {
     EventHub& hub = Hub();
-    { std::lock_guard<std::mutex> guard(hub.mutex); }
+    {
+        std::lock_guard<std::mutex> guard(hub.mutex);
+    }
     hub.changed.notify_all();
 }
 

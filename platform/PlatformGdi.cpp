@@ -25,10 +25,7 @@ constexpr std::array<uint16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-uint32_t CodePoint(unsigned char c)
-{
-    return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c;
-}
+uint32_t CodePoint(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
 
 struct Glyph {
     int32_t left = 0;
@@ -50,7 +47,8 @@ Glyph RenderGlyph(FT_Face face, uint32_t codePoint)
 {
     Glyph g;
     if (codePoint < 0x20) return g;  // control characters draw nothing and take no room
-    if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return g;
+    if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+        return g;
     const FT_GlyphSlot slot = face->glyph;
     g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
     if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO || !slot->bitmap.buffer) return g;
@@ -121,17 +119,17 @@ struct FaceName {
 
 constexpr FaceName kFaceTable[] = {
     {"courrier new", Family::Mono},  // as the console mark-up spells it
-    {"courier new", Family::Mono},   {"courier", Family::Mono},
+    {"courier new", Family::Mono},    {"courier", Family::Mono},
     {"lucida console", Family::Mono}, {"lucida sans console", Family::Mono},
-    {"fixedsys", Family::Mono},      {"terminal", Family::Mono},
-    {"consolas", Family::Mono},      {"system", Family::Sans},
-    {"arial", Family::Sans},         {"arial black", Family::Sans},
-    {"tahoma", Family::Sans},        {"verdana", Family::Sans},
-    {"ms sans serif", Family::Sans}, {"microsoft sans serif", Family::Sans},
-    {"lucida sans", Family::Sans},   {"lucida sans unicode", Family::Sans},
-    {"trebuchet ms", Family::Sans},  {"times new roman", Family::Serif},
-    {"times", Family::Serif},        {"georgia", Family::Serif},
-    {"garamond", Family::Serif},     {"book antiqua", Family::Serif},
+    {"fixedsys", Family::Mono},       {"terminal", Family::Mono},
+    {"consolas", Family::Mono},       {"system", Family::Sans},
+    {"arial", Family::Sans},          {"arial black", Family::Sans},
+    {"tahoma", Family::Sans},         {"verdana", Family::Sans},
+    {"ms sans serif", Family::Sans},  {"microsoft sans serif", Family::Sans},
+    {"lucida sans", Family::Sans},    {"lucida sans unicode", Family::Sans},
+    {"trebuchet ms", Family::Sans},   {"times new roman", Family::Serif},
+    {"times", Family::Serif},         {"georgia", Family::Serif},
+    {"garamond", Family::Serif},      {"book antiqua", Family::Serif},
 };
 
 Family FamilyOf(std::string_view face)
@@ -205,10 +203,12 @@ private:
             font->descent = std::max(cell - font->ascent, 0);
         }
         const FT_Fixed scale = face->size->metrics.y_scale;
-        font->underlineRow = std::max<int32_t>(1, static_cast<int32_t>(-FT_MulFix(face->underline_position, scale) >> 6));
-        font->underlineThickness =
-            std::max<int32_t>(1, static_cast<int32_t>((FT_MulFix(face->underline_thickness, scale) + 32) >> 6));
-        for (int c = 0; c < 256; ++c) font->glyphs[c] = RenderGlyph(face, CodePoint(static_cast<unsigned char>(c)));
+        font->underlineRow =
+            std::max<int32_t>(1, static_cast<int32_t>(-FT_MulFix(face->underline_position, scale) >> 6));
+        font->underlineThickness = std::max<int32_t>(
+            1, static_cast<int32_t>((FT_MulFix(face->underline_thickness, scale) + 32) >> 6));
+        for (int c = 0; c < 256; ++c)
+            font->glyphs[c] = RenderGlyph(face, CodePoint(static_cast<unsigned char>(c)));
         return font;
     }
 
@@ -230,9 +230,14 @@ std::string FaceFileOf(std::string_view face, bool bold, bool italic)
     const char* base = "DejaVuSans";
     const char* slant = "Oblique";
     switch (FamilyOf(face)) {
-    case Family::Mono: base = "DejaVuSansMono"; break;
-    case Family::Serif: base = "DejaVuSerif", slant = "Italic"; break;
-    case Family::Sans: break;
+        case Family::Mono:
+            base = "DejaVuSansMono";
+            break;
+        case Family::Serif:
+            base = "DejaVuSerif", slant = "Italic";
+            break;
+        case Family::Sans:
+            break;
     }
     std::string name = base;
     if (bold || italic) name += "-";
@@ -246,19 +251,18 @@ const GdiFont* CreateGdiFont(const GdiFontSpec& spec)
     const bool bold = spec.weight >= 600;
     const GdiFont* font = Cache().Get(FaceFileOf(spec.face, bold, spec.italic), spec.height, spec.underline);
     // A family without its bold or slanted file still gives text, upright and regular.
-    if (!font && (bold || spec.italic)) font = Cache().Get(FaceFileOf(spec.face, false, false), spec.height, spec.underline);
+    if (!font && (bold || spec.italic))
+        font = Cache().Get(FaceFileOf(spec.face, false, false), spec.height, spec.underline);
     return font;
 }
 
-size_t GdiFontCacheSize()
-{
-    return Cache().Size();
-}
+size_t GdiFontCacheSize() { return Cache().Size(); }
 
 const GdiFont* GetStockFont(StockFont which)
 {
     // Cells of 12 and 13 pixels, the sizes of the stock fonts the console was laid out for.
-    return which == StockFont::OemFixed ? CreateGdiFont({"Fixedsys", 12}) : CreateGdiFont({"MS Sans Serif", 13});
+    return which == StockFont::OemFixed ? CreateGdiFont({"Fixedsys", 12})
+                                        : CreateGdiFont({"MS Sans Serif", 13});
 }
 
 GdiContext::GdiContext(uint16_t* pixels, int32_t pitch, uint16_t width, uint16_t height, PixelFormat16 format)
@@ -313,15 +317,9 @@ bool GdiContext::TextMetrics(GdiTextMetrics& metrics) const
     return true;
 }
 
-bool GdiContext::TextOut(int32_t x, int32_t y, std::string_view text)
-{
-    return Draw(x, y, text);
-}
+bool GdiContext::TextOut(int32_t x, int32_t y, std::string_view text) { return Draw(x, y, text); }
 
-bool GdiContext::TextOut(int32_t x, int32_t y, std::u16string_view text)
-{
-    return Draw(x, y, text);
-}
+bool GdiContext::TextOut(int32_t x, int32_t y, std::u16string_view text) { return Draw(x, y, text); }
 
 template <class Text>
 bool GdiContext::Draw(int32_t x, int32_t y, Text text)
@@ -343,13 +341,15 @@ bool GdiContext::Draw(int32_t x, int32_t y, Text text)
         cy1 = std::min(cy1, m_clip[3]);
     }
     auto row = [&](int32_t py) {
-        return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(m_pixels) + static_cast<intptr_t>(py) * m_pitch);
+        return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(m_pixels) +
+                                           static_cast<intptr_t>(py) * m_pitch);
     };
     auto fill = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colour) {
         x0 = std::max(x0, cx0), y0 = std::max(y0, cy0), x1 = std::min(x1, cx1), y1 = std::min(y1, cy1);
         for (int32_t py = y0; py < y1 && x0 < x1; ++py) std::fill(row(py) + x0, row(py) + x1, colour);
     };
-    if (m_opaque) fill(x, baseline - m_font->ascent, x + width, baseline + m_font->descent, Pixel(m_backgroundColour));
+    if (m_opaque)
+        fill(x, baseline - m_font->ascent, x + width, baseline + m_font->descent, Pixel(m_backgroundColour));
     const uint16_t ink = Pixel(m_textColour);
     int32_t pen = x;
     for (auto c : text) {

@@ -22,41 +22,41 @@ struct KeyPair {
     uint8_t code;
 };
 constexpr KeyPair kKeyTable[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01},       {SDL_SCANCODE_1, 0x02},           {SDL_SCANCODE_2, 0x03},
-    {SDL_SCANCODE_3, 0x04},            {SDL_SCANCODE_4, 0x05},           {SDL_SCANCODE_5, 0x06},
-    {SDL_SCANCODE_6, 0x07},            {SDL_SCANCODE_7, 0x08},           {SDL_SCANCODE_8, 0x09},
-    {SDL_SCANCODE_9, 0x0A},            {SDL_SCANCODE_0, 0x0B},           {SDL_SCANCODE_MINUS, 0x0C},
-    {SDL_SCANCODE_EQUALS, 0x0D},       {SDL_SCANCODE_BACKSPACE, 0x0E},   {SDL_SCANCODE_TAB, 0x0F},
-    {SDL_SCANCODE_Q, 0x10},            {SDL_SCANCODE_W, 0x11},           {SDL_SCANCODE_E, 0x12},
-    {SDL_SCANCODE_R, 0x13},            {SDL_SCANCODE_T, 0x14},           {SDL_SCANCODE_Y, 0x15},
-    {SDL_SCANCODE_U, 0x16},            {SDL_SCANCODE_I, 0x17},           {SDL_SCANCODE_O, 0x18},
-    {SDL_SCANCODE_P, 0x19},            {SDL_SCANCODE_LEFTBRACKET, 0x1A}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
-    {SDL_SCANCODE_RETURN, 0x1C},       {SDL_SCANCODE_LCTRL, 0x1D},       {SDL_SCANCODE_A, 0x1E},
-    {SDL_SCANCODE_S, 0x1F},            {SDL_SCANCODE_D, 0x20},           {SDL_SCANCODE_F, 0x21},
-    {SDL_SCANCODE_G, 0x22},            {SDL_SCANCODE_H, 0x23},           {SDL_SCANCODE_J, 0x24},
-    {SDL_SCANCODE_K, 0x25},            {SDL_SCANCODE_L, 0x26},           {SDL_SCANCODE_SEMICOLON, 0x27},
-    {SDL_SCANCODE_APOSTROPHE, 0x28},   {SDL_SCANCODE_GRAVE, 0x29},       {SDL_SCANCODE_LSHIFT, 0x2A},
-    {SDL_SCANCODE_BACKSLASH, 0x2B},    {SDL_SCANCODE_Z, 0x2C},           {SDL_SCANCODE_X, 0x2D},
-    {SDL_SCANCODE_C, 0x2E},            {SDL_SCANCODE_V, 0x2F},           {SDL_SCANCODE_B, 0x30},
-    {SDL_SCANCODE_N, 0x31},            {SDL_SCANCODE_M, 0x32},           {SDL_SCANCODE_COMMA, 0x33},
-    {SDL_SCANCODE_PERIOD, 0x34},       {SDL_SCANCODE_SLASH, 0x35},       {SDL_SCANCODE_RSHIFT, 0x36},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37},  {SDL_SCANCODE_LALT, 0x38},        {SDL_SCANCODE_SPACE, 0x39},
-    {SDL_SCANCODE_CAPSLOCK, 0x3A},     {SDL_SCANCODE_F1, 0x3B},          {SDL_SCANCODE_F2, 0x3C},
-    {SDL_SCANCODE_F3, 0x3D},           {SDL_SCANCODE_F4, 0x3E},          {SDL_SCANCODE_F5, 0x3F},
-    {SDL_SCANCODE_F6, 0x40},           {SDL_SCANCODE_F7, 0x41},          {SDL_SCANCODE_F8, 0x42},
-    {SDL_SCANCODE_F9, 0x43},           {SDL_SCANCODE_F10, 0x44},         {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
-    {SDL_SCANCODE_SCROLLLOCK, 0x46},   {SDL_SCANCODE_KP_7, 0x47},        {SDL_SCANCODE_KP_8, 0x48},
-    {SDL_SCANCODE_KP_9, 0x49},         {SDL_SCANCODE_KP_MINUS, 0x4A},    {SDL_SCANCODE_KP_4, 0x4B},
-    {SDL_SCANCODE_KP_5, 0x4C},         {SDL_SCANCODE_KP_6, 0x4D},        {SDL_SCANCODE_KP_PLUS, 0x4E},
-    {SDL_SCANCODE_KP_1, 0x4F},         {SDL_SCANCODE_KP_2, 0x50},        {SDL_SCANCODE_KP_3, 0x51},
-    {SDL_SCANCODE_KP_0, 0x52},         {SDL_SCANCODE_KP_PERIOD, 0x53},   {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
-    {SDL_SCANCODE_F11, 0x57},          {SDL_SCANCODE_F12, 0x58},         {SDL_SCANCODE_KP_ENTER, 0x9C},
-    {SDL_SCANCODE_RCTRL, 0x9D},        {SDL_SCANCODE_KP_DIVIDE, 0xB5},   {SDL_SCANCODE_PRINTSCREEN, 0xB7},
-    {SDL_SCANCODE_RALT, 0xB8},         {SDL_SCANCODE_PAUSE, 0xC5},       {SDL_SCANCODE_HOME, 0xC7},
-    {SDL_SCANCODE_UP, 0xC8},           {SDL_SCANCODE_PAGEUP, 0xC9},      {SDL_SCANCODE_LEFT, 0xCB},
-    {SDL_SCANCODE_RIGHT, 0xCD},        {SDL_SCANCODE_END, 0xCF},         {SDL_SCANCODE_DOWN, 0xD0},
-    {SDL_SCANCODE_PAGEDOWN, 0xD1},     {SDL_SCANCODE_INSERT, 0xD2},      {SDL_SCANCODE_DELETE, 0xD3},
-    {SDL_SCANCODE_LGUI, 0xDB},         {SDL_SCANCODE_RGUI, 0xDC},        {SDL_SCANCODE_APPLICATION, 0xDD},
+    {SDL_SCANCODE_ESCAPE, 0x01},      {SDL_SCANCODE_1, 0x02},           {SDL_SCANCODE_2, 0x03},
+    {SDL_SCANCODE_3, 0x04},           {SDL_SCANCODE_4, 0x05},           {SDL_SCANCODE_5, 0x06},
+    {SDL_SCANCODE_6, 0x07},           {SDL_SCANCODE_7, 0x08},           {SDL_SCANCODE_8, 0x09},
+    {SDL_SCANCODE_9, 0x0A},           {SDL_SCANCODE_0, 0x0B},           {SDL_SCANCODE_MINUS, 0x0C},
+    {SDL_SCANCODE_EQUALS, 0x0D},      {SDL_SCANCODE_BACKSPACE, 0x0E},   {SDL_SCANCODE_TAB, 0x0F},
+    {SDL_SCANCODE_Q, 0x10},           {SDL_SCANCODE_W, 0x11},           {SDL_SCANCODE_E, 0x12},
+    {SDL_SCANCODE_R, 0x13},           {SDL_SCANCODE_T, 0x14},           {SDL_SCANCODE_Y, 0x15},
+    {SDL_SCANCODE_U, 0x16},           {SDL_SCANCODE_I, 0x17},           {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19},           {SDL_SCANCODE_LEFTBRACKET, 0x1A}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+    {SDL_SCANCODE_RETURN, 0x1C},      {SDL_SCANCODE_LCTRL, 0x1D},       {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_S, 0x1F},           {SDL_SCANCODE_D, 0x20},           {SDL_SCANCODE_F, 0x21},
+    {SDL_SCANCODE_G, 0x22},           {SDL_SCANCODE_H, 0x23},           {SDL_SCANCODE_J, 0x24},
+    {SDL_SCANCODE_K, 0x25},           {SDL_SCANCODE_L, 0x26},           {SDL_SCANCODE_SEMICOLON, 0x27},
+    {SDL_SCANCODE_APOSTROPHE, 0x28},  {SDL_SCANCODE_GRAVE, 0x29},       {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_BACKSLASH, 0x2B},   {SDL_SCANCODE_Z, 0x2C},           {SDL_SCANCODE_X, 0x2D},
+    {SDL_SCANCODE_C, 0x2E},           {SDL_SCANCODE_V, 0x2F},           {SDL_SCANCODE_B, 0x30},
+    {SDL_SCANCODE_N, 0x31},           {SDL_SCANCODE_M, 0x32},           {SDL_SCANCODE_COMMA, 0x33},
+    {SDL_SCANCODE_PERIOD, 0x34},      {SDL_SCANCODE_SLASH, 0x35},       {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_LALT, 0x38},        {SDL_SCANCODE_SPACE, 0x39},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A},    {SDL_SCANCODE_F1, 0x3B},          {SDL_SCANCODE_F2, 0x3C},
+    {SDL_SCANCODE_F3, 0x3D},          {SDL_SCANCODE_F4, 0x3E},          {SDL_SCANCODE_F5, 0x3F},
+    {SDL_SCANCODE_F6, 0x40},          {SDL_SCANCODE_F7, 0x41},          {SDL_SCANCODE_F8, 0x42},
+    {SDL_SCANCODE_F9, 0x43},          {SDL_SCANCODE_F10, 0x44},         {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46},  {SDL_SCANCODE_KP_7, 0x47},        {SDL_SCANCODE_KP_8, 0x48},
+    {SDL_SCANCODE_KP_9, 0x49},        {SDL_SCANCODE_KP_MINUS, 0x4A},    {SDL_SCANCODE_KP_4, 0x4B},
+    {SDL_SCANCODE_KP_5, 0x4C},        {SDL_SCANCODE_KP_6, 0x4D},        {SDL_SCANCODE_KP_PLUS, 0x4E},
+    {SDL_SCANCODE_KP_1, 0x4F},        {SDL_SCANCODE_KP_2, 0x50},        {SDL_SCANCODE_KP_3, 0x51},
+    {SDL_SCANCODE_KP_0, 0x52},        {SDL_SCANCODE_KP_PERIOD, 0x53},   {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+    {SDL_SCANCODE_F11, 0x57},         {SDL_SCANCODE_F12, 0x58},         {SDL_SCANCODE_KP_ENTER, 0x9C},
+    {SDL_SCANCODE_RCTRL, 0x9D},       {SDL_SCANCODE_KP_DIVIDE, 0xB5},   {SDL_SCANCODE_PRINTSCREEN, 0xB7},
+    {SDL_SCANCODE_RALT, 0xB8},        {SDL_SCANCODE_PAUSE, 0xC5},       {SDL_SCANCODE_HOME, 0xC7},
+    {SDL_SCANCODE_UP, 0xC8},          {SDL_SCANCODE_PAGEUP, 0xC9},      {SDL_SCANCODE_LEFT, 0xCB},
+    {SDL_SCANCODE_RIGHT, 0xCD},       {SDL_SCANCODE_END, 0xCF},         {SDL_SCANCODE_DOWN, 0xD0},
+    {SDL_SCANCODE_PAGEDOWN, 0xD1},    {SDL_SCANCODE_INSERT, 0xD2},      {SDL_SCANCODE_DELETE, 0xD3},
+    {SDL_SCANCODE_LGUI, 0xDB},        {SDL_SCANCODE_RGUI, 0xDC},        {SDL_SCANCODE_APPLICATION, 0xDD},
 };
 
 std::array<uint8_t, SDL_NUM_SCANCODES> BuildKeyMap()
@@ -75,13 +75,13 @@ struct UsKey {
     char shifted;
 };
 constexpr UsKey kUsKeys[] = {
-    {0x02, '1', '!'},  {0x03, '2', '@'},  {0x04, '3', '#'},  {0x05, '4', '$'},  {0x06, '5', '%'},
-    {0x07, '6', '^'},  {0x08, '7', '&'},  {0x09, '8', '*'},  {0x0A, '9', '('},  {0x0B, '0', ')'},
-    {0x0C, '-', '_'},  {0x0D, '=', '+'},  {0x1A, '[', '{'},  {0x1B, ']', '}'},  {0x27, ';', ':'},
-    {0x28, '\'', '"'}, {0x29, '`', '~'},  {0x2B, '\\', '|'}, {0x33, ',', '<'},  {0x34, '.', '>'},
-    {0x35, '/', '?'},  {0x39, ' ', ' '},  {0x37, '*', '*'},  {0x4A, '-', '-'},  {0x4E, '+', '+'},
-    {0x47, '7', '7'},  {0x48, '8', '8'},  {0x49, '9', '9'},  {0x4B, '4', '4'},  {0x4C, '5', '5'},
-    {0x4D, '6', '6'},  {0x4F, '1', '1'},  {0x50, '2', '2'},  {0x51, '3', '3'},  {0x52, '0', '0'},
+    {0x02, '1', '!'},  {0x03, '2', '@'},   {0x04, '3', '#'},   {0x05, '4', '$'},   {0x06, '5', '%'},
+    {0x07, '6', '^'},  {0x08, '7', '&'},   {0x09, '8', '*'},   {0x0A, '9', '('},   {0x0B, '0', ')'},
+    {0x0C, '-', '_'},  {0x0D, '=', '+'},   {0x1A, '[', '{'},   {0x1B, ']', '}'},   {0x27, ';', ':'},
+    {0x28, '\'', '"'}, {0x29, '`', '~'},   {0x2B, '\\', '|'},  {0x33, ',', '<'},   {0x34, '.', '>'},
+    {0x35, '/', '?'},  {0x39, ' ', ' '},   {0x37, '*', '*'},   {0x4A, '-', '-'},   {0x4E, '+', '+'},
+    {0x47, '7', '7'},  {0x48, '8', '8'},   {0x49, '9', '9'},   {0x4B, '4', '4'},   {0x4C, '5', '5'},
+    {0x4D, '6', '6'},  {0x4F, '1', '1'},   {0x50, '2', '2'},   {0x51, '3', '3'},   {0x52, '0', '0'},
     {0x53, '.', '.'},  {0x0E, '\b', '\b'}, {0x0F, '\t', '\t'}, {0x1C, '\r', '\r'}, {0x01, 0x1B, 0x1B},
 };
 // Letters by key code, in the rows of the keyboard.
@@ -135,7 +135,8 @@ struct DeadAccent {
 };
 constexpr DeadAccent kDeadAccents[] = {
     {0x0300, u'`', u"AEIOUaeiou", u"\u00C0\u00C8\u00CC\u00D2\u00D9\u00E0\u00E8\u00EC\u00F2\u00F9"},
-    {0x0301, 0x00B4, u"AEIOUYaeiouy", u"\u00C1\u00C9\u00CD\u00D3\u00DA\u00DD\u00E1\u00E9\u00ED\u00F3\u00FA\u00FD"},
+    {0x0301, 0x00B4, u"AEIOUYaeiouy",
+     u"\u00C1\u00C9\u00CD\u00D3\u00DA\u00DD\u00E1\u00E9\u00ED\u00F3\u00FA\u00FD"},
     {0x0302, u'^', u"AEIOUaeiou", u"\u00C2\u00CA\u00CE\u00D4\u00DB\u00E2\u00EA\u00EE\u00F4\u00FB"},
     {0x0303, u'~', u"ANOano", u"\u00C3\u00D1\u00D5\u00E3\u00F1\u00F5"},
     {0x0308, 0x00A8, u"AEIOUaeiouy", u"\u00C4\u00CB\u00CF\u00D6\u00DC\u00E4\u00EB\u00EF\u00F6\u00FC\u00FF"},
@@ -165,16 +166,26 @@ char16_t ControlCharacter(uint8_t keyCode, bool shift)
 {
     if (const char letter = LetterOf(keyCode)) return char16_t(letter - 'A' + 1);
     switch (keyCode) {
-        case 0x01: return 0x1B;            // Escape
-        case 0x1A: return shift ? 0 : 0x1B;  // [
-        case 0x1B: return shift ? 0 : 0x1D;  // ]
-        case 0x2B: return shift ? 0 : 0x1C;  // backslash
-        case 0x0E: return 0x7F;            // Backspace
-        case 0x1C: return 0x0A;            // Enter
-        case 0x39: return u' ';
-        case 0x07: return shift ? 0x1E : 0;  // 6
-        case 0x0C: return shift ? 0x1F : 0;  // -
-        default: return 0;
+        case 0x01:
+            return 0x1B;  // Escape
+        case 0x1A:
+            return shift ? 0 : 0x1B;  // [
+        case 0x1B:
+            return shift ? 0 : 0x1D;  // ]
+        case 0x2B:
+            return shift ? 0 : 0x1C;  // backslash
+        case 0x0E:
+            return 0x7F;  // Backspace
+        case 0x1C:
+            return 0x0A;  // Enter
+        case 0x39:
+            return u' ';
+        case 0x07:
+            return shift ? 0x1E : 0;  // 6
+        case 0x0C:
+            return shift ? 0x1F : 0;  // -
+        default:
+            return 0;
     }
 }
 
@@ -214,33 +225,56 @@ uint8_t VirtualKeyOf(uint8_t keyCode)
     if (keyCode >= 0x3B && keyCode <= 0x44) return uint8_t(0x70 + keyCode - 0x3B);  // F1..F10
     if (keyCode == 0x57 || keyCode == 0x58) return uint8_t(0x7A + keyCode - 0x57);  // F11, F12
     switch (keyCode) {
-        case 0x01: return 0x1B;
-        case 0x0E: return 0x08;
-        case 0x0F: return 0x09;
-        case 0x1C: return 0x0D;
-        case 0x1D: return 0x11;
+        case 0x01:
+            return 0x1B;
+        case 0x0E:
+            return 0x08;
+        case 0x0F:
+            return 0x09;
+        case 0x1C:
+            return 0x0D;
+        case 0x1D:
+            return 0x11;
         case 0x2A:
-        case 0x36: return 0x10;
-        case 0x38: return 0x12;
-        case 0x39: return 0x20;
-        case 0x3A: return 0x14;
-        default: break;
+        case 0x36:
+            return 0x10;
+        case 0x38:
+            return 0x12;
+        case 0x39:
+            return 0x20;
+        case 0x3A:
+            return 0x14;
+        default:
+            break;
     }
     if (const UsKey* us = UsKeyOf(keyCode)) {
         switch (us->plain) {
-            case ';': return 0xBA;
-            case '=': return 0xBB;
-            case ',': return 0xBC;
-            case '-': return keyCode == 0x0C ? 0xBD : 0x6D;
-            case '.': return keyCode == 0x34 ? 0xBE : 0x6E;
-            case '/': return 0xBF;
-            case '`': return 0xC0;
-            case '[': return 0xDB;
-            case '\\': return 0xDC;
-            case ']': return 0xDD;
-            case '\'': return 0xDE;
-            case '*': return 0x6A;
-            case '+': return 0x6B;
+            case ';':
+                return 0xBA;
+            case '=':
+                return 0xBB;
+            case ',':
+                return 0xBC;
+            case '-':
+                return keyCode == 0x0C ? 0xBD : 0x6D;
+            case '.':
+                return keyCode == 0x34 ? 0xBE : 0x6E;
+            case '/':
+                return 0xBF;
+            case '`':
+                return 0xC0;
+            case '[':
+                return 0xDB;
+            case '\\':
+                return 0xDC;
+            case ']':
+                return 0xDD;
+            case '\'':
+                return 0xDE;
+            case '*':
+                return 0x6A;
+            case '+':
+                return 0x6B;
             default:
                 if (us->plain >= '0' && us->plain <= '9') return uint8_t(0x60 + us->plain - '0');  // numpad
                 return 0;
@@ -553,7 +587,8 @@ void InputSystem::RelativeMouseChanged(InputDevice& device)
         window = m_window;
     }
     // An exclusive mouse owns the pointer: the window hides it and reports relative motion.
-    if (window && (device.CooperativeLevel() & kInputExclusive)) window->SetRelativeMouse(device.IsAcquired());
+    if (window && (device.CooperativeLevel() & kInputExclusive))
+        window->SetRelativeMouse(device.IsAcquired());
 }
 
 void InputSystem::SetForeground(bool foreground)
@@ -627,12 +662,23 @@ void InputSystem::HandleSdlEvent(const SDL_Event& event)
             // Button 0 is the left button, 1 the right, 2 the middle, then the side buttons.
             int32_t index;
             switch (event.button.button) {
-                case SDL_BUTTON_LEFT: index = 0; break;
-                case SDL_BUTTON_RIGHT: index = 1; break;
-                case SDL_BUTTON_MIDDLE: index = 2; break;
-                case SDL_BUTTON_X1: index = 3; break;
-                case SDL_BUTTON_X2: index = 4; break;
-                default: return;
+                case SDL_BUTTON_LEFT:
+                    index = 0;
+                    break;
+                case SDL_BUTTON_RIGHT:
+                    index = 1;
+                    break;
+                case SDL_BUTTON_MIDDLE:
+                    index = 2;
+                    break;
+                case SDL_BUTTON_X1:
+                    index = 3;
+                    break;
+                case SDL_BUTTON_X2:
+                    index = 4;
+                    break;
+                default:
+                    return;
             }
             if (index >= 4 && mouse->DataFormat() != InputDataFormat::Mouse8Buttons) return;
             mouse->Inject(kMouseButton0 + uint32_t(index), event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0);
@@ -642,7 +688,8 @@ void InputSystem::HandleSdlEvent(const SDL_Event& event)
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetForeground(false);
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetForeground(true);
             return;
-        default: return;
+        default:
+            return;
     }
 }
 

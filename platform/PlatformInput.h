@@ -57,8 +57,16 @@ enum : uint32_t {
 };
 
 // The calls a test can make fail once (InputSystem::InjectFault).
-enum class InputCall { CreateInterface, CreateDevice, SetDataFormat, SetCooperativeLevel, SetBufferSize,
-                       Acquire, SetNotification, GetData };
+enum class InputCall {
+    CreateInterface,
+    CreateDevice,
+    SetDataFormat,
+    SetCooperativeLevel,
+    SetBufferSize,
+    Acquire,
+    SetNotification,
+    GetData
+};
 
 // Mouse offsets.
 enum : uint32_t { kMouseX = 0, kMouseY = 4, kMouseWheel = 8, kMouseButton0 = 12 };

@@ -18,10 +18,14 @@ std::optional<MessageBoxAnswer> g_headlessAnswer;
 std::vector<MessageBoxAnswer> ButtonsOf(MessageBoxButtons buttons)
 {
     switch (buttons) {
-        case MessageBoxButtons::Ok: return {MessageBoxAnswer::Ok};
-        case MessageBoxButtons::OkCancel: return {MessageBoxAnswer::Ok, MessageBoxAnswer::Cancel};
-        case MessageBoxButtons::RetryCancel: return {MessageBoxAnswer::Retry, MessageBoxAnswer::Cancel};
-        case MessageBoxButtons::YesNo: return {MessageBoxAnswer::Yes, MessageBoxAnswer::No};
+        case MessageBoxButtons::Ok:
+            return {MessageBoxAnswer::Ok};
+        case MessageBoxButtons::OkCancel:
+            return {MessageBoxAnswer::Ok, MessageBoxAnswer::Cancel};
+        case MessageBoxButtons::RetryCancel:
+            return {MessageBoxAnswer::Retry, MessageBoxAnswer::Cancel};
+        case MessageBoxButtons::YesNo:
+            return {MessageBoxAnswer::Yes, MessageBoxAnswer::No};
     }
     return {MessageBoxAnswer::Ok};
 }
@@ -29,11 +33,16 @@ std::vector<MessageBoxAnswer> ButtonsOf(MessageBoxButtons buttons)
 const char* LabelOf(MessageBoxAnswer answer)
 {
     switch (answer) {
-        case MessageBoxAnswer::Ok: return "OK";
-        case MessageBoxAnswer::Cancel: return "Cancel";
-        case MessageBoxAnswer::Retry: return "Retry";
-        case MessageBoxAnswer::Yes: return "Yes";
-        case MessageBoxAnswer::No: return "No";
+        case MessageBoxAnswer::Ok:
+            return "OK";
+        case MessageBoxAnswer::Cancel:
+            return "Cancel";
+        case MessageBoxAnswer::Retry:
+            return "Retry";
+        case MessageBoxAnswer::Yes:
+            return "Yes";
+        case MessageBoxAnswer::No:
+            return "No";
     }
     return "OK";
 }
@@ -45,7 +54,8 @@ bool DummyVideo()
 }
 
 MessageBoxAnswer Headless(const std::string& text, const std::string& caption,
-                          const std::vector<MessageBoxAnswer>& buttons, std::optional<MessageBoxAnswer> wanted)
+                          const std::vector<MessageBoxAnswer>& buttons,
+                          std::optional<MessageBoxAnswer> wanted)
 {
     MessageBoxAnswer answer = buttons.back();
     for (MessageBoxAnswer b : buttons)
@@ -57,8 +67,8 @@ MessageBoxAnswer Headless(const std::string& text, const std::string& caption,
 
 }  // namespace
 
-MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
-                                MessageBoxIcon icon)
+MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
+                                MessageBoxButtons buttons, MessageBoxIcon icon)
 {
     const std::vector<MessageBoxAnswer> choices = ButtonsOf(buttons);
     std::optional<MessageBoxAnswer> wanted;

@@ -12,8 +12,8 @@ enum class MessageBoxButtons { Ok, OkCancel, RetryCancel, YesNo };
 enum class MessageBoxIcon { None, Information, Warning, Error };
 enum class MessageBoxAnswer { Ok, Cancel, Retry, Yes, No };
 
-MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
-                                MessageBoxIcon icon);
+MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
+                                MessageBoxButtons buttons, MessageBoxIcon icon);
 
 // While set, every box is headless and answers this (when it is one of its buttons). Unset, a
 // headless box answers its cancelling button: Cancel, No, or Ok for a box with Ok alone.

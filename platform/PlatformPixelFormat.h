@@ -15,7 +15,8 @@ struct PixelMasks {
 
 constexpr PixelMasks MasksOf(PixelFormat16 format)
 {
-    return format == PixelFormat16::Rgb565 ? PixelMasks{0xF800, 0x07E0, 0x001F} : PixelMasks{0x7C00, 0x03E0, 0x001F};
+    return format == PixelFormat16::Rgb565 ? PixelMasks{0xF800, 0x07E0, 0x001F}
+                                           : PixelMasks{0x7C00, 0x03E0, 0x001F};
 }
 
 // 8-bit channels to a pixel of the format (the low bits are dropped).

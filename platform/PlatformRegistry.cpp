@@ -32,7 +32,9 @@ std::mutex g_storeLock;
 bool SameName(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+               auto lower = [](char c) {
+                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+               };
                return lower(x) == lower(y);
            });
 }
@@ -47,7 +49,8 @@ bool SplitKeyPath(const std::string& path, std::vector<std::string>& parts)
         std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (part.empty() || part.size() > Registry::kMaxKeyNameLength) return false;
         // One key per line in the store: no control characters in key names.
-        if (std::any_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        if (std::any_of(part.begin(), part.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
             return false;
         parts.push_back(part);
         if (end == std::string::npos) return true;
@@ -62,19 +65,29 @@ std::string Escape(const std::string& text)
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                char hex[5];
-                std::snprintf(hex, sizeof hex, "\\x%02x", c);
-                out += hex;
-            } else {
-                out += static_cast<char>(c);
-            }
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char hex[5];
+                    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                    out += hex;
+                } else {
+                    out += static_cast<char>(c);
+                }
         }
     }
     return out + "\"";
@@ -105,20 +118,31 @@ bool Unescape(const std::string& line, size_t& pos, std::string& out)
         }
         if (++pos >= line.size()) return false;
         switch (line[pos]) {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'x': {
-            if (pos + 2 >= line.size()) return false;
-            int high = HexDigit(line[pos + 1]), low = HexDigit(line[pos + 2]);
-            if (high < 0 || low < 0) return false;
-            out += static_cast<char>(high * 16 + low);
-            pos += 2;
-            break;
-        }
-        default: return false;
+            case '\\':
+                out += '\\';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'x': {
+                if (pos + 2 >= line.size()) return false;
+                int high = HexDigit(line[pos + 1]), low = HexDigit(line[pos + 2]);
+                if (high < 0 || low < 0) return false;
+                out += static_cast<char>(high * 16 + low);
+                pos += 2;
+                break;
+            }
+            default:
+                return false;
         }
     }
     return false;
@@ -149,7 +173,8 @@ bool ParseLine(const std::string& line, Store& store, std::string& what)
     ++pos;
     if (line.compare(pos, 6, "dword:") == 0) {
         std::string digits = line.substr(pos + 6);
-        if (digits.size() != 8 || !std::all_of(digits.begin(), digits.end(), [](char c) { return HexDigit(c) >= 0; })) {
+        if (digits.size() != 8 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return HexDigit(c) >= 0; })) {
             what = "bad dword value";
             return false;
         }
@@ -178,8 +203,8 @@ bool Load(Store& store)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string what;
         if (!ParseLine(line, store, what)) {
-            std::fprintf(stderr, "%s:%d: %s; the settings are left as they are\n", file.string().c_str(), number,
-                         what.c_str());
+            std::fprintf(stderr, "%s:%d: %s; the settings are left as they are\n", file.string().c_str(),
+                         number, what.c_str());
             store.clear();
             return false;
         }
@@ -213,7 +238,8 @@ bool Save(const Store& store)
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         std::string bytes = text.str();
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) return false;
+        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush())
+            return false;
     }
     std::filesystem::rename(temporary, file, ec);
     return !ec;
@@ -274,7 +300,8 @@ RegistryStatus QueryValue(const std::string& keyPath, const std::string& name, V
 std::filesystem::path ConfigFolder()
 {
     if (const char* dir = std::getenv("MARROWGATE_CONFIG_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "marrowgate";
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "marrowgate";
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && *home ? home : ".") / ".config" / "marrowgate";
 }

@@ -25,7 +25,7 @@ enum class RegistryStatus : int32_t {
 class Registry {
 public:
     // The registry's own limits.
-    static constexpr size_t kMaxKeyNameLength = 255;      // one component of a key path
+    static constexpr size_t kMaxKeyNameLength = 255;  // one component of a key path
     static constexpr size_t kMaxValueNameLength = 16383;
     static constexpr size_t kMaxValueBytes = 1024 * 1024;  // string data with its terminator
 
@@ -34,7 +34,8 @@ public:
     static RegistryStatus OpenKey(const std::string& key);  // Ok when the key exists
 
     // Writing needs an existing key.
-    static RegistryStatus SetString(const std::string& key, const std::string& name, const std::string& value);
+    static RegistryStatus SetString(const std::string& key, const std::string& name,
+                                    const std::string& value);
     static RegistryStatus SetDword(const std::string& key, const std::string& name, uint32_t value);
 
     // bufferBytes is the room of the caller's buffer including the terminating zero: a string

@@ -169,8 +169,9 @@ bool VideoDecoder::NextFrame()
                 sws_freeContext(s.scaler);
                 s.scaler = nullptr;
             }
-            s.scaler = sws_getCachedContext(s.scaler, s.frame->width, s.frame->height, AVPixelFormat(s.frame->format), w,
-                                            h, s.outFormat, SWS_POINT, nullptr, nullptr, nullptr);
+            s.scaler = sws_getCachedContext(s.scaler, s.frame->width, s.frame->height,
+                                            AVPixelFormat(s.frame->format), w, h, s.outFormat, SWS_POINT,
+                                            nullptr, nullptr, nullptr);
             if (!s.scaler) {
                 s.ended = true;
                 return false;
@@ -215,17 +216,19 @@ bool VideoDecoder::NextFrame()
                         if (!s.resampler) {
                             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
                             swr_alloc_set_opts2(&s.resampler, &stereo, AV_SAMPLE_FMT_S16, af->sample_rate,
-                                                &af->ch_layout, AVSampleFormat(af->format), af->sample_rate, 0,
-                                                nullptr);
+                                                &af->ch_layout, AVSampleFormat(af->format), af->sample_rate,
+                                                0, nullptr);
                             if (s.resampler && swr_init(s.resampler) < 0) swr_free(&s.resampler);
                         }
                         if (s.resampler) {
                             const int out = swr_get_out_samples(s.resampler, af->nb_samples);
                             s.samples.resize(size_t(std::max(out, 0)) * 2);
                             uint8_t* outData[1] = {reinterpret_cast<uint8_t*>(s.samples.data())};
-                            const int got = swr_convert(s.resampler, outData, out,
-                                                        const_cast<const uint8_t**>(af->extended_data), af->nb_samples);
-                            if (got > 0) s.audioSink(s.samples.data(), uint32_t(got), uint32_t(af->sample_rate), 2);
+                            const int got =
+                                swr_convert(s.resampler, outData, out,
+                                            const_cast<const uint8_t**>(af->extended_data), af->nb_samples);
+                            if (got > 0)
+                                s.audioSink(s.samples.data(), uint32_t(got), uint32_t(af->sample_rate), 2);
                         }
                     }
                     av_frame_unref(af);
@@ -237,8 +240,8 @@ bool VideoDecoder::NextFrame()
     }
 }
 
-void VideoDecoder::CopyTo(uint16_t* surface, int32_t pitchBytes, uint32_t surfaceWidth, uint32_t surfaceHeight,
-                          int32_t x, int32_t y) const
+void VideoDecoder::CopyTo(uint16_t* surface, int32_t pitchBytes, uint32_t surfaceWidth,
+                          uint32_t surfaceHeight, int32_t x, int32_t y) const
 {
     if (!m || !surface) return;
     const int32_t w = m->video->width, h = m->video->height;
@@ -248,7 +251,9 @@ void VideoDecoder::CopyTo(uint16_t* surface, int32_t pitchBytes, uint32_t surfac
     if (x0 >= x1 || y0 >= y1) return;
     for (int32_t row = y0; row < y1; ++row) {
         const uint16_t* src = m->pixels.data() + size_t(row - y) * w + (x0 - x);
-        uint16_t* dst = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(surface) + intptr_t(row) * pitchBytes) + x0;
+        uint16_t* dst =
+            reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(surface) + intptr_t(row) * pitchBytes) +
+            x0;
         std::memcpy(dst, src, size_t(x1 - x0) * 2);
     }
 }

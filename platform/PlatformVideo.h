@@ -12,7 +12,8 @@
 namespace platform {
 
 // Interleaved signed 16-bit samples at the file's own rate and channel count.
-using VideoAudioSink = std::function<void(const int16_t* samples, uint32_t frames, uint32_t rate, uint32_t channels)>;
+using VideoAudioSink =
+    std::function<void(const int16_t* samples, uint32_t frames, uint32_t rate, uint32_t channels)>;
 
 class VideoDecoder {
 public:
@@ -33,10 +34,10 @@ public:
 
     // Decodes the next frame; false at the end of the video or on a decoding failure.
     bool NextFrame();
-    uint32_t FrameNumber() const;          // of the frame last decoded, from 0
-    double FrameTime() const;              // its display time in seconds from the start
-    double FrameDuration() const;          // seconds one frame stays on the screen
-    const uint16_t* Pixels() const;        // Width() x Height(), rows packed
+    uint32_t FrameNumber() const;    // of the frame last decoded, from 0
+    double FrameTime() const;        // its display time in seconds from the start
+    double FrameDuration() const;    // seconds one frame stays on the screen
+    const uint16_t* Pixels() const;  // Width() x Height(), rows packed
     // Copies the last frame to (x, y) of a 16-bit surface, clipped to it.
     void CopyTo(uint16_t* surface, int32_t pitchBytes, uint32_t surfaceWidth, uint32_t surfaceHeight,
                 int32_t x, int32_t y) const;

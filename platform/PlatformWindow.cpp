@@ -112,7 +112,8 @@ void DisplayWindow::State::Run(WindowOptions options)
     const Uint32 flags = options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
     // Full screen, the window is made as large as the desktop from the start: an X server
     // without a window manager never resizes it, while the renderer takes the desktop's size.
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = options.width, height = options.height;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = options.width,
+        height = options.height;
     SDL_DisplayMode desktop;
     if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
         x = y = 0;
@@ -146,11 +147,11 @@ void DisplayWindow::State::Run(WindowOptions options)
         bool exposed = false;
         if (SDL_WaitEventTimeout(&e, 50)) {
             do {
-                if (e.type == SDL_WINDOWEVENT &&
-                    (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                  e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
                     exposed = true;
-                if (e.type == SDL_WINDOWEVENT &&
-                    (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)) {
+                if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                                                  e.window.event == SDL_WINDOWEVENT_RESTORED)) {
                     std::lock_guard guard(mutex);
                     minimised = e.window.event == SDL_WINDOWEVENT_MINIMIZED;
                 }
@@ -174,8 +175,10 @@ void DisplayWindow::State::Run(WindowOptions options)
         }
         if (minimiseChanged) {
             minimiseChanged = false;
-            if (minimiseRequested) SDL_MinimizeWindow(window);
-            else SDL_RestoreWindow(window);
+            if (minimiseRequested)
+                SDL_MinimizeWindow(window);
+            else
+                SDL_RestoreWindow(window);
         }
         if (relativeMouseChanged) {
             relativeMouseChanged = false;
@@ -198,11 +201,13 @@ void DisplayWindow::State::Render(std::unique_lock<std::mutex>& lock)
     const bool wasNew = frameNew;
     frameNew = false;
     if (!frame.empty()) {
-        if (!texture || textureWidth != frameWidth || textureHeight != frameHeight || textureFormat != frameFormat) {
+        if (!texture || textureWidth != frameWidth || textureHeight != frameHeight ||
+            textureFormat != frameFormat) {
             if (texture) SDL_DestroyTexture(texture);
             const Uint32 format =
                 frameFormat == PixelFormat16::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-            texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, frameWidth, frameHeight);
+            texture =
+                SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, frameWidth, frameHeight);
             textureWidth = frameWidth;
             textureHeight = frameHeight;
             textureFormat = frameFormat;
@@ -221,8 +226,8 @@ void DisplayWindow::State::Render(std::unique_lock<std::mutex>& lock)
     if (readRequested) {
         readRequested = false;
         readPixels.assign(static_cast<size_t>(outW) * outH, 0);
-        readOk = outW > 0 && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, readPixels.data(),
-                                                  outW * 4) == 0;
+        readOk = outW > 0 && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                                  readPixels.data(), outW * 4) == 0;
         readWidth = outW;
         readHeight = outH;
         readDone = true;
@@ -234,10 +239,7 @@ void DisplayWindow::State::Render(std::unique_lock<std::mutex>& lock)
 
 DisplayWindow::DisplayWindow() : m(std::make_unique<State>()) {}
 
-DisplayWindow::~DisplayWindow()
-{
-    Close();
-}
+DisplayWindow::~DisplayWindow() { Close(); }
 
 bool DisplayWindow::Open(const WindowOptions& options, std::string& error)
 {
@@ -327,7 +329,8 @@ void DisplayWindow::Present(const uint16_t* pixels, int32_t pitch, uint16_t widt
         m->frame.resize(static_cast<size_t>(width) * height);
         for (uint16_t y = 0; y < height; ++y)
             std::memcpy(m->frame.data() + static_cast<size_t>(y) * width,
-                        reinterpret_cast<const uint8_t*>(pixels) + static_cast<intptr_t>(y) * pitch, width * 2u);
+                        reinterpret_cast<const uint8_t*>(pixels) + static_cast<intptr_t>(y) * pitch,
+                        width * 2u);
         m->frameWidth = width;
         m->frameHeight = height;
         m->frameFormat = format;
@@ -345,7 +348,8 @@ uint64_t DisplayWindow::PresentedCount() const
 bool DisplayWindow::WaitPresented(uint64_t count, uint32_t timeoutMs) const
 {
     std::unique_lock lock(m->mutex);
-    return m->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m->presented >= count; });
+    return m->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return m->presented >= count; });
 }
 
 bool DisplayWindow::ReadBack(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)

@@ -50,7 +50,8 @@ public:
     bool IsMinimised() const;
 
     // Copies the frame; the platform thread shows it soon after.
-    void Present(const uint16_t* pixels, int32_t pitch, uint16_t width, uint16_t height, PixelFormat16 format);
+    void Present(const uint16_t* pixels, int32_t pitch, uint16_t width, uint16_t height,
+                 PixelFormat16 format);
     // Frames the platform thread has shown so far.
     uint64_t PresentedCount() const;
     bool WaitPresented(uint64_t count, uint32_t timeoutMs) const;

@@ -58,7 +58,7 @@ fixtures::Picture565 Button(uint32_t r, uint32_t g, uint32_t b, bool pressed)
     auto p = Blank(120, 32, Rgb(r, g, b));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 120; ++x) {
-            const bool light = y < 2 || x < 2, dark = y > 29 || x > 117;
+            const bool light = y < 2 || x<2, dark = y> 29 || x > 117;
             if (light) p.pixels[y * 120 + x] = pressed ? Rgb(r / 3, g / 3, b / 3) : Rgb(255, 255, 255);
             if (dark) p.pixels[y * 120 + x] = pressed ? Rgb(255, 255, 255) : Rgb(r / 3, g / 3, b / 3);
         }
@@ -74,8 +74,10 @@ fixtures::Picture565 StartPicture()
             uint16_t c = Rgb(40 + y * 180 / 600, 20 + y * 60 / 600, 90 - y * 80 / 600);
             const int block = x / 40;
             const int top = 380 + ((block * 7919) % 13) * 12;
-            if (y > top) c = ((x % 40 > 8 && x % 40 < 14 && y % 24 < 10 && (block + y / 24) % 3 == 0)) ? Rgb(250, 210, 90)
-                                                                                                      : Rgb(15, 12, 25);
+            if (y > top)
+                c = ((x % 40 > 8 && x % 40 < 14 && y % 24 < 10 && (block + y / 24) % 3 == 0))
+                        ? Rgb(250, 210, 90)
+                        : Rgb(15, 12, 25);
             p.pixels[y * 800 + x] = c;
         }
     return p;
@@ -118,12 +120,15 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
-    for (const char* s : {"New game", "Load game", "Options", "Credits", "Quit", "Continue", "Back", "Caf\xC3\xA9 Paradiso"})
+    for (const char* s :
+         {"New game", "Load game", "Options", "Credits", "Quit", "Continue", "Back", "Caf\xC3\xA9 Paradiso"})
         menu.push_back(Utf16(s));
     text.Text(QFResourceManager::kMenuTexts, menu);
 
     fixtures::ResFileBuilder actors;
-    actors.Wave(kDemoExclamationSounds, {"Data\\Sounds\\Exclamations\\hey.wav", "Data\\Sounds\\Exclamations\\stop.wav"})
+    actors
+        .Wave(kDemoExclamationSounds,
+              {"Data\\Sounds\\Exclamations\\hey.wav", "Data\\Sounds\\Exclamations\\stop.wav"})
         .Text(kDemoExclamationTexts, {Utf16("Hey!"), Utf16("Stop right there!")});
 
     return Write(root / "Data/Interface/Default.res", interface.Build(), error) &&

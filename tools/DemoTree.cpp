@@ -17,9 +17,17 @@ namespace demo {
 namespace {
 // The eleven data folders the game expects beside it.
 const char* const kFolders[] = {
-    "Data/Levels",    "Data/Sounds",        "Data/Musics",   "Data/Characters",
-    "Data/Animations", "Data/Configuration", "Data/Savegame", "Data/Interface",
-    "Data/Text",      "Data/Cinematics",    "Data/Palette",
+    "Data/Levels",
+    "Data/Sounds",
+    "Data/Musics",
+    "Data/Characters",
+    "Data/Animations",
+    "Data/Configuration",
+    "Data/Savegame",
+    "Data/Interface",
+    "Data/Text",
+    "Data/Cinematics",
+    "Data/Palette",
     // The language folder (a Windows language id) that start-up adds as a search path.
     "1033",
 };
@@ -37,7 +45,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     }
     // The demo mission's compiled script: the mission world binds "StartUp", the mission
     // start runs its "Initialize".
-    if (!scriptasm::AssembleToFile(scripttest::kStartUpScript, (root / "Data/Levels/demo.scb").string(), error))
+    if (!scriptasm::AssembleToFile(scripttest::kStartUpScript, (root / "Data/Levels/demo.scb").string(),
+                                   error))
         return false;
     if (!WriteDemoResources(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;

@@ -29,7 +29,8 @@ BitmapFontFixture BlockFont(const std::u16string& codes, int32_t height, int32_t
     f.header.height = height;
     f.ascent = static_cast<uint32_t>(height - 2);
     const auto width = static_cast<uint16_t>(cellWidth * codes.size());
-    f.picture = {width, static_cast<uint16_t>(height), std::vector<uint16_t>(static_cast<size_t>(width) * height, 0)};
+    f.picture = {width, static_cast<uint16_t>(height),
+                 std::vector<uint16_t>(static_cast<size_t>(width) * height, 0)};
     f.mask = f.picture;
     for (size_t i = 0; i < codes.size(); ++i) {
         const auto cell = static_cast<int32_t>(i);
@@ -64,7 +65,8 @@ BitmapFontFixture RenderedFont(const std::string& name, const std::string& face,
     }
     const auto width = static_cast<uint16_t>(std::max(total, 1));
     std::vector<uint16_t> pixels(static_cast<size_t>(width) * height, 0);
-    platform::GdiContext dc(pixels.data(), width * 2, width, static_cast<uint16_t>(height), platform::PixelFormat16::Rgb565);
+    platform::GdiContext dc(pixels.data(), width * 2, width, static_cast<uint16_t>(height),
+                            platform::PixelFormat16::Rgb565);
     dc.SelectFont(font);
     dc.SetOpaqueBackground(false);
     dc.SetTextColor(0xFFFFFF);

@@ -46,8 +46,10 @@ KTDoor* GateGraphBuilder::Join(uint32_t roomA, uint32_t roomB)
     door->doorPoint = QFGeoPoint2D((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
     // The strap points lie 10 units to either side of the door point.
     const QFGeoVector2D step((b.x - a.x) / RoomSize * 10.0f, (b.y - a.y) / RoomSize * 10.0f);
-    door->endA = KTMapPosition(door->doorPoint.x - step.x, door->doorPoint.y - step.y, 0, m_rooms[roomA].get());
-    door->endB = KTMapPosition(door->doorPoint.x + step.x, door->doorPoint.y + step.y, 0, m_rooms[roomB].get());
+    door->endA =
+        KTMapPosition(door->doorPoint.x - step.x, door->doorPoint.y - step.y, 0, m_rooms[roomA].get());
+    door->endB =
+        KTMapPosition(door->doorPoint.x + step.x, door->doorPoint.y + step.y, 0, m_rooms[roomB].get());
     door->crossingCost = (door->endB - door->endA).Length(1.0f) + 50.0f;
     m_rooms[roomA]->AddLink(door, false);
     m_rooms[roomB]->AddLink(door, true);

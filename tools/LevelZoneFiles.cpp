@@ -23,7 +23,8 @@ void Place(ByteWriter& out, const PlaceRecord& p)
 
 void Line(ByteWriter& out, const JumpLineRecord& l)
 {
-    WriteI16(out, l.x1), WriteI16(out, l.y1), WriteI16(out, l.h1), WriteI16(out, l.x2), WriteI16(out, l.y2), WriteI16(out, l.h2);
+    WriteI16(out, l.x1), WriteI16(out, l.y1), WriteI16(out, l.h1), WriteI16(out, l.x2), WriteI16(out, l.y2),
+        WriteI16(out, l.h2);
     out.U16(l.zone);
 }
 
@@ -240,11 +241,21 @@ void ReadFullProtoLevel(QFFile& file, KTProtoLevel& level, KTLevelZoneReader& zo
     while (const std::optional<uint32_t> tag = PeekChunkTag(file)) {
         if (ReadProtoLevelChunk(file, level, *tag)) continue;
         switch (*tag) {
-        case KTChunkTag("JZ  "): zones.LoadJumpZones(file); break;
-        case KTChunkTag("MASK"): zones.LoadMasks(file); break;
-        case KTChunkTag("PAT "): patches.LoadPatches(file); break;
-        case KTChunkTag("GRYZ"): patches.LoadGreyZones(file); break;
-        default: SkipChunk(file); break;
+            case KTChunkTag("JZ  "):
+                zones.LoadJumpZones(file);
+                break;
+            case KTChunkTag("MASK"):
+                zones.LoadMasks(file);
+                break;
+            case KTChunkTag("PAT "):
+                patches.LoadPatches(file);
+                break;
+            case KTChunkTag("GRYZ"):
+                patches.LoadGreyZones(file);
+                break;
+            default:
+                SkipChunk(file);
+                break;
         }
     }
 }
@@ -256,12 +267,24 @@ void ReadMission(QFFile& file, KTFastFindGrid& grid, KTLevelZoneReader& zones, K
     BeginChunk(file, KTChunkTag("LWMI"), 1);
     while (const std::optional<uint32_t> tag = PeekChunkTag(file)) {
         switch (*tag) {
-        case KTChunkTag("SCRP"): zones.LoadScriptSectors(file); break;
-        case KTChunkTag("RDOR"): patches.LoadDoors(file, nullptr); break;
-        case KTChunkTag("PAT "): patches.LoadPatches(file); break;
-        case KTChunkTag("PWAY"): ways.LoadChunk(file); break;
-        case KTChunkTag("AI  "): KTLevelAI::LoadAIData(file, grid); break;
-        default: SkipChunk(file); break;
+            case KTChunkTag("SCRP"):
+                zones.LoadScriptSectors(file);
+                break;
+            case KTChunkTag("RDOR"):
+                patches.LoadDoors(file, nullptr);
+                break;
+            case KTChunkTag("PAT "):
+                patches.LoadPatches(file);
+                break;
+            case KTChunkTag("PWAY"):
+                ways.LoadChunk(file);
+                break;
+            case KTChunkTag("AI  "):
+                KTLevelAI::LoadAIData(file, grid);
+                break;
+            default:
+                SkipChunk(file);
+                break;
         }
     }
     EndChunk(file);

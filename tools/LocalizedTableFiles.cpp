@@ -7,7 +7,11 @@ namespace fixtures {
 std::string ActorFile(const QFActorRecord& r)
 {
     ByteWriter w;
-    w.Bytes(std::string(r.tag, 4)).U32(r.wordA).U32(r.wordB).U32(r.stringTable).U32(static_cast<uint32_t>(r.lines.size()));
+    w.Bytes(std::string(r.tag, 4))
+        .U32(r.wordA)
+        .U32(r.wordB)
+        .U32(r.stringTable)
+        .U32(static_cast<uint32_t>(r.lines.size()));
     for (const auto& line : r.lines) {
         w.U32(static_cast<uint32_t>(line.size()));
         for (uint32_t v : line) w.U32(v);
@@ -32,8 +36,8 @@ std::string MissionFile(const QFMissionRecord& r)
 
 uint32_t FourCharId(const char (&c)[5])
 {
-    return static_cast<uint8_t>(c[0]) | (static_cast<uint8_t>(c[1]) << 8) | (static_cast<uint8_t>(c[2]) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(c[3])) << 24);
+    return static_cast<uint8_t>(c[0]) | (static_cast<uint8_t>(c[1]) << 8) |
+           (static_cast<uint8_t>(c[2]) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(c[3])) << 24);
 }
 
 }  // namespace fixtures

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <utility>
 
-#include "tools/PictureFiles.h"
 #include "tools/LevelZoneFiles.h"
+#include "tools/PictureFiles.h"
 
 namespace fixtures {
 
@@ -96,7 +96,8 @@ bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& 
     };
     const uint16_t mw = static_cast<uint16_t>(width / 8 ? width / 8 : 1);
     const uint16_t mh = static_cast<uint16_t>(height / 8 ? height / 8 : 1);
-    return write(name + ".map", width, height) && write(name + ".min", mw, mh) && write(name + "_PO.min", mw, mh);
+    return write(name + ".map", width, height) && write(name + ".min", mw, mh) &&
+           write(name + "_PO.min", mw, mh);
 }
 
 MissionSpec DemoMissionSpec()
@@ -129,8 +130,9 @@ bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error
     proto.Bytes(FullProtoLevelFile(DemoLevel(), DemoLevelZones()));
     proto.End();
     const MissionSpec mission = DemoMissionSpec();
-    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"demo.lwp", proto.Str()},
-                                      std::pair<std::string, std::string>{"demo.lwm", MissionFile(mission)}}) {
+    for (const auto& [name, bytes] :
+         {std::pair<std::string, std::string>{"demo.lwp", proto.Str()},
+          std::pair<std::string, std::string>{"demo.lwm", MissionFile(mission)}}) {
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), std::streamsize(bytes.size()));
         if (!out) {

@@ -20,7 +20,7 @@ struct BeamMeSpec {
     uint16_t sector = 0;
     uint16_t layer = 0;
     uint32_t material = 0;
-    uint16_t flags = 0;  // ten bits, one byte each in the file
+    uint16_t flags = 0;       // ten bits, one byte each in the file
     std::string scriptClass;  // empty: no name
 };
 

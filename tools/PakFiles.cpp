@@ -18,11 +18,15 @@ Picture565 CardPicture(uint16_t width, uint16_t height, uint32_t seed)
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t ramp = height > 1 ? y * 31 / (height - 1) : 0;
-            uint16_t pixel = hue == 0 ? uint16_t(ramp << 11) : hue == 1 ? uint16_t(ramp << 6) : uint16_t(ramp);
+            uint16_t pixel = hue == 0   ? uint16_t(ramp << 11)
+                             : hue == 1 ? uint16_t(ramp << 6)
+                                        : uint16_t(ramp);
             const bool frame = x < 8 || y < 8 || x + 8 >= width || y + 8 >= height;
             const bool band = y > height * 2 / 5 && y < height * 3 / 5 && x > width / 8 && x < width * 7 / 8;
-            if (frame) pixel = 0xFFFF;
-            else if (band) pixel = ((x / 16 + y / 16 + seed) % 2) ? 0xFFFF : 0x8410;
+            if (frame)
+                pixel = 0xFFFF;
+            else if (band)
+                pixel = ((x / 16 + y / 16 + seed) % 2) ? 0xFFFF : 0x8410;
             picture.pixels[size_t(y) * width + x] = pixel;
         }
     return picture;
@@ -46,7 +50,8 @@ bool WriteDemoSlideShows(const std::filesystem::path& root, std::string& error)
     const std::filesystem::path folder = root / "Data" / "Interface";
     if (!Write(folder / "Start.sxt", PakFile({CardPicture(800, 600, 7)}), error)) return false;
     return Write(folder / "Slideshow_in.pak",
-                 PakFile({CardPicture(640, 480, 0), CardPicture(640, 480, 1), CardPicture(640, 480, 2)}), error);
+                 PakFile({CardPicture(640, 480, 0), CardPicture(640, 480, 1), CardPicture(640, 480, 2)}),
+                 error);
 }
 
 }  // namespace fixtures

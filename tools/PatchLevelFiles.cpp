@@ -107,7 +107,8 @@ std::string DoorDataChunk(const std::vector<DoorDataRecord>& records)
 {
     ByteWriter body;
     body.U16(static_cast<uint16_t>(records.size()));
-    for (const DoorDataRecord& r : records) body.U32(r.patch).U32(r.profile).U8(r.soldiers).U8(r.civilians).U32(r.state);
+    for (const DoorDataRecord& r : records)
+        body.U32(r.patch).U32(r.profile).U8(r.soldiers).U8(r.civilians).U32(r.state);
     ChunkFileBuilder file;
     file.Begin("RDOR", 1).Bytes(body.Str()).End();
     return file.Str();
@@ -118,7 +119,8 @@ std::string FullMask(uint16_t w, uint16_t h)
     const size_t perRow = (w + 7u) / 8u;
     std::string mask(perRow * h, '\0');
     for (size_t row = 0; row < h; ++row) {
-        for (uint32_t bit = 0; bit < w; ++bit) mask[row * perRow + bit / 8] |= static_cast<char>(0x80u >> (bit % 8));
+        for (uint32_t bit = 0; bit < w; ++bit)
+            mask[row * perRow + bit / 8] |= static_cast<char>(0x80u >> (bit % 8));
     }
     return mask;
 }
@@ -179,10 +181,18 @@ void ReadPatchLevel(QFFile& file, KTProtoLevel& level, KTPatchLevel& patches)
     while (const std::optional<uint32_t> tag = PeekChunkTag(file)) {
         if (ReadProtoLevelChunk(file, level, *tag)) continue;
         switch (*tag) {
-        case KTChunkTag("PAT "): patches.LoadPatches(file); break;
-        case KTChunkTag("GRYZ"): patches.LoadGreyZones(file); break;
-        case KTChunkTag("RDOR"): patches.LoadDoors(file, nullptr); break;
-        default: SkipChunk(file); break;
+            case KTChunkTag("PAT "):
+                patches.LoadPatches(file);
+                break;
+            case KTChunkTag("GRYZ"):
+                patches.LoadGreyZones(file);
+                break;
+            case KTChunkTag("RDOR"):
+                patches.LoadDoors(file, nullptr);
+                break;
+            default:
+                SkipChunk(file);
+                break;
         }
     }
 }

@@ -45,31 +45,41 @@ std::string PictureRecord(const Picture565& picture, uint32_t compression)
     } else if (compression == 1) {
         uLongf length = compressBound(raw.size());
         packed.resize(length);
-        if (compress(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(raw.data()),
-                     raw.size()) != Z_OK)
+        if (compress(reinterpret_cast<Bytef*>(packed.data()), &length,
+                     reinterpret_cast<const Bytef*>(raw.data()), raw.size()) != Z_OK)
             throw std::runtime_error("zlib compress failed");
         packed.resize(length);
     } else if (compression == 2) {
         unsigned int length = static_cast<unsigned int>(raw.size() + raw.size() / 100 + 601);
         packed.resize(length);
         std::string source = raw;
-        if (BZ2_bzBuffToBuffCompress(packed.data(), &length, source.data(), static_cast<unsigned int>(source.size()), 9,
-                                     0, 0) != BZ_OK)
+        if (BZ2_bzBuffToBuffCompress(packed.data(), &length, source.data(),
+                                     static_cast<unsigned int>(source.size()), 9, 0, 0) != BZ_OK)
             throw std::runtime_error("bzip2 compress failed");
         packed.resize(length);
     } else {
         throw std::invalid_argument("no such compression");
     }
-    return RawPictureRecord(picture.width, picture.height, compression, static_cast<uint32_t>(packed.size()), packed);
+    return RawPictureRecord(picture.width, picture.height, compression, static_cast<uint32_t>(packed.size()),
+                            packed);
 }
 
-std::string TgaFile(uint16_t width, uint16_t height, uint8_t bits, const std::string& pixels, uint8_t descriptor)
+std::string TgaFile(uint16_t width, uint16_t height, uint8_t bits, const std::string& pixels,
+                    uint8_t descriptor)
 {
     return ByteWriter()
-        .U8(0).U8(0).U8(2)
-        .U16(0).U16(0).U8(0)
-        .U16(0).U16(0).U16(width).U16(height)
-        .U8(bits).U8(descriptor)
+        .U8(0)
+        .U8(0)
+        .U8(2)
+        .U16(0)
+        .U16(0)
+        .U8(0)
+        .U16(0)
+        .U16(0)
+        .U16(width)
+        .U16(height)
+        .U8(bits)
+        .U8(descriptor)
         .Bytes(pixels)
         .Str();
 }

@@ -29,6 +29,7 @@ std::string RawPictureRecord(uint16_t width, uint16_t height, uint32_t compressi
 
 // A TGA file: 18-byte header, then the rows as given (pixels holds height rows of
 // width x bits / 8 bytes, in file order).
-std::string TgaFile(uint16_t width, uint16_t height, uint8_t bits, const std::string& pixels, uint8_t descriptor = 1);
+std::string TgaFile(uint16_t width, uint16_t height, uint8_t bits, const std::string& pixels,
+                    uint8_t descriptor = 1);
 
 }  // namespace fixtures

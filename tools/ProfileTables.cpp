@@ -9,27 +9,31 @@ namespace {
 
 // What the columns of each file hold, as the first header row; the game never reads it.
 const std::vector<std::string> kMissionColumns = {
-    "Id", "ProtoLevel", "MissionFile", "Text3", "Number4", "Number5", "Text6", "Text7", "Text8",
-    "Light", "Prerequisites", "Location", "Number12", "Number13", "Colour14", "Colour15", "Colour16", "Colour17"};
+    "Id",       "ProtoLevel", "MissionFile", "Text3",    "Number4",       "Number5",
+    "Text6",    "Text7",      "Text8",       "Light",    "Prerequisites", "Location",
+    "Number12", "Number13",   "Colour14",    "Colour15", "Colour16",      "Colour17"};
 const std::vector<std::string> kSoldierColumns = {
-    "Id", "Name", "Type", "SpriteFile", "SpriteProfile", "Palette", "Actor", "Life", "Charisma", "CloseCombat",
-    "Shooting", "Medicine", "Throwing", "MachineGun", "Grenade", "Bonus15", "Bonus16", "Knuckle", "Bat", "Knife",
-    "ThrowKnife", "Chloroform", "Revolver", "Shotgun", "Rifle", "Glass", "Plaster", "Reputation", "CharismaLock",
-    "SecondId"};
-const std::vector<std::string> kCivilianColumns = {"Id", "Name", "Type", "SpriteFile", "SpriteProfile",
-                                                   "Palette", "Actor", "Linked", "Value"};
-const std::vector<std::string> kMapColumns = {"Location", "OwnerMafia", "OwnerPolice", "Characters", "Resources"};
+    "Id",       "Name",        "Type",     "SpriteFile", "SpriteProfile", "Palette",    "Actor",    "Life",
+    "Charisma", "CloseCombat", "Shooting", "Medicine",   "Throwing",      "MachineGun", "Grenade",  "Bonus15",
+    "Bonus16",  "Knuckle",     "Bat",      "Knife",      "ThrowKnife",    "Chloroform", "Revolver", "Shotgun",
+    "Rifle",    "Glass",       "Plaster",  "Reputation", "CharismaLock",  "SecondId"};
+const std::vector<std::string> kCivilianColumns = {
+    "Id", "Name", "Type", "SpriteFile", "SpriteProfile", "Palette", "Actor", "Linked", "Value"};
+const std::vector<std::string> kMapColumns = {"Location", "OwnerMafia", "OwnerPolice", "Characters",
+                                              "Resources"};
 
 std::vector<std::string> ObjectColumns()
 {
-    std::vector<std::string> names = {"Id", "Name", "Type", "Subtype", "SpriteFile", "SpriteProfile", "Palette",
-                                      "Frame", "Range", "Amount", "Weight", "Scatter", "Value12", "Dispersion"};
+    std::vector<std::string> names = {
+        "Id",    "Name",  "Type",   "Subtype", "SpriteFile", "SpriteProfile", "Palette",
+        "Frame", "Range", "Amount", "Weight",  "Scatter",    "Value12",       "Dispersion"};
     for (int c = 14; c <= 18; ++c) names.push_back("Value" + std::to_string(c));
     for (const char* n : {"Sound", "Stimulus", "Value21", "Value22", "Skill"}) names.push_back(n);
     for (int c = 24; c <= 28; ++c) names.push_back("Unused" + std::to_string(c));
     for (const char* row : {"A", "B", "C"})
         for (int j = 0; j < 5; ++j) names.push_back(std::string(row) + std::to_string(j));
-    for (const char* n : {"Weaponries", "Value45", "Value46", "Police", "Mafia", "Value49", "Value50", "Icon", "Value52"})
+    for (const char* n :
+         {"Weaponries", "Value45", "Value46", "Police", "Mafia", "Value49", "Value50", "Icon", "Value52"})
         names.push_back(n);
     return names;
 }
@@ -110,7 +114,8 @@ std::string ProfileTable::Text(const CsvStyle& style) const
     return text;
 }
 
-bool ProfileTableSet::Write(const std::filesystem::path& folder, std::string& error, const CsvStyle& style) const
+bool ProfileTableSet::Write(const std::filesystem::path& folder, std::string& error,
+                            const CsvStyle& style) const
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -133,8 +138,8 @@ bool ProfileTableSet::Write(const std::filesystem::path& folder, std::string& er
 
 namespace {
 
-void AddMission(ProfileTable& t, const std::string& id, const std::string& prerequisites, const std::string& location,
-                int number12)
+void AddMission(ProfileTable& t, const std::string& id, const std::string& prerequisites,
+                const std::string& location, int number12)
 {
     t.Row().Set(0, id).Set(1, "demo").Set(2, "demo").Set(3, "Mission " + id).Set(4, "768").Set(5, "0");
     t.Set(6, id + "_brief").Set(7, id + "_debrief").Set(8, id + "_news").Set(9, "0").Set(10, prerequisites);
@@ -142,11 +147,18 @@ void AddMission(ProfileTable& t, const std::string& id, const std::string& prere
     t.Set(14, "225|240|255").Set(15, "255|200|120").Set(16, "200|230|255").Set(17, "255|160|160");
 }
 
-void AddSoldier(ProfileTable& t, const std::string& id, const std::string& name, const std::string& type, int level,
-                int reputation)
+void AddSoldier(ProfileTable& t, const std::string& id, const std::string& name, const std::string& type,
+                int level, int reputation)
 {
     const std::string l = std::to_string(level);
-    t.Row().Set(0, id).Set(1, name).Set(2, type).Set(3, "humans").Set(4, type + "_" + l).Set(5, "").Set(6, id);
+    t.Row()
+        .Set(0, id)
+        .Set(1, name)
+        .Set(2, type)
+        .Set(3, "humans")
+        .Set(4, type + "_" + l)
+        .Set(5, "")
+        .Set(6, id);
     t.Set(7, std::to_string(80 + 10 * level)).Set(8, l).Set(9, l).Set(10, l).Set(11, "1").Set(12, l);
     for (size_t c = 13; c <= 26; ++c) t.Set(c, "0");
     t.Set(22, "1").Set(27, std::to_string(reputation)).Set(28, "0").Set(29, "NONE");
@@ -177,12 +189,20 @@ ProfileTableSet DemoProfileTables()
 
     const char* const gangsters[] = {"Vinnie", "Lou", "Sal", "Frankie"};
     const char* const feds[] = {"Eliot", "Jim", "Ness", "Oscar"};
-    for (int i = 0; i < 4; ++i) AddSoldier(set.soldiers, "GAN" + std::to_string(i + 1), gangsters[i], "gangster", 2 + i % 3, 5 * i);
-    for (int i = 0; i < 4; ++i) AddSoldier(set.soldiers, "FED" + std::to_string(i + 1), feds[i], "fed", 2 + i % 3, 5 * i);
+    for (int i = 0; i < 4; ++i)
+        AddSoldier(set.soldiers, "GAN" + std::to_string(i + 1), gangsters[i], "gangster", 2 + i % 3, 5 * i);
+    for (int i = 0; i < 4; ++i)
+        AddSoldier(set.soldiers, "FED" + std::to_string(i + 1), feds[i], "fed", 2 + i % 3, 5 * i);
 
-    const char* const civilians[][3] = {{"CIV1", "Barman", "man"}, {"CIV2", "Singer", "woman"}, {"CIV3", "Scoop", "reporter"}};
+    const char* const civilians[][3] = {
+        {"CIV1", "Barman", "man"}, {"CIV2", "Singer", "woman"}, {"CIV3", "Scoop", "reporter"}};
     for (const auto& c : civilians) {
-        set.civilians.Row().Set(0, c[0]).Set(1, c[1]).Set(2, c[2]).Set(3, "humans").Set(4, std::string(c[2]) + "_1");
+        set.civilians.Row()
+            .Set(0, c[0])
+            .Set(1, c[1])
+            .Set(2, c[2])
+            .Set(3, "humans")
+            .Set(4, std::string(c[2]) + "_1");
         set.civilians.Set(5, "").Set(6, c[0]).Set(7, "NONE").Set(8, "1");
     }
 
@@ -192,10 +212,30 @@ ProfileTableSet DemoProfileTables()
     AddObject(set.objects, "GREN", "Grenade", "throwable", "grenade", "throwing", "3-0");
     AddObject(set.objects, "UPSH", "Marksman", "upgrade", "shooting", "", "0-1");
 
-    set.map.Row().Set(0, "GrandHotel").Set(1, "Vantorre").Set(2, "Hallick").Set(3, "GAN1-GAN2").Set(4, "SpeakEasy");
-    set.map.Row().Set(0, "Factory").Set(1, "Hallick").Set(2, "Hallick").Set(3, "GAN3-GAN4").Set(4, "Weaponry");
-    set.map.Row().Set(0, "Port").Set(1, "Hallick").Set(2, "Police").Set(3, "FED1-FED2").Set(4, "SpeakEasy-Newspaper");
-    set.map.Row().Set(0, "Brothel").Set(1, "Hallick").Set(2, "Hallick").Set(3, "FED3-FED4").Set(4, "Weaponry");
+    set.map.Row()
+        .Set(0, "GrandHotel")
+        .Set(1, "Vantorre")
+        .Set(2, "Hallick")
+        .Set(3, "GAN1-GAN2")
+        .Set(4, "SpeakEasy");
+    set.map.Row()
+        .Set(0, "Factory")
+        .Set(1, "Hallick")
+        .Set(2, "Hallick")
+        .Set(3, "GAN3-GAN4")
+        .Set(4, "Weaponry");
+    set.map.Row()
+        .Set(0, "Port")
+        .Set(1, "Hallick")
+        .Set(2, "Police")
+        .Set(3, "FED1-FED2")
+        .Set(4, "SpeakEasy-Newspaper");
+    set.map.Row()
+        .Set(0, "Brothel")
+        .Set(1, "Hallick")
+        .Set(2, "Hallick")
+        .Set(3, "FED3-FED4")
+        .Set(4, "Weaponry");
     return set;
 }
 

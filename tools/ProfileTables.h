@@ -57,7 +57,10 @@ struct ProfileTableSet {
     ProfileTable objects = ProfileTable::Objects();
     ProfileTable map = ProfileTable::Map();
 
-    std::vector<const ProfileTable*> All() const { return {&missions, &soldiers, &civilians, &objects, &map}; }
+    std::vector<const ProfileTable*> All() const
+    {
+        return {&missions, &soldiers, &civilians, &objects, &map};
+    }
     // Writes every table into the folder (made when missing); false with a message on failure.
     bool Write(const std::filesystem::path& folder, std::string& error, const CsvStyle& style = {}) const;
 };

@@ -33,14 +33,15 @@ void F32(ByteWriter& out, float v)
     out.U32(bits);
 }
 
-
 template <class T>
 void List(ByteWriter& out, const std::vector<T>& items)
 {
     out.U16(static_cast<uint16_t>(items.size()));
     for (T v : items) {
-        if constexpr (sizeof(T) == 1) out.U8(v);
-        else out.U16(v);
+        if constexpr (sizeof(T) == 1)
+            out.U8(v);
+        else
+            out.U16(v);
     }
 }
 
@@ -49,7 +50,10 @@ void Ref(ByteWriter& out, const KTPathGraphRecord::CornerRef& r)
     out.U16(r.layer).U16(r.area).U16(r.group).U16(r.position);
 }
 
-OutlineRecord Box(int16_t x0, int16_t y0, int16_t x1, int16_t y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+OutlineRecord Box(int16_t x0, int16_t y0, int16_t x1, int16_t y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
 
 std::vector<std::array<int16_t, 4>> Walls(const OutlineRecord& o)
 {
@@ -227,7 +231,8 @@ std::string ProtoLevelFile(const ProtoLevelRecord& level)
 ProtoLevelRecord DemoLevel()
 {
     ProtoLevelRecord level;
-    const OutlineRecord roomA = Box(64, 64, 448, 448), roomB = Box(512, 64, 960, 448), lift = Box(64, 512, 256, 704);
+    const OutlineRecord roomA = Box(64, 64, 448, 448), roomB = Box(512, 64, 960, 448),
+                        lift = Box(64, 512, 256, 704);
     const OutlineRecord roomC = Box(64, 64, 448, 448);
     level.floors.resize(2);
     level.floors[0].push_back({false, 0x1, roomA, Walls(roomA), {{0x4, Box(128, 128, 192, 192)}}});
@@ -337,15 +342,32 @@ bool WriteDemoLevel(const std::filesystem::path& root, std::string& error)
 bool ReadProtoLevelChunk(QFFile& file, KTProtoLevel& level, uint32_t tag)
 {
     switch (tag) {
-    case KTChunkTag("MOVE"): level.LoadMotionChunk(file); return true;
-    case KTChunkTag("SGHT"): level.LoadSightObstacles(file); return true;
-    case KTChunkTag("BOND"): level.LoadBonds(file); return true;
-    case KTChunkTag("MAT "): level.LoadMaterials(file); return true;
-    case KTChunkTag("LIFT"): level.LoadLifts(file); return true;
-    case KTChunkTag("BUIL"): level.LoadBuildings(file); return true;
-    case KTChunkTag("LZ2 "): level.LoadLightZones(file); return true;
-    case KTChunkTag("CORN"): level.LoadCorners(file); return true;
-    default: return false;
+        case KTChunkTag("MOVE"):
+            level.LoadMotionChunk(file);
+            return true;
+        case KTChunkTag("SGHT"):
+            level.LoadSightObstacles(file);
+            return true;
+        case KTChunkTag("BOND"):
+            level.LoadBonds(file);
+            return true;
+        case KTChunkTag("MAT "):
+            level.LoadMaterials(file);
+            return true;
+        case KTChunkTag("LIFT"):
+            level.LoadLifts(file);
+            return true;
+        case KTChunkTag("BUIL"):
+            level.LoadBuildings(file);
+            return true;
+        case KTChunkTag("LZ2 "):
+            level.LoadLightZones(file);
+            return true;
+        case KTChunkTag("CORN"):
+            level.LoadCorners(file);
+            return true;
+        default:
+            return false;
     }
 }
 

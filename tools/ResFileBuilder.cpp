@@ -23,7 +23,8 @@ ResFileBuilder& ResFileBuilder::Picture(uint32_t id, uint32_t flags, const std::
     return Raw("PIC ", id, ByteWriter().U32(flags).Bytes(record).Str());
 }
 
-ResFileBuilder& ResFileBuilder::PictureList(uint32_t id, uint32_t flags, const std::vector<std::string>& records)
+ResFileBuilder& ResFileBuilder::PictureList(uint32_t id, uint32_t flags,
+                                            const std::vector<std::string>& records)
 {
     ByteWriter body;
     body.U32(flags).U32(static_cast<uint32_t>(records.size()));
@@ -31,8 +32,8 @@ ResFileBuilder& ResFileBuilder::PictureList(uint32_t id, uint32_t flags, const s
     return Raw("PICC", id, body.Str());
 }
 
-ResFileBuilder& ResFileBuilder::Cursor(uint32_t id, uint16_t style, uint16_t hotX, uint16_t hotY, uint16_t delay,
-                                       const std::vector<std::string>& records)
+ResFileBuilder& ResFileBuilder::Cursor(uint32_t id, uint16_t style, uint16_t hotX, uint16_t hotY,
+                                       uint16_t delay, const std::vector<std::string>& records)
 {
     ByteWriter body;
     body.U32(0).U16(style).U16(hotX).U16(hotY).U16(delay).U32(static_cast<uint32_t>(records.size()));
@@ -76,10 +77,14 @@ std::u16string Utf16(const std::string& utf8)
         const auto c = static_cast<unsigned char>(utf8[i]);
         uint32_t cp = c;
         size_t n = 1;
-        if (c >= 0xF0) cp = c & 0x07, n = 4;
-        else if (c >= 0xE0) cp = c & 0x0F, n = 3;
-        else if (c >= 0xC0) cp = c & 0x1F, n = 2;
-        for (size_t k = 1; k < n && i + k < utf8.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (c >= 0xF0)
+            cp = c & 0x07, n = 4;
+        else if (c >= 0xE0)
+            cp = c & 0x0F, n = 3;
+        else if (c >= 0xC0)
+            cp = c & 0x1F, n = 2;
+        for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += n;
         if (cp >= 0x10000) {
             cp -= 0x10000;

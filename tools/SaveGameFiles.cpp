@@ -36,8 +36,8 @@ std::string ClassSignatureBytes(const std::string& className)
     return std::string(reinterpret_cast<const char*>(digest.Digest()), 16);
 }
 
-std::string SaveGameHeaderBytes(const std::string& magic, uint32_t version, uint32_t missionId, uint32_t stamp,
-                                uint32_t archiveVersion)
+std::string SaveGameHeaderBytes(const std::string& magic, uint32_t version, uint32_t missionId,
+                                uint32_t stamp, uint32_t archiveVersion)
 {
     ByteWriter out;
     out.Bytes(magic.substr(0, 4)).U32(version).U32(missionId);
@@ -48,8 +48,11 @@ std::string SaveGameHeaderBytes(const std::string& magic, uint32_t version, uint
 std::string EmptyCampaignBlockBytes(int32_t side, int32_t totalScore, uint32_t stamp)
 {
     ByteWriter out;
-    out.Bytes(ClassSignatureBytes("KTCampaign")).U32(uint32_t(-1)).U32(uint32_t(side)).U32(uint32_t(totalScore));
-    out.U32(0).U32(0);                  // mission score, save bonus
+    out.Bytes(ClassSignatureBytes("KTCampaign"))
+        .U32(uint32_t(-1))
+        .U32(uint32_t(side))
+        .U32(uint32_t(totalScore));
+    out.U32(0).U32(0);                       // mission score, save bonus
     out.U32(0).U32(0).U32(0).U32(0).U32(0);  // missions, roster, group, fallen, equipment
     for (int i = 0; i < 5; ++i) out.U32(0);  // upgrade points
     out.U32(100).U32(0).U32(stamp);          // reputation, missions accomplished, stamp
@@ -75,7 +78,9 @@ std::string ProfileRecordBytes(const ProfileRecord& p)
     Float(out, p.height);
     out.U32(uint32_t(p.name.size()));
     for (char16_t unit : p.name) out.U16(uint16_t(unit));
-    out.Bytes(ClassSignatureBytes("KTSaveGameManager")).U32(uint32_t(p.runningSlotNumber)).U32(uint32_t(p.slots.size()));
+    out.Bytes(ClassSignatureBytes("KTSaveGameManager"))
+        .U32(uint32_t(p.runningSlotNumber))
+        .U32(uint32_t(p.slots.size()));
     for (const SlotRecord& slot : p.slots) {
         out.Bytes(ClassSignatureBytes("KTSaveGame"));
         Str16(out, slot.name);

@@ -12,8 +12,8 @@ namespace fixtures {
 std::string ClassSignatureBytes(const std::string& className);
 
 // magic, header version, mission id, the stamp (only from version 15) and the archive version.
-std::string SaveGameHeaderBytes(const std::string& magic, uint32_t version, uint32_t missionId, uint32_t stamp,
-                                uint32_t archiveVersion);
+std::string SaveGameHeaderBytes(const std::string& magic, uint32_t version, uint32_t missionId,
+                                uint32_t stamp, uint32_t archiveVersion);
 
 struct SlotRecord {
     std::string name;

@@ -27,30 +27,54 @@ struct Mnemonic {
 };
 
 const Mnemonic kMnemonics[] = {
-    {"empty", Q_EMPTY, ""},          {"nop", Q_NOP, ""},
-    {"param", Q_PARAM, "R"},         {"beginfunction", Q_BEGINFUNCTION, "WW"},
-    {"endfunction", Q_ENDFUNCTION, ""}, {"call", Q_CALL, "P"},
-    {"return", Q_RETURN, ""},        {"returnvalue", Q_RETURNVALUE, "R"},
-    {"getparam", Q_GETPARAM, "RI"},  {"setparam", Q_SETPARAM, "IR"},
-    {"getreturn", Q_GETRETURN, "R"}, {"nativeparam", Q_NATIVEPARAM, "R"},
-    {"nativecall", Q_NATIVECALL, "N"}, {"nativegetreturn", Q_NATIVEGETRETURN, "R"},
-    {"goto", Q_GOTO, "L"},           {"ifnotzero", Q_IFNOTZERO, "RL"},
-    {"ifzero", Q_IFZERO, "RL"},      {"assign", Q_ASSIGN, "RR"},
-    {"assignf", Q_ASSIGNF, "RR"},    {"assignconsti", Q_ASSIGNCONSTI, "RI"},
-    {"assignconstf", Q_ASSIGNCONSTF, "RF"}, {"negi", Q_NEGI, "RR"},
-    {"negf", Q_NEGF, "RR"},          {"toint", Q_TOINT, "RR"},
-    {"tofloat", Q_TOFLOAT, "RR"},    {"addi", Q_ADDI, "RRR"},
-    {"subi", Q_SUBI, "RRR"},         {"muli", Q_MULI, "RRR"},
-    {"divi", Q_DIVI, "RRR"},         {"ori", Q_ORI, "RRR"},
-    {"andi", Q_ANDI, "RRR"},         {"xori", Q_XORI, "RRR"},
-    {"addf", Q_ADDF, "RRR"},         {"subf", Q_SUBF, "RRR"},
-    {"mulf", Q_MULF, "RRR"},         {"divf", Q_DIVF, "RRR"},
-    {"lei", Q_LEI, "RRR"},           {"lti", Q_LTI, "RRR"},
-    {"gei", Q_GEI, "RRR"},           {"gti", Q_GTI, "RRR"},
-    {"nei", Q_NEI, "RRR"},           {"eqi", Q_EQI, "RRR"},
-    {"lef", Q_LEF, "RRR"},           {"ltf", Q_LTF, "RRR"},
-    {"gef", Q_GEF, "RRR"},           {"gtf", Q_GTF, "RRR"},
-    {"nef", Q_NEF, "RRR"},           {"eqf", Q_EQF, "RRR"},
+    {"empty", Q_EMPTY, ""},
+    {"nop", Q_NOP, ""},
+    {"param", Q_PARAM, "R"},
+    {"beginfunction", Q_BEGINFUNCTION, "WW"},
+    {"endfunction", Q_ENDFUNCTION, ""},
+    {"call", Q_CALL, "P"},
+    {"return", Q_RETURN, ""},
+    {"returnvalue", Q_RETURNVALUE, "R"},
+    {"getparam", Q_GETPARAM, "RI"},
+    {"setparam", Q_SETPARAM, "IR"},
+    {"getreturn", Q_GETRETURN, "R"},
+    {"nativeparam", Q_NATIVEPARAM, "R"},
+    {"nativecall", Q_NATIVECALL, "N"},
+    {"nativegetreturn", Q_NATIVEGETRETURN, "R"},
+    {"goto", Q_GOTO, "L"},
+    {"ifnotzero", Q_IFNOTZERO, "RL"},
+    {"ifzero", Q_IFZERO, "RL"},
+    {"assign", Q_ASSIGN, "RR"},
+    {"assignf", Q_ASSIGNF, "RR"},
+    {"assignconsti", Q_ASSIGNCONSTI, "RI"},
+    {"assignconstf", Q_ASSIGNCONSTF, "RF"},
+    {"negi", Q_NEGI, "RR"},
+    {"negf", Q_NEGF, "RR"},
+    {"toint", Q_TOINT, "RR"},
+    {"tofloat", Q_TOFLOAT, "RR"},
+    {"addi", Q_ADDI, "RRR"},
+    {"subi", Q_SUBI, "RRR"},
+    {"muli", Q_MULI, "RRR"},
+    {"divi", Q_DIVI, "RRR"},
+    {"ori", Q_ORI, "RRR"},
+    {"andi", Q_ANDI, "RRR"},
+    {"xori", Q_XORI, "RRR"},
+    {"addf", Q_ADDF, "RRR"},
+    {"subf", Q_SUBF, "RRR"},
+    {"mulf", Q_MULF, "RRR"},
+    {"divf", Q_DIVF, "RRR"},
+    {"lei", Q_LEI, "RRR"},
+    {"lti", Q_LTI, "RRR"},
+    {"gei", Q_GEI, "RRR"},
+    {"gti", Q_GTI, "RRR"},
+    {"nei", Q_NEI, "RRR"},
+    {"eqi", Q_EQI, "RRR"},
+    {"lef", Q_LEF, "RRR"},
+    {"ltf", Q_LTF, "RRR"},
+    {"gef", Q_GEF, "RRR"},
+    {"gtf", Q_GTF, "RRR"},
+    {"nef", Q_NEF, "RRR"},
+    {"eqf", Q_EQF, "RRR"},
 };
 
 struct Pending {  // an operand naming a label or function, resolved at the end of its class
@@ -135,7 +159,8 @@ private:
         if (head == "function") return Function(w);
         if (head.size() > 1 && head.back() == ':' && w.size() == 1) {
             std::string label = head.substr(0, head.size() - 1);
-            if (!m_labels.emplace(label, m_class->compilerQuads.size()).second) return Fail("label " + label + " defined twice");
+            if (!m_labels.emplace(label, m_class->compilerQuads.size()).second)
+                return Fail("label " + label + " defined twice");
             return true;
         }
         if (m_class->functions.empty()) return Fail("quad '" + head + "' before any function");
@@ -209,47 +234,51 @@ private:
             SCQuadArg& arg = q.arg[slot];
             int64_t v;
             switch (shapes[i]) {
-            case 'R': {
-                static const std::map<char, uint8_t> storages = {
-                    {'G', SCQuadArg::Global}, {'H', SCQuadArg::Member}, {'S', SCQuadArg::Volatile}, {'T', SCQuadArg::Temporary}};
-                auto it = storages.find(s[0]);
-                if (it == storages.end() || !ParseInt(s.substr(1), 0, kVMOffsetMask, v))
-                    return Fail("bad reference '" + s + "' (G, H, S or T and a byte offset 0..16383)");
-                arg = SCQuadArg::MakeSymbol(it->second, static_cast<int32_t>(v), s);
-                break;
-            }
-            case 'I':
-                if (!ParseInt(s, INT32_MIN, UINT32_MAX, v)) return Fail("bad int '" + s + "'");
-                arg = SCQuadArg::MakeInt(static_cast<int32_t>(static_cast<uint32_t>(v)));
-                break;
-            case 'W':
-                if (!ParseInt(s, 0, 0xFFFF, v)) return Fail("bad size '" + s + "' (0..65535)");
-                arg = SCQuadArg::MakeInt(static_cast<int32_t>(v));
-                break;
-            case 'N':
-                if (!ParseInt(s, 0, INT32_MAX, v)) return Fail("bad native index '" + s + "'");
-                arg = SCQuadArg::MakeSymbol(0, static_cast<int32_t>(v), s);
-                break;
-            case 'F': {
-                char* end = nullptr;
-                float f = std::strtof(s.c_str(), &end);
-                if (s.empty() || *end) return Fail("bad float '" + s + "'");
-                arg = SCQuadArg::MakeFloat(f);
-                break;
-            }
-            case 'L':
-            case 'P':
-                if (s[0] == '@' || (shapes[i] == 'P' && !std::isdigit(static_cast<unsigned char>(s[0])))) {
-                    bool function = s[0] != '@';
-                    m_pending.push_back({m_class->compilerQuads.size(), slot, function ? s : s.substr(1), function, m_line});
-                    arg = SCQuadArg::MakeSymbol(0, -1, s);
-                    if (!function) arg = SCQuadArg::MakeInt(0);
-                } else {
-                    if (!ParseInt(s, 0, INT32_MAX, v)) return Fail("bad quad index '" + s + "'");
-                    arg = shapes[i] == 'P' ? SCQuadArg::MakeSymbol(0, static_cast<int32_t>(v), s)
-                                           : SCQuadArg::MakeInt(static_cast<int32_t>(v));
+                case 'R': {
+                    static const std::map<char, uint8_t> storages = {{'G', SCQuadArg::Global},
+                                                                     {'H', SCQuadArg::Member},
+                                                                     {'S', SCQuadArg::Volatile},
+                                                                     {'T', SCQuadArg::Temporary}};
+                    auto it = storages.find(s[0]);
+                    if (it == storages.end() || !ParseInt(s.substr(1), 0, kVMOffsetMask, v))
+                        return Fail("bad reference '" + s + "' (G, H, S or T and a byte offset 0..16383)");
+                    arg = SCQuadArg::MakeSymbol(it->second, static_cast<int32_t>(v), s);
+                    break;
                 }
-                break;
+                case 'I':
+                    if (!ParseInt(s, INT32_MIN, UINT32_MAX, v)) return Fail("bad int '" + s + "'");
+                    arg = SCQuadArg::MakeInt(static_cast<int32_t>(static_cast<uint32_t>(v)));
+                    break;
+                case 'W':
+                    if (!ParseInt(s, 0, 0xFFFF, v)) return Fail("bad size '" + s + "' (0..65535)");
+                    arg = SCQuadArg::MakeInt(static_cast<int32_t>(v));
+                    break;
+                case 'N':
+                    if (!ParseInt(s, 0, INT32_MAX, v)) return Fail("bad native index '" + s + "'");
+                    arg = SCQuadArg::MakeSymbol(0, static_cast<int32_t>(v), s);
+                    break;
+                case 'F': {
+                    char* end = nullptr;
+                    float f = std::strtof(s.c_str(), &end);
+                    if (s.empty() || *end) return Fail("bad float '" + s + "'");
+                    arg = SCQuadArg::MakeFloat(f);
+                    break;
+                }
+                case 'L':
+                case 'P':
+                    if (s[0] == '@' ||
+                        (shapes[i] == 'P' && !std::isdigit(static_cast<unsigned char>(s[0])))) {
+                        bool function = s[0] != '@';
+                        m_pending.push_back({m_class->compilerQuads.size(), slot, function ? s : s.substr(1),
+                                             function, m_line});
+                        arg = SCQuadArg::MakeSymbol(0, -1, s);
+                        if (!function) arg = SCQuadArg::MakeInt(0);
+                    } else {
+                        if (!ParseInt(s, 0, INT32_MAX, v)) return Fail("bad quad index '" + s + "'");
+                        arg = shapes[i] == 'P' ? SCQuadArg::MakeSymbol(0, static_cast<int32_t>(v), s)
+                                               : SCQuadArg::MakeInt(static_cast<int32_t>(v));
+                    }
+                    break;
             }
         }
         m_class->compilerQuads.push_back(q);

@@ -13,8 +13,8 @@ std::array<uint32_t, 3> g_recorded{};
 bool Take(VMNativeStack* stack, uint32_t* args, int32_t count, const char* name)
 {
     if (stack->PopArguments(args, count)) return true;
-    ReportError(false, "ScriptTestNatives", __LINE__, "Native %s needs %d arguments, %d bytes pushed\n", name, count,
-                stack->top);
+    ReportError(false, "ScriptTestNatives", __LINE__, "Native %s needs %d arguments, %d bytes pushed\n", name,
+                count, stack->top);
     return false;
 }
 

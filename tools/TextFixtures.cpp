@@ -15,17 +15,25 @@ std::string CsvText(const std::vector<std::vector<std::string>>& rows, char sepa
     return out;
 }
 
-std::string XmlElement(const std::string& name, const std::vector<std::pair<std::string, std::string>>& attributes)
+std::string XmlElement(const std::string& name,
+                       const std::vector<std::pair<std::string, std::string>>& attributes)
 {
     std::string out = "<" + name;
     for (const auto& [key, value] : attributes) {
         out += " " + key + "=\"";
         for (char c : value) {
             switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '"':
+                    out += "&quot;";
+                    break;
+                default:
+                    out += c;
             }
         }
         out += "\"";

@@ -39,6 +39,7 @@ void CSVFile::Load(const std::string& path)
 
 void CSVFile::RemoveEmptyRows()
 {
-    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [](const auto& r) { return r.empty() || r[0].empty(); }),
-                 m_rows.end());
+    m_rows.erase(
+        std::remove_if(m_rows.begin(), m_rows.end(), [](const auto& r) { return r.empty() || r[0].empty(); }),
+        m_rows.end());
 }

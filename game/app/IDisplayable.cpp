@@ -23,8 +23,10 @@ void IDisplayable::UpdateFade(bool towardsShown)
         if (v <= 99) v = v >= 81 ? 100 : v + 20;
     } else if (v >= 1) {
         // Fast down to 60, then one step on every fifth frame.
-        if (v >= 61) v -= 5;
-        else if (IWorldFrameClock::CurrentFrame() % 5 == 0) v -= 1;
+        if (v >= 61)
+            v -= 5;
+        else if (IWorldFrameClock::CurrentFrame() % 5 == 0)
+            v -= 1;
     }
     m_displayValue = direction | v;
 }
@@ -63,7 +65,8 @@ bool IDisplayable::Serialize(QFFile& file)
     struct Field {
         void* data;
         uint32_t size;
-    } fields[] = {{&m_frameStamp, 4}, {&m_displayValue, 1}, {&m_displayed, 1}, {&m_forced, 1}, {&m_everDisplayed, 1}};
+    } fields[] = {
+        {&m_frameStamp, 4}, {&m_displayValue, 1}, {&m_displayed, 1}, {&m_forced, 1}, {&m_everDisplayed, 1}};
     for (const Field& f : fields) {
         if (file.ReadWrite(f.data, f.size) != 0) {
             return ReportError(false, "IDisplayable", __LINE__, "Serialize failed reason is %s",

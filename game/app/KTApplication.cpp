@@ -90,7 +90,8 @@ void StartUp()
     int32_t line = 893;
     for (const char* name : kResourceFiles) {
         if (!startup.AttachResourceFile(name))
-            ReportError(false, "launcher", line, "Warning: unable to attach the the resource file '%s'", name);
+            ReportError(false, "launcher", line, "Warning: unable to attach the the resource file '%s'",
+                        name);
         ++line;
     }
     data.CreateCampaign();
@@ -100,7 +101,8 @@ void StartUp()
     g_soundExists = true;
     std::string cause;
     if (!sound.Initialize(cause)) {
-        std::string message = "The game can't be started because your sound device is not working. Cause: " + cause;
+        std::string message =
+            "The game can't be started because your sound device is not working. Cause: " + cause;
         startup.ShowErrorBox(true, message, "Error");
         // A fixed source and line on purpose: the crash file names this failure the same way in
         // every build.
@@ -117,13 +119,15 @@ void StartUp()
     startup.SetCursorPosition(screenWidth / 2, screenHeight / 2);
     g_launchSettings.leaveRequest = false;
 
-    SetFileNotFoundCallback([](const std::string& name) { return KTStartupServices::Get().AskRetryInSystemBox(name); });
+    SetFileNotFoundCallback(
+        [](const std::string& name) { return KTStartupServices::Get().AskRetryInSystemBox(name); });
     startup.SetCursorOn(false);
     startup.SetDisplayMode(640, 480, 16);
     startup.PlaySlideShow("Slideshow_in.pak", 4);
     startup.SetDisplayMode(screenWidth, screenHeight, 16);
     startup.SetCursorOn(true);
-    SetFileNotFoundCallback([](const std::string& name) { return KTMenuServices::Get().AskRetryInGame(name); });
+    SetFileNotFoundCallback(
+        [](const std::string& name) { return KTMenuServices::Get().AskRetryInGame(name); });
     sound.SetMode(SoundMode::Menu, false);
 }
 
@@ -181,16 +185,22 @@ bool KTApplication::MainWindowProc(KTWindowMessage message, uint32_t wParam, int
     KTStartupServices& startup = KTStartupServices::Get();
     result = 0;
     switch (message) {
-    case KTWindowMessage::Destroy:
-        RequestQuit();
-        startup.PostQuitMessage(0);
-        return true;
-    case KTWindowMessage::Paint: return true;  // nothing to validate: the game redraws every frame
-    case KTWindowMessage::EraseBackground: result = 1; return true;
-    case KTWindowMessage::SysKeyDown:
-    case KTWindowMessage::SysKeyUp: return true;
-    case KTWindowMessage::ActivateApp: break;
-    case KTWindowMessage::Other: return false;
+        case KTWindowMessage::Destroy:
+            RequestQuit();
+            startup.PostQuitMessage(0);
+            return true;
+        case KTWindowMessage::Paint:
+            return true;  // nothing to validate: the game redraws every frame
+        case KTWindowMessage::EraseBackground:
+            result = 1;
+            return true;
+        case KTWindowMessage::SysKeyDown:
+        case KTWindowMessage::SysKeyUp:
+            return true;
+        case KTWindowMessage::ActivateApp:
+            break;
+        case KTWindowMessage::Other:
+            return false;
     }
     if (!g_inputAndDrawManagers) return true;
     if ((wParam & 0xffffu) == 0) {

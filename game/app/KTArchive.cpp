@@ -35,7 +35,8 @@ bool SerializeCounted(QFFile& file, String& text)
 {
     using Unit = typename String::value_type;
     const auto fail = [&file]() {
-        return ReportError(false, "Toolbox", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        return ReportError(false, "Toolbox", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     };
     if (!file.IsReading()) {
         if (text.size() > 0xFFFFu) {

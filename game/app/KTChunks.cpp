@@ -68,8 +68,8 @@ void CheckFits(uint32_t tag, uint32_t size, uint64_t sizeEnd, uint64_t roomEnd)
     const uint32_t left = Left(roomEnd, sizeEnd);
     if (size > left) {
         const TagText text(tag);
-        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Size %u does not fit in the %u bytes left", text.text,
-                    size, left);
+        ReportError(true, "Toolbox", __LINE__,
+                    "Error in chunk %s : Size %u does not fit in the %u bytes left", text.text, size, left);
     }
 }
 
@@ -85,18 +85,19 @@ void BeginChunk(QFFile& file, uint32_t expectedTag, uint32_t expectedVersion)
     const uint32_t version = ReadU32(file);
     if (tag != expectedTag) {
         const TagText expected(expectedTag), found(tag);
-        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Expected chunk %s but found %s", expected.text,
-                    expected.text, found.text);
+        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Expected chunk %s but found %s",
+                    expected.text, expected.text, found.text);
     }
     if (version != expectedVersion) {
         const TagText expected(expectedTag);
-        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Version %d does not match %d", expected.text,
-                    static_cast<int>(version), static_cast<int>(expectedVersion));
+        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Version %d does not match %d",
+                    expected.text, static_cast<int>(version), static_cast<int>(expectedVersion));
     }
     if (left < kHeaderSize) {
         // The header reaches past its parent, or the fields read as the expected zeros.
         const TagText text(tag);
-        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Header cut short, %u bytes left", text.text, left);
+        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Header cut short, %u bytes left",
+                    text.text, left);
     }
     CheckFits(tag, size, uint64_t(start) + 8, roomEnd);
     Stack().push_back({&file, tag, version, file.Position(), size});
@@ -112,8 +113,9 @@ void EndChunk(QFFile& file)
     const uint32_t read = file.Position() - top.bodyStart + 4;
     if (read != top.size) {
         const TagText tag(top.tag);
-        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Read size %d does not match expected size %d",
-                    tag.text, static_cast<int>(read), static_cast<int>(top.size));
+        ReportError(true, "Toolbox", __LINE__,
+                    "Error in chunk %s : Read size %d does not match expected size %d", tag.text,
+                    static_cast<int>(read), static_cast<int>(top.size));
     }
     Stack().pop_back();
 }
@@ -147,7 +149,8 @@ void SkipChunk(QFFile& file)
         // Nothing to skip: a reader that went on would stand still here for ever.
         const uint32_t tag = left >= 4 ? ByteSwap(ReadU32(file)) : 0;
         const TagText text(tag);
-        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Header cut short, %u bytes left", text.text, left);
+        ReportError(true, "Toolbox", __LINE__, "Error in chunk %s : Header cut short, %u bytes left",
+                    text.text, left);
         return;
     }
     const uint32_t tag = ByteSwap(ReadU32(file));

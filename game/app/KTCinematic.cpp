@@ -36,7 +36,10 @@ bool TakeInput(uint8_t* keys, QFMouseRecord& mouse)
 
 }  // namespace
 
-void SetCinematicFrameObserver(std::function<void(uint32_t)> observer) { g_frameObserver = std::move(observer); }
+void SetCinematicFrameObserver(std::function<void(uint32_t)> observer)
+{
+    g_frameObserver = std::move(observer);
+}
 
 void PlayCinematicFile(const std::string& path)
 {
@@ -57,12 +60,12 @@ bool PlayCinematic(const std::string& path)
 
     platform::VideoDecoder video;
     std::string reason;
-    const auto format = draw->GetBitDepth() == 16 ? platform::PixelFormat16::Rgb565 : platform::PixelFormat16::Rgb555;
+    const auto format =
+        draw->GetBitDepth() == 16 ? platform::PixelFormat16::Rgb565 : platform::PixelFormat16::Rgb555;
     const bool opened = video.Open(platform::NativePath(path), format, reason);
     if (opened && sound)
-        video.SetAudioSink([sound](const int16_t* samples, uint32_t frames, uint32_t rate, uint32_t channels) {
-            sound->QueuePcm(samples, frames, rate, channels);
-        });
+        video.SetAudioSink([sound](const int16_t* samples, uint32_t frames, uint32_t rate,
+                                   uint32_t channels) { sound->QueuePcm(samples, frames, rate, channels); });
 
     ClearScreen(*draw);
     draw->Flip();
@@ -99,7 +102,8 @@ bool PlayCinematic(const std::string& path)
         if (g_frameObserver) g_frameObserver(video.FrameNumber());
 
         // Hold the frame until the next one's time has come.
-        const uint32_t due = start + uint32_t(std::lround((video.FrameTime() + video.FrameDuration()) * 1000.0));
+        const uint32_t due =
+            start + uint32_t(std::lround((video.FrameTime() + video.FrameDuration()) * 1000.0));
         while (int32_t(due - clock.TickCount()) > 0) clock.Sleep(1);
 
         if (done || KTApplication::IsQuitRequested()) break;

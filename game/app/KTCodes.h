@@ -108,9 +108,9 @@ enum class ElementCommand : int32_t {
     CentreAndSelect = 17,
     CentreAndSelectWithVoice = 18,
     Deselect = 19,
-    Dropped = 22,       // never delivered
-    Stance = 38,        // value 0 crouching, 1 standing
-    DeveloperKey = 39,  // key slot 24
+    Dropped = 22,             // never delivered
+    Stance = 38,              // value 0 crouching, 1 standing
+    DeveloperKey = 39,        // key slot 24
     CallReinforcements = 41,  // a player character's reinforcement countdown ran out
     RefreshPortrait = 42,
     NotifyInventories = 46,  // the second pointer goes to the selected portraits' strips
@@ -161,17 +161,17 @@ enum class Jingle : int32_t { MissionWon = 0, MissionLostSideZero = 1, MissionLo
 // Cursor ids of the interface's cursor resources; callers compute ids from bases, so these are
 // plain numbers.
 namespace CursorId {
-constexpr uint16_t Pointer = 17;        // the default pointer
+constexpr uint16_t Pointer = 17;  // the default pointer
 // Over a door, for the selected characters.
-constexpr uint16_t DoorClosed = 220;        // closed and free to open
-constexpr uint16_t DoorRefused = 221;       // player characters refused, or locked without a key
+constexpr uint16_t DoorClosed = 220;   // closed and free to open
+constexpr uint16_t DoorRefused = 221;  // player characters refused, or locked without a key
 constexpr uint16_t DoorOpen = 222;
 constexpr uint16_t DoorKeyHeld = 224;       // + 0..9: locked, a selected character holds key a..j
 constexpr uint16_t DoorKeyMissing = 234;    // + 0..9: locked, nobody selected holds key a..j
 constexpr uint16_t DoorKeyCursors = 10;     // keys a..j have cursors of their own
 constexpr uint16_t DoorBuildingPart = 244;  // a door into a building part
 constexpr uint16_t DoorOutOfReach = 368;    // no player character near enough
-constexpr uint16_t NoPending = 0xFFFF;  // no cursor asked for
+constexpr uint16_t NoPending = 0xFFFF;      // no cursor asked for
 }  // namespace CursorId
 
 // The input translator's 27 key slots; 0..15 are the entries of the player's key set.

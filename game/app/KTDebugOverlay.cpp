@@ -30,12 +30,13 @@ std::string KTDebugOverlay::FrameRateLine(const uint32_t frameTimes[10])
     return Format("Time %03u -> FPS %02u", average, 1000u / average);
 }
 
-void KTDebugOverlay::Compose(const KTOverlayInputs& in, uint32_t frameTimes[10], std::vector<KTOverlayText>& texts,
-                             std::vector<KTOverlayBox>& boxes)
+void KTDebugOverlay::Compose(const KTOverlayInputs& in, uint32_t frameTimes[10],
+                             std::vector<KTOverlayText>& texts, std::vector<KTOverlayBox>& boxes)
 {
     const int32_t W = in.width, H = in.height;
     const uint32_t seconds = in.playMs / 1000;
-    texts.push_back({W - 300, H - 22, Format("v%d.%d.%03d (%s)", in.major, in.minor, in.build, in.suffix.c_str())});
+    texts.push_back(
+        {W - 300, H - 22, Format("v%d.%d.%03d (%s)", in.major, in.minor, in.build, in.suffix.c_str())});
     texts.push_back({W - 260, 8, Format("%02u:%02u", seconds / 60, seconds % 60)});
     std::memmove(frameTimes, frameTimes + 1, 9 * sizeof frameTimes[0]);
     frameTimes[9] = in.passMs;
@@ -58,17 +59,22 @@ void KTDebugOverlay::Compose(const KTOverlayInputs& in, uint32_t frameTimes[10],
     Y -= 12;
     texts.push_back({X, Y, Format("%d%%", in.musicPosition)});
     uint16_t mode = bars[2];
-    if (in.musicOverride) mode = ConvertColour(0, 127, 255, in.bitDepth);
-    else if (in.musicMode == 1) mode = ConvertColour(0, 255, 127, in.bitDepth);
-    else if (in.musicMode == 2) mode = ConvertColour(255, 127, 0, in.bitDepth);
-    else if (in.musicMode == 3) mode = ConvertColour(255, 0, 127, in.bitDepth);
+    if (in.musicOverride)
+        mode = ConvertColour(0, 127, 255, in.bitDepth);
+    else if (in.musicMode == 1)
+        mode = ConvertColour(0, 255, 127, in.bitDepth);
+    else if (in.musicMode == 2)
+        mode = ConvertColour(255, 127, 0, in.bitDepth);
+    else if (in.musicMode == 3)
+        mode = ConvertColour(255, 0, 127, in.bitDepth);
     boxes.push_back({X - 12, Y + 4, X, Y + 8, mode, false});
 
     boxes.push_back({X - 120, Y + 100, X + 60, Y + 142, ConvertColour(127, 127, 160, in.bitDepth), false});
     const char* const groups[4] = {"FX", "SR", "SP", "GL"};
     for (int g = 0; g < 4; ++g) {
         const uint32_t* c = in.cacheCounters + 3 * g;
-        texts.push_back({X - 120, Y + 100 + 10 * g, Format("H %06u M %06u S: %05u Kb %s", c[0], c[1], c[2] / 1024, groups[g])});
+        texts.push_back({X - 120, Y + 100 + 10 * g,
+                         Format("H %06u M %06u S: %05u Kb %s", c[0], c[1], c[2] / 1024, groups[g])});
     }
     if (in.cacheCount > m_largestCount) m_largestCount = in.cacheCount;
     boxes.push_back({X - 120, Y + 60, X + 60, Y + 72, ConvertColour(32, 128, 64, in.bitDepth), false});

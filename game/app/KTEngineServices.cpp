@@ -2,12 +2,12 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFInput.h"
-#include "QFLibNG/QFThreadedInput.h"
-#include "game/app/KTWindowPump.h"
 #include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFResourceManager.h"
+#include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTSlideShow.h"
 #include "game/app/KTToolbox.h"
+#include "game/app/KTWindowPump.h"
 #include "platform/PlatformMessageBox.h"
 #include "platform/PlatformWindow.h"
 
@@ -38,7 +38,10 @@ void KTEngineServices::ShowErrorBox(bool, const std::string& text, const std::st
     platform::ShowMessageBox(text, caption, platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
 }
 
-bool KTEngineServices::AskRetryInSystemBox(const std::string& fileName) { return AskRetryMissingFile(fileName); }
+bool KTEngineServices::AskRetryInSystemBox(const std::string& fileName)
+{
+    return AskRetryMissingFile(fileName);
+}
 
 void KTEngineServices::CreateDrawManager(bool fullScreen)
 {
@@ -50,7 +53,8 @@ void KTEngineServices::CreateDrawManager(bool fullScreen)
 
 void KTEngineServices::InitializeDisplay(int32_t width, int32_t height, uint32_t flags)
 {
-    if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->Init(uint16_t(width), uint16_t(height), flags);
+    if (QFDrawManager* draw = QFDrawManager::GetInstance())
+        draw->Init(uint16_t(width), uint16_t(height), flags);
 }
 
 void KTEngineServices::SetWindowTitle(const std::string& title)
@@ -103,7 +107,10 @@ void KTEngineServices::RestoreWindow()
     if (draw && draw->GetWindow()) draw->GetWindow()->SetMinimised(false);
 }
 
-bool KTEngineServices::PumpWindowMessage(bool wait) { return wait ? KTWindowPump::WaitOne(100) : KTWindowPump::PumpOne(); }
+bool KTEngineServices::PumpWindowMessage(bool wait)
+{
+    return wait ? KTWindowPump::WaitOne(100) : KTWindowPump::PumpOne();
+}
 
 void KTEngineServices::ShowStartPicture(const std::string& name) { ShowPakPicture(name, false); }
 
@@ -132,7 +139,8 @@ void KTEngineServices::CreateInputManager()
 void KTEngineServices::InitializeInput(uint32_t deviceMask)
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
-    if (QFInput* input = QFInput::GetInstance()) input->Init(uint16_t(deviceMask), draw ? draw->GetWindow() : nullptr);
+    if (QFInput* input = QFInput::GetInstance())
+        input->Init(uint16_t(deviceMask), draw ? draw->GetWindow() : nullptr);
 }
 
 void KTEngineServices::CreateThreadedInput()

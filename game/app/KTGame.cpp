@@ -38,9 +38,15 @@ void PrintOnConsole(const std::string& line)
     if (draw && draw->IsConsoleOpen()) KTGameServices::Get().PrintConsoleMarkup(line);
 }
 
-std::string Quoted(const char* lead, const std::string& text) { return std::string(lead) + " \"" + text + "\""; }
+std::string Quoted(const char* lead, const std::string& text)
+{
+    return std::string(lead) + " \"" + text + "\"";
+}
 
-KTElement* UnitOfCurrentGame(uint16_t slot) { return g_pKTGame ? g_pKTGame->GetPortraitActor(slot) : nullptr; }
+KTElement* UnitOfCurrentGame(uint16_t slot)
+{
+    return g_pKTGame ? g_pKTGame->GetPortraitActor(slot) : nullptr;
+}
 
 void Dispatch(KTMessage& message) { KTMessenger::GetInstance()->Dispatch(message); }
 
@@ -58,8 +64,9 @@ std::string KTGame::BannerText()
     char version[64];
     std::snprintf(version, sizeof version, "v%d.%d.%03d", int(g_launchSettings.majorVersion),
                   int(g_launchSettings.minorVersion), int(g_launchSettings.buildNumber));
-    return std::string("<COLOR=FF4488><FONT=Arial><FONTSIZE=24><BOLD>Marrowgate Engine</BOLD><COLOR=FFFFFF> "
-                       "<COLOR=FF0000>") +
+    return std::string(
+               "<COLOR=FF4488><FONT=Arial><FONTSIZE=24><BOLD>Marrowgate Engine</BOLD><COLOR=FFFFFF> "
+               "<COLOR=FF0000>") +
            version + "<COLOR=FFFFFF> " + g_launchSettings.versionSuffix;
 }
 
@@ -159,8 +166,12 @@ void KTGame::HandleGameCommand(GameCommand code)
 {
     KTGameServices& services = KTGameServices::Get();
     switch (code) {
-        case G::QuickSave: QuickSave(); break;
-        case G::QuickLoad: QuickLoad(); break;
+        case G::QuickSave:
+            QuickSave();
+            break;
+        case G::QuickLoad:
+            QuickLoad();
+            break;
         case G::BlockInput:
             if (m_threadedInput) m_threadedInput->SetSoftwareCursor(false);
             break;
@@ -172,16 +183,35 @@ void KTGame::HandleGameCommand(GameCommand code)
                 m_threadedInput->ClearEvents();
             }
             break;
-        case G::Screenshot: TakeScreenshot(); break;
-        case G::EnterCode: EnterCode(); break;
-        case G::EndEnterCode: EndEnterCode(); break;
-        case G::InGameMenu: OpenInGameMenu(); break;
-        case G::Minimise: Minimise(); break;
-        case G::ToCampaignMap: m_endCode = EndCode::ToCampaignMap; break;
-        case G::ResetInput: ResetInputState(); break;
-        case G::QuitButton: PostEvent(0, G::LeaveMission); break;
-        case G::SetFloorFromView: services.SetFloorFromView(); break;
-        default: break;
+        case G::Screenshot:
+            TakeScreenshot();
+            break;
+        case G::EnterCode:
+            EnterCode();
+            break;
+        case G::EndEnterCode:
+            EndEnterCode();
+            break;
+        case G::InGameMenu:
+            OpenInGameMenu();
+            break;
+        case G::Minimise:
+            Minimise();
+            break;
+        case G::ToCampaignMap:
+            m_endCode = EndCode::ToCampaignMap;
+            break;
+        case G::ResetInput:
+            ResetInputState();
+            break;
+        case G::QuitButton:
+            PostEvent(0, G::LeaveMission);
+            break;
+        case G::SetFloorFromView:
+            services.SetFloorFromView();
+            break;
+        default:
+            break;
     }
 }
 
@@ -212,37 +242,49 @@ void KTGame::HandleElementCommand(ElementCommand code, KTElement* element, int32
         case E::SecondBandNotice:
             if (!element) answerBand();
             break;
-        case E::ArmAction: SetCursorPulse(true); break;
-        case E::DisarmAction: SetCursorPulse(false); break;
+        case E::ArmAction:
+            SetCursorPulse(true);
+            break;
+        case E::DisarmAction:
+            SetCursorPulse(false);
+            break;
         case E::PortraitOperationOn:
         case E::PortraitOperationOff:
             if (element) services.SetPortraitOperation13(element, code == E::PortraitOperationOn);
             break;
         case E::SelectAlone:
-        case E::AddToSelection: eachPortrait(&KTGameServices::ActivatePortrait); break;
+        case E::AddToSelection:
+            eachPortrait(&KTGameServices::ActivatePortrait);
+            break;
         case E::SelectAloneWithVoice:
         case E::AddToSelectionWithVoice:
             if (element && services.HasPortrait(element)) services.ActivatePortrait(element);
             break;
-        case E::Deselect: eachPortrait(&KTGameServices::DeactivatePortrait); break;
+        case E::Deselect:
+            eachPortrait(&KTGameServices::DeactivatePortrait);
+            break;
         case E::RefreshPortrait:
             if (element) services.RefreshPortrait(element);
             break;
-        case E::NotifyInventories: services.NotifySelectedInventories(second); break;
+        case E::NotifyInventories:
+            services.NotifySelectedInventories(second);
+            break;
         case E::FlagPortrait:
             m_flaggedPortraits.push_back(element);
             services.SetPortraitFlag(element, 1);
             break;
         case E::UnflagPortrait:
-            m_flaggedPortraits.erase(std::remove(m_flaggedPortraits.begin(), m_flaggedPortraits.end(), element),
-                                     m_flaggedPortraits.end());
+            m_flaggedPortraits.erase(
+                std::remove(m_flaggedPortraits.begin(), m_flaggedPortraits.end(), element),
+                m_flaggedPortraits.end());
             services.SetPortraitFlag(element, 0);
             break;
         case E::UnflagAllPortraits:
             for (KTElement* flagged : m_flaggedPortraits) services.SetPortraitFlag(flagged, 0);
             m_flaggedPortraits.clear();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -271,7 +313,8 @@ void KTGame::RunInGameMenu()
     SetEndCode(choice.code, choice.slot);
     if (m_endCode == EndCode::Save) {
         KTMissionSaves::LowerSaveBonus();
-        if (m_endArgument) SerializeGame(GetMissionId(), KTGameDataServices::Get().GetCampaignStamp(), m_endArgument, true);
+        if (m_endArgument)
+            SerializeGame(GetMissionId(), KTGameDataServices::Get().GetCampaignStamp(), m_endArgument, true);
         m_endCode = EndCode::None;
     }
     if (m_threadedInput) {
@@ -297,8 +340,10 @@ void KTGame::RestoreAfterLoad()
     KTGameServices& services = KTGameServices::Get();
     for (KTElement* pc : services.GetPlayerCharacters()) {
         if (!services.HasPortrait(pc) || !services.PortraitOperation9(pc)) continue;
-        if (services.IsInSelection(pc)) services.ActivatePortrait(pc);  // as AddToSelection
-        else if (services.HasPersistentStateFlag(pc)) services.DeactivatePortrait(pc);  // as Deselect
+        if (services.IsInSelection(pc))
+            services.ActivatePortrait(pc);  // as AddToSelection
+        else if (services.HasPersistentStateFlag(pc))
+            services.DeactivatePortrait(pc);  // as Deselect
     }
     services.ResetPopupText();
     m_saves.savedFlagA = m_saves.savedFlagB;
@@ -383,7 +428,8 @@ void KTGame::QuickLoad(int32_t)
     KTGameDataServices& data = KTGameDataServices::Get();
     KTSaveGame* slot = KTMissionSaves::QuickLoadSlot(KTMessenger::GetInstance()->alternateMode);
     if (!slot) return;  // no quick save: nothing happens
-    if (data.GetMissionId(slot) != GetMissionId() && !KTGameServices::Get().AskQuickLoadOtherMission()) return;
+    if (data.GetMissionId(slot) != GetMissionId() && !KTGameServices::Get().AskQuickLoadOtherMission())
+        return;
     SetEndCode(EndCode::Load, slot);
 }
 
@@ -432,14 +478,24 @@ void KTGame::AddPopupLine(KTElement* element, int32_t titleId, int32_t number)
     KTGameServices& services = KTGameServices::Get();
     std::u16string line;
     switch (services.GetPopupText(number, line)) {
-        case KTGameServices::PopupText::NoTexts: line = u"No popup texts for the current level !"; break;
-        case KTGameServices::PopupText::TableNotLoaded: line = u"Unable to find the text..."; break;
-        case KTGameServices::PopupText::NoSuchText: line = u"Invalid popup text ID..."; break;
-        case KTGameServices::PopupText::Found: break;
+        case KTGameServices::PopupText::NoTexts:
+            line = u"No popup texts for the current level !";
+            break;
+        case KTGameServices::PopupText::TableNotLoaded:
+            line = u"Unable to find the text...";
+            break;
+        case KTGameServices::PopupText::NoSuchText:
+            line = u"Invalid popup text ID...";
+            break;
+        case KTGameServices::PopupText::Found:
+            break;
     }
-    if (titleId != -1) AddSpeakerLine(GetMenuText(titleId), line);
-    else if (element) AddSpeakerLine(services.GetCharacterName(element), line);
-    else AddToHistory(line);
+    if (titleId != -1)
+        AddSpeakerLine(GetMenuText(titleId), line);
+    else if (element)
+        AddSpeakerLine(services.GetCharacterName(element), line);
+    else
+        AddToHistory(line);
 }
 
 void KTGame::ShowShortBriefing(int32_t id, bool active, bool marked)
@@ -495,8 +551,10 @@ void KTGame::DrawDebugOverlay()
     m_overlay.Compose(in, m_frameTimes, texts, boxes);
     for (const KTOverlayBox& b : boxes) {
         const QFGeoBoundingBox2D box(float(b.x0), float(b.y0), float(b.x1), float(b.y1));
-        if (b.frameOnly) draw->DrawFrame(0, box, b.colour, 0);
-        else draw->Fill(0, &box, b.colour, 0);
+        if (b.frameOnly)
+            draw->DrawFrame(0, box, b.colour, 0);
+        else
+            draw->Fill(0, &box, b.colour, 0);
     }
     for (const KTOverlayText& t : texts) DrawShadowedLine(t.x, t.y, t.text);
 }
@@ -618,9 +676,12 @@ bool KTGame::HandleEndCode(EndCode& result)
                                                             : Jingle::MissionLostOtherSide);
             data.EndMission(false);
             std::u16string text, name;
-            if (services.AreAllPCsOut()) text = GetMenuText(355);
-            else if (services.GetLostPCName(name)) text = FormatWide(GetMenuText(356), {name});
-            else if (services.GetEndFlag()) text = GetMenuText(data.GetCampaignSide() == 0 ? 420 : 419);
+            if (services.AreAllPCsOut())
+                text = GetMenuText(355);
+            else if (services.GetLostPCName(name))
+                text = FormatWide(GetMenuText(356), {name});
+            else if (services.GetEndFlag())
+                text = GetMenuText(data.GetCampaignSide() == 0 ? 420 : 419);
             EndCode code = EndCode::None;
             KTSaveGame* slot = nullptr;
             const bool chosen = services.RunMissionResult(text, code, slot);
@@ -632,7 +693,8 @@ bool KTGame::HandleEndCode(EndCode& result)
             result = m_endCode == EndCode::FailedToMap ? EndCode::FailedToMap : EndCode::QuitToTitle;
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -641,7 +703,8 @@ void KTGame::HandleInputEvents()
     KTGameServices& services = KTGameServices::Get();
     KTMessenger* bus = KTMessenger::GetInstance();
     do {
-        if (m_threadedInput && m_threadedInput->EventCount() > 0) m_threadedInput->PopEvent(m_pointerRecord, m_keyState);
+        if (m_threadedInput && m_threadedInput->EventCount() > 0)
+            m_threadedInput->PopEvent(m_pointerRecord, m_keyState);
         if (bus->inputBlock) {
             m_pointerRecord.dx = m_pointerRecord.dy = m_pointerRecord.wheel = 0;
             m_pointerRecord.button0 = m_pointerRecord.button1 = m_pointerRecord.button2 = 0;
@@ -652,7 +715,8 @@ void KTGame::HandleInputEvents()
 
         const bool worldHeld = services.IsLeftHeld() || services.IsRightHeld();
         bool taken;
-        if (m_pointerRecord.button0 == 0 && services.GetPointerButtons() == KTMessagePoint::LeftHeld && worldHeld) {
+        if (m_pointerRecord.button0 == 0 && services.GetPointerButtons() == KTMessagePoint::LeftHeld &&
+            worldHeld) {
             services.RouteEvent(m_pointerRecord, m_keyState, true);
             taken = false;
         } else {
@@ -782,7 +846,8 @@ void KTGame::Draw(bool cursorOn, bool flip)
     } else if (m_interfaceTookInput) {
         services.SetStatusMessage(1, 1);
     }
-    if (m_endCode == EndCode::FailedToTitle || m_endCode == EndCode::Accomplished || m_endCode == EndCode::FailedToMap)
+    if (m_endCode == EndCode::FailedToTitle || m_endCode == EndCode::Accomplished ||
+        m_endCode == EndCode::FailedToMap)
         return;
     // The input thread must not draw the cursor on the screen while it is flipped.
     const bool kept = m_threadedInput ? m_threadedInput->IsSoftwareCursorOn() : false;

@@ -18,7 +18,8 @@ KTGameInputTranslator::UnitLookup g_unitLookup = nullptr;
 
 // The fixed keys, by their codes.
 constexpr uint16_t kEscape = 1, kTab = 15, kLeftControl = 29, kLeftAlt = 56, kSpace = 57, kScrollLock = 70,
-                   kF11 = 87, kNumpadEnter = 156, kRightControl = 157, kPrintScreen = 183, kHome = 199, kEnd = 207;
+                   kF11 = 87, kNumpadEnter = 156, kRightControl = 157, kPrintScreen = 183, kHome = 199,
+                   kEnd = 207;
 
 void Command(GameCommand code, int32_t value = 0)
 {
@@ -80,7 +81,10 @@ void KTGameInputTranslator::SetAlternateDefaults()
 
 void KTGameInputTranslator::ClearKeys() { std::memset(m_previous, 0, sizeof m_previous); }
 
-void KTGameInputTranslator::Remember(const uint8_t* keys) { std::memcpy(m_previous, keys, sizeof m_previous); }
+void KTGameInputTranslator::Remember(const uint8_t* keys)
+{
+    std::memcpy(m_previous, keys, sizeof m_previous);
+}
 
 bool KTGameInputTranslator::TranslateKeys(const uint8_t* keys, uint8_t flags)
 {

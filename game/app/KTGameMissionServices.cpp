@@ -22,7 +22,8 @@ void KTGameMissionServices::AutoSaveAtStart(bool restartSlot)
 void KTGameMissionServices::LoadSaveGame(KTSaveGame* slot)
 {
     if (m_game && slot)
-        m_game->SerializeGame(m_game->GetMissionId(), KTGameDataServices::Get().GetCampaignStamp(), slot, false);
+        m_game->SerializeGame(m_game->GetMissionId(), KTGameDataServices::Get().GetCampaignStamp(), slot,
+                              false);
 }
 
 void KTGameMissionServices::ClearTranslatorKeys()

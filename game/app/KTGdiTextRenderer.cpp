@@ -35,7 +35,8 @@ bool KTGdiTextRenderer::Render(const std::u16string& text, uint16_t screenWidth,
     if (!measure.TextExtent(std::u16string_view(text), width, textHeight)) return false;
     width = std::min<int32_t>(width, screenWidth);
     height = float(textHeight);
-    const int32_t id = draw->CreateSurface(uint16_t(width + 1), uint16_t(textHeight + 1), QFSURFACE_SYSTEMMEMORY);
+    const int32_t id =
+        draw->CreateSurface(uint16_t(width + 1), uint16_t(textHeight + 1), QFSURFACE_SYSTEMMEMORY);
     if (id < 0) return false;
     draw->Fill(id, nullptr, draw->GetColorKey(id), 0);
     platform::GdiContext* dc = nullptr;

@@ -6,12 +6,10 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 
-KTKeyConfig::KTKeyConfig() : m_keys(new uint16_t[kKeyCount]())
-{
-    SerializeSetFile(0, false);
-}
+KTKeyConfig::KTKeyConfig() : m_keys(new uint16_t[kKeyCount]()) { SerializeSetFile(0, false); }
 
-KTKeyConfig::KTKeyConfig(const KTKeyConfig& other) : m_keys(new uint16_t[kKeyCount]), m_setNumber(other.m_setNumber)
+KTKeyConfig::KTKeyConfig(const KTKeyConfig& other)
+    : m_keys(new uint16_t[kKeyCount]), m_setNumber(other.m_setNumber)
 {
     std::copy_n(other.m_keys.get(), kKeyCount, m_keys.get());
 }
@@ -40,14 +38,16 @@ bool KTKeyConfig::Serialize(QFFile& file)
     std::copy_n(m_keys.get(), kKeyCount, keys);
     bool ok = file.ReadWriteValue(setNumber) >= 0;
     for (uint16_t i = 0; ok && i < kKeyCount; ++i) ok = file.ReadWriteValue(keys[i]) >= 0;
-    if (!ok) return ReportError(false, "KTKeyConfig", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+    if (!ok)
+        return ReportError(false, "KTKeyConfig", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     if (file.IsReading()) {
         // The translator indexes its 256-entry key arrays with these codes.
         for (uint16_t i = 0; i < kKeyCount; ++i) {
             if (keys[i] <= kLastKeyCode) continue;
             ReportError(false, "KTKeyConfig", __LINE__,
-                        "Key %u of the key set holds the code %u, which no key has: left unbound", unsigned(i),
-                        unsigned(keys[i]));
+                        "Key %u of the key set holds the code %u, which no key has: left unbound",
+                        unsigned(i), unsigned(keys[i]));
             keys[i] = 0;
         }
         m_setNumber = setNumber;

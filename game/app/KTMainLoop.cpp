@@ -41,25 +41,27 @@ KTLoopStage KTMainLoop::TitleMenuPass()
 
     KTSaveGame* slot = nullptr;
     switch (choice.result) {
-    case TitleResult::Quit:
-        g_launchSettings.leaveRequest = true;
-        return KTLoopStage::ShutDown;
-    case TitleResult::Play: {
-        g_launchSettings.leaveRequest = false;
-        KTSaveGame* continueSlot = data.FindSlot("Continue");
-        KTSaveGame* restartSlot = data.FindSlot("Restart");
-        if (continueSlot && restartSlot)
-            slot = data.IsNewerThan(continueSlot, restartSlot) ? continueSlot : restartSlot;
-        else
-            slot = continueSlot ? continueSlot : restartSlot;
-        break;
-    }
-    case TitleResult::Load:
-        g_launchSettings.leaveRequest = false;
-        slot = choice.loadSlot;
-        break;
-    case TitleResult::ShowAgain: return KTLoopStage::TitleMenu;
-    default: break;
+        case TitleResult::Quit:
+            g_launchSettings.leaveRequest = true;
+            return KTLoopStage::ShutDown;
+        case TitleResult::Play: {
+            g_launchSettings.leaveRequest = false;
+            KTSaveGame* continueSlot = data.FindSlot("Continue");
+            KTSaveGame* restartSlot = data.FindSlot("Restart");
+            if (continueSlot && restartSlot)
+                slot = data.IsNewerThan(continueSlot, restartSlot) ? continueSlot : restartSlot;
+            else
+                slot = continueSlot ? continueSlot : restartSlot;
+            break;
+        }
+        case TitleResult::Load:
+            g_launchSettings.leaveRequest = false;
+            slot = choice.loadSlot;
+            break;
+        case TitleResult::ShowAgain:
+            return KTLoopStage::TitleMenu;
+        default:
+            break;
     }
     if (slot) {
         m_pending = KTPendingRequest{EndCode::Load, slot};
@@ -104,16 +106,21 @@ KTLoopStage KTMainLoop::MissionTurn()
 
     KTLoopStage next = KTLoopStage::MissionTurn;
     switch (end.code) {
-    case EndCode::Accomplished: CursorOffAndOn(true); break;
-    case EndCode::QuitToTitle: next = KTLoopStage::TitleMenu; break;
-    case EndCode::Load:
-        m_pending = KTPendingRequest{end.code, end.slot};
-        if (end.slot) {
-            data.SelectMission(data.GetMissionId(end.slot));
-            m_currentMission = data.GetCurrentMission();
-        }
-        break;
-    default: break;
+        case EndCode::Accomplished:
+            CursorOffAndOn(true);
+            break;
+        case EndCode::QuitToTitle:
+            next = KTLoopStage::TitleMenu;
+            break;
+        case EndCode::Load:
+            m_pending = KTPendingRequest{end.code, end.slot};
+            if (end.slot) {
+                data.SelectMission(data.GetMissionId(end.slot));
+                m_currentMission = data.GetCurrentMission();
+            }
+            break;
+        default:
+            break;
     }
     mission.DeleteGame();
     return next;

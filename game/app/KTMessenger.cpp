@@ -26,10 +26,7 @@ using G = GameCommand;
 using E = ElementCommand;
 using P = PointerCode;
 
-bool IsSelectionCommand(ElementCommand code)
-{
-    return code >= E::SelectAlone && code <= E::Deselect;
-}
+bool IsSelectionCommand(ElementCommand code) { return code >= E::SelectAlone && code <= E::Deselect; }
 
 // Keeps the delivery depth right when a listener's handling unwinds.
 struct DeliveryScope {
@@ -41,7 +38,8 @@ struct DeliveryScope {
 bool Transfer(QFFile& file, void* data, uint32_t count)
 {
     if (file.ReadWrite(data, count) >= 0) return true;
-    return ReportError(false, "KTMessenger", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTMessenger", __LINE__, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 bool TransferFlag(QFFile& file, bool& flag)
@@ -101,18 +99,22 @@ void KTMessenger::RemoveListener(KTMessageListener* listener)
 
 void KTMessenger::Dispatch(KTMessage& message)
 {
-    auto* point = message.category == MessageCategory::Pointer ? dynamic_cast<KTMessagePoint*>(&message) : nullptr;
+    auto* point =
+        message.category == MessageCategory::Pointer ? dynamic_cast<KTMessagePoint*>(&message) : nullptr;
     if (point && inputBlock && (point->code == P::Move || point->code == P::Buttons)) return;
 
     KTMessengerDragDrop* dragDrop = KTMessengerDragDrop::Obtain();
     if (point && point->code == P::Buttons && dragDrop && dragDrop->IsDragging()) return;
 
     if (message.category == MessageCategory::GameCommand) {
-        if (auto* command = dynamic_cast<KTMessageCode*>(&message); command && !PreHandleGameCommand(*command)) return;
+        if (auto* command = dynamic_cast<KTMessageCode*>(&message);
+            command && !PreHandleGameCommand(*command))
+            return;
     } else if (point) {
         if (!PreHandlePointer(*point)) return;
     } else if (message.category == MessageCategory::ElementCommand) {
-        if (auto* command = dynamic_cast<KTMessageData*>(&message); command && !PreHandleElementCommand(*command)) {
+        if (auto* command = dynamic_cast<KTMessageData*>(&message);
+            command && !PreHandleElementCommand(*command)) {
             return;
         }
     }
@@ -124,34 +126,63 @@ void KTMessenger::Dispatch(KTMessage& message)
 bool KTMessenger::PreHandleGameCommand(KTMessageCode& message)
 {
     switch (message.code) {
-    case G::QuickLoad: {
-        KTMessageData disarm(E::DisarmAction, nullptr, 1);
-        Dispatch(disarm);
-        break;
-    }
-    case G::AlternateModeOn: alternateMode = true; break;
-    case G::ScrollFlagOn: scrollFlag = true; break;
-    case G::ClickFlagOn: clickFlag = true; break;
-    case G::ToggleSlowFrames: slowFrames = !slowFrames; break;
-    case G::AlternateModeOff: alternateMode = false; break;
-    case G::ScrollFlagOff: scrollFlag = false; break;
-    case G::ClickFlagOff:
-        if (!clickFlag) return false;
-        clickFlag = false;
-        break;
-    case G::ToggleDebugOverlay: debugOverlay = !debugOverlay; break;
-    case G::ToggleRecording: recording = !recording; break;
-    case G::InterfaceTookInput: interfaceTookInput = true; break;
-    case G::SecondScrollFlagOn: secondScrollFlag = true; break;
-    case G::SecondScrollFlagOff: secondScrollFlag = false; break;
-    case G::BlockInput: inputBlock = true; break;
-    case G::UnblockInput: inputBlock = false; break;
-    case G::ToggleDisplay:
-        displayToggle = !displayToggle;
-        message.value = displayToggle ? 1 : 0;
-        break;
-    case G::ResetInput: Reset(); break;
-    default: break;
+        case G::QuickLoad: {
+            KTMessageData disarm(E::DisarmAction, nullptr, 1);
+            Dispatch(disarm);
+            break;
+        }
+        case G::AlternateModeOn:
+            alternateMode = true;
+            break;
+        case G::ScrollFlagOn:
+            scrollFlag = true;
+            break;
+        case G::ClickFlagOn:
+            clickFlag = true;
+            break;
+        case G::ToggleSlowFrames:
+            slowFrames = !slowFrames;
+            break;
+        case G::AlternateModeOff:
+            alternateMode = false;
+            break;
+        case G::ScrollFlagOff:
+            scrollFlag = false;
+            break;
+        case G::ClickFlagOff:
+            if (!clickFlag) return false;
+            clickFlag = false;
+            break;
+        case G::ToggleDebugOverlay:
+            debugOverlay = !debugOverlay;
+            break;
+        case G::ToggleRecording:
+            recording = !recording;
+            break;
+        case G::InterfaceTookInput:
+            interfaceTookInput = true;
+            break;
+        case G::SecondScrollFlagOn:
+            secondScrollFlag = true;
+            break;
+        case G::SecondScrollFlagOff:
+            secondScrollFlag = false;
+            break;
+        case G::BlockInput:
+            inputBlock = true;
+            break;
+        case G::UnblockInput:
+            inputBlock = false;
+            break;
+        case G::ToggleDisplay:
+            displayToggle = !displayToggle;
+            message.value = displayToggle ? 1 : 0;
+            break;
+        case G::ResetInput:
+            Reset();
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -159,32 +190,36 @@ bool KTMessenger::PreHandleGameCommand(KTMessageCode& message)
 bool KTMessenger::PreHandlePointer(KTMessagePoint& message)
 {
     switch (message.code) {
-    case P::Move:
-    case P::Place:
-        previousPosition = currentPosition;
-        currentPosition = message.position;
-        break;
-    case P::WheelStep: return false;
-    case P::Buttons:
-        switch (message.value & (PointerButton::LeftClick | PointerButton::LeftDoubleClick | PointerButton::LeftHeld)) {
-        case PointerButton::LeftClick:
-            afterClick = false;
-            armedAtClick = actionArmed;
-            clickPosition = currentPosition;
+        case P::Move:
+        case P::Place:
+            previousPosition = currentPosition;
+            currentPosition = message.position;
             break;
-        case PointerButton::LeftDoubleClick:
-            actionArmed = armedAtClick;
-            currentPosition = clickPosition;
-            afterClick = false;
+        case P::WheelStep:
+            return false;
+        case P::Buttons:
+            switch (message.value &
+                    (PointerButton::LeftClick | PointerButton::LeftDoubleClick | PointerButton::LeftHeld)) {
+                case PointerButton::LeftClick:
+                    afterClick = false;
+                    armedAtClick = actionArmed;
+                    clickPosition = currentPosition;
+                    break;
+                case PointerButton::LeftDoubleClick:
+                    actionArmed = armedAtClick;
+                    currentPosition = clickPosition;
+                    afterClick = false;
+                    break;
+                case PointerButton::LeftHeld:
+                    heldStarted = !afterClick;
+                    afterClick = true;
+                    break;
+                default:
+                    break;
+            }
             break;
-        case PointerButton::LeftHeld:
-            heldStarted = !afterClick;
-            afterClick = true;
+        default:
             break;
-        default: break;
-        }
-        break;
-    default: break;
     }
     return true;
 }
@@ -193,50 +228,54 @@ bool KTMessenger::PreHandleElementCommand(KTMessageData& message)
 {
     KTMessengerWorld* world = KTMessengerWorld::Get();
     switch (message.code) {
-    case E::ArmAction:
-    case E::ArmOtherAction:
-        actionArmed = true;
-        armedActionValue = message.value;
-        break;
-    case E::DisarmAction:
-        if (!actionArmed) return false;
-        actionArmed = false;
-        break;
-    case E::SelectAlone:
-    case E::SelectAloneWithVoice:
-    case E::CentreAndSelect:
-    case E::CentreAndSelectWithVoice: {
-        const bool voice = message.code == E::SelectAloneWithVoice || message.code == E::CentreAndSelectWithVoice;
-        if (!message.element) {
-            // Without an element, every player character is added in mission order.
-            for (uint32_t i = 0; world && i < world->GetPCCount(); ++i) {
-                KTMessageData add(E::AddToSelection, world->GetPC(i));
-                Dispatch(add);
+        case E::ArmAction:
+        case E::ArmOtherAction:
+            actionArmed = true;
+            armedActionValue = message.value;
+            break;
+        case E::DisarmAction:
+            if (!actionArmed) return false;
+            actionArmed = false;
+            break;
+        case E::SelectAlone:
+        case E::SelectAloneWithVoice:
+        case E::CentreAndSelect:
+        case E::CentreAndSelectWithVoice: {
+            const bool voice =
+                message.code == E::SelectAloneWithVoice || message.code == E::CentreAndSelectWithVoice;
+            if (!message.element) {
+                // Without an element, every player character is added in mission order.
+                for (uint32_t i = 0; world && i < world->GetPCCount(); ++i) {
+                    KTMessageData add(E::AddToSelection, world->GetPC(i));
+                    Dispatch(add);
+                }
+                return false;
             }
-            return false;
+            if (world && !world->IsPCReady(message.element)) return false;
+            clickFlag = false;
+            if (alternateMode) {
+                KTMessageData add(voice ? E::AddToSelectionWithVoice : E::AddToSelection, message.element);
+                Dispatch(add);
+                return false;
+            }
+            break;
         }
-        if (world && !world->IsPCReady(message.element)) return false;
-        clickFlag = false;
-        if (alternateMode) {
-            KTMessageData add(voice ? E::AddToSelectionWithVoice : E::AddToSelection, message.element);
-            Dispatch(add);
+        case E::AddToSelection:
+        case E::AddToSelectionWithVoice:
+            // Readiness is the world's to tell: without a world nothing is ready.
+            if (!world || !world->IsPCReady(message.element)) return false;
+            clickFlag = false;
+            break;
+        case E::Deselect:
+            if (!world) return false;
+            if (message.element ? !world->IsSelected(message.element) : world->GetSelectionCount() == 0)
+                return false;
+            clickFlag = false;
+            break;
+        case E::Dropped:
             return false;
-        }
-        break;
-    }
-    case E::AddToSelection:
-    case E::AddToSelectionWithVoice:
-        // Readiness is the world's to tell: without a world nothing is ready.
-        if (!world || !world->IsPCReady(message.element)) return false;
-        clickFlag = false;
-        break;
-    case E::Deselect:
-        if (!world) return false;
-        if (message.element ? !world->IsSelected(message.element) : world->GetSelectionCount() == 0) return false;
-        clickFlag = false;
-        break;
-    case E::Dropped: return false;
-    default: break;
+        default:
+            break;
     }
     return true;
 }
@@ -317,7 +356,8 @@ bool KTMessenger::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTMessenger");
     if (file.LastError() < 0) {
-        return ReportError(false, "KTMessenger", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        return ReportError(false, "KTMessenger", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     }
     uint32_t constant = 1984;  // read back and ignored
     if (!TransferFlag(file, reservedFlag) || !Transfer(file, &constant, sizeof constant) ||

@@ -60,11 +60,11 @@ public:
     // ClickFlagOn/Off, also cleared by every selection command that gets through: read by the
     // world's left click and the screenshot, which give it its meaning.
     bool clickFlag = false;
-    bool slowFrames = false;     // ToggleSlowFrames: frames paced at 240 ms
-    bool displayToggle = false;  // ToggleDisplay; read by the elements' display
-    bool reservedFlag = false;   // saved and loaded, changed by no message
-    bool worldFrozen = false;    // no tick, no wait, no drawing; cleared by Reset
-    bool debugOverlay = false;   // ToggleDebugOverlay
+    bool slowFrames = false;        // ToggleSlowFrames: frames paced at 240 ms
+    bool displayToggle = false;     // ToggleDisplay; read by the elements' display
+    bool reservedFlag = false;      // saved and loaded, changed by no message
+    bool worldFrozen = false;       // no tick, no wait, no drawing; cleared by Reset
+    bool debugOverlay = false;      // ToggleDebugOverlay
     bool nextDebugOverlay = false;  // written by the console, taken over by Reset
     bool heldStarted = false;
     bool afterClick = false;

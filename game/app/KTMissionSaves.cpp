@@ -60,12 +60,15 @@ bool KTMissionSaves::SerializeGame(uint32_t missionId, uint32_t campaignStamp, K
     m_host.StartTimer();
     file.Close();
     if (!save) {
-        if (worldOk) data.ApplyPendingCampaign();
-        else data.DropPendingCampaign();
+        if (worldOk)
+            data.ApplyPendingCampaign();
+        else
+            data.DropPendingCampaign();
     }
     if (save && (!worldOk || !platform::ReplaceFile(writtenName, fileName))) {
         platform::RemoveFile(writtenName);
-        if (worldOk) ReportError(false, kSource, __LINE__, "Unable to replace the savegame '%s'", fileName.c_str());
+        if (worldOk)
+            ReportError(false, kSource, __LINE__, "Unable to replace the savegame '%s'", fileName.c_str());
         return false;
     }
 
@@ -101,7 +104,8 @@ bool KTMissionSaves::AutoSaveAtStart(bool save, uint32_t missionId)
         QFFile file;
         uint32_t headerMission = 0, headerStamp = 0;
         if (file.Open(data.GetSlotFileName(restart), QFFile::ModeRead) == 0 &&
-            data.SerializeSaveGameHeader(file, headerMission, headerStamp) && headerStamp == data.GetCampaignStamp())
+            data.SerializeSaveGameHeader(file, headerMission, headerStamp) &&
+            headerStamp == data.GetCampaignStamp())
             return true;
     }
     restart = data.GetOrCreateSlot(GetMenuText(162), kRestart);
@@ -163,7 +167,8 @@ bool KTMissionSaves::SerializeBlock(QFFile& file)
     if (!KTGameDataServices::Get().SerializeShortBriefings(file)) return false;
     std::string reason;
     if (!m_history.Serialize(file, reason)) {
-        ReportError(false, kSource, file.IsReading() ? 1701 : 1713 /* fixed, see kSource */, "Serialize failed reason is %s", reason.c_str());
+        ReportError(false, kSource, file.IsReading() ? 1701 : 1713 /* fixed, see kSource */,
+                    "Serialize failed reason is %s", reason.c_str());
         return false;
     }
     return true;

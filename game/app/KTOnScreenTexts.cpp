@@ -9,7 +9,8 @@ KTOnScreenTexts::~KTOnScreenTexts()
     for (const Entry& entry : m_entries) m_renderer.Delete(entry.surface);
 }
 
-void KTOnScreenTexts::Show(const std::u16string& text, int32_t frames, uint16_t screenWidth, uint16_t screenHeight)
+void KTOnScreenTexts::Show(const std::u16string& text, int32_t frames, uint16_t screenWidth,
+                           uint16_t screenHeight)
 {
     Entry entry;
     entry.text = text;
@@ -57,7 +58,8 @@ bool KTMessageHistory::Serialize(QFFile& file, std::string& reason)
     std::vector<std::u16string> lines;
     for (uint32_t i = 0; i < count; ++i) {
         std::u16string line;
-        if (!SerializeWideString(file, line)) return reason = "the history's line " + std::to_string(i) + " is cut short", false;
+        if (!SerializeWideString(file, line))
+            return reason = "the history's line " + std::to_string(i) + " is cut short", false;
         lines.push_back(std::move(line));
     }
     m_lines = std::move(lines);

@@ -23,8 +23,8 @@ class KTTextRenderer {
 public:
     virtual ~KTTextRenderer() = default;
     // False when nothing could be made; height is the wrapped text's height in pixels.
-    virtual bool Render(const std::u16string& text, uint16_t screenWidth, uint16_t screenHeight, float& height,
-                        KTTextSurface& surface) = 0;
+    virtual bool Render(const std::u16string& text, uint16_t screenWidth, uint16_t screenHeight,
+                        float& height, KTTextSurface& surface) = 0;
     virtual void Blit(const KTTextSurface& surface, float x, float y) = 0;
     virtual void Delete(const KTTextSurface& surface) = 0;
 };
@@ -57,7 +57,8 @@ class KTMessageHistory {
 public:
     void Add(const std::u16string& text) { m_lines.push_back(text); }
     // A speaker's line through the history's line format (two fields: speaker, text).
-    void AddSpeakerLine(const std::u16string& lineFormat, const std::u16string& speaker, const std::u16string& text);
+    void AddSpeakerLine(const std::u16string& lineFormat, const std::u16string& speaker,
+                        const std::u16string& text);
     const std::vector<std::u16string>& Lines() const { return m_lines; }
     void Clear() { m_lines.clear(); }
 

@@ -17,15 +17,19 @@ namespace {
 
 // Copies the picture's part from (originX, originY) into the surface's top-left corner, as much
 // as both hold. The picture is 16-bit in the surface's layout.
-bool CopyIntoSurface(QFDrawManager& draw, int32_t surface, const QFPicture& picture, uint32_t originX, uint32_t originY)
+bool CopyIntoSurface(QFDrawManager& draw, int32_t surface, const QFPicture& picture, uint32_t originX,
+                     uint32_t originY)
 {
     QFViewport view;
     if (!draw.LockViewport(surface, view)) return false;
-    const uint32_t width = std::min<uint32_t>(view.width, picture.Width() - std::min<uint32_t>(originX, picture.Width()));
-    const uint32_t height = std::min<uint32_t>(view.height, picture.Height() - std::min<uint32_t>(originY, picture.Height()));
+    const uint32_t width =
+        std::min<uint32_t>(view.width, picture.Width() - std::min<uint32_t>(originX, picture.Width()));
+    const uint32_t height =
+        std::min<uint32_t>(view.height, picture.Height() - std::min<uint32_t>(originY, picture.Height()));
     const uint16_t* pixels = picture.Pixels16();
     for (uint32_t y = 0; y < height; ++y)
-        std::memcpy(view.Row(int32_t(y)), pixels + size_t(originY + y) * picture.Width() + originX, size_t(width) * 2);
+        std::memcpy(view.Row(int32_t(y)), pixels + size_t(originY + y) * picture.Width() + originX,
+                    size_t(width) * 2);
     draw.Unlock(surface);
     return true;
 }
@@ -94,12 +98,14 @@ int32_t ShowPakPicture(const std::string& path, bool wait)
     };
     const bool larger = picture.Width() > screenWidth || picture.Height() > screenHeight;
     if (larger)
-        CopyIntoSurface(*draw, surface, picture, origin(picture.Width(), screenWidth), origin(picture.Height(), screenHeight));
+        CopyIntoSurface(*draw, surface, picture, origin(picture.Width(), screenWidth),
+                        origin(picture.Height(), screenHeight));
     else
         CopyIntoSurface(*draw, surface, picture, 0, 0);
     // Straight onto the visible surface: no flip. Where a smaller picture does not reach, the
     // screen keeps what it showed.
-    const QFGeoBoundingBox2D box(0, 0, std::min(screenWidth, picture.Width()), std::min(screenHeight, picture.Height()));
+    const QFGeoBoundingBox2D box(0, 0, std::min(screenWidth, picture.Width()),
+                                 std::min(screenHeight, picture.Height()));
     draw->Blit(surface, &box, 0, &box, QFBLIT_DESTPRIMARY);
     if (wait) WaitForOneEvent();
     return surface;
@@ -131,7 +137,8 @@ void PlaySlideShow(const std::string& name, uint16_t secondsPerPicture)
                         picture.LastError().c_str(), path.c_str());
             break;
         }
-        const int32_t surface = draw->CreateSurface(picture.Width(), picture.Height(), QFSURFACE_SYSTEMMEMORY);
+        const int32_t surface =
+            draw->CreateSurface(picture.Width(), picture.Height(), QFSURFACE_SYSTEMMEMORY);
         if (surface < 0) break;
         CopyIntoSurface(*draw, surface, picture, 0, 0);
         ShowInBothBuffers(*draw, surface);

@@ -26,14 +26,17 @@ constexpr char16_t kHighControls[32] = {
 std::u16string NumberText(int64_t value, bool isUnsigned, size_t width, bool zeroPad)
 {
     const bool negative = !isUnsigned && value < 0;
-    uint64_t magnitude = isUnsigned ? uint64_t(uint32_t(value)) : negative ? uint64_t(-(value + 1)) + 1 : uint64_t(value);
+    uint64_t magnitude = isUnsigned ? uint64_t(uint32_t(value))
+                         : negative ? uint64_t(-(value + 1)) + 1
+                                    : uint64_t(value);
     std::u16string digits;
     do {
         digits.insert(digits.begin(), char16_t(u'0' + magnitude % 10));
         magnitude /= 10;
     } while (magnitude != 0);
     const size_t sign = negative ? 1 : 0;
-    if (zeroPad && digits.size() + sign < width) digits.insert(digits.begin(), width - sign - digits.size(), u'0');
+    if (zeroPad && digits.size() + sign < width)
+        digits.insert(digits.begin(), width - sign - digits.size(), u'0');
     if (negative) digits.insert(digits.begin(), u'-');
     if (digits.size() < width) digits.insert(digits.begin(), width - digits.size(), u' ');
     return digits;
@@ -119,7 +122,8 @@ std::u16string FormatWide(const std::u16string& format, std::initializer_list<KT
         if (kind == u's')
             value = field.IsNumber() ? NumberText(field.Number(), false, 0, false) : field.Text();
         else
-            value = field.IsNumber() ? NumberText(field.Number(), kind == u'u', width, zeroPad) : field.Text();
+            value =
+                field.IsNumber() ? NumberText(field.Number(), kind == u'u', width, zeroPad) : field.Text();
         if (kind == u's' && value.size() < width) value.insert(value.begin(), width - value.size(), u' ');
         out += value;
         i = j + 1;
@@ -159,9 +163,12 @@ uint32_t ParseHex(const std::string& text)
 {
     uint32_t value = 0;
     for (const char c : text) {
-        if (c >= '0' && c <= '9') value = value * 16 + uint32_t(c - '0');
-        else if (c >= 'a' && c <= 'f') value = value * 16 + uint32_t(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') value = value * 16 + uint32_t(c - 'A' + 10);
+        if (c >= '0' && c <= '9')
+            value = value * 16 + uint32_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value = value * 16 + uint32_t(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            value = value * 16 + uint32_t(c - 'A' + 10);
     }
     return value;
 }
@@ -181,15 +188,16 @@ void WaitAndDispatchMessage() { KTStartupServices::Get().PumpWindowMessage(true)
 
 bool HandleTaskSwitchKeys(uint8_t keys[256])
 {
-    constexpr int kTab = 15, kLeftAlt = 56, kRightAlt = 184, kEscape = 1, kLeftControl = 29, kRightControl = 157,
-                  kDelete = 211, kNumpadDelete = 83;
+    constexpr int kTab = 15, kLeftAlt = 56, kRightAlt = 184, kEscape = 1, kLeftControl = 29,
+                  kRightControl = 157, kDelete = 211, kNumpadDelete = 83;
     const bool alt = keys[kLeftAlt] || keys[kRightAlt];
     const bool control = keys[kLeftControl] || keys[kRightControl];
     const bool tabChord = keys[kTab] && alt;
     const bool escapeChord = keys[kEscape] && control;
     const bool deleteChord = control && alt && (keys[kDelete] || keys[kNumpadDelete]);
     if (tabChord || escapeChord || deleteChord) {
-        for (int key : {kTab, kLeftAlt, kRightAlt, kLeftControl, kRightControl, kEscape, kDelete, kNumpadDelete})
+        for (int key :
+             {kTab, kLeftAlt, kRightAlt, kLeftControl, kRightControl, kEscape, kDelete, kNumpadDelete})
             keys[key] = 0;
         KTApplication::SetActive(false);
         g_switchedAway = false;
@@ -234,13 +242,26 @@ void HsvToRgb(float hue, float saturation, float value, float& red, float& green
     const float q = value * (1.0f - saturation * f);
     const float t = value * (1.0f - saturation * (1.0f - f));
     switch (int(sector)) {
-    case 0: red = value, green = t, blue = p; break;
-    case 1: red = q, green = value, blue = p; break;
-    case 2: red = p, green = value, blue = t; break;
-    case 3: red = p, green = q, blue = value; break;
-    case 4: red = t, green = p, blue = value; break;
-    case 5: red = value, green = p, blue = q; break;
-    default: break;  // outside 0..360: the outputs stay as they were
+        case 0:
+            red = value, green = t, blue = p;
+            break;
+        case 1:
+            red = q, green = value, blue = p;
+            break;
+        case 2:
+            red = p, green = value, blue = t;
+            break;
+        case 3:
+            red = p, green = q, blue = value;
+            break;
+        case 4:
+            red = t, green = p, blue = value;
+            break;
+        case 5:
+            red = value, green = p, blue = q;
+            break;
+        default:
+            break;  // outside 0..360: the outputs stay as they were
     }
 }
 
@@ -260,9 +281,12 @@ void RgbToHsv(float red, float green, float blue, float& hue, float& saturation,
         hue = 0.0f;  // a grey has no hue
         return;
     }
-    if (red == max) hue = (green - blue) / d;
-    else if (green == max) hue = (blue - red) / d + 2.0f;
-    else hue = (red - green) / d + 4.0f;
+    if (red == max)
+        hue = (green - blue) / d;
+    else if (green == max)
+        hue = (blue - red) / d + 2.0f;
+    else
+        hue = (red - green) / d + 4.0f;
     hue *= 60.0f;
     if (hue < 0.0f) hue += 360.0f;
 }
@@ -274,8 +298,10 @@ std::string ScrambleFileName(const std::string& path)
     for (size_t i = result.size(); i-- > 0;) {
         const char c = result[i];
         if (c == '\\') break;
-        if (c >= 'a' && c <= 'z') result[i] = char('z' - (c - 'a'));
-        else if (c >= 'A' && c <= 'Z') result[i] = char('Z' - (c - 'A'));
+        if (c >= 'a' && c <= 'z')
+            result[i] = char('z' - (c - 'a'));
+        else if (c >= 'A' && c <= 'Z')
+            result[i] = char('Z' - (c - 'A'));
     }
     return result;
 }

@@ -40,7 +40,8 @@ public:
 
     // Null when the page has no font of that name.
     virtual const Font* GetFont(const std::string& name) = 0;
-    virtual std::unique_ptr<TextButton> CreateTextButton(const std::u16string& text, const QFGeoBoundingBox2D& box) = 0;
+    virtual std::unique_ptr<TextButton> CreateTextButton(const std::u16string& text,
+                                                         const QFGeoBoundingBox2D& box) = 0;
     // A control holding one value, drawn with the control picture.
     virtual std::unique_ptr<ValueControl> CreateValueControl(uint32_t picture) = 0;
     virtual void AddChild(Control& control) = 0;

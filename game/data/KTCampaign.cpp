@@ -5,8 +5,8 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
-#include "game/app/KTArchive.h"
 #include "QFLibNG/QFRandom.h"
+#include "game/app/KTArchive.h"
 #include "game/data/KTCharacterSlot.h"
 #include "game/data/KTDifficulty.h"
 #include "game/data/KTObjectProfile.h"
@@ -20,7 +20,8 @@ KTCampaign* g_campaign = nullptr;
 bool SameName(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -45,8 +46,9 @@ bool Holds(const std::vector<std::unique_ptr<Owned>>& list, const Owned* record)
 template <class Owned>
 bool HasProfile(const std::vector<std::unique_ptr<Owned>>& list, uint32_t profileId)
 {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const auto& member) { return member->GetProfile() && member->GetProfile()->id == profileId; });
+    return std::any_of(list.begin(), list.end(), [&](const auto& member) {
+        return member->GetProfile() && member->GetProfile()->id == profileId;
+    });
 }
 
 }  // namespace
@@ -147,7 +149,8 @@ void KTCampaign::SetCurrentMission(const std::string& missionFileName, const std
         m_singleProfile = std::move(copy);
         return;
     }
-    ReportError(true, "KTCampaign", __LINE__, "Trying to set the current mission without an referenced proto level");
+    ReportError(true, "KTCampaign", __LINE__,
+                "Trying to set the current mission without an referenced proto level");
 }
 
 KTMission* KTCampaign::FindMissionEntry(uint32_t missionId)
@@ -177,7 +180,8 @@ void KTCampaign::CollectSideMissions(std::vector<const KTMissionProfile*>& list,
 void KTCampaign::CollectMissionsOfSide(int32_t side, std::vector<const KTMissionProfile*>& list) const
 {
     for (const KTMission& mission : m_missions)
-        if (mission.GetProfile() && SideOf(*mission.GetProfile()) == side) list.push_back(mission.GetProfile());
+        if (mission.GetProfile() && SideOf(*mission.GetProfile()) == side)
+            list.push_back(mission.GetProfile());
 }
 
 int32_t KTCampaign::CountPlayedMissions() const
@@ -208,8 +212,8 @@ bool KTCampaign::IsPlaceWon(int32_t side, KTMissionLocation place) const
 {
     for (const KTMission& mission : m_missions) {
         const KTMissionProfile* profile = mission.GetProfile();
-        if (profile && !profile->IsNumberedMission() && SideOf(*profile) == side && profile->location == place &&
-            mission.GetState() != KTMission::kNotPlayed)
+        if (profile && !profile->IsNumberedMission() && SideOf(*profile) == side &&
+            profile->location == place && mission.GetState() != KTMission::kNotPlayed)
             return true;
     }
     return false;
@@ -219,8 +223,8 @@ bool KTCampaign::AcknowledgePlaceWon(int32_t side, KTMissionLocation place)
 {
     for (KTMission& mission : m_missions) {
         const KTMissionProfile* profile = mission.GetProfile();
-        if (profile && !profile->IsNumberedMission() && SideOf(*profile) == side && profile->location == place &&
-            mission.GetState() == KTMission::kAccomplished) {
+        if (profile && !profile->IsNumberedMission() && SideOf(*profile) == side &&
+            profile->location == place && mission.GetState() == KTMission::kAccomplished) {
             mission.SetState(KTMission::kShown);
             return true;
         }
@@ -235,7 +239,8 @@ void KTCampaign::CollectWonPlaces(int32_t side, std::vector<KTMissionLocation>& 
         if (!profile || profile->IsNumberedMission() || SideOf(*profile) != side ||
             mission.GetState() == KTMission::kNotPlayed)
             continue;
-        if (std::find(list.begin(), list.end(), profile->location) == list.end()) list.push_back(profile->location);
+        if (std::find(list.begin(), list.end(), profile->location) == list.end())
+            list.push_back(profile->location);
     }
 }
 
@@ -246,7 +251,8 @@ int32_t KTCampaign::CountWonPlaces(int32_t side, KTMapResource resource) const
     int32_t count = 0;
     for (KTMissionLocation place : places) {
         const KTMapEntry* entry = m_profiles.FindMapEntry(place);
-        if (entry && std::find(entry->resources.begin(), entry->resources.end(), resource) != entry->resources.end())
+        if (entry &&
+            std::find(entry->resources.begin(), entry->resources.end(), resource) != entry->resources.end())
             ++count;
     }
     return count;
@@ -259,12 +265,17 @@ void KTCampaign::AdjustReputation(int32_t amount)
     if (amount == 0) return;
     int64_t scaled = amount;
     const int32_t difficulty = KTDifficulty::GetCurrent();
-    if (difficulty == KTDifficulty::kEasy) scaled /= 2;
-    else if (difficulty == KTDifficulty::kHard) scaled *= 2;
+    if (difficulty == KTDifficulty::kEasy)
+        scaled /= 2;
+    else if (difficulty == KTDifficulty::kHard)
+        scaled *= 2;
     m_reputation = int32_t(std::clamp<int64_t>(m_reputation + scaled, 0, kMaxReputation));
 }
 
-int32_t KTCampaign::GetValue(size_t skill) const { return skill < kUpgradeSkills ? m_upgradePoints[skill] : 0; }
+int32_t KTCampaign::GetValue(size_t skill) const
+{
+    return skill < kUpgradeSkills ? m_upgradePoints[skill] : 0;
+}
 
 void KTCampaign::SetValue(size_t skill, int32_t value)
 {
@@ -342,7 +353,8 @@ void KTCampaign::AddToRoster(std::unique_ptr<KTStateHuman> member)
 
 std::unique_ptr<KTStateHuman> KTCampaign::RemoveFromRoster(KTStateHuman* member)
 {
-    auto it = std::find_if(m_roster.begin(), m_roster.end(), [&](const auto& owned) { return owned.get() == member; });
+    auto it = std::find_if(m_roster.begin(), m_roster.end(),
+                           [&](const auto& owned) { return owned.get() == member; });
     if (it == m_roster.end()) return nullptr;
     std::unique_ptr<KTStateHuman> record = std::move(*it);
     m_roster.erase(it);
@@ -399,9 +411,8 @@ void KTCampaign::AssignGroupToMission(const std::vector<KTCharacterSlot*>& slots
 
     // Counting the free slots, not all of them: a slot that already holds a member never takes
     // another, and counting it would keep the loop from ending.
-    size_t remaining = size_t(std::count_if(slots.begin(), slots.end(), [](const KTCharacterSlot* slot) {
-        return slot && !slot->member;
-    }));
+    size_t remaining = size_t(std::count_if(
+        slots.begin(), slots.end(), [](const KTCharacterSlot* slot) { return slot && !slot->member; }));
     auto place = [&](KTCharacterSlot& slot, size_t candidate) {
         slot.member = candidates[candidate];
         candidates.erase(candidates.begin() + std::ptrdiff_t(candidate));
@@ -453,7 +464,8 @@ namespace {
 
 bool WriteFailed(QFFile& file)
 {
-    return ReportError(false, "KTcampaign", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTcampaign", __LINE__, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 bool WriteCharacters(QFFile& file, const std::vector<std::unique_ptr<KTStateHuman>>& list)
@@ -487,8 +499,9 @@ bool KTCampaign::Serialize(QFFile& file)
     int32_t current = m_currentIndex;
     int32_t side = m_side, totalScore = m_totalScore, missionScore = m_missionScore;
     uint32_t saveBonus = m_saveBonus;
-    if (file.ReadWriteValue(current) < 0 || file.ReadWriteValue(side) < 0 || file.ReadWriteValue(totalScore) < 0 ||
-        file.ReadWriteValue(missionScore) < 0 || file.ReadWriteValue(saveBonus) < 0)
+    if (file.ReadWriteValue(current) < 0 || file.ReadWriteValue(side) < 0 ||
+        file.ReadWriteValue(totalScore) < 0 || file.ReadWriteValue(missionScore) < 0 ||
+        file.ReadWriteValue(saveBonus) < 0)
         return WriteFailed(file);
     int32_t count = int32_t(m_missions.size());
     if (file.ReadWriteValue(count) < 0) return WriteFailed(file);
@@ -568,7 +581,8 @@ void KTCampaign::ApplyPending()
     if (block->hasFallen) m_fallen = std::move(block->fallen);
     m_equipment.clear();
     for (const auto& [profileId, objectId] : equipment)
-        if (KTStateHuman* member = FindRosterMemberByProfileId(profileId)) m_equipment.emplace(member, objectId);
+        if (KTStateHuman* member = FindRosterMemberByProfileId(profileId))
+            m_equipment.emplace(member, objectId);
     m_upgradePoints = block->upgradePoints;
     m_reputation = block->reputation;
     if (block->hasAccomplished) m_missionsAccomplished = block->missionsAccomplished;
@@ -590,8 +604,8 @@ bool KTCampaign::LoadFromSaveGame(const std::string& fileName)
 {
     QFFile file;
     if (fileName.empty() || file.Open(fileName, QFFile::ModeRead) != 0)
-        return ReportError(false, "KTcampaign", __LINE__, "Unable to access to the file '%s' for serialization.",
-                           fileName.c_str());
+        return ReportError(false, "KTcampaign", __LINE__,
+                           "Unable to access to the file '%s' for serialization.", fileName.c_str());
     KTSaveGameHeader header;
     if (!SerializeSaveGameHeader(file, header)) return false;
     const bool read = Serialize(file);

@@ -28,7 +28,8 @@ public:
     static constexpr size_t kUpgradeSkills = 5;
     static constexpr size_t kCustomValues = 10;
     // The last mission of each side.
-    static constexpr uint32_t kFinalMission[2] = {KTMissionProfile::MakeId('M', 'L'), KTMissionProfile::MakeId('P', 'A')};
+    static constexpr uint32_t kFinalMission[2] = {KTMissionProfile::MakeId('M', 'L'),
+                                                  KTMissionProfile::MakeId('P', 'A')};
     // Only the first members of the group are placed into a mission.
     static constexpr size_t kMaxCandidates = 5;
     static constexpr int32_t kRewardPerNewspaper = 10;

@@ -17,7 +17,8 @@ bool ReadCount(QFFile& file, int32_t& count, int32_t limit, const char* what)
 {
     if (file.ReadWriteValue(count) < 0) return Failed(file);
     if (count < 0 || count > limit)
-        return ReportError(false, kSource, __LINE__, "The campaign's %s count %d is outside 0..%d", what, count, limit);
+        return ReportError(false, kSource, __LINE__, "The campaign's %s count %d is outside 0..%d", what,
+                           count, limit);
     return true;
 }
 
@@ -38,8 +39,9 @@ bool ReadCharacters(QFFile& file, std::vector<std::unique_ptr<KTStateHuman>>& li
 bool KTCampaignArchive::Read(QFFile& file)
 {
     SerializeClassSignature(file, "KTCampaign");
-    if (file.ReadWriteValue(currentIndex) < 0 || file.ReadWriteValue(side) < 0 || file.ReadWriteValue(totalScore) < 0 ||
-        file.ReadWriteValue(missionScore) < 0 || file.ReadWriteValue(saveBonus) < 0)
+    if (file.ReadWriteValue(currentIndex) < 0 || file.ReadWriteValue(side) < 0 ||
+        file.ReadWriteValue(totalScore) < 0 || file.ReadWriteValue(missionScore) < 0 ||
+        file.ReadWriteValue(saveBonus) < 0)
         return Failed(file);
     int32_t count = 0;
     if (!ReadCount(file, count, kMaxMissions, "mission")) return false;
@@ -47,8 +49,9 @@ bool KTCampaignArchive::Read(QFFile& file)
     for (KTMission& mission : missions)
         if (!mission.Serialize(file)) return false;
     if (currentIndex < -1 || currentIndex >= count)
-        return ReportError(false, kSource, __LINE__, "The campaign's current mission %d is not one of its %d missions",
-                           currentIndex, count);
+        return ReportError(false, kSource, __LINE__,
+                           "The campaign's current mission %d is not one of its %d missions", currentIndex,
+                           count);
 
     if (!ReadCharacters(file, roster, "roster")) return false;
     if (!ReadCount(file, count, kMaxCharacters, "group")) return false;

@@ -32,7 +32,7 @@ struct KTCampaignArchive {
     std::vector<int32_t> group;  // roster positions
     bool hasFallen = false;      // archive version 2
     std::vector<std::unique_ptr<KTStateHuman>> fallen;
-    bool hasEquipment = false;   // version 10
+    bool hasEquipment = false;                                // version 10
     std::vector<std::pair<uint32_t, std::string>> equipment;  // character profile id, object id
     std::array<int32_t, 5> upgradePoints{};
     int32_t reputation = 0;

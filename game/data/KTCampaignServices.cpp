@@ -56,7 +56,10 @@ void KTCampaignServices::CopySlot(KTSaveGame* source, KTSaveGame* target, const 
     if (profile && source && target) profile->CopySlot(*source, *target, description);
 }
 
-std::string KTCampaignServices::GetSlotFileName(KTSaveGame* slot) { return slot ? slot->GetFileName() : std::string(); }
+std::string KTCampaignServices::GetSlotFileName(KTSaveGame* slot)
+{
+    return slot ? slot->GetFileName() : std::string();
+}
 
 std::string KTCampaignServices::GetSlotDescriptionFileName(KTSaveGame* slot)
 {
@@ -73,7 +76,8 @@ void KTCampaignServices::SaveProfiles() { m_profiles.Save(); }
 void KTCampaignServices::TakeCampaignTotals()
 {
     KTPlayerProfile* profile = m_profiles.GetCurrentProfile();
-    if (profile && m_campaign) profile->TakeCampaignTotals(m_campaign->GetTotalScore(), m_campaign->GetMissionsAccomplished());
+    if (profile && m_campaign)
+        profile->TakeCampaignTotals(m_campaign->GetTotalScore(), m_campaign->GetMissionsAccomplished());
 }
 
 // The campaign.

@@ -62,18 +62,18 @@ public:
     // Every field a table row leaves out stays as below: numbers 0, keyword codes what an empty
     // cell gives.
     uint32_t id = 0;
-    std::string name;            // FindSoldierProfileByName compares with it
-    std::string spriteFile;      // base name of the sprite-script file (.lws)
-    std::string palette;         // base name of a custom palette (.pal); empty for the sprite's own
-    std::string spriteProfile;   // the sprite profile inside the sprite-script file
-    uint32_t linkedId = 0;       // civilians only
-    uint32_t actorTableId = 0;   // the localized table of the character's exclamations
+    std::string name;           // FindSoldierProfileByName compares with it
+    std::string spriteFile;     // base name of the sprite-script file (.lws)
+    std::string palette;        // base name of a custom palette (.pal); empty for the sprite's own
+    std::string spriteProfile;  // the sprite profile inside the sprite-script file
+    uint32_t linkedId = 0;      // civilians only
+    uint32_t actorTableId = 0;  // the localized table of the character's exclamations
     int32_t maximumLife = 100;
     std::array<int32_t, kBonusCount> bonuses{};
-    int32_t civilianValue = 0;     // civilians only
-    int32_t minimumReputation = 0; // soldiers only: hired only from this campaign reputation on
-    int32_t charismaLock = 0;      // soldiers only: not 0 keeps the difficulty from lowering charisma
+    int32_t civilianValue = 0;      // civilians only
+    int32_t minimumReputation = 0;  // soldiers only: hired only from this campaign reputation on
+    int32_t charismaLock = 0;       // soldiers only: not 0 keeps the difficulty from lowering charisma
     std::array<int32_t, kSkillCount> skillLevels{};
-    std::u16string displayName;  // empty for civilians
+    std::u16string displayName;                              // empty for civilians
     KTCharacterType characterType = KTCharacterType::Other;  // as an empty cell gives
 };

@@ -28,6 +28,7 @@ bool KTMission::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTMission");
     if (file.ReadWriteValue(m_state) < 0)
-        return ReportError(false, "KTMission", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        return ReportError(false, "KTMission", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     return KTProfileManager::GetInstance()->SerializeMissionProfile(file, m_profile);
 }

@@ -2,7 +2,4 @@
 
 #include "game/data/KTProfileManager.h"
 
-KTMissionProfile::KTMissionProfile()
-{
-    colours.fill(KTProfileManager::PackColor(225, 240, 255));
-}
+KTMissionProfile::KTMissionProfile() { colours.fill(KTProfileManager::PackColor(225, 240, 255)); }

@@ -37,7 +37,10 @@ public:
         return second >= '0' && second <= '9';
     }
     // Colour 14 or 15 on side 1, 16 or 17 on side 0, the second of each pair when the flag is set.
-    uint16_t ColourFor(int32_t side, bool flag) const { return colours[(side == 1 ? 0 : 2) + (flag ? 1 : 0)]; }
+    uint16_t ColourFor(int32_t side, bool flag) const
+    {
+        return colours[(side == 1 ? 0 : 2) + (flag ? 1 : 0)];
+    }
 
     uint32_t id = 0;
     std::string protoLevelName;   // Data\Levels\<name>.lwp
@@ -49,7 +52,7 @@ public:
     float ambientLight = 0.0f;  // the level's base light is (this + 10) x 0.05
     std::vector<uint32_t> prerequisites;
     KTMissionLocation location = KTMissionLocation::End;
-    int32_t number12 = 0;  // shown by the newspaper page
+    int32_t number12 = 0;               // shown by the newspaper page
     std::array<uint16_t, 4> colours{};  // columns 14 to 17
     int32_t number13 = 0;
 };

@@ -12,7 +12,8 @@ namespace {
 
 bool Failed(QFFile& file)
 {
-    return ReportError(false, "KTMissionStat", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTMissionStat", __LINE__, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 std::u16string Line(std::u16string text)
@@ -54,8 +55,8 @@ bool KTMissionStat::Serialize(QFFile& file)
     }
     m_names.clear();
     if (count > kMaxNames)
-        return ReportError(false, "KTMissionStat", __LINE__, "A mission statistic of %u names, more than %u", count,
-                           kMaxNames);
+        return ReportError(false, "KTMissionStat", __LINE__, "A mission statistic of %u names, more than %u",
+                           count, kMaxNames);
     for (uint32_t i = 0; i < count; ++i) {
         std::u16string name;
         if (!SerializeWideString(file, name)) return false;

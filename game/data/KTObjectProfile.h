@@ -25,10 +25,10 @@ enum class KTObjectType : int32_t {
 enum class KTObjectSubtype : int32_t {
     Nix = 0,
     Test = 1,
-    Revolver = 2,  // "revolver", "38"
-    Shotgun = 3,   // "shotgun", "shot"
+    Revolver = 2,    // "revolver", "38"
+    Shotgun = 3,     // "shotgun", "shot"
     MachineGun = 4,  // "machinegun", "thompson"
-    Rifle = 5,     // "riffle", "winchester"
+    Rifle = 5,       // "riffle", "winchester"
     ThrowKnife = 6,
     Grenade = 7,
     Knuckle = 8,
@@ -95,8 +95,8 @@ public:
     Row rowA{}, rowB{}, rowC{};
     // Filled from the three rows by FinishObjectTable.
     std::array<Row, kDerivedRows> derived{};
-    int32_t soundId = 0;        // column 19: played at the object element's position
-    int32_t stimulusValue = 0;  // column 20: what a stimulus of kind 5 from the object carries
+    int32_t soundId = 0;            // column 19: played at the object element's position
+    int32_t stimulusValue = 0;      // column 20: what a stimulus of kind 5 from the object carries
     KTSkill skill = KTSkill::None;  // as an empty cell gives
 
     // The eight derived rows from rows A, B and C, in single precision, truncated toward zero.

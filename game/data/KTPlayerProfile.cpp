@@ -25,7 +25,10 @@ KTPlayerProfile::KTPlayerProfile(std::string savegameFolder) : m_savegameFolder(
 
 KTPlayerProfile::KTPlayerProfile(std::string savegameFolder, int32_t number, const std::u16string& name,
                                  int32_t difficulty)
-    : m_savegameFolder(std::move(savegameFolder)), m_number(number), m_difficulty(difficulty), m_reserved(100),
+    : m_savegameFolder(std::move(savegameFolder)),
+      m_number(number),
+      m_difficulty(difficulty),
+      m_reserved(100),
       m_name(name)
 {
     EnsureFolder();
@@ -72,17 +75,20 @@ void KTPlayerProfile::TakeCampaignTotals(int32_t totalScore, int32_t missionsAcc
 bool KTPlayerProfile::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTPlayerProfile");
-    if (file.ReadWriteValue(m_number) < 0 || file.ReadWriteValue(m_score) < 0 || file.ReadWriteValue(m_reserved) < 0 ||
-        file.ReadWriteValue(m_spare) < 0 || file.ReadWriteValue(m_progress) < 0 || file.ReadWriteValue(m_difficulty) < 0)
+    if (file.ReadWriteValue(m_number) < 0 || file.ReadWriteValue(m_score) < 0 ||
+        file.ReadWriteValue(m_reserved) < 0 || file.ReadWriteValue(m_spare) < 0 ||
+        file.ReadWriteValue(m_progress) < 0 || file.ReadWriteValue(m_difficulty) < 0)
         return Failed(file);
-    if (!keys1.Serialize(file) || !keys2.Serialize(file) || !sound.Serialize(file) || !graphics.Serialize(file))
+    if (!keys1.Serialize(file) || !keys2.Serialize(file) || !sound.Serialize(file) ||
+        !graphics.Serialize(file))
         return false;
     // The name: a 32-bit count of UTF-16 units, then the units.
     uint32_t units = static_cast<uint32_t>(m_name.size());
     if (file.ReadWriteValue(units) < 0) return Failed(file);
     if (file.IsReading()) {
         if (units > kMaxNameUnits || uint64_t(units) * 2 > uint64_t(file.Size() - file.Position()))
-            return ReportError(false, kSource, __LINE__, "A player name of %u characters in the profile archive", units);
+            return ReportError(false, kSource, __LINE__,
+                               "A player name of %u characters in the profile archive", units);
         std::u16string name(units, u'\0');
         for (char16_t& unit : name)
             if (file.ReadWriteValue(unit) < 0) return Failed(file);

@@ -21,7 +21,8 @@ public:
     // To be read: number 0, difficulty 1, no folder made.
     explicit KTPlayerProfile(std::string savegameFolder);
     // A new profile; its folder is made.
-    KTPlayerProfile(std::string savegameFolder, int32_t number, const std::u16string& name, int32_t difficulty);
+    KTPlayerProfile(std::string savegameFolder, int32_t number, const std::u16string& name,
+                    int32_t difficulty);
 
     std::string GetFolder() const override;
     void EnsureFolder() const;

@@ -45,39 +45,44 @@ bool KTPlayerProfileManager::ReadArchive()
     }
     uint32_t magic = 0, version = 0;
     if (file.ReadWriteValue(magic) < 0 || magic != kMagic) {
-        ReportError(false, kSource, __LINE__, "Warning : invalid profile archive file. Recreating the archive.");
+        ReportError(false, kSource, __LINE__,
+                    "Warning : invalid profile archive file. Recreating the archive.");
         return false;
     }
     if (file.ReadWriteValue(version) < 0 || version != kVersion) {
-        ReportError(false, kSource, __LINE__, "Warning : invalid profile archive version. Recreating the archive.");
+        ReportError(false, kSource, __LINE__,
+                    "Warning : invalid profile archive version. Recreating the archive.");
         return false;
     }
     // Read everything first: a damaged archive changes none of the profiles held.
     int32_t nextNumber = 0;
     uint32_t count = 0;
     if (file.ReadWriteValue(nextNumber) < 0 || file.ReadWriteValue(count) < 0) {
-        ReportError(false, kSource, __LINE__, "Warning : invalid profile archive file. Recreating the archive.");
+        ReportError(false, kSource, __LINE__,
+                    "Warning : invalid profile archive file. Recreating the archive.");
         return false;
     }
     m_nextNumber = std::max(m_nextNumber, nextNumber);
     if (count == 0) return false;
     if (count > kMaxProfiles) {
-        ReportError(false, kSource, __LINE__, "Warning : the profile archive holds %u profiles, more than %u.", count,
-                    kMaxProfiles);
+        ReportError(false, kSource, __LINE__,
+                    "Warning : the profile archive holds %u profiles, more than %u.", count, kMaxProfiles);
         return false;
     }
     std::vector<std::unique_ptr<KTPlayerProfile>> profiles;
     for (uint32_t i = 0; i < count; ++i) {
         auto profile = std::make_unique<KTPlayerProfile>(m_folder);
         if (!profile->Serialize(file)) {
-            ReportError(false, kSource, __LINE__, "Warning : invalid profile archive file. Recreating the archive.");
+            ReportError(false, kSource, __LINE__,
+                        "Warning : invalid profile archive file. Recreating the archive.");
             return false;
         }
         profiles.push_back(std::move(profile));
     }
     int32_t current = -1;
     if (file.ReadWriteValue(current) < 0) {
-        ReportError(false, kSource, __LINE__, "Warning : invalid profile archive file. Recreating the archive.");
+        ReportError(false, kSource, __LINE__,
+                    "Warning : invalid profile archive file. Recreating the archive.");
         return false;
     }
     file.Close();
@@ -98,7 +103,8 @@ int32_t KTPlayerProfileManager::NumberAboveFolders() const
         const std::string name = entry.path().filename().string();
         if (name.size() <= 8 || name.compare(0, 8, "Profile_") != 0) continue;
         const std::string digits = name.substr(8);
-        if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         next = std::max(next, std::atoi(digits.c_str()) + 1);
     }
@@ -187,7 +193,11 @@ void KTPlayerProfileManager::SelectProfile(size_t index) { m_current = GetProfil
 
 bool KTPlayerProfileManager::HasProfileNamed(const std::u16string& name) const
 {
-    return std::any_of(m_profiles.begin(), m_profiles.end(), [&](const auto& p) { return p->GetName() == name; });
+    return std::any_of(m_profiles.begin(), m_profiles.end(),
+                       [&](const auto& p) { return p->GetName() == name; });
 }
 
-bool KTPlayerProfileManager::ContainsProfile(const KTPlayerProfile* profile) const { return IndexOf(profile) >= 0; }
+bool KTPlayerProfileManager::ContainsProfile(const KTPlayerProfile* profile) const
+{
+    return IndexOf(profile) >= 0;
+}

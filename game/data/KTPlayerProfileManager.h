@@ -12,7 +12,8 @@
 
 class KTPlayerProfileManager {
 public:
-    static constexpr uint32_t kMagic = uint32_t('F') | uint32_t('O') << 8 | uint32_t('R') << 16 | uint32_t('P') << 24;
+    static constexpr uint32_t kMagic =
+        uint32_t('F') | uint32_t('O') << 8 | uint32_t('R') << 16 | uint32_t('P') << 24;
     static constexpr uint32_t kVersion = 6;
     static constexpr uint32_t kMaxProfiles = 1000;
 
@@ -41,7 +42,10 @@ public:
     KTPlayerProfile* GetProfile(size_t index) const;
     size_t GetProfileCount() const { return m_profiles.size(); }
     void SelectProfile(size_t index);
-    void SetCurrentProfile(KTPlayerProfile* profile) { m_current = ContainsProfile(profile) ? profile : nullptr; }
+    void SetCurrentProfile(KTPlayerProfile* profile)
+    {
+        m_current = ContainsProfile(profile) ? profile : nullptr;
+    }
     bool HasProfileNamed(const std::u16string& name) const;
     bool ContainsProfile(const KTPlayerProfile* profile) const;
     int32_t GetNextNumber() const { return m_nextNumber; }

@@ -61,10 +61,17 @@ const Keyword<KTSkill> kSkills[] = {
 };
 
 const Keyword<KTObjectType> kObjectTypes[] = {
-    {"nix", KTObjectType::Nix},     {"test", KTObjectType::Test},       {"gun", KTObjectType::Gun},
-    {"ammo", KTObjectType::Ammo},   {"club", KTObjectType::Club},       {"stuff", KTObjectType::Stuff},
-    {"throwable", KTObjectType::Throwable}, {"key", KTObjectType::Key}, {"keycode", KTObjectType::KeyCode},
-    {"evidence", KTObjectType::Evidence},   {"upgrade", KTObjectType::Upgrade},
+    {"nix", KTObjectType::Nix},
+    {"test", KTObjectType::Test},
+    {"gun", KTObjectType::Gun},
+    {"ammo", KTObjectType::Ammo},
+    {"club", KTObjectType::Club},
+    {"stuff", KTObjectType::Stuff},
+    {"throwable", KTObjectType::Throwable},
+    {"key", KTObjectType::Key},
+    {"keycode", KTObjectType::KeyCode},
+    {"evidence", KTObjectType::Evidence},
+    {"upgrade", KTObjectType::Upgrade},
 };
 
 using Sub = KTObjectSubtype;
@@ -136,9 +143,9 @@ const Keyword<KTMapOwner> kOwners[] = {
 };
 
 const Keyword<KTMapResource> kResources[] = {
-    {"SpeakEasy", KTMapResource::SpeakEasy}, {"Weaponry", KTMapResource::Weaponry},
-    {"Newspaper", KTMapResource::Newspaper}, {"Tribunal", KTMapResource::Tribunal},
-    {"PoliceHQ", KTMapResource::PoliceHQ},   {"MafiaHQ", KTMapResource::MafiaHQ},
+    {"SpeakEasy", KTMapResource::SpeakEasy},   {"Weaponry", KTMapResource::Weaponry},
+    {"Newspaper", KTMapResource::Newspaper},   {"Tribunal", KTMapResource::Tribunal},
+    {"PoliceHQ", KTMapResource::PoliceHQ},     {"MafiaHQ", KTMapResource::MafiaHQ},
     {"SportsClub", KTMapResource::SportsClub},
 };
 
@@ -161,12 +168,14 @@ int32_t IndexOf(const KTProfileManager::Table<Record>& table, const Base* profil
 
 bool SerializeFailed(QFFile& file)
 {
-    return ReportError(false, "KTProfileManager", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTProfileManager", __LINE__, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 // One table index by the file's mode; a read outside the table is refused.
 template <class Record, class Pointer>
-bool SerializeIndex(QFFile& file, const KTProfileManager::Table<Record>& table, Pointer& profile, int32_t index)
+bool SerializeIndex(QFFile& file, const KTProfileManager::Table<Record>& table, Pointer& profile,
+                    int32_t index)
 {
     if (file.ReadWriteValue(index) < 0) return SerializeFailed(file);
     if (!file.IsReading()) return true;
@@ -238,8 +247,10 @@ bool KTProfileManager::LoadTables(const std::string& folder)
 {
     Staging staging;
     const std::pair<TableKind, const char*> files[] = {
-        {TableKind::Missions, kMissionFile}, {TableKind::Soldiers, kSoldierFile},
-        {TableKind::Civilians, kCivilianFile}, {TableKind::Objects, kObjectFile},
+        {TableKind::Missions, kMissionFile},
+        {TableKind::Soldiers, kSoldierFile},
+        {TableKind::Civilians, kCivilianFile},
+        {TableKind::Objects, kObjectFile},
         {TableKind::Map, kMapFile},
     };
     for (const auto& [kind, name] : files) {
@@ -299,7 +310,8 @@ bool KTProfileManager::StageTable(TableKind kind, const std::string& path, Stagi
     } catch (const CSVFileError& error) {
         std::string reason = error.Message();
         if (reason.find(path) == std::string::npos) reason += " ('" + path + "')";
-        ReportError("Profile table %s not read: %s; no profile table was changed\n", path.c_str(), reason.c_str());
+        ReportError("Profile table %s not read: %s; no profile table was changed\n", path.c_str(),
+                    reason.c_str());
         return false;
     }
     csv.RemoveEmptyRows();
@@ -310,11 +322,21 @@ bool KTProfileManager::StageTable(TableKind kind, const std::string& path, Stagi
     } guard{m_staging};
     m_staging = &staging;
     switch (kind) {
-    case TableKind::Missions: ReadMissionRows(csv, staging); break;
-    case TableKind::Soldiers: ReadSoldierRows(csv, staging); break;
-    case TableKind::Civilians: ReadCharacterRows(csv, staging); break;
-    case TableKind::Objects: ReadObjectRows(csv, staging); break;
-    case TableKind::Map: ReadMapRows(csv, staging); break;
+        case TableKind::Missions:
+            ReadMissionRows(csv, staging);
+            break;
+        case TableKind::Soldiers:
+            ReadSoldierRows(csv, staging);
+            break;
+        case TableKind::Civilians:
+            ReadCharacterRows(csv, staging);
+            break;
+        case TableKind::Objects:
+            ReadObjectRows(csv, staging);
+            break;
+        case TableKind::Map:
+            ReadMapRows(csv, staging);
+            break;
     }
     return true;
 }
@@ -473,7 +495,10 @@ int32_t KTProfileManager::ParseNumber(const std::string& text)
     return value >= limit ? std::numeric_limits<int32_t>::max() : int32_t(value);
 }
 
-bool KTProfileManager::ParseYesNo(const std::string& text) { return SameWord(text, "yes") || SameWord(text, "x"); }
+bool KTProfileManager::ParseYesNo(const std::string& text)
+{
+    return SameWord(text, "yes") || SameWord(text, "x");
+}
 
 KTCharacterType KTProfileManager::ParseCharacterType(const std::string& text)
 {
@@ -507,8 +532,9 @@ KTMissionLocation KTProfileManager::ParseMissionLocation(const std::string& text
 {
     KTMissionLocation location = KTMissionLocation::End;
     if (!FindKeyword(kLocations, text, location)) {
-        ReportError("In mission profile at (%d,%d) : mission location not recognized (%s) defaulting to none\n", row,
-                    column, text.c_str());
+        ReportError(
+            "In mission profile at (%d,%d) : mission location not recognized (%s) defaulting to none\n", row,
+            column, text.c_str());
     }
     return location;
 }
@@ -516,7 +542,8 @@ KTMissionLocation KTProfileManager::ParseMissionLocation(const std::string& text
 KTMapOwner KTProfileManager::ParseMapOwner(const std::string& text)
 {
     KTMapOwner owner = KTMapOwner::End;
-    if (!FindKeyword(kOwners, text, owner)) ReportError("Map owner type \"%s\" not recognized !\n", text.c_str());
+    if (!FindKeyword(kOwners, text, owner))
+        ReportError("Map owner type \"%s\" not recognized !\n", text.c_str());
     return owner;
 }
 
@@ -550,9 +577,10 @@ bool KTProfileManager::ParseColor(const std::string& text, int32_t row, int32_t 
         for (const int32_t part : parts) valid = valid && part >= 0 && part <= 255;
     }
     if (!valid) {
-        ReportError("In mission profile at (%d,%d) : colour not recognized (%s), it must be red|green|blue of 0 to "
-                    "255 in at most 31 characters; keeping the default colour\n",
-                    row, column, text.c_str());
+        ReportError(
+            "In mission profile at (%d,%d) : colour not recognized (%s), it must be red|green|blue of 0 to "
+            "255 in at most 31 characters; keeping the default colour\n",
+            row, column, text.c_str());
         return false;
     }
     colour = PackColor(uint8_t(parts[0]), uint8_t(parts[1]), uint8_t(parts[2]));

@@ -13,7 +13,10 @@ constexpr uint32_t kCharacterRecordBytes = 4 + 2 + 4 + 3 * 2 + 3 * 4 + 14 * 4 + 
 constexpr uint32_t kObjectRecordBytes = 4 * 2 + 28 * 4;
 constexpr uint32_t kMapRecordBytes = 4 + 4 + 3 * 4;
 
-uint32_t Remaining(const QFFile& file) { return file.Position() < file.Size() ? file.Size() - file.Position() : 0; }
+uint32_t Remaining(const QFFile& file)
+{
+    return file.Position() < file.Size() ? file.Size() - file.Position() : 0;
+}
 
 bool Refuse(const char* reason)
 {
@@ -60,7 +63,8 @@ private:
     void Fail()
     {
         m_ok = false;
-        ReportError(false, "KTProfileManager", __LINE__, "Serialize failed reason is %s", m_file.ErrorText().c_str());
+        ReportError(false, "KTProfileManager", __LINE__, "Serialize failed reason is %s",
+                    m_file.ErrorText().c_str());
     }
 
     QFFile& m_file;
@@ -94,8 +98,9 @@ bool SerializeTable(QFFile& file, KTProfileManager::Table<Record>& table, uint32
 
 Fields& CharacterFields(Fields& f, KTCharacterProfile& c)
 {
-    return f(c.id)(c.name)(c.characterType)(c.spriteFile)(c.spriteProfile)(c.palette)(c.actorTableId)(c.linkedId)(
-        c.maximumLife)(c.bonuses)(c.civilianValue)(c.minimumReputation)(c.charismaLock)(c.skillLevels);
+    return f(c.id)(c.name)(c.characterType)(c.spriteFile)(c.spriteProfile)(c.palette)(c.actorTableId)(
+        c.linkedId)(c.maximumLife)(c.bonuses)(c.civilianValue)(c.minimumReputation)(c.charismaLock)(
+        c.skillLevels);
 }
 
 }  // namespace
@@ -110,7 +115,8 @@ bool SerializeIdList(QFFile& file, std::vector<uint32_t>& list)
         return true;
     }
     list.clear();
-    if (uint64_t(count) * 4 > Remaining(file)) return Refuse("a list count of more values than the file holds");
+    if (uint64_t(count) * 4 > Remaining(file))
+        return Refuse("a list count of more values than the file holds");
     list.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t value = 0;
@@ -133,10 +139,11 @@ bool KTProfileManager::SerializeTables(QFFile& file)
 
 bool KTProfileManager::SerializeMissionTable(QFFile& file)
 {
-    return SerializeTable(file, m_tables.missions, kMissionRecordBytes, [](Fields& f, KTMissionProfile& m) -> Fields& {
-        return f(m.id)(m.protoLevelName)(m.missionFileName)(m.text3)(m.number4)(m.number5)(m.location)(m.number12)(
-            m.number13)(m.text6)(m.text7)(m.text8)(m.prerequisites);
-    });
+    return SerializeTable(
+        file, m_tables.missions, kMissionRecordBytes, [](Fields& f, KTMissionProfile& m) -> Fields& {
+            return f(m.id)(m.protoLevelName)(m.missionFileName)(m.text3)(m.number4)(m.number5)(m.location)(
+                m.number12)(m.number13)(m.text6)(m.text7)(m.text8)(m.prerequisites);
+        });
 }
 
 bool KTProfileManager::SerializeSoldierTable(QFFile& file)
@@ -153,22 +160,27 @@ bool KTProfileManager::SerializeCivilianTable(QFFile& file)
 
 bool KTProfileManager::SerializeObjectTable(QFFile& file)
 {
-    return SerializeTable(file, m_tables.objects, kObjectRecordBytes, [](Fields& f, KTObjectProfile& o) -> Fields& {
-        f(o.spriteFile)(o.spriteProfile)(o.palette)(o.name)(o.id)(o.type)(o.subtype).Reserved();
-        f(o.range)(o.skill)(o.value12)(o.values14to18)(o.frameSize)(o.weight)(o.amount)(o.values21and22).Reserved();
-        return f(o.weaponriesNeeded)(o.values45and46)(o.policeSide)(o.mafiaSide)(o.values49and50)(o.iconColumn)(
-            o.iconRow)(o.value52);
-    });
+    return SerializeTable(
+        file, m_tables.objects, kObjectRecordBytes, [](Fields& f, KTObjectProfile& o) -> Fields& {
+            f(o.spriteFile)(o.spriteProfile)(o.palette)(o.name)(o.id)(o.type)(o.subtype).Reserved();
+            f(o.range)(o.skill)(o.value12)(o.values14to18)(o.frameSize)(o.weight)(o.amount)(o.values21and22)
+                .Reserved();
+            return f(o.weaponriesNeeded)(o.values45and46)(o.policeSide)(o.mafiaSide)(o.values49and50)(
+                o.iconColumn)(o.iconRow)(o.value52);
+        });
 }
 
 bool KTProfileManager::SerializeMapTable(QFFile& file)
 {
-    return SerializeTable(file, m_tables.mapEntries, kMapRecordBytes, [](Fields& f, KTMapEntry& e) -> Fields& {
-        std::vector<uint32_t> resources;
-        for (const KTMapResource resource : e.resources) resources.push_back(uint32_t(resource));
-        f(e.characters)(resources);
-        e.resources.clear();
-        for (const uint32_t code : resources) e.resources.push_back(KTMapResource(code));
-        return f(e.ownerSide0)(e.ownerSide1)(e.location);
-    });
+    return SerializeTable(file, m_tables.mapEntries, kMapRecordBytes,
+                          [](Fields& f, KTMapEntry& e) -> Fields& {
+                              std::vector<uint32_t> resources;
+                              for (const KTMapResource resource : e.resources)
+                                  resources.push_back(uint32_t(resource));
+                              f(e.characters)(resources);
+                              e.resources.clear();
+                              for (const uint32_t code : resources)
+                                  e.resources.push_back(KTMapResource(code));
+                              return f(e.ownerSide0)(e.ownerSide1)(e.location);
+                          });
 }

@@ -13,9 +13,16 @@ constexpr uint32_t kChunkHeaderBytes = 12;  // tag, size, version
 constexpr uint32_t kGoodsSkipped = 22;
 constexpr uint32_t kGoodsKept = 10;
 
-uint32_t Remaining(const QFFile& file) { return file.Position() < file.Size() ? file.Size() - file.Position() : 0; }
+uint32_t Remaining(const QFFile& file)
+{
+    return file.Position() < file.Size() ? file.Size() - file.Position() : 0;
+}
 
-void NotUpToDate() { ReportError(false, "KTProfileManager", __LINE__, "Warning: A mission in the missions list is not up to date."); }
+void NotUpToDate()
+{
+    ReportError(false, "KTProfileManager", __LINE__,
+                "Warning: A mission in the missions list is not up to date.");
+}
 
 // The entries of a goods chunk, read and dropped. A short read stops the walk; leaving the chunk
 // then finds the size that does not match.
@@ -58,7 +65,8 @@ void KTProfileManager::ScanMissionFiles(const KTMissionProfile& profile)
     QFFile file;
     const std::string path = g_launchSettings.levelsFolder + "\\" + profile.missionFileName + ".lwm";
     if (file.Open(path, QFFile::ModeRead) != 0) {
-        ::ReportError(false, "KTProfileManager", __LINE__, "STRENGSTENS UNTERSAGT : Unable to open mission file !");
+        ::ReportError(false, "KTProfileManager", __LINE__,
+                      "STRENGSTENS UNTERSAGT : Unable to open mission file !");
         return;
     }
     BeginChunk(file, KTChunkTag("LWMI"), 1);

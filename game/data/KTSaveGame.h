@@ -29,8 +29,8 @@ public:
     static bool IsValidName(const std::string& name);
 
     const std::string& GetName() const { return m_fileName; }
-    std::string GetFileName() const;       // folder\name
-    std::string GetThumbnailFileName() const;  // folder\name_t
+    std::string GetFileName() const;                    // folder\name
+    std::string GetThumbnailFileName() const;           // folder\name_t
     int64_t GetFileTime() const { return m_fileTime; }  // seconds; 0 until a file was read
     uint32_t GetMissionId() const { return m_missionId; }
     const std::u16string& GetDescription() const { return m_description; }

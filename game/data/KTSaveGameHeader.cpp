@@ -31,9 +31,10 @@ bool SerializeSaveGameHeader(QFFile& file, KTSaveGameHeader& header)
     // after the header could not be read right.
     if (read.magic != KTSaveGameHeader::kMagic)
         return ReportError(false, kSource, __LINE__, "Warning: trying to load an invalid savegame file.");
-    if (read.version > KTSaveGameHeader::kNewestReadable || archiveVersion > KTSaveGameHeader::kNewestReadable)
-        return ReportError(false, kSource, __LINE__, "Unknown savegame version %u (archive version %u)", read.version,
-                           archiveVersion);
+    if (read.version > KTSaveGameHeader::kNewestReadable ||
+        archiveVersion > KTSaveGameHeader::kNewestReadable)
+        return ReportError(false, kSource, __LINE__, "Unknown savegame version %u (archive version %u)",
+                           read.version, archiveVersion);
     file.SetVersion(archiveVersion);
     header = read;
     return true;

@@ -11,7 +11,8 @@
 class QFFile;
 
 struct KTSaveGameHeader {
-    static constexpr uint32_t kMagic = uint32_t('G') | uint32_t('S') << 8 | uint32_t('T') << 16 | uint32_t('K') << 24;
+    static constexpr uint32_t kMagic =
+        uint32_t('G') | uint32_t('S') << 8 | uint32_t('T') << 16 | uint32_t('K') << 24;
     static constexpr uint32_t kVersion = 18;
     // The newest version a file may carry: 19 is kept for the world's next field.
     static constexpr uint32_t kNewestReadable = 19;

@@ -57,7 +57,8 @@ std::string KTSaveGameManager::MakeSlotName()
     return name;
 }
 
-void KTSaveGameManager::CopySlot(const KTSaveGame& source, KTSaveGame& target, const std::u16string& description)
+void KTSaveGameManager::CopySlot(const KTSaveGame& source, KTSaveGame& target,
+                                 const std::u16string& description)
 {
     target.CopyFilesFrom(source);
     target.SetDescription(description);
@@ -85,7 +86,8 @@ void KTSaveGameManager::DeleteSlotFiles(const KTSaveGame& slot)
 
 void KTSaveGameManager::SortSlots()
 {
-    std::stable_sort(m_slots.begin(), m_slots.end(), [](const auto& a, const auto& b) { return a->IsNewerThan(*b); });
+    std::stable_sort(m_slots.begin(), m_slots.end(),
+                     [](const auto& a, const auto& b) { return a->IsNewerThan(*b); });
 }
 
 bool KTSaveGameManager::Serialize(QFFile& file)
@@ -100,7 +102,8 @@ bool KTSaveGameManager::Serialize(QFFile& file)
         return true;
     }
     if (count > kMaxSlots)
-        return ReportError(false, kSource, __LINE__, "The profile holds %u savegame slots, more than %u", count, kMaxSlots);
+        return ReportError(false, kSource, __LINE__, "The profile holds %u savegame slots, more than %u",
+                           count, kMaxSlots);
     m_slots.clear();
     for (uint32_t i = 0; i < count; ++i) {
         auto slot = std::make_unique<KTSaveGame>(*this);

@@ -31,7 +31,10 @@ public:
     // A new numbered slot; its index.
     int32_t CreateSlot(const std::u16string& description);
     std::string MakeSlotName();
-    KTSaveGame* GetSlot(size_t index) const { return index < m_slots.size() ? m_slots[index].get() : nullptr; }
+    KTSaveGame* GetSlot(size_t index) const
+    {
+        return index < m_slots.size() ? m_slots[index].get() : nullptr;
+    }
     size_t GetSlotCount() const { return m_slots.size(); }
     int32_t GetRunningNumber() const { return m_runningNumber; }
     void CopySlot(const KTSaveGame& source, KTSaveGame& target, const std::u16string& description);

@@ -22,7 +22,8 @@ Entry* Find(std::vector<Entry>& list, int32_t id)
 
 bool Failed(QFFile& file)
 {
-    return ReportError(false, "KTShortBriefings", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTShortBriefings", __LINE__, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 }  // namespace
@@ -76,7 +77,8 @@ void KTShortBriefingList::Draw(KTBriefingPage& page, QFGeoBoundingBox2D& box)
     DrawList(page, m_inactive, box);
 }
 
-void KTShortBriefingList::DrawList(KTBriefingPage& page, const std::vector<Entry>& list, QFGeoBoundingBox2D& box)
+void KTShortBriefingList::DrawList(KTBriefingPage& page, const std::vector<Entry>& list,
+                                   QFGeoBoundingBox2D& box)
 {
     const KTBriefingPage::Font* active = page.GetFont("ActiveShortBriefing");
     const KTBriefingPage::Font* inactive = page.GetFont("InactiveShortBriefing");
@@ -125,13 +127,14 @@ bool KTShortBriefingList::SerializeList(QFFile& file, std::vector<Entry>& list)
     if (file.ReadWriteValue(count) < 0) return Failed(file);
     if (!file.IsReading()) {
         for (Entry& entry : list)
-            if (file.ReadWriteValue(entry.id) < 0 || file.ReadWriteValue(entry.state) < 0) return Failed(file);
+            if (file.ReadWriteValue(entry.id) < 0 || file.ReadWriteValue(entry.state) < 0)
+                return Failed(file);
         return true;
     }
     list.clear();
     if (count < 0 || count > kMaxEntries)
-        return ReportError(false, "KTShortBriefings", __LINE__, "A list of %d short briefings, outside 0 to %d", count,
-                           kMaxEntries);
+        return ReportError(false, "KTShortBriefings", __LINE__,
+                           "A list of %d short briefings, outside 0 to %d", count, kMaxEntries);
     for (int32_t i = 0; i < count; ++i) {
         Entry entry{0, 0};
         if (file.ReadWriteValue(entry.id) < 0 || file.ReadWriteValue(entry.state) < 0) return Failed(file);

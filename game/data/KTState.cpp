@@ -50,7 +50,8 @@ std::array<uint32_t, kSkillCount> KTState::AdjustedLevels(const KTCharacterProfi
     std::array<uint32_t, kSkillCount> levels{};
     for (size_t skill = 0; skill < kSkillCount; ++skill) {
         // Levels are 0 to 5; the tables cap them above, a negative one counts as 0.
-        const uint32_t level = uint32_t(std::clamp<int32_t>(profile.skillLevels[skill], 0, int32_t(kMaxSkillLevel)));
+        const uint32_t level =
+            uint32_t(std::clamp<int32_t>(profile.skillLevels[skill], 0, int32_t(kMaxSkillLevel)));
         const uint32_t raised = std::min(level + 2, kMaxSkillLevel);
         const uint32_t lowered = level > 0 ? level - 1 : 0;
         uint32_t result = level;
@@ -105,7 +106,8 @@ uint32_t KTState::GetSkillLevel(KTSkill skill) const
 
 bool KTState::Failed(QFFile& file)
 {
-    return ReportError(false, "KTStateHuman", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTStateHuman", __LINE__, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 bool KTState::Serialize(QFFile& file)

@@ -48,7 +48,8 @@ void KTStateHuman::AddMisconduct(size_t counter, int32_t amount)
         ReportError(false, "KTStateHuman", __LINE__, "No misconduct counter %zu", counter);
         return;
     }
-    m_misconduct[counter] = int32_t(std::clamp<int64_t>(int64_t(m_misconduct[counter]) + amount, INT32_MIN, INT32_MAX));
+    m_misconduct[counter] =
+        int32_t(std::clamp<int64_t>(int64_t(m_misconduct[counter]) + amount, INT32_MIN, INT32_MAX));
     if (m_suspension != 0 || GetMisconductScore() < kSuspendingScore) return;
     const KTCampaign* campaign = KTCampaign::GetInstance();
     const int64_t tribunals = campaign ? campaign->CountWonTribunals() : 0;

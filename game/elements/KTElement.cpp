@@ -8,11 +8,11 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
-#include "game/level/KTSectorMotionArea.h"
-#include "game/world/KTBeamMePoint.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridList.h"
 #include "game/level/KTLightZone.h"
+#include "game/level/KTSectorMotionArea.h"
+#include "game/world/KTBeamMePoint.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 
@@ -22,11 +22,13 @@ constexpr uint32_t SeenOnceVersion = 15;
 
 bool Failed(QFFile& file)
 {
-    return ReportError(false, "KTelement", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTelement", __LINE__, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 }  // namespace
 
-KTElement::KTElement(uint32_t kind, bool shown) : KTWorldElement(kind), m_placement(kind), m_shown(shown ? 1 : 0)
+KTElement::KTElement(uint32_t kind, bool shown)
+    : KTWorldElement(kind), m_placement(kind), m_shown(shown ? 1 : 0)
 {
     SetDisplayed(shown, true);
 }
@@ -49,14 +51,15 @@ bool KTElement::Serialize(QFFile& file)
     uint8_t world = inWorld ? 1 : 0;
     uint16_t classCode = static_cast<uint16_t>(m_classCode);
     float px = pendingPosition.x, py = pendingPosition.y;
-    if (file.ReadWrite(outlineColours, sizeof outlineColours) < 0 || file.ReadWriteValue(outlineColourIndex) < 0 ||
-        file.ReadWriteValue(outlineWidth) < 0 || file.ReadWriteValue(world) < 0 ||
-        file.ReadWriteValue(pending2D) < 0 || file.ReadWriteValue(pending3D) < 0 ||
-        file.ReadWriteValue(classCode) < 0 || file.ReadWriteValue(px) < 0 || file.ReadWriteValue(py) < 0 ||
+    if (file.ReadWrite(outlineColours, sizeof outlineColours) < 0 ||
+        file.ReadWriteValue(outlineColourIndex) < 0 || file.ReadWriteValue(outlineWidth) < 0 ||
+        file.ReadWriteValue(world) < 0 || file.ReadWriteValue(pending2D) < 0 ||
+        file.ReadWriteValue(pending3D) < 0 || file.ReadWriteValue(classCode) < 0 ||
+        file.ReadWriteValue(px) < 0 || file.ReadWriteValue(py) < 0 ||
         file.ReadWriteValue(pendingPosition3D.x) < 0 || file.ReadWriteValue(pendingPosition3D.y) < 0 ||
         file.ReadWriteValue(pendingPosition3D.z) < 0 || file.ReadWriteValue(leftMap) < 0 ||
-        file.ReadWriteValue(m_shown) < 0 || file.ReadWriteValue(crushed) < 0 || file.ReadWriteValue(m_seen) < 0 ||
-        file.ReadWriteValue(m_heard) < 0)
+        file.ReadWriteValue(m_shown) < 0 || file.ReadWriteValue(crushed) < 0 ||
+        file.ReadWriteValue(m_seen) < 0 || file.ReadWriteValue(m_heard) < 0)
         return Failed(file);
     if (file.IsReading()) {
         inWorld = world != 0;
@@ -168,7 +171,8 @@ void KTElement::AfterLevelLoad(uint8_t displaySwitch)
     m_placement.Update();
     SetGraphicSwitch(displaySwitch);
     const auto category = KTElementKind::CategoryOf(m_kind);
-    if (category == KTElementKind::Category::Human || category == KTElementKind::Category::Object) UpdateLightZones();
+    if (category == KTElementKind::Category::Human || category == KTElementKind::Category::Object)
+        UpdateLightZones();
 }
 
 void KTElement::UpdateLightZones()
@@ -196,7 +200,8 @@ void KTElement::UpdateLightLevel()
 
 bool KTElement::LoadFromLevel(QFFile& /*file*/, KTEngine& world)
 {
-    if (KTElementKind::CategoryOf(m_kind) == KTElementKind::Category::Object) world.AddElement(this, true, true, -1);
+    if (KTElementKind::CategoryOf(m_kind) == KTElementKind::Category::Object)
+        world.AddElement(this, true, true, -1);
     return true;
 }
 

@@ -71,15 +71,18 @@ public:
     void PushSeen();
     void PopSeen();
     void PushHeard() { ++m_heard; }
-    void PopHeard() { if (m_heard > 0) --m_heard; }
+    void PopHeard()
+    {
+        if (m_heard > 0) --m_heard;
+    }
     uint16_t SeenCount() const { return m_seen; }
     uint16_t HeardCount() const { return m_heard; }
     bool SeenOnce() const { return m_seenOnce != 0; }
 
     // Draws the placement's kept throw line as 2 x 2 dots every ProjectDotSpacing units of 3-D
     // distance from the element's 3-D position, clipped to the visible box.
-    void Project(QFSurfaceHost& host, int32_t surface, const QFGeoBoundingBox2D& visible, const QFGeoPoint2D& origin,
-                 uint16_t colour, uint16_t brightness) const;
+    void Project(QFSurfaceHost& host, int32_t surface, const QFGeoBoundingBox2D& visible,
+                 const QFGeoPoint2D& origin, uint16_t colour, uint16_t brightness) const;
 
     // The first element of that id in the list, or null; empty entries are skipped.
     static KTWorldElement* FindById(int32_t id, const std::vector<KTWorldElement*>& elements);
@@ -114,7 +117,10 @@ public:
         m_shown = shown ? 1 : 0;
         SetDisplayed(shown, false);
     }
-    bool IsDead() const override { return m_posture == KTPosture::Dead || m_posture == KTPosture::CarriedDead; }
+    bool IsDead() const override
+    {
+        return m_posture == KTPosture::Dead || m_posture == KTPosture::CarriedDead;
+    }
     bool IsUnconscious() const override { return false; }
     KTLevelActor* CarriedElement() const override { return nullptr; }
     bool IsCarried() const override { return false; }
@@ -128,7 +134,10 @@ public:
     uint8_t AnticollisionByte() const override { return m_placement.anticollisionEnabled; }
     KTPositionInterface& Placement() override { return m_placement; }
     const KTPositionInterface& Placement() const { return m_placement; }
-    void CollectShape(KTGridList<KTRepulsivePoint>&, KTGridList<KTSectorLine>&, const KTPlacementElement&) override {}
+    void CollectShape(KTGridList<KTRepulsivePoint>&, KTGridList<KTSectorLine>&,
+                      const KTPlacementElement&) override
+    {
+    }
 
 protected:
     KTPositionInterface m_placement;

@@ -28,10 +28,12 @@ public:
         const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();
         const QFGeoBoundingBox2D box = BoxOnScreen(frame.viewBox, frame.screenOffset);
         const QFGeoPoint2D corner = frame.screenOffset;
-        const QFGeoBoundingBox2D playGround(corner.x, corner.y, corner.x + frame.viewBox.max.x - frame.viewBox.min.x,
+        const QFGeoBoundingBox2D playGround(corner.x, corner.y,
+                                            corner.x + frame.viewBox.max.x - frame.viewBox.min.x,
                                             corner.y + frame.viewBox.max.y - frame.viewBox.min.y);
         QFGeoBoundingBox2D shown(std::max(box.min.x, playGround.min.x), std::max(box.min.y, playGround.min.y),
-                                 std::min(box.max.x, playGround.max.x), std::min(box.max.y, playGround.max.y));
+                                 std::min(box.max.x, playGround.max.x),
+                                 std::min(box.max.y, playGround.max.y));
         if (shown.max.x > shown.min.x && shown.max.y > shown.min.y)
             draw->Fill(frame.surface, &shown, KTPlainElementFactory::PcBoxColour, 0);
     }

@@ -24,8 +24,8 @@ bool ReadOutline(QFFile& file, QFPointList2D& outline)
     uint16_t count = 0;
     if (!Read(file, count)) return false;
     if (static_cast<uint64_t>(count) * 4 > Left(file)) {
-        return ReportError(false, "CKTMask", __LINE__, "Serialize failed reason is %s : %u outline points do not fit",
-                           "MASK", count);
+        return ReportError(false, "CKTMask", __LINE__,
+                           "Serialize failed reason is %s : %u outline points do not fit", "MASK", count);
     }
     for (uint32_t i = 0; i < count; ++i) {
         int16_t x = 0, y = 0;
@@ -46,16 +46,19 @@ bool CKTMask::Load(QFFile& file, KTFastFindGrid& grid)
     if ((kind & KTMaskFlags::Outline2) && !ReadOutline(file, outline2)) return false;
     int16_t x = 0, y = 0, w = 0, h = 0;
     uint16_t size = 0;
-    if (!Read(file, x) || !Read(file, y) || !Read(file, w) || !Read(file, h) || !Read(file, size)) return false;
+    if (!Read(file, x) || !Read(file, y) || !Read(file, w) || !Read(file, h) || !Read(file, size))
+        return false;
     bounds = QFGeoBoundingBox2D(x, y, static_cast<float>(x) + w, static_cast<float>(y) + h);
     if (size > Left(file)) {
-        return ReportError(false, "CKTMask", __LINE__,
-                           "Serialize failed reason is MASK : a byte map of %u bytes does not fit in the %u left", size,
-                           Left(file));
+        return ReportError(
+            false, "CKTMask", __LINE__,
+            "Serialize failed reason is MASK : a byte map of %u bytes does not fit in the %u left", size,
+            Left(file));
     }
     byteMap.resize(size);
     if (size > 0 && file.ReadWrite(byteMap.data(), size) < 0) {
-        return ReportError(false, "CKTMask", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        return ReportError(false, "CKTMask", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     }
     if (kind & KTMaskFlags::Obstacles) {
         uint16_t count = 0;
@@ -69,9 +72,10 @@ bool CKTMask::Load(QFFile& file, KTFastFindGrid& grid)
             uint16_t index = 0;
             if (!Read(file, index)) return false;
             if (index >= level.Count()) {
-                return ReportError(false, "CKTMask", __LINE__,
-                                   "VERBOTEN : MASK : obstacle %u named by a mask is not among the %u of the level !",
-                                   index, level.Count());
+                return ReportError(
+                    false, "CKTMask", __LINE__,
+                    "VERBOTEN : MASK : obstacle %u named by a mask is not among the %u of the level !", index,
+                    level.Count());
             }
             obstacles.Add(level.At(index));
         }
@@ -121,7 +125,8 @@ bool CKTMask::IsOpaqueAt(const QFGeoPoint2D& point, bool useUnderside) const
     return IsOpaqueAt(QFVector3(point.x, point.y, 0.0f), useUnderside);
 }
 
-size_t CKTMask::DecodeRow(const std::vector<uint8_t>& map, size_t offset, uint32_t groups, std::vector<uint8_t>& pixels)
+size_t CKTMask::DecodeRow(const std::vector<uint8_t>& map, size_t offset, uint32_t groups,
+                          std::vector<uint8_t>& pixels)
 {
     pixels.assign(static_cast<size_t>(groups) * 8, 0);
     if (offset >= map.size()) return map.size();

@@ -18,7 +18,7 @@ class QFVector3;
 
 namespace KTMaskFlags {
 constexpr uint32_t Outline1 = 1;
-constexpr uint32_t Outline2 = 2;   // also registered on the extra floor; the hidden-point test
+constexpr uint32_t Outline2 = 2;  // also registered on the extra floor; the hidden-point test
 constexpr uint32_t BoxGather = 4;
 constexpr uint32_t Obstacles = 16;
 }  // namespace KTMaskFlags

@@ -4,15 +4,13 @@
 #include "game/level/KTMarkerModel.h"
 #include "game/level/KTMissionView.h"
 
-KTBlinkMarker::KTBlinkMarker(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas, KTLevelFrames& frames)
+KTBlinkMarker::KTBlinkMarker(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas,
+                             KTLevelFrames& frames)
     : KTMarkerModel(std::move(sprite), canvas, frames)
 {
 }
 
-void KTBlinkMarker::Prepare()
-{
-    PrepareModel(FrameResource, FrameCount);
-}
+void KTBlinkMarker::Prepare() { PrepareModel(FrameResource, FrameCount); }
 
 void KTBlinkMarker::Draw(int32_t target, const QFGeoBoundingBox2D& view, const QFGeoBoundingBox2D& screen,
                          const QFGeoPoint2D& mapPoint, int16_t layer, uint8_t flag)

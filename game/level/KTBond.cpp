@@ -19,8 +19,8 @@ int32_t KTBond::Read(QFFile& file, const QFVector<KTSightObstacle*>& obstacles)
     for (uint16_t index : {a, b}) {
         if (index != 0xFFFF && index >= obstacles.Count()) {
             ReportError(false, "KTBond", __LINE__,
-                        "VERBOTEN : Bond (%d,%d) - (%d,%d) names sight obstacle %u of %u !", x1, y1, x2, y2, index,
-                        obstacles.Count());
+                        "VERBOTEN : Bond (%d,%d) - (%d,%d) names sight obstacle %u of %u !", x1, y1, x2, y2,
+                        index, obstacles.Count());
             return -1;
         }
     }
@@ -64,24 +64,26 @@ void KTBond::OnCrossed(KTLevelElement* element)
     } else if (current == areaA) {
         next = areaB;
     } else {
-        ReportError(false, "KTBond", __LINE__, "VERBOTEN : Illegal bond crossing : (%f,%f) - (%f,%f) !\n", x1, y1,
-                    x2, y2);
+        ReportError(false, "KTBond", __LINE__, "VERBOTEN : Illegal bond crossing : (%f,%f) - (%f,%f) !\n", x1,
+                    y1, x2, y2);
         const KTMapPosition position = element->MapPosition();
         next = FindAreaAt(position, position.layer);
         if (!next) {
-            ReportError(false, "KTBond", __LINE__,
-                        "STRENG VERBOTEN !: No projection area was found for this bond : (%f,%f) - (%f,%f) !\n", x1,
-                        y1, x2, y2);
+            ReportError(
+                false, "KTBond", __LINE__,
+                "STRENG VERBOTEN !: No projection area was found for this bond : (%f,%f) - (%f,%f) !\n", x1,
+                y1, x2, y2);
             const QFGeoVector2D motion = element->MotionVector();
             next = FindAreaAt(position + 2.0f * motion, position.layer);
         }
         found = next != nullptr;
     }
     if (!found) {
-        ReportError(false, "KTBond", __LINE__,
-                    "ABSOLUT VERBOTEN !: No projection area was found for this bond at second try : (%f,%f) - "
-                    "(%f,%f) !\n",
-                    x1, y1, x2, y2);
+        ReportError(
+            false, "KTBond", __LINE__,
+            "ABSOLUT VERBOTEN !: No projection area was found for this bond at second try : (%f,%f) - "
+            "(%f,%f) !\n",
+            x1, y1, x2, y2);
         return;
     }
     element->ChangeProjectionArea(next);

@@ -40,10 +40,11 @@ KTSectorMotionArea* EndArea(KTFastFindGrid& grid, const RecordEnd& end, const ch
     QFVector<KTSector*>& sectors = grid.Sectors();
     KTSectorMotionArea* area = end.sector < sectors.Count() ? AsMotionArea(sectors.At(end.sector)) : nullptr;
     if (!area) {
-        ReportError(true, "KTGate", __LINE__,
-                    "VERBOTEN : %s : a door end at (%d,%d) names sector %u, which is no walkable area of the %u "
-                    "sectors read so far !",
-                    chunk, end.x, end.y, end.sector, sectors.Count());
+        ReportError(
+            true, "KTGate", __LINE__,
+            "VERBOTEN : %s : a door end at (%d,%d) names sector %u, which is no walkable area of the %u "
+            "sectors read so far !",
+            chunk, end.x, end.y, end.sector, sectors.Count());
     }
     return area;
 }
@@ -72,24 +73,27 @@ bool KTDoor::Load(QFFile& file, KTFastFindGrid& grid, KTSector* building, const 
 {
     uint8_t bytes[10] = {};
     for (uint8_t& b : bytes) {
-        if (!Read(file, b)) return ReportError(false, "KTGate", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        if (!Read(file, b))
+            return ReportError(false, "KTGate", __LINE__, "Serialize failed reason is %s",
+                               file.ErrorText().c_str());
     }
     type = bytes[0];
     restricted = bytes[1];
     restrictions = (bytes[2] ? KTDoorRefuse::PlayerCharacters : 0) | (bytes[4] ? KTDoorRefuse::Soldiers : 0) |
                    (bytes[5] ? KTDoorRefuse::Civilians : 0);
-    otherRestrictions = (bytes[6] ? KTDoorRefuse::PlayerCharacters : 0) | (bytes[8] ? KTDoorRefuse::Soldiers : 0) |
-                        (bytes[9] ? KTDoorRefuse::Civilians : 0);
+    otherRestrictions = (bytes[6] ? KTDoorRefuse::PlayerCharacters : 0) |
+                        (bytes[8] ? KTDoorRefuse::Soldiers : 0) | (bytes[9] ? KTDoorRefuse::Civilians : 0);
 
     auto sector = std::make_unique<KTSectorDoor>();
     const bool outlineRead = sector->Load(file, grid, false);
     RecordEnd b, a;
     int16_t px = 0, py = 0;
-    const bool ok = outlineRead && Read(file, b.x) && Read(file, b.y) && Read(file, b.sector) && Read(file, b.floor) &&
-                    Read(file, px) && Read(file, py) && Read(file, a.x) && Read(file, a.y) && Read(file, a.sector) &&
-                    Read(file, a.floor);
+    const bool ok = outlineRead && Read(file, b.x) && Read(file, b.y) && Read(file, b.sector) &&
+                    Read(file, b.floor) && Read(file, px) && Read(file, py) && Read(file, a.x) &&
+                    Read(file, a.y) && Read(file, a.sector) && Read(file, a.floor);
     if (!ok) {
-        if (outlineRead) ReportError(false, "KTGate", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        if (outlineRead)
+            ReportError(false, "KTGate", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
         return false;
     }
 
@@ -110,8 +114,9 @@ bool KTDoor::Load(QFFile& file, KTFastFindGrid& grid, KTSector* building, const 
         uint16_t floor = b.floor;
         if (a.floor > floor && a.floor != grid.FloorCount()) floor = a.floor;
         if (floor > grid.FloorCount()) {
-            ReportError(true, "KTGate", __LINE__, "VERBOTEN : %s : the door at (%d,%d) lies on floor %u of %u !", chunk,
-                        px, py, floor, grid.FloorCount());
+            ReportError(true, "KTGate", __LINE__,
+                        "VERBOTEN : %s : the door at (%d,%d) lies on floor %u of %u !", chunk, px, py, floor,
+                        grid.FloorCount());
         }
         sector->door = this;
         grid.RegisterSector(sector.get(), floor, true);
@@ -135,14 +140,22 @@ void KTDoor::ApplyType()
     }
     const float distance = (endB - endA).Length(1.0f);
     switch (type) {
-    case 1:
-    case 2: crossingCost = distance + 100.0f; break;
-    case 8: crossingCost = 500.0f; break;
-    case 9: crossingCost = 200.0f; break;
-    case ReinforcementType: break;  // set where reinforcement doors are made
-    default:
-        crossingCost = distance + (HasLooseCorners(endA.sector) || HasLooseCorners(endB.sector) ? 1000.0f : 50.0f);
-        break;
+        case 1:
+        case 2:
+            crossingCost = distance + 100.0f;
+            break;
+        case 8:
+            crossingCost = 500.0f;
+            break;
+        case 9:
+            crossingCost = 200.0f;
+            break;
+        case ReinforcementType:
+            break;  // set where reinforcement doors are made
+        default:
+            crossingCost =
+                distance + (HasLooseCorners(endA.sector) || HasLooseCorners(endB.sector) ? 1000.0f : 50.0f);
+            break;
     }
 }
 
@@ -159,22 +172,24 @@ bool KTDoor::CanPass(uint8_t side, const KTLevelActor* actor, uint8_t allowReinf
             if (restrictions & KTDoorRefuse::Soldiers) return false;
         }
         switch (type) {
-        case 1:
-        case 2:
-            if (KTActorKind::IsNonPlayer(kindWord) && side != 0 && !Admits(endA.sector, actor)) return false;
-            break;
-        case 4:
-        case 5:
-        case 6:
-        case 8:
-        case 9:
-            if (!Admits(endA.sector, actor)) return false;
-            break;
-        default:
-            if (KTActorKind::IsCivilian(kindWord) && (HasLooseCorners(endA.sector) || HasLooseCorners(endB.sector))) {
-                return false;
-            }
-            break;
+            case 1:
+            case 2:
+                if (KTActorKind::IsNonPlayer(kindWord) && side != 0 && !Admits(endA.sector, actor))
+                    return false;
+                break;
+            case 4:
+            case 5:
+            case 6:
+            case 8:
+            case 9:
+                if (!Admits(endA.sector, actor)) return false;
+                break;
+            default:
+                if (KTActorKind::IsCivilian(kindWord) &&
+                    (HasLooseCorners(endA.sector) || HasLooseCorners(endB.sector))) {
+                    return false;
+                }
+                break;
         }
     }
     if (!locked) return true;
@@ -186,7 +201,8 @@ bool KTDoor::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTDoor");
     if (file.ReadWriteValue(restrictions) < 0 || file.ReadWriteValue(locked) < 0) {
-        return ReportError(false, "KTGate", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        return ReportError(false, "KTGate", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     }
     return true;
 }

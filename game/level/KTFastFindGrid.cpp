@@ -4,9 +4,9 @@
 #include "QFLibNG/QFFile.h"
 #include "game/level/CKTMask.h"
 #include "game/level/KTGateBase.h"
+#include "game/level/KTGreyZone.h"
 #include "game/level/KTGridLine.h"
 #include "game/level/KTMapPoint.h"
-#include "game/level/KTGreyZone.h"
 #include "game/level/KTPatch.h"
 #include "game/level/KTSector.h"
 #include "game/level/KTSightObstacle.h"
@@ -17,14 +17,15 @@ KTFastFindGrid* g_grid = nullptr;
 
 bool FileFailed(QFFile& file, int32_t line)
 {
-    return ReportError(false, "KTFastFindGrid", line, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTFastFindGrid", line, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 // A reference read from an archive that names nothing in its table.
 bool UnknownIndex(const char* what, int32_t index, uint32_t size, int32_t line)
 {
-    return ReportError(false, "KTFastFindGrid", line, "Serialize failed reason is unknown %s index %d (table of %u)",
-                       what, index, size);
+    return ReportError(false, "KTFastFindGrid", line,
+                       "Serialize failed reason is unknown %s index %d (table of %u)", what, index, size);
 }
 
 template <class T>
@@ -63,8 +64,9 @@ void KTFastFindGrid::SetFloorCount(uint16_t floorCount)
     // The cells of every floor are allocated here: their number is checked first.
     const uint64_t cells = (static_cast<uint64_t>(floorCount) + 1) * m_columns * m_rows;
     if (m_columns == 0 || cells > (uint64_t(1) << 24)) {
-        ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : A grid of %u x %u cells on %u floors is refused.",
-                    m_columns, m_rows, static_cast<uint32_t>(floorCount) + 1);
+        ReportError(true, "KTFastFindGrid", __LINE__,
+                    "VERBOTEN : A grid of %u x %u cells on %u floors is refused.", m_columns, m_rows,
+                    static_cast<uint32_t>(floorCount) + 1);
         return;
     }
     m_floorCount = floorCount;
@@ -102,10 +104,11 @@ void KTFastFindGrid::CheckRegistration(uint16_t floor) const
     if (IsCompiled()) {
         ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : Registering into a compiled grid.");
     } else if (!m_floorsSet) {
-        ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : Registering before the level's floors are known.");
+        ReportError(true, "KTFastFindGrid", __LINE__,
+                    "VERBOTEN : Registering before the level's floors are known.");
     } else if (floor > m_floorCount) {
-        ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : Registering on floor %u of a grid of floors 0 to %u.",
-                    floor, m_floorCount);
+        ReportError(true, "KTFastFindGrid", __LINE__,
+                    "VERBOTEN : Registering on floor %u of a grid of floors 0 to %u.", floor, m_floorCount);
     }
 }
 
@@ -131,7 +134,8 @@ void KTFastFindGrid::RegisterSector(KTSector* sector, uint16_t floor, bool toFlo
     const CellRange r = RangeOf(b.min.x, b.min.y, b.max.x, b.max.y);
     for (uint32_t row = r.r0; row <= r.r1; ++row) {
         for (uint32_t col = r.c0; col <= r.c1; ++col) {
-            if (sector->outline.IntersectsBox(CellBox(col, row))) CellRecord(floor, row, col).sectors.Add(sector);
+            if (sector->outline.IntersectsBox(CellBox(col, row)))
+                CellRecord(floor, row, col).sectors.Add(sector);
         }
     }
 }
@@ -168,7 +172,8 @@ void KTFastFindGrid::RegisterLine(KTGridLine* line, uint16_t floor, bool toFloor
     const CellRange r = RangeOf(line->MinX(), line->MinY(), line->MaxX(), line->MaxY());
     for (uint32_t row = r.r0; row <= r.r1; ++row) {
         for (uint32_t col = r.c0; col <= r.c1; ++col) {
-            if (CellBox(col, row).IntersectsSegment(line->segment)) CellRecord(floor, row, col).lines.Add(line);
+            if (CellBox(col, row).IntersectsSegment(line->segment))
+                CellRecord(floor, row, col).lines.Add(line);
         }
     }
 }
@@ -213,7 +218,8 @@ void KTFastFindGrid::RegisterSightObstacle(KTSightObstacle* obstacle, uint16_t, 
     const CellRange r = RangeOf(b.min.x, b.min.y, b.max.x, b.max.y);
     for (uint32_t row = r.r0; row <= r.r1; ++row) {
         for (uint32_t col = r.c0; col <= r.c1; ++col) {
-            if (obstacle->footprint.IntersectsBox(CellBox(col, row))) CellRecord(0, row, col).obstacles.Add(obstacle);
+            if (obstacle->footprint.IntersectsBox(CellBox(col, row)))
+                CellRecord(0, row, col).obstacles.Add(obstacle);
         }
     }
 }
@@ -229,7 +235,8 @@ void KTFastFindGrid::AddPatch(KTPatch* patch, uint16_t floor, bool toFloor)
 void KTFastFindGrid::CompileCellTables()
 {
     if (IsCompiled()) {
-        ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : The grid's cell tables are already compiled.");
+        ReportError(true, "KTFastFindGrid", __LINE__,
+                    "VERBOTEN : The grid's cell tables are already compiled.");
         return;
     }
     if (!m_floorsSet) SetFloorCount(0);
@@ -277,7 +284,8 @@ void KTFastFindGrid::CompileCellTables()
 
 const KTCompiledCell* KTFastFindGrid::CompiledCell(uint32_t index) const
 {
-    if (!m_compiledCells || index >= (static_cast<uint64_t>(m_floorCount) + 1) * m_columns * m_rows) return nullptr;
+    if (!m_compiledCells || index >= (static_cast<uint64_t>(m_floorCount) + 1) * m_columns * m_rows)
+        return nullptr;
     return &m_compiledCells[index];
 }
 
@@ -317,7 +325,8 @@ void KTFastFindGrid::RemoveStaticRepulsivePoint(uint32_t id)
             return;
         }
     }
-    ReportError(false, "KTFastFindGrid", __LINE__, "ACHTUNG : Trying to delete inexisting static repulsive point (ID : %d)",
+    ReportError(false, "KTFastFindGrid", __LINE__,
+                "ACHTUNG : Trying to delete inexisting static repulsive point (ID : %d)",
                 static_cast<int32_t>(id));
 }
 

@@ -187,19 +187,22 @@ public:
     void CollectSightObstaclesInCell(KTGridList<KTSightObstacle>& list, uint32_t cell, uint32_t mask) const;
 
     // Sectors of every cell the box covers (the box is clamped to the cells).
-    void CollectInRect(KTGridList<KTSector>& list, uint16_t floor, const QFGeoBoundingBox2D& box, uint32_t mask) const;
+    void CollectInRect(KTGridList<KTSector>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                       uint32_t mask) const;
     // Sectors whose outline holds the point (edges included); nothing off the cells.
-    void CollectSectorsAt(KTGridList<KTSector>& list, int16_t floor, const QFGeoPoint2D& point, uint32_t mask) const;
+    void CollectSectorsAt(KTGridList<KTSector>& list, int16_t floor, const QFGeoPoint2D& point,
+                          uint32_t mask) const;
 
     // Points of the cells the box covers, with no precise pass; with mask bit 2 also the
     // obstacle lines of mobile elements lying wholly inside the box.
     void GatherPointsInRect(KTGridList<KTMapPoint>& points, KTGridList<KTGridLine>& lines, uint16_t floor,
                             const QFGeoBoundingBox2D& box, uint32_t mask) const;
-    void CollectElementPartsInRect(KTGridList<KTGridLine>& lines, uint16_t floor, const QFGeoBoundingBox2D& box) const;
+    void CollectElementPartsInRect(KTGridList<KTGridLine>& lines, uint16_t floor,
+                                   const QFGeoBoundingBox2D& box) const;
     // The static repulsive points on the floor, inside the box, that act on the element kind
     // (12 player characters, 20 soldiers, 4 civilians).
-    bool GatherRepulsivePoints(KTGridList<KTRepulsivePoint>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
-                               uint32_t elementKind);
+    bool GatherRepulsivePoints(KTGridList<KTRepulsivePoint>& list, uint16_t floor,
+                               const QFGeoBoundingBox2D& box, uint32_t elementKind);
 
     // Lines touching the box, and lines meeting the segment.
     void GatherLinesInRect(KTGridList<KTGridLine>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
@@ -207,7 +210,8 @@ public:
     void GatherLinesAlongSegment(KTGridList<KTGridLine>& list, uint16_t floor, const QFGeoSegment2D& segment,
                                  uint32_t mask) const;
     // Obstacle lines of the mobile elements whose zone meets the box, touching the box.
-    void CollectMobileLinesInRect(KTGridList<KTGridLine>& list, uint16_t floor, const QFGeoBoundingBox2D& box) const;
+    void CollectMobileLinesInRect(KTGridList<KTGridLine>& list, uint16_t floor,
+                                  const QFGeoBoundingBox2D& box) const;
     // The obstacle lines and points of the mobile elements meeting the box, and the elements.
     bool GatherCompoundObjectsInRect(KTGridList<KTLevelMobile>& elements, KTGridList<KTMapPoint>& points,
                                      KTGridList<KTGridLine>& lines, uint16_t floor,
@@ -224,8 +228,8 @@ public:
                              const QFGeoPoint2D& point, bool flag) const;
     // Sight obstacles whose box meets the box or the segment; with flags bit 1 or 2 also those
     // of the mobile elements.
-    void GatherSightObstaclesInRect(KTGridList<KTSightObstacle>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
-                                    uint32_t flags) const;
+    void GatherSightObstaclesInRect(KTGridList<KTSightObstacle>& list, uint16_t floor,
+                                    const QFGeoBoundingBox2D& box, uint32_t flags) const;
     void GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle>& list, uint16_t floor,
                                           const QFGeoSegment2D& segment, uint32_t flags) const;
 
@@ -234,19 +238,24 @@ public:
     // segment is free. The casts: true when free, else the first hit and its obstacle (null for
     // the ground); the Ex form also gives the face's normal and its kind (KTRayHit).
     bool TestSegment(const QFVector3& a, const QFVector3& b, int flags) const;
-    static bool TestSegmentObstacles(const QFVector3& a, const QFVector3& b, const KTGridList<KTSightObstacle>& list);
+    static bool TestSegmentObstacles(const QFVector3& a, const QFVector3& b,
+                                     const KTGridList<KTSightObstacle>& list);
     // The segment's height as slope * coordinate + offset: true for x, false for y. A segment
     // with no extent in x and y gets slope 0 and its start's height.
     static bool LineHeightParameters(const QFVector3& a, const QFVector3& b, float& slope, float& offset);
-    bool CastRay(const QFVector3& a, const QFVector3& b, QFVector3& hit, KTSightObstacle*& obstacle, int flags) const;
+    bool CastRay(const QFVector3& a, const QFVector3& b, QFVector3& hit, KTSightObstacle*& obstacle,
+                 int flags) const;
     bool CastRayEx(const QFVector3& a, const QFVector3& b, QFVector3& hit, QFVector3& normal, int& hitKind,
                    KTSightObstacle*& obstacle, int flags) const;
     // The cast of a ray that is not vertical through the given candidates, as CastRayEx runs it
     // on the ones it gathers.
-    static bool CastRayThrough(const QFVector3& a, const QFVector3& b, const KTGridList<KTSightObstacle>& candidates,
-                               QFVector3& hit, QFVector3& normal, int& hitKind, KTSightObstacle*& obstacle);
-    bool CastRayDown(const QFVector3& a, float zEnd, QFVector3& hit, KTSightObstacle*& obstacle, int flags) const;
-    bool CastRayUp(const QFVector3& a, float zEnd, QFVector3& hit, KTSightObstacle*& obstacle, int flags) const;
+    static bool CastRayThrough(const QFVector3& a, const QFVector3& b,
+                               const KTGridList<KTSightObstacle>& candidates, QFVector3& hit,
+                               QFVector3& normal, int& hitKind, KTSightObstacle*& obstacle);
+    bool CastRayDown(const QFVector3& a, float zEnd, QFVector3& hit, KTSightObstacle*& obstacle,
+                     int flags) const;
+    bool CastRayUp(const QFVector3& a, float zEnd, QFVector3& hit, KTSightObstacle*& obstacle,
+                   int flags) const;
 
     // Area and placement queries over the floor's obstacle lines (kind bit 2, active).
     static constexpr uint32_t PushPasses = 50;
@@ -254,7 +263,8 @@ public:
     bool ClampAreaIntoLevel(QFGeoBoundingBox2D& area, uint16_t floor);
     bool PushAreaFree(QFGeoBoundingBox2D& area, const QFGeoPoint2D& reference, uint16_t floor);
     bool PushAreaFreeEx(QFGeoBoundingBox2D& area, const QFGeoPoint2D& reference, uint16_t floor);
-    bool SweepArea(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor, const QFGeoPoint2D& halfExtents);
+    bool SweepArea(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor,
+                   const QFGeoPoint2D& halfExtents);
     bool SweepAreaEx(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor,
                      const QFGeoPoint2D& halfExtents);
     bool IsAreaFreeAt(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor,
@@ -282,7 +292,8 @@ public:
     int32_t IndexOfLightZone(const KTSector* zone) const;
     // The material under a map point: the projection area's zones, else the zones of the point's
     // cell on floor 0, else the level's default; zone is the zone that gave it, or null.
-    int32_t GetMaterialAt(KTMaterialZone*& zone, const KTSightObstacle* area, const QFGeoPoint2D& point) const;
+    int32_t GetMaterialAt(KTMaterialZone*& zone, const KTSightObstacle* area,
+                          const QFGeoPoint2D& point) const;
     // The patch showing the door: its own, else the first whose door list holds it.
     KTPatch* FindPatchOfDoor(const KTDoor* door) const;
     // The building a door leads into whose inside stays hidden: a building (not one of the
@@ -332,8 +343,8 @@ private:
     void ForCellsOfBox(uint16_t floor, const QFGeoBoundingBox2D& box, Visit visit) const;
     template <class Visit>
     void ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& segment, Visit visit) const;
-    bool Sweep(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor, const QFGeoPoint2D& halfExtents,
-               bool withMobiles);
+    bool Sweep(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor,
+               const QFGeoPoint2D& halfExtents, bool withMobiles);
     // The line push of the area queries: moves the area out in front of the line.
     static void PushOut(QFGeoBoundingBox2D& area, const KTGridLine& line, const QFGeoPoint2D& side);
 

@@ -38,10 +38,18 @@ void KTFastFindGrid::PushOut(QFGeoBoundingBox2D& area, const KTGridLine& line, c
     for (int corner = 0; corner < 4; ++corner) {
         QFGeoPoint2D c;
         switch (corner) {
-            case 0: c = area.min; break;
-            case 1: c = area.max; break;
-            case 2: c = QFGeoPoint2D(area.max.x, area.min.y); break;
-            default: c = QFGeoPoint2D(area.min.x, area.max.y); break;
+            case 0:
+                c = area.min;
+                break;
+            case 1:
+                c = area.max;
+                break;
+            case 2:
+                c = QFGeoPoint2D(area.max.x, area.min.y);
+                break;
+            default:
+                c = QFGeoPoint2D(area.min.x, area.max.y);
+                break;
         }
         const float d = n.Dot(p0 - c);
         if (d > -kTouch) area.Translate(n * (d + kClearance));
@@ -60,10 +68,14 @@ bool KTFastFindGrid::ClampAreaIntoLevel(QFGeoBoundingBox2D& area, uint16_t floor
 {
     if (!area.Intersects(m_bounds)) {
         float dx = 0.0f, dy = 0.0f;
-        if (area.max.x < 0.0f) dx = -area.min.x;
-        else if (area.min.x > m_bounds.max.x) dx = -(area.max.x - m_bounds.max.x);
-        if (area.max.y < 0.0f) dy = -area.min.y;
-        else if (area.min.y > m_bounds.max.y) dy = -(area.max.y - m_bounds.max.y);
+        if (area.max.x < 0.0f)
+            dx = -area.min.x;
+        else if (area.min.x > m_bounds.max.x)
+            dx = -(area.max.x - m_bounds.max.x);
+        if (area.max.y < 0.0f)
+            dy = -area.min.y;
+        else if (area.min.y > m_bounds.max.y)
+            dy = -(area.max.y - m_bounds.max.y);
         area.Translate(QFGeoVector2D(dx, dy));
     }
     for (uint32_t pass = 0; pass < PushPasses; ++pass) {
@@ -119,24 +131,34 @@ bool KTFastFindGrid::SweepShape(const QFGeoPoint2D& F, const QFGeoPoint2D& T, co
         search.Extend(e1);
     };
     if (m.x == 0.0f) {
-        if (m.y > 0.0f) set(at(F, hx, -hy), at(T, hx, hy), at(T, -hx, hy), at(F, -hx, -hy), at(F, -hx, -hy), at(T, hx, hy));
+        if (m.y > 0.0f)
+            set(at(F, hx, -hy), at(T, hx, hy), at(T, -hx, hy), at(F, -hx, -hy), at(F, -hx, -hy),
+                at(T, hx, hy));
         else if (m.y < 0.0f)
-            set(at(F, -hx, hy), at(T, -hx, -hy), at(T, hx, -hy), at(F, hx, hy), at(F, hx, hy), at(T, -hx, -hy));
-        else return false;
+            set(at(F, -hx, hy), at(T, -hx, -hy), at(T, hx, -hy), at(F, hx, hy), at(F, hx, hy),
+                at(T, -hx, -hy));
+        else
+            return false;
     } else if (m.x > 0.0f) {
-        if (m.y > 0.0f) set(at(F, hx, -hy), at(T, hx, -hy), at(T, -hx, hy), at(F, -hx, hy), at(F, -hx, -hy), at(T, hx, hy));
+        if (m.y > 0.0f)
+            set(at(F, hx, -hy), at(T, hx, -hy), at(T, -hx, hy), at(F, -hx, hy), at(F, -hx, -hy),
+                at(T, hx, hy));
         else if (m.y < 0.0f)
-            set(at(F, -hx, -hy), at(T, -hx, -hy), at(T, hx, hy), at(F, hx, hy), at(F, -hx, hy), at(T, hx, -hy));
+            set(at(F, -hx, -hy), at(T, -hx, -hy), at(T, hx, hy), at(F, hx, hy), at(F, -hx, hy),
+                at(T, hx, -hy));
         else
-            set(at(F, -hx - 1, -hy), at(T, hx - 1, -hy), at(T, hx - 1, hy), at(F, -hx - 1, hy), at(F, -hx - 1, -hy),
-                at(T, hx - 1, hy));
+            set(at(F, -hx - 1, -hy), at(T, hx - 1, -hy), at(T, hx - 1, hy), at(F, -hx - 1, hy),
+                at(F, -hx - 1, -hy), at(T, hx - 1, hy));
     } else {
-        if (m.y < 0.0f) set(at(T, hx, -hy), at(F, hx, -hy), at(F, -hx, hy), at(T, -hx, hy), at(T, -hx, -hy), at(F, hx, hy));
+        if (m.y < 0.0f)
+            set(at(T, hx, -hy), at(F, hx, -hy), at(F, -hx, hy), at(T, -hx, hy), at(T, -hx, -hy),
+                at(F, hx, hy));
         else if (m.y > 0.0f)
-            set(at(T, -hx, -hy), at(F, -hx, -hy), at(F, hx, hy), at(T, hx, hy), at(T, -hx, hy), at(F, hx, -hy));
+            set(at(T, -hx, -hy), at(F, -hx, -hy), at(F, hx, hy), at(T, hx, hy), at(T, -hx, hy),
+                at(F, hx, -hy));
         else
-            set(at(T, -hx - 1, -hy), at(F, hx - 1, -hy), at(F, hx - 1, hy), at(T, -hx - 1, hy), at(T, -hx - 1, -hy),
-                at(F, hx - 1, hy));
+            set(at(T, -hx - 1, -hy), at(F, hx - 1, -hy), at(F, hx - 1, hy), at(T, -hx - 1, hy),
+                at(T, -hx - 1, -hy), at(F, hx - 1, hy));
     }
     return true;
 }

@@ -24,8 +24,10 @@ void KTFastFindGrid::RegisterPatch(KTPatch* patch, uint16_t floor)
     // The second sector is registered nowhere, but the table owns it like the others.
     if (KTSector* second = patch->secondSector) {
         while (m_sectors.Count() < second->id) m_sectors.Add(nullptr);
-        if (m_sectors.Count() == second->id) m_sectors.Add(second);
-        else m_sectors.SetAt(second->id, second);
+        if (m_sectors.Count() == second->id)
+            m_sectors.Add(second);
+        else
+            m_sectors.SetAt(second->id, second);
     }
 }
 
@@ -52,7 +54,9 @@ uint32_t KTFastFindGrid::FloorMaskCount(uint16_t floor) const
 
 KTSightObstacle* KTFastFindGrid::FloorSightObstacle(uint32_t index) const
 {
-    if (m_compiledFloors) return index < m_compiledFloors[0].obstacles.count ? m_compiledFloors[0].obstacles.items[index] : nullptr;
+    if (m_compiledFloors)
+        return index < m_compiledFloors[0].obstacles.count ? m_compiledFloors[0].obstacles.items[index]
+                                                           : nullptr;
     if (m_floorRecords.empty() || index >= m_floorRecords[0].obstacles.Count()) return nullptr;
     return m_floorRecords[0].obstacles.At(index);
 }

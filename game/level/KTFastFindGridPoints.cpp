@@ -1,19 +1,19 @@
 // The grid's questions about one point of the level: the surface under it, its light, its
 // ground material, where a line from it leaves the level; and the reinforcement gates.
 
-#include "QFLibNG/QFGeoRay2D.h"
 #include "QFLibNG/QFGeoIntersection.h"
+#include "QFLibNG/QFGeoRay2D.h"
 #include "QFLibNG/QFVector3.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGreyZone.h"
 #include "game/level/KTLevelActor.h"
 #include "game/level/KTLevelWorld.h"
-#include "game/level/KTPatch.h"
-#include "game/level/KTSectorScript.h"
 #include "game/level/KTLightZone.h"
 #include "game/level/KTMaterialZone.h"
+#include "game/level/KTPatch.h"
 #include "game/level/KTSectorMotionArea.h"
+#include "game/level/KTSectorScript.h"
 #include "game/level/KTSightObstacle.h"
 
 void KTFastFindGrid::ProjectOnFloor(QFVector3& out, const QFGeoPoint2D& m, int flags) const
@@ -95,7 +95,8 @@ int32_t KTFastFindGrid::GetMaterialAt(KTMaterialZone*& zone, const KTSightObstac
     if (IsCompiled() && x >= 0 && y >= 0 && static_cast<uint32_t>(x) < m_columns * CellSize &&
         static_cast<uint32_t>(y) < m_rows * CellSize) {
         KTGridList<KTSector> list;
-        CollectInCell(list, CellIndex(0, static_cast<uint32_t>(y) / CellSize, static_cast<uint32_t>(x) / CellSize),
+        CollectInCell(list,
+                      CellIndex(0, static_cast<uint32_t>(y) / CellSize, static_cast<uint32_t>(x) / CellSize),
                       KTSectorKind::MaterialZone);
         for (uint32_t i = 0; i < list.Count(); ++i) {
             if (list[i]->ContainsPoint(point)) {
@@ -111,7 +112,8 @@ KTSector* KTFastFindGrid::FindBuildingOfRoom(const KTDoor* door) const
 {
     if (!door) return nullptr;
     for (KTSector* end : {door->endA.sector, door->endB.sector}) {
-        if (end && (end->kind & KTSectorKind::Building) && !(end->kind & KTSectorKind::BuildingPart)) return end;
+        if (end && (end->kind & KTSectorKind::Building) && !(end->kind & KTSectorKind::BuildingPart))
+            return end;
     }
     return nullptr;
 }
@@ -141,7 +143,8 @@ void KTFastFindGrid::LinkElementsToSectors()
         KTGridList<KTSector> sectors;
         CollectSectorsAt(sectors, static_cast<int16_t>(at.layer), at, KTSectorKind::Script);
         for (uint32_t s = 0; s < sectors.Count(); ++s) {
-            if (auto* script = dynamic_cast<KTSectorScript*>(sectors[s])) script->occupants.Append(actor->ElementId());
+            if (auto* script = dynamic_cast<KTSectorScript*>(sectors[s]))
+                script->occupants.Append(actor->ElementId());
         }
     }
 }
@@ -167,8 +170,8 @@ void KTFastFindGrid::RevealAllGreyZones()
     }
 }
 
-void KTFastFindGrid::DrawGreyZones(QFSurfaceHost& host, const QFGeoPoint2D& origin, const QFGeoPoint2D& viewSize,
-                                   const QFGeoPoint2D& wrap)
+void KTFastFindGrid::DrawGreyZones(QFSurfaceHost& host, const QFGeoPoint2D& origin,
+                                   const QFGeoPoint2D& viewSize, const QFGeoPoint2D& wrap)
 {
     for (uint32_t i = 0; i < m_greyZones.Count(); ++i) {
         if (m_greyZones.At(i)) m_greyZones.At(i)->Draw(host, origin, viewSize, wrap);
@@ -211,7 +214,8 @@ void KTFastFindGrid::FindLevelEdgeExit(QFGeoPoint2D& edge, QFGeoPoint2D& outside
     outside = edge;
     for (int32_t step = 0; step < 100000; ++step) {
         outside = QFGeoPoint2D(outside.x - 10.0f * q.x, outside.y - 10.0f * q.y);
-        const QFGeoBoundingBox2D box(outside.x - 50.0f, outside.y - 70.0f, outside.x + 50.0f, outside.y + 20.0f);
+        const QFGeoBoundingBox2D box(outside.x - 50.0f, outside.y - 70.0f, outside.x + 50.0f,
+                                     outside.y + 20.0f);
         if (!box.Intersects(m_bounds)) break;
     }
 }

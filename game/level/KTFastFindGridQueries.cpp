@@ -103,8 +103,9 @@ void KTFastFindGrid::CollectSectorsAt(KTGridList<KTSector>& list, int16_t floor,
         return;
     }
     const uint32_t first = list.Count();
-    CollectInCell(list, CellIndex(static_cast<uint16_t>(floor), CellOf(point.y, m_rows), CellOf(point.x, m_columns)),
-                  mask);
+    CollectInCell(
+        list, CellIndex(static_cast<uint16_t>(floor), CellOf(point.y, m_rows), CellOf(point.x, m_columns)),
+        mask);
     list.KeepFrom(first, [&point](KTSector* s) { return s->outline.ContainsPoint(point); });
 }
 
@@ -135,8 +136,8 @@ void KTFastFindGrid::CollectInRect(KTGridList<KTSector>& list, uint16_t floor, c
     ForCellsOfBox(floor, box, [&](const KTCompiledCell& c) { CollectFrom(c.sectors, list, mask); });
 }
 
-void KTFastFindGrid::GatherPointsInRect(KTGridList<KTMapPoint>& points, KTGridList<KTGridLine>& lines, uint16_t floor,
-                                        const QFGeoBoundingBox2D& box, uint32_t mask) const
+void KTFastFindGrid::GatherPointsInRect(KTGridList<KTMapPoint>& points, KTGridList<KTGridLine>& lines,
+                                        uint16_t floor, const QFGeoBoundingBox2D& box, uint32_t mask) const
 {
     ForCellsOfBox(floor, box, [&](const KTCompiledCell& c) { CollectFrom(c.points, points, mask); });
     if (mask & 2) CollectElementPartsInRect(lines, floor, box);
@@ -160,15 +161,16 @@ bool KTFastFindGrid::GatherRepulsivePoints(KTGridList<KTRepulsivePoint>& list, u
     for (size_t i = 0; i < m_staticPoints.size(); ++i) {
         KTRepulsivePoint& point = m_staticPoints[i];
         if (m_staticPointFloors[i] != floor) continue;
-        const bool acts = (elementKind == 12 && point.actsOnPCs) || (elementKind == 20 && point.actsOnSoldiers) ||
+        const bool acts = (elementKind == 12 && point.actsOnPCs) ||
+                          (elementKind == 20 && point.actsOnSoldiers) ||
                           (elementKind == 4 && point.actsOnCivilians);
         if (acts && box.Contains(point)) list.Append(&point);
     }
     return true;
 }
 
-void KTFastFindGrid::GatherLinesInRect(KTGridList<KTGridLine>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
-                                       uint32_t mask) const
+void KTFastFindGrid::GatherLinesInRect(KTGridList<KTGridLine>& list, uint16_t floor,
+                                       const QFGeoBoundingBox2D& box, uint32_t mask) const
 {
     const uint32_t first = list.Count();
     ForCellsOfBox(floor, box, [&](const KTCompiledCell& c) { CollectFrom(c.lines, list, mask); });
@@ -195,7 +197,8 @@ void KTFastFindGrid::CollectMobileLinesInRect(KTGridList<KTGridLine>& list, uint
     });
 }
 
-bool KTFastFindGrid::GatherCompoundObjectsInRect(KTGridList<KTLevelMobile>& elements, KTGridList<KTMapPoint>& points,
+bool KTFastFindGrid::GatherCompoundObjectsInRect(KTGridList<KTLevelMobile>& elements,
+                                                 KTGridList<KTMapPoint>& points,
                                                  KTGridList<KTGridLine>& lines, uint16_t floor,
                                                  const QFGeoBoundingBox2D& box) const
 {
@@ -240,16 +243,17 @@ void KTFastFindGrid::SetSectorLinesActive(uint8_t active, uint16_t floor, const 
     }
 }
 
-void KTFastFindGrid::GatherMasksInRect(KTGridList<CKTMask>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
-                                       const QFGeoPoint2D& point) const
+void KTFastFindGrid::GatherMasksInRect(KTGridList<CKTMask>& list, uint16_t floor,
+                                       const QFGeoBoundingBox2D& box, const QFGeoPoint2D& point) const
 {
     const uint32_t first = list.Count();
     ForCellsOfBox(floor, box, [&](const KTCompiledCell& c) { CollectFrom(c.masks, list, 1u); });
     list.KeepFrom(first, [&](CKTMask* m) { return m->bounds.Intersects(box) && m->HitTest(point); });
 }
 
-void KTFastFindGrid::GatherMasksInRectEx(KTGridList<CKTMask>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
-                                         const QFGeoPoint2D& point, bool flag) const
+void KTFastFindGrid::GatherMasksInRectEx(KTGridList<CKTMask>& list, uint16_t floor,
+                                         const QFGeoBoundingBox2D& box, const QFGeoPoint2D& point,
+                                         bool flag) const
 {
     const uint32_t first = list.Count();
     ForCellsOfBox(floor, box, [&](const KTCompiledCell& c) { CollectFrom(c.masks, list, 2u); });
@@ -277,7 +281,8 @@ void KTFastFindGrid::GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle
                                                       const QFGeoSegment2D& segment, uint32_t flags) const
 {
     const uint32_t first = list.Count();
-    ForCellsOfSegment(floor, segment, [&](const KTCompiledCell& c) { CollectFrom(c.obstacles, list, flags); });
+    ForCellsOfSegment(floor, segment,
+                      [&](const KTCompiledCell& c) { CollectFrom(c.obstacles, list, flags); });
     if (flags & 3) {
         ForMobilesOn(floor, [&](KTLevelMobile& mobile) {
             if (!mobile.Bounds().IntersectsSegment(segment)) return;

@@ -150,7 +150,8 @@ KTGridList<KTSightObstacle>& CellScratch()
 
 // The sight obstacles of the cell under the point, in the shared scratch list; null, with the
 // hit set on the ground there, when the point lies off the grid.
-KTGridList<KTSightObstacle>* ColumnObstacles(const KTFastFindGrid& grid, const QFVector3& A, QFVector3& hit, int flags)
+KTGridList<KTSightObstacle>* ColumnObstacles(const KTFastFindGrid& grid, const QFVector3& A, QFVector3& hit,
+                                             int flags)
 {
     constexpr uint32_t cell = KTFastFindGrid::CellSize;
     const float x = std::trunc(A.x), y = std::trunc(A.y);
@@ -223,8 +224,8 @@ bool KTFastFindGrid::TestSegmentObstacles(const QFVector3& a, const QFVector3& b
     return true;
 }
 
-bool KTFastFindGrid::CastRay(const QFVector3& a, const QFVector3& b, QFVector3& hit, KTSightObstacle*& obstacle,
-                             int flags) const
+bool KTFastFindGrid::CastRay(const QFVector3& a, const QFVector3& b, QFVector3& hit,
+                             KTSightObstacle*& obstacle, int flags) const
 {
     QFVector3 normal(0, 0, 1);
     int kind = 0;
@@ -235,7 +236,8 @@ bool KTFastFindGrid::CastRayEx(const QFVector3& A, const QFVector3& B, QFVector3
                                int& hitKind, KTSightObstacle*& obstacle, int flags) const
 {
     if (A.x == B.x && A.y == B.y) {
-        const bool free = A.z > B.z ? CastRayDown(A, B.z, hit, obstacle, flags) : CastRayUp(A, B.z, hit, obstacle, flags);
+        const bool free =
+            A.z > B.z ? CastRayDown(A, B.z, hit, obstacle, flags) : CastRayUp(A, B.z, hit, obstacle, flags);
         if (!free) {
             normal = obstacle ? obstacle->top.GetNormal() : QFVector3(0, 0, 1);
             hitKind = KTRayHit::Ground;
@@ -245,14 +247,15 @@ bool KTFastFindGrid::CastRayEx(const QFVector3& A, const QFVector3& B, QFVector3
 
     KTGridList<KTSightObstacle>& candidates = Scratch().candidates;
     candidates.Clear();
-    GatherSightObstaclesAlongSegment(candidates, 0, QFGeoSegment2D(QFGeoPoint2D(A.x, A.y), QFGeoPoint2D(B.x, B.y)),
+    GatherSightObstaclesAlongSegment(candidates, 0,
+                                     QFGeoSegment2D(QFGeoPoint2D(A.x, A.y), QFGeoPoint2D(B.x, B.y)),
                                      static_cast<uint32_t>(flags));
     return CastRayThrough(A, B, candidates, hit, normal, hitKind, obstacle);
 }
 
 bool KTFastFindGrid::CastRayThrough(const QFVector3& A, const QFVector3& B,
-                                    const KTGridList<KTSightObstacle>& candidates, QFVector3& hit, QFVector3& normal,
-                                    int& hitKind, KTSightObstacle*& obstacle)
+                                    const KTGridList<KTSightObstacle>& candidates, QFVector3& hit,
+                                    QFVector3& normal, int& hitKind, KTSightObstacle*& obstacle)
 {
     CastScratch& scratch = Scratch();
     const QFGeoSegment2D S(QFGeoPoint2D(A.x, A.y), QFGeoPoint2D(B.x, B.y));
@@ -326,7 +329,8 @@ bool KTFastFindGrid::CastRayThrough(const QFVector3& A, const QFVector3& B,
                 QFGeoPoint2D H;
                 if (Meet(S, edge, H) != 1) continue;
                 const float z = heightOver(H);
-                if (BottomAt(*o, H) <= z && z <= TopAt(*o, H)) hits.push_back({QFVector3(H.x, H.y, z), o, int(k)});
+                if (BottomAt(*o, H) <= z && z <= TopAt(*o, H))
+                    hits.push_back({QFVector3(H.x, H.y, z), o, int(k)});
             }
             if (aboveA && !aboveB) {
                 const QFGeoPoint2D H = Along(A2, B2, hA / (hA - hB));
@@ -335,7 +339,8 @@ bool KTFastFindGrid::CastRayThrough(const QFVector3& A, const QFVector3& B,
             if (!o->standsOnGround && belowA && !belowB) {
                 const QFGeoPoint2D H = Along(A2, B2, gA / (gA - gB));
                 if (Covers(*o, H)) {
-                    hits.push_back({QFVector3(H.x, H.y, o->bottom.HeightAt(H.x, H.y)), o, KTRayHit::UndersideFace});
+                    hits.push_back(
+                        {QFVector3(H.x, H.y, o->bottom.HeightAt(H.x, H.y)), o, KTRayHit::UndersideFace});
                 }
             }
         }

@@ -15,7 +15,8 @@ namespace {
 
 bool Failed(QFFile& file, int32_t line)
 {
-    return ReportError(false, "KTFastFindGrid", line, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTFastFindGrid", line, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 }  // namespace

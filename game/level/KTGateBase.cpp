@@ -37,7 +37,8 @@ void KTGateBase::LinkGates(KTGateBase& other, QFVector<KTGateConnection*>& owned
 bool KTGateBase::IsAtStrapPoint(const KTMapPosition& position) const
 {
     for (const KTMapPosition* end : {&endA, &endB}) {
-        if (position.sector == end->sector && (position - *end).LengthSquared(1.0f) <= StrapRadiusSquared) return true;
+        if (position.sector == end->sector && (position - *end).LengthSquared(1.0f) <= StrapRadiusSquared)
+            return true;
     }
     return false;
 }

@@ -74,8 +74,9 @@ bool KTGreyZone::Load(QFFile& file, KTFastFindGrid& grid)
             uint16_t index = 0, unused = 0;
             if (!Transfer(file, index) || !Transfer(file, unused)) return false;
             KTSectorMotionArea* area = index == 0xFFFF ? grid.outsideSector
-                                       : index < grid.Sectors().Count() ? AsMotionArea(grid.Sectors().At(index))
-                                                                         : nullptr;
+                                       : index < grid.Sectors().Count()
+                                           ? AsMotionArea(grid.Sectors().At(index))
+                                           : nullptr;
             if (!area) return Refused("sector %u of %u is no walkable area", index, grid.Sectors().Count());
             areas.push_back(area);
         }
@@ -135,17 +136,19 @@ uint16_t KTGreyZone::Tint(uint16_t t, uint16_t c, uint16_t bitDepth)
         cR = (c & 0x7C00u) >> 10;
         cG = (c & 0x3C0u) >> 5;
         cB = c & 0x1Fu;
-        return static_cast<uint16_t>((((u * cR) << 5) & 0x7C00u) | ((u * cG) & 0x3C0u) | (((u * cB) >> 5) & 0x1Fu));
+        return static_cast<uint16_t>((((u * cR) << 5) & 0x7C00u) | ((u * cG) & 0x3C0u) |
+                                     (((u * cB) >> 5) & 0x1Fu));
     }
     u = (((t & 0xF800u) >> 11) + (t & 0x1Fu) + ((t & 0x7C0u) >> 6)) / 3;
     cR = (c & 0xF800u) >> 11;
     cG = (c & 0x7C0u) >> 5;
     cB = c & 0x1Fu;
-    return static_cast<uint16_t>((((u * cR) << 6) & 0xF800u) | ((u * cG) & 0x7C0u) | (((u * cB) >> 5) & 0x1Fu));
+    return static_cast<uint16_t>((((u * cR) << 6) & 0xF800u) | ((u * cG) & 0x7C0u) |
+                                 (((u * cB) >> 5) & 0x1Fu));
 }
 
-void KTGreyZone::Blit(QFSurfaceHost& host, const QFGeoPoint2D& d, const QFGeoPoint2D& s, const QFGeoPoint2D& k,
-                      const QFGeoPoint2D& n, bool hide, const QFGeoPoint2D& wrap)
+void KTGreyZone::Blit(QFSurfaceHost& host, const QFGeoPoint2D& d, const QFGeoPoint2D& s,
+                      const QFGeoPoint2D& k, const QFGeoPoint2D& n, bool hide, const QFGeoPoint2D& wrap)
 {
     QFViewport src, dst;
     if (!host.LockViewport(levelSurface, src)) return;
@@ -251,16 +254,20 @@ void KTGreyZone::UpdatePatchFlag()
 void KTGreyZone::OnDoorOpened()
 {
     doorOpen = 1;
-    if (occupants == 0 && endAEmpty == 0) Enter();
-    else if (occupants != 0 && endAEmpty == 1) Leave();
+    if (occupants == 0 && endAEmpty == 0)
+        Enter();
+    else if (occupants != 0 && endAEmpty == 1)
+        Leave();
     UpdatePatchFlag();
 }
 
 void KTGreyZone::OnDoorClosed()
 {
     doorOpen = 0;
-    if (occupants == 0 && endBEmpty == 0) Enter();
-    else if (occupants != 0 && endBEmpty == 1) Leave();
+    if (occupants == 0 && endBEmpty == 0)
+        Enter();
+    else if (occupants != 0 && endBEmpty == 1)
+        Leave();
     UpdatePatchFlag();
 }
 
@@ -273,8 +280,10 @@ void KTGreyZone::OnAreaChanged(KTSectorMotionArea* area, bool empty)
     uint8_t& otherEmpty = doorOpen ? endBEmpty : endAEmpty;
     if (area == governing) {
         if (static_cast<uint8_t>(empty) != governingEmpty) {
-            if (empty) Leave();
-            else Enter();
+            if (empty)
+                Leave();
+            else
+                Enter();
             governingEmpty = empty ? 1 : 0;
             UpdatePatchFlag();
         }
@@ -289,8 +298,8 @@ void KTGreyZone::LinkDoor(KTFastFindGrid& grid)
     if (!doorZone) return;
     QFVector<KTPatch*>& patches = grid.Patches();
     if (patchIndex < 0 || static_cast<uint32_t>(patchIndex) >= patches.Count()) {
-        ReportError(false, "KTGreyZone", __LINE__, "VERBOTEN : GRYZ : a door grey zone names patch %d of %u !",
-                    patchIndex, patches.Count());
+        ReportError(false, "KTGreyZone", __LINE__,
+                    "VERBOTEN : GRYZ : a door grey zone names patch %d of %u !", patchIndex, patches.Count());
         return;
     }
     patch = patches.At(static_cast<uint32_t>(patchIndex));

@@ -24,8 +24,8 @@ void KTGridLine::Draw(QFDrawManager& draw, const QFGeoBoundingBox2D& view, uint1
     DrawClipped(draw, view, segment, colour);
 }
 
-void KTGridLine::DrawClipped(QFDrawManager& draw, const QFGeoBoundingBox2D& view, const QFGeoSegment2D& segment,
-                             uint16_t colour)
+void KTGridLine::DrawClipped(QFDrawManager& draw, const QFGeoBoundingBox2D& view,
+                             const QFGeoSegment2D& segment, uint16_t colour)
 {
     const QFGeoIntersection clip = view.ClipSegment(segment);
     const QFGeoSegment2D* piece = clip.GetSegment();

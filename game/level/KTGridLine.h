@@ -16,15 +16,15 @@ class QFDrawManager;
 
 // Kind bits of the line family; a line's kind word is the sum of its bits.
 namespace KTLineKind {
-constexpr uint32_t FlippedNormal = 1;   // the sector line's normal points the other way
-constexpr uint32_t Obstacle = 2;        // repels moving elements
+constexpr uint32_t FlippedNormal = 1;  // the sector line's normal points the other way
+constexpr uint32_t Obstacle = 2;       // repels moving elements
 constexpr uint32_t Bond = 4;
 constexpr uint32_t ReportsCrossing = 8;
 constexpr uint32_t ScriptSector = 16;
 constexpr uint32_t MaterialZone = 32;
 constexpr uint32_t Patch = 64;
 constexpr uint32_t SectorLine = 128;
-constexpr uint32_t TwoSided = 256;      // the sector line also repels behind its normal
+constexpr uint32_t TwoSided = 256;  // the sector line also repels behind its normal
 constexpr uint32_t Corner = 512;
 constexpr uint32_t Jump = 1024;
 constexpr uint32_t LightZone = 2048;
@@ -67,8 +67,8 @@ public:
     void SetActive(uint8_t value) { active.store(value, std::memory_order_relaxed); }
 
     // Clips the segment to the view and draws it shifted by the view's minimum corner.
-    static void DrawClipped(QFDrawManager& draw, const QFGeoBoundingBox2D& view, const QFGeoSegment2D& segment,
-                            uint16_t colour);
+    static void DrawClipped(QFDrawManager& draw, const QFGeoBoundingBox2D& view,
+                            const QFGeoSegment2D& segment, uint16_t colour);
 
 protected:
     KTSectorLine* m_sectorLine = nullptr;

@@ -6,7 +6,8 @@
 #include "game/level/KTLevelSprite.h"
 #include "game/level/KTMissionView.h"
 
-KTGroundMark::KTGroundMark(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas, KTLevelFrames& frames)
+KTGroundMark::KTGroundMark(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas,
+                           KTLevelFrames& frames)
     : m_sprite(std::move(sprite)), m_canvas(canvas), m_frames(frames)
 {
 }
@@ -56,7 +57,8 @@ bool KTGroundMark::Draw(int32_t target, const QFGeoBoundingBox2D& view, const QF
                 m_sprite->Draw(m_surface, true);
                 QFGeoBoundingBox2D source, destination;
                 if (m_sprite->IntersectsRect(view, source, destination, screen)) {
-                    m_canvas.BlitSoftware(m_surface, source, target, destination, blitValue, m_frames.GetColourKey(), 1);
+                    m_canvas.BlitSoftware(m_surface, source, target, destination, blitValue,
+                                          m_frames.GetColourKey(), 1);
                 }
             }
         }
@@ -96,7 +98,8 @@ bool KTGroundMark::Serialize(QFFile& file)
     if (count < 0) return failed("the mark count is negative");
     for (int32_t i = 0; i < count; ++i) {
         Mark mark;
-        if (file.ReadWriteValue(mark.step) < 0 || file.ReadWriteValue(mark.layer) < 0 || !mark.point.Serialize(file)) {
+        if (file.ReadWriteValue(mark.step) < 0 || file.ReadWriteValue(mark.layer) < 0 ||
+            !mark.point.Serialize(file)) {
             return failed(file.ErrorText().c_str());
         }
         m_marks.Append(mark);

@@ -31,19 +31,21 @@ uint32_t KTWayPoint::Load(QFFile& file)
     if (!Field(file, px, "KTpath") || !Field(file, py, "KTpath")) return 0;
     KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
     if (!grid) {
-        ReportError(false, "KTpath", __LINE__, "Serialize failed reason is %s", "no level grid for a way point");
+        ReportError(false, "KTpath", __LINE__, "Serialize failed reason is %s",
+                    "no level grid for a way point");
         return 0;
     }
     if (!grid->SerializeSectorIndex(file, sector)) return 0;
-    if (!Field(file, layer, "KTpath") || !Field(file, hasScript, "KTpath") || !Field(file, dataLength, "KTpath")) {
+    if (!Field(file, layer, "KTpath") || !Field(file, hasScript, "KTpath") ||
+        !Field(file, dataLength, "KTpath")) {
         return 0;
     }
     x = px;
     y = py;
     if (dataLength > Left(file)) {
         ReportError(false, "KTpath", __LINE__,
-                    "Serialize failed reason is a way point's %u data bytes do not fit in the %u left", dataLength,
-                    Left(file));
+                    "Serialize failed reason is a way point's %u data bytes do not fit in the %u left",
+                    dataLength, Left(file));
         return 0;
     }
     std::vector<uint8_t> data(dataLength);
@@ -62,7 +64,8 @@ uint32_t KTWayPoint::Load(QFFile& file)
             if (ScriptsOn()) {
                 if (!BindClass(scriptName)) {
                     ReportError(true, "KTpath", __LINE__,
-                                "Structural error in KTD, a Waypoint has got a script reference that does not exist !");
+                                "Structural error in KTD, a Waypoint has got a script reference that does "
+                                "not exist !");
                     return 0;
                 }
                 Call("Initialize");
@@ -111,8 +114,9 @@ uint32_t KTHikingGuide::LoadWays(QFFile& file)
     if (!Field(file, version, "KTHikingGuide")) return 0;
     file.SetVersion(version);
     if (version != 1) {
-        ReportError(true, "KTHikingGuide", __LINE__, "Version Check Failed on %s (file version %u, expected version %u).",
-                    "Hunk Ways", version, 1u);
+        ReportError(true, "KTHikingGuide", __LINE__,
+                    "Version Check Failed on %s (file version %u, expected version %u).", "Hunk Ways",
+                    version, 1u);
         return 0;
     }
     m_ways.clear();
@@ -133,7 +137,8 @@ uint32_t KTHikingGuide::LoadWay(QFFile& file)
     if (!Field(file, count, "KTHikingGuide")) return 0;
     if (static_cast<uint64_t>(count) * KTWayPoint::HeadBytes > Left(file)) {
         ReportError(false, "KTHikingGuide", __LINE__,
-                    "Serialize failed reason is PWAY : %u way points do not fit in the %u bytes left", count, Left(file));
+                    "Serialize failed reason is PWAY : %u way points do not fit in the %u bytes left", count,
+                    Left(file));
         return 0;
     }
     auto way = std::make_unique<Way>();
@@ -159,7 +164,8 @@ void KTHikingGuide::SnapWayPointsToDoors(KTFastFindGrid& grid)
         for (const std::unique_ptr<KTWayPoint>& point : *way) {
             for (uint32_t i = 0; i < gates.Count(); ++i) {
                 KTGateBase* gate = gates.At(i);
-                if (!gate || gate->kind != KTGateKind::Door || static_cast<KTDoor*>(gate)->type != 1) continue;
+                if (!gate || gate->kind != KTGateKind::Door || static_cast<KTDoor*>(gate)->type != 1)
+                    continue;
                 const float dx = std::fabs(gate->endB.x - point->x), dy = std::fabs(gate->endB.y - point->y);
                 if ((dx > dy ? dx : dy) > SnapRange) continue;
                 point->x = gate->endA.x;

@@ -16,7 +16,8 @@ template <class T>
 bool Read(QFFile& file, T& value)
 {
     return file.ReadWriteValue(value) >= 0 ||
-           ReportError(false, "KTJumpZone", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+           ReportError(false, "KTJumpZone", __LINE__, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 }  // namespace
@@ -30,8 +31,8 @@ bool KTJumpZone::Load(QFFile& file, KTFastFindGrid& grid, bool clamp)
     area = areaIndex < table.Count() ? AsMotionArea(table.At(areaIndex)) : nullptr;
     if (!area) {
         return ReportError(false, "KTJumpZone", __LINE__,
-                           "VERBOTEN : JZ   : sector %u is no walkable area of the %u sectors read so far !", areaIndex,
-                           table.Count());
+                           "VERBOTEN : JZ   : sector %u is no walkable area of the %u sectors read so far !",
+                           areaIndex, table.Count());
     }
     return true;
 }
@@ -65,15 +66,16 @@ bool KTJumpZone::IsLineEligible(const KTJumpLine* line, const KTLevelActor* acto
     return line->gate->CanPass(line == line->gate->lineB ? 1 : 0, actor, flag);
 }
 
-KTJumpLine* KTJumpZone::FindJumpLine(const KTLevelActor* actor, const QFGeoPoint2D& from, const QFGeoPoint2D& to,
-                                     uint8_t flag) const
+KTJumpLine* KTJumpZone::FindJumpLine(const KTLevelActor* actor, const QFGeoPoint2D& from,
+                                     const QFGeoPoint2D& to, uint8_t flag) const
 {
     KTJumpLine* best = nullptr;
     float bestCost = std::numeric_limits<float>::max();
     for (uint32_t i = 0; i < jumpLines.Count(); ++i) {
         KTJumpLine* line = jumpLines.At(i);
         if (!IsLineEligible(line, actor, flag) || !line->partner) continue;
-        const float cost = (line->partner->Midpoint() - to).LengthSquared(1.0f) + (line->Midpoint() - from).LengthSquared(1.0f);
+        const float cost = (line->partner->Midpoint() - to).LengthSquared(1.0f) +
+                           (line->Midpoint() - from).LengthSquared(1.0f);
         if (cost < bestCost) {
             bestCost = cost;
             best = line;
@@ -88,12 +90,14 @@ uint32_t KTJumpLine::Load(QFFile& file, const QFVector<KTJumpZone*>& zones)
     uint16_t zoneIndex = 0;
     auto read = [&](auto& v) {
         return file.ReadWriteValue(v) >= 0 ||
-               ReportError(false, "KTJumpLine", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+               ReportError(false, "KTJumpLine", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     };
-    if (!read(x1) || !read(y1) || !read(h1) || !read(x2) || !read(y2) || !read(h2) || !read(zoneIndex)) return 0;
+    if (!read(x1) || !read(y1) || !read(h1) || !read(x2) || !read(y2) || !read(h2) || !read(zoneIndex))
+        return 0;
     if (zoneIndex >= zones.Count()) {
-        ReportError(false, "KTJumpLine", __LINE__, "VERBOTEN : JZ   : jump line names zone %u of %u !", zoneIndex,
-                    zones.Count());
+        ReportError(false, "KTJumpLine", __LINE__, "VERBOTEN : JZ   : jump line names zone %u of %u !",
+                    zoneIndex, zones.Count());
         return 0;
     }
     Set(QFGeoPoint2D(x1, y1), QFGeoPoint2D(x2, y2), nullptr);

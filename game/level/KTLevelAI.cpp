@@ -50,8 +50,8 @@ bool ReadCount(QFFile& file, uint16_t& count, uint32_t recordBytes, const char* 
 // A chunk of 8-byte records that read themselves, appended in file order up to the first bad
 // one; a fresh list drops what an earlier level left in it once the chunk has begun.
 template <class T>
-void LoadRecordChunk(QFFile& file, KTFastFindGrid& grid, const char (&tag)[5], std::vector<std::unique_ptr<T>>& list,
-                     bool fresh)
+void LoadRecordChunk(QFFile& file, KTFastFindGrid& grid, const char (&tag)[5],
+                     std::vector<std::unique_ptr<T>>& list, bool fresh)
 {
     BeginChunk(file, KTChunkTag(tag), 1);
     if (fresh) list.clear();
@@ -173,11 +173,21 @@ void LoadAIData(QFFile& file, KTFastFindGrid& grid)
             const std::optional<uint32_t> tag = PeekChunkTag(file);
             if (!tag) break;
             switch (*tag) {
-            case KTChunkTag("AMBU"): LoadCoverPoints(file, grid); break;
-            case KTChunkTag("REIN"): LoadReinforcements(file, grid); break;
-            case KTChunkTag("SEAR"): LoadSearchPoints(file, grid); break;
-            case KTChunkTag("WPSP"): LoadWaypointSpots(file, grid); break;
-            default: SkipChunk(file); break;
+                case KTChunkTag("AMBU"):
+                    LoadCoverPoints(file, grid);
+                    break;
+                case KTChunkTag("REIN"):
+                    LoadReinforcements(file, grid);
+                    break;
+                case KTChunkTag("SEAR"):
+                    LoadSearchPoints(file, grid);
+                    break;
+                case KTChunkTag("WPSP"):
+                    LoadWaypointSpots(file, grid);
+                    break;
+                default:
+                    SkipChunk(file);
+                    break;
             }
         }
     }
@@ -246,7 +256,8 @@ void KTSeekPoint::PickPattern() { PickPattern(static_cast<uint32_t>(QFRandom()) 
 
 void KTSeekPoint::PickPattern(uint32_t pattern)
 {
-    static const std::vector<std::vector<uint32_t>> patterns = {{0, 3, 7, 11}, {2, 5, 10, 14}, {2, 7, 13}, {4, 10, 15}};
+    static const std::vector<std::vector<uint32_t>> patterns = {
+        {0, 3, 7, 11}, {2, 5, 10, 14}, {2, 7, 13}, {4, 10, 15}};
     for (uint32_t d : patterns[pattern & 3]) AddDirection(d);
 }
 
@@ -292,7 +303,8 @@ bool KTSeekPoint::SerializeAllData(QFFile& file)
 {
     SerializeClassSignature(file, "KTSeekPoint::SerializeAllData");
     if (!Field(file, x) || !Field(file, y) || !Field(file, layer)) return false;
-    if (!KTFastFindGrid::GetInstance() || !KTFastFindGrid::GetInstance()->SerializeSectorRef(file, sector)) return false;
+    if (!KTFastFindGrid::GetInstance() || !KTFastFindGrid::GetInstance()->SerializeSectorRef(file, sector))
+        return false;
     if (!Field(file, timeStamp)) return false;
     uint32_t count = directions.Count();
     if (file.IsReading()) directions.Clear();

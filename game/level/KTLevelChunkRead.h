@@ -11,7 +11,10 @@
 // sized from it when its items cannot fit in what is left of the file.
 namespace KTLevelChunkRead {
 
-inline uint32_t Left(const QFFile& file) { return file.Size() > file.Position() ? file.Size() - file.Position() : 0; }
+inline uint32_t Left(const QFFile& file)
+{
+    return file.Size() > file.Position() ? file.Size() - file.Position() : 0;
+}
 
 template <class T>
 bool Read(QFFile& file, T& value, const char* source = "KTFastFindGrid")
@@ -27,8 +30,8 @@ inline bool ReadCount(QFFile& file, uint16_t& count, uint32_t itemBytes, const c
     if (!Read(file, count, source)) return false;
     if (static_cast<uint64_t>(count) * itemBytes <= Left(file)) return true;
     return ReportError(false, source, __LINE__,
-                       "Serialize failed reason is %s : %u entries do not fit in the %u bytes left", chunk, count,
-                       Left(file));
+                       "Serialize failed reason is %s : %u entries do not fit in the %u bytes left", chunk,
+                       count, Left(file));
 }
 
 // A savegame's list of element ids, either way: a u32 count, then the ids. On reading, a count

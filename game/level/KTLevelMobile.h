@@ -24,4 +24,3 @@ public:
     virtual uint32_t SightObstacleCount() const = 0;
     virtual KTSightObstacle* SightObstacle(uint32_t index) const = 0;
 };
-

@@ -13,8 +13,8 @@
 #include "game/level/KTJumpZone.h"
 #include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTMapPointRef.h"
-#include "game/level/KTSectorScript.h"
 #include "game/level/KTSectorMotionArea.h"
+#include "game/level/KTSectorScript.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ void KTLevelZoneReader::LoadJumpZones(QFFile& file)
         if (a->landingFloor > m_grid.FloorCount() || b->landingFloor > m_grid.FloorCount()) {
             ReportError(true, "KTFastFindGrid", __LINE__,
                         "VERBOTEN : JZ   : a jump zone lies on floor %u of a level of %u floors !",
-                        a->landingFloor > b->landingFloor ? a->landingFloor : b->landingFloor, m_grid.FloorCount());
+                        a->landingFloor > b->landingFloor ? a->landingFloor : b->landingFloor,
+                        m_grid.FloorCount());
             return;
         }
         if (a->area) a->area->landingJumpLines.Add(a.get());
@@ -96,8 +97,10 @@ void KTLevelZoneReader::LoadJumpZones(QFFile& file)
             zone->ComputeHeights();
             m_grid.RegisterSector(zone, zone->layer, true);
             if (zone->jumpLines.Count() == 0) {
-                const QFGeoPoint2D first = zone->outline.PointCount() > 0 ? zone->outline.Point(0) : QFGeoPoint2D();
-                ReportError(true, "KTFastFindGrid", __LINE__, "AUF WIEDERSEHEN : Jump-zone (%f,%f) has no jump-line !",
+                const QFGeoPoint2D first =
+                    zone->outline.PointCount() > 0 ? zone->outline.Point(0) : QFGeoPoint2D();
+                ReportError(true, "KTFastFindGrid", __LINE__,
+                            "AUF WIEDERSEHEN : Jump-zone (%f,%f) has no jump-line !",
                             static_cast<double>(first.x), static_cast<double>(first.y));
                 return;
             }
@@ -142,8 +145,8 @@ void KTLevelZoneReader::LoadScriptSectors(QFFile& file)
         if (!ok) break;
         if (point->layer > m_grid.FloorCount()) {
             ReportError(false, "KTFastFindGrid", __LINE__,
-                        "VERBOTEN : SCRP : script point %u lies on floor %u of a level of %u floors !", i, point->layer,
-                        m_grid.FloorCount());
+                        "VERBOTEN : SCRP : script point %u lies on floor %u of a level of %u floors !", i,
+                        point->layer, m_grid.FloorCount());
             ok = false;
             break;
         }
@@ -160,7 +163,8 @@ void KTLevelZoneReader::LoadScriptSectors(QFFile& file)
         if (!ok) break;
         if (!sector->hasScript) sector->kind &= ~KTSectorKind::Lined;
         if (sector->outline.PointCount() < 3) {
-            ReportError(false, "KTFastFindGrid", __LINE__, "ACHTUNG : Script sector with less than 3 points !");
+            ReportError(false, "KTFastFindGrid", __LINE__,
+                        "ACHTUNG : Script sector with less than 3 points !");
         } else if (sector->layer > m_grid.FloorCount()) {
             ReportError(false, "KTFastFindGrid", __LINE__,
                         "VERBOTEN : SCRP : script sector %u lies on floor %u of a level of %u floors !", i,

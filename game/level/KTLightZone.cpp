@@ -26,8 +26,9 @@ bool KTLightZone::Load(QFFile& file, KTFastFindGrid& grid, bool clamp)
     if (!KTSector::Load(file, grid, clamp)) return false;
     int16_t strengthField = 0;
     uint16_t linkCount = 0;
-    if (file.ReadWriteValue(centre.x) < 0 || file.ReadWriteValue(centre.y) < 0 || file.ReadWriteValue(centre.z) < 0 ||
-        file.ReadWriteValue(strengthField) < 0 || file.ReadWriteValue(linkCount) < 0) {
+    if (file.ReadWriteValue(centre.x) < 0 || file.ReadWriteValue(centre.y) < 0 ||
+        file.ReadWriteValue(centre.z) < 0 || file.ReadWriteValue(strengthField) < 0 ||
+        file.ReadWriteValue(linkCount) < 0) {
         return Failed(file, __LINE__);
     }
     strength = static_cast<float>(strengthField) * 0.05f;
@@ -40,13 +41,15 @@ bool KTLightZone::Load(QFFile& file, KTFastFindGrid& grid, bool clamp)
     QFVector<uint16_t> floors;
     for (uint32_t i = 0; i < linkCount; ++i) {
         uint16_t sectorIndex = 0, spare = 0;
-        if (file.ReadWriteValue(sectorIndex) < 0 || file.ReadWriteValue(spare) < 0) return Failed(file, __LINE__);
+        if (file.ReadWriteValue(sectorIndex) < 0 || file.ReadWriteValue(spare) < 0)
+            return Failed(file, __LINE__);
         KTSector* sector = sectorIndex < grid.Sectors().Count() ? grid.Sectors().At(sectorIndex) : nullptr;
         if (!sector) {
-            ReportError(true, "KTLightZone", __LINE__,
-                        "VERBOTEN : LZ2  : a light zone lights sector %u, which is not among the %u sectors read "
-                        "so far !",
-                        sectorIndex, grid.Sectors().Count());
+            ReportError(
+                true, "KTLightZone", __LINE__,
+                "VERBOTEN : LZ2  : a light zone lights sector %u, which is not among the %u sectors read "
+                "so far !",
+                sectorIndex, grid.Sectors().Count());
             return false;
         }
         if (floors.Find(sector->layer, 1) < 0) floors.Add(sector->layer);
@@ -66,8 +69,10 @@ void KTLightZone::Draw(QFDrawManager& draw, int32_t surface, const QFGeoBounding
     KTSector::Draw(draw, surface, view, colour);
     QFGeoBoundingBox2D mark(centre2D.x - 2.0f, centre2D.y - 2.0f, centre2D.x + 2.0f, centre2D.y + 2.0f);
     if (!mark.Intersects(view)) return;
-    mark.Set(QFGeoPoint2D(std::max(mark.min.x, view.min.x) - view.min.x, std::max(mark.min.y, view.min.y) - view.min.y),
-             QFGeoPoint2D(std::min(mark.max.x, view.max.x) - view.min.x, std::min(mark.max.y, view.max.y) - view.min.y));
+    mark.Set(QFGeoPoint2D(std::max(mark.min.x, view.min.x) - view.min.x,
+                          std::max(mark.min.y, view.min.y) - view.min.y),
+             QFGeoPoint2D(std::min(mark.max.x, view.max.x) - view.min.x,
+                          std::min(mark.max.y, view.max.y) - view.min.y));
     // The mark goes to the back buffer whatever surface the outline went to.
     draw.Fill(0, &mark, colour, 0);
 }

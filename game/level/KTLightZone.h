@@ -12,7 +12,7 @@
 class KTLightZone : public KTSector {
 public:
     static constexpr uint32_t Kind = KTSectorKind::LightZone;  // 0x4000
-    static constexpr uint32_t LineKind = 2056;  // light zone line, reports crossings
+    static constexpr uint32_t LineKind = 2056;                 // light zone line, reports crossings
 
     // The level's light where no zone shines: 0.5 until a level sets it.
     static float ambientLight;

@@ -19,7 +19,8 @@ bool LeadsBack(const KTGateBase* s, const KTGateConnection* c, bool towardsA)
 }
 
 // Makes o reached from s through c at cost u, facing away from the sector it is entered from.
-void Reach(KTGateBase* o, const KTGateBase* s, KTGateConnection* c, float u, bool towardsA, const QFGeoPoint2D& goal)
+void Reach(KTGateBase* o, const KTGateBase* s, KTGateConnection* c, float u, bool towardsA,
+           const QFGeoPoint2D& goal)
 {
     o->parent = c;
     o->g = u;
@@ -96,8 +97,9 @@ bool KTLinkSearch::Chain(QFList<KTGateBase*>& result, KTGateBase* last, uint32_t
     return true;
 }
 
-bool KTLinkSearch::FindPath(QFList<KTGateBase*>& result, const KTLevelActor* actor, const KTMapPosition& start,
-                            const KTMapPosition& goal, uint8_t allowReinforcement, uint8_t restrictedEntry)
+bool KTLinkSearch::FindPath(QFList<KTGateBase*>& result, const KTLevelActor* actor,
+                            const KTMapPosition& start, const KTMapPosition& goal, uint8_t allowReinforcement,
+                            uint8_t restrictedEntry)
 {
     Reset();
     Seed(actor, start, goal, allowReinforcement, restrictedEntry);
@@ -105,7 +107,8 @@ bool KTLinkSearch::FindPath(QFList<KTGateBase*>& result, const KTLevelActor* act
         KTGateBase* s = m_open.front();
         m_open.pop_front();
         const bool towardsA = s->direction == 1;
-        if ((towardsA ? s->endA.sector : s->endB.sector) == goal.sector) return Chain(result, s, MaxParentLinks);
+        if ((towardsA ? s->endA.sector : s->endB.sector) == goal.sector)
+            return Chain(result, s, MaxParentLinks);
         QFVector<KTGateConnection*>& connections = towardsA ? s->connectionsA : s->connectionsB;
         for (uint32_t i = 0; i < connections.Count(); ++i) {
             KTGateConnection* c = connections.At(i);
@@ -121,8 +124,9 @@ bool KTLinkSearch::FindPath(QFList<KTGateBase*>& result, const KTLevelActor* act
     return false;
 }
 
-bool KTLinkSearch::FindPathToGate(QFList<KTGateBase*>& result, const KTLevelActor* actor, const KTMapPosition& start,
-                                  KTDoor* target, uint8_t allowReinforcement, uint8_t restrictedEntry)
+bool KTLinkSearch::FindPathToGate(QFList<KTGateBase*>& result, const KTLevelActor* actor,
+                                  const KTMapPosition& start, KTDoor* target, uint8_t allowReinforcement,
+                                  uint8_t restrictedEntry)
 {
     if (!target) return false;
     Reset();

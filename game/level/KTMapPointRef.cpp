@@ -15,7 +15,8 @@ bool KTMapPointRef::Load(QFFile& file)
     }
     KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
     if (!grid) {
-        return ReportError(false, "KTMapPointRef", __LINE__, "Serialize failed reason is %s", "no level is loaded");
+        return ReportError(false, "KTMapPointRef", __LINE__, "Serialize failed reason is %s",
+                           "no level is loaded");
     }
     KTSector* found = sector;
     if (!grid->SerializeSectorIndex(file, found)) return false;

@@ -15,7 +15,9 @@ public:
 
     KTMapPosition() = default;
     KTMapPosition(float px, float py, uint16_t layer_ = 0, KTSector* sector_ = nullptr)
-        : QFGeoPoint2D(px, py), layer(layer_), sector(sector_) {}
+        : QFGeoPoint2D(px, py), layer(layer_), sector(sector_)
+    {
+    }
 
     // x, y (4 bytes each), layer (2), sector id (4, -1 for none) through the current grid.
     bool Serialize(QFFile& archive) override;

@@ -2,7 +2,8 @@
 
 #include "game/level/KTLevelSprite.h"
 
-KTMarkerModel::KTMarkerModel(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas, KTLevelFrames& frames)
+KTMarkerModel::KTMarkerModel(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas,
+                             KTLevelFrames& frames)
     : m_sprite(std::move(sprite)), m_canvas(canvas), m_frames(frames)
 {
 }

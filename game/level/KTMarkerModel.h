@@ -26,9 +26,9 @@ protected:
     void PrepareModel(uint32_t resource, uint16_t frameCount);
     // Places the sprite at the map point on that layer and draws that frame into the surface.
     // True, with the rectangles to blit from and to, when it shows in the view.
-    bool DrawToSurface(const QFGeoBoundingBox2D& view, const QFGeoBoundingBox2D& screen, const QFGeoPoint2D& mapPoint,
-                       int16_t layer, uint16_t row, uint16_t frame, QFGeoBoundingBox2D& source,
-                       QFGeoBoundingBox2D& destination);
+    bool DrawToSurface(const QFGeoBoundingBox2D& view, const QFGeoBoundingBox2D& screen,
+                       const QFGeoPoint2D& mapPoint, int16_t layer, uint16_t row, uint16_t frame,
+                       QFGeoBoundingBox2D& source, QFGeoBoundingBox2D& destination);
 
     std::unique_ptr<KTLevelSprite> m_sprite;
     KTLevelCanvas& m_canvas;

@@ -47,11 +47,14 @@ bool ReadCount(QFFile& file, T& count, uint32_t itemBytes)
 // An index of the record that names nothing stops loading: the files do not belong together.
 bool BadIndex(const char* what, uint32_t index, uint32_t count)
 {
-    return ReportError(true, "KTPatch", __LINE__, "VERBOTEN : \"PAT \" : %s %u of %u does not exist !", what, index,
-                       count);
+    return ReportError(true, "KTPatch", __LINE__, "VERBOTEN : \"PAT \" : %s %u of %u does not exist !", what,
+                       index, count);
 }
 
-KTDoor* AsDoor(KTGateBase* gate) { return gate && gate->kind == KTGateKind::Door ? static_cast<KTDoor*>(gate) : nullptr; }
+KTDoor* AsDoor(KTGateBase* gate)
+{
+    return gate && gate->kind == KTGateKind::Door ? static_cast<KTDoor*>(gate) : nullptr;
+}
 
 }  // namespace
 
@@ -113,7 +116,8 @@ bool KTPatch::ReadState(QFFile& file, KTFastFindGrid& grid, KTPatchState& state,
         obstacle->active = on;
         state.sightObstacles.Add(obstacle);
     }
-    for (uint32_t kind : {KTPatchSectorKind::StateOuter, KTPatchSectorKind::StateMiddle, KTPatchSectorKind::StateOuter}) {
+    for (uint32_t kind :
+         {KTPatchSectorKind::StateOuter, KTPatchSectorKind::StateMiddle, KTPatchSectorKind::StateOuter}) {
         KTPatchSector* s = nullptr;
         if (!ReadSector(file, grid, kind, on, s)) return false;
         if (s) {
@@ -183,7 +187,8 @@ bool KTPatch::Load(QFFile& file, KTFastFindGrid& grid)
     }
     int16_t px = 0, py = 0;
     uint16_t sectorId = 0, firstFloor = 0;
-    if (!Transfer(file, px) || !Transfer(file, py) || !Transfer(file, sectorId) || !Transfer(file, firstFloor)) {
+    if (!Transfer(file, px) || !Transfer(file, py) || !Transfer(file, sectorId) ||
+        !Transfer(file, firstFloor)) {
         return false;
     }
     position = QFGeoPoint2D(px, py);
@@ -193,7 +198,8 @@ bool KTPatch::Load(QFFile& file, KTFastFindGrid& grid)
 
     uint8_t repeat = 0;
     uint32_t stateCount = 0;
-    if (!Transfer(file, repeat) || !Transfer(file, bake) || !Transfer(file, spare) || !Transfer(file, stateCount)) {
+    if (!Transfer(file, repeat) || !Transfer(file, bake) || !Transfer(file, spare) ||
+        !Transfer(file, stateCount)) {
         return false;
     }
     oneShot = repeat == 0 ? 1 : 0;
@@ -207,7 +213,8 @@ bool KTPatch::Load(QFFile& file, KTFastFindGrid& grid)
 
     if (!realDoor) {
         for (KTPatchSector** s : {&triggerSector, &secondSector}) {
-            const uint32_t kind = s == &triggerSector ? KTPatchSectorKind::Trigger : KTPatchSectorKind::Second;
+            const uint32_t kind =
+                s == &triggerSector ? KTPatchSectorKind::Trigger : KTPatchSectorKind::Second;
             if (!ReadSector(file, grid, kind, 1, *s)) return false;
         }
         if (!Transfer(file, doorsOwned)) return false;
@@ -267,7 +274,8 @@ void KTPatch::ActivateState(uint32_t n, bool silent)
     if (currentState < states.Count()) SwitchObjects(states.At(currentState), 0);
     if (n < states.Count()) SwitchObjects(states.At(n), 1);
     if (hasPathMask) {
-        if (KTPatchWorld* world = KTPatchWorld::Current()) world->SetSectorPathMask(graphFloor, graphSector, pathMask, silent);
+        if (KTPatchWorld* world = KTPatchWorld::Current())
+            world->SetSectorPathMask(graphFloor, graphSector, pathMask, silent);
     }
 }
 
@@ -275,7 +283,8 @@ void KTPatch::BakeState(uint32_t n)
 {
     if (!bake || !effect) return;
     if (n != 0) {
-        if (n < states.Count() && states.At(n).transition != NoAnimation) effect->BakeTransition(states.At(n).transition);
+        if (n < states.Count() && states.At(n).transition != NoAnimation)
+            effect->BakeTransition(states.At(n).transition);
     } else {
         effect->UpdateScreenBox();
         if (KTPatchWorld* world = KTPatchWorld::Current()) world->RequestBackgroundRebuild();
@@ -296,8 +305,10 @@ void KTPatch::PlayAnimation(uint32_t n, bool notify)
         NextAnimation(false);
     }
     if (greyZone) {
-        if (n == 1) greyZone->OnDoorOpened();
-        else greyZone->OnDoorClosed();
+        if (n == 1)
+            greyZone->OnDoorOpened();
+        else
+            greyZone->OnDoorClosed();
         for (uint32_t i = 0; i < lookZones.Count(); ++i) lookZones.At(i)->SetOpen(n == 1);
     }
     if (notify && IsBound()) Call(n == 1 ? "Open" : "Close");
@@ -397,7 +408,8 @@ void KTPatch::RemoveOccupant(int32_t element)
         if (index >= 0) {
             occupants.RemoveAt(index);
         } else {
-            ReportError(false, "KTPatch", __LINE__, "VERBOTEN : Actor leaving a script sector he hadn't entered !");
+            ReportError(false, "KTPatch", __LINE__,
+                        "VERBOTEN : Actor leaving a script sector he hadn't entered !");
         }
         KTLevelWorld* world = KTLevelWorld::Current();
         KTLevelActor* actor = world ? world->FindActor(element) : nullptr;
@@ -422,7 +434,8 @@ bool KTPatch::Serialize(QFFile& file, KTFastFindGrid& grid)
     if (file.IsReading()) {
         if (current >= states.Count() || target >= states.Count()) {
             return ReportError(false, "KTPatch", __LINE__,
-                               "Serialize failed reason is the states %u and %u of a patch of two", current, target);
+                               "Serialize failed reason is the states %u and %u of a patch of two", current,
+                               target);
         }
         if (current != currentState) {
             targetState = current;

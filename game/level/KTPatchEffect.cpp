@@ -65,7 +65,8 @@ bool KTPatchEffectStandIn::LoadEffect(QFFile& file, KTFastFindGrid& grid)
     if (!Transfer(file, count)) return false;
     if (static_cast<uint64_t>(count) * 4 > file.Size() - file.Position()) {
         return ReportError(false, "KTelementfx", __LINE__,
-                           "Serialize failed reason is an outline of %u points past the end of the file", count);
+                           "Serialize failed reason is an outline of %u points past the end of the file",
+                           count);
     }
     outline.clear();
     for (uint32_t i = 0; i < count; ++i) {

@@ -43,8 +43,8 @@ void KTPatchLevel::LoadPatches(QFFile& file, const EffectSink& addEffect)
             // Registered even when cut short, so that the grid owns what the record made.
             m_grid.RegisterPatch(patch, patch->floor <= m_grid.FloorCount() ? patch->floor : 0);
             if (!read) {
-                ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : \"PAT \" : patch %u of %u is cut short !", i,
-                            count);
+                ReportError(true, "KTFastFindGrid", __LINE__,
+                            "VERBOTEN : \"PAT \" : patch %u of %u is cut short !", i, count);
                 return;
             }
             if (addEffect) addEffect(*patch);
@@ -61,8 +61,8 @@ void KTPatchLevel::LoadGreyZones(QFFile& file, int32_t viewSurface, int32_t leve
         for (uint32_t i = 0; i < count; ++i) {
             auto zone = std::make_unique<KTGreyZone>();
             if (!zone->Load(file, m_grid)) {
-                ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : GRYZ : grey zone %u of %u is refused !", i,
-                            count);
+                ReportError(true, "KTFastFindGrid", __LINE__,
+                            "VERBOTEN : GRYZ : grey zone %u of %u is refused !", i, count);
                 return;
             }
             zone->SetSurfaces(viewSurface, levelSurface);
@@ -81,13 +81,13 @@ void KTPatchLevel::LoadDoors(QFFile& file, const ProfileLookup& findProfile)
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t index = 0, profileId = 0, state = 0;
             uint8_t soldiers = 0, civilians = 0;
-            if (!Read(file, index) || !Read(file, profileId) || !Read(file, soldiers) || !Read(file, civilians) ||
-                !Read(file, state)) {
+            if (!Read(file, index) || !Read(file, profileId) || !Read(file, soldiers) ||
+                !Read(file, civilians) || !Read(file, state)) {
                 break;
             }
             if (index >= patches.Count()) {
-                ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : RDOR : patch %u of %u does not exist !",
-                            index, patches.Count());
+                ReportError(true, "KTFastFindGrid", __LINE__,
+                            "VERBOTEN : RDOR : patch %u of %u does not exist !", index, patches.Count());
                 return;
             }
             KTPatch* patch = patches.At(index);
@@ -95,8 +95,10 @@ void KTPatchLevel::LoadDoors(QFFile& file, const ProfileLookup& findProfile)
             int32_t restrictions = 0;
             if (soldiers == 0) restrictions |= KTDoorRefuse::Soldiers;
             if (civilians == 0) restrictions |= KTDoorRefuse::Civilians;
-            if (state == 0) patch->PlayAnimation(1, false);
-            else if (state == 2) patch->SetLocked(1);
+            if (state == 0)
+                patch->PlayAnimation(1, false);
+            else if (state == 2)
+                patch->SetLocked(1);
             patch->SetDoorFlags(restrictions);
         }
     }

@@ -36,7 +36,8 @@ void KTPatchSector::OnElementCrossed(KTLevelElement* element)
 
 void KTPatchSector::SetPointerCursor(int32_t, const QFVector<KTLevelElement*>& selected)
 {
-    if (patch && patch->doors.Count() > 0 && patch->doors.At(0) && patch->doors.At(0)->kind == KTGateKind::Door) {
+    if (patch && patch->doors.Count() > 0 && patch->doors.At(0) &&
+        patch->doors.At(0)->kind == KTGateKind::Door) {
         static_cast<const KTDoor*>(patch->doors.At(0))->SetPointerCursor(selected);
         return;
     }

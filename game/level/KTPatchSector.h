@@ -11,10 +11,11 @@
 class KTPatch;
 
 namespace KTPatchSectorKind {
-constexpr uint32_t StateOuter = KTSectorKind::Zone | KTSectorKind::PatchSector;                // 0x44
-constexpr uint32_t StateMiddle = KTSectorKind::Zone | KTSectorKind::ZoneFamily;                // 0x42
-constexpr uint32_t Trigger = KTSectorKind::PatchTrigger | KTSectorKind::Lined | KTSectorKind::PatchSector;  // 0x184
-constexpr uint32_t Second = KTSectorKind::Lined | KTSectorKind::PatchSector;                   // 0x84
+constexpr uint32_t StateOuter = KTSectorKind::Zone | KTSectorKind::PatchSector;  // 0x44
+constexpr uint32_t StateMiddle = KTSectorKind::Zone | KTSectorKind::ZoneFamily;  // 0x42
+constexpr uint32_t Trigger =
+    KTSectorKind::PatchTrigger | KTSectorKind::Lined | KTSectorKind::PatchSector;  // 0x184
+constexpr uint32_t Second = KTSectorKind::Lined | KTSectorKind::PatchSector;       // 0x84
 }  // namespace KTPatchSectorKind
 
 class KTPatchLine : public KTGridLine {

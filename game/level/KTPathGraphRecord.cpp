@@ -13,12 +13,13 @@ using KTLevelChunkRead::Left;
 bool ReadCount(QFFile& file, uint16_t& count, uint32_t itemBytes)
 {
     if (file.ReadWriteValue(count) < 0) {
-        return ReportError(false, "KTPathFinder", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        return ReportError(false, "KTPathFinder", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     }
     if (static_cast<uint64_t>(count) * itemBytes > Left(file)) {
         return ReportError(false, "KTPathFinder", __LINE__,
-                           "Serialize failed reason is %u graph entries of %u bytes do not fit in %u bytes", count,
-                           itemBytes, Left(file));
+                           "Serialize failed reason is %u graph entries of %u bytes do not fit in %u bytes",
+                           count, itemBytes, Left(file));
     }
     return true;
 }
@@ -27,7 +28,8 @@ template <class T>
 bool ReadValue(QFFile& file, T& value)
 {
     if (file.ReadWriteValue(value) >= 0) return true;
-    return ReportError(false, "KTPathFinder", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTPathFinder", __LINE__, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 template <class T>
@@ -50,16 +52,17 @@ bool ReadRef(QFFile& file, KTPathGraphRecord::CornerRef& ref)
 
 void Refuse(const char* what, uint32_t index, uint32_t size)
 {
-    ReportError(true, "KTPathFinder", __LINE__, "VERBOTEN : MOVE : the pathfinder's graph names %s %u of %u !", what,
-                index, size);
+    ReportError(true, "KTPathFinder", __LINE__,
+                "VERBOTEN : MOVE : the pathfinder's graph names %s %u of %u !", what, index, size);
 }
 
 void RefuseCorner(const KTPathGraphRecord::CornerRef& ref)
 {
-    ReportError(true, "KTPathFinder", __LINE__,
-                "VERBOTEN : MOVE : the pathfinder's graph names corner %u of group %u of area %u on floor %u, which "
-                "does not exist !",
-                ref.position, ref.group, ref.area, ref.layer);
+    ReportError(
+        true, "KTPathFinder", __LINE__,
+        "VERBOTEN : MOVE : the pathfinder's graph names corner %u of group %u of area %u on floor %u, which "
+        "does not exist !",
+        ref.position, ref.group, ref.area, ref.layer);
 }
 
 }  // namespace
@@ -96,8 +99,9 @@ bool KTPathGraphRecord::Read(QFFile& file)
                 group.corners.assign(n, Corner{});
                 for (Corner& c : group.corners) {
                     if (!ReadList(file, c.freeQuadrants) || !ReadValue(file, c.x) || !ReadValue(file, c.y) ||
-                        !ReadValue(file, c.sideBx) || !ReadValue(file, c.sideBy) || !ReadValue(file, c.sideAx) ||
-                        !ReadValue(file, c.sideAy) || !ReadValue(file, c.conditionMask) || !ReadList(file, c.edges)) {
+                        !ReadValue(file, c.sideBx) || !ReadValue(file, c.sideBy) ||
+                        !ReadValue(file, c.sideAx) || !ReadValue(file, c.sideAy) ||
+                        !ReadValue(file, c.conditionMask) || !ReadList(file, c.edges)) {
                         return false;
                     }
                 }

@@ -114,8 +114,10 @@ void KTPositionInterface::ApplyMapPosition()
     using namespace KTPlacementValid;
     if (placementFlags & Map) return;
     const uint32_t kept = placementFlags;
-    if (kept & Screen) SetMapPoint(screenPosition + anchor);
-    else MapFromWorld();
+    if (kept & Screen)
+        SetMapPoint(screenPosition + anchor);
+    else
+        MapFromWorld();
     placementFlags = kept | Map;
 }
 
@@ -194,13 +196,19 @@ bool KTPositionInterface::TurnSmoothly()
     const int32_t d = Mod16(targetDirection - direction);
     if (d == 0) return false;
     if (d <= 7) {
-        if (turnHysteresis >= 2) direction = Mod16(direction + 1);
-        else if (turnHysteresis < 0) turnHysteresis = 0;
-        else ++turnHysteresis;
+        if (turnHysteresis >= 2)
+            direction = Mod16(direction + 1);
+        else if (turnHysteresis < 0)
+            turnHysteresis = 0;
+        else
+            ++turnHysteresis;
     } else {
-        if (turnHysteresis <= -2) direction = Mod16(direction - 1);
-        else if (turnHysteresis > 0) turnHysteresis = 0;
-        else --turnHysteresis;
+        if (turnHysteresis <= -2)
+            direction = Mod16(direction - 1);
+        else if (turnHysteresis > 0)
+            turnHysteresis = 0;
+        else
+            --turnHysteresis;
     }
     return true;
 }
@@ -218,10 +226,14 @@ bool KTPositionInterface::TurnTowardsTargetFast()
     const int32_t d = Mod16(targetDirection - direction);
     if (d == 0) return false;
     int32_t step;
-    if (d == 1) step = 1;
-    else if (d <= 7) step = 2;
-    else if (d <= 14) step = -2;
-    else step = -1;
+    if (d == 1)
+        step = 1;
+    else if (d <= 7)
+        step = 2;
+    else if (d <= 14)
+        step = -2;
+    else
+        step = -1;
     direction = Mod16(direction + step);
     return true;
 }
@@ -288,7 +300,8 @@ void KTPositionInterface::ApplyMapMotionVector()
 
 void KTPositionInterface::SetMotionVector(float speed, uint16_t steps)
 {
-    const QFVector3 scaled(worldMotionVector.x * speed, worldMotionVector.y * speed, worldMotionVector.z * speed);
+    const QFVector3 scaled(worldMotionVector.x * speed, worldMotionVector.y * speed,
+                           worldMotionVector.z * speed);
     stepVector = DivideVector3D(scaled, static_cast<float>(steps));
 }
 
@@ -353,15 +366,18 @@ bool KTPositionInterface::Serialize(QFFile& file)
         grid->SerializeSectorRef(file, destinationSector);
         grid->SerializeDoorRef(file, door);
         KTSightObstacle* area = projectionArea;
-        if (layer != InFlight) grid->SerializeProjectionAreaRef(file, area);
-        else grid->SerializeSightObstacleRef(file, area);
+        if (layer != InFlight)
+            grid->SerializeProjectionAreaRef(file, area);
+        else
+            grid->SerializeSightObstacleRef(file, area);
         if (file.IsReading()) {
             // Only the plane follows; the saved validity bits stand as they were.
             projectionArea = area;
             plane = area ? &area->top : nullptr;
         }
     } else {
-        ReportError(false, "KTPositionInterface", __LINE__, "Serialize failed reason is %s", "no level is loaded");
+        ReportError(false, "KTPositionInterface", __LINE__, "Serialize failed reason is %s",
+                    "no level is loaded");
         return false;
     }
     if (file.ReadWriteValue(targetElement) < 0) return failed();

@@ -11,8 +11,8 @@
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "QFLibNG/QFVector3.h"
-#include "game/level/KTTrajectory.h"
 #include "game/level/KTGridList.h"
+#include "game/level/KTTrajectory.h"
 
 class KTGateBase;
 class KTLevelMobile;
@@ -108,8 +108,8 @@ public:
     bool RecordProgress(const QFGeoPoint2D& p);
     bool FindEnteredCompound(const QFGeoPoint2D& from, const QFGeoPoint2D& to,
                              const KTGridList<KTLevelMobile>& owners);
-    void GetMotionState(QFGeoPoint2D& position, QFGeoVector2D& motion, uint8_t& detour, QFGeoBoundingBox2D& progress,
-                        uint16_t& counter, float& radius) const;
+    void GetMotionState(QFGeoPoint2D& position, QFGeoVector2D& motion, uint8_t& detour,
+                        QFGeoBoundingBox2D& progress, uint16_t& counter, float& radius) const;
     void SetMotionState(const QFGeoPoint2D& position, const QFGeoVector2D& motion, uint8_t detour,
                         const QFGeoBoundingBox2D& progress, uint16_t counter, float radius);
 
@@ -119,7 +119,8 @@ public:
     void ComputeTrajectory(const QFVector3& start, const QFVector3& velocity, float g, float bounce);
     // The flight aimed at target; true when it ends on a floor close enough to the target, which
     // is then appended as the last record.
-    bool ComputeTrajectoryTo(const QFVector3& start, const QFVector3& target, float arc, float g, float bounce);
+    bool ComputeTrajectoryTo(const QFVector3& start, const QFVector3& target, float arc, float g,
+                             float bounce);
 
     bool Serialize(QFFile& file);
 

@@ -142,8 +142,9 @@ void KTPositionInterface::GetMotionState(QFGeoPoint2D& position, QFGeoVector2D& 
     radius = currentRadius;
 }
 
-void KTPositionInterface::SetMotionState(const QFGeoPoint2D& position, const QFGeoVector2D& motion, uint8_t detour_,
-                                         const QFGeoBoundingBox2D& progress, uint16_t counter, float radius)
+void KTPositionInterface::SetMotionState(const QFGeoPoint2D& position, const QFGeoVector2D& motion,
+                                         uint8_t detour_, const QFGeoBoundingBox2D& progress,
+                                         uint16_t counter, float radius)
 {
     mapPosition = position;
     mapMotionVector = motion;
@@ -202,7 +203,8 @@ bool KTPositionInterface::DetourExit(const QFGeoPoint2D& P, bool compound, bool&
     return false;
 }
 
-bool KTPositionInterface::ComputeAnticollisionStep(KTPlacementElement& mover, float speed, bool& entered, int32_t)
+bool KTPositionInterface::ComputeAnticollisionStep(KTPlacementElement& mover, float speed, bool& entered,
+                                                   int32_t)
 {
     entered = false;
     bool adjusted = false;
@@ -267,11 +269,13 @@ bool KTPositionInterface::ComputeAnticollisionStep(KTPlacementElement& mover, fl
         grid->GatherPointsInRect(lists.gridPoints, lists.gridLines, layer, U, 2);
         for (KTMapPoint* p : lists.gridPoints) {
             auto* rp = dynamic_cast<KTRepulsivePoint*>(p);
-            if (rp && rp->outerRadius + rp->innerRadius >= (map - *rp).Length(1.0f)) lists.points.push_back({rp, 0.0f});
+            if (rp && rp->outerRadius + rp->innerRadius >= (map - *rp).Length(1.0f))
+                lists.points.push_back({rp, 0.0f});
         }
         for (KTGridLine* l : lists.gridLines) {
             KTSectorLine* sl = l->AsSectorLine();
-            if (sl && sl->bandEnd + sl->bandStart >= (map - sl->P1()).Dot(sl->normal)) lists.lines.push_back({sl, 0.0f});
+            if (sl && sl->bandEnd + sl->bandStart >= (map - sl->P1()).Dot(sl->normal))
+                lists.lines.push_back({sl, 0.0f});
         }
     }
 
@@ -296,7 +300,8 @@ bool KTPositionInterface::ComputeAnticollisionStep(KTPlacementElement& mover, fl
             ComputeObstacleDistances(P);
         }
         while (!lists.lines.empty()) {
-            if (!lists.points.empty() && !(lists.lines.front().clearance < lists.points.front().clearance)) break;
+            if (!lists.points.empty() && !(lists.lines.front().clearance < lists.points.front().clearance))
+                break;
             const KTSectorLine* line = lists.lines.front().shape;
             float d = 0.0f;
             QFGeoVector2D M;

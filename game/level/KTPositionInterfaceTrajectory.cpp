@@ -31,7 +31,8 @@ void EndFlight(KTPositionInterface& placement, KTTrajectory& flight)
 
 }  // namespace
 
-void KTPositionInterface::ComputeTrajectory(const QFVector3& start, const QFVector3& velocity, float g, float bounce)
+void KTPositionInterface::ComputeTrajectory(const QFVector3& start, const QFVector3& velocity, float g,
+                                            float bounce)
 {
     BeginFlight(*this, start);
     const KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
@@ -41,8 +42,8 @@ void KTPositionInterface::ComputeTrajectory(const QFVector3& start, const QFVect
     EndFlight(*this, flight);
 }
 
-bool KTPositionInterface::ComputeTrajectoryTo(const QFVector3& start, const QFVector3& target, float arc, float g,
-                                              float bounce)
+bool KTPositionInterface::ComputeTrajectoryTo(const QFVector3& start, const QFVector3& target, float arc,
+                                              float g, float bounce)
 {
     BeginFlight(*this, start);
     const KTFastFindGrid* grid = KTFastFindGrid::GetInstance();

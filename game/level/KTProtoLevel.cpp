@@ -64,8 +64,8 @@ KTSectorMotionArea* KTProtoLevel::AreaAt(uint32_t index, const char* chunk)
     KTSectorMotionArea* area = index < table.Count() ? AsMotionArea(table.At(index)) : nullptr;
     if (!area) {
         ReportError(true, "KTFastFindGrid", __LINE__,
-                    "VERBOTEN : %s : sector %u is no walkable area of the %u sectors read so far !", chunk, index,
-                    table.Count());
+                    "VERBOTEN : %s : sector %u is no walkable area of the %u sectors read so far !", chunk,
+                    index, table.Count());
     }
     return area;
 }
@@ -154,8 +154,9 @@ void KTProtoLevel::LoadMaterials(QFFile& file)
             if (!Read(file, material)) break;
             auto* zone = new KTMaterialZone;
             Adopt(zone);
-            zone->material = material < KTMaterialZone::MaterialCount ? material
-                                                                      : static_cast<int32_t>(m_grid.defaultGroundMaterial);
+            zone->material = material < KTMaterialZone::MaterialCount
+                                 ? material
+                                 : static_cast<int32_t>(m_grid.defaultGroundMaterial);
             materialZones.Add(zone);
             if (!zone->Load(file, m_grid, false)) break;
         }
@@ -189,9 +190,10 @@ void KTProtoLevel::LoadSightObstacles(QFFile& file)
         uint16_t index = 0;
         if (!(ok = Read(file, index))) break;
         if (index >= materialZones.Count()) {
-            ReportError(true, "KTFastFindGrid", __LINE__,
-                        "HALT ! STEHENBLEIBEN ! : Trying to associate non-existing material with default sight "
-                        "obstacle !");
+            ReportError(
+                true, "KTFastFindGrid", __LINE__,
+                "HALT ! STEHENBLEIBEN ! : Trying to associate non-existing material with default sight "
+                "obstacle !");
             ok = false;
             break;
         }
@@ -208,15 +210,17 @@ void KTProtoLevel::LoadSightObstacles(QFFile& file)
         for (uint16_t index : record.materialZones) {
             if (index >= materialZones.Count()) {
                 ReportError(true, "KTsightobstacle", __LINE__,
-                            "HALT ! STEHENBLEIBEN ! : Trying to associate non-existing material with sight obstacle !");
+                            "HALT ! STEHENBLEIBEN ! : Trying to associate non-existing material with sight "
+                            "obstacle !");
                 return;
             }
             if (record.layer < 0) {
                 // Only a projection area has a floor to register its zones on.
-                ReportError(false, "KTsightobstacle", __LINE__,
-                            "ACHTUNG : SGHT : sight obstacle %u is no projection area, its material zone %u is left "
-                            "out !",
-                            i, index);
+                ReportError(
+                    false, "KTsightobstacle", __LINE__,
+                    "ACHTUNG : SGHT : sight obstacle %u is no projection area, its material zone %u is left "
+                    "out !",
+                    i, index);
                 continue;
             }
             m_grid.RegisterSector(materialZones.At(index), static_cast<uint16_t>(record.layer), true);
@@ -254,8 +258,8 @@ void KTProtoLevel::LoadBonds(QFFile& file)
         for (uint32_t i = 0; i < count; ++i) {
             auto bond = std::make_unique<KTBond>();
             if (bond->Read(file, m_grid.SightObstaclesInFileOrder()) < 0) {
-                ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : BOND : bond %u of %u cannot be read !", i,
-                            count);
+                ReportError(true, "KTFastFindGrid", __LINE__,
+                            "VERBOTEN : BOND : bond %u of %u cannot be read !", i, count);
                 break;
             }
             uint16_t floor = 0;
@@ -279,13 +283,14 @@ void KTProtoLevel::LoadLifts(QFFile& file)
             KTSector* sector = index < table.Count() ? table.At(index) : nullptr;
             if (!sector) {
                 ReportError(true, "KTFastFindGrid", __LINE__,
-                            "VERBOTEN : LIFT : lift %u names sector %u of the %u sectors read so far !", i, index,
-                            table.Count());
+                            "VERBOTEN : LIFT : lift %u names sector %u of the %u sectors read so far !", i,
+                            index, table.Count());
                 break;
             }
             auto* lift = dynamic_cast<KTSectorLift*>(sector);
             if (!(sector->kind & KTSectorKind::Lift) || !lift) {
-                ReportError(true, "KTFastFindGrid", __LINE__, "DA FALLEN MIR DIE OHREN AB : Illegal lift sector : %d !\n",
+                ReportError(true, "KTFastFindGrid", __LINE__,
+                            "DA FALLEN MIR DIE OHREN AB : Illegal lift sector : %d !\n",
                             static_cast<int32_t>(sector->id));
                 break;
             }
@@ -305,7 +310,8 @@ void KTProtoLevel::LoadBuildings(QFFile& file)
         uint32_t entry = 0;
         if (!(ok = Read(file, entry))) break;
         if (entry == kEntryBuilding || entry == kEntryBuildingPart) {
-            KTSectorBuilding* building = entry == kEntryBuilding ? new KTSectorBuilding : new KTSectorBuildingPart;
+            KTSectorBuilding* building =
+                entry == kEntryBuilding ? new KTSectorBuilding : new KTSectorBuildingPart;
             Adopt(building);
             building->layer = top;
             if (!(ok = building->Load(file, m_grid, false))) break;
@@ -318,9 +324,10 @@ void KTProtoLevel::LoadBuildings(QFFile& file)
                 auto door = std::make_unique<KTDoor>();
                 if (!(ok = door->Load(file, m_grid, nullptr, "BUIL"))) break;
                 if (!IsPlainDoorType(door->type)) {
-                    ReportError(true, "KTFastFindGrid", __LINE__,
-                                "VERBOTEN : Non-building & non-lift doors must be of type DEFAULT or GATE (%d,%d) !",
-                                static_cast<int32_t>(door->doorPoint.x), static_cast<int32_t>(door->doorPoint.y));
+                    ReportError(
+                        true, "KTFastFindGrid", __LINE__,
+                        "VERBOTEN : Non-building & non-lift doors must be of type DEFAULT or GATE (%d,%d) !",
+                        static_cast<int32_t>(door->doorPoint.x), static_cast<int32_t>(door->doorPoint.y));
                     ok = false;
                     break;
                 }

@@ -84,7 +84,8 @@ bool KTRepulsivePoint::Serialize(QFFile& archive)
         return ReportError(false, "KTRepulsivePoint", __LINE__, "Serialize failed reason is %s",
                            archive.ErrorText().c_str());
     };
-    if (archive.ReadWriteValue(x) < 0 || archive.ReadWriteValue(y) < 0 || archive.ReadWriteValue(reflex) < 0) {
+    if (archive.ReadWriteValue(x) < 0 || archive.ReadWriteValue(y) < 0 ||
+        archive.ReadWriteValue(reflex) < 0) {
         return failed();
     }
     // The directions report their own failure; a failed one still fails the record.

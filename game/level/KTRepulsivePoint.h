@@ -35,8 +35,8 @@ public:
 
     bool InRange(const QFGeoPoint2D& P, float& d) const;
     // The arguments are those of KTSectorLine::Deflect.
-    bool Deflect(QFGeoVector2D& M, const QFGeoVector2D& L, const QFGeoPoint2D& C, const QFGeoPoint2D& P, float s,
-                 float d, float r) const;
+    bool Deflect(QFGeoVector2D& M, const QFGeoVector2D& L, const QFGeoPoint2D& C, const QFGeoPoint2D& P,
+                 float s, float d, float r) const;
 
     // 48 bytes: x, y, reflex, A, B, outer, slope, offset, inner, id, the three acts-on bytes.
     bool Serialize(QFFile& archive) override;

@@ -53,7 +53,8 @@ bool KTSector::Load(QFFile& file, KTFastFindGrid& grid, bool clamp)
     }
     outline.GetConvexity();
     if (!ok) {
-        return ReportError(false, "KTSector", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        return ReportError(false, "KTSector", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     }
     return true;
 }

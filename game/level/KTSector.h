@@ -64,7 +64,8 @@ public:
     virtual bool Load(QFFile& file, KTFastFindGrid& grid, bool clamp);
     // Debug display: the outline edges clipped to the view.
     virtual void Draw(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour);
-    virtual void DrawLinks(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour);
+    virtual void DrawLinks(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view,
+                           uint16_t colour);
     // The kind's savegame part; the base saves nothing.
     virtual bool Serialize(QFFile& file);
     // Append what the sector gives the grid at the end of the list.

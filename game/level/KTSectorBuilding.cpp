@@ -77,8 +77,8 @@ void KTSectorBuilding::ShowDownedTenants() const
 {
     for (uint32_t i = 0; i < tenants.Count(); ++i) {
         KTLevelActor* tenant = Resolve(tenants.At(i));
-        if (tenant && KTActorKind::IsHuman(tenant->KindWord()) && (tenant->IsDead() || tenant->IsUnconscious()) &&
-            !tenant->IsCarried()) {
+        if (tenant && KTActorKind::IsHuman(tenant->KindWord()) &&
+            (tenant->IsDead() || tenant->IsUnconscious()) && !tenant->IsCarried()) {
             tenant->SetShown(true);
         }
     }
@@ -135,8 +135,10 @@ int32_t KTSectorBuilding::CountLivingNPCs(int32_t& count) const
     for (uint32_t i = 0; i < tenants.Count(); ++i) {
         KTLevelActor* tenant = Resolve(tenants.At(i));
         if (!tenant || !KTActorKind::IsNonPlayer(tenant->KindWord()) || tenant->IsDead()) continue;
-        if (KTActorKind::IsSoldier(tenant->KindWord())) ++soldiers;
-        else ++others;
+        if (KTActorKind::IsSoldier(tenant->KindWord()))
+            ++soldiers;
+        else
+            ++others;
     }
     if (soldiers > 0) {
         count = soldiers;
@@ -160,7 +162,8 @@ bool KTSectorBuildingPart::Serialize(QFFile& file)
     if (!KTSectorBuilding::Serialize(file)) return false;
     KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
     if (!grid) {
-        return ReportError(false, "KTSectorBuilding", __LINE__, "Serialize failed reason is %s", "no level is loaded");
+        return ReportError(false, "KTSectorBuilding", __LINE__, "Serialize failed reason is %s",
+                           "no level is loaded");
     }
     if (!grid->SerializeDoorRef(file, requestedDoor)) return false;
     if (file.ReadWriteValue(switchTimer) < 0) {
@@ -192,4 +195,7 @@ void KTSectorBuildingPart::RequestDoor(KTGateBase* door)
     switchTimer = SwitchTicks;
 }
 
-KTGateBase* KTSectorBuildingPart::GetPassableDoor() const { return switchTimer == 0 ? requestedDoor : nullptr; }
+KTGateBase* KTSectorBuildingPart::GetPassableDoor() const
+{
+    return switchTimer == 0 ? requestedDoor : nullptr;
+}

@@ -14,7 +14,7 @@ public:
 
     uint32_t capacity = 0xFFFFFFFFu;
     QFVector<int32_t> tenants;  // element ids, in the order they came in
-    uint8_t notify = 0;  // while set and active, players coming and going are announced
+    uint8_t notify = 0;         // while set and active, players coming and going are announced
 
     KTSectorBuilding() { kind = Kind; }
 

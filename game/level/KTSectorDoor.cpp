@@ -9,7 +9,8 @@ bool KTSectorDoor::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTSectorDoor");
     if (file.ReadWriteValue(active) < 0) {
-        return ReportError(false, "KTSectorDoor", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        return ReportError(false, "KTSectorDoor", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     }
     return true;
 }

@@ -14,12 +14,14 @@ bool KTSectorLift::Load(QFFile& file, KTFastFindGrid& grid, bool)
     uint8_t typeByte = 0;
     uint16_t doorCount = 0;
     if (file.ReadWriteValue(typeByte) < 0 || file.ReadWriteValue(doorCount) < 0) {
-        return ReportError(false, "KTSectorLift", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        return ReportError(false, "KTSectorLift", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     }
     if (typeByte == 0) {
-        ReportError(false, "KTSectorLift", __LINE__,
-                    "DIE EU-GESUNDHEITSMINISTER WARNEN : default lifts are no longer supported, please use a simple "
-                    "motion area with \"square\"-doors !");
+        ReportError(
+            false, "KTSectorLift", __LINE__,
+            "DIE EU-GESUNDHEITSMINISTER WARNEN : default lifts are no longer supported, please use a simple "
+            "motion area with \"square\"-doors !");
         typeByte = KTLiftType::Everybody;
     }
     liftType = typeByte;
@@ -33,7 +35,8 @@ bool KTSectorLift::Load(QFFile& file, KTFastFindGrid& grid, bool)
     }
     int16_t level = 0;
     if (file.ReadWriteValue(level) < 0) {
-        return ReportError(false, "KTSectorLift", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        return ReportError(false, "KTSectorLift", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     }
     liftLevel = level;
     return true;
@@ -45,7 +48,8 @@ bool KTSectorLift::Serialize(QFFile& file)
     if (file.ReadWriteValue(pcCount) < 0 || file.ReadWriteValue(occupantCount) < 0 ||
         file.ReadWriteValue(typeFourDoorFlag) < 0 || file.ReadWriteValue(otherDoorFlag) < 0 ||
         file.ReadWriteValue(waitingTimer) < 0) {
-        return ReportError(false, "KTSectorLift", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+        return ReportError(false, "KTSectorLift", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
     }
     return true;
 }
@@ -54,9 +58,12 @@ bool KTSectorLift::CanEnter(const KTLevelActor* actor, uint8_t, uint8_t)
 {
     const uint32_t kindWord = actor ? actor->KindWord() : 0;
     switch (liftType) {
-    case KTLiftType::PlayersAndSoldiers: return KTActorKind::IsHuman(kindWord) && !KTActorKind::IsCivilian(kindWord);
-    case KTLiftType::PlayersOnly: return KTActorKind::IsPlayer(kindWord);
-    default: return true;
+        case KTLiftType::PlayersAndSoldiers:
+            return KTActorKind::IsHuman(kindWord) && !KTActorKind::IsCivilian(kindWord);
+        case KTLiftType::PlayersOnly:
+            return KTActorKind::IsPlayer(kindWord);
+        default:
+            return true;
     }
 }
 

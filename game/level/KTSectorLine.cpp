@@ -46,8 +46,8 @@ bool KTSectorLine::InRange(const QFGeoPoint2D& P, float& d) const
     return (P - P1()).Dot(along) >= 0.0f && (P - P2()).Dot(along) <= 0.0f;
 }
 
-bool KTSectorLine::Deflect(QFGeoVector2D& M, const QFGeoVector2D& L, const QFGeoPoint2D& C, const QFGeoPoint2D&,
-                           float s, float d, float r) const
+bool KTSectorLine::Deflect(QFGeoVector2D& M, const QFGeoVector2D& L, const QFGeoPoint2D& C,
+                           const QFGeoPoint2D&, float s, float d, float r) const
 {
     if (!std::isfinite(s) || !std::isfinite(d) || !std::isfinite(r) || s < 0.0f) return false;
     if (normal.x == 0.0f && normal.y == 0.0f) return false;

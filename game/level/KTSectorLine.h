@@ -14,8 +14,8 @@ public:
     float bandStart = 0.0f;
     float slope = 0.0f;
     float offset = 0.0f;
-    QFGeoVector2D normal;     // unit, towards the side the line repels into
-    QFGeoVector2D direction;  // unit, from p1 to p2
+    QFGeoVector2D normal;        // unit, towards the side the line repels into
+    QFGeoVector2D direction;     // unit, from p1 to p2
     KTSector* sector = nullptr;  // the sector whose edge this is; not the owner
 
     KTSectorLine()
@@ -32,8 +32,8 @@ public:
     bool InRange(const QFGeoPoint2D& P, float& d) const;
     // M: the new step; L: the proposed step; C: where the element stands; P: the proposed
     // position (not read); s: the step length; d: InRange's value for P; r: the element's radius.
-    bool Deflect(QFGeoVector2D& M, const QFGeoVector2D& L, const QFGeoPoint2D& C, const QFGeoPoint2D& P, float s,
-                 float d, float r) const;
+    bool Deflect(QFGeoVector2D& M, const QFGeoVector2D& L, const QFGeoPoint2D& C, const QFGeoPoint2D& P,
+                 float s, float d, float r) const;
 
     void Draw(QFDrawManager& draw, const QFGeoBoundingBox2D& view, uint16_t colour) override;
 };

@@ -12,7 +12,8 @@ namespace {
 
 bool Failed(QFFile& file, int32_t line)
 {
-    return ReportError(false, "KTSectorLookZone", line, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTSectorLookZone", line, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 template <class T>
@@ -45,8 +46,10 @@ bool SerializeIds(QFFile& file, QFList<int32_t>& ids)
 void KTSectorLookZone::Count(bool in)
 {
     if (!lookArea || !lookArea->greyZone) return;
-    if (in) lookArea->greyZone->Enter();
-    else lookArea->greyZone->Leave();
+    if (in)
+        lookArea->greyZone->Enter();
+    else
+        lookArea->greyZone->Leave();
     lookArea->NotifyGreyZones();
 }
 
@@ -66,7 +69,10 @@ void KTSectorLookZone::SetOpen(bool flag)
     }
 }
 
-bool KTSectorLookZone::IsWatched(int32_t element) { return watching.Find(element, 1) >= 0 || waiting.Find(element, 1) >= 0; }
+bool KTSectorLookZone::IsWatched(int32_t element)
+{
+    return watching.Find(element, 1) >= 0 || waiting.Find(element, 1) >= 0;
+}
 
 void KTSectorLookZone::BuildLines(QFVector<KTGridLine*>& lines) { BuildOutlineLines(lines, LineKind); }
 

@@ -6,8 +6,8 @@
 #include "QFLibNG/QFGeoIntersection.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTGateBase.h"
-#include "game/level/KTSectorDoor.h"
 #include "game/level/KTLevelWorld.h"
+#include "game/level/KTSectorDoor.h"
 #include "game/level/KTSectorSightArea.h"
 #include "game/level/KTSightObstacle.h"
 
@@ -18,7 +18,8 @@ KTSectorMotionArea::~KTSectorMotionArea()
     for (uint32_t i = 0; i < cornerPolylines.Count(); ++i) delete cornerPolylines.At(i);
 }
 
-void KTSectorMotionArea::Draw(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour)
+void KTSectorMotionArea::Draw(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view,
+                              uint16_t colour)
 {
     const QFGeoVector2D shift(view.min.x, view.min.y);
     for (uint32_t p = 0; p < cornerPolylines.Count(); ++p) {
@@ -40,7 +41,10 @@ void KTSectorMotionArea::DrawLinks(QFDrawManager&, int32_t, const QFGeoBoundingB
     }
 }
 
-void KTSectorMotionArea::BuildRepulsivePoints(QFVector<KTRepulsivePoint*>& points) { BuildCornerPoints(points, -1); }
+void KTSectorMotionArea::BuildRepulsivePoints(QFVector<KTRepulsivePoint*>& points)
+{
+    BuildCornerPoints(points, -1);
+}
 
 void KTSectorMotionArea::SetPointerCursor(int32_t, const QFVector<KTLevelElement*>&)
 {

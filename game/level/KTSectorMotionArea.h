@@ -31,15 +31,16 @@ public:
     uint8_t hasLooseCornerLines = 0;
     QFVector<QFPointList2D*> cornerPolylines;  // owned
     QFVector<KTJumpLine*> landingJumpLines;    // the jump lines landing here; not owned
-    KTGreyZone* greyZone = nullptr;             // the zone that hides this area; the grid's
-    QFVector<KTGreyZone*> doorGreyZones;        // zones whose door opens onto this area
+    KTGreyZone* greyZone = nullptr;            // the zone that hides this area; the grid's
+    QFVector<KTGreyZone*> doorGreyZones;       // zones whose door opens onto this area
 
     KTSectorMotionArea() { kind = Kind; }
     ~KTSectorMotionArea() override;
 
     // Debug display: the loose corner polylines, and the outlines of the restricted doors.
     void Draw(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour) override;
-    void DrawLinks(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour) override;
+    void DrawLinks(QFDrawManager& draw, int32_t surface, const QFGeoBoundingBox2D& view,
+                   uint16_t colour) override;
     void BuildRepulsivePoints(QFVector<KTRepulsivePoint*>& points) override;
     void SetPointerCursor(int32_t mode, const QFVector<KTLevelElement*>& selected) override;
 
@@ -67,7 +68,8 @@ public:
     KTSightObstacle* FindProjectionAreaAt(const QFGeoPoint2D& point) const;
     // The way from a to b along the first corner polyline: a's projection, the corner points
     // between, b's projection. False (nothing appended) without a polyline of two points.
-    bool PathAlongCornerLine(QFPointList2D& path, bool& forward, const QFGeoPoint2D& a, const QFGeoPoint2D& b) const;
+    bool PathAlongCornerLine(QFPointList2D& path, bool& forward, const QFGeoPoint2D& a,
+                             const QFGeoPoint2D& b) const;
 };
 
 // The area when the sector is a motion area (or a lift or building), else null.

@@ -11,7 +11,8 @@ namespace {
 
 bool Failed(QFFile& file, int32_t line)
 {
-    return ReportError(false, "KTSectorScript", line, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTSectorScript", line, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 template <class T>
@@ -47,8 +48,9 @@ bool KTSectorScript::LoadRecord(QFFile& file, KTFastFindGrid& grid, bool clamp)
         return true;
     }
     if (!BindClass(className)) {
-        return ReportError(true, "KTSectorScript", __LINE__,
-                           "Structural error in KTD, a Sector has got a script reference that does not exist !");
+        return ReportError(
+            true, "KTSectorScript", __LINE__,
+            "Structural error in KTD, a Sector has got a script reference that does not exist !");
     }
     Call("Initialize");
     return true;
@@ -86,7 +88,8 @@ void KTSectorScript::OnElementCrossed(KTLevelElement* element)
         occupants.RemoveAt(index);
     } else {
         ReportError(false, "KTSectorScript", __LINE__,
-                    "VERBOTEN : Element leaving a script sector he hadn't entered (%3.2f,%3.2f) !", at.x, at.y);
+                    "VERBOTEN : Element leaving a script sector he hadn't entered (%3.2f,%3.2f) !", at.x,
+                    at.y);
     }
     if (!hasScript || !IsBound()) return;
     const int32_t previous = CurrentElement();

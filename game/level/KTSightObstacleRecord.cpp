@@ -11,7 +11,8 @@ constexpr uint32_t kCornerBytes = 16;
 
 bool Failed(QFFile& file, int32_t line)
 {
-    return ReportError(false, "KTSightObstacle", line, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTSightObstacle", line, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 
 using KTLevelChunkRead::Left;
@@ -25,8 +26,8 @@ bool KTSightObstacleRecord::Read(QFFile& file)
     // The corners are sized from the count: it must fit in what is left of the file.
     if (static_cast<uint64_t>(n) * kCornerBytes > Left(file)) {
         return ReportError(false, "KTSightObstacle", __LINE__,
-                           "Serialize failed reason is %u corners of a sight obstacle do not fit in %u bytes", n,
-                           Left(file));
+                           "Serialize failed reason is %u corners of a sight obstacle do not fit in %u bytes",
+                           n, Left(file));
     }
     corners.assign(n, Corner{});
     for (Corner& c : corners) {
@@ -42,16 +43,19 @@ bool KTSightObstacleRecord::Read(QFFile& file)
     if (file.ReadWriteValue(areaByte) < 0) return Failed(file, __LINE__);
     sectorId = -1;
     layer = -1;
-    if (areaByte && (file.ReadWriteValue(sectorId) < 0 || file.ReadWriteValue(layer) < 0)) return Failed(file, __LINE__);
+    if (areaByte && (file.ReadWriteValue(sectorId) < 0 || file.ReadWriteValue(layer) < 0))
+        return Failed(file, __LINE__);
     uint16_t m = 0;
     if (file.ReadWriteValue(byteA) < 0 || file.ReadWriteValue(byteB) < 0 || file.ReadWriteValue(byteC) < 0 ||
-        file.ReadWriteValue(byteD) < 0 || file.ReadWriteValue(groundMaterial) < 0 || file.ReadWriteValue(m) < 0) {
+        file.ReadWriteValue(byteD) < 0 || file.ReadWriteValue(groundMaterial) < 0 ||
+        file.ReadWriteValue(m) < 0) {
         return Failed(file, __LINE__);
     }
     if (static_cast<uint64_t>(m) * 2 > Left(file)) {
-        return ReportError(false, "KTSightObstacle", __LINE__,
-                           "Serialize failed reason is %u material zones of a sight obstacle do not fit in %u bytes",
-                           m, Left(file));
+        return ReportError(
+            false, "KTSightObstacle", __LINE__,
+            "Serialize failed reason is %u material zones of a sight obstacle do not fit in %u bytes", m,
+            Left(file));
     }
     materialZones.assign(m, 0);
     for (uint16_t& index : materialZones) {

@@ -14,7 +14,10 @@ constexpr float kGroundY = 1.220774531364441f;
 constexpr float kMapY = 0.8191520571708679f;
 constexpr float kRestingSpeed = 5.0f;
 
-QFVector3 Step(const QFVector3& p, const QFVector3& v) { return QFVector3(p.x + 2 * v.x, p.y + 2 * v.y, p.z + 2 * v.z); }
+QFVector3 Step(const QFVector3& p, const QFVector3& v)
+{
+    return QFVector3(p.x + 2 * v.x, p.y + 2 * v.y, p.z + 2 * v.z);
+}
 
 float Fraction(const QFVector3& p, const QFVector3& hit, const QFVector3& q)
 {
@@ -55,7 +58,7 @@ void Bounce(QFVector3& v, int kind, QFVector3 n, const KTSightObstacle* o, float
 }  // namespace
 
 QFVector3 KTTrajectory::ComputeLaunchVelocity(const QFVector3& d, float arc, float g, uint32_t n,
-                                             const QFVector3* targetStep)
+                                              const QFVector3* targetStep)
 {
     if (n == 0) {
         float sum = 0;
@@ -88,8 +91,8 @@ void KTTrajectory::Append(const QFVector3& p, int32_t ticks, uint8_t impact, int
     records.push_back(r);
 }
 
-void KTTrajectory::Compute(const KTFastFindGrid& grid, const QFVector3& start, const QFVector3& velocity, float g,
-                           float b)
+void KTTrajectory::Compute(const KTFastFindGrid& grid, const QFVector3& start, const QFVector3& velocity,
+                           float g, float b)
 {
     records.clear();
     layer = NoLayer;
@@ -106,7 +109,8 @@ void KTTrajectory::Compute(const KTFastFindGrid& grid, const QFVector3& start, c
             if (step == MaxSteps) return;
             const float nz = v.z - 2 * g;
             if ((kind == KTRayHit::Ground || p.z < 0) && nz <= 0) break;
-            if (kind == KTRayHit::Top && obstacle && (v.Dot(obstacle->top.GetNormal()) < 0 || v.Length() < kRestingSpeed)) {
+            if (kind == KTRayHit::Top && obstacle &&
+                (v.Dot(obstacle->top.GetNormal()) < 0 || v.Length() < kRestingSpeed)) {
                 break;
             }
             const QFVector3 q = Step(p, v);
@@ -183,8 +187,8 @@ void KTTrajectory::PlaceEnd(const KTFastFindGrid& grid, const QFVector3& p, KTSi
     if (sector) layer = floor;
 }
 
-bool KTTrajectory::ComputeTo(const KTFastFindGrid& grid, const QFVector3& start, const QFVector3& target, float arc,
-                             float g, float b)
+bool KTTrajectory::ComputeTo(const KTFastFindGrid& grid, const QFVector3& start, const QFVector3& target,
+                             float arc, float g, float b)
 {
     QFVector3 d;
     target.Sub(start, d);

@@ -51,8 +51,8 @@ public:
                  float bounce);
     // Aims at target; true when the flight ends on a floor within 5 units of it (the target is
     // then appended as the last record).
-    bool ComputeTo(const KTFastFindGrid& grid, const QFVector3& start, const QFVector3& target, float arc, float g,
-                   float bounce);
+    bool ComputeTo(const KTFastFindGrid& grid, const QFVector3& start, const QFVector3& target, float arc,
+                   float g, float bounce);
 
 private:
     void Append(const QFVector3& p, int32_t ticks, uint8_t impact, int32_t result);

@@ -4,15 +4,13 @@
 #include "game/level/KTMarkerModel.h"
 #include "game/level/KTMissionView.h"
 
-KTWorldMarker3D::KTWorldMarker3D(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas, KTLevelFrames& frames)
+KTWorldMarker3D::KTWorldMarker3D(std::unique_ptr<KTLevelSprite> sprite, KTLevelCanvas& canvas,
+                                 KTLevelFrames& frames)
     : KTMarkerModel(std::move(sprite), canvas, frames)
 {
 }
 
-void KTWorldMarker3D::RenderModel()
-{
-    PrepareModel(FrameResource, FrameCount);
-}
+void KTWorldMarker3D::RenderModel() { PrepareModel(FrameResource, FrameCount); }
 
 void KTWorldMarker3D::Draw(int32_t target, const QFGeoBoundingBox2D& view, const QFGeoBoundingBox2D& screen,
                            const QFGeoPoint2D& mapPoint, int16_t layer, uint16_t intensity)

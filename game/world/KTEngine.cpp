@@ -14,9 +14,9 @@
 #include "game/app/KTMessenger.h"
 #include "game/level/KTLevelCounters.h"
 #include "game/level/KTLevelMobile.h"
-#include "game/level/KTProtoLevel.h"
 #include "game/level/KTPlacementElement.h"
 #include "game/level/KTPositionInterface.h"
+#include "game/level/KTProtoLevel.h"
 
 namespace {
 KTEngine* g_world = nullptr;
@@ -25,7 +25,8 @@ constexpr uint32_t VideoMemory = 0x02;
 
 bool Failed(QFFile& file)
 {
-    return ReportError(false, "KTengine", __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
+    return ReportError(false, "KTengine", __LINE__, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
 }
 }  // namespace
 
@@ -127,27 +128,27 @@ void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int3
     const uint32_t kind = element->Kind();
     const int32_t id = element->Id();
     switch (KTElementKind::CategoryOf(kind)) {
-    case KTElementKind::Category::Human:
-        m_actors.push_back(id);
-        if (KTElementKind::IsPlayerCharacter(kind)) {
-            element->SetTeamIndex(static_cast<int32_t>(m_pcs.size()));
-            m_pcs.push_back(id);
-        } else if (KTElementKind::IsNpc(kind)) {
-            m_npcs.push_back(id);
-            if (KTElementKind::IsSoldier(kind)) m_soldiers.push_back(id);
-        }
-        break;
-    case KTElementKind::Category::Mobile:
-        m_mobiles.push_back(id);
-        // The parts are elements of their own, owned by the list, but drawn through the whole.
-        for (uint32_t i = 0; i < element->PartCount(); ++i)
-            if (KTWorldElement* part = element->Part(i)) {
-                m_elements.push_back(part);
-                m_byId.emplace(part->Id(), part);
+        case KTElementKind::Category::Human:
+            m_actors.push_back(id);
+            if (KTElementKind::IsPlayerCharacter(kind)) {
+                element->SetTeamIndex(static_cast<int32_t>(m_pcs.size()));
+                m_pcs.push_back(id);
+            } else if (KTElementKind::IsNpc(kind)) {
+                m_npcs.push_back(id);
+                if (KTElementKind::IsSoldier(kind)) m_soldiers.push_back(id);
             }
-        break;
-    default:
-        break;
+            break;
+        case KTElementKind::Category::Mobile:
+            m_mobiles.push_back(id);
+            // The parts are elements of their own, owned by the list, but drawn through the whole.
+            for (uint32_t i = 0; i < element->PartCount(); ++i)
+                if (KTWorldElement* part = element->Part(i)) {
+                    m_elements.push_back(part);
+                    m_byId.emplace(part->Id(), part);
+                }
+            break;
+        default:
+            break;
     }
 }
 
@@ -185,7 +186,8 @@ void KTEngine::AddToDisplayList(KTWorldElement* element)
 
 void KTEngine::RemoveFromDisplayList(KTWorldElement* element)
 {
-    m_displayList.erase(std::remove(m_displayList.begin(), m_displayList.end(), element), m_displayList.end());
+    m_displayList.erase(std::remove(m_displayList.begin(), m_displayList.end(), element),
+                        m_displayList.end());
 }
 
 KTWorldElement* KTEngine::FindById(int32_t id) const
@@ -198,7 +200,8 @@ KTWorldElement* KTEngine::FindById(int32_t id) const
 KTWorldElement* KTEngine::ElementAtSavedIndex(uint32_t index) const
 {
     std::vector<KTWorldElement*> byId(m_elements);
-    std::stable_sort(byId.begin(), byId.end(), [](KTWorldElement* a, KTWorldElement* b) { return a->Id() < b->Id(); });
+    std::stable_sort(byId.begin(), byId.end(),
+                     [](KTWorldElement* a, KTWorldElement* b) { return a->Id() < b->Id(); });
     return index < byId.size() ? byId[index] : nullptr;
 }
 
@@ -231,7 +234,8 @@ void KTEngine::SortElementsByDepth()
 
 void KTEngine::ForgetId(int32_t id)
 {
-    for (int32_t* ref : {&followedElement, &inspectedElement, &elementUnderPointer, &previousElementUnderPointer})
+    for (int32_t* ref :
+         {&followedElement, &inspectedElement, &elementUnderPointer, &previousElementUnderPointer})
         if (*ref == id) *ref = -1;
     m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), id), m_selection.end());
     for (int32_t& entry : m_scriptObjects)
@@ -262,7 +266,8 @@ EndCode KTEngine::Update()
             if (infiniteReserve) {
                 m_reserve = FullReserve;
             } else {
-                if (m_reserve == 25 && m_companions.sound) m_companions.sound->PlayJingle(KTSlowMotionJingle::End);
+                if (m_reserve == 25 && m_companions.sound)
+                    m_companions.sound->PlayJingle(KTSlowMotionJingle::End);
                 --m_reserve;
             }
         }
@@ -295,7 +300,8 @@ EndCode KTEngine::Update()
         KTMessenger::GetInstance()->Dispatch(call);
     }
 
-    if (m_ticks % RemoveFinishedEvery == 0 && m_companions.sequences) m_companions.sequences->RemoveFinished();
+    if (m_ticks % RemoveFinishedEvery == 0 && m_companions.sequences)
+        m_companions.sequences->RemoveFinished();
 
     if (m_ticks % SeparationEvery == 0) SeparateOverlappingActors();
 
@@ -356,24 +362,25 @@ bool KTEngine::HandleEvent(KTMessage& message)
     if (message.category != MessageCategory::GameCommand) return false;
     auto& command = static_cast<KTMessageCode&>(message);
     switch (command.code) {
-    case GameCommand::LeaveMission:
-        m_endNow = 1;
-        return true;
-    case GameCommand::ToggleSlowedWorld:
-        SetSlowMotion(!m_slowed);
-        return true;
-    case GameCommand::BlockInput:
-        m_slowed = 0;
-        return true;
-    default:
-        return false;
+        case GameCommand::LeaveMission:
+            m_endNow = 1;
+            return true;
+        case GameCommand::ToggleSlowedWorld:
+            SetSlowMotion(!m_slowed);
+            return true;
+        case GameCommand::BlockInput:
+            m_slowed = 0;
+            return true;
+        default:
+            return false;
     }
 }
 
 void KTEngine::SerializeScriptValue(QFFile& file, uint32_t* value)
 {
     KTEngine* world = Current();
-    KTWorldElement* element = world && !file.IsReading() ? world->FindById(static_cast<int32_t>(*value)) : nullptr;
+    KTWorldElement* element =
+        world && !file.IsReading() ? world->FindById(static_cast<int32_t>(*value)) : nullptr;
     if (!world || !world->SerializeScriptElement(file, element)) return;
     if (file.IsReading()) *value = element ? static_cast<uint32_t>(element->Id()) : 0xFFFFFFFFu;
 }

@@ -13,9 +13,9 @@
 
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "QFLibNG/QFVector3.h"
+#include "game/app/IWorldFrameClock.h"
 #include "game/app/KTCodes.h"
 #include "game/app/KTMessageListener.h"
-#include "game/app/IWorldFrameClock.h"
 #include "game/level/KTBlinkMarker.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGroundMark.h"
@@ -67,7 +67,8 @@ public:
 
     // Surfaces are created through the host (none without one). The element creation counter
     // restarts at 0.
-    KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHeight, const KTWorldCompanions& companions = {});
+    KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHeight,
+             const KTWorldCompanions& companions = {});
     ~KTEngine() override;
     KTEngine(const KTEngine&) = delete;
     KTEngine& operator=(const KTEngine&) = delete;
@@ -139,7 +140,11 @@ public:
 
     // End requests.
     void RequestLost() { m_lost = 1; }
-    void RequestWon(uint8_t endCode) { m_won = 1; m_endCode = endCode; }
+    void RequestWon(uint8_t endCode)
+    {
+        m_won = 1;
+        m_endCode = endCode;
+    }
     bool EndNow() const { return m_endNow != 0; }
     EndCode ComputeMissionEndCode() const { return m_won ? EndCode::Accomplished : EndCode::FailedToTitle; }
 
@@ -222,7 +227,10 @@ public:
     // Keeps the scroll vector inside the level and the band; true when nothing was cut.
     bool ClampScroll();
     // Requests only raise the state within a frame.
-    void SetScrollState(uint8_t state) { if (state > scrollState) scrollState = state; }
+    void SetScrollState(uint8_t state)
+    {
+        if (state > scrollState) scrollState = state;
+    }
     bool CanScrollStep(uint32_t direction) const;
     // Game commands 1 to 4: one key or edge scroll step.
     void ScrollStep(GameCommand code);
@@ -335,7 +343,6 @@ private:
     ViewInput m_viewInput{*this};
     // ---- end of the view block ----
 public:
-
 private:
     void SortElementsByDepth();
     void DeleteRemoved();

@@ -41,7 +41,8 @@ void KTEngine::TurnSelectionToCursor()
     if (messenger->actionArmed || m_selection.empty() || messenger->stillFrames == 0) return;
     for (int32_t id : m_selection) {
         KTWorldElement* pc = FindById(id);
-        if (pc && pc->GetStance() == WeaponRaisedStance && !pc->HasPendingTarget()) pc->FaceTowards(cursorPoint3D);
+        if (pc && pc->GetStance() == WeaponRaisedStance && !pc->HasPendingTarget())
+            pc->FaceTowards(cursorPoint3D);
     }
 }
 
@@ -98,9 +99,9 @@ void KTEngine::DrawScene(int32_t surface)
         const KTDoor* door = doorSector ? doorSector->door : nullptr;
         if (door && doorHighlight && !m_grid.FindBuildingOfRoom(door)) {
             if (door->type == 1 || door->type == 2) {
-                KTSector* room = IsRoom(door->endA.sector) ? door->endA.sector
+                KTSector* room = IsRoom(door->endA.sector)   ? door->endA.sector
                                  : IsRoom(door->endB.sector) ? door->endB.sector
-                                                              : nullptr;
+                                                             : nullptr;
                 if (room && draw) room->DrawLinks(*draw, surface, view, RoomColour);
             } else {
                 hoveredSector->DrawOutline(DoorOutlineColour, DoorOutlineMode);
@@ -116,7 +117,8 @@ void KTEngine::DrawScene(int32_t surface)
             QFGeoPoint2D point;
             uint16_t floor = 0;
             QFGeoBoundingBox2D area;
-            if (!element || IsRoom(element->GetCurrentSector()) || element->GetPosture() == FallingPosture) continue;
+            if (!element || IsRoom(element->GetCurrentSector()) || element->GetPosture() == FallingPosture)
+                continue;
             if (element->Standing(point, floor, area))
                 blinkMarker->Draw(surface, view, playGround, point, static_cast<int16_t>(floor),
                                   messenger->displayToggle ? 1 : 0);

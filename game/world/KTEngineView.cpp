@@ -30,18 +30,21 @@ bool KTEngine::ViewInput::HandleEvent(KTMessage& message)
     if (message.category != MessageCategory::GameCommand) return false;
     const GameCommand code = static_cast<KTMessageCode&>(message).code;
     switch (code) {
-    case GameCommand::ScrollDown:
-    case GameCommand::ScrollUp:
-    case GameCommand::ScrollRight:
-    case GameCommand::ScrollLeft:
-        world.ScrollStep(code);
-        return true;
-    default:
-        return false;
+        case GameCommand::ScrollDown:
+        case GameCommand::ScrollUp:
+        case GameCommand::ScrollRight:
+        case GameCommand::ScrollLeft:
+            world.ScrollStep(code);
+            return true;
+        default:
+            return false;
     }
 }
 
-void KTEngine::GetViewRect(QFGeoBoundingBox2D& box) const { box = QFGeoBoundingBox2D(0.0f, 0.0f, viewSize.x, viewSize.y); }
+void KTEngine::GetViewRect(QFGeoBoundingBox2D& box) const
+{
+    box = QFGeoBoundingBox2D(0.0f, 0.0f, viewSize.x, viewSize.y);
+}
 
 QFGeoBoundingBox2D KTEngine::ViewBox() const
 {
@@ -100,8 +103,9 @@ uint32_t KTEngine::ClampViewToBand(QFGeoPoint2D& point) const
 
 QFGeoPoint2D KTEngine::GetBandCentre(uint32_t band) const
 {
-    return QFGeoPoint2D(0.5f * levelSize.x,
-                        static_cast<float>(band * static_cast<uint32_t>(bandHeight + bandGap)) + 0.5f * bandHeight);
+    return QFGeoPoint2D(
+        0.5f * levelSize.x,
+        static_cast<float>(band * static_cast<uint32_t>(bandHeight + bandGap)) + 0.5f * bandHeight);
 }
 
 void KTEngine::StepBand(QFGeoPoint2D& point, int32_t direction) const
@@ -192,11 +196,20 @@ void KTEngine::ScrollStep(GameCommand code)
     uint32_t direction = 0;
     bool vertical = true, plus = true;
     switch (code) {
-    case GameCommand::ScrollDown: direction = 3; break;
-    case GameCommand::ScrollUp: direction = 0, plus = false; break;
-    case GameCommand::ScrollRight: direction = 2, vertical = false; break;
-    case GameCommand::ScrollLeft: direction = 1, vertical = false, plus = false; break;
-    default: return;
+        case GameCommand::ScrollDown:
+            direction = 3;
+            break;
+        case GameCommand::ScrollUp:
+            direction = 0, plus = false;
+            break;
+        case GameCommand::ScrollRight:
+            direction = 2, vertical = false;
+            break;
+        case GameCommand::ScrollLeft:
+            direction = 1, vertical = false, plus = false;
+            break;
+        default:
+            return;
     }
     if (!CanScrollStep(direction)) return;
     pendingDrop = -1;
@@ -357,7 +370,8 @@ void KTEngine::ForEachBackgroundPiece(const QFGeoBoundingBox2D& box, Piece&& pie
         for (uint32_t i = 0; i < nx; ++i) {
             const WrappedRun &x = xs[i], &y = ys[j];
             piece(QFGeoBoundingBox2D(x.view, y.view, x.view + x.length, y.view + y.length),
-                  QFGeoBoundingBox2D(x.background, y.background, x.background + x.length, y.background + y.length));
+                  QFGeoBoundingBox2D(x.background, y.background, x.background + x.length,
+                                     y.background + y.length));
         }
 }
 
@@ -368,10 +382,12 @@ void KTEngine::CopyMapToBackground(const QFGeoBoundingBox2D& box)
     QFDrawManager* draw = QFDrawManager::GetInstance();
     if (!draw || mapSurface < 0 || backgroundSurface < 0) return;
     ForEachBackgroundPiece(box, [&](const QFGeoBoundingBox2D& view, const QFGeoBoundingBox2D& background) {
-        const QFGeoPoint2D lo = view.min + QFGeoVector2D(viewPosition), hi = view.max + QFGeoVector2D(viewPosition);
+        const QFGeoPoint2D lo = view.min + QFGeoVector2D(viewPosition),
+                           hi = view.max + QFGeoVector2D(viewPosition);
         const float x0 = std::max(lo.x, 0.0f), y0 = std::max(lo.y, 0.0f);
         const float x1 = std::min(hi.x, levelSize.x), y1 = std::min(hi.y, levelSize.y);
-        if (x0 != lo.x || y0 != lo.y || x1 != hi.x || y1 != hi.y) draw->Fill(backgroundSurface, &background, 0, 0);
+        if (x0 != lo.x || y0 != lo.y || x1 != hi.x || y1 != hi.y)
+            draw->Fill(backgroundSurface, &background, 0, 0);
         if (x1 <= x0 || y1 <= y0) return;
         const QFGeoBoundingBox2D map(x0, y0, x1, y1);
         const QFGeoVector2D shift = QFGeoVector2D(background.min) - QFGeoVector2D(lo);
@@ -412,7 +428,8 @@ void KTEngine::ScrollBackground()
         return;
     }
     if (d.x == 0.0f && d.y == 0.0f) return;
-    backgroundWrap = QFGeoPoint2D(WrapCoordinate(backgroundWrap.x + d.x, w), WrapCoordinate(backgroundWrap.y + d.y, h));
+    backgroundWrap =
+        QFGeoPoint2D(WrapCoordinate(backgroundWrap.x + d.x, w), WrapCoordinate(backgroundWrap.y + d.y, h));
     auto strip = [&](const QFGeoBoundingBox2D& box) {
         CopyMapToBackground(box);
         if (m_surfaces) m_grid.DrawGreyZoneMasks(*m_surfaces, viewPosition, box, backgroundWrap);
@@ -436,7 +453,8 @@ void KTEngine::DrawRubberBand()
         p.y = std::clamp(p.y, playGround.min.y, playGround.max.y - 1.0f);
         return p;
     };
-    const QFGeoPoint2D p0 = clip(a), p1 = clip(QFGeoPoint2D(b.x, a.y)), p2 = clip(b), p3 = clip(QFGeoPoint2D(a.x, b.y));
+    const QFGeoPoint2D p0 = clip(a), p1 = clip(QFGeoPoint2D(b.x, a.y)), p2 = clip(b),
+                       p3 = clip(QFGeoPoint2D(a.x, b.y));
     const uint16_t colour = leftDrag ? SelectingColour : DeselectingColour;
     draw->DrawLine(0, p0, p1, colour);
     draw->DrawLine(0, p1, p2, colour);
@@ -468,37 +486,37 @@ int32_t KTEngine::UpdateView()
         }
     }
     switch (scrollState) {
-    case 1:
-        if (m_surfaces) m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize, backgroundWrap);
-        PresentBackground();
-        backgroundValid = true;
-        previousViewPosition = viewPosition;
-        DrawScene(0);
-        break;
-    case 2:
-        ClampScroll();
-        if (m_surfaces) m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize, backgroundWrap);
-        SetViewPosition(viewPosition + m_scroll.vector);
-        ScrollBackground();
-        PresentBackground();
-        backgroundValid = true;
-        previousViewPosition = viewPosition;
-        if (takesPointer && pointerHoverStep) pointerHoverStep();
-        DrawScene(0);
-        break;
-    case 3:
-        RedrawBackground();
-        if (m_surfaces) {
-            m_grid.ResetGreyZones();
-            m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize, backgroundWrap);
-        }
-        backgroundValid = PresentBackground();
-        previousViewPosition = viewPosition;
-        DrawScene(0);
-        break;
-    default:
-        backgroundValid = false;
-        break;
+        case 1:
+            if (m_surfaces) m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize, backgroundWrap);
+            PresentBackground();
+            backgroundValid = true;
+            previousViewPosition = viewPosition;
+            DrawScene(0);
+            break;
+        case 2:
+            ClampScroll();
+            if (m_surfaces) m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize, backgroundWrap);
+            SetViewPosition(viewPosition + m_scroll.vector);
+            ScrollBackground();
+            PresentBackground();
+            backgroundValid = true;
+            previousViewPosition = viewPosition;
+            if (takesPointer && pointerHoverStep) pointerHoverStep();
+            DrawScene(0);
+            break;
+        case 3:
+            RedrawBackground();
+            if (m_surfaces) {
+                m_grid.ResetGreyZones();
+                m_grid.DrawGreyZones(*m_surfaces, viewPosition, viewSize, backgroundWrap);
+            }
+            backgroundValid = PresentBackground();
+            previousViewPosition = viewPosition;
+            DrawScene(0);
+            break;
+        default:
+            backgroundValid = false;
+            break;
     }
     UpdateListenerAndMovieEffect();
     DrawRubberBand();

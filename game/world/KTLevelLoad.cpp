@@ -5,13 +5,13 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFPicturePacked.h"
+#include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTChunks.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
-#include "QFLibNG/QFRandom.h"
 #include "game/data/KTProfileManager.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelAI.h"
@@ -42,7 +42,8 @@ T Read(QFFile& file, const char* chunk)
 {
     T value{};
     if (file.ReadWriteValue(value) < 0)
-        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Chunk \"%s\" ends inside a record !", chunk);
+        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Chunk \"%s\" ends inside a record !",
+                    chunk);
     return value;
 }
 
@@ -67,23 +68,28 @@ const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders()
 {
     static const std::vector<KTLevelChunkReader> readers = {
         {KTChunkTag("TGET"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadTargets(f, true); }},
-        {KTChunkTag("ANIM"), "Loading elements", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadAnimations(f); }},
+        {KTChunkTag("ANIM"), "Loading elements", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.ReadAnimations(f); }},
         {KTChunkTag("SGHT"), "Loading sight info from file", 1.0f,
          [](KTLevelLoad& l, QFFile& f) { l.Level().LoadSightObstacles(f); }},
         {KTChunkTag("SND "), "Loading sound sources data from file", 1.0f,
          [](KTLevelLoad& l, QFFile& f) { l.ReadSounds(f); }},
         {KTChunkTag("MAT "), "Loading material from file", 1.0f,
          [](KTLevelLoad& l, QFFile& f) { l.Level().LoadMaterials(f); }},
-        {KTChunkTag("MISC"), "Loading misc info from file", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadMiscInfo(f); }},
+        {KTChunkTag("MISC"), "Loading misc info from file", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.ReadMiscInfo(f); }},
         {KTChunkTag("MOVE"), "Loading motion info from file", 10.0f,
          [](KTLevelLoad& l, QFFile& f) { l.Level().LoadMotionChunk(f); }},
-        {KTChunkTag("LIFT"), "Loading lifts from file", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Level().LoadLifts(f); }},
+        {KTChunkTag("LIFT"), "Loading lifts from file", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.Level().LoadLifts(f); }},
         {KTChunkTag("LZ2 "), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Level().LoadLightZones(f); }},
         {KTChunkTag("CORN"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.Level().LoadCorners(f); }},
         {KTChunkTag("BUIL"), "Loading buildings from file", 1.0f,
          [](KTLevelLoad& l, QFFile& f) { l.Level().LoadBuildings(f); }},
-        {KTChunkTag("BOND"), "Loading bond info from file", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Level().LoadBonds(f); }},
-        {KTChunkTag("PAT "), "Loading background patch", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadPatches(f); }},
+        {KTChunkTag("BOND"), "Loading bond info from file", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.Level().LoadBonds(f); }},
+        {KTChunkTag("PAT "), "Loading background patch", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.ReadPatches(f); }},
         {KTChunkTag("GRYZ"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadGreyZones(f); }},
         {KTChunkTag("JZ  "), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Zones().LoadJumpZones(f); }},
         {KTChunkTag("MASK"), "Loading mask and sector info from file", 1.0f,
@@ -97,11 +103,13 @@ const std::vector<KTLevelChunkReader>& MissionChunkReaders()
     static const std::vector<KTLevelChunkReader> readers = {
         {KTChunkTag("CART"), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadMobiles(f); }},
         {KTChunkTag("BONU"), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadBonuses(f); }},
-        {KTChunkTag("SCRP"), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Zones().LoadScriptSectors(f); }},
+        {KTChunkTag("SCRP"), nullptr, 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.Zones().LoadScriptSectors(f); }},
         {KTChunkTag("PWAY"), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.World().Ways().LoadChunk(f); }},
         {KTChunkTag("AI  "), nullptr, 1.0f,
          [](KTLevelLoad& l, QFFile& f) { KTLevelAI::LoadAIData(f, l.World().Grid()); }},
-        {KTChunkTag("PAT "), "Loading background patch", 1.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadPatches(f); }},
+        {KTChunkTag("PAT "), "Loading background patch", 1.0f,
+         [](KTLevelLoad& l, QFFile& f) { l.ReadPatches(f); }},
         // The door data's progress is a random step of -10 to +10: the bar may move back.
         {KTChunkTag("RDOR"), nullptr, 0.0f, [](KTLevelLoad& l, QFFile& f) { l.ReadDoors(f); }},
         {KTChunkTag("GUYS"), "Loading building tenants", 1.0f,
@@ -113,7 +121,10 @@ const std::vector<KTLevelChunkReader>& MissionChunkReaders()
 
 KTLevelLoad::KTLevelLoad(KTEngine& world, QFSurfaceHost* surfaces, const KTLevelLoadSettings& settings,
                          const KTLevelLoadHooks& hooks)
-    : m_world(world), m_surfaces(surfaces), m_settings(settings), m_hooks(hooks),
+    : m_world(world),
+      m_surfaces(surfaces),
+      m_settings(settings),
+      m_hooks(hooks),
       m_zones(std::make_unique<KTLevelZoneReader>(world.Grid()))
 {
 }
@@ -213,12 +224,14 @@ void KTLevelLoad::ReadHead(QFFile& file)
     m_chunk = "HEAD";
     const std::optional<uint32_t> tag = PeekChunkTag(file);
     if (!tag || *tag != KTChunkTag("HEAD"))
-        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : The mission file does not begin with \"HEAD\" !");
+        ReportError(true, "KTengine", __LINE__,
+                    "STRENGSTENS UNTERSAGT : The mission file does not begin with \"HEAD\" !");
     BeginChunk(file, KTChunkTag("HEAD"), 3);
     headLevelId = Read<uint32_t>(file, m_chunk);
     Read<uint32_t>(file, m_chunk);
     if (!SerializeString(file, mapName))
-        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Chunk \"HEAD\" ends inside the map name !");
+        ReportError(true, "KTengine", __LINE__,
+                    "STRENGSTENS UNTERSAGT : Chunk \"HEAD\" ends inside the map name !");
     Read<uint32_t>(file, m_chunk);
     EndChunk(file);
 }
@@ -236,8 +249,8 @@ void KTLevelLoad::LoadMapFiles()
     Advance(10.0f);
     m_world.levelSize = QFGeoVector2D(map.Width(), map.Height());
     if (!minimap.Load(minimapPath) || minimap.Width() == 0 || minimap.Height() == 0)
-        ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Unable to load minimap picture \"%s\" !",
-                    minimapPath.c_str());
+        ReportError(true, "KTengine", __LINE__,
+                    "STRENGSTENS UNTERSAGT : Unable to load minimap picture \"%s\" !", minimapPath.c_str());
     m_world.Grid().SetSize(CellsFor(map.Width()), CellsFor(map.Height()));
     if (m_surfaces) {
         m_world.mapSurface = m_surfaces->CreateSurface(map.Width(), map.Height(), 0);
@@ -295,7 +308,8 @@ void KTLevelLoad::ReadElements(QFFile& file)
         Advance(20.0f / count);
         const std::optional<uint32_t> tag = PeekChunkTag(file);
         if (!tag)
-            ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Chunk \"ELEM\" holds fewer than %u groups !",
+            ReportError(true, "KTengine", __LINE__,
+                        "STRENGSTENS UNTERSAGT : Chunk \"ELEM\" holds fewer than %u groups !",
                         static_cast<unsigned>(count));
         bool read = false;
         for (const ElementGroupReader& reader : kElementGroupReaders)
@@ -326,16 +340,19 @@ void KTLevelLoad::ReadBeamMePoints(QFFile& file)
             auto& obstacles = grid.SightObstaclesInFileOrder();
             if (area >= obstacles.Count())
                 ReportError(true, "KTengine", __LINE__,
-                            "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GOOD\" record %u names projection area %u of %u !",
+                            "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GOOD\" record %u names projection area "
+                            "%u of %u !",
                             static_cast<unsigned>(i), static_cast<unsigned>(area),
                             static_cast<unsigned>(obstacles.Count()));
             KTSightObstacle* obstacle = obstacles.At(area);
             if (!(obstacle->flags & ProjectionAreaBit))
                 ReportError(true, "KTengine", __LINE__,
-                            "DA FÄLLT MIR NICHTS MEHR EIN ! Beam-me (%d,%d) not lying on projection area !", x, y);
+                            "DA FÄLLT MIR NICHTS MEHR EIN ! Beam-me (%d,%d) not lying on projection area !",
+                            x, y);
             if (!obstacle->bounds.Contains(point->position))
                 ReportError(true, "KTengine", __LINE__,
-                            "DA FÄLLT MIR NICHTS MEHR EIN ! Beam-me (%d,%d) map position not lying in projection area "
+                            "DA FÄLLT MIR NICHTS MEHR EIN ! Beam-me (%d,%d) map position not lying in "
+                            "projection area "
                             "screen box !",
                             x, y);
             point->projectionArea = obstacle;
@@ -349,10 +366,12 @@ void KTLevelLoad::ReadBeamMePoints(QFFile& file)
         point->sector = grid.Sectors().At(sector);
         point->layer = Read<uint16_t>(file, m_chunk);
         if (point->layer > grid.FloorCount())
-            ReportError(true, "KTengine", __LINE__, "AUF WIEDERSEHEN : Beam-me at (%f,%f) lying on wrong layer (%d) !",
+            ReportError(true, "KTengine", __LINE__,
+                        "AUF WIEDERSEHEN : Beam-me at (%f,%f) lying on wrong layer (%d) !",
                         static_cast<double>(x), static_cast<double>(y), point->layer);
         const uint32_t material = Read<uint32_t>(file, m_chunk);
-        point->groundMaterial = static_cast<uint8_t>(material < MaterialCount ? material : grid.defaultGroundMaterial);
+        point->groundMaterial =
+            static_cast<uint8_t>(material < MaterialCount ? material : grid.defaultGroundMaterial);
         for (uint16_t bit = 0; bit < 10; ++bit)
             if (Read<uint8_t>(file, m_chunk) & 1) point->flags |= static_cast<uint16_t>(1u << bit);
         point->index = i;
@@ -391,15 +410,16 @@ std::vector<int32_t> KTLevelLoad::ReadElementChunk(QFFile& file, const ElementCh
         KTWorldElement* element = factory ? factory->Create(chunk.kind, chunk.code, chunk.shown) : nullptr;
         if (!element) {
             ReportError(true, "KTengine", __LINE__,
-                        "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u: no element class of kind %u !", chunk.tag,
-                        static_cast<unsigned>(i), static_cast<unsigned>(chunk.kind));
+                        "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u: no element class of kind %u !",
+                        chunk.tag, static_cast<unsigned>(i), static_cast<unsigned>(chunk.kind));
             return made;
         }
         if (!element->LoadFromLevel(file, m_world)) {
             // An object that joined the world while reading belongs to the world now.
             if (m_world.IndexOf(element) < 0) delete element;
-            ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u cannot be read !",
-                        chunk.tag, static_cast<unsigned>(i));
+            ReportError(true, "KTengine", __LINE__,
+                        "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u cannot be read !", chunk.tag,
+                        static_cast<unsigned>(i));
             return made;
         }
         if (after) after(*element);
@@ -419,7 +439,8 @@ void KTLevelLoad::ReadPCs(QFFile& file)
 {
     // The mission's own player characters wait until the script lets the player command them.
     for (int32_t id : ReadElementChunk(
-             file, {"PRIS", 1, KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, true}, nullptr)) {
+             file, {"PRIS", 1, KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, true},
+             nullptr)) {
         KTWorldElement* pc = m_world.FindById(id);
         if (!pc) continue;
         pc->SetActivated(false);
@@ -436,7 +457,8 @@ void KTLevelLoad::ReadTargets(QFFile& file, bool fromProtoLevel)
 
 void KTLevelLoad::ReadCivilians(QFFile& file)
 {
-    ReadElementChunk(file, {"CIVI", 6, KTElementKind::Civilian, KTElementClassCode::Civilian, false}, nullptr);
+    ReadElementChunk(file, {"CIVI", 6, KTElementKind::Civilian, KTElementClassCode::Civilian, false},
+                     nullptr);
 }
 
 void KTLevelLoad::ReadSoldiers(QFFile& file)
@@ -451,7 +473,8 @@ void KTLevelLoad::ReadMobiles(QFFile& file)
 
 void KTLevelLoad::ReadBonuses(QFFile& file)
 {
-    ReadElementChunk(file, {"BONU", 2, KTElementKind::Object, KTElementClassCode::Object, false, true}, nullptr);
+    ReadElementChunk(file, {"BONU", 2, KTElementKind::Object, KTElementClassCode::Object, false, true},
+                     nullptr);
 }
 
 void KTLevelLoad::ReadAnimations(QFFile& file)
@@ -468,7 +491,8 @@ void KTLevelLoad::ReadBuildingTenants(QFFile& file)
     std::vector<KTSectorBuilding*> levelBuildings;
     auto& sectors = m_world.Grid().Sectors();
     for (uint32_t s = 0; s < sectors.Count(); ++s)
-        if (auto* building = dynamic_cast<KTSectorBuilding*>(sectors.At(s))) levelBuildings.push_back(building);
+        if (auto* building = dynamic_cast<KTSectorBuilding*>(sectors.At(s)))
+            levelBuildings.push_back(building);
     BeginChunk(file, KTChunkTag("GUYS"), 2);
     const uint16_t buildings = Read<uint16_t>(file, m_chunk);
     if (buildings > levelBuildings.size())
@@ -483,7 +507,8 @@ void KTLevelLoad::ReadBuildingTenants(QFFile& file)
             KTWorldElement* element = m_world.ElementAtSavedIndex(index);
             if (!element)
                 ReportError(true, "KTengine", __LINE__,
-                            "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GUYS\" building %u tenant %u names element %u of %u !",
+                            "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GUYS\" building %u tenant %u names "
+                            "element %u of %u !",
                             static_cast<unsigned>(b), static_cast<unsigned>(t), static_cast<unsigned>(index),
                             static_cast<unsigned>(m_world.Elements().size()));
             if (KTElementKind::IsHuman(element->Kind())) {
@@ -506,9 +531,10 @@ void KTLevelLoad::CreateTeamPCs()
     KTElementFactory* factory = KTElementFactory::Get();
     for (uint32_t i = 0; i < m_points.size() && i < m_world.beamMePoints; ++i) {
         KTBeamMePoint& point = *m_points[i];
-        KTWorldElement* pc = point.member && factory ? factory->Create(KTElementKind::PlayerCharacter,
-                                                                      KTElementClassCode::PlayerCharacter, true)
-                                                     : nullptr;
+        KTWorldElement* pc =
+            point.member && factory
+                ? factory->Create(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, true)
+                : nullptr;
         if (!pc) {
             m_world.RegisterEmptyScriptObject();
             continue;
@@ -528,7 +554,8 @@ void KTLevelLoad::PlaceActors()
         QFGeoBoundingBox2D area;
         if (!actor || !actor->Standing(point, floor, area)) continue;
         if (floor > grid.FloorCount())
-            ReportError(true, "KTengine", __LINE__, "AUF WIEDERSEHEN : Character at (%f,%f) lying on wrong layer (%d) !",
+            ReportError(true, "KTengine", __LINE__,
+                        "AUF WIEDERSEHEN : Character at (%f,%f) lying on wrong layer (%d) !",
                         static_cast<double>(point.x), static_cast<double>(point.y), floor);
         else if (!grid.IsAreaFree(area, floor))
             ReportError(false, "KTengine", __LINE__, "VERBOTEN : Character at (%f,%f) lying in an obstacle !",

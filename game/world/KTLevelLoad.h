@@ -106,7 +106,7 @@ private:
     // Reads the chunk's records; after is given every element once it has read its record. The
     // ids of the elements made, in file order.
     std::vector<int32_t> ReadElementChunk(QFFile& file, const ElementChunk& chunk,
-                          const std::function<void(KTWorldElement& element)>& after);
+                                          const std::function<void(KTWorldElement& element)>& after);
 
     KTEngine& m_world;
     QFSurfaceHost* m_surfaces;

@@ -104,8 +104,9 @@ public:
     // by it) and the drawn flag cleared.
     virtual void UpdateScreenBox(const QFGeoBoundingBox2D& /*view*/, const QFGeoPoint2D& /*screenOffset*/) {}
     // The throw line the element keeps, drawn in that colour (brightness 0: no tint).
-    virtual void ProjectThrowLine(QFSurfaceHost& /*host*/, int32_t /*surface*/, const QFGeoBoundingBox2D& /*view*/,
-                                  const QFGeoPoint2D& /*screenOffset*/, uint16_t /*colour*/, uint16_t /*brightness*/)
+    virtual void ProjectThrowLine(QFSurfaceHost& /*host*/, int32_t /*surface*/,
+                                  const QFGeoBoundingBox2D& /*view*/, const QFGeoPoint2D& /*screenOffset*/,
+                                  uint16_t /*colour*/, uint16_t /*brightness*/)
     {
     }
 

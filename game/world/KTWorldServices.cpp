@@ -33,11 +33,12 @@ void KTWorldServices::CreateWorld()
     // The player's graphic configuration; a world built without the game data (tests) takes
     // the default screen.
     if (KTGameDataServices* data = KTServices::Current().gameData) data->GetScreenSize(width, height);
-    if (QFDrawManager* draw = QFDrawManager::GetInstance()) m_surfaces = std::make_unique<QFDrawManagerSurfaces>(*draw);
+    if (QFDrawManager* draw = QFDrawManager::GetInstance())
+        m_surfaces = std::make_unique<QFDrawManagerSurfaces>(*draw);
     KTWorldCompanions built = companions;
     built.start = &m_start;
-    m_world = std::make_unique<KTEngine>(m_surfaces.get(), static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                                         built);
+    m_world = std::make_unique<KTEngine>(m_surfaces.get(), static_cast<uint16_t>(width),
+                                         static_cast<uint16_t>(height), built);
     m_start.SetWorld(m_world.get());
     KTMessengerWorld::Set(this);
 }
@@ -79,7 +80,8 @@ void KTWorldServices::InitializeScript(const std::string& path)
 {
     const std::string extension = ".scb";
     std::string base = path;
-    if (base.size() >= extension.size() && base.compare(base.size() - extension.size(), extension.size(), extension) == 0)
+    if (base.size() >= extension.size() &&
+        base.compare(base.size() - extension.size(), extension.size(), extension) == 0)
         base.resize(base.size() - extension.size());
     QFSimpleVirtualMachine::Initialize(base);
 }
@@ -116,7 +118,10 @@ int32_t KTWorldServices::GetElementClass(KTElement* element)
     return found ? static_cast<int32_t>(found->Kind() & 0x1F) : 0;
 }
 
-uint32_t KTWorldServices::GetPCCount() { return m_world ? static_cast<uint32_t>(m_world->PlayerCharacters().size()) : 0; }
+uint32_t KTWorldServices::GetPCCount()
+{
+    return m_world ? static_cast<uint32_t>(m_world->PlayerCharacters().size()) : 0;
+}
 
 KTElement* KTWorldServices::GetPC(uint32_t index)
 {
@@ -137,7 +142,10 @@ bool KTWorldServices::IsSelected(KTElement* element)
     return false;
 }
 
-uint32_t KTWorldServices::GetSelectionCount() { return m_world ? static_cast<uint32_t>(m_world->Selection().size()) : 0; }
+uint32_t KTWorldServices::GetSelectionCount()
+{
+    return m_world ? static_cast<uint32_t>(m_world->Selection().size()) : 0;
+}
 
 KTWorldElement* KTWorldServices::Find(KTElement* element) const
 {

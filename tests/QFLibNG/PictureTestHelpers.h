@@ -19,7 +19,8 @@ using Warnings = testsupport::CollectWarnings;
 inline uint32_t U32At(const std::string& bytes, size_t at)
 {
     return static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8) |
-           (static_cast<uint8_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24);
+           (static_cast<uint8_t>(bytes[at + 2]) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24);
 }
 
 inline std::vector<uint16_t> PixelsOf(const QFPicture& p)
@@ -36,7 +37,8 @@ inline void Fill16(QFPicture& p, uint32_t format, uint16_t w, uint16_t h, const 
 }
 
 // Loading the bytes fails, leaves no pixels and says which file and why, once.
-inline void ExpectRefused(QFPicture& p, const std::string& bytes, const std::string& name, const std::string& reason)
+inline void ExpectRefused(QFPicture& p, const std::string& bytes, const std::string& name,
+                          const std::string& reason)
 {
     testsupport::ScratchDir dir;
     testsupport::WriteFile(dir / name, bytes);

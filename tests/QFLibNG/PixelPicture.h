@@ -14,7 +14,10 @@ struct Picture {
     int32_t width = 0, height = 0, stride = 0;  // stride in pixels
     std::vector<uint16_t> pixels;
 
-    Picture(int32_t w, int32_t h, uint16_t fill = 0) : width(w), height(h), stride(w + 11), pixels(size_t(stride) * (h + 2), fill) {}
+    Picture(int32_t w, int32_t h, uint16_t fill = 0)
+        : width(w), height(h), stride(w + 11), pixels(size_t(stride) * (h + 2), fill)
+    {
+    }
     uint16_t* Row(int32_t y) { return pixels.data() + size_t(stride) * (y + 1) + 3; }
     uint16_t& At(int32_t x, int32_t y) { return Row(y)[x]; }
     int32_t Pitch() const { return stride * 2; }

@@ -50,8 +50,12 @@ TEST(Geo3DSerialize, TriangleStoresItsOwnOrder)
     QFFile in;
     ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
     ASSERT_TRUE(back.Serialize(in));
-    for (auto [got, want] : {std::pair{back.p0, t.p0}, {back.p1, t.p1}, {back.p2, t.p2}, {back.e1, t.e1},
-                             {back.e2, t.e2}, {back.n, t.n}}) {
+    for (auto [got, want] : {std::pair{back.p0, t.p0},
+                             {back.p1, t.p1},
+                             {back.p2, t.p2},
+                             {back.e1, t.e1},
+                             {back.e2, t.e2},
+                             {back.n, t.n}}) {
         EXPECT_EQ(got, want);
     }
     EXPECT_EQ(back.a, t.a);

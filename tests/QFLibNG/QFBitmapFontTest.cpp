@@ -89,7 +89,8 @@ TEST(BitmapFont, GlyphPlacementAndClipping)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 6; ++x) {
             EXPECT_EQ(f.screen.At(px, 10 + x, 5 + y), fixtures::BlockFontPixel(0, x, y));
-            EXPECT_EQ(f.screen.At(px, 18 + x, 5 + y), fixtures::BlockFontPixel(1, x, y));  // 10 + 7 + leading 1
+            EXPECT_EQ(f.screen.At(px, 18 + x, 5 + y),
+                      fixtures::BlockFontPixel(1, x, y));  // 10 + 7 + leading 1
         }
     EXPECT_EQ(f.screen.At(px, 17, 5), kBack);  // A's trailing bearing
 

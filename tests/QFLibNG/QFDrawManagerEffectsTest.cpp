@@ -5,9 +5,9 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
-#include "support/TestSupport.h"
 #include "QFLibNG/QFGeoPolygon2D.h"
 #include "QFLibNG/QFSpanReference.h"
+#include "support/TestSupport.h"
 
 using platform::PixelFormat16;
 
@@ -111,7 +111,8 @@ TEST(DrawManagerEffects, WideLinesAndPolygonsGoToTheBackBufferForIdZero)
 
     const int32_t src = m.Surface(kW, kH, 0x1234);
     QFGeoPolygon2D square;
-    for (auto [x, y] : {std::pair{2.f, 2.f}, {8.f, 2.f}, {8.f, 6.f}, {2.f, 6.f}}) square.Add(QFGeoPoint2D(x, y));
+    for (auto [x, y] : {std::pair{2.f, 2.f}, {8.f, 2.f}, {8.f, 6.f}, {2.f, 6.f}})
+        square.Add(QFGeoPoint2D(x, y));
     EXPECT_TRUE(m->DrawPolygon(src, 0, square, 2, 0, 0, 0, 0));
     EXPECT_EQ(m.At(1, 2, 2), 0x1234);
     EXPECT_EQ(m.At(1, 8, 5), 0x1234);

@@ -69,7 +69,8 @@ struct Rect {
 };
 
 // Every pixel inside one of the rectangles has the ink, every other one the background.
-void ExpectInk(const std::vector<uint16_t>& pixels, int w, int h, const std::vector<Rect>& inked, const char* what)
+void ExpectInk(const std::vector<uint16_t>& pixels, int w, int h, const std::vector<Rect>& inked,
+               const char* what)
 {
     int wrong = 0;
     for (int y = 0; y < h; ++y)
@@ -170,45 +171,126 @@ TEST_P(DrawManagerFormats, FillsLinesAndFramesOnExactPixels)
     using B = QFGeoBoundingBox2D;
     using P = QFGeoPoint2D;
     const std::vector<Case> cases = {
-        {"fill", [](QFDrawManager& m) { B b(2, 3, 5, 7); return m.Fill(0, &b, kInk, 0); }, true, {{2, 3, 5, 7}}},
-        {"fill over the top left", [](QFDrawManager& m) { B b(-5, -5, 3, 2); return m.Fill(0, &b, kInk, 0); }, true,
+        {"fill",
+         [](QFDrawManager& m) {
+             B b(2, 3, 5, 7);
+             return m.Fill(0, &b, kInk, 0);
+         },
+         true,
+         {{2, 3, 5, 7}}},
+        {"fill over the top left",
+         [](QFDrawManager& m) {
+             B b(-5, -5, 3, 2);
+             return m.Fill(0, &b, kInk, 0);
+         },
+         true,
          {{0, 0, 3, 2}}},
         {"fill over the bottom right",
-         [](QFDrawManager& m) { B b(70, 50, 100, 100); return m.Fill(0, &b, kInk, 0); }, true, {{70, 50, 80, 60}}},
-        {"fill off the surface", [](QFDrawManager& m) { B b(90, 0, 100, 10); return m.Fill(0, &b, kInk, 0); }, false,
+         [](QFDrawManager& m) {
+             B b(70, 50, 100, 100);
+             return m.Fill(0, &b, kInk, 0);
+         },
+         true,
+         {{70, 50, 80, 60}}},
+        {"fill off the surface",
+         [](QFDrawManager& m) {
+             B b(90, 0, 100, 10);
+             return m.Fill(0, &b, kInk, 0);
+         },
+         false,
          {}},
-        {"fill of no width", [](QFDrawManager& m) { B b(5, 5, 5.5f, 10); return m.Fill(0, &b, kInk, 0); }, false, {}},
-        {"fill of everything", [](QFDrawManager& m) { return m.Fill(0, nullptr, kInk, 0); }, true, {{0, 0, kW, kH}}},
+        {"fill of no width",
+         [](QFDrawManager& m) {
+             B b(5, 5, 5.5f, 10);
+             return m.Fill(0, &b, kInk, 0);
+         },
+         false,
+         {}},
+        {"fill of everything",
+         [](QFDrawManager& m) { return m.Fill(0, nullptr, kInk, 0); },
+         true,
+         {{0, 0, kW, kH}}},
         {"fill of the primary",
-         [](QFDrawManager& m) { return m.Fill(0, nullptr, kInk, QFBLIT_DESTPRIMARY); }, true, {}},
-        {"diagonal line", [](QFDrawManager& m) { return m.DrawLine(0, P(0, 0), P(10, 10), kInk); }, true,
-         {{0, 0, 1, 1}, {1, 1, 2, 2}, {2, 2, 3, 3}, {3, 3, 4, 4}, {4, 4, 5, 5}, {5, 5, 6, 6}, {6, 6, 7, 7},
-          {7, 7, 8, 8}, {8, 8, 9, 9}, {9, 9, 10, 10}, {10, 10, 11, 11}}},
-        {"point", [](QFDrawManager& m) { return m.DrawLine(0, P(5, 5), P(5, 5), kInk); }, true, {{5, 5, 6, 6}}},
+         [](QFDrawManager& m) { return m.Fill(0, nullptr, kInk, QFBLIT_DESTPRIMARY); },
+         true,
+         {}},
+        {"diagonal line",
+         [](QFDrawManager& m) { return m.DrawLine(0, P(0, 0), P(10, 10), kInk); },
+         true,
+         {{0, 0, 1, 1},
+          {1, 1, 2, 2},
+          {2, 2, 3, 3},
+          {3, 3, 4, 4},
+          {4, 4, 5, 5},
+          {5, 5, 6, 6},
+          {6, 6, 7, 7},
+          {7, 7, 8, 8},
+          {8, 8, 9, 9},
+          {9, 9, 10, 10},
+          {10, 10, 11, 11}}},
+        {"point",
+         [](QFDrawManager& m) { return m.DrawLine(0, P(5, 5), P(5, 5), kInk); },
+         true,
+         {{5, 5, 6, 6}}},
         {"flat line, drawn right to left",
-         [](QFDrawManager& m) { return m.DrawLine(0, P(10, 5), P(0, 0), kInk); }, true,
+         [](QFDrawManager& m) { return m.DrawLine(0, P(10, 5), P(0, 0), kInk); },
+         true,
          {{0, 0, 2, 1}, {2, 1, 4, 2}, {4, 2, 6, 3}, {6, 3, 8, 4}, {8, 4, 10, 5}, {10, 5, 11, 6}}},
         // The steep step takes the x difference itself: the line ends a column short.
-        {"steep line", [](QFDrawManager& m) { return m.DrawLine(0, P(0, 0), P(3, 10), kInk); }, true,
+        {"steep line",
+         [](QFDrawManager& m) { return m.DrawLine(0, P(0, 0), P(3, 10), kInk); },
+         true,
          {{0, 0, 1, 4}, {1, 4, 2, 8}, {2, 8, 3, 11}}},
-        {"line leaving the surface", [](QFDrawManager& m) { return m.DrawLine(0, P(75, 30), P(90, 30), kInk); },
-         true, {{75, 30, 80, 31}}},
+        {"line leaving the surface",
+         [](QFDrawManager& m) { return m.DrawLine(0, P(75, 30), P(90, 30), kInk); },
+         true,
+         {{75, 30, 80, 31}}},
         {"line from negative coordinates",
-         [](QFDrawManager& m) { return m.DrawLine(0, P(-3, 2), P(4, 2), kInk); }, true, {{0, 2, 5, 3}}},
-        {"frame", [](QFDrawManager& m) { B b(10, 10, 20, 20); return m.DrawFrame(0, b, kInk, 0); }, true,
+         [](QFDrawManager& m) { return m.DrawLine(0, P(-3, 2), P(4, 2), kInk); },
+         true,
+         {{0, 2, 5, 3}}},
+        {"frame",
+         [](QFDrawManager& m) {
+             B b(10, 10, 20, 20);
+             return m.DrawFrame(0, b, kInk, 0);
+         },
+         true,
          {{10, 10, 20, 11}, {10, 20, 20, 21}, {10, 10, 11, 20}, {20, 10, 21, 20}}},
-        {"frame cut on the left", [](QFDrawManager& m) { B b(-5, 10, 20, 20); return m.DrawFrame(0, b, kInk, 0); },
-         true, {{0, 10, 20, 11}, {0, 20, 20, 21}, {20, 10, 21, 20}}},
+        {"frame cut on the left",
+         [](QFDrawManager& m) {
+             B b(-5, 10, 20, 20);
+             return m.DrawFrame(0, b, kInk, 0);
+         },
+         true,
+         {{0, 10, 20, 11}, {0, 20, 20, 21}, {20, 10, 21, 20}}},
         {"frame with a fractional left",
-         [](QFDrawManager& m) { B b(10.5f, 10, 20, 20); return m.DrawFrame(0, b, kInk, 0); }, true,
+         [](QFDrawManager& m) {
+             B b(10.5f, 10, 20, 20);
+             return m.DrawFrame(0, b, kInk, 0);
+         },
+         true,
          {{10, 10, 20, 11}, {10, 20, 20, 21}, {20, 10, 21, 20}}},
         {"frame on the bottom right edges",
-         [](QFDrawManager& m) { B b(70, 50, 80, 60); return m.DrawFrame(0, b, kInk, 0); }, true,
+         [](QFDrawManager& m) {
+             B b(70, 50, 80, 60);
+             return m.DrawFrame(0, b, kInk, 0);
+         },
+         true,
          {{70, 50, 80, 51}, {70, 50, 71, 60}}},
         {"frame touching the screen from below",
-         [](QFDrawManager& m) { B b(10, 60, 20, 70); return m.DrawFrame(0, b, kInk, 0); }, true, {}},
-        {"frame off the screen", [](QFDrawManager& m) { B b(100, 10, 120, 20); return m.DrawFrame(0, b, kInk, 0); },
-         false, {}},
+         [](QFDrawManager& m) {
+             B b(10, 60, 20, 70);
+             return m.DrawFrame(0, b, kInk, 0);
+         },
+         true,
+         {}},
+        {"frame off the screen",
+         [](QFDrawManager& m) {
+             B b(100, 10, 120, 20);
+             return m.DrawFrame(0, b, kInk, 0);
+         },
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(dm->Fill(0, nullptr, kBackground, 0));
@@ -238,8 +320,11 @@ TEST_P(DrawManagerFormats, KeyedStretchedAndClippedBlits)
     const int32_t src = dm->CreateSurface(10, 10, 0);
     static uint16_t s_key;
     s_key = key;
-    Paint(*dm.dm, src, [](int x, int y) { return (x + y) % 3 == 0 ? s_key : static_cast<uint16_t>(100 + y * 10 + x); });
-    auto source = [&](int x, int y) { return (x + y) % 3 == 0 ? key : static_cast<uint16_t>(100 + y * 10 + x); };
+    Paint(*dm.dm, src,
+          [](int x, int y) { return (x + y) % 3 == 0 ? s_key : static_cast<uint16_t>(100 + y * 10 + x); });
+    auto source = [&](int x, int y) {
+        return (x + y) % 3 == 0 ? key : static_cast<uint16_t>(100 + y * 10 + x);
+    };
 
     struct Case {
         const char* what;
@@ -250,15 +335,46 @@ TEST_P(DrawManagerFormats, KeyedStretchedAndClippedBlits)
         std::function<std::pair<int, int>(int x, int y)> from;
     };
     const std::vector<Case> cases = {
-        {"keyed", {0, 0, 10, 10}, {5, 6, 15, 16}, QFBLIT_COLORKEY, true,
-         [](int x, int y) { return std::pair{x - 5, y - 6}; }},
-        {"stretched twice", {0, 0, 10, 10}, {0, 0, 20, 20}, 0, true, [](int x, int y) { return std::pair{x / 2, y / 2}; }},
-        {"shrunk by half, keyed", {0, 0, 10, 10}, {30, 30, 35, 35}, QFBLIT_COLORKEY, true,
-         [](int x, int y) { return std::pair{(x - 30) * 2 + 1, (y - 30) * 2 + 1}; }},
-        {"over the bottom right", {0, 0, 10, 10}, {75, 55, 85, 65}, 0, true,
-         [](int x, int y) { return std::pair{x - 75, y - 55}; }},
-        {"from beyond the source", {-4, -2, 6, 8}, {0, 0, 10, 10}, 0, true,
-         [](int x, int y) { return std::pair{x - 4, y - 2}; }},
+        {"keyed",
+         {0, 0, 10, 10},
+         {5, 6, 15, 16},
+         QFBLIT_COLORKEY,
+         true,
+         [](int x, int y) {
+             return std::pair{x - 5, y - 6};
+         }},
+        {"stretched twice",
+         {0, 0, 10, 10},
+         {0, 0, 20, 20},
+         0,
+         true,
+         [](int x, int y) {
+             return std::pair{x / 2, y / 2};
+         }},
+        {"shrunk by half, keyed",
+         {0, 0, 10, 10},
+         {30, 30, 35, 35},
+         QFBLIT_COLORKEY,
+         true,
+         [](int x, int y) {
+             return std::pair{(x - 30) * 2 + 1, (y - 30) * 2 + 1};
+         }},
+        {"over the bottom right",
+         {0, 0, 10, 10},
+         {75, 55, 85, 65},
+         0,
+         true,
+         [](int x, int y) {
+             return std::pair{x - 75, y - 55};
+         }},
+        {"from beyond the source",
+         {-4, -2, 6, 8},
+         {0, 0, 10, 10},
+         0,
+         true,
+         [](int x, int y) {
+             return std::pair{x - 4, y - 2};
+         }},
         {"off the destination", {0, 0, 10, 10}, {90, 0, 100, 10}, 0, false, nullptr},
         {"of no height", {0, 0, 10, 0}, {0, 0, 10, 10}, 0, false, nullptr},
     };
@@ -269,8 +385,9 @@ TEST_P(DrawManagerFormats, KeyedStretchedAndClippedBlits)
         int wrong = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
-                const bool inside = c.result && x >= std::max<int>(c.d.min.x, 0) && x < std::min<int>(c.d.max.x, kW) &&
-                                    y >= std::max<int>(c.d.min.y, 0) && y < std::min<int>(c.d.max.y, kH);
+                const bool inside = c.result && x >= std::max<int>(c.d.min.x, 0) &&
+                                    x < std::min<int>(c.d.max.x, kW) && y >= std::max<int>(c.d.min.y, 0) &&
+                                    y < std::min<int>(c.d.max.y, kH);
                 uint16_t expected = kBackground;
                 if (inside) {
                     const auto [sx, sy] = c.from(x, y);
@@ -280,8 +397,8 @@ TEST_P(DrawManagerFormats, KeyedStretchedAndClippedBlits)
                     }
                 }
                 if (out[y * kW + x] != expected && wrong++ < 5)
-                    ADD_FAILURE() << c.what << ": (" << x << ", " << y << ") is " << out[y * kW + x] << " not "
-                                  << expected;
+                    ADD_FAILURE() << c.what << ": (" << x << ", " << y << ") is " << out[y * kW + x]
+                                  << " not " << expected;
             }
     }
     EXPECT_TRUE(warnings.Saw("Error during the blit DxErr = DDERR_INVALIDRECT"));
@@ -289,12 +406,14 @@ TEST_P(DrawManagerFormats, KeyedStretchedAndClippedBlits)
     EXPECT_FALSE(dm->Blit(99, nullptr, 0, nullptr, 0));
     EXPECT_FALSE(dm->Blit(src, nullptr, 99, nullptr, 0));
     EXPECT_EQ(warnings.Texts(), (std::vector<std::string>{"Invalid surface for the blit (Source)",
-                                                        "Invalid surface for the blit (Destination)"}));
+                                                          "Invalid surface for the blit (Destination)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPixelFormats, DrawManagerFormats,
                          ::testing::Values(PixelFormat16::Rgb565, PixelFormat16::Rgb555),
-                         [](const auto& info) { return info.param == PixelFormat16::Rgb565 ? "Rgb565" : "Rgb555"; });
+                         [](const auto& info) {
+                             return info.param == PixelFormat16::Rgb565 ? "Rgb565" : "Rgb555";
+                         });
 
 TEST(DrawManager, ClipToScreenMovesBothBoxes)
 {
@@ -304,7 +423,10 @@ TEST(DrawManager, ClipToScreenMovesBothBoxes)
     } cases[] = {
         {{-10, -5, 50, 50}, {0, 0, 60, 55}, {0, 0, 50, 50}, {10, 5, 60, 55}},
         {{600, 0, 700, 20}, {0, 0, 100, 20}, {600, 0, 640, 20}, {0, 0, 40, 20}},
-        {{700, 10, 750, 20}, {0, 0, 50, 10}, {700, 10, 640, 20}, {0, 0, -60, 10}},  // wholly off: min beyond max
+        {{700, 10, 750, 20},
+         {0, 0, 50, 10},
+         {700, 10, 640, 20},
+         {0, 0, -60, 10}},  // wholly off: min beyond max
     };
     for (Case& c : cases) {
         EXPECT_TRUE(dm->ClipToScreen(c.d, c.s));
@@ -434,10 +556,12 @@ TEST(DrawManager, InjectedFailuresAndTheirRecovery)
         {"lost surface, blit", [](FaultRig& r) { r.display.LoseSurfaces(); }, blit, false, "", blit},
         // The fill does not restore: it reports, and the restore is the caller's.
         {"lost surface, fill", [](FaultRig& r) { r.display.LoseSurfaces(); }, fill, false,
-         "Error during the fill DxErr = DDERR_SURFACELOST", [](FaultRig& r) { return r.dm->Restore() && r.dm->Fill(r.s, nullptr, 0, 0); }},
+         "Error during the fill DxErr = DDERR_SURFACELOST",
+         [](FaultRig& r) { return r.dm->Restore() && r.dm->Fill(r.s, nullptr, 0, 0); }},
         // A lost flip still succeeds for the caller, restores the chain and reports.
-        {"lost surface, flip", [](FaultRig& r) { r.display.LoseSurfaces(); }, [](FaultRig& r) { return r.dm->Flip(); }, true,
-         "Flip Error : DDERR_SURFACELOST", [](FaultRig& r) { return !r.dm->GetSurface(0)->IsLost() && r.dm->Flip(); }},
+        {"lost surface, flip", [](FaultRig& r) { r.display.LoseSurfaces(); },
+         [](FaultRig& r) { return r.dm->Flip(); }, true, "Flip Error : DDERR_SURFACELOST",
+         [](FaultRig& r) { return !r.dm->GetSurface(0)->IsLost() && r.dm->Flip(); }},
         // Restore sets the mode again and then restores every surface.
         {"lost mode", [](FaultRig& r) { r.display.LoseMode(); }, restore, true, "",
          [](FaultRig& r) { return r.display.ModeWidth() == kW && LockAndUnlock(r); }},
@@ -460,8 +584,10 @@ TEST(DrawManager, InjectedFailuresAndTheirRecovery)
          false, "Unable to switch back to exclusive mode DxERR=DDERR_GENERIC", restore},
         // A mode that keeps getting lost: Restore gives up after a bounded number of rounds.
         {"mode lost at every restore",
-         [](FaultRig& r) { r.display.InjectFault(DisplayCall::RestoreAllSurfaces, DisplayResult::WrongMode, 100); }, restore,
-         false, "Unable to restore the primary surface DxERR=DDERR_WRONGMODE",
+         [](FaultRig& r) {
+             r.display.InjectFault(DisplayCall::RestoreAllSurfaces, DisplayResult::WrongMode, 100);
+         },
+         restore, false, "Unable to restore the primary surface DxERR=DDERR_WRONGMODE",
          [](FaultRig& r) {
              r.display.InjectFault(DisplayCall::RestoreAllSurfaces, DisplayResult::Ok, 0);
              return r.dm->Restore();
@@ -470,17 +596,21 @@ TEST(DrawManager, InjectedFailuresAndTheirRecovery)
         {"out of video memory", [](FaultRig& r) { r.display.SetVideoMemory(r.display.VideoMemoryUsed()); },
          [](FaultRig& r) {
              const int32_t video = r.dm->CreateSurface(32, 32, QFSURFACE_VIDEOMEMORY);
-             return video == r.s + 1 && r.dm->GetSurface(video)->Placement() == platform::SurfacePlacement::SystemMemory;
+             return video == r.s + 1 &&
+                    r.dm->GetSurface(video)->Placement() == platform::SurfacePlacement::SystemMemory;
          },
          true, "", nullptr},
         // A busy blitter: the blit does not wait and reports; the fill waits it out.
-        {"busy blitter, blit", [](FaultRig& r) { r.display.InjectFault(DisplayCall::Blit, DisplayResult::WasStillDrawing); },
-         blit, false, "Error during the blit DxErr = DDERR_WASSTILLDRAWING", blit},
-        {"busy blitter, fill", [](FaultRig& r) { r.display.InjectFault(DisplayCall::Fill, DisplayResult::WasStillDrawing); },
-         fill, true, "", nullptr},
+        {"busy blitter, blit",
+         [](FaultRig& r) { r.display.InjectFault(DisplayCall::Blit, DisplayResult::WasStillDrawing); }, blit,
+         false, "Error during the blit DxErr = DDERR_WASSTILLDRAWING", blit},
+        {"busy blitter, fill",
+         [](FaultRig& r) { r.display.InjectFault(DisplayCall::Fill, DisplayResult::WasStillDrawing); }, fill,
+         true, "", nullptr},
         // A lock or an unlock the display refuses, and a device context it refuses: every lock
         // is given back.
-        {"lock refused", [](FaultRig& r) { r.display.InjectFault(DisplayCall::Lock, DisplayResult::SurfaceBusy); }, lock,
+        {"lock refused",
+         [](FaultRig& r) { r.display.InjectFault(DisplayCall::Lock, DisplayResult::SurfaceBusy); }, lock,
          false, "Unable to lock a surface DxErr=DDERR_SURFACEBUSY", OtherThreadLocks},
         {"unlock refused",
          [](FaultRig& r) {
@@ -488,8 +618,10 @@ TEST(DrawManager, InjectedFailuresAndTheirRecovery)
              ASSERT_TRUE(r.dm->LockViewport(r.s, v));
              r.display.InjectFault(DisplayCall::Unlock, DisplayResult::Generic);
          },
-         [](FaultRig& r) { return r.dm->Unlock(r.s); }, false, "Unable to unlock surface 2 DxErr=DDERR_GENERIC", OtherThreadLocks},
-        {"device context refused", [](FaultRig& r) { r.display.InjectFault(DisplayCall::GetDC, DisplayResult::SurfaceLost); },
+         [](FaultRig& r) { return r.dm->Unlock(r.s); }, false,
+         "Unable to unlock surface 2 DxErr=DDERR_GENERIC", OtherThreadLocks},
+        {"device context refused",
+         [](FaultRig& r) { r.display.InjectFault(DisplayCall::GetDC, DisplayResult::SurfaceLost); },
          [](FaultRig& r) {
              platform::GdiContext* dc = nullptr;
              return r.dm->GetDC(r.s, dc);
@@ -501,8 +633,10 @@ TEST(DrawManager, InjectedFailuresAndTheirRecovery)
         FaultRig rig;
         row.fault(rig);
         EXPECT_EQ(row.call(rig), row.result);
-        if (row.warning.empty()) EXPECT_TRUE(rig.warnings.Texts().empty()) << rig.warnings.Texts()[0];
-        else EXPECT_TRUE(rig.warnings.Saw(row.warning));
+        if (row.warning.empty())
+            EXPECT_TRUE(rig.warnings.Texts().empty()) << rig.warnings.Texts()[0];
+        else
+            EXPECT_TRUE(rig.warnings.Saw(row.warning));
         if (!row.recovery) continue;
         rig.warnings.Clear();
         EXPECT_TRUE(row.recovery(rig)) << "no recovery";
@@ -549,7 +683,8 @@ TEST(DrawManager, SurfaceLocksKeepThreadsApart)
         EXPECT_TRUE(dm->Blit(src, nullptr, s, nullptr, 0));
         stage = 2;
     });
-    EXPECT_EQ(platform::WaitForAnyEvent({&got, &waits}, platform::Event::kInfinite), 1) << "the lock let a second thread in";
+    EXPECT_EQ(platform::WaitForAnyEvent({&got, &waits}, platform::Event::kInfinite), 1)
+        << "the lock let a second thread in";
     EXPECT_EQ(stage.load(), 0);
     platform::RecursiveLock::SetWaitObserver(nullptr);
     ASSERT_TRUE(dm->Unlock(s));

@@ -42,7 +42,8 @@ struct Console {
     // Rows above the band moved up by the step; rows below the band kept their values.
     void ExpectScrolled(const std::vector<uint16_t>& p, int step, const char* what)
     {
-        for (int y = 0; y < kH - 3 * step; ++y) ASSERT_EQ(At(p, 5, y), 0x100 + y + step) << what << " row " << y;
+        for (int y = 0; y < kH - 3 * step; ++y)
+            ASSERT_EQ(At(p, 5, y), 0x100 + y + step) << what << " row " << y;
         for (int y = kH - 3 * step; y < kH - 2 * step; ++y) EXPECT_NE(At(p, kW - 1, y), 0x100 + y) << what;
         for (int y = kH - 2 * step; y < kH; ++y) ASSERT_EQ(At(p, 5, y), 0x100 + y) << what << " row " << y;
     }
@@ -85,9 +86,10 @@ TEST(ConsoleText, InputLineCaretAtTheMeasuredWidth)
         const auto p = c.Pixels();
         const int x = caret == 0 ? 0 : width;
         for (int y = kH - 3; y < kH; ++y)
-            for (int dx = 0; dx < 8; ++dx) EXPECT_EQ(c.At(p, x + dx, y), 0xFFFF) << caret << " " << dx << "," << y;
+            for (int dx = 0; dx < 8; ++dx)
+                EXPECT_EQ(c.At(p, x + dx, y), 0xFFFF) << caret << " " << dx << "," << y;
         EXPECT_EQ(c.At(p, x + 8, kH - 1), 0) << caret;
-        EXPECT_EQ(c.At(p, kW - 1, kH - 12), 0);           // cleared
+        EXPECT_EQ(c.At(p, kW - 1, kH - 12), 0);                // cleared
         EXPECT_EQ(c.At(p, kW - 1, kH - 13), 0x100 + kH - 13);  // above the input line: kept
     }
 }

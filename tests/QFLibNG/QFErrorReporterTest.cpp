@@ -101,7 +101,8 @@ protected:
                 QFLog::GetInstance().Open(QFLog::DefaultPath());
                 ReportError(true, "Launcher", 932, "device %s gone", "sound");
             },
-            ::testing::ExitedWithCode(255), "Fatal Exception in File Launcher, Line 932:\n+device sound gone");
+            ::testing::ExitedWithCode(255),
+            "Fatal Exception in File Launcher, Line 932:\n+device sound gone");
     }
 
     ScratchDir m_dir;
@@ -177,8 +178,9 @@ TEST_F(ErrorReporterTest, FatalReportsLogTheBlockAndWriteNumberedCrashFiles)
     int streams = 0;
     const std::string crash1 = Dir() + "/crash001.dat";
     // The log of the second run: the framed block, then the crash file it names.
-    EXPECT_EQ(LogText(streams), Line(std::string(68, '=')) + Line("Fatal Exception in File Launcher, Line 932:") +
-                                    Line("device sound gone") + Line("Writing error information to " + crash1));
+    EXPECT_EQ(LogText(streams),
+              Line(std::string(68, '=')) + Line("Fatal Exception in File Launcher, Line 932:") +
+                  Line("device sound gone") + Line("Writing error information to " + crash1));
     EXPECT_GE(streams, 2);
 
     for (const char* name : {"crash000.dat", "crash001.dat"}) {
@@ -187,7 +189,8 @@ TEST_F(ErrorReporterTest, FatalReportsLogTheBlockAndWriteNumberedCrashFiles)
         const uint32_t length = Field(bytes, 8);
         EXPECT_GT(length, 0u) << name;
         EXPECT_EQ(bytes.size(), QFCrashWriter::kHeaderBytes + length) << name << ": no text, stack from 44";
-        for (size_t offset = 12; offset < 44; offset += 4) EXPECT_EQ(Field(bytes, offset), 0u) << name << offset;
+        for (size_t offset = 12; offset < 44; offset += 4)
+            EXPECT_EQ(Field(bytes, offset), 0u) << name << offset;
     }
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path() / "crash002.dat"));
 }

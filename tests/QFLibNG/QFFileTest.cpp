@@ -105,11 +105,8 @@ TEST_F(QFFileTest, TheArchiveVersionBelongsToTheOwnerOfTheFormat)
 TEST_F(QFFileTest, ErrorCodesHaveFixedTexts)
 {
     const std::pair<int32_t, const char*> table[] = {
-        {0, "No error reported"},
-        {-1, "file not found"},
-        {-4, "no file actually opened"},
-        {-5, "read error"},
-        {-7, "seek error"},
+        {0, "No error reported"}, {-1, "file not found"}, {-4, "no file actually opened"},
+        {-5, "read error"},       {-7, "seek error"},
     };
     QFFile file;
     uint8_t byte = 0;
@@ -293,7 +290,8 @@ TEST_F(QFFileTest, FileTimeIsTheLastWriteInUtc)
 {
     WriteFile("dated.bin", "x");
     // 2004-03-05 06:07:08 UTC, a Friday.
-    const auto when = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1078466828)));
+    const auto when =
+        std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1078466828)));
     std::filesystem::last_write_time("dated.bin", when);
     QFFile file;
     ASSERT_EQ(file.Open("DATED.BIN", QFFile::ModeRead), 0);

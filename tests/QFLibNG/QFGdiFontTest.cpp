@@ -45,7 +45,8 @@ TEST(GdiFont, DrawnTextMatchesItsMeasuredWidth)
             const uint16_t v = screen.At(px, x, y);
             if (v == 0) continue;
             EXPECT_EQ(v, 0xF800) << x << "," << y;  // pure red, nothing in between
-            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+            maxY = std::max(maxY, y);
         }
     EXPECT_GE(minX, 20);
     EXPECT_LE(minX, 22);

@@ -58,11 +58,14 @@ TEST(GeoBoundingBox2D, ExtendGrowsFromNothing)
 TEST(GeoBoundingBox2D, PointContainmentOnEdges)
 {
     const Box b(0, 0, 2, 2);
-    struct Case { QFGeoPoint2D p; bool closed; bool halfOpen; };
+    struct Case {
+        QFGeoPoint2D p;
+        bool closed;
+        bool halfOpen;
+    };
     const Case cases[] = {
-        {{0, 0}, true, true},   {{1, 1}, true, true},   {{2, 1}, true, false},
-        {{1, 2}, true, false},  {{2, 2}, true, false},  {{-0.1f, 1}, false, false},
-        {{1, 2.1f}, false, false},
+        {{0, 0}, true, true},  {{1, 1}, true, true},       {{2, 1}, true, false},     {{1, 2}, true, false},
+        {{2, 2}, true, false}, {{-0.1f, 1}, false, false}, {{1, 2.1f}, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(b.Contains(c.p), c.closed) << c.p.x << "," << c.p.y;
@@ -153,7 +156,8 @@ TEST(GeoBoundingBox2D, SerializesSeventeenBytes)
     }
     const std::string bytes = testsupport::ReadFile(path);
     ASSERT_EQ(bytes.size(), 34u);
-    EXPECT_EQ(bytes.substr(0, 17), std::string("\x00\x00\x80\x3F\x00\x00\x00\x40\x00\x00\x40\x40\x00\x00\x80\x40\x01", 17));
+    EXPECT_EQ(bytes.substr(0, 17),
+              std::string("\x00\x00\x80\x3F\x00\x00\x00\x40\x00\x00\x40\x40\x00\x00\x80\x40\x01", 17));
     EXPECT_EQ(bytes[33], '\0');
 
     QFFile in;

@@ -42,13 +42,13 @@ TEST(GeoBoxFigures, ExactTests)
         bool line, segment, ray;
     } cases[] = {
         {P(-1, 21), P(21, -1), true, true, true},
-        {P(-5, 4), P(4, -5), false, false, false},     // passes beyond the min corner
-        {P(0, 0), P(1, -1), true, true, true},         // touches the min corner
+        {P(-5, 4), P(4, -5), false, false, false},  // passes beyond the min corner
+        {P(0, 0), P(1, -1), true, true, true},      // touches the min corner
         {P(-5, 5), P(5, -5), true, true, true},
-        {P(10, 10), P(20, 20), true, true, true},      // touching the max corner
-        {P(-5, 5), P(-4, 5), true, false, true},       // only the ray and the line reach the box
-        {P(-5, 5), P(-6, 5), true, false, false},      // the ray points away
-        {P(3, 3), P(4, 4), true, true, true},          // inside
+        {P(10, 10), P(20, 20), true, true, true},  // touching the max corner
+        {P(-5, 5), P(-4, 5), true, false, true},   // only the ray and the line reach the box
+        {P(-5, 5), P(-6, 5), true, false, false},  // the ray points away
+        {P(3, 3), P(4, 4), true, true, true},      // inside
         {P(12, 0), P(12, 5), false, false, false},
     };
     for (const Case& c : cases) {
@@ -70,16 +70,16 @@ TEST(GeoBoxFigures, ClipSegmentCases)
         P wantA, wantB;
     } cases[] = {
         {P(-5, 5), P(15, 5), 4, P(0, 5), P(10, 5)},
-        {P(15, 5), P(-5, 5), 4, P(10, 5), P(0, 5)},    // keeps the direction
+        {P(15, 5), P(-5, 5), 4, P(10, 5), P(0, 5)},  // keeps the direction
         {P(5, 5), P(6, 6), 4, P(5, 5), P(6, 6)},
         {P(-5, -5), P(15, 15), 4, P(0, 0), P(10, 10)},
         {P(15, 15), P(-5, -5), 4, P(10, 10), P(0, 0)},
         {P(5, -5), P(5, 15), 4, P(5, 0), P(5, 10)},
         {P(5, 15), P(5, -5), 4, P(5, 10), P(5, 0)},
         {P(-5, -5), P(-1, -1), 0, P(), P()},
-        {P(-1, 1), P(1, -1), 4, P(0, 0), P(0, 0)},     // touching a corner: zero length, not a point
+        {P(-1, 1), P(1, -1), 4, P(0, 0), P(0, 0)},  // touching a corner: zero length, not a point
         {P(-5, 4), P(4, -5), 0, P(), P()},
-        {P(3, 3), P(3, 3), 4, P(3, 3), P(3, 3)},       // a single point inside
+        {P(3, 3), P(3, 3), 4, P(3, 3), P(3, 3)},  // a single point inside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y);
@@ -108,8 +108,8 @@ TEST(GeoBoxFigures, ClipSegmentMatchesSampledReference)
         const bool onGrid = i % 4 == 0;
         auto pick = [&] { return onGrid ? float(grid(rng)) : coord(rng); };
         P a(pick(), pick()), b(pick(), pick());
-        if (onGrid && i % 8 == 0) b.y = a.y;  // horizontal
-        if (onGrid && i % 16 == 4) b.x = a.x; // vertical
+        if (onGrid && i % 8 == 0) b.y = a.y;   // horizontal
+        if (onGrid && i % 16 == 4) b.x = a.x;  // vertical
         const S seg(a, b);
         const QFGeoIntersection r = box.ClipSegment(seg);
 
@@ -131,10 +131,12 @@ TEST(GeoBoxFigures, ClipSegmentMatchesSampledReference)
         }
         ASSERT_EQ(r.Kind(), 4);
         const S& c = *r.GetSegment();
-        const double len2 = (double(b.x) - a.x) * (double(b.x) - a.x) + (double(b.y) - a.y) * (double(b.y) - a.y);
+        const double len2 =
+            (double(b.x) - a.x) * (double(b.x) - a.x) + (double(b.y) - a.y) * (double(b.y) - a.y);
         auto param = [&](const P& p) {
             if (len2 == 0) return 0.0;
-            return ((double(p.x) - a.x) * (double(b.x) - a.x) + (double(p.y) - a.y) * (double(b.y) - a.y)) / len2;
+            return ((double(p.x) - a.x) * (double(b.x) - a.x) + (double(p.y) - a.y) * (double(b.y) - a.y)) /
+                   len2;
         };
         for (const P& e : {c.start, c.end}) {
             EXPECT_GE(e.x, box.min.x - tol);

@@ -64,7 +64,8 @@ TEST(GeoIntersection, SegmentWithSegment)
         {"collinear overlapping", P(0, 0), P(2, 0), P(1, 0), P(3, 0), Seg(P(1, 0), P(2, 0))},
         {"collinear overlapping, second first", P(1, 0), P(3, 0), P(0, 0), P(2, 0), Seg(P(1, 0), P(2, 0))},
         {"collinear, first covers second", P(0, 0), P(3, 0), P(1, 0), P(2, 0), Seg(P(1, 0), P(2, 0))},
-        {"collinear, covered keeps its own direction", P(2, 0), P(1, 0), P(0, 0), P(3, 0), Seg(P(2, 0), P(1, 0))},
+        {"collinear, covered keeps its own direction", P(2, 0), P(1, 0), P(0, 0), P(3, 0),
+         Seg(P(2, 0), P(1, 0))},
         {"collinear touching ends", P(0, 0), P(1, 0), P(1, 0), P(2, 0), Pt(1, 0)},
         {"collinear touching ends, reversed", P(1, 0), P(0, 0), P(2, 0), P(1, 0), Pt(1, 0)},
         {"collinear sharing a start", P(0, 0), P(2, 0), P(0, 0), P(1, 0), Seg(P(0, 0), P(1, 0))},
@@ -231,8 +232,8 @@ TEST(GeoLine, FigureHelpers)
     const QFGeoLine2D slanted(P(0, 1), P(4, 3));
     EXPECT_EQ(slanted.XAt(2), 2.0f);
     EXPECT_EQ(slanted.YAt(2), 2.0f);
-    EXPECT_EQ(QFGeoLine2D(P(7, 0), P(7, 9)).XAt(4), 7.0f);   // vertical
-    EXPECT_EQ(QFGeoLine2D(P(0, 6), P(9, 6)).YAt(4), 6.0f);   // horizontal
+    EXPECT_EQ(QFGeoLine2D(P(7, 0), P(7, 9)).XAt(4), 7.0f);  // vertical
+    EXPECT_EQ(QFGeoLine2D(P(0, 6), P(9, 6)).YAt(4), 6.0f);  // horizontal
 
     // A segment made from a line and back keeps both points.
     const QFGeoSegment2D seg(slanted);

@@ -67,7 +67,12 @@ TEST(GeoPoint2D, LengthsWorkOnTheTrueVector)
 
 TEST(GeoPoint2D, RotationsTurnClockwiseOnScreen)
 {
-    struct Case { QFGeoPoint2D in; bool sense; float f; QFGeoPoint2D out; };
+    struct Case {
+        QFGeoPoint2D in;
+        bool sense;
+        float f;
+        QFGeoPoint2D out;
+    };
     const Case cases[] = {
         {{1, 0}, true, 1.0f, {0, 1}},
         {{1, 0}, false, 1.0f, {0, -1}},
@@ -75,7 +80,8 @@ TEST(GeoPoint2D, RotationsTurnClockwiseOnScreen)
         {{1, 1}, false, 0.5f, {2, -0.5f}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.in.RotatedQuarter(c.sense, c.f), c.out) << c.in.x << "," << c.in.y << " sense " << c.sense;
+        EXPECT_EQ(c.in.RotatedQuarter(c.sense, c.f), c.out)
+            << c.in.x << "," << c.in.y << " sense " << c.sense;
         QFGeoPoint2D inPlace = c.in;
         inPlace.RotateQuarter(c.sense, c.f);
         EXPECT_EQ(inPlace, c.out);
@@ -99,7 +105,8 @@ TEST(GeoPoint2D, SixteenDirectionsRoundTripAndFillTheirSectors)
             EXPECT_EQ(v.Sector16(f), k) << "f " << f << " k " << k;
             // Each sector is 22.5 degrees wide and centred on its direction.
             for (double offset : {-11.0, -5.0, 5.0, 11.0}) {
-                EXPECT_EQ(AtAngle(k * 22.5 + offset, f).Sector16(f), k) << "f " << f << " k " << k << " off " << offset;
+                EXPECT_EQ(AtAngle(k * 22.5 + offset, f).Sector16(f), k)
+                    << "f " << f << " k " << k << " off " << offset;
             }
         }
     }
@@ -119,7 +126,11 @@ TEST(GeoPoint2D, SixteenDirectionsRoundTripAndFillTheirSectors)
 
 TEST(GeoPoint2D, DirectionDistanceIsTheShorterWayRound)
 {
-    struct Case { uint32_t vectorDirection; int32_t k; int32_t steps; };
+    struct Case {
+        uint32_t vectorDirection;
+        int32_t k;
+        int32_t steps;
+    };
     const Case cases[] = {{12, 0, 4}, {9, 0, 7}, {8, 0, 8}, {0, 0, 0}, {15, 1, 2}, {1, 15, 2}, {3, 11, 8}};
     for (const Case& c : cases) {
         QFGeoVector2D v;

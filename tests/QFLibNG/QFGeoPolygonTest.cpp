@@ -80,11 +80,11 @@ TEST(GeoPolygon, ContainsPointOnTheSquare)
         P p;
         bool want;
     } cases[] = {
-        {P(5, 5), true},   {P(15, 5), false}, {P(10, 5), true},  // right edge
-        {P(10, 10), true},                                       // a vertex
-        {P(5, 10), true},                                        // bottom edge
-        {P(5, 0), true},   {P(0, 0), true},   {P(-1, 5), false}, {P(5, -0.5f), false},
-        {P(5, 10.5f), false}, {P(0, 5), true},
+        {P(5, 5), true},      {P(15, 5), false},    {P(10, 5), true},  // right edge
+        {P(10, 10), true},                                             // a vertex
+        {P(5, 10), true},                                              // bottom edge
+        {P(5, 0), true},      {P(0, 0), true},      {P(-1, 5), false},
+        {P(5, -0.5f), false}, {P(5, 10.5f), false}, {P(0, 5), true},
     };
     for (const Case& c : cases) EXPECT_EQ(square.ContainsPoint(c.p), c.want) << c.p.x << "," << c.p.y;
     EXPECT_FALSE(QFGeoVectorPolygon2D().ContainsPoint(P(0, 0)));
@@ -107,8 +107,8 @@ TEST(GeoPolygon, ContainsPointOnAConcaveU)
         if (classifiedFirst) u.GetConvexity();
         for (const P& p : insideEachArm) EXPECT_TRUE(u.ContainsPoint(p)) << p.x << "," << p.y;
         for (const P& p : outside) EXPECT_FALSE(u.ContainsPoint(p)) << p.x << "," << p.y;
-        EXPECT_TRUE(u.ContainsPoint(P(5, 3)));  // on the inner edge
-        EXPECT_TRUE(u.ContainsPoint(P(7, 10))); // an inner vertex
+        EXPECT_TRUE(u.ContainsPoint(P(5, 3)));   // on the inner edge
+        EXPECT_TRUE(u.ContainsPoint(P(7, 10)));  // an inner vertex
     }
 }
 
@@ -223,13 +223,19 @@ TEST(GeoPolygon, ClipToBoxKeepsTheOutputOrder)
     } cases[] = {
         {"inside", {P(2, 2), P(8, 2), P(8, 8), P(2, 8)}, {P(2, 2), P(8, 2), P(8, 8), P(2, 8)}},
         {"wholly outside", {P(20, 20), P(30, 20), P(25, 30)}, {}},
-        {"around the box", {P(-5, -5), P(15, -5), P(15, 15), P(-5, 15)}, {P(0, 0), P(10, 0), P(10, 10), P(0, 10)}},
-        {"over the max corner", {P(5, 5), P(15, 5), P(15, 15), P(5, 15)}, {P(5, 10), P(5, 5), P(10, 5), P(10, 10)}},
+        {"around the box",
+         {P(-5, -5), P(15, -5), P(15, 15), P(-5, 15)},
+         {P(0, 0), P(10, 0), P(10, 10), P(0, 10)}},
+        {"over the max corner",
+         {P(5, 5), P(15, 5), P(15, 15), P(5, 15)},
+         {P(5, 10), P(5, 5), P(10, 5), P(10, 10)}},
         {"one point", {P(5, 5)}, {}},
         {"two points inside", {P(5, 5), P(6, 6)}, {}},
         {"two points across", {P(5, 5), P(15, 5)}, {P(10, 5), P(5, 5), P(10, 5)}},
         {"nothing", {}, {}},
-        {"triangle over the left side", {P(-5, 5), P(5, 2), P(5, 8)}, {P(0, 6.5f), P(0, 3.5f), P(5, 2), P(5, 8)}},
+        {"triangle over the left side",
+         {P(-5, 5), P(5, 2), P(5, 8)},
+         {P(0, 6.5f), P(0, 3.5f), P(5, 2), P(5, 8)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,7 +21,8 @@ int64_t Orient(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64
 
 bool OnSegment(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t px, int64_t py)
 {
-    return std::min(ax, bx) <= px && px <= std::max(ax, bx) && std::min(ay, by) <= py && py <= std::max(ay, by);
+    return std::min(ax, bx) <= px && px <= std::max(ax, bx) && std::min(ay, by) <= py &&
+           py <= std::max(ay, by);
 }
 
 bool ReferenceCrosses(const int64_t a[4], const int64_t b[4])
@@ -67,12 +68,12 @@ TEST(GeoSegmentTests, CrossesCases)
         bool want;
     } cases[] = {
         {S(P(0, 0), P(2, 2)), S(P(0, 2), P(2, 0)), true},
-        {S(P(0, 0), P(1, 0)), S(P(1, 0), P(2, 0)), true},    // touching ends
-        {S(P(0, 0), P(1, 0)), S(P(2, 0), P(3, 0)), false},   // collinear apart
-        {S(P(0, 0), P(2, 0)), S(P(1, 0), P(3, 0)), true},    // collinear overlap
+        {S(P(0, 0), P(1, 0)), S(P(1, 0), P(2, 0)), true},   // touching ends
+        {S(P(0, 0), P(1, 0)), S(P(2, 0), P(3, 0)), false},  // collinear apart
+        {S(P(0, 0), P(2, 0)), S(P(1, 0), P(3, 0)), true},   // collinear overlap
         {S(P(0, 0), P(1, 1)), S(P(0, 1), P(0.4f, 0.6f)), false},
-        {S(P(0, 0), P(4, 0)), S(P(2, 0), P(2, 3)), true},    // an end on the other
-        {S(P(0, 0), P(4, 0)), S(P(2, 1), P(5, 3)), false},   // boxes meet, lines don't
+        {S(P(0, 0), P(4, 0)), S(P(2, 0), P(2, 3)), true},   // an end on the other
+        {S(P(0, 0), P(4, 0)), S(P(2, 1), P(5, 3)), false},  // boxes meet, lines don't
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.Crosses(c.b), c.want) << c.a.start.x << "," << c.a.start.y << " " << c.b.start.x;
@@ -106,12 +107,11 @@ TEST(GeoSegmentTests, RayCrossesSegment)
         S seg;
         bool want;
     } cases[] = {
-        {S(P(2, -1), P(2, 1)), true},
-        {S(P(-2, -1), P(-2, 1)), false},   // behind
-        {S(P(2, 1), P(3, 4)), false},      // above the line
-        {S(P(5, 0), P(9, 0)), true},       // on the line ahead
-        {S(P(-3, -2), P(0, 0)), true},     // ends at the origin
-        {S(P(-3, 2), P(9, 4)), false},     // box met, line not
+        {S(P(2, -1), P(2, 1)), true},  {S(P(-2, -1), P(-2, 1)), false},  // behind
+        {S(P(2, 1), P(3, 4)), false},                                    // above the line
+        {S(P(5, 0), P(9, 0)), true},                                     // on the line ahead
+        {S(P(-3, -2), P(0, 0)), true},                                   // ends at the origin
+        {S(P(-3, 2), P(9, 4)), false},                                   // box met, line not
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ray.CrossesSegment(c.seg), c.want) << c.seg.start.x << "," << c.seg.start.y;

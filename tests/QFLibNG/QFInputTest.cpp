@@ -62,14 +62,20 @@ TEST_F(QFInputTest, InitStopsAtTheFirstFailureWithItsCodeAndWarning)
     } cases[] = {
         {0x03, InputDeviceKind::Keyboard, InputCall::GetData, 4, nullptr, false},
         {0x0D, InputDeviceKind::Keyboard, InputCall::GetData, 4, nullptr, true},
-        {0x45, InputDeviceKind::Keyboard, InputCall::CreateDevice, 5, "Creation of a Direct Input object has failed", false},
-        {0x45, InputDeviceKind::Keyboard, InputCall::SetDataFormat, 7, "Setting the data format of the keyboard failed", true},
+        {0x45, InputDeviceKind::Keyboard, InputCall::CreateDevice, 5,
+         "Creation of a Direct Input object has failed", false},
+        {0x45, InputDeviceKind::Keyboard, InputCall::SetDataFormat, 7,
+         "Setting the data format of the keyboard failed", true},
         {0x45, InputDeviceKind::Keyboard, InputCall::SetCooperativeLevel, 8,
          "Setting the cooperation level of the keyboard failed (DxERR_INVALIDPARAMS)", true},
-        {0x45, InputDeviceKind::Keyboard, InputCall::SetBufferSize, 21, "Setting the buffer size failed", true},
-        {0x45, InputDeviceKind::Mouse, InputCall::CreateDevice, 6, "Creation of a Direct Input object has failed", true},
-        {0x45, InputDeviceKind::Mouse, InputCall::SetDataFormat, 9, "Setting the data format of the mouse failed", true},
-        {0x45, InputDeviceKind::Mouse, InputCall::SetCooperativeLevel, 10, "Setting the cooperation level of the mouse failed", true},
+        {0x45, InputDeviceKind::Keyboard, InputCall::SetBufferSize, 21, "Setting the buffer size failed",
+         true},
+        {0x45, InputDeviceKind::Mouse, InputCall::CreateDevice, 6,
+         "Creation of a Direct Input object has failed", true},
+        {0x45, InputDeviceKind::Mouse, InputCall::SetDataFormat, 9,
+         "Setting the data format of the mouse failed", true},
+        {0x45, InputDeviceKind::Mouse, InputCall::SetCooperativeLevel, 10,
+         "Setting the cooperation level of the mouse failed", true},
         {0x45, InputDeviceKind::Mouse, InputCall::SetBufferSize, 20, "Setting the buffer size failed", true},
     };
     for (const auto& c : cases) {
@@ -93,7 +99,8 @@ TEST_F(QFInputTest, InitStopsAtTheFirstFailureWithItsCodeAndWarning)
 
 TEST_F(QFInputTest, AFailedInterfaceIsReportedAndLeavesNoDevices)
 {
-    InputSystem::Get().InjectFault(InputDeviceKind::Keyboard, InputCall::CreateInterface, platform::kInputNotInitialized);
+    InputSystem::Get().InjectFault(InputDeviceKind::Keyboard, InputCall::CreateInterface,
+                                   platform::kInputNotInitialized);
     QFInput input;
     EXPECT_FALSE(input.HasDirectInput());
     EXPECT_EQ(input.LastError(), 1);
@@ -159,10 +166,12 @@ TEST_F(QFInputTest, TheAcquiredFlagAlwaysTellsTheTruth)
     QFInput input;
     ASSERT_TRUE(input.Init(0x45, nullptr));
     auto acquired = [&] {
-        return Device(InputDeviceKind::Keyboard)->IsAcquired() && Device(InputDeviceKind::Mouse)->IsAcquired();
+        return Device(InputDeviceKind::Keyboard)->IsAcquired() &&
+               Device(InputDeviceKind::Mouse)->IsAcquired();
     };
     auto released = [&] {
-        return !Device(InputDeviceKind::Keyboard)->IsAcquired() && !Device(InputDeviceKind::Mouse)->IsAcquired();
+        return !Device(InputDeviceKind::Keyboard)->IsAcquired() &&
+               !Device(InputDeviceKind::Mouse)->IsAcquired();
     };
     ASSERT_TRUE(input.Acquire(true));
     EXPECT_TRUE(input.IsAcquired() && acquired());
@@ -175,7 +184,8 @@ TEST_F(QFInputTest, TheAcquiredFlagAlwaysTellsTheTruth)
     EXPECT_TRUE(input.IsAcquired() && acquired());
 
     input.Acquire(false);
-    InputSystem::Get().InjectFault(InputDeviceKind::Keyboard, InputCall::Acquire, platform::kInputOtherAppHasPriority);
+    InputSystem::Get().InjectFault(InputDeviceKind::Keyboard, InputCall::Acquire,
+                                   platform::kInputOtherAppHasPriority);
     EXPECT_FALSE(input.Acquire(true));
     EXPECT_EQ(input.LastError(), 2);
     EXPECT_EQ(input.LastErrorName(), "DIERR_HANDLEEXISTS/DIERR_OTHERAPPHASPRIO/DIERR_READONLY");
@@ -260,7 +270,7 @@ TEST_F(QFInputTest, ADeadKeyWaitsAndBothCharactersAreKeptWhereTheyDoNotCombine)
         const int32_t n = ScanCodeToCharWithState(key, text, keys, length);
         return n == 0 ? std::u16string(u"refused") : std::u16string(text, size_t(n - 1));
     };
-    EXPECT_EQ(typed(0x29), u"");  // the dead key types nothing yet
+    EXPECT_EQ(typed(0x29), u"");        // the dead key types nothing yet
     EXPECT_EQ(typed(0x12), u"\u00EA");  // then e gives e circumflex
     EXPECT_EQ(typed(0x29), u"");
     EXPECT_EQ(typed(0x2D), u"^x");  // no x circumflex: both are kept

@@ -30,17 +30,15 @@ std::vector<int> Items(QFList<int>& list)
 TEST(QFList, SeekToWalksFromTheNearestStart)
 {
     QFList<int> list = Numbers(10);
-    struct Access { int32_t index; uint64_t steps; const char* from; };
+    struct Access {
+        int32_t index;
+        uint64_t steps;
+        const char* from;
+    };
     const Access accesses[] = {
-        {5, 5, "stale: first node (5 <= 5)"},
-        {6, 1, "cursor forward"},
-        {6, 0, "cursor itself"},
-        {1, 1, "first node (1 < 3)"},
-        {8, 2, "end (8 >= 5)"},
-        {4, 4, "cursor back (4 >= 4)"},
-        {1, 1, "first node (1 < 2)"},
-        {6, 4, "end (6 >= 5)"},
-        {9, 1, "end, one step back (9 >= 7)"},
+        {5, 5, "stale: first node (5 <= 5)"}, {6, 1, "cursor forward"}, {6, 0, "cursor itself"},
+        {1, 1, "first node (1 < 3)"},         {8, 2, "end (8 >= 5)"},   {4, 4, "cursor back (4 >= 4)"},
+        {1, 1, "first node (1 < 2)"},         {6, 4, "end (6 >= 5)"},   {9, 1, "end, one step back (9 >= 7)"},
         {0, 0, "first node itself (0 < 5)"},
     };
     for (const Access& a : accesses) {
@@ -74,7 +72,11 @@ TEST(QFList, FindFromEitherEndWithDuplicates)
 
     QFList<int> list;
     for (int v : {7, 3, 5, 3, 7}) list.Append(v);
-    struct Case { int item; uint8_t fromFront; int32_t found; };
+    struct Case {
+        int item;
+        uint8_t fromFront;
+        int32_t found;
+    };
     const Case cases[] = {{3, 1, 1}, {3, 0, 3}, {7, 1, 0}, {7, 0, 4}, {5, 0, 2}, {9, 1, -1}, {9, 0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.item << (c.fromFront ? " from front" : " from back"));
@@ -144,7 +146,10 @@ TEST(QFList, OutOfRangeIndexIsRefused)
 
     QFList<int> list = Numbers(3);
     testsupport::CollectWarnings w;
-    struct Case { const char* name; std::function<bool(QFList<int>&)> call; };
+    struct Case {
+        const char* name;
+        std::function<bool(QFList<int>&)> call;
+    };
     const std::vector<Case> cases = {
         {"SeekTo -1", [](QFList<int>& l) { return l.SeekTo(-1); }},
         {"SeekTo count", [](QFList<int>& l) { return l.SeekTo(3); }},

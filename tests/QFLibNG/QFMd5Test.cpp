@@ -17,7 +17,10 @@ std::string Hex(const std::string& text)
     return md5.HexDigest();
 }
 
-struct Vector { const char* input; const char* digest; };
+struct Vector {
+    const char* input;
+    const char* digest;
+};
 // The test suite of RFC 1321, appendix A.5.
 const Vector kRfcVectors[] = {
     {"", "d41d8cd98f00b204e9800998ecf8427e"},

@@ -37,8 +37,10 @@ TEST(QFPicturePacked, EachCompressionReadsAndWritesBack)
         const uint32_t stored = U32At(written, 8);
         EXPECT_EQ(U32At(written, 4), compression);
         EXPECT_EQ(stored, written.size() - 12);
-        if (compression == 0) EXPECT_EQ(stored, 64u * 40 * 2);
-        else EXPECT_LT(stored, 64u * 40 * 2);
+        if (compression == 0)
+            EXPECT_EQ(stored, 64u * 40 * 2);
+        else
+            EXPECT_LT(stored, 64u * 40 * 2);
 
         QFPicturePacked back;
         ASSERT_TRUE(back.Load(dir / "out.pic"));
@@ -63,25 +65,30 @@ TEST(QFPicturePacked, BadRecordsAreRefusedWithFileAndReason)
         const char* reason;
     } cases[] = {
         {"compression 3", fixtures::RawPictureRecord(4, 3, 3, 24, raw), "unknown compression"},
-        {"raw size larger than the picture", fixtures::RawPictureRecord(4, 3, 0, 30, raw + "123456"), "raw stored size"},
-        {"raw size smaller than the picture", fixtures::RawPictureRecord(4, 3, 0, 20, raw.substr(0, 20)), "raw stored size"},
+        {"raw size larger than the picture", fixtures::RawPictureRecord(4, 3, 0, 30, raw + "123456"),
+         "raw stored size"},
+        {"raw size smaller than the picture", fixtures::RawPictureRecord(4, 3, 0, 20, raw.substr(0, 20)),
+         "raw stored size"},
         {"data cut short", fixtures::RawPictureRecord(4, 3, 0, 24, raw.substr(0, 10)), "runs past the end"},
         {"header cut short", raw.substr(0, 7), "header"},
-        {"damaged zlib stream", fixtures::RawPictureRecord(4, 3, 1, uint32_t(zlibDamaged.size()), zlibDamaged), "zlib"},
-        {"zlib stream of a larger picture", fixtures::RawPictureRecord(4, 3, 1, uint32_t(longer.size()), longer), "zlib"},
-        {"bzip2 stream of a smaller picture", fixtures::RawPictureRecord(4, 3, 2, uint32_t(shorter.size()), shorter),
-         "decompresses to 16 bytes"},
-        {"bzip2 stream cut short", fixtures::RawPictureRecord(4, 3, 2, uint32_t(bz.size() - 5), bz.substr(0, bz.size() - 5)),
-         "bzip2"},
+        {"damaged zlib stream",
+         fixtures::RawPictureRecord(4, 3, 1, uint32_t(zlibDamaged.size()), zlibDamaged), "zlib"},
+        {"zlib stream of a larger picture",
+         fixtures::RawPictureRecord(4, 3, 1, uint32_t(longer.size()), longer), "zlib"},
+        {"bzip2 stream of a smaller picture",
+         fixtures::RawPictureRecord(4, 3, 2, uint32_t(shorter.size()), shorter), "decompresses to 16 bytes"},
+        {"bzip2 stream cut short",
+         fixtures::RawPictureRecord(4, 3, 2, uint32_t(bz.size() - 5), bz.substr(0, bz.size() - 5)), "bzip2"},
         // 38020 x 56483 x 2 wraps to 24 in 32 bits: the record must not pass for a 4 GB picture.
         {"raw record whose byte count wraps to 24", fixtures::RawPictureRecord(38020, 56483, 0, 24, raw),
          "38020 x 56483 pixels is larger than the largest allowed"},
-        {"a side above 16384", fixtures::RawPictureRecord(16385, 1, 1, uint32_t(zlib.size()), zlib), "larger than the largest"},
+        {"a side above 16384", fixtures::RawPictureRecord(16385, 1, 1, uint32_t(zlib.size()), zlib),
+         "larger than the largest"},
         {"more than 64 Mi pixels", fixtures::RawPictureRecord(16384, 4097, 2, uint32_t(bz.size()), bz),
          "larger than the largest"},
         // A small stream declaring the largest header: refused before its 8 GB block is allocated.
-        {"zlib record of 65535 x 65535", fixtures::RawPictureRecord(65535, 65535, 1, uint32_t(zlib.size()), zlib),
-         "larger than the largest"},
+        {"zlib record of 65535 x 65535",
+         fixtures::RawPictureRecord(65535, 65535, 1, uint32_t(zlib.size()), zlib), "larger than the largest"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +110,8 @@ TEST(QFPicturePacked, PicturesUpToTheLimitLoadAndDecodeRefusesBeyondIt)
 
     const std::string raw(24, '\0');
     QFPicturePacked p;
-    EXPECT_FALSE(p.Decode(38020, 56483, QFPicturePacked::Raw, reinterpret_cast<const uint8_t*>(raw.data()), 24));
+    EXPECT_FALSE(
+        p.Decode(38020, 56483, QFPicturePacked::Raw, reinterpret_cast<const uint8_t*>(raw.data()), 24));
     EXPECT_FALSE(p.HasData());
     EXPECT_NE(p.LastError().find("larger than the largest"), std::string::npos) << p.LastError();
 

@@ -54,7 +54,8 @@ TEST(PictureSurfaceCache, AddThatCannotMakeASurfaceAddsNothing)
     auto empty = MakePicture(Solid(0, 0, 0));
     QFPictureSurfaceCache cache(0);
     const int32_t probe = screen->CreateSurface(1, 1, 0);
-    screen->GetDisplay()->InjectFault(platform::DisplayCall::CreateSurface, platform::DisplayResult::OutOfVideoMemory);
+    screen->GetDisplay()->InjectFault(platform::DisplayCall::CreateSurface,
+                                      platform::DisplayResult::OutOfVideoMemory);
     EXPECT_EQ(cache.Add(*picture, *mask, 0), 0u);
     EXPECT_EQ(cache.Add(*picture, *empty, 1), 0u);
     EXPECT_EQ(cache.EntryCount(), 0u);

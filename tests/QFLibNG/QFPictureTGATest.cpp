@@ -21,7 +21,10 @@ TEST(QFPictureTGA, EachDepthRoundTripsWithRowsInOrder)
     struct Case {
         uint32_t format;
         uint8_t bits;
-    } cases[] = {{QFPicture::Format8, 8}, {QFPicture::Format555, 16}, {QFPicture::Format24, 24}, {QFPicture::Format32, 32}};
+    } cases[] = {{QFPicture::Format8, 8},
+                 {QFPicture::Format555, 16},
+                 {QFPicture::Format24, 24},
+                 {QFPicture::Format32, 32}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.bits));
         const uint16_t w = 3, h = 4;
@@ -39,7 +42,8 @@ TEST(QFPictureTGA, EachDepthRoundTripsWithRowsInOrder)
         ASSERT_EQ(file.size(), 18 + bytes.size());
         EXPECT_EQ(uint8_t(file[16]), c.bits);
         EXPECT_EQ(uint8_t(file[17]), 1);  // bottom-left origin: the bottom row comes first
-        EXPECT_EQ(file.substr(18, rowBytes), std::string(reinterpret_cast<char*>(&bytes[rowBytes * (h - 1)]), rowBytes));
+        EXPECT_EQ(file.substr(18, rowBytes),
+                  std::string(reinterpret_cast<char*>(&bytes[rowBytes * (h - 1)]), rowBytes));
 
         QFPictureTGA back;
         ASSERT_TRUE(back.Load(dir / "p.tga"));

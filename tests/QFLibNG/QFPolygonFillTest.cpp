@@ -59,11 +59,12 @@ TEST(PolygonFill, RowsAndColumnsCovered)
     } cases[] = {
         {"triangle with a flat top",
          {{1, 1}, {9, 1}, {5, 5}},
-         {"...........", ".#########.", "..#######..", "...#####...", "....###....", "...........", "..........."}},
+         {"...........", ".#########.", "..#######..", "...#####...", "....###....", "...........",
+          "..........."}},
         {"diamond with side corners on a scan line",
          {{5, 0}, {9, 4}, {5, 8}, {1, 4}},
-         {".....#.....", "....###....", "...#####...", "..#######..", ".#########.", "..#######..", "...#####...",
-          "....###....", "..........."}},
+         {".....#.....", "....###....", "...#####...", "..#######..", ".#########.", "..#######..",
+          "...#####...", "....###....", "..........."}},
         {"an edge whose right side lies left of its left side writes nothing",
          {{8, 1}, {8, 3}, {2, 3}, {2, 1}},
          {"...........", "..#######..", "..#######..", "...........", "..........."}},
@@ -90,12 +91,14 @@ TEST(PolygonFill, OpacityBlendsTowardTheColour)
         QFPolygonFill fill;
         ASSERT_TRUE(fill.PrepareEdges(square, 4, 0, 0));
         EXPECT_TRUE(fill.Fill(src.View(is565), copy.View(is565, 3), 2, 0, 0, 0x123456, 0));
-        EXPECT_FALSE(fill.Fill(src.View(is565), copy.View(is565, 3), 2, 0, 0, 0x123456, 0)) << "the table is used up";
+        EXPECT_FALSE(fill.Fill(src.View(is565), copy.View(is565, 3), 2, 0, 0, 0x123456, 0))
+            << "the table is used up";
         ASSERT_TRUE(fill.PrepareEdges(square, 4, 0, 0));
         EXPECT_TRUE(fill.Fill(src.View(is565), solid.View(is565, 3), 2, 0, 0, 0xFF8040, 256));
         ASSERT_TRUE(fill.PrepareEdges(square, 4, 0, 0));
         EXPECT_TRUE(fill.Fill(src.View(is565), half.View(is565, 3), 2, 0, 0, 0xFF8040, 128));
-        const uint16_t colour = is565 ? uint16_t((31 << 11) | (32 << 5) | 8) : uint16_t((31 << 10) | (16 << 5) | 8);
+        const uint16_t colour =
+            is565 ? uint16_t((31 << 11) | (32 << 5) | 8) : uint16_t((31 << 10) | (16 << 5) | 8);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 8; ++x) {
                 EXPECT_EQ(copy.At(x, y), src.At(x, y));

@@ -22,7 +22,15 @@ std::string Record(uint16_t w, uint16_t h, uint32_t seed = 0, uint32_t compressi
     return fixtures::PictureRecord(fixtures::PatternPicture(w, h, seed), compression);
 }
 
-enum : uint32_t { kButton = 10, kSlider = 11, kToggle = 12, kOnDemand = 20, kList = 21, kCursor = 30, kSounds = 40 };
+enum : uint32_t {
+    kButton = 10,
+    kSlider = 11,
+    kToggle = 12,
+    kOnDemand = 20,
+    kList = 21,
+    kCursor = 30,
+    kSounds = 40
+};
 
 std::string GameFile()
 {
@@ -201,8 +209,9 @@ TEST(QFResourceManager, RepeatedIdsKeepTheFirstAndMakeNothingMore)
                                                 .Picture(5, 0, Record(9, 9, 2))
                                                 .Text(6, {u"first"})
                                                 .Build());
-    testsupport::WriteFile(dir / "two.res",
-                           fixtures::ResFileBuilder().Picture(5, 0, Record(3, 3, 3)).Text(6, {u"second"}).Build());
+    testsupport::WriteFile(
+        dir / "two.res",
+        fixtures::ResFileBuilder().Picture(5, 0, Record(3, 3, 3)).Text(6, {u"second"}).Build());
     ASSERT_TRUE(m.AddResourceFile(dir / "one.res"));
     ASSERT_TRUE(m.AddResourceFile(dir / "two.res"));
     EXPECT_EQ(host.Count(), 1u);
@@ -224,14 +233,13 @@ TEST(QFResourceManager, OverLongStringsAreCutAndTheNextOneReads)
     Attached a;
     const std::u16string longText(5000, u'a');
     const std::string longName(4100, 'n');
-    testsupport::WriteFile(a.dir / "long.res", fixtures::ResFileBuilder()
-                                                   .Text(1, {longText, u"next"})
-                                                   .Wave(2, {longName, "next.wav"})
-                                                   .Build());
+    testsupport::WriteFile(
+        a.dir / "long.res",
+        fixtures::ResFileBuilder().Text(1, {longText, u"next"}).Wave(2, {longName, "next.wav"}).Build());
     Warnings w;
     ASSERT_TRUE(a.manager.AddResourceFile(a.dir / "long.res"));
     EXPECT_EQ(w.Texts(), (std::vector<std::string>{"String size is greater than 8kb, truncating",
-                                                 "String size is greater than 4kb, truncating"}));
+                                                   "String size is greater than 4kb, truncating"}));
     std::u16string text;
     std::string name;
     ASSERT_TRUE(a.manager.GetText(1, 0, text));
@@ -247,7 +255,8 @@ TEST(QFResourceManager, OverLongStringsAreCutAndTheNextOneReads)
 TEST(QFResourceManager, BadFilesAreRefusedWithAWarning)
 {
     const std::string good = fixtures::ResFileBuilder().Text(1, {u"kept"}).Build();
-    const std::string withPicture = fixtures::ResFileBuilder().Text(1, {u"kept"}).Picture(2, 0, Record(4, 4)).Build();
+    const std::string withPicture =
+        fixtures::ResFileBuilder().Text(1, {u"kept"}).Picture(2, 0, Record(4, 4)).Build();
     struct Case {
         const char* name;
         std::string bytes;
@@ -256,21 +265,32 @@ TEST(QFResourceManager, BadFilesAreRefusedWithAWarning)
     } cases[] = {
         {"wrong magic", fixtures::ResFileBuilder().Text(1, {u"kept"}).Build(256, "QREZ"),
          "Tried to add a file which is not a resource to the resource manager", false},
-        {"version 255", fixtures::ResFileBuilder().Text(1, {u"kept"}).Build(255), "Unsupported version of the resource file",
-         false},
+        {"version 255", fixtures::ResFileBuilder().Text(1, {u"kept"}).Build(255),
+         "Unsupported version of the resource file", false},
         {"unknown tag", fixtures::ResFileBuilder().Text(1, {u"kept"}).Raw("JUNK", 2, "").Build(),
          "Unsupported resource type in resource file (JUNK)", true},
-        {"more chunks than the file holds", fixtures::ResFileBuilder().Text(1, {u"kept"}).Build(256, "QRES", 2),
-         "cut short at chunk 1 of 2", true},
+        {"more chunks than the file holds",
+         fixtures::ResFileBuilder().Text(1, {u"kept"}).Build(256, "QRES", 2), "cut short at chunk 1 of 2",
+         true},
         {"count cut short", good.substr(0, 10), "cut short before its chunk count", false},
         {"picture cut short", withPicture.substr(0, withPicture.size() - 3), "runs past the end", true},
         {"raw picture of the wrong size",
-         fixtures::ResFileBuilder().Text(1, {u"kept"}).Picture(2, 0, fixtures::RawPictureRecord(4, 4, 0, 4, "abcd")).Build(),
+         fixtures::ResFileBuilder()
+             .Text(1, {u"kept"})
+             .Picture(2, 0, fixtures::RawPictureRecord(4, 4, 0, 4, "abcd"))
+             .Build(),
          "raw stored size", true},
         {"picture list count beyond the file",
-         fixtures::ResFileBuilder().Text(1, {u"kept"}).Raw("PICC", 2, std::string("\0\0\0\0\xff\xff\xff\x7f", 8)).Build(),
+         fixtures::ResFileBuilder()
+             .Text(1, {u"kept"})
+             .Raw("PICC", 2, std::string("\0\0\0\0\xff\xff\xff\x7f", 8))
+             .Build(),
          "picture count", true},
-        {"text cut short", fixtures::ResFileBuilder().Text(1, {u"kept"}).Raw("TEXT", 2, std::string("\0\0\0\0\x02\0\x09\0ab", 10)).Build(),
+        {"text cut short",
+         fixtures::ResFileBuilder()
+             .Text(1, {u"kept"})
+             .Raw("TEXT", 2, std::string("\0\0\0\0\x02\0\x09\0ab", 10))
+             .Build(),
          "string 0 is cut short", true},
     };
     for (const auto& c : cases) {
@@ -356,8 +376,9 @@ TEST(QFResourceManager, ResourcesBeforeAnUnknownTagStayRecoverable)
 {
     // The file is refused but stays open: its on-demand picture is read from it later.
     testsupport::ScratchDir dir;
-    testsupport::WriteFile(dir / "part.res",
-                           fixtures::ResFileBuilder().Picture(7, 1, Record(3, 2, 9)).Raw("JUNK", 8, "").Build());
+    testsupport::WriteFile(
+        dir / "part.res",
+        fixtures::ResFileBuilder().Picture(7, 1, Record(3, 2, 9)).Raw("JUNK", 8, "").Build());
     fixtures::MemorySurfaceHost host;
     QFResourceManager m(host);
     Warnings w;

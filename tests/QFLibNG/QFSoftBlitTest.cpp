@@ -6,9 +6,9 @@
 
 #include "PixelPicture.h"
 #include "QFLibNG/QFErrorReporter.h"
-#include "support/TestSupport.h"
 #include "QFLibNG/QFSoftBlit.h"
 #include "QFLibNG/QFSpanReference.h"
+#include "support/TestSupport.h"
 
 using pixeltest::Picture;
 using QFSpanReference::Family;
@@ -41,7 +41,7 @@ TEST(SoftBlit, AlphaFlagsChooseTheirVariant)
         uint16_t depth;
         float factor;  // destination / source
         Outcome outcome;
-        Family family;  // SpanRun
+        Family family;   // SpanRun
         uint32_t alpha;  // Own: the alpha the alpha pixel gives
         const char* warning;
     };
@@ -103,8 +103,8 @@ TEST(SoftBlit, AlphaFlagsChooseTheirVariant)
         {0x3001, 15, 1, Incompatible, {}, 0, "Incompatible flag in the blit"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << row.flags << std::dec << " depth " << row.depth
-                                        << " factor " << row.factor);
+        SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << row.flags << std::dec << " depth "
+                                        << row.depth << " factor " << row.factor);
         const bool is565 = row.depth == 16;
         const int n = 8, m = static_cast<int>(n * row.factor);
         Picture src(n, n, is565 ? kWhite565 : kWhite555), alpha(n, n, is565 ? a565 : a555), dst(m, m, 0);
@@ -120,28 +120,31 @@ TEST(SoftBlit, AlphaFlagsChooseTheirVariant)
             EXPECT_TRUE(warnings.Saw(row.warning));
         }
         switch (row.outcome) {
-        case SpanRun: {
-            const QFSpanScale scale = row.factor == 2 ? QFSpanScale::Double
-                                      : row.factor == 1 ? QFSpanScale::Same
-                                                        : QFSpanScale::Half;
-            const bool same = scale == QFSpanScale::Same;
-            QFSpanReference::Rect(row.family, is565, scale, src.Row(0), expected.Row(0), alpha.Row(0), m, m,
-                                  same ? src.Step(m) : src.Pitch(), same ? expected.Step(m) : expected.Pitch(),
-                                  same ? alpha.Step(m) : alpha.Pitch(), 0, 0);
-            EXPECT_EQ(dst.pixels, expected.pixels);
-            break;
-        }
-        case Own: {
-            const uint16_t v = WhiteOverBlack(is565, row.alpha);
-            EXPECT_EQ(dst.At(0, 0), v);
-            EXPECT_EQ(dst.At(m - 1, m - 1), v);
-            const int kx = static_cast<int>(3 * row.factor), ky = static_cast<int>(2 * row.factor);
-            if (row.flags & 1) {
-                EXPECT_EQ(dst.At(kx, ky), 0) << "the key pixel";
+            case SpanRun: {
+                const QFSpanScale scale = row.factor == 2   ? QFSpanScale::Double
+                                          : row.factor == 1 ? QFSpanScale::Same
+                                                            : QFSpanScale::Half;
+                const bool same = scale == QFSpanScale::Same;
+                QFSpanReference::Rect(row.family, is565, scale, src.Row(0), expected.Row(0), alpha.Row(0), m,
+                                      m, same ? src.Step(m) : src.Pitch(),
+                                      same ? expected.Step(m) : expected.Pitch(),
+                                      same ? alpha.Step(m) : alpha.Pitch(), 0, 0);
+                EXPECT_EQ(dst.pixels, expected.pixels);
+                break;
             }
-            break;
-        }
-        default: EXPECT_EQ(dst.pixels, expected.pixels) << "nothing drawn"; break;
+            case Own: {
+                const uint16_t v = WhiteOverBlack(is565, row.alpha);
+                EXPECT_EQ(dst.At(0, 0), v);
+                EXPECT_EQ(dst.At(m - 1, m - 1), v);
+                const int kx = static_cast<int>(3 * row.factor), ky = static_cast<int>(2 * row.factor);
+                if (row.flags & 1) {
+                    EXPECT_EQ(dst.At(kx, ky), 0) << "the key pixel";
+                }
+                break;
+            }
+            default:
+                EXPECT_EQ(dst.pixels, expected.pixels) << "nothing drawn";
+                break;
         }
     }
 }
@@ -163,14 +166,17 @@ TEST(SoftBlit, AlphaOwnLoopsRoundAsTheirForm)
 {
     // 5-5-5 keyed green, alpha green 16: a = 255; 31 over 0 comes out as 30.
     Picture src(2, 2, 31 << 10), alpha(2, 2, 16 << 5), dst(2, 2, 0);
-    EXPECT_TRUE(QFSoftBlit::AlphaBlit(src.View(false), nullptr, dst.View(false, 3), nullptr, alpha.View(false, 4), 0x0201));
+    EXPECT_TRUE(QFSoftBlit::AlphaBlit(src.View(false), nullptr, dst.View(false, 3), nullptr,
+                                      alpha.View(false, 4), 0x0201));
     EXPECT_EQ(dst.At(0, 0), 30 << 10);
     // Red 5-6-5, a = 8 x 16 = 128: source red 3 (24 x 128 / 256 = 12), destination red 3 (12):
     // the sum 24 keeps 3, the cut terms 1 + 1 give 2.
     Picture s2(2, 2, 3 << 11), a2(2, 2, 16 << 11), d2(2, 2, 3 << 11), d3(4, 4, 3 << 11);
-    EXPECT_TRUE(QFSoftBlit::AlphaBlit(s2.View(), nullptr, d2.View(true, 3), nullptr, a2.View(true, 4), 0x0100));
+    EXPECT_TRUE(
+        QFSoftBlit::AlphaBlit(s2.View(), nullptr, d2.View(true, 3), nullptr, a2.View(true, 4), 0x0100));
     EXPECT_EQ(d2.At(0, 0) >> 11, 3);
-    EXPECT_TRUE(QFSoftBlit::AlphaBlit(s2.View(), nullptr, d3.View(true, 3), nullptr, a2.View(true, 4), 0x0100));
+    EXPECT_TRUE(
+        QFSoftBlit::AlphaBlit(s2.View(), nullptr, d3.View(true, 3), nullptr, a2.View(true, 4), 0x0100));
     EXPECT_EQ(d3.At(0, 0) >> 11, 2);
 }
 
@@ -222,8 +228,10 @@ TEST(SoftBlit, ClippedBlitDrawsTheSamePixelsAsTheUnclippedPart)
     pixeltest::Scatter(src, rng, {0x07C0});
     const QFBlitBox inside = Box(3, 0, 5, 4), outside = Box(3, 0, 8, 4);
     const QFBlitBox dInside = Box(1, 0, 5, 4), dOutside = Box(1, 0, 8, 4);
-    EXPECT_TRUE(QFSoftBlit::AlphaBlit(src.View(), &inside, full.View(true, 3), &dInside, alpha.View(true, 4), 1));
-    EXPECT_TRUE(QFSoftBlit::AlphaBlit(src.View(), &outside, clipped.View(true, 3), &dOutside, alpha.View(true, 4), 1));
+    EXPECT_TRUE(
+        QFSoftBlit::AlphaBlit(src.View(), &inside, full.View(true, 3), &dInside, alpha.View(true, 4), 1));
+    EXPECT_TRUE(QFSoftBlit::AlphaBlit(src.View(), &outside, clipped.View(true, 3), &dOutside,
+                                      alpha.View(true, 4), 1));
     EXPECT_EQ(full.pixels, clipped.pixels);
 }
 
@@ -241,8 +249,10 @@ TEST(SoftBlit, TranslucentRules)
         Picture full = dst, none = dst, keyedFull = dst, keyedNone = dst;
         EXPECT_TRUE(QFSoftBlit::Translucent(src.View(is565), nullptr, full.View(is565, 3), nullptr, 100, 0));
         EXPECT_TRUE(QFSoftBlit::Translucent(src.View(is565), nullptr, none.View(is565, 3), nullptr, 0, 0));
-        EXPECT_TRUE(QFSoftBlit::Translucent(src.View(is565), nullptr, keyedFull.View(is565, 3), nullptr, 100, 1));
-        EXPECT_TRUE(QFSoftBlit::Translucent(src.View(is565), nullptr, keyedNone.View(is565, 3), nullptr, 0, 1));
+        EXPECT_TRUE(
+            QFSoftBlit::Translucent(src.View(is565), nullptr, keyedFull.View(is565, 3), nullptr, 100, 1));
+        EXPECT_TRUE(
+            QFSoftBlit::Translucent(src.View(is565), nullptr, keyedNone.View(is565, 3), nullptr, 0, 1));
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 9; ++x) {
                 const uint16_t s = src.At(x, y), d = dst.At(x, y);
@@ -298,8 +308,10 @@ TEST(SoftBlit, SoftwareShadesTheMarkerAndCopiesTheRest)
         src.At(0, 0) = 0x001F;
         src.At(1, 0) = 0x1234;
         src.At(2, 0) = key;
-        EXPECT_TRUE(QFSoftBlit::Software(src.View(is565), nullptr, plain.View(is565, 3), nullptr, 0x001F, 50, 0));
-        EXPECT_TRUE(QFSoftBlit::Software(src.View(is565), nullptr, keyed.View(is565, 3), nullptr, 0x001F, 50, 1));
+        EXPECT_TRUE(
+            QFSoftBlit::Software(src.View(is565), nullptr, plain.View(is565, 3), nullptr, 0x001F, 50, 0));
+        EXPECT_TRUE(
+            QFSoftBlit::Software(src.View(is565), nullptr, keyed.View(is565, 3), nullptr, 0x001F, 50, 1));
         const uint16_t half = QFSpanReference::ShadePixel(is565, white, 128);
         EXPECT_EQ(plain.At(0, 0), half);
         EXPECT_EQ(plain.At(1, 0), 0x1234);
@@ -329,10 +341,14 @@ TEST(SoftBlit, ShadowedTintsTheMarker)
         src.At(2, 0) = key;
         for (uint16_t percent : {0, 100, 50}) {
             Picture dst(3, 1, grey);
-            EXPECT_TRUE(QFSoftBlit::Shadowed(src.View(is565), nullptr, dst.View(is565, 3), nullptr, 0x001F, percent, tint, 0));
-            const uint16_t expected = percent == 0 ? grey : percent == 100 ? tint
-                                      // half the grey (16 x 8 / 2 = 64, 8 of 5 bits) plus half the red (124 -> 120)
-                                      : is565 ? uint16_t((23 << 11) | (16 << 5) | 8) : uint16_t((23 << 10) | (8 << 5) | 8);
+            EXPECT_TRUE(QFSoftBlit::Shadowed(src.View(is565), nullptr, dst.View(is565, 3), nullptr, 0x001F,
+                                             percent, tint, 0));
+            const uint16_t expected =
+                percent == 0     ? grey
+                : percent == 100 ? tint
+                // half the grey (16 x 8 / 2 = 64, 8 of 5 bits) plus half the red (124 -> 120)
+                : is565 ? uint16_t((23 << 11) | (16 << 5) | 8)
+                        : uint16_t((23 << 10) | (8 << 5) | 8);
             EXPECT_EQ(dst.At(0, 0), expected) << percent;
             EXPECT_EQ(dst.At(1, 0), 0x0421);
             EXPECT_EQ(dst.At(2, 0), grey);
@@ -371,12 +387,14 @@ TEST(SoftBlit, LaneLoopsMatchTheOnePixelLoops)
             std::vector<std::function<void(Picture&)>> blits;
             for (uint32_t flags : alphaFlags)
                 blits.push_back([&, flags](Picture& d) {
-                    QFSoftBlit::AlphaBlit(src.View(is565), nullptr, d.View(is565, 3), nullptr, alpha.View(is565, 4), flags);
+                    QFSoftBlit::AlphaBlit(src.View(is565), nullptr, d.View(is565, 3), nullptr,
+                                          alpha.View(is565, 4), flags);
                 });
             for (uint16_t percent : {0, 1, 37, 50, 99, 100})
                 for (uint32_t flags : {0u, 1u})
                     blits.push_back([&, percent, flags](Picture& d) {
-                        QFSoftBlit::Translucent(src.View(is565), nullptr, d.View(is565, 3), nullptr, percent, flags);
+                        QFSoftBlit::Translucent(src.View(is565), nullptr, d.View(is565, 3), nullptr, percent,
+                                                flags);
                     });
             for (uint16_t percent : {0, 30, 100})
                 blits.push_back([&, percent](Picture& d) {
@@ -413,14 +431,15 @@ TEST(SoftBlit, DoubledLaneLoopsMatchTheStretchedWalk)
     };
     // Source boxes of w x h doubled onto (dx, dy): inside; odd and lane-crossing widths; hanging
     // over the destination's left, right and bottom; reaching past the source.
-    const Place places[] = {{0, 0, 4, 3, 0, 0},   {1, 2, 9, 4, 3, 1},    {0, 0, 17, 5, 2, 2},  {2, 1, 20, 3, 0, 0},
-                            {0, 0, 8, 4, -3, 0},  {0, 0, 10, 4, 40, 3},  {3, 0, 6, 6, 1, 12}, {20, 5, 10, 4, 0, 0},
-                            {-1, 0, 6, 3, 0, 0}};
+    const Place places[] = {{0, 0, 4, 3, 0, 0},  {1, 2, 9, 4, 3, 1},   {0, 0, 17, 5, 2, 2},
+                            {2, 1, 20, 3, 0, 0}, {0, 0, 8, 4, -3, 0},  {0, 0, 10, 4, 40, 3},
+                            {3, 0, 6, 6, 1, 12}, {20, 5, 10, 4, 0, 0}, {-1, 0, 6, 3, 0, 0}};
     const uint32_t alphaFlags[] = {0x0100, 0x0101, 0x0200, 0x0201};
     for (bool is565 : {true, false})
         for (const Place& p : places) {
-            SCOPED_TRACE(testing::Message() << (is565 ? "5-6-5" : "5-5-5") << " box at " << p.sx << "," << p.sy << " "
-                                            << p.w << "x" << p.h << " to " << p.dx << "," << p.dy);
+            SCOPED_TRACE(testing::Message()
+                         << (is565 ? "5-6-5" : "5-5-5") << " box at " << p.sx << "," << p.sy << " " << p.w
+                         << "x" << p.h << " to " << p.dx << "," << p.dy);
             Picture src(24, 8), alpha(24, 8), dst(48, 16);
             pixeltest::Scatter(src, rng, {SpanKey(is565), 0x001F});
             pixeltest::Scatter(alpha, rng, {0xFFFF, 0});
@@ -429,7 +448,8 @@ TEST(SoftBlit, DoubledLaneLoopsMatchTheStretchedWalk)
             std::vector<std::function<void(Picture&)>> blits;
             for (uint32_t flags : alphaFlags)
                 blits.push_back([&, flags](Picture& d) {
-                    QFSoftBlit::AlphaBlit(src.View(is565), &sbox, d.View(is565, 3), &dbox, alpha.View(is565, 4), flags);
+                    QFSoftBlit::AlphaBlit(src.View(is565), &sbox, d.View(is565, 3), &dbox,
+                                          alpha.View(is565, 4), flags);
                 });
             for (uint16_t percent : {0, 37, 50, 100})
                 blits.push_back([&, percent](Picture& d) {

@@ -29,10 +29,7 @@ struct RecordingQueue : QFCursorQueue {
     void ClearQueue() override { ++cleared; }
 };
 
-uint16_t Background(int x, int y)
-{
-    return static_cast<uint16_t>(0x8000 | ((x * 7 + y * 13) & 0x3FFF));
-}
+uint16_t Background(int x, int y) { return static_cast<uint16_t>(0x8000 | ((x * 7 + y * 13) & 0x3FFF)); }
 
 // A 32 x 32 cursor picture: a pattern, with a pure-blue square at (8, 8)-(16, 16).
 uint16_t CursorPixel(int x, int y)
@@ -123,7 +120,8 @@ TEST(SoftwareCursor, ThreadMovesComposeThroughTheUnionWhenPlacesOverlap)
     // The union surface holds exactly the union (100, 100)-(134, 132) as now shown.
     const auto both = f.screen.Pixels(f.cursor->UnionSurface());
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 34; ++x) ASSERT_EQ(both[size_t(y) * 110 + x], front[size_t(100 + y) * 800 + 100 + x]) << x << "," << y;
+        for (int x = 0; x < 34; ++x)
+            ASSERT_EQ(both[size_t(y) * 110 + x], front[size_t(100 + y) * 800 + 100 + x]) << x << "," << y;
     EXPECT_EQ(f.screen.Pixels(0), [&] {  // the back buffer is not touched from the thread
         std::vector<uint16_t> b;
         for (int y = 0; y < 600; ++y)
@@ -145,8 +143,10 @@ TEST(SoftwareCursor, PositionClampedIntoTheArea)
         float x, y;
         int16_t dx, dy;
         float ex, ey;
-    } cases[] = {
-        {790, 10, 15, -13, 799, 0}, {5, 5, -10, 700, 0, 599}, {400, 300, 2, -2, 402, 298}, {800, 0, 0, 0, 799, 0}};
+    } cases[] = {{790, 10, 15, -13, 799, 0},
+                 {5, 5, -10, 700, 0, 599},
+                 {400, 300, 2, -2, 402, 298},
+                 {800, 0, 0, 0, 799, 0}};
     for (const Case& c : cases) {
         f.Place(c.x, c.y);
         f.cursor->MoveCursor(c.dx, c.dy);
@@ -210,13 +210,14 @@ TEST(SoftwareCursor, PulseSteps)
         f.PaintBackground(false);
         ASSERT_TRUE(f.cursor->DrawCursor(false));
         const auto back = f.screen.Pixels(0);
-        const uint16_t expected = static_cast<uint16_t>(((v * 31 / 100) << 11) | ((v * 60 / 100) << 5) | (v * 19 / 100));
+        const uint16_t expected =
+            static_cast<uint16_t>(((v * 31 / 100) << 11) | ((v * 60 / 100) << 5) | (v * 19 / 100));
         EXPECT_EQ(back[size_t(60) * 800 + 60], expected) << v;
         EXPECT_EQ(back[size_t(50) * 800 + 51], CursorPixel(1, 0));
         seen.push_back(f.cursor->Style().pulseValue);
     }
     const std::vector<uint16_t> expected = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 90, 80,
-                                            70, 60, 50, 40, 30, 20, 10, 0,   10, 20, 30};
+                                            70, 60, 50, 40, 30, 20, 10, 0,  10, 20,  30};
     EXPECT_EQ(seen, expected);
     ASSERT_TRUE(f.cursor->DrawCursor(true));
     ASSERT_TRUE(f.cursor->DrawCursor(true));

@@ -26,32 +26,37 @@ std::vector<const QFSpanRoutines*> Sets()
 
 // Runs a rectangle family's fast routine with the argument conventions of its scale, from the
 // given set or, without one, through the named routines' tables.
-void RunFast(Family family, bool is565, QFSpanScale scale, Picture& src, Picture& dst, Picture& mask, int32_t w,
-             int32_t h, uint32_t level, uint16_t marker, const QFSpanRoutines* set = nullptr)
+void RunFast(Family family, bool is565, QFSpanScale scale, Picture& src, Picture& dst, Picture& mask,
+             int32_t w, int32_t h, uint32_t level, uint16_t marker, const QFSpanRoutines* set = nullptr)
 {
     const bool same = scale == QFSpanScale::Same;
     const int32_t sa = same ? src.Step(w) : src.Pitch(), da = same ? dst.Step(w) : dst.Pitch(),
                   ma = same ? mask.Step(w) : mask.Pitch();
     const int f = Format(is565), s = Scale(scale);
     switch (family) {
-    case Family::Shade:
-        (set ? set->shade : QFSpanTables::shade)[f][s](src.Row(0), dst.Row(0), w, h, sa, da, level, marker);
-        return;
-    case Family::ShadeKeyed:
-        (set ? set->shadeKeyed : QFSpanTables::shadeKeyed)[f][s](src.Row(0), dst.Row(0), w, h, sa, da, level, marker);
-        return;
-    case Family::AlphaMask:
-        (set ? set->alphaMask : QFSpanTables::alphaMask)[f][s](src.Row(0), dst.Row(0), mask.Row(0), w, h, sa, da, ma);
-        return;
-    case Family::DarkenMask:
-        (set ? set->darkenMask : QFSpanTables::darkenMask)[f][s](src.Row(0), dst.Row(0), mask.Row(0), w, h, sa, da, ma);
-        return;
-    case Family::BlendMask:
-        (set ? set->blendMask : QFSpanTables::blendMask)[f][s](src.Row(0), dst.Row(0), mask.Row(0), w, h, sa, da, ma);
-        return;
-    case Family::BlendSelf:
-        (set ? set->blendSelf : QFSpanTables::blendSelf)[f][s](src.Row(0), dst.Row(0), w, h, sa, da);
-        return;
+        case Family::Shade:
+            (set ? set->shade : QFSpanTables::shade)[f][s](src.Row(0), dst.Row(0), w, h, sa, da, level,
+                                                           marker);
+            return;
+        case Family::ShadeKeyed:
+            (set ? set->shadeKeyed : QFSpanTables::shadeKeyed)[f][s](src.Row(0), dst.Row(0), w, h, sa, da,
+                                                                     level, marker);
+            return;
+        case Family::AlphaMask:
+            (set ? set->alphaMask : QFSpanTables::alphaMask)[f][s](src.Row(0), dst.Row(0), mask.Row(0), w, h,
+                                                                   sa, da, ma);
+            return;
+        case Family::DarkenMask:
+            (set ? set->darkenMask : QFSpanTables::darkenMask)[f][s](src.Row(0), dst.Row(0), mask.Row(0), w,
+                                                                     h, sa, da, ma);
+            return;
+        case Family::BlendMask:
+            (set ? set->blendMask : QFSpanTables::blendMask)[f][s](src.Row(0), dst.Row(0), mask.Row(0), w, h,
+                                                                   sa, da, ma);
+            return;
+        case Family::BlendSelf:
+            (set ? set->blendSelf : QFSpanTables::blendSelf)[f][s](src.Row(0), dst.Row(0), w, h, sa, da);
+            return;
     }
 }
 
@@ -107,7 +112,8 @@ TEST(SpanBlit, TheWidestSetThisProcessorRunsIsListedLast)
 TEST(SpanBlit, EveryRectangleRoutineMatchesTheReference)
 {
     std::mt19937 rng(7);
-    const int32_t sizes[][2] = {{1, 1}, {7, 3}, {8, 2}, {9, 5}, {16, 4}, {17, 3}, {32, 3}, {33, 7}, {47, 2}, {64, 2}};
+    const int32_t sizes[][2] = {{1, 1},  {7, 3},  {8, 2},  {9, 5},  {16, 4},
+                                {17, 3}, {32, 3}, {33, 7}, {47, 2}, {64, 2}};
     for (const QFSpanRoutines* set : Sets())
         for (Family family : kFamilies)
             for (bool is565 : {true, false})
@@ -120,10 +126,10 @@ TEST(SpanBlit, EveryRectangleRoutineMatchesTheReference)
                         pixeltest::Scatter(fast.dst, rng);
                         pixeltest::Scatter(fast.mask, rng, {0, 0xFFFF, 0x001F});
                         Case ref = fast;
-                        RunFast(family, is565, scale, fast.src, fast.dst, fast.mask, size[0], size[1], level, marker,
-                                set);
-                        RunReference(family, is565, scale, ref.src, ref.dst, ref.mask, size[0], size[1], level,
-                                     marker);
+                        RunFast(family, is565, scale, fast.src, fast.dst, fast.mask, size[0], size[1], level,
+                                marker, set);
+                        RunReference(family, is565, scale, ref.src, ref.dst, ref.mask, size[0], size[1],
+                                     level, marker);
                         ASSERT_EQ(fast.dst.pixels, ref.dst.pixels)
                             << set->name << " family " << int(family) << " 565 " << is565 << " scale "
                             << Scale(scale) << " size " << size[0] << "x" << size[1];
@@ -143,9 +149,10 @@ TEST(SpanBlit, TintMatchesTheReferenceInEveryScale)
                     pixeltest::Scatter(src, rng);
                     pixeltest::Scatter(fast, rng);
                     Picture ref = fast;
-                    set->tint[Format(is565)][Scale(scale)](src.Row(0), fast.Row(0), fast.Pitch(), count, colour,
-                                                           level);
-                    QFSpanReference::Tint(is565, scale, src.Row(0), ref.Row(0), ref.Pitch(), count, colour, level);
+                    set->tint[Format(is565)][Scale(scale)](src.Row(0), fast.Row(0), fast.Pitch(), count,
+                                                           colour, level);
+                    QFSpanReference::Tint(is565, scale, src.Row(0), ref.Row(0), ref.Pitch(), count, colour,
+                                          level);
                     ASSERT_EQ(fast.pixels, ref.pixels)
                         << set->name << " 565 " << is565 << " scale " << Scale(scale) << " count " << count;
                 }
@@ -187,7 +194,8 @@ TEST(SpanBlit, WorkedValues)
         {"shade copies other pixels", Family::ShadeKeyed, true, 0xABCD, 0x1234, 0, 128, 0xABCD},
         {"blend mask blue 0 keeps", Family::BlendMask, true, s, d, 0xFFE0, 0, d},
         {"blend mask blue 31", Family::BlendMask, true, s, d, 0x001F, 0,
-         uint16_t((((62 * 20 + 2 * 4) / 64) << 11) | (((62 * 40 + 2 * 8) / 64) << 5) | ((62 * 10 + 2 * 2) / 64))},
+         uint16_t((((62 * 20 + 2 * 4) / 64) << 11) | (((62 * 40 + 2 * 8) / 64) << 5) |
+                  ((62 * 10 + 2 * 2) / 64))},
         {"alpha mask 0 keeps", Family::AlphaMask, true, s, d, 0, 0, d},
         {"alpha mask white is 63", Family::AlphaMask, true, s, d, 0xFFFF, 0,
          uint16_t((((63 * 20 + 4) / 64) << 11) | (((63 * 40 + 8) / 64) << 5) | ((63 * 10 + 2) / 64))},
@@ -272,7 +280,8 @@ TEST(SpanBlit, HalfReadsNothingPastTheLastPixelItUses)
     for (const QFSpanRoutines* set : Sets())
         for (int32_t w : {8, 16, 13, 32, 29}) {
             const int32_t h = 3, sw = 2 * w - 1, sh = 2 * h - 1;
-            std::vector<uint16_t> src(size_t(sw) * sh, 0x1234), mask(size_t(sw) * sh, 0x001F), dst(size_t(w) * h, 0);
+            std::vector<uint16_t> src(size_t(sw) * sh, 0x1234), mask(size_t(sw) * sh, 0x001F),
+                dst(size_t(w) * h, 0);
             set->blendMask[0][2](src.data(), dst.data(), mask.data(), w, h, 2 * sw, 2 * w, 2 * sw);
             set->shadeKeyed[1][2](src.data(), dst.data(), w, h, 2 * sw, 2 * w, 128, 0x001F);
             EXPECT_EQ(dst.back(), 0x1234) << set->name << " " << w;

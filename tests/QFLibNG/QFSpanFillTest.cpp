@@ -18,20 +18,25 @@ struct Decoded {
 
 enum class Variant { Plain, KeyToBlack, Silhouette, Recolour };
 
-Decoded DecodeWith(Variant v, const std::vector<uint8_t>& data, uint16_t w, uint16_t h, uint16_t a = 0, uint16_t b = 0)
+Decoded DecodeWith(Variant v, const std::vector<uint8_t>& data, uint16_t w, uint16_t h, uint16_t a = 0,
+                   uint16_t b = 0)
 {
     Decoded out{Picture(w, h, kGuard), false};
     Picture& p = out.picture;
     const int32_t skip = p.Step(w);
     switch (v) {
-    case Variant::Plain: out.ok = DecodeSpans16(data.data(), data.size(), p.Row(0), skip, w, h, kKey); break;
-    case Variant::KeyToBlack:
-        out.ok = DecodeSpans16KeyToBlack(data.data(), data.size(), p.Row(0), skip, w, h, kKey, a);
-        break;
-    case Variant::Silhouette:
-        out.ok = DecodeSpans16Silhouette(data.data(), data.size(), p.Row(0), skip, w, h, kKey, a, b);
-        break;
-    case Variant::Recolour: out.ok = DecodeSpans16Recolour(data.data(), data.size(), p.Row(0), skip, w, h, kKey, a); break;
+        case Variant::Plain:
+            out.ok = DecodeSpans16(data.data(), data.size(), p.Row(0), skip, w, h, kKey);
+            break;
+        case Variant::KeyToBlack:
+            out.ok = DecodeSpans16KeyToBlack(data.data(), data.size(), p.Row(0), skip, w, h, kKey, a);
+            break;
+        case Variant::Silhouette:
+            out.ok = DecodeSpans16Silhouette(data.data(), data.size(), p.Row(0), skip, w, h, kKey, a, b);
+            break;
+        case Variant::Recolour:
+            out.ok = DecodeSpans16Recolour(data.data(), data.size(), p.Row(0), skip, w, h, kKey, a);
+            break;
     }
     return out;
 }

@@ -70,7 +70,7 @@ TEST_F(SystemInfoTest, VendorRulesGiveTheProcessorType)
 {
     const struct {
         const char* vendor;
-        uint32_t eax1;     // family in bits 8..11, model in 4..7, AMD's patterns in 0x500 / 0x600
+        uint32_t eax1;  // family in bits 8..11, model in 4..7, AMD's patterns in 0x500 / 0x600
         uint32_t edx1;
         uint32_t leaf2Edx;  // Intel cache descriptors
         uint32_t type;

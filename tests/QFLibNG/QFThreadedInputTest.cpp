@@ -76,12 +76,23 @@ TEST_F(ThreadedInputTest, PopFoldsRecordsIntoTheMouseRecordAndTheKeyArray)
         QFMouseRecord mouse;
         uint32_t left;
     } cases[] = {
-        {"X then Y pop as one move", {{0, Record(X, 3)}, {0, Record(Y, uint32_t(-4))}}, 1, {3, -4, 0, 0, 1, 0}, 0},
+        {"X then Y pop as one move",
+         {{0, Record(X, 3)}, {0, Record(Y, uint32_t(-4))}},
+         1,
+         {3, -4, 0, 0, 1, 0},
+         0},
         {"Y then X as well", {{0, Record(Y, 2)}, {0, Record(X, 1)}}, 1, {1, 2, 0, 0, 1, 0}, 0},
         {"X then a key leaves dy", {{0, Record(X, 3)}, {1, Record(30, 0x80)}}, 1, {3, 99, 0, 0, 1, 0}, 1},
         {"X then X stay two moves", {{0, Record(X, 3)}, {0, Record(X, 5)}}, 1, {3, 99, 0, 0, 1, 0}, 1},
-        {"wheel and buttons", {{0, Record(W, uint32_t(-120))}, {0, Record(12, 0x80)}, {0, Record(14, 0x80)},
-                               {0, Record(13, 0)}, {0, Record(17, 0x80)}}, 5, {0, 99, -120, 1, 0, 1}, 0},
+        {"wheel and buttons",
+         {{0, Record(W, uint32_t(-120))},
+          {0, Record(12, 0x80)},
+          {0, Record(14, 0x80)},
+          {0, Record(13, 0)},
+          {0, Record(17, 0x80)}},
+         5,
+         {0, 99, -120, 1, 0, 1},
+         0},
     };
     for (const auto& c : cases) {
         threaded->ClearEvents();
@@ -164,7 +175,8 @@ TEST_F(ThreadedInputTest, AFailedMouseReadQueuesNothing)
     const uint32_t passes = threaded->PassCount();
     // The next read fails: the record it would have read stays in the device, and the previous
     // read's record is not queued a second time.
-    InputSystem::Get().InjectFault(InputDeviceKind::Mouse, platform::InputCall::GetData, platform::kInputNotAcquired);
+    InputSystem::Get().InjectFault(InputDeviceKind::Mouse, platform::InputCall::GetData,
+                                   platform::kInputNotAcquired);
     Mouse()->Inject(platform::kMouseButton0, 0);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (threaded->PassCount() == passes) {
@@ -215,7 +227,9 @@ TEST_F(ThreadedInputTest, WaitEventReturnsOnTheReleaseOfACharacterOrEditingKey)
     const struct {
         uint32_t code;
         uint16_t result;
-    } cases[] = {{203, QFThreadedInput::KeyLeft}, {30, uint16_t('A')}, {211, QFThreadedInput::KeyDelete},
+    } cases[] = {{203, QFThreadedInput::KeyLeft},
+                 {30, uint16_t('A')},
+                 {211, QFThreadedInput::KeyDelete},
                  {57, uint16_t(' ')}};
     for (const auto& c : cases) {
         threaded->ClearEvents();
@@ -251,7 +265,8 @@ TEST_F(ThreadedInputTest, PushedSdlEventsArePoppedOnTheMainThread)
     ASSERT_TRUE(WaitForCount(*threaded, 2));
     QFMouseRecord mouse;
     uint8_t keys[256] = {};
-    while (threaded->PopEvent(mouse, keys)) {}
+    while (threaded->PopEvent(mouse, keys)) {
+    }
     EXPECT_EQ(keys[1], 0x80);
     EXPECT_EQ(mouse.button0, 1);
     threaded->Stop();

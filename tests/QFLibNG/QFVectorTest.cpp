@@ -33,7 +33,11 @@ TEST(QFVector, FindFromEitherEndAndAMissLeavesTheFlagClear)
     EXPECT_FALSE(empty.IsStale());
 
     QFVector<int> v = Of({7, 3, 5, 3, 7});
-    struct Case { int item; uint8_t fromFront; int32_t found; };
+    struct Case {
+        int item;
+        uint8_t fromFront;
+        int32_t found;
+    };
     const Case cases[] = {{3, 1, 1}, {3, 0, 3}, {7, 1, 0}, {7, 0, 4}, {5, 0, 2}, {9, 1, -1}, {9, 0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.item << (c.fromFront ? " from front" : " from back"));

@@ -42,7 +42,8 @@ TEST(WideLine, SteepIsTheTransposeAndDirectionDoesNotMatter)
 {
     struct Case {
         float x0, y0, x1, y1, w;
-    } cases[] = {{10, 10, 20, 10, 3}, {3.5f, 4.25f, 27.75f, 15.5f, 2.5f}, {30, 2, 4, 12.5f, 4}, {5, 28, 26, 20, 1}};
+    } cases[] = {
+        {10, 10, 20, 10, 3}, {3.5f, 4.25f, 27.75f, 15.5f, 2.5f}, {30, 2, 4, 12.5f, 4}, {5, 28, 26, 20, 1}};
     for (bool is565 : {true, false})
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1);
@@ -81,8 +82,12 @@ TEST(WideLine, PackRGB)
         uint8_t r, g, b;
         uint16_t p565, p555;
     } cases[] = {
-        {255, 255, 255, 0xFFFF, 0x7FFF}, {255, 0, 0, 0xF800, 0x7C00}, {0, 255, 0, 0x07E0, 0x03E0},
-        {0, 0, 255, 0x001F, 0x001F},     {7, 3, 7, 0, 0},             {8, 4, 8, 0x0821, 0x0401},
+        {255, 255, 255, 0xFFFF, 0x7FFF},
+        {255, 0, 0, 0xF800, 0x7C00},
+        {0, 255, 0, 0x07E0, 0x03E0},
+        {0, 0, 255, 0x001F, 0x001F},
+        {7, 3, 7, 0, 0},
+        {8, 4, 8, 0x0821, 0x0401},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QFWideLine::PackRGB(16, c.r, c.g, c.b), c.p565);

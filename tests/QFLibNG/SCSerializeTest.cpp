@@ -3,8 +3,8 @@
 #include <cstring>
 #include <tuple>
 
-#include "ScriptFixture.h"
 #include "QFLibNG/SCSerialize.h"
+#include "ScriptFixture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -146,7 +146,9 @@ TEST_F(SCSerializeTest, AnyWrongMagicByteOrVersionIsFatal)
     for (size_t i = 0; i < 8; ++i) {
         auto bad = good;
         bad[i] ^= 0x20;
-        EXPECT_NE(Refusal(bad, bad.size()).find("Trying to load a corrupted file script file"), std::string::npos) << i;
+        EXPECT_NE(Refusal(bad, bad.size()).find("Trying to load a corrupted file script file"),
+                  std::string::npos)
+            << i;
     }
     auto bad = good;
     Put32(bad, 8, 0x3FC00001);  // 1.5000001
@@ -184,7 +186,8 @@ TEST_F(SCSerializeTest, PatchedFieldsBeyondTheLimitsAreRefused)
         {"function name", 82, 260, false, "function name of 260 bytes"},
         {"frame size", 112, 0x10000, false, "frame size 65536 above 65535"},
         {"quad count", 120, 0x20000000, false, "536870912 quads of 9 bytes in 27 bytes left"},
-        {"jump target", 134, 3, false, "class Mission, function Initialize, quad 1: jump target 3 outside the 3 quads"},
+        {"jump target", 134, 3, false,
+         "class Mission, function Initialize, quad 1: jump target 3 outside the 3 quads"},
         {"class count up", 12, 2, false, "cut short"},
     };
     const auto good = Assemble(kMission);
@@ -196,8 +199,10 @@ TEST_F(SCSerializeTest, PatchedFieldsBeyondTheLimitsAreRefused)
     for (const Patch& p : patches) {
         SCOPED_TRACE(p.what);
         auto bad = good;
-        if (p.byte) bad[p.at] = static_cast<uint8_t>(p.value);
-        else Put32(bad, p.at, p.value);
+        if (p.byte)
+            bad[p.at] = static_cast<uint8_t>(p.value);
+        else
+            Put32(bad, p.at, p.value);
         const std::string report = Refusal(bad, bad.size());
         EXPECT_NE(report.find(p.report), std::string::npos) << report;
     }
@@ -218,7 +223,8 @@ TEST_F(SCSerializeTest, BytesAfterTheLastClassAreLeftUnreadWithAWarning)
     Put32(fewer, 12, 0);
     const Case cases[] = {
         {"three bytes after the class", longer, 1, "mission.scb: 3 bytes follow the last of the 1 classes"},
-        {"a class count of 0 before a class", fewer, 0, "mission.scb: 135 bytes follow the last of the 0 classes"},
+        {"a class count of 0 before a class", fewer, 0,
+         "mission.scb: 135 bytes follow the last of the 0 classes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -25,19 +25,21 @@ std::string Program(const std::string& body)
 struct QuadCase {
     const char* kind;
     const char* body;
-    uint32_t result;       // the machine's return value afterwards
-    const char* warning;   // a warning the run must make, or null
-    bool completes = true; // false: the call ends early and reports failure
+    uint32_t result;        // the machine's return value afterwards
+    const char* warning;    // a warning the run must make, or null
+    bool completes = true;  // false: the call ends early and reports failure
 };
 
 const QuadCase kQuadCases[] = {
-    {"Q_EMPTY ends the call", "empty\nassignconsti S0, 1\nreturnvalue S0", 0, "VMCore::Empty: Operation not allowed.", false},
+    {"Q_EMPTY ends the call", "empty\nassignconsti S0, 1\nreturnvalue S0", 0,
+     "VMCore::Empty: Operation not allowed.", false},
     {"Q_NOP", "assignconsti S0, 5\nnop\nreturnvalue S0", 5, nullptr},
     {"Q_PARAM Q_CALL Q_GETPARAM Q_RETURNVALUE Q_GETRETURN",
      "assignconsti S0, 41\nparam S0\ncall Inc\ngetreturn S4\nreturnvalue S4\n"
      "function Inc\nbeginfunction 8, 0\ngetparam S0, 0\nassignconsti S4, 1\naddi S0, S0, S4\nreturnvalue S0",
      42, nullptr},
-    {"Q_BEGINFUNCTION drops former locals", "assignconsti S0, 9\nbeginfunction 8, 8\nreturnvalue S0", 0, nullptr},
+    {"Q_BEGINFUNCTION drops former locals", "assignconsti S0, 9\nbeginfunction 8, 8\nreturnvalue S0", 0,
+     nullptr},
     {"Q_ENDFUNCTION warns and steps on", "assignconsti S0, 3\nendfunction\nreturnvalue S0", 3,
      "VMCore::EndFunction: Operation not allowed (add a Return !!!)."},
     {"Q_RETURN leaves the caller's return slot as it was",
@@ -45,7 +47,8 @@ const QuadCase kQuadCases[] = {
      "function Five\nbeginfunction 4, 0\nassignconsti S0, 5\nreturnvalue S0\n"
      "function Plain\nbeginfunction 0, 0\nreturn",
      5, nullptr},
-    {"Q_SETPARAM", "assignconsti S0, 1\nparam S0\ncall F\ngetreturn S0\nreturnvalue S0\n"
+    {"Q_SETPARAM",
+     "assignconsti S0, 1\nparam S0\ncall F\ngetreturn S0\nreturnvalue S0\n"
      "function F\nbeginfunction 8, 0\nassignconsti S0, 77\nsetparam 0, S0\ngetparam S4, 0\nreturnvalue S4",
      77, nullptr},
     {"Q_NATIVEPARAM Q_NATIVECALL Q_NATIVEGETRETURN",
@@ -53,8 +56,10 @@ const QuadCase kQuadCases[] = {
      "nativeparam S0\nnativeparam S4\nnativeparam S8\nnativecall 0\nnativegetreturn T0\nreturnvalue T0",
      123, nullptr},
     {"Q_GOTO", "goto @skip\nassignconsti S0, 1\nskip:\nreturnvalue S0", 0, nullptr},
-    {"Q_IFNOTZERO sees -0.0 as not zero", "assignconstf S0, -0.0\nifnotzero S0, @yes\nreturnvalue S4\n"
-     "yes:\nassignconsti S4, 1\nreturnvalue S4", 1, nullptr},
+    {"Q_IFNOTZERO sees -0.0 as not zero",
+     "assignconstf S0, -0.0\nifnotzero S0, @yes\nreturnvalue S4\n"
+     "yes:\nassignconsti S4, 1\nreturnvalue S4",
+     1, nullptr},
     {"Q_IFZERO", "ifzero S0, @yes\nreturnvalue S4\nyes:\nassignconsti S4, 2\nreturnvalue S4", 2, nullptr},
     {"Q_ASSIGN", "assignconsti S0, -9\nassign H4, S0\nreturnvalue H4", static_cast<uint32_t>(-9), nullptr},
     {"Q_ASSIGNF", "assignconstf S0, 2.5\nassignf T4, S0\nreturnvalue T4", Bits(2.5f), nullptr},
@@ -62,33 +67,49 @@ const QuadCase kQuadCases[] = {
     {"Q_ASSIGNCONSTF", "assignconstf S0, 1.5\nreturnvalue S0", 0x3FC00000u, nullptr},
     {"Q_NEGI wraps", "assignconsti S0, -2147483648\nnegi S4, S0\nreturnvalue S4", 0x80000000u, nullptr},
     {"Q_NEGF", "assignconstf S0, 2.5\nnegf S4, S0\nreturnvalue S4", Bits(-2.5f), nullptr},
-    {"Q_TOINT truncates -2.7", "assignconstf S0, -2.7\ntoint S4, S0\nreturnvalue S4", static_cast<uint32_t>(-2), nullptr},
+    {"Q_TOINT truncates -2.7", "assignconstf S0, -2.7\ntoint S4, S0\nreturnvalue S4",
+     static_cast<uint32_t>(-2), nullptr},
     {"Q_TOINT truncates 2.7", "assignconstf S0, 2.7\ntoint S4, S0\nreturnvalue S4", 2, nullptr},
     {"Q_TOINT of NaN", "assignconstf S0, nan\ntoint S4, S0\nreturnvalue S4", 0x80000000u, nullptr},
-    {"Q_TOINT above the int range", "assignconstf S0, 3e9\ntoint S4, S0\nreturnvalue S4", 0x80000000u, nullptr},
+    {"Q_TOINT above the int range", "assignconstf S0, 3e9\ntoint S4, S0\nreturnvalue S4", 0x80000000u,
+     nullptr},
     {"Q_TOFLOAT", "assignconsti S0, -3\ntofloat S4, S0\nreturnvalue S4", Bits(-3.0f), nullptr},
-    {"Q_ADDI wraps", "assignconsti S0, 2147483647\nassignconsti S4, 1\naddi S8, S0, S4\nreturnvalue S8", 0x80000000u, nullptr},
-    {"Q_SUBI", "assignconsti S0, 5\nassignconsti S4, 7\nsubi S8, S0, S4\nreturnvalue S8", static_cast<uint32_t>(-2), nullptr},
-    {"Q_MULI keeps the low bits", "assignconsti S0, 65537\nassignconsti S4, 65536\nmuli S8, S0, S4\nreturnvalue S8", 0x00010000u, nullptr},
-    {"Q_DIVI truncates toward zero", "assignconsti S0, -7\nassignconsti S4, 2\ndivi S8, S0, S4\nreturnvalue S8", static_cast<uint32_t>(-3), nullptr},
+    {"Q_ADDI wraps", "assignconsti S0, 2147483647\nassignconsti S4, 1\naddi S8, S0, S4\nreturnvalue S8",
+     0x80000000u, nullptr},
+    {"Q_SUBI", "assignconsti S0, 5\nassignconsti S4, 7\nsubi S8, S0, S4\nreturnvalue S8",
+     static_cast<uint32_t>(-2), nullptr},
+    {"Q_MULI keeps the low bits",
+     "assignconsti S0, 65537\nassignconsti S4, 65536\nmuli S8, S0, S4\nreturnvalue S8", 0x00010000u, nullptr},
+    {"Q_DIVI truncates toward zero",
+     "assignconsti S0, -7\nassignconsti S4, 2\ndivi S8, S0, S4\nreturnvalue S8", static_cast<uint32_t>(-3),
+     nullptr},
     {"Q_ORI", "assignconsti S0, 0x0C\nassignconsti S4, 0x0A\nori S8, S0, S4\nreturnvalue S8", 0x0E, nullptr},
-    {"Q_ANDI", "assignconsti S0, 0x0C\nassignconsti S4, 0x0A\nandi S8, S0, S4\nreturnvalue S8", 0x08, nullptr},
-    {"Q_XORI", "assignconsti S0, 0x0C\nassignconsti S4, 0x0A\nxori S8, S0, S4\nreturnvalue S8", 0x06, nullptr},
-    {"Q_ADDF", "assignconstf S0, 1.25\nassignconstf S4, 2.5\naddf S8, S0, S4\nreturnvalue S8", Bits(3.75f), nullptr},
-    {"Q_SUBF", "assignconstf S0, 1.25\nassignconstf S4, 2.5\nsubf S8, S0, S4\nreturnvalue S8", Bits(-1.25f), nullptr},
-    {"Q_MULF", "assignconstf S0, 1.5\nassignconstf S4, -4\nmulf S8, S0, S4\nreturnvalue S8", Bits(-6.0f), nullptr},
-    {"Q_DIVF by zero is infinite", "assignconstf S0, 1\ndivf S8, S0, S4\nreturnvalue S8", Bits(INFINITY), nullptr},
+    {"Q_ANDI", "assignconsti S0, 0x0C\nassignconsti S4, 0x0A\nandi S8, S0, S4\nreturnvalue S8", 0x08,
+     nullptr},
+    {"Q_XORI", "assignconsti S0, 0x0C\nassignconsti S4, 0x0A\nxori S8, S0, S4\nreturnvalue S8", 0x06,
+     nullptr},
+    {"Q_ADDF", "assignconstf S0, 1.25\nassignconstf S4, 2.5\naddf S8, S0, S4\nreturnvalue S8", Bits(3.75f),
+     nullptr},
+    {"Q_SUBF", "assignconstf S0, 1.25\nassignconstf S4, 2.5\nsubf S8, S0, S4\nreturnvalue S8", Bits(-1.25f),
+     nullptr},
+    {"Q_MULF", "assignconstf S0, 1.5\nassignconstf S4, -4\nmulf S8, S0, S4\nreturnvalue S8", Bits(-6.0f),
+     nullptr},
+    {"Q_DIVF by zero is infinite", "assignconstf S0, 1\ndivf S8, S0, S4\nreturnvalue S8", Bits(INFINITY),
+     nullptr},
     {"Q_LEI signed", "assignconsti S0, -1\nassignconsti S4, 1\nlei S8, S0, S4\nreturnvalue S8", 1, nullptr},
     {"Q_LTI equal", "assignconsti S0, 4\nassignconsti S4, 4\nlti S8, S0, S4\nreturnvalue S8", 0, nullptr},
     {"Q_GEI equal", "assignconsti S0, 4\nassignconsti S4, 4\ngei S8, S0, S4\nreturnvalue S8", 1, nullptr},
     {"Q_GTI signed", "assignconsti S0, -1\nassignconsti S4, 1\ngti S8, S0, S4\nreturnvalue S8", 0, nullptr},
     {"Q_NEI", "assignconsti S0, 3\nassignconsti S4, 4\nnei S8, S0, S4\nreturnvalue S8", 1, nullptr},
     {"Q_EQI", "assignconsti S0, 3\nassignconsti S4, 4\neqi S8, S0, S4\nreturnvalue S8", 0, nullptr},
-    {"Q_LEF", "assignconstf S0, 1.5\nassignconstf S4, 1.5\nlef S8, S0, S4\nreturnvalue S8", 0x3F800000u, nullptr},
-    {"Q_LTF with NaN", "assignconstf S0, nan\nassignconstf S4, 1\nltf S8, S0, S4\nreturnvalue S8", 0, nullptr},
+    {"Q_LEF", "assignconstf S0, 1.5\nassignconstf S4, 1.5\nlef S8, S0, S4\nreturnvalue S8", 0x3F800000u,
+     nullptr},
+    {"Q_LTF with NaN", "assignconstf S0, nan\nassignconstf S4, 1\nltf S8, S0, S4\nreturnvalue S8", 0,
+     nullptr},
     {"Q_GEF", "assignconstf S0, -1\nassignconstf S4, 1\ngef S8, S0, S4\nreturnvalue S8", 0, nullptr},
     {"Q_GTF", "assignconstf S0, 2\nassignconstf S4, 1\ngtf S8, S0, S4\nreturnvalue S8", 0x3F800000u, nullptr},
-    {"Q_NEF with NaN", "assignconstf S0, nan\nassignconstf S4, nan\nnef S8, S0, S4\nreturnvalue S8", 0x3F800000u, nullptr},
+    {"Q_NEF with NaN", "assignconstf S0, nan\nassignconstf S4, nan\nnef S8, S0, S4\nreturnvalue S8",
+     0x3F800000u, nullptr},
     {"Q_EQF of 0.0 and -0.0", "assignconstf S0, -0.0\neqf S8, S0, S4\nreturnvalue S8", 0x3F800000u, nullptr},
 };
 
@@ -109,8 +130,10 @@ TEST_F(VMCoreTest, EachQuadKind)
         uint32_t v = 0xDEADBEEF;
         m.GetReturnValue(&v);
         EXPECT_EQ(v, c.result);
-        if (c.warning) EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
-        else EXPECT_TRUE(warnings.empty()) << AllWarnings();
+        if (c.warning)
+            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+        else
+            EXPECT_TRUE(warnings.empty()) << AllWarnings();
         EXPECT_EQ(m.FrameDepth(), 0u);
         EXPECT_EQ(m.NativeTop(), 0);
     }
@@ -118,8 +141,9 @@ TEST_F(VMCoreTest, EachQuadKind)
 
 TEST_F(VMCoreTest, EmptyQuadEndsTheCallWithItsWarning)
 {
-    Load(Program("assignconsti S0, 4\nreturnvalue S0\nfunction G\nbeginfunction 0, 0\ncall Inner\n"
-                 "function Inner\nbeginfunction 0, 0\nempty"));
+    Load(
+        Program("assignconsti S0, 4\nreturnvalue S0\nfunction G\nbeginfunction 0, 0\ncall Inner\n"
+                "function Inner\nbeginfunction 0, 0\nempty"));
     scripttest::TestMachine m;
     ASSERT_TRUE(m.Bind("K"));
     ASSERT_TRUE(m.CallFunction("Initialize"));
@@ -147,10 +171,11 @@ TEST_F(VMCoreTest, SumsOneToHundredInALoop)
 
 TEST_F(VMCoreTest, NativeSeesItsArgumentsInOrderAndItsResultLandsInTheCaller)
 {
-    Load(Program("assignconsti S0, 7\nassignconsti S4, 8\nassignconsti S8, 9\n"
-                 "nativeparam S0\nnativeparam S4\nnativeparam S8\nnativecall 3\n"
-                 "nativeparam S4\nnativecall 1\nnativegetreturn H0\n"
-                 "returnvalue H0"));
+    Load(
+        Program("assignconsti S0, 7\nassignconsti S4, 8\nassignconsti S8, 9\n"
+                "nativeparam S0\nnativeparam S4\nnativeparam S8\nnativecall 3\n"
+                "nativeparam S4\nnativecall 1\nnativegetreturn H0\n"
+                "returnvalue H0"));
     scripttest::TestMachine m;
     ASSERT_TRUE(m.Bind("K"));
     ASSERT_TRUE(m.CallFunction("Initialize"));
@@ -166,27 +191,28 @@ TEST_F(VMCoreTest, NativeSeesItsArgumentsInOrderAndItsResultLandsInTheCaller)
 
 TEST_F(VMCoreTest, NativeThatReentersTheMachineResumesTheCaller)
 {
-    Load("class K\nmembers 4\n"
-         "function Initialize\n"
-         " beginfunction 8, 0\n"
-         " assignconsti S0, 5\n"
-         " param S0\n"            // pending for the nested call, taken by its frame
-         " call Depth\n"          // a script frame below the native call
-         " getreturn S4\n"
-         " addi S0, S0, S4\n"
-         " returnvalue S0\n"
-         "function Depth\n"
-         " beginfunction 8, 0\n"
-         " assignconsti S0, 100\n"
-         " nativecall 2\n"
-         " nativegetreturn S4\n"
-         " addi S0, S0, S4\n"
-         " returnvalue S0\n"
-         "function Reentered\n"
-         " beginfunction 4, 0\n"
-         " assignconsti S0, 30\n"
-         " assign H0, S0\n"
-         " returnvalue S0\n");
+    Load(
+        "class K\nmembers 4\n"
+        "function Initialize\n"
+        " beginfunction 8, 0\n"
+        " assignconsti S0, 5\n"
+        " param S0\n"    // pending for the nested call, taken by its frame
+        " call Depth\n"  // a script frame below the native call
+        " getreturn S4\n"
+        " addi S0, S0, S4\n"
+        " returnvalue S0\n"
+        "function Depth\n"
+        " beginfunction 8, 0\n"
+        " assignconsti S0, 100\n"
+        " nativecall 2\n"
+        " nativegetreturn S4\n"
+        " addi S0, S0, S4\n"
+        " returnvalue S0\n"
+        "function Reentered\n"
+        " beginfunction 4, 0\n"
+        " assignconsti S0, 30\n"
+        " assign H0, S0\n"
+        " returnvalue S0\n");
     scripttest::TestMachine m;
     scripttest::SetReentryMachine(&m);
     ASSERT_TRUE(m.Bind("K"));
@@ -301,7 +327,8 @@ const FlowCase kFlowCases[] = {
      "small:\n beginfunction 4, 0\nuse:\n assignconsti S12, 1\n returnvalue S12\n",
      "Initialize", "outside the volatile block of 4 bytes", 0},
     {"the other way keeps them",
-     "class K\nfunction Initialize\n beginfunction 16, 16\n assignconsti S0, 1\n ifzero S0, @small\n goto @use\n"
+     "class K\nfunction Initialize\n beginfunction 16, 16\n assignconsti S0, 1\n ifzero S0, @small\n goto "
+     "@use\n"
      "small:\n beginfunction 4, 0\nuse:\n assignconsti S12, 9\n returnvalue S12\n",
      "Initialize", nullptr, 9},
     {"a script call gives no locals, a host call the frame size",
@@ -313,11 +340,13 @@ const FlowCase kFlowCases[] = {
      "function Bare frame 8\n assignconsti S4, 3\n returnvalue S4\n",
      "Bare", nullptr, 3},
     {"a caller's locals after its callee shrank its own",
-     "class K\nfunction Initialize\n beginfunction 16, 16\n call Small\n assignconsti S12, 4\n returnvalue S12\n"
+     "class K\nfunction Initialize\n beginfunction 16, 16\n call Small\n assignconsti S12, 4\n returnvalue "
+     "S12\n"
      "function Small\n beginfunction 0, 0\n return\n",
      "Initialize", nullptr, 4},
     {"a jump onto the test of a comparison",
-     "class K\nfunction Initialize\n beginfunction 16, 16\n assignconsti S0, 5\n assignconsti T0, 1\n goto @test\n"
+     "class K\nfunction Initialize\n beginfunction 16, 16\n assignconsti S0, 5\n assignconsti T0, 1\n goto "
+     "@test\n"
      "back:\n lti T0, S0, S4\ntest:\n ifzero T0, @done\n assignconsti S8, 7\n goto @back\n"
      "done:\n addi S8, S8, T0\n returnvalue S8\n",
      "Initialize", nullptr, 7},
@@ -379,10 +408,12 @@ ChangingMachine* ChangingMachine::current = nullptr;
 TEST_F(VMCoreTest, ANativeThatChangesTheMachineLeavesTheRestOfTheCallChecked)
 {
     // K's locals are 4 bytes; L's code at the same index was proven for 16.
-    Load("class K\nmembers 8\nfunction Shrink\n beginfunction 4, 0\n nativecall 0\n assignconsti H4, 1\n return\n"
-         "function Rebind\n beginfunction 4, 0\n nativecall 1\n return\n"
-         "class L\nmembers 8\nfunction Initialize\n beginfunction 16, 0\n nop\n nop\n nop\n nop\n nop\n nop\n"
-         " assignconsti S12, 2\n returnvalue S12\n");
+    Load(
+        "class K\nmembers 8\nfunction Shrink\n beginfunction 4, 0\n nativecall 0\n assignconsti H4, 1\n "
+        "return\n"
+        "function Rebind\n beginfunction 4, 0\n nativecall 1\n return\n"
+        "class L\nmembers 8\nfunction Initialize\n beginfunction 16, 0\n nop\n nop\n nop\n nop\n nop\n nop\n"
+        " assignconsti S12, 2\n returnvalue S12\n");
     ChangingMachine m;
     ChangingMachine::current = &m;
     ASSERT_TRUE(m.Bind("K"));
@@ -454,9 +485,9 @@ private:
 
     void Body(std::string& text, const std::string& prefix, bool mayCall)
     {
-        static const char* const kBinary[] = {"addi", "subi", "muli", "divi", "ori",  "andi", "xori", "addf",
-                                              "subf", "mulf", "divf", "lei",  "lti",  "gei",  "gti",  "nei",
-                                              "eqi",  "lef",  "ltf",  "gef",  "gtf",  "nef",  "eqf"};
+        static const char* const kBinary[] = {"addi", "subi", "muli", "divi", "ori", "andi", "xori", "addf",
+                                              "subf", "mulf", "divf", "lei",  "lti", "gei",  "gti",  "nei",
+                                              "eqi",  "lef",  "ltf",  "gef",  "gtf", "nef",  "eqf"};
         static const char* const kUnary[] = {"assign", "assignf", "negi", "negf", "toint", "tofloat"};
         const int32_t count = 4 + Pick(20);
         int32_t label = 0;
@@ -466,32 +497,60 @@ private:
             const std::string ahead = "@" + prefix + std::to_string(label + Pick(2));
             std::string quad;
             switch (Pick(mayCall ? 17 : 16)) {
-            case 0: quad = Pick(3) ? "beginfunction " + Size() + ", " + Size() : "nop"; break;
-            case 1: quad = "assignconsti " + Ref() + ", " + Int(); break;
-            case 2: quad = "assignconstf " + Ref() + ", " + Float(); break;
-            case 3:
-            case 4:
-            case 5: quad = std::string(kBinary[Pick(23)]) + " " + Ref() + ", " + Ref() + ", " + Ref(); break;
-            case 6: quad = std::string(kUnary[Pick(6)]) + " " + Ref() + ", " + Ref(); break;
-            case 7: quad = std::string(Pick(2) ? "ifzero " : "ifnotzero ") + Ref() + ", " + ahead; break;
-            case 8:
-                // A comparison and the test of its result, which the machine runs as one op.
-                quad = std::string(kBinary[11 + Pick(6)]) + " T0, " + Ref() + ", " + Ref() + "\n " +
-                       (Pick(2) ? "ifzero T0, " : "ifnotzero T0, ") + ahead;
-                break;
-            case 9: quad = Pick(2) ? "goto " + ahead : "nop"; break;
-            case 10: quad = Pick(2) ? "param " + Ref() : "getreturn " + Ref(); break;
-            case 11: quad = "getparam " + Ref() + ", " + std::to_string(4 * Pick(3)); break;
-            case 12: quad = "setparam " + std::to_string(4 * Pick(3)) + ", " + Ref(); break;
-            case 13: quad = "nativeparam " + Ref(); break;
-            case 14: quad = Pick(2) ? "nativecall " + std::to_string(Pick(5)) : "nativegetreturn " + Ref(); break;
-            case 15:
-                // Quads that report or end the call, now and then.
-                quad = Pick(6) ? "assignconsti " + Ref() + ", " + Int()
-                       : Pick(2) ? "endfunction"
-                                 : std::string(Pick(2) ? "empty" : Pick(2) ? "raw 48" : "returnvalue " + Ref());
-                break;
-            default: quad = "call Sub"; break;
+                case 0:
+                    quad = Pick(3) ? "beginfunction " + Size() + ", " + Size() : "nop";
+                    break;
+                case 1:
+                    quad = "assignconsti " + Ref() + ", " + Int();
+                    break;
+                case 2:
+                    quad = "assignconstf " + Ref() + ", " + Float();
+                    break;
+                case 3:
+                case 4:
+                case 5:
+                    quad = std::string(kBinary[Pick(23)]) + " " + Ref() + ", " + Ref() + ", " + Ref();
+                    break;
+                case 6:
+                    quad = std::string(kUnary[Pick(6)]) + " " + Ref() + ", " + Ref();
+                    break;
+                case 7:
+                    quad = std::string(Pick(2) ? "ifzero " : "ifnotzero ") + Ref() + ", " + ahead;
+                    break;
+                case 8:
+                    // A comparison and the test of its result, which the machine runs as one op.
+                    quad = std::string(kBinary[11 + Pick(6)]) + " T0, " + Ref() + ", " + Ref() + "\n " +
+                           (Pick(2) ? "ifzero T0, " : "ifnotzero T0, ") + ahead;
+                    break;
+                case 9:
+                    quad = Pick(2) ? "goto " + ahead : "nop";
+                    break;
+                case 10:
+                    quad = Pick(2) ? "param " + Ref() : "getreturn " + Ref();
+                    break;
+                case 11:
+                    quad = "getparam " + Ref() + ", " + std::to_string(4 * Pick(3));
+                    break;
+                case 12:
+                    quad = "setparam " + std::to_string(4 * Pick(3)) + ", " + Ref();
+                    break;
+                case 13:
+                    quad = "nativeparam " + Ref();
+                    break;
+                case 14:
+                    quad = Pick(2) ? "nativecall " + std::to_string(Pick(5)) : "nativegetreturn " + Ref();
+                    break;
+                case 15:
+                    // Quads that report or end the call, now and then.
+                    quad = Pick(6)   ? "assignconsti " + Ref() + ", " + Int()
+                           : Pick(2) ? "endfunction"
+                                     : std::string(Pick(2)   ? "empty"
+                                                   : Pick(2) ? "raw 48"
+                                                             : "returnvalue " + Ref());
+                    break;
+                default:
+                    quad = "call Sub";
+                    break;
             }
             text += " " + quad + "\n";
         }
@@ -541,9 +600,10 @@ TEST_F(VMCoreTest, DecodedRunsDoWhatTheCheckedInterpreterDoes)
         }
         VMCore::SetCheckedOnly(false);
         completed += outcomes[0].completed;
-        ASSERT_TRUE(outcomes[0] == outcomes[1]) << "decoded:\n"
-                                                << ::testing::PrintToString(outcomes[0].warnings) << "\nchecked:\n"
-                                                << ::testing::PrintToString(outcomes[1].warnings);
+        ASSERT_TRUE(outcomes[0] == outcomes[1])
+            << "decoded:\n"
+            << ::testing::PrintToString(outcomes[0].warnings) << "\nchecked:\n"
+            << ::testing::PrintToString(outcomes[1].warnings);
     }
     // Runs that end by a fault compare only up to it: enough must run to their end.
     EXPECT_GT(completed, 250);

@@ -102,8 +102,13 @@ TEST_F(VMStateTest, MembersRoundTripInMemberOrder)
         FillAndSave(m, path);
     }
     const std::string bytes = testsupport::ReadFile(path);
-    const std::string expected("\xFB\xFF\xFF\xFF" "\x00\x00\x10\x40" "\x01\x00\x00\x00" "L\x01\x02\x03\x04" "A\x00\x00\x00\x4D",
-                               22);
+    const std::string expected(
+        "\xFB\xFF\xFF\xFF"
+        "\x00\x00\x10\x40"
+        "\x01\x00\x00\x00"
+        "L\x01\x02\x03\x04"
+        "A\x00\x00\x00\x4D",
+        22);
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(g_location.seen, std::vector<uint32_t>{0x01020304u});
     EXPECT_EQ(g_actor.count, 1);

@@ -42,20 +42,22 @@ void Walk(QFFile& file, uint32_t end, int depth, int& budget)
         BeginChunk(file, tag, version);
         const uint32_t bodyEnd = size > end - file.Position() + 4 ? end : file.Position() + size - 4;
         switch (version & 3) {
-        case 0: {
-            std::string text;
-            SerializeString(file, text);
-            break;
-        }
-        case 1: {
-            std::u16string text;
-            SerializeWideString(file, text);
-            break;
-        }
-        case 2:
-            if (depth < 8) Walk(file, bodyEnd, depth + 1, budget);
-            break;
-        default: SerializeClassSignature(file, "KTMessenger"); break;
+            case 0: {
+                std::string text;
+                SerializeString(file, text);
+                break;
+            }
+            case 1: {
+                std::u16string text;
+                SerializeWideString(file, text);
+                break;
+            }
+            case 2:
+                if (depth < 8) Walk(file, bodyEnd, depth + 1, budget);
+                break;
+            default:
+                SerializeClassSignature(file, "KTMessenger");
+                break;
         }
         EndChunk(file);
     }

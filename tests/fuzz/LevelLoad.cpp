@@ -48,12 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Put both files back, then replace the one the input names.
     static std::string proto, missionFile;
     if (proto.empty()) {
-        std::ifstream p(demo.levels + "/demo.lwp", std::ios::binary), m(demo.levels + "/demo.lwm", std::ios::binary);
+        std::ifstream p(demo.levels + "/demo.lwp", std::ios::binary),
+            m(demo.levels + "/demo.lwm", std::ios::binary);
         proto.assign(std::istreambuf_iterator<char>(p), {});
         missionFile.assign(std::istreambuf_iterator<char>(m), {});
     }
     Write(demo.levels + "/demo.lwp", reinterpret_cast<const uint8_t*>(proto.data()), proto.size());
-    Write(demo.levels + "/demo.lwm", reinterpret_cast<const uint8_t*>(missionFile.data()), missionFile.size());
+    Write(demo.levels + "/demo.lwm", reinterpret_cast<const uint8_t*>(missionFile.data()),
+          missionFile.size());
     Write(demo.levels + (mission ? "/demo.lwm" : "/demo.lwp"), data + 1, size - 1);
 
     KTLevelLoadSettings settings;

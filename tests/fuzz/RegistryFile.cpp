@@ -15,7 +15,8 @@ using platform::Registry;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::filesystem::path folder = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() / ("marrowgate-fuzz-registry-" + std::to_string(getpid()));
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("marrowgate-fuzz-registry-" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
         setenv("MARROWGATE_CONFIG_DIR", path.c_str(), 1);
         std::atexit([] {
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Registry::SetDword(key, "Build", 7);
         std::string after;
         if (had == platform::RegistryStatus::Ok &&
-            (Registry::QueryString(key, "Language", after, 1 << 20) != platform::RegistryStatus::Ok || after != before))
+            (Registry::QueryString(key, "Language", after, 1 << 20) != platform::RegistryStatus::Ok ||
+             after != before))
             std::abort();
     }
     return 0;

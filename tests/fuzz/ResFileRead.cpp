@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         manager.AddResourceFile(path);
         // The ids of the first chunks, asked for through every getter (on-demand ones load here).
         for (size_t at = 16; at + 4 <= size && at < 16 + 64; at += 4) {
-            const uint32_t id = data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (uint32_t(data[at + 3]) << 24);
+            const uint32_t id =
+                data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (uint32_t(data[at + 3]) << 24);
             int32_t surface = 0;
             QFGeoPoint2D vec;
             std::u16string text;

@@ -7,7 +7,7 @@
 
 namespace {
 struct Refused {};
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -17,9 +17,12 @@ bool OnlyForward(const SCClass& cls)
     for (size_t i = 0; i < cls.quads.size(); ++i) {
         const VMQuad& q = cls.quads[i];
         uint32_t target;
-        if (q.kind == Q_CALL || q.kind == Q_GOTO) target = q.T();
-        else if (q.kind == Q_IFZERO || q.kind == Q_IFNOTZERO) target = q.N();
-        else continue;
+        if (q.kind == Q_CALL || q.kind == Q_GOTO)
+            target = q.T();
+        else if (q.kind == Q_IFZERO || q.kind == Q_IFNOTZERO)
+            target = q.N();
+        else
+            continue;
         if (target <= i) return false;
     }
     return true;

@@ -68,19 +68,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint16_t percent = in.Byte() % 104;
         const uint32_t flags = (in.Byte() & 0x31u) << 8 | (in.Byte() & 0x01u) | (which & 0x40 ? 0x8000u : 0u);
         switch (which % 6) {
-        case 0: QFSoftBlit::AlphaBlit(source.view, s, destination.view, d, which & 0x80 ? source.view : alpha.view, flags); break;
-        case 1: QFSoftBlit::Translucent(source.view, s, destination.view, d, percent, flags); break;
-        case 2: QFSoftBlit::Software(source.view, s, destination.view, d, 0x001F, percent, flags); break;
-        case 3: QFSoftBlit::Shadowed(source.view, s, destination.view, d, 0x001F, percent, 0xF800, flags); break;
-        case 4: QFWideLine::Draw(destination.view, sb.minX, sb.minY, sb.maxX, sb.maxY, in.Byte() / 16.0f, 0xFFFF); break;
-        case 5: {
-            QFPolygonFill fill;
-            const QFPolygonCorner corners[] = {{sb.minX, sb.minY}, {sb.maxX, sb.maxY}, {db.minX, db.minY}, {db.maxX, db.maxY}};
-            if (fill.PrepareEdges(corners, 2 + in.Byte() % 3, 0, 0))
-                fill.Fill(source.view, destination.view, in.Byte() % 5, int8_t(in.Byte()), int8_t(in.Byte()),
-                          0x804020, in.Byte());
-            break;
-        }
+            case 0:
+                QFSoftBlit::AlphaBlit(source.view, s, destination.view, d,
+                                      which & 0x80 ? source.view : alpha.view, flags);
+                break;
+            case 1:
+                QFSoftBlit::Translucent(source.view, s, destination.view, d, percent, flags);
+                break;
+            case 2:
+                QFSoftBlit::Software(source.view, s, destination.view, d, 0x001F, percent, flags);
+                break;
+            case 3:
+                QFSoftBlit::Shadowed(source.view, s, destination.view, d, 0x001F, percent, 0xF800, flags);
+                break;
+            case 4:
+                QFWideLine::Draw(destination.view, sb.minX, sb.minY, sb.maxX, sb.maxY, in.Byte() / 16.0f,
+                                 0xFFFF);
+                break;
+            case 5: {
+                QFPolygonFill fill;
+                const QFPolygonCorner corners[] = {
+                    {sb.minX, sb.minY}, {sb.maxX, sb.maxY}, {db.minX, db.minY}, {db.maxX, db.maxY}};
+                if (fill.PrepareEdges(corners, 2 + in.Byte() % 3, 0, 0))
+                    fill.Fill(source.view, destination.view, in.Byte() % 5, int8_t(in.Byte()),
+                              int8_t(in.Byte()), 0x804020, in.Byte());
+                break;
+            }
         }
     }
     return 0;

@@ -58,8 +58,9 @@ protected:
     int Run(const std::string& arguments, std::string& output)
     {
         std::string command = "cd '" + game().string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                              "MARROWGATE_CONFIG_DIR='" + config().string() + "' timeout 60 '" MARROWGATE_PROGRAM
-                              "' " + arguments + " >'" + (dir / "output") + "' 2>&1";
+                              "MARROWGATE_CONFIG_DIR='" + config().string() +
+                              "' timeout 60 '" MARROWGATE_PROGRAM "' " + arguments + " >'" +
+                              (dir / "output") + "' 2>&1";
         int status = std::system(command.c_str());
         output = testsupport::ReadFile(dir / "output");
         if (!WIFEXITED(status)) return -1000;
@@ -75,7 +76,8 @@ TEST_F(ProgramTest, StartsOnTheDemoTreeAndEndsCleanlyByItself)
     ASSERT_EQ(Run("", output), 0) << output;
     EXPECT_EQ(output, "") << "a plain start has no arguments and prints nothing";
     std::string id;
-    ASSERT_EQ(platform::Registry::QueryString(kProductRegistryKey, "ID", id, 256), platform::RegistryStatus::Ok);
+    ASSERT_EQ(platform::Registry::QueryString(kProductRegistryKey, "ID", id, 256),
+              platform::RegistryStatus::Ok);
     EXPECT_EQ(id, "v1.1.000 ()");
     const std::filesystem::path log = game() / "Data" / "Configuration" / "release.log";
     ASSERT_TRUE(std::filesystem::exists(log)) << "every run keeps its release log";
@@ -97,7 +99,8 @@ TEST_F(ProgramTest, OptionsEndTheProgramWithTheirExitCodes)
     struct Case {
         const char* arguments;
         int exitCode;
-    } cases[] = {{"-GETMAJORVER", 1}, {"-GETMINORVER", 1}, {"-GETBUILZUNK", 0}, {"-NOSCRIPT -EXTRACTHUNK", 0}};
+    } cases[] = {
+        {"-GETMAJORVER", 1}, {"-GETMINORVER", 1}, {"-GETBUILZUNK", 0}, {"-NOSCRIPT -EXTRACTHUNK", 0}};
     for (const Case& c : cases) {
         std::string output;
         EXPECT_EQ(Run(c.arguments, output), c.exitCode) << c.arguments << ": " << output;

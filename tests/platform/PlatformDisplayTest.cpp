@@ -55,7 +55,8 @@ TEST(Display, StretchedBlitClipsToBothSurfacesInProportion)
     ASSERT_EQ(f.display.Blit(*f.b, &dst, *f.a, &src, 0), DisplayResult::Ok);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            const uint16_t expected = x < 12 && y < 12 ? static_cast<uint16_t>((y / 2) * 16 + x / 2 + 1) : 0xAAAA;
+            const uint16_t expected =
+                x < 12 && y < 12 ? static_cast<uint16_t>((y / 2) * 16 + x / 2 + 1) : 0xAAAA;
             ASSERT_EQ(Get(*f.b, x, y), expected) << x << "," << y;
         }
     // Wholly outside either surface, or inverted: refused, and nothing is written.
@@ -101,18 +102,23 @@ TEST(Display, StretchedBlitSamplesTheNearestPixelWithAndWithoutTheKey)
 {
     const uint16_t key = 0x07C0;
     for (bool keyed : {false, true})
-        for (auto [sw, sh, dw, dh] : {std::array{5, 3, 13, 8}, std::array{8, 6, 3, 17}, std::array{7, 7, 14, 14}}) {
+        for (auto [sw, sh, dw, dh] :
+             {std::array{5, 3, 13, 8}, std::array{8, 6, 3, 17}, std::array{7, 7, 14, 14}}) {
             Fixture f{uint16_t(sw), uint16_t(sh), uint16_t(dw), uint16_t(dh)};
-            Paint(*f.a, [](int x, int y) { return (x + y) % 3 == 0 ? uint16_t{0x07C0} : uint16_t(100 * y + x + 1); });
+            Paint(*f.a, [](int x, int y) {
+                return (x + y) % 3 == 0 ? uint16_t{0x07C0} : uint16_t(100 * y + x + 1);
+            });
             Paint(*f.b, [](int, int) { return uint16_t{0xAAAA}; });
             f.a->SetColorKey(key);
-            ASSERT_EQ(f.display.Blit(*f.b, nullptr, *f.a, nullptr, keyed ? uint32_t{BlitKeySource} : 0u), DisplayResult::Ok);
+            ASSERT_EQ(f.display.Blit(*f.b, nullptr, *f.a, nullptr, keyed ? uint32_t{BlitKeySource} : 0u),
+                      DisplayResult::Ok);
             for (int y = 0; y < dh; ++y)
                 for (int x = 0; x < dw; ++x) {
                     const int sx = ((2 * x + 1) * sw) / (2 * dw), sy = ((2 * y + 1) * sh) / (2 * dh);
                     const uint16_t v = (sx + sy) % 3 == 0 ? key : uint16_t(100 * sy + sx + 1);
                     ASSERT_EQ(Get(*f.b, x, y), keyed && v == key ? 0xAAAA : v)
-                        << keyed << " " << sw << "x" << sh << " to " << dw << "x" << dh << " at " << x << "," << y;
+                        << keyed << " " << sw << "x" << sh << " to " << dw << "x" << dh << " at " << x << ","
+                        << y;
                 }
         }
 }
@@ -163,7 +169,8 @@ TEST(Display, FaultsAndTheirRecovery)
     // Video memory runs out; system memory does not.
     display.SetVideoMemory(display.VideoMemoryUsed() + 1000);
     DisplaySurfacePtr big;
-    EXPECT_EQ(display.CreateSurface(64, 64, SurfacePlacement::VideoMemory, big), DisplayResult::OutOfVideoMemory);
+    EXPECT_EQ(display.CreateSurface(64, 64, SurfacePlacement::VideoMemory, big),
+              DisplayResult::OutOfVideoMemory);
     EXPECT_EQ(display.CreateSurface(64, 64, SurfacePlacement::SystemMemory, big), DisplayResult::Ok);
 
     // A busy blitter fails a blit that does not wait and is waited out by one that does.
@@ -192,13 +199,14 @@ TEST(Display, WritesIntoThePrimaryArePresented)
     ASSERT_EQ(display.GetBackBuffer(back), DisplayResult::Ok);
     int presented = 0;
     uint16_t first = 0;
-    display.SetPresentSink([&](const uint16_t* pixels, int32_t pitch, uint16_t w, uint16_t h, PixelFormat16 f) {
-        ++presented;
-        first = pixels[0];
-        EXPECT_GE(pitch, w * 2);
-        EXPECT_EQ(h, 8);
-        EXPECT_EQ(f, PixelFormat16::Rgb555);
-    });
+    display.SetPresentSink(
+        [&](const uint16_t* pixels, int32_t pitch, uint16_t w, uint16_t h, PixelFormat16 f) {
+            ++presented;
+            first = pixels[0];
+            EXPECT_GE(pitch, w * 2);
+            EXPECT_EQ(h, 8);
+            EXPECT_EQ(f, PixelFormat16::Rgb555);
+        });
     ASSERT_EQ(display.Fill(*back, nullptr, 0x1234, 0), DisplayResult::Ok);
     EXPECT_EQ(presented, 0);
     ASSERT_EQ(display.Flip(), DisplayResult::Ok);

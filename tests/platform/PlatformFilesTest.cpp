@@ -48,7 +48,8 @@ TEST_F(PlatformFilesTest, FoldersFilesAndTheirTimes)
     EXPECT_TRUE(platform::PathExists("SAVES\\ONE.SAV"));
     EXPECT_FALSE(platform::IsDirectory("SAVES\\ONE.SAV"));
 
-    const auto when = std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1000000000)));
+    const auto when =
+        std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1000000000)));
     std::filesystem::last_write_time("Saves/One.sav", when);
     platform::FileTimes times;
     ASSERT_TRUE(platform::GetFileTimes("saves\\one.sav", times));

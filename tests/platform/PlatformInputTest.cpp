@@ -54,16 +54,17 @@ TEST(KeyCodeFromSdlScancode, MapsTheKeysTheGameBindsToTheirSetOneCodes)
         SDL_Scancode sdl;
         uint8_t code;
     } cases[] = {
-        {SDL_SCANCODE_ESCAPE, 1},    {SDL_SCANCODE_1, 2},      {SDL_SCANCODE_0, 11},
-        {SDL_SCANCODE_TAB, 15},      {SDL_SCANCODE_A, 30},     {SDL_SCANCODE_LCTRL, 29},
-        {SDL_SCANCODE_LALT, 56},     {SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_SCROLLLOCK, 70},
-        {SDL_SCANCODE_F11, 87},      {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},
-        {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_HOME, 199}, {SDL_SCANCODE_UP, 200},
-        {SDL_SCANCODE_LEFT, 203},    {SDL_SCANCODE_RIGHT, 205}, {SDL_SCANCODE_END, 207},
-        {SDL_SCANCODE_DOWN, 208},    {SDL_SCANCODE_INSERT, 210}, {SDL_SCANCODE_DELETE, 211},
-        {SDL_SCANCODE_F13, 0},       {SDL_SCANCODE_UNKNOWN, 0},
+        {SDL_SCANCODE_ESCAPE, 1},        {SDL_SCANCODE_1, 2},          {SDL_SCANCODE_0, 11},
+        {SDL_SCANCODE_TAB, 15},          {SDL_SCANCODE_A, 30},         {SDL_SCANCODE_LCTRL, 29},
+        {SDL_SCANCODE_LALT, 56},         {SDL_SCANCODE_SPACE, 57},     {SDL_SCANCODE_SCROLLLOCK, 70},
+        {SDL_SCANCODE_F11, 87},          {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},
+        {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_HOME, 199},     {SDL_SCANCODE_UP, 200},
+        {SDL_SCANCODE_LEFT, 203},        {SDL_SCANCODE_RIGHT, 205},    {SDL_SCANCODE_END, 207},
+        {SDL_SCANCODE_DOWN, 208},        {SDL_SCANCODE_INSERT, 210},   {SDL_SCANCODE_DELETE, 211},
+        {SDL_SCANCODE_F13, 0},           {SDL_SCANCODE_UNKNOWN, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(KeyCodeFromSdlScancode(c.sdl), c.code) << SDL_GetScancodeName(c.sdl);
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyCodeFromSdlScancode(c.sdl), c.code) << SDL_GetScancodeName(c.sdl);
     EXPECT_EQ(KeyCodeFromSdlScancode(-1), 0);
     EXPECT_EQ(KeyCodeFromSdlScancode(SDL_NUM_SCANCODES), 0);
 }
@@ -174,8 +175,8 @@ TEST_F(InputDeviceTest, SdlEventsBecomeRecords)
     release.button.button = SDL_BUTTON_MIDDLE;
 
     for (const SDL_Event& e : {key(SDL_KEYDOWN, SDL_SCANCODE_UP, 0), key(SDL_KEYDOWN, SDL_SCANCODE_UP, 1),
-                               key(SDL_KEYUP, SDL_SCANCODE_UP, 0), key(SDL_KEYDOWN, SDL_SCANCODE_F13, 0), motion,
-                               vertical, wheel, button, release})
+                               key(SDL_KEYUP, SDL_SCANCODE_UP, 0), key(SDL_KEYDOWN, SDL_SCANCODE_F13, 0),
+                               motion, vertical, wheel, button, release})
         InputSystem::Get().HandleSdlEvent(e);
 
     const std::vector<InputRecord> keys = Drain(keyboard);

@@ -22,7 +22,8 @@ TEST(PlatformMessageBoxTest, AHeadlessBoxPrintsAndAnswersAtOnce)
         {MessageBoxButtons::OkCancel, std::nullopt, MessageBoxAnswer::Cancel},
     };
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "runs with the dummy video driver, as ctest sets";
+    if (!driver || std::string(driver) != "dummy")
+        GTEST_SKIP() << "runs with the dummy video driver, as ctest sets";
     for (const Case& c : cases) {
         platform::SetHeadlessMessageBoxAnswer(c.set);
         testing::internal::CaptureStderr();

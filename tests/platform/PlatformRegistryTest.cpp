@@ -46,7 +46,8 @@ TEST_F(RegistryTest, ValuesSurviveInTheFileAndNamesIgnoreCase)
     EXPECT_EQ(Registry::QueryDword(upperKey, "build", number), RegistryStatus::Ok);
     EXPECT_EQ(number, 0xfffffffeu);
     // The first spelling of a name is the one kept.
-    EXPECT_NE(testsupport::ReadFile(dir.Path() / "registry.txt").find("\"ID\"=\"replaced\""), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(dir.Path() / "registry.txt").find("\"ID\"=\"replaced\""),
+              std::string::npos);
 }
 
 TEST_F(RegistryTest, MissingWrongTypeAndTooLongValuesAreErrors)
@@ -89,14 +90,16 @@ TEST_F(RegistryTest, NamesOutsideTheLimitsAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Registry::SetString(c.key, c.name, std::string(c.valueBytes, 'x')), RegistryStatus::BadName);
+        EXPECT_EQ(Registry::SetString(c.key, c.name, std::string(c.valueBytes, 'x')),
+                  RegistryStatus::BadName);
         if (c.key != kKey) {
             EXPECT_EQ(Registry::CreateKey(c.key), RegistryStatus::BadName);
         }
     }
     EXPECT_EQ(Registry::CreateKey("A\\" + std::string(255, 'k')), RegistryStatus::Ok);
-    EXPECT_EQ(Registry::SetString(kKey, std::string(16383, 'n'), std::string(Registry::kMaxValueBytes - 1, 'x')),
-              RegistryStatus::Ok);
+    EXPECT_EQ(
+        Registry::SetString(kKey, std::string(16383, 'n'), std::string(Registry::kMaxValueBytes - 1, 'x')),
+        RegistryStatus::Ok);
 }
 
 TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten)
@@ -105,7 +108,8 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten)
     testsupport::WriteFile(dir.Path() / "registry.txt", broken);
     std::string text;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Registry::QueryString("HKEY_LOCAL_MACHINE\\Software", "Build", text, 12), RegistryStatus::Failed);
+    EXPECT_EQ(Registry::QueryString("HKEY_LOCAL_MACHINE\\Software", "Build", text, 12),
+              RegistryStatus::Failed);
     EXPECT_EQ(Registry::SetDword("HKEY_LOCAL_MACHINE\\Software", "Build", 1), RegistryStatus::Failed);
     EXPECT_EQ(Registry::CreateKey(kKey), RegistryStatus::Failed);
     std::string message = testing::internal::GetCapturedStderr();

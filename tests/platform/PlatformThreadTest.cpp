@@ -13,13 +13,15 @@ TEST(PlatformThreadTest, AThreadStopsWhenAskedAndIsJoined)
     std::atomic<int> passes{0};
     std::atomic<bool> ended{false};
     platform::Thread thread;
-    ASSERT_TRUE(thread.Start([&](std::stop_token stop) {
-        while (!stop.stop_requested()) {
-            ++passes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ended = true;
-    }, "Pathfinder"));
+    ASSERT_TRUE(thread.Start(
+        [&](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                ++passes;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ended = true;
+        },
+        "Pathfinder"));
     EXPECT_TRUE(thread.IsStarted());
     EXPECT_FALSE(thread.Start([](std::stop_token) {})) << "one body at a time";
     while (passes == 0) std::this_thread::yield();

@@ -82,7 +82,8 @@ TEST(VideoDecoder, MissingAndDamagedFilesAreRefusedWithAReason)
     EXPECT_FALSE(video.Open(dir / "nothing.bik", PixelFormat16::Rgb565, error));
     EXPECT_FALSE(error.empty());
 
-    testsupport::WriteFile(dir.Path() / "junk.bik", std::string("BIKi\x01\x02\x03garbage that is no video", 32));
+    testsupport::WriteFile(dir.Path() / "junk.bik",
+                           std::string("BIKi\x01\x02\x03garbage that is no video", 32));
     error.clear();
     EXPECT_FALSE(video.Open(dir / "junk.bik", PixelFormat16::Rgb565, error));
     EXPECT_FALSE(error.empty());

@@ -20,11 +20,12 @@ TEST(WindowMessageQueue, KeepsTheMessagesTheWindowProcedureTakesInOrder)
     quit.type = SDL_QUIT;
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
-    for (const SDL_Event& e : {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), key, windowEvent(SDL_WINDOWEVENT_MOVED),
-                               windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), windowEvent(SDL_WINDOWEVENT_CLOSE), quit})
+    for (const SDL_Event& e :
+         {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), key, windowEvent(SDL_WINDOWEVENT_MOVED),
+          windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), windowEvent(SDL_WINDOWEVENT_CLOSE), quit})
         queue.HandleSdlEvent(e);
-    const WindowMessage expected[] = {WindowMessage::Deactivate, WindowMessage::Activate, WindowMessage::Close,
-                                      WindowMessage::Close};
+    const WindowMessage expected[] = {WindowMessage::Deactivate, WindowMessage::Activate,
+                                      WindowMessage::Close, WindowMessage::Close};
     for (WindowMessage want : expected) {
         WindowMessage got;
         ASSERT_TRUE(queue.Poll(got));

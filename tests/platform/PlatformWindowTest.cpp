@@ -43,11 +43,11 @@ TEST(DisplayWindow, LetterboxKeepsTheAspectAndScalesByWholeFactorsWhereTheyFit)
         DisplayRect expected;
     } cases[] = {
         {800, 600, {0, 0, 800, 600}},
-        {1920, 1080, {560, 240, 1360, 840}},    // 1x fits, 2x does not
-        {1600, 1200, {0, 0, 1600, 1200}},       // 2x
+        {1920, 1080, {560, 240, 1360, 840}},  // 1x fits, 2x does not
+        {1600, 1200, {0, 0, 1600, 1200}},     // 2x
         {1024, 768, {112, 84, 912, 684}},
-        {640, 600, {0, 60, 640, 540}},          // smaller than the frame: fit the width
-        {800, 300, {200, 0, 600, 300}},         // fit the height
+        {640, 600, {0, 60, 640, 540}},   // smaller than the frame: fit the width
+        {800, 300, {200, 0, 600, 300}},  // fit the height
     };
     for (const Case& c : cases) {
         const DisplayRect r = LetterboxRect(c.outW, c.outH, 800, 600);

@@ -38,7 +38,9 @@ private:
 // Thrown by the fatal hook that FatalThrows installs.
 struct FatalReport : std::runtime_error {
     FatalReport(const std::string& file, int line, const std::string& format)
-        : std::runtime_error(format), file(file), line(line), format(format) {}
+        : std::runtime_error(format), file(file), line(line), format(format)
+    {
+    }
     std::string file;
     int line;
     std::string format;

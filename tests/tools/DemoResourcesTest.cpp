@@ -19,7 +19,8 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
     fixtures::MemorySurfaceHost host;
     {
         QFResourceManager manager(host);
-        for (const char* name : QFResourceManager::kStartupFiles) EXPECT_TRUE(manager.AddResourceFile(name)) << name;
+        for (const char* name : QFResourceManager::kStartupFiles)
+            EXPECT_TRUE(manager.AddResourceFile(name)) << name;
         std::u16string text;
         EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, 0, text));
         EXPECT_EQ(text, u"New game");

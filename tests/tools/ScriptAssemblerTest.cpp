@@ -38,10 +38,11 @@ TEST(ScriptAssembler, LabelsAndFunctionsResolveToQuadIndexesOfTheirClass)
 {
     std::vector<uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(scriptasm::AssembleToBytes("class A\nmember int X 8\nfunction F\n nop\nfunction G frame 12\n"
-                                           " call G   # a call before its line is fine too\n"
-                                           " ifzero S0, @end\nend:\n return\n",
-                                           bytes, error))
+    ASSERT_TRUE(
+        scriptasm::AssembleToBytes("class A\nmember int X 8\nfunction F\n nop\nfunction G frame 12\n"
+                                   " call G   # a call before its line is fine too\n"
+                                   " ifzero S0, @end\nend:\n return\n",
+                                   bytes, error))
         << error;
     SCSerialize program;
     ASSERT_NE(program.Read(bytes.data(), bytes.size(), "a.scb"), 0u);

@@ -19,7 +19,8 @@ TEST(DrawManagerWindow, FlippedPatternReachesTheWindow)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
     setenv("MARROWGATE_WINDOWED", "1", 1);
-    for (platform::PixelFormat16 format : {platform::PixelFormat16::Rgb565, platform::PixelFormat16::Rgb555}) {
+    for (platform::PixelFormat16 format :
+         {platform::PixelFormat16::Rgb565, platform::PixelFormat16::Rgb555}) {
         QFDrawManager::SetPixelFormatSetting(format);
         QFDrawManager dm;
         ASSERT_TRUE(dm.GetWindow()->IsOpen());
@@ -30,7 +31,8 @@ TEST(DrawManagerWindow, FlippedPatternReachesTheWindow)
         struct Band {
             uint8_t r, g, b;
         };
-        const Band bands[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}, {255, 255, 0}};
+        const Band bands[] = {{255, 0, 0},     {0, 255, 0}, {0, 0, 255},
+                              {255, 255, 255}, {0, 0, 0},   {255, 255, 0}};
         QFViewport v;
         ASSERT_TRUE(dm.LockViewport(0, v));
         for (int y = 0; y < 600; ++y)
@@ -64,7 +66,8 @@ TEST(DrawManagerWindow, FlippedPatternReachesTheWindow)
                     er = eg = eb = x * 255 / 799;
                     tolerance = 9;  // five bits per channel
                 }
-                if ((std::abs(pr - er) > tolerance || std::abs(pg - eg) > tolerance || std::abs(pb - eb) > tolerance) &&
+                if ((std::abs(pr - er) > tolerance || std::abs(pg - eg) > tolerance ||
+                     std::abs(pb - eb) > tolerance) &&
                     wrong++ < 5)
                     ADD_FAILURE() << "(" << x << ", " << y << ") shows " << std::hex << px;
             }

@@ -18,10 +18,10 @@
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
-#include "support/TestSupport.h"
-#include "tools/DemoTree.h"
-#include "tools/DemoMissionLoad.h"
 #include "support/SurfacePixels.h"
+#include "support/TestSupport.h"
+#include "tools/DemoMissionLoad.h"
+#include "tools/DemoTree.h"
 
 namespace {
 
@@ -75,8 +75,10 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
         EXPECT_GT(world.viewPosition.y, 0.0f);
         const QFGeoPoint2D p = world.viewPosition;
         // What the window shows now, read from the screen.
-        const std::vector<uint16_t> shown = testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(0, 0, 800, 600), QFBLIT_SOURCEPRIMARY);
-        const std::vector<uint16_t> map = testsupport::ReadSurfacePixels(*draw, world.mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 800, p.y + 600), 0);
+        const std::vector<uint16_t> shown = testsupport::ReadSurfacePixels(
+            *draw, 0, QFGeoBoundingBox2D(0, 0, 800, 600), QFBLIT_SOURCEPRIMARY);
+        const std::vector<uint16_t> map = testsupport::ReadSurfacePixels(
+            *draw, world.mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 800, p.y + 600), 0);
         size_t same = 0;
         for (size_t i = 0; i < shown.size(); ++i) same += shown[i] == map[i];
         // The level everywhere but under the characters' boxes.

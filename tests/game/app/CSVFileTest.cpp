@@ -56,7 +56,8 @@ TEST(CSVFile, LinesSplitAtEitherSeparatorWithoutQuoting)
 TEST(CSVFile, RemoveEmptyRowsKeepsTheOthersInOrder)
 {
     testsupport::ScratchDir dir;
-    testsupport::WriteFile(dir / "t.csv", fixtures::CsvText({{"id", "name"}, {}, {"", "orphan"}, {"JOHN", "John"}}));
+    testsupport::WriteFile(dir / "t.csv",
+                           fixtures::CsvText({{"id", "name"}, {}, {"", "orphan"}, {"JOHN", "John"}}));
     CSVFile csv;
     csv.Load(dir / "t.csv");
     EXPECT_EQ(csv.GetRowCount(), 4u);
@@ -80,7 +81,8 @@ TEST(CSVFile, FailuresThrowAndAddNoRow)
             EXPECT_EQ(e.Message(), "Csv file not found");
         }
     }
-    testsupport::WriteFile(dir / "long.csv", "a;b\n" + std::string(79, 'x') + ";" + std::string(80, 'y') + "\n");
+    testsupport::WriteFile(dir / "long.csv",
+                           "a;b\n" + std::string(79, 'x') + ";" + std::string(80, 'y') + "\n");
     try {
         csv.Load(dir / "long.csv");
         ADD_FAILURE() << "no throw";

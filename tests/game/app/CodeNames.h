@@ -229,9 +229,12 @@ inline std::string Name(SoundMode code)
 inline std::string Name(Jingle jingle)
 {
     switch (jingle) {
-    case Jingle::MissionWon: return "MissionWon";
-    case Jingle::MissionLostSideZero: return "MissionLostSideZero";
-    case Jingle::MissionLostOtherSide: return "MissionLostOtherSide";
+        case Jingle::MissionWon:
+            return "MissionWon";
+        case Jingle::MissionLostSideZero:
+            return "MissionLostSideZero";
+        case Jingle::MissionLostOtherSide:
+            return "MissionLostOtherSide";
     }
     return std::to_string(int32_t(jingle));
 }

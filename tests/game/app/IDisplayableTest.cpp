@@ -79,7 +79,11 @@ TEST(Displayable, FadeSequencesAgainstTheFrameCounter)
         // Over a gap only the last missed frame runs in the new direction: the first one still
         // fades out (from 0: nothing), the last raises to 20 and steps once.
         {"fade in over a gap of two", false, 10, true, {12, 13}, {40, 60}},
-        {"fade out to 60 then slowly", true, 0, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        {"fade out to 60 then slowly",
+         true,
+         0,
+         false,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
          {95, 90, 85, 80, 75, 70, 65, 60, 60, 59}},
     };
     for (const Case& c : cases) {

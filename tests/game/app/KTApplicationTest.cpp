@@ -74,9 +74,9 @@ const std::vector<std::string> kStartUp = {
 };
 
 const std::vector<std::string> kShutDown = {
-    "SetCursorOn(0)",       "StopInputThread",           "DeleteResourceManager", "DestroySound",
-    "DeleteInputManager",   "DestroyDrawManager",        "DestroyLocalizedResources",
-    "ReleaseWindowIcon",    "DestroyCampaign",           "DestroyFrameHolder",
+    "SetCursorOn(0)",     "StopInputThread",    "DeleteResourceManager",     "DestroySound",
+    "DeleteInputManager", "DestroyDrawManager", "DestroyLocalizedResources", "ReleaseWindowIcon",
+    "DestroyCampaign",    "DestroyFrameHolder",
 };
 
 TEST_F(ApplicationTest, OneRunStartsUpThenShutsDownInOrder)
@@ -148,12 +148,18 @@ TEST_F(ApplicationTest, ParsingStopsAtTheFirstArgumentThatIsNoOption)
         const char* printed;
         bool scriptsOn;
     } cases[] = {
-        {"lower case is no option", {"-noscript", "-GETMINORVER"}, "Invalid arguments -noscript on command line\n",
+        {"lower case is no option",
+         {"-noscript", "-GETMINORVER"},
+         "Invalid arguments -noscript on command line\n",
          true},
-        {"an empty argument stops the parsing", {"-NOSCRIPT", "", "-GETMINORVER"},
-         "Invalid arguments  on command line\n", false},
-        {"an argument holding a blank is one argument", {"-NOSCRIPT -GETMINORVER"},
-         "Invalid arguments -NOSCRIPT -GETMINORVER on command line\n", true},
+        {"an empty argument stops the parsing",
+         {"-NOSCRIPT", "", "-GETMINORVER"},
+         "Invalid arguments  on command line\n",
+         false},
+        {"an argument holding a blank is one argument",
+         {"-NOSCRIPT -GETMINORVER"},
+         "Invalid arguments -NOSCRIPT -GETMINORVER on command line\n",
+         true},
         {"a plain start prints nothing", {}, "", true},
     };
     for (const Case& c : cases) {
@@ -191,11 +197,12 @@ TEST_F(ApplicationTest, ResourceFilesThatCannotBeAttachedOnlyWarn)
     SetWarningCallback([&](const std::string& text) { warnings.push_back(text); });
     services.attachSucceeds = false;
     EXPECT_EQ(KTApplication::Run({}), 0);
-    EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "Warning: unable to attach the the resource file 'Data\\Interface\\Default.res'",
-                            "Warning: unable to attach the the resource file 'Data\\Text\\Level.res'",
-                            "Warning: unable to attach the the resource file 'Data\\Sounds\\Exclamations\\actors.res'",
-                        }));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "Warning: unable to attach the the resource file 'Data\\Interface\\Default.res'",
+                  "Warning: unable to attach the the resource file 'Data\\Text\\Level.res'",
+                  "Warning: unable to attach the the resource file 'Data\\Sounds\\Exclamations\\actors.res'",
+              }));
     EXPECT_EQ(services.log.back(), "DestroyFrameHolder");
 }
 
@@ -203,7 +210,8 @@ TEST_F(ApplicationTest, ASoundDeviceThatFailsShowsTheCauseThenEndsFatally)
 {
     testsupport::FatalThrows fatal;
     services.soundStarts = false;
-    const std::string message = "The game can't be started because your sound device is not working. Cause: no device";
+    const std::string message =
+        "The game can't be started because your sound device is not working. Cause: no device";
     try {
         KTApplication::Run({});
         ADD_FAILURE() << "no fatal report";
@@ -273,9 +281,9 @@ TEST_F(ApplicationTest, DeactivationReleasesAndActivationRestores)
     services.duringTitle = [&] {
         send(0x10000);  // only the low word counts: a deactivation
         send(1);
-        send(1);        // already active and not minimised
+        send(1);  // already active and not minimised
         services.minimised = true;
-        send(1);        // active but minimised: restored again
+        send(1);  // active but minimised: restored again
         services.minimised = false;
         services.log.clear();
     };

@@ -22,10 +22,13 @@ TEST(ArchiveStrings, RoundTripNarrowAndWide)
         for (std::u16string s : wide) EXPECT_TRUE(SerializeWideString(out, s));
     }
     const std::string bytes = testsupport::ReadFile(path);
-    EXPECT_EQ(bytes.substr(0, 7), std::string("\x00\x00\x03\x00" "abc", 7));
+    EXPECT_EQ(bytes.substr(0, 7), std::string("\x00\x00\x03\x00"
+                                              "abc",
+                                              7));
     // After the empty wide string: the emoji is a surrogate pair, so four units, 2 + 8 bytes.
     const size_t wideStart = 2 + 5 + 302;
-    EXPECT_EQ(bytes.substr(wideStart, 2 + 10), std::string("\x00\x00\x04\x00\xe4\x00\xac\x20\x3d\xd8\x00\xde", 12));
+    EXPECT_EQ(bytes.substr(wideStart, 2 + 10),
+              std::string("\x00\x00\x04\x00\xe4\x00\xac\x20\x3d\xd8\x00\xde", 12));
 
     QFFile in;
     ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
@@ -48,7 +51,13 @@ TEST(ArchiveStrings, StoredFormsAndFailures)
     // A narrow string with an embedded zero keeps what stands before it, and the whole length
     // is consumed; then a wide string of 3 units (2 + 6 bytes); then a count with no units.
     const std::string path = dir / "strings.bin";
-    testsupport::WriteFile(path, std::string("\x05\x00" "ab\0cd" "\x03\x00" "x\0y\0z\0" "\x02\x00" "q", 18));
+    testsupport::WriteFile(path, std::string("\x05\x00"
+                                             "ab\0cd"
+                                             "\x03\x00"
+                                             "x\0y\0z\0"
+                                             "\x02\x00"
+                                             "q",
+                                             18));
     QFFile in;
     ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
     std::string narrow;
@@ -96,7 +105,12 @@ TEST(ClassSignature, DigestOfTheNameWrittenAndChecked)
     const std::string bytes = testsupport::ReadFile(path);
     EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(signature.Digest()), 16));
 
-    struct Case { const char* name; const char* readAs; std::string stored; bool fatal; };
+    struct Case {
+        const char* name;
+        const char* readAs;
+        std::string stored;
+        bool fatal;
+    };
     const Case cases[] = {
         {"same class", "KTMessenger", bytes, false},
         {"another class", "KTGraphicConfig", bytes, true},

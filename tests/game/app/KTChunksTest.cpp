@@ -114,7 +114,8 @@ TEST_F(ChunkFile, BadChunksAreFatalWithExactTexts)
          "Error in chunk %s : Expected chunk %s but found %s",
          "Error in chunk ZYXW : Expected chunk ZYXW but found DCBA"},
         {"wrong version", abcd1, [](QFFile& f) { BeginChunk(f, KTChunkTag("ABCD"), 2); },
-         "Error in chunk %s : Version %d does not match %d", "Error in chunk DCBA : Version 1 does not match 2"},
+         "Error in chunk %s : Version %d does not match %d",
+         "Error in chunk DCBA : Version 1 does not match 2"},
         {"body left unread", abcd1,
          [](QFFile& f) {
              BeginChunk(f, KTChunkTag("ABCD"), 1);
@@ -130,7 +131,8 @@ TEST_F(ChunkFile, BadChunksAreFatalWithExactTexts)
          },
          "Error in chunk %s : Read size %d does not match expected size %d",
          "Error in chunk DCBA : Read size 8 does not match expected size 4"},
-        {"inner chunk of the outer's size", ChunkFileBuilder().Begin("OUTR", 1).Begin("INNR", 1).End().U32(1).End().Str(),
+        {"inner chunk of the outer's size",
+         ChunkFileBuilder().Begin("OUTR", 1).Begin("INNR", 1).End().U32(1).End().Str(),
          [](QFFile& f) {
              BeginChunk(f, KTChunkTag("OUTR"), 1);
              BeginChunk(f, KTChunkTag("INNR"), 1);
@@ -140,13 +142,16 @@ TEST_F(ChunkFile, BadChunksAreFatalWithExactTexts)
          "Error in chunk %s : Read size %d does not match expected size %d",
          "Error in chunk RTUO : Read size 16 does not match expected size 20"},
         {"tag cut short", abcd1.substr(0, 2), [](QFFile& f) { BeginChunk(f, KTChunkTag("ABCD"), 1); },
-         "Error in chunk %s : Expected chunk %s but found %s", "Error in chunk DCBA : Expected chunk DCBA but found "},
+         "Error in chunk %s : Expected chunk %s but found %s",
+         "Error in chunk DCBA : Expected chunk DCBA but found "},
         {"version cut short", abcd1.substr(0, 6), [](QFFile& f) { BeginChunk(f, KTChunkTag("ABCD"), 1); },
-         "Error in chunk %s : Version %d does not match %d", "Error in chunk DCBA : Version 0 does not match 1"},
+         "Error in chunk %s : Version %d does not match %d",
+         "Error in chunk DCBA : Version 0 does not match 1"},
         {"end with no chunk open", abcd1, [](QFFile& f) { EndChunk(f); }, "Error in chunk : no chunk is open",
          "Error in chunk : no chunk is open"},
         {"chunk larger than the file", ChunkFileBuilder().Begin("ABCD", 1).U32(9).End(100).Str(),
-         [](QFFile& f) { BeginChunk(f, KTChunkTag("ABCD"), 1); }, "Error in chunk %s : Size %u does not fit in the %u bytes left",
+         [](QFFile& f) { BeginChunk(f, KTChunkTag("ABCD"), 1); },
+         "Error in chunk %s : Size %u does not fit in the %u bytes left",
          "Error in chunk DCBA : Size 100 does not fit in the 8 bytes left"},
         // The inner chunk claims 8 bytes more than its parent holds; the file goes on after it.
         {"chunk larger than its parent",
@@ -158,12 +163,14 @@ TEST_F(ChunkFile, BadChunksAreFatalWithExactTexts)
          "Error in chunk %s : Size %u does not fit in the %u bytes left",
          "Error in chunk RNNI : Size 12 does not fit in the 8 bytes left"},
         // Only the inner tag lies inside the parent; its size and version follow the parent.
-        {"header past its parent", ChunkFileBuilder().Begin("OUTR", 1).Bytes("INNR").End().U32(4).U32(0).Str(),
+        {"header past its parent",
+         ChunkFileBuilder().Begin("OUTR", 1).Bytes("INNR").End().U32(4).U32(0).Str(),
          [](QFFile& f) {
              BeginChunk(f, KTChunkTag("OUTR"), 1);
              BeginChunk(f, KTChunkTag("INNR"), 0);
          },
-         "Error in chunk %s : Header cut short, %u bytes left", "Error in chunk RNNI : Header cut short, 4 bytes left"},
+         "Error in chunk %s : Header cut short, %u bytes left",
+         "Error in chunk RNNI : Header cut short, 4 bytes left"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,20 +213,23 @@ TEST_F(ChunkFile, ASkipLoopOverADamagedFileEnds)
     struct Case {
         const char* name;
         std::string bytes;
-        bool inParent;  // the loop runs inside an open chunk PRNT
+        bool inParent;      // the loop runs inside an open chunk PRNT
         std::string fatal;  // empty: the loop ends with no tag left
     };
     const std::vector<Case> cases = {
         {"a chunk larger than the file, larger than a signed seek can hold",
-         ChunkFileBuilder().Begin("AAAA", 1).End().Begin("HUGE", 1).U32(2).End(0xFFFFFFF0u).Str() + known, false,
-         "Error in chunk EGUH : Size 4294967280 does not fit in the 20 bytes left"},
+         ChunkFileBuilder().Begin("AAAA", 1).End().Begin("HUGE", 1).U32(2).End(0xFFFFFFF0u).Str() + known,
+         false, "Error in chunk EGUH : Size 4294967280 does not fit in the 20 bytes left"},
         {"a chunk larger than its parent",
-         ChunkFileBuilder().Begin("PRNT", 1).Begin("BBBB", 1).U32(2).End(40).End().Str() + known + known + known, true,
-         "Error in chunk BBBB : Size 40 does not fit in the 8 bytes left"},
+         ChunkFileBuilder().Begin("PRNT", 1).Begin("BBBB", 1).U32(2).End(40).End().Str() + known + known +
+             known,
+         true, "Error in chunk BBBB : Size 40 does not fit in the 8 bytes left"},
         {"the known chunk only after the parent",
-         ChunkFileBuilder().Begin("PRNT", 1).Begin("AAAA", 1).End().Begin("BBBB", 1).U8(1).End().End().Str() + known,
+         ChunkFileBuilder().Begin("PRNT", 1).Begin("AAAA", 1).End().Begin("BBBB", 1).U8(1).End().End().Str() +
+             known,
          true, ""},
-        {"a header cut short at the end", ChunkFileBuilder().Begin("AAAA", 1).End().Str() + std::string("CCCC\x04\x00", 6), false, ""},
+        {"a header cut short at the end",
+         ChunkFileBuilder().Begin("AAAA", 1).End().Str() + std::string("CCCC\x04\x00", 6), false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

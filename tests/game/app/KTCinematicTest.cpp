@@ -9,10 +9,10 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTApplication.h"
-#include "game/app/KTStandIns.h"
 #include "game/app/KTCinematic.h"
 #include "game/app/KTSoundOutput.h"
 #include "game/app/KTSoundServices.h"
+#include "game/app/KTStandIns.h"
 #include "platform/PlatformClock.h"
 #include "support/TestSupport.h"
 #include "tools/TestClip.h"
@@ -29,7 +29,8 @@ public:
     int stops = 0;
 };
 
-const std::vector<testclip::Rgb> kColours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {255, 0, 255}};
+const std::vector<testclip::Rgb> kColours = {
+    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {255, 0, 255}};
 const uint16_t kColours565[] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0xF81F};
 
 class CinematicTest : public ::testing::Test {

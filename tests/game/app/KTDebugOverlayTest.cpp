@@ -16,7 +16,9 @@ TEST(KTDebugOverlay, FrameRateLineOfAStepedClock)
         const char* line;
     };
     // Ten passes of one length: the average is that length.
-    const Case cases[] = {{0, "Time 001 -> FPS 1000"}, {40, "Time 040 -> FPS 25"}, {240, "Time 240 -> FPS 04"},
+    const Case cases[] = {{0, "Time 001 -> FPS 1000"},
+                          {40, "Time 040 -> FPS 25"},
+                          {240, "Time 240 -> FPS 04"},
                           {1500, "Time 1500 -> FPS 00"}};
     for (const Case& c : cases) {
         KTDebugOverlay overlay;
@@ -60,7 +62,8 @@ TEST(KTDebugOverlay, VersionPlayTimeAndTheLargestCacheCount)
     std::vector<KTOverlayBox> boxes;
     overlay.Compose(in, frameTimes, texts, boxes);
     EXPECT_EQ(texts[0].text, "v1.2.007 (demo)");
-    EXPECT_EQ(texts[0].x, 724); EXPECT_EQ(texts[0].y, 746);
+    EXPECT_EQ(texts[0].x, 724);
+    EXPECT_EQ(texts[0].y, 746);
     EXPECT_EQ(texts[1].text, "62:05");
     EXPECT_EQ(texts.back().text, "PS:   12 MAX:   12");
     in.cacheCount = 5;

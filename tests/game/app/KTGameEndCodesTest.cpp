@@ -14,13 +14,13 @@
 #include "SaveSlotFiles.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGame.h"
-#include "game/app/KTGameMissionServices.h"
 #include "game/app/KTGameInputTranslator.h"
-#include "game/app/KTStandIns.h"
+#include "game/app/KTGameMissionServices.h"
 #include "game/app/KTKeyConfig.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
+#include "game/app/KTStandIns.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
 #include "tools/KeySetFiles.h"
@@ -263,7 +263,8 @@ TEST_F(KTGameEndCodesTest, EachCodeLeadsToItsResult)
          },
          EndCode::QuitToTitle,
          2,
-         {"Jingle MissionWon", "Debriefing", "SoundMode Menu", "Jingle MissionLostSideZero", "MissionResult", "SoundMode Menu"}},
+         {"Jingle MissionWon", "Debriefing", "SoundMode Menu", "Jingle MissionLostSideZero", "MissionResult",
+          "SoundMode Menu"}},
         {"failed, the result page loads",
          EndCode::FailedToMap,
          [](T& t) {
@@ -403,8 +404,8 @@ TEST_F(KTGameEndCodesTest, OnScreenTextsAndTheOverlayDrawOnTheBackBuffer)
     EXPECT_EQ(LitPixels(*draw, 0, 0, 800, 600), 0);
     KTMessenger::GetInstance()->debugOverlay = true;
     game->DrawDebugOverlay();
-    EXPECT_GT(LitPixels(*draw, 540, 18, 800, 28), 0);  // the frame-rate line
-    EXPECT_GT(LitPixels(*draw, 640, 400, 770, 434), 0); // the music panel's frame
+    EXPECT_GT(LitPixels(*draw, 540, 18, 800, 28), 0);    // the frame-rate line
+    EXPECT_GT(LitPixels(*draw, 640, 400, 770, 434), 0);  // the music panel's frame
     game.reset();
     draw.reset();
     QFDrawManager::ClearPixelFormatSetting();

@@ -12,10 +12,10 @@
 #include "QFLibNG/QFSoftwareCursor.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTGameDataServices.h"
-#include "game/app/KTStandIns.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
+#include "game/app/KTStandIns.h"
 
 #include "game/app/KTShortBriefings.h"
 #include "tools/MemorySurfaceHost.h"
@@ -60,20 +60,29 @@ public:
     void ActivatePortrait(KTElement* e) override { Note("on " + Name(e)); }
     void DeactivatePortrait(KTElement* e) override { Note("off " + Name(e)); }
     std::vector<KTElement*> restored, selected, persistent;  // operation 9 answers true for restored
-    bool PortraitOperation9(KTElement* e) override { return std::count(restored.begin(), restored.end(), e) > 0; }
+    bool PortraitOperation9(KTElement* e) override
+    {
+        return std::count(restored.begin(), restored.end(), e) > 0;
+    }
     bool IsInSelection(KTElement* e) override { return std::count(selected.begin(), selected.end(), e) > 0; }
     bool HasPersistentStateFlag(KTElement* e) override
     {
         return std::count(persistent.begin(), persistent.end(), e) > 0;
     }
     void ResetPopupText() override { Note("popup reset"); }
-    void SetPortraitOperation13(KTElement* e, bool on) override { Note("op13 " + Name(e) + (on ? " 1" : " 0")); }
+    void SetPortraitOperation13(KTElement* e, bool on) override
+    {
+        Note("op13 " + Name(e) + (on ? " 1" : " 0"));
+    }
     void RefreshPortrait(KTElement* e) override { Note("refresh " + Name(e)); }
     void NotifySelectedInventories(void* value) override
     {
         Note("inventories " + std::to_string(reinterpret_cast<uintptr_t>(value)));
     }
-    void SetPortraitFlag(KTElement* e, uint8_t flag) override { Note("flag " + Name(e) + " " + std::to_string(flag)); }
+    void SetPortraitFlag(KTElement* e, uint8_t flag) override
+    {
+        Note("flag " + Name(e) + " " + std::to_string(flag));
+    }
     void SetFloorFromView() override { Note("floor"); }
     bool CheatConsoleKey(uint16_t key) override
     {
@@ -256,7 +265,8 @@ TEST_F(KTGameEventsTest, FlaggedPortraitsAreKeptInOrderAndClearedTogether)
     Element(E::FlagPortrait, ::Element(0));
     Element(E::FlagPortrait, ::Element(1));
     Element(E::FlagPortrait, ::Element(0));
-    EXPECT_EQ(game->GetFlaggedPortraits(), (std::vector<KTElement*>{::Element(0), ::Element(1), ::Element(0)}));
+    EXPECT_EQ(game->GetFlaggedPortraits(),
+              (std::vector<KTElement*>{::Element(0), ::Element(1), ::Element(0)}));
     Element(E::UnflagPortrait, ::Element(0));  // every occurrence
     EXPECT_EQ(game->GetFlaggedPortraits(), (std::vector<KTElement*>{::Element(1)}));
     Element(E::FlagPortrait, ::Element(2));
@@ -348,8 +358,8 @@ TEST_F(KTGameEventsTest, HistoryLinesOfSpeakersCharactersAndPopupTexts)
          u"Kael: Move 100% now (50%)"},
         {"character by name", [](KTGame& g) { g.AddElementLine(::Element(1), -1, 30, 2); }, Popup::Found,
          u"Name of e1: e1 row 30 col 2 (50%)"},
-        {"class 4 rows start 21 lower", [](KTGame& g) { g.AddElementLine(::Element(2), 300, 30, 2); }, Popup::Found,
-         u"Radio: e2 row 9 col 2 (50%)"},
+        {"class 4 rows start 21 lower", [](KTGame& g) { g.AddElementLine(::Element(2), 300, 30, 2); },
+         Popup::Found, u"Radio: e2 row 9 col 2 (50%)"},
         {"popup by title", [](KTGame& g) { g.AddPopupLine(::Element(1), 300, 4); }, Popup::Found,
          u"Radio: popup 4 (50%)"},
         {"popup by the character", [](KTGame& g) { g.AddPopupLine(::Element(1), -1, 4); }, Popup::Found,
@@ -385,7 +395,7 @@ TEST_F(KTGameEventsTest, ShortBriefingsAreRecordedShownAndAcknowledgedAfterTenTi
     game->ShowShortBriefing(12, true, false);
     game->ShowShortBriefing(13, false, false);  // no such text
     EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"Invalid short briefing ID...", u"New short briefing",
-                                                   u"Cross the river", u"New short briefing"}));
+                                                    u"Cross the river", u"New short briefing"}));
     game->ClearShortBriefing();
     EXPECT_EQ(data.record.calls, (std::vector<std::string>{"add 12 10", "add 13 00", "add -1 01"}));
 
@@ -397,7 +407,8 @@ TEST_F(KTGameEventsTest, ShortBriefingsAreRecordedShownAndAcknowledgedAfterTenTi
     services.ticks = 10;
     EXPECT_FALSE(game->ShowShortBriefingLine(13));
     EXPECT_TRUE(game->ShowShortBriefingLine(12));
-    const std::vector<std::u16string> lines(game->GetHistory().Lines().end() - 2, game->GetHistory().Lines().end());
+    const std::vector<std::u16string> lines(game->GetHistory().Lines().end() - 2,
+                                            game->GetHistory().Lines().end());
     EXPECT_EQ(lines, (std::vector<std::u16string>{u"Briefing 100% : Invalid short briefing ID...",
                                                   u"Briefing 100% : Cross the river"}));
     EXPECT_EQ(Shown().front(), u"Briefing 100% : Cross the river");

@@ -68,10 +68,7 @@ public:
     std::vector<Sent> sent;
 };
 
-std::vector<Sent> One(Sent sent)
-{
-    return {sent};
-}
+std::vector<Sent> One(Sent sent) { return {sent}; }
 
 KTElement* const kFirstPC = reinterpret_cast<KTElement*>(uintptr_t(0x1000));
 

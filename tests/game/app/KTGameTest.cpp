@@ -58,7 +58,10 @@ public:
     bool IsLeftHeld() override { return false; }
     bool IsRightHeld() override { return false; }
     uint32_t SlowedWorldTicks() override { return 0; }
-    void InitializeInterface(const std::string& layout, const std::string&) override { Note("Interface " + layout); }
+    void InitializeInterface(const std::string& layout, const std::string&) override
+    {
+        Note("Interface " + layout);
+    }
     bool RouteEvent(QFMouseRecord&, uint8_t*, bool) override { return taken; }
     QFGeoPoint2D GetPointerPosition() override { return pointer; }
     uint16_t GetPointerButtons() override { return buttons; }
@@ -152,17 +155,25 @@ TEST_F(KTGameTest, BuildsTheMissionInOrderAndTearsItDownInOrder)
     EXPECT_EQ(KTGame::GetCurrent(), game.get());
     EXPECT_NE(KTGameInputTranslator::GetInstance(), nullptr);
     const std::vector<std::string> built = {
-        "ShowLoadingScreen", "Interface data\\configuration\\interface_configuration.xml",
-        "Script Data\\Levels\\m1.scb", "CreateWorld", "ReleaseAllFrames", "LoadLevel", "InitMembers",
-        "CloseLoadingScreen", "StartPathFinder", "Tooltips Tooltips 25", "StartMission",
+        "ShowLoadingScreen",
+        "Interface data\\configuration\\interface_configuration.xml",
+        "Script Data\\Levels\\m1.scb",
+        "CreateWorld",
+        "ReleaseAllFrames",
+        "LoadLevel",
+        "InitMembers",
+        "CloseLoadingScreen",
+        "StartPathFinder",
+        "Tooltips Tooltips 25",
+        "StartMission",
     };
     EXPECT_EQ(services.calls, built);
     EXPECT_TRUE(input.IsSoftwareCursorOn());
 
     services.calls.clear();
     game.reset();
-    const std::vector<std::string> torn = {"DeactivateLevelSounds", "StopPathFinder", "ShutdownScript", "DeleteWorld",
-                                           "DeleteMissionSingletons"};
+    const std::vector<std::string> torn = {"DeactivateLevelSounds", "StopPathFinder", "ShutdownScript",
+                                           "DeleteWorld", "DeleteMissionSingletons"};
     EXPECT_EQ(services.calls, torn);
     EXPECT_EQ(KTGame::GetCurrent(), nullptr);
     EXPECT_EQ(KTGameInputTranslator::GetInstance(), nullptr);

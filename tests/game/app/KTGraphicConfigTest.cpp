@@ -5,8 +5,8 @@
 #include <string>
 
 #include "QFLibNG/QFFile.h"
-#include "support/TestSupport.h"
 #include "game/app/KTArchive.h"
+#include "support/TestSupport.h"
 #include "tools/ByteWriter.h"
 
 namespace {
@@ -28,13 +28,25 @@ TEST(KTGraphicConfig, ANewConfigurationSavesItsDefaultsAndReadsBack)
         ASSERT_TRUE(config.Serialize(file));
     }
     // 800.0f is 0x44480000, 600.0f is 0x44160000.
-    const std::string expected =
-        fixtures::ByteWriter().Bytes(Signature("KTGraphicConfig")).U8(1).U8(1).U8(1).U32(0x44480000).U32(0x44160000).Str();
+    const std::string expected = fixtures::ByteWriter()
+                                     .Bytes(Signature("KTGraphicConfig"))
+                                     .U8(1)
+                                     .U8(1)
+                                     .U8(1)
+                                     .U32(0x44480000)
+                                     .U32(0x44160000)
+                                     .Str();
     const std::string written = testsupport::ReadFile(path);
     EXPECT_EQ(written, expected);
 
-    const std::string changed =
-        fixtures::ByteWriter().Bytes(Signature("KTGraphicConfig")).U8(0).U8(1).U8(0).U32(0x44800000).U32(0x44400000).Str();
+    const std::string changed = fixtures::ByteWriter()
+                                    .Bytes(Signature("KTGraphicConfig"))
+                                    .U8(0)
+                                    .U8(1)
+                                    .U8(0)
+                                    .U32(0x44800000)
+                                    .U32(0x44400000)
+                                    .Str();
     testsupport::WriteFile(path, changed);
     KTGraphicConfig config;
     {
@@ -57,8 +69,14 @@ TEST(KTGraphicConfig, AScreenSizeThatCannotBeReadFails)
 {
     testsupport::ScratchDir dir;
     const std::string path = dir / "graphics.bin";
-    const std::string whole =
-        fixtures::ByteWriter().Bytes(Signature("KTGraphicConfig")).U8(1).U8(1).U8(1).U32(0x44800000).U32(0x44400000).Str();
+    const std::string whole = fixtures::ByteWriter()
+                                  .Bytes(Signature("KTGraphicConfig"))
+                                  .U8(1)
+                                  .U8(1)
+                                  .U8(1)
+                                  .U32(0x44800000)
+                                  .U32(0x44400000)
+                                  .Str();
     for (size_t cut : {whole.size() - 1, whole.size() - 4, whole.size() - 8}) {
         SCOPED_TRACE(cut);
         testsupport::WriteFile(path, whole.substr(0, cut));

@@ -30,7 +30,10 @@ protected:
     {
         testsupport::WriteFile(m_dir.Path() / "Data" / "Configuration" / name, bytes);
     }
-    std::string Read(const char* name) { return testsupport::ReadFile(m_dir.Path() / "Data" / "Configuration" / name); }
+    std::string Read(const char* name)
+    {
+        return testsupport::ReadFile(m_dir.Path() / "Data" / "Configuration" / name);
+    }
 
     testsupport::ScratchDir m_dir;
     std::filesystem::path m_previous;
@@ -55,7 +58,8 @@ TEST_F(KeyConfigTest, PresetsLoadTheirTablesAndTakeTheirOwnSetNumber)
     EXPECT_EQ(config.KeyAt(0), fixtures::DemoKeySet(0)[0]);
     ASSERT_TRUE(config.SerializeSetFile(1, false));
     EXPECT_EQ(config.SetNumber(), 3);
-    for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i) EXPECT_EQ(config.KeyAt(i), fixtures::DemoKeySet(1)[i]);
+    for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i)
+        EXPECT_EQ(config.KeyAt(i), fixtures::DemoKeySet(1)[i]);
     EXPECT_EQ(KTKeyConfig::SetFileName(2), "data\\configuration\\");
 }
 
@@ -84,7 +88,8 @@ TEST_F(KeyConfigTest, AShortFileLeavesTheTableAsItWas)
     KTKeyConfig config;
     EXPECT_FALSE(config.SerializeSetFile(1, false));
     EXPECT_EQ(warnings.back().rfind("Serialize failed reason is ", 0), 0u) << warnings.back();
-    for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i) EXPECT_EQ(config.KeyAt(i), fixtures::DemoKeySet(0)[i]);
+    for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i)
+        EXPECT_EQ(config.KeyAt(i), fixtures::DemoKeySet(0)[i]);
 }
 
 TEST_F(KeyConfigTest, IndexOfKeyFindsTheLowestEntry)
@@ -106,7 +111,8 @@ TEST_F(KeyConfigTest, AKeyCodeThatNoKeyHasLoadsUnbound)
     EXPECT_EQ(config.KeyAt(15), fixtures::DemoKeySet(0)[15]);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("Key 0 of the key set holds the code 256"), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[1].find("Key 14 of the key set holds the code 65535"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[1].find("Key 14 of the key set holds the code 65535"), std::string::npos)
+        << warnings[1];
 }
 
 }  // namespace

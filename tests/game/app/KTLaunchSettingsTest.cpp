@@ -34,11 +34,16 @@ TEST_F(LaunchSettingsTest, DefaultsHoldTheVersionFoldersAndSwitches)
     EXPECT_EQ(s.versionQuery, 0);
     EXPECT_EQ(s.versionSuffix, "");
     const std::pair<std::string, const char*> folders[] = {
-        {s.savegameFolder, "Data\\Savegame"},         {s.levelsFolder, "Data\\Levels"},
-        {s.soundsFolder, "Data\\Sounds"},             {s.musicsFolder, "Data\\Musics"},
-        {s.charactersFolder, "Data\\Characters"},     {s.animationsFolder, "Data\\Animations"},
-        {s.configurationFolder, "Data\\Configuration"}, {s.interfaceFolder, "Data\\Interface"},
-        {s.textFolder, "Data\\Text"},                 {s.cinematicsFolder, "Data\\Cinematics"},
+        {s.savegameFolder, "Data\\Savegame"},
+        {s.levelsFolder, "Data\\Levels"},
+        {s.soundsFolder, "Data\\Sounds"},
+        {s.musicsFolder, "Data\\Musics"},
+        {s.charactersFolder, "Data\\Characters"},
+        {s.animationsFolder, "Data\\Animations"},
+        {s.configurationFolder, "Data\\Configuration"},
+        {s.interfaceFolder, "Data\\Interface"},
+        {s.textFolder, "Data\\Text"},
+        {s.cinematicsFolder, "Data\\Cinematics"},
         {s.paletteFolder, "Data\\Palette\\"},
     };
     for (const auto& [actual, expected] : folders) EXPECT_EQ(actual, expected);
@@ -67,7 +72,8 @@ TEST(SplitCommandLine, EveryBlankEndsAnArgument)
         std::vector<char*> split = SplitCommandLine(text.data());
         std::vector<std::string> got(split.begin(), split.end());
         EXPECT_EQ(got, c.arguments);
-        for (char* argument : split) EXPECT_TRUE(argument >= text.data() && argument < text.data() + text.size());
+        for (char* argument : split)
+            EXPECT_TRUE(argument >= text.data() && argument < text.data() + text.size());
     }
 }
 
@@ -110,7 +116,8 @@ TEST_F(LaunchSettingsTest, EachOptionSetsItsSwitchAndConsumesOneArgument)
     std::string first = "-GETBUILZUNK", second = "-GETMAJORVER";
     char* arguments[] = {first.data(), second.data()};
     int32_t index = 0;
-    while (ParseCommandLineOption(arguments, index, 2)) {}
+    while (ParseCommandLineOption(arguments, index, 2)) {
+    }
     EXPECT_EQ(index, 2);
     EXPECT_EQ(g_launchSettings.versionQuery, 1);
 }
@@ -153,7 +160,8 @@ TEST_F(LaunchSettingsTest, VersionValuesAreWrittenToTheProductKey)
     EXPECT_EQ(text, "v1.1.000 ()");
     ASSERT_EQ(Registry::QueryString(kProductRegistryKey, "Path", text, 4096), RegistryStatus::Ok);
     EXPECT_EQ(std::filesystem::path(text), std::filesystem::current_path());
-    const std::pair<const char*, uint32_t> numbers[] = {{"Major Version", 1}, {"Minor Version", 1}, {"Build", 0}};
+    const std::pair<const char*, uint32_t> numbers[] = {
+        {"Major Version", 1}, {"Minor Version", 1}, {"Build", 0}};
     for (const auto& [name, value] : numbers) {
         ASSERT_EQ(Registry::QueryDword(kProductRegistryKey, name, number), RegistryStatus::Ok) << name;
         EXPECT_EQ(number, value) << name;

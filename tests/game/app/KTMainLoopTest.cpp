@@ -32,9 +32,12 @@ struct World {
 const char* StageName(KTLoopStage stage)
 {
     switch (stage) {
-    case KTLoopStage::TitleMenu: return "title menu";
-    case KTLoopStage::MissionTurn: return "mission turn";
-    case KTLoopStage::ShutDown: return "shut-down";
+        case KTLoopStage::TitleMenu:
+            return "title menu";
+        case KTLoopStage::MissionTurn:
+            return "mission turn";
+        case KTLoopStage::ShutDown:
+            return "shut-down";
     }
     return "?";
 }
@@ -156,14 +159,32 @@ TEST(MainLoop, ALoadedSavegameOfAnotherMissionIsLoadedAfterItsRestartSave)
     s.cursorOn = true;
     world.loop.Run();
     const std::vector<std::string> expected = {
-        "RunTitleMenu", "SelectMission(11)",
-        "SetCursorOn(0)", "SetCursorOn(1)",
-        "LoadCampaignFromSaveGame(Continue)", "CreateGame(11)", "AutoSaveAtStart(1)", "LoadSaveGame(Continue)",
-        "ClearTranslatorKeys", "RunFrameLoop", "SelectMission(13)", "DeleteGame",
-        "SetCursorOn(0)", "SetCursorOn(1)",
-        "LoadCampaignFromSaveGame(Chosen)", "CreateGame(13)", "AutoSaveAtStart(1)", "LoadSaveGame(Chosen)",
-        "ClearTranslatorKeys", "RunFrameLoop", "SetCursorOn(0)", "SetCursorOn(1)", "DeleteGame",
-        "SetCursorOn(0)", "SetCursorOn(1)", "RunCampaignMap",
+        "RunTitleMenu",
+        "SelectMission(11)",
+        "SetCursorOn(0)",
+        "SetCursorOn(1)",
+        "LoadCampaignFromSaveGame(Continue)",
+        "CreateGame(11)",
+        "AutoSaveAtStart(1)",
+        "LoadSaveGame(Continue)",
+        "ClearTranslatorKeys",
+        "RunFrameLoop",
+        "SelectMission(13)",
+        "DeleteGame",
+        "SetCursorOn(0)",
+        "SetCursorOn(1)",
+        "LoadCampaignFromSaveGame(Chosen)",
+        "CreateGame(13)",
+        "AutoSaveAtStart(1)",
+        "LoadSaveGame(Chosen)",
+        "ClearTranslatorKeys",
+        "RunFrameLoop",
+        "SetCursorOn(0)",
+        "SetCursorOn(1)",
+        "DeleteGame",
+        "SetCursorOn(0)",
+        "SetCursorOn(1)",
+        "RunCampaignMap",
         "RunTitleMenu",
     };
     EXPECT_EQ(s.log, expected);
@@ -176,7 +197,8 @@ TEST(MainLoop, TheCursorReturnsToTheStateItHadBeforeATurn)
     World world;
     world.services.cursorOn = false;
     world.loop.Step(KTLoopStage::MissionTurn);
-    EXPECT_EQ(world.services.log, (std::vector<std::string>{"SetCursorOn(0)", "SetCursorOn(0)", "RunCampaignMap"}));
+    EXPECT_EQ(world.services.log,
+              (std::vector<std::string>{"SetCursorOn(0)", "SetCursorOn(0)", "RunCampaignMap"}));
 }
 
 }  // namespace

@@ -28,10 +28,7 @@ KTElement* const A = reinterpret_cast<KTElement*>(&g_elementStorage[0]);
 KTElement* const B = reinterpret_cast<KTElement*>(&g_elementStorage[1]);
 KTElement* const C = reinterpret_cast<KTElement*>(&g_elementStorage[2]);
 
-std::string Name(const KTElement* e)
-{
-    return e == A ? " A" : e == B ? " B" : e == C ? " C" : e ? " ?" : "";
-}
+std::string Name(const KTElement* e) { return e == A ? " A" : e == B ? " B" : e == C ? " C" : e ? " ?" : ""; }
 
 // "game Refresh", "pointer Buttons v1", "element AddToSelection A": what a listener saw.
 std::string Describe(const KTMessage& m)
@@ -46,7 +43,10 @@ std::string Describe(const KTMessage& m)
 }
 
 struct Recorder : KTMessageListener {
-    explicit Recorder(std::vector<std::string>& log, std::string prefix = "") : log(log), prefix(std::move(prefix)) {}
+    explicit Recorder(std::vector<std::string>& log, std::string prefix = "")
+        : log(log), prefix(std::move(prefix))
+    {
+    }
     bool HandleEvent(KTMessage& m) override
     {
         log.push_back(prefix + Describe(m));
@@ -543,7 +543,7 @@ TEST_F(Messenger, DeliveryInRegistrationOrderWithNestedDispatch)
     bus->AddListener(&first);
     bus->AddListener(&second);
     bus->AddListener(&third);
-    bus->AddListener(&second);  // twice: delivered twice
+    bus->AddListener(&second);     // twice: delivered twice
     bus->RemoveListener(&second);  // the first entry goes
     // A listener's own dispatch reaches everybody before the next listener sees the outer one.
     first.onEvent = [&](KTMessage& m) {

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "QFLibNG/QFFile.h"
+#include "SaveSlotFiles.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTOnScreenTexts.h"
 #include "support/TestSupport.h"
-#include "SaveSlotFiles.h"
 
 namespace {
 

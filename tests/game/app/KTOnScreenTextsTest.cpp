@@ -12,14 +12,18 @@ namespace {
 
 // Each text is as high as its number of characters times 10, as wide as 100; blits are logged.
 struct FakeRenderer : KTTextRenderer {
-    bool Render(const std::u16string& text, uint16_t, uint16_t, float& height, KTTextSurface& surface) override
+    bool Render(const std::u16string& text, uint16_t, uint16_t, float& height,
+                KTTextSurface& surface) override
     {
         height = float(text.size() * 10);
         surface = {nextId++, 101, uint16_t(text.size() * 10 + 1)};
         live.push_back(surface.id);
         return true;
     }
-    void Blit(const KTTextSurface& surface, float x, float y) override { blits.push_back({surface.id, x, y}); }
+    void Blit(const KTTextSurface& surface, float x, float y) override
+    {
+        blits.push_back({surface.id, x, y});
+    }
     void Delete(const KTTextSurface& surface) override { std::erase(live, surface.id); }
 
     struct Blitted {
@@ -37,13 +41,14 @@ TEST(KTOnScreenTexts, StackUpwardNewestLowestAndGoAfterTheirFrames)
     FakeRenderer renderer;
     {
         KTOnScreenTexts texts(renderer);
-        texts.Show(u"aa", 3, 800, 600);     // id 2, 20 high
-        texts.Show(u"bbbb", 100, 800, 600); // id 3, 40 high
-        texts.Show(u"c", 2, 800, 600);      // id 4, 10 high: the newest, lowest
+        texts.Show(u"aa", 3, 800, 600);      // id 2, 20 high
+        texts.Show(u"bbbb", 100, 800, 600);  // id 3, 40 high
+        texts.Show(u"c", 2, 800, 600);       // id 4, 10 high: the newest, lowest
         texts.Draw(800, 600);
         // y starts 30 above the bottom; each text takes its height plus 5.
         const float x = (800 - 101) * 0.5f;
-        EXPECT_EQ(renderer.blits, (std::vector<FakeRenderer::Blitted>{{4, x, 555}, {3, x, 510}, {2, x, 485}}));
+        EXPECT_EQ(renderer.blits,
+                  (std::vector<FakeRenderer::Blitted>{{4, x, 555}, {3, x, 510}, {2, x, 485}}));
         renderer.blits.clear();
         texts.Draw(800, 600);
         texts.Draw(800, 600);  // "c" is at 0 after two frames, "aa" after three
@@ -84,7 +89,7 @@ TEST(KTMessageHistory, SpeakerLinesUseOurOwnFieldsAndTheHistoryTravels)
     history.AddSpeakerLine(u"%s: %s", u"Ada", u"Follow me");
     history.AddSpeakerLine(u"%s says %s and %s 100%", u"Bo", u"%s %n");  // a format with fields too many
     EXPECT_EQ(history.Lines(), (std::vector<std::u16string>{u"Mission begins", u"Ada: Follow me",
-                                                           u"Bo says %s %n and %s 100%"}));
+                                                            u"Bo says %s %n and %s 100%"}));
 
     testsupport::ScratchDir dir;
     {

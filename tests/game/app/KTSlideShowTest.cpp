@@ -56,10 +56,10 @@ struct Screen : KTStartupStandIn {
         QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
         draw = std::make_unique<QFDrawManager>();
         draw->Init(kScreenW, kScreenH, 1);
-        draw->GetDisplay()->SetPresentSink([this](const uint16_t* pixels, int32_t pitch, uint16_t w, uint16_t h,
-                                                  platform::PixelFormat16) {
-            frames.push_back(Rows(pixels, pitch, w, h));
-        });
+        draw->GetDisplay()->SetPresentSink(
+            [this](const uint16_t* pixels, int32_t pitch, uint16_t w, uint16_t h, platform::PixelFormat16) {
+                frames.push_back(Rows(pixels, pitch, w, h));
+            });
     }
     ~Screen() override
     {
@@ -123,11 +123,10 @@ TEST(KTSlideShow, StartPictureIsCentredOrCroppedOrAtTheTopLeft)
         int x0, y0;  // of the part shown
     };
     const Case cases[] = {
-        {100, 70, 10, 5},  // larger: its centre, from ((100-80+1)/2, (70-60+1)/2)
-        {81, 61, 1, 1},
-        {64, 48, 0, 0},    // smaller: top-left, the rest of the screen as it was
-        {90, 40, 5, 0},    // wider but lower: cut across only
-        {60, 75, 0, 8},    // higher but narrower: cut down only
+        {100, 70, 10, 5},                  // larger: its centre, from ((100-80+1)/2, (70-60+1)/2)
+        {81, 61, 1, 1},   {64, 48, 0, 0},  // smaller: top-left, the rest of the screen as it was
+        {90, 40, 5, 0},                    // wider but lower: cut across only
+        {60, 75, 0, 8},                    // higher but narrower: cut down only
         {80, 60, 0, 0},
     };
     for (const Case& c : cases) {
@@ -143,7 +142,8 @@ TEST(KTSlideShow, StartPictureIsCentredOrCroppedOrAtTheTopLeft)
         for (int y = 0; y < kScreenH; ++y)
             for (int x = 0; x < kScreenW; ++x) {
                 const uint16_t expected = x < w && y < h ? part[size_t(y) * w + x] : kOld;
-                ASSERT_EQ(shown[size_t(y) * kScreenW + x], expected) << c.w << "x" << c.h << " at " << x << "," << y;
+                ASSERT_EQ(shown[size_t(y) * kScreenW + x], expected)
+                    << c.w << "x" << c.h << " at " << x << "," << y;
             }
     }
 }
@@ -163,7 +163,8 @@ TEST(KTSlideShow, StartPictureFailuresAreWarningsAndLeaveTheScreen)
 TEST(KTSlideShow, StartPictureWaitsForOneInputEvent)
 {
     Screen screen;
-    testsupport::WriteFile(screen.dir / "Data/Interface/Start.sxt", fixtures::PakFile({fixtures::PatternPicture(8, 8)}));
+    testsupport::WriteFile(screen.dir / "Data/Interface/Start.sxt",
+                           fixtures::PakFile({fixtures::PatternPicture(8, 8)}));
     screen.Queue(57);
     screen.Queue(58);
     ShowPakPicture("Data\\Interface\\Start.sxt", true);
@@ -171,7 +172,8 @@ TEST(KTSlideShow, StartPictureWaitsForOneInputEvent)
 }
 
 struct Show {
-    std::vector<Picture565> pictures{fixtures::PatternPicture(kScreenW, kScreenH, 1), fixtures::PatternPicture(kScreenW, kScreenH, 2),
+    std::vector<Picture565> pictures{fixtures::PatternPicture(kScreenW, kScreenH, 1),
+                                     fixtures::PatternPicture(kScreenW, kScreenH, 2),
                                      fixtures::PatternPicture(kScreenW, kScreenH, 3)};
     void WriteTo(Screen& screen) const
     {
@@ -258,7 +260,8 @@ TEST(KTSlideShow, ADamagedRecordEndsTheShowWithAWarning)
     Screen screen;
     testsupport::CollectWarnings warnings;
     Show show;
-    std::string bytes = fixtures::PakFile({show.pictures[0]}) + fixtures::RawPictureRecord(kScreenW, kScreenH, 0, 9000, "xx");
+    std::string bytes =
+        fixtures::PakFile({show.pictures[0]}) + fixtures::RawPictureRecord(kScreenW, kScreenH, 0, 9000, "xx");
     testsupport::WriteFile(screen.dir / "Data/Interface/bad.pak", bytes);
     PlaySlideShow("bad.pak", 1);
     EXPECT_EQ(screen.frames.size(), 2u);
@@ -279,7 +282,8 @@ TEST(KTSlideShow, APictureBeyondTheLimitIsRefused)
     EXPECT_EQ(screen.Primary(), std::vector<uint16_t>(size_t(kScreenW) * kScreenH, kOld));
 
     Show show;
-    testsupport::WriteFile(screen.dir / "Data/Interface/huge.pak", fixtures::PakFile({show.pictures[0]}) + huge);
+    testsupport::WriteFile(screen.dir / "Data/Interface/huge.pak",
+                           fixtures::PakFile({show.pictures[0]}) + huge);
     screen.frames.clear();
     PlaySlideShow("huge.pak", 1);
     ASSERT_EQ(screen.frames.size(), 2u);

@@ -1,5 +1,5 @@
-#include "game/app/KTToolbox.h"
 #include "game/app/KTStandIns.h"
+#include "game/app/KTToolbox.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,9 @@ TEST(KTToolbox, FormatWideSubstitutesOnlyTheFieldsItIsGiven)
         {u"%", u"%"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatWide(c.format, {u"Ada", 42}), c.expected);
-    EXPECT_EQ(FormatWide(u"[%05i] [%-3i] [%u] [%i]", {-42, 7, uint32_t(4000000000u), int32_t(-2147483647 - 1)}),
-              u"[-0042] [%-3i] [7] [4000000000]");
+    EXPECT_EQ(
+        FormatWide(u"[%05i] [%-3i] [%u] [%i]", {-42, 7, uint32_t(4000000000u), int32_t(-2147483647 - 1)}),
+        u"[-0042] [%-3i] [7] [4000000000]");
     EXPECT_EQ(FormatWide(u"%i|%u|%5i", {int32_t(-2147483647 - 1), uint32_t(4000000000u), -3}),
               u"-2147483648|4000000000|   -3");
 }
@@ -100,31 +101,45 @@ TEST(KTToolbox, ColourSpaceConversions)
 {
     float h = -1, s = -1, v = -1;
     RgbToHsv(0, 0, 1, h, s, v);
-    EXPECT_FLOAT_EQ(h, 240); EXPECT_FLOAT_EQ(s, 1); EXPECT_FLOAT_EQ(v, 1);
+    EXPECT_FLOAT_EQ(h, 240);
+    EXPECT_FLOAT_EQ(s, 1);
+    EXPECT_FLOAT_EQ(v, 1);
     RgbToHsv(0, 0, 0, h, s, v);
-    EXPECT_FLOAT_EQ(h, 360); EXPECT_FLOAT_EQ(s, 0); EXPECT_FLOAT_EQ(v, 0);
+    EXPECT_FLOAT_EQ(h, 360);
+    EXPECT_FLOAT_EQ(s, 0);
+    EXPECT_FLOAT_EQ(v, 0);
     RgbToHsv(0.5f, 0.5f, 0.5f, h, s, v);  // a grey: no hue, no division by zero
-    EXPECT_FLOAT_EQ(h, 0); EXPECT_FLOAT_EQ(s, 0); EXPECT_FLOAT_EQ(v, 0.5f);
+    EXPECT_FLOAT_EQ(h, 0);
+    EXPECT_FLOAT_EQ(s, 0);
+    EXPECT_FLOAT_EQ(v, 0.5f);
     RgbToHsv(1, 0, 0.5f, h, s, v);
     EXPECT_FLOAT_EQ(h, 330);
 
-    const float colours[][3] = {{1, 0, 0}, {0.2f, 0.8f, 0.4f}, {0.3f, 0.1f, 0.9f}, {1, 0.5f, 0.25f}, {0.5f, 0, 0.5f}};
+    const float colours[][3] = {
+        {1, 0, 0}, {0.2f, 0.8f, 0.4f}, {0.3f, 0.1f, 0.9f}, {1, 0.5f, 0.25f}, {0.5f, 0, 0.5f}};
     for (const auto& c : colours) {
         RgbToHsv(c[0], c[1], c[2], h, s, v);
         float r = -1, g = -1, b = -1;
         HsvToRgb(h, s, v, r, g, b);
-        EXPECT_NEAR(r, c[0], 1e-5f); EXPECT_NEAR(g, c[1], 1e-5f); EXPECT_NEAR(b, c[2], 1e-5f);
+        EXPECT_NEAR(r, c[0], 1e-5f);
+        EXPECT_NEAR(g, c[1], 1e-5f);
+        EXPECT_NEAR(b, c[2], 1e-5f);
     }
     float r = 7, g = 7, b = 7;
     HsvToRgb(400, 1, 1, r, g, b);  // sector 6: nothing written
-    EXPECT_EQ(r, 7); EXPECT_EQ(g, 7); EXPECT_EQ(b, 7);
+    EXPECT_EQ(r, 7);
+    EXPECT_EQ(g, 7);
+    EXPECT_EQ(b, 7);
     HsvToRgb(123, 0, 0.25f, r, g, b);
-    EXPECT_EQ(r, 0.25f); EXPECT_EQ(g, 0.25f); EXPECT_EQ(b, 0.25f);
+    EXPECT_EQ(r, 0.25f);
+    EXPECT_EQ(g, 0.25f);
+    EXPECT_EQ(b, 0.25f);
 }
 
 TEST(KTToolbox, ScrambleFileNameIsItsOwnInverseAndSparesTheFolder)
 {
-    const std::string paths[] = {"Data\\Sprites\\Wolf01.spr", "abcXYZ", "Data\\Dir.x\\", "a\\b\\c.d", "", "12.34"};
+    const std::string paths[] = {
+        "Data\\Sprites\\Wolf01.spr", "abcXYZ", "Data\\Dir.x\\", "a\\b\\c.d", "", "12.34"};
     for (const std::string& path : paths) EXPECT_EQ(ScrambleFileName(ScrambleFileName(path)), path) << path;
     const std::string scrambled = ScrambleFileName("Data\\Sprites\\Wolf01.spr");
     EXPECT_EQ(scrambled.substr(0, 13), "Data\\Sprites\\");
@@ -147,16 +162,13 @@ TEST(KTToolbox, TaskSwitchChords)
         bool result;
     };
     const Case cases[] = {
-        {{15, 56}, true, true},       // Alt+Tab
-        {{15, 184}, true, true},      // Right Alt+Tab
-        {{1, 29}, true, true},        // Ctrl+Esc
-        {{1, 157}, true, true},       // Right Ctrl+Esc
-        {{29, 56, 211}, true, false}, // Ctrl+Alt+Del
-        {{157, 184, 83}, true, false},
-        {{15}, false, false},
-        {{1}, false, false},
-        {{29, 56}, false, false},
-        {{30, 56}, false, false},
+        {{15, 56}, true, true},        // Alt+Tab
+        {{15, 184}, true, true},       // Right Alt+Tab
+        {{1, 29}, true, true},         // Ctrl+Esc
+        {{1, 157}, true, true},        // Right Ctrl+Esc
+        {{29, 56, 211}, true, false},  // Ctrl+Alt+Del
+        {{157, 184, 83}, true, false}, {{15}, false, false},     {{1}, false, false},
+        {{29, 56}, false, false},      {{30, 56}, false, false},
     };
     for (const Case& c : cases) {
         WindowDouble window;
@@ -223,7 +235,7 @@ TEST(KTToolbox, MenuTextsAndTheRetryBoxComeFromTheResourceFiles)
         platform::SetHeadlessMessageBoxAnswer(answer);
         EXPECT_EQ(AskRetryMissingFile("Data\\x.res"), answer == platform::MessageBoxAnswer::Retry);
         EXPECT_EQ(window.calls, (std::vector<std::string>{"Unacquire", "Minimise", "ShowCursor", "Restore",
-                                                         "RestoreDisplay", "Acquire", "HideCursor"}));
+                                                          "RestoreDisplay", "Acquire", "HideCursor"}));
     }
     platform::SetHeadlessMessageBoxAnswer(std::nullopt);
 }

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "GameDataDouble.h"
 #include "CodeNames.h"
+#include "GameDataDouble.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMenuServices.h"
 #include "game/app/KTMissionServices.h"
+#include "game/app/KTServices.h"
 #include "game/app/KTSoundServices.h"
 #include "game/app/KTSpriteServices.h"
-#include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
 #include "game/app/KTStartupServices.h"
 #include "support/TestSupport.h"
@@ -29,7 +29,10 @@
 namespace apptest {
 
 // Slots and missions are never looked into here: distinct addresses are enough.
-inline KTSaveGame* FakeSlot(int n) { return reinterpret_cast<KTSaveGame*>(static_cast<uintptr_t>(0x10000 + 64 * n)); }
+inline KTSaveGame* FakeSlot(int n)
+{
+    return reinterpret_cast<KTSaveGame*>(static_cast<uintptr_t>(0x10000 + 64 * n));
+}
 inline KTMissionEntry* FakeMission(uint32_t id)
 {
     return reinterpret_cast<KTMissionEntry*>(static_cast<uintptr_t>(0x20000 + 64 * id));
@@ -77,7 +80,10 @@ public:
     {
         Log("ShowErrorBox(" + std::string(owned ? "window" : "none") + "," + text + "," + caption + ")");
     }
-    bool AskRetryInSystemBox(const std::string& name) override { return Log("AskRetryInSystemBox(" + name + ")"), false; }
+    bool AskRetryInSystemBox(const std::string& name) override
+    {
+        return Log("AskRetryInSystemBox(" + name + ")"), false;
+    }
     void CreateInputManager() override { Log("CreateInputManager"); }
     void LoadWindowIcon(int32_t id) override { Log("LoadWindowIcon(" + std::to_string(id) + ")"); }
     void CreateDrawManager(bool full) override { Log("CreateDrawManager(" + std::to_string(full) + ")"); }
@@ -86,7 +92,8 @@ public:
     void CreateThreadedInput() override { Log("CreateThreadedInput"); }
     void InitializeDisplay(int32_t w, int32_t h, uint32_t flags) override
     {
-        Log("InitializeDisplay(" + std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(flags) + ")");
+        Log("InitializeDisplay(" + std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(flags) +
+            ")");
     }
     void HideSystemCursor() override { Log("HideSystemCursor"); }
     void SetWindowTitle(const std::string& title) override { Log("SetWindowTitle(" + title + ")"); }
@@ -115,7 +122,8 @@ public:
     }
     void SetDisplayMode(int32_t w, int32_t h, int32_t bits) override
     {
-        Log("SetDisplayMode(" + std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(bits) + ")");
+        Log("SetDisplayMode(" + std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(bits) +
+            ")");
     }
     void PlaySlideShow(const std::string& name, int32_t seconds) override
     {
@@ -202,7 +210,10 @@ public:
     }
     void LoadExclamations() override { Log("LoadExclamations"); }
     void DestroyLocalizedResources() override { Log("DestroyLocalizedResources"); }
-    bool AskRetryInGame(const std::string& name) override { return Log("AskRetryInGame(" + name + ")"), false; }
+    bool AskRetryInGame(const std::string& name) override
+    {
+        return Log("AskRetryInGame(" + name + ")"), false;
+    }
 
     // KTMissionServices
     void CreateGame(KTMissionEntry* mission) override { Log("CreateGame(" + MissionName(mission) + ")"); }

@@ -64,7 +64,8 @@ struct Slots : GameDataDouble {
     {
         QFFile file;
         uint32_t mission = 0, stamp = 0;
-        if (file.Open(GetSlotFileName(slot), QFFile::ModeRead) == 0 && SerializeSaveGameHeader(file, mission, stamp))
+        if (file.Open(GetSlotFileName(slot), QFFile::ModeRead) == 0 &&
+            SerializeSaveGameHeader(file, mission, stamp))
             Of(slot).missionId = mission;
     }
     void SaveProfiles() override { ++profileSaves; }
@@ -90,7 +91,8 @@ struct Slots : GameDataDouble {
     void TakeCampaignTotals() override { calls.push_back("TakeCampaignTotals"); }
     // A level resource file in the folder holding these menu texts, read by a new resource
     // manager; null when it cannot be read.
-    std::unique_ptr<QFResourceManager> MenuTexts(QFSurfaceHost& host, const std::vector<std::u16string>& texts)
+    std::unique_ptr<QFResourceManager> MenuTexts(QFSurfaceHost& host,
+                                                 const std::vector<std::u16string>& texts)
     {
         fixtures::ResFileBuilder builder;
         builder.Text(QFResourceManager::kMenuTexts, texts);
@@ -104,8 +106,8 @@ struct Slots : GameDataDouble {
     {
         const std::string bytes = File(name);
         if (bytes.size() < 12) return 0xFFFFFFFF;
-        return uint32_t(uint8_t(bytes[8])) | uint32_t(uint8_t(bytes[9])) << 8 | uint32_t(uint8_t(bytes[10])) << 16 |
-               uint32_t(uint8_t(bytes[11])) << 24;
+        return uint32_t(uint8_t(bytes[8])) | uint32_t(uint8_t(bytes[9])) << 8 |
+               uint32_t(uint8_t(bytes[10])) << 16 | uint32_t(uint8_t(bytes[11])) << 24;
     }
 
     testsupport::ScratchDir dir;

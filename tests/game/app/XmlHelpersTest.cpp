@@ -21,7 +21,8 @@ protected:
     {
         m_text = fixtures::XmlDocument("layout", {element});
         m_parser = std::make_unique<xercesc::XercesDOMParser>();
-        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_text.data()), m_text.size(), "test");
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_text.data()), m_text.size(),
+                                          "test");
         m_parser->parse(source);
         return m_parser->getDocument()->getDocumentElement()->getFirstElementChild();
     }
@@ -36,15 +37,20 @@ protected:
 
 TEST_F(XmlHelpers, IntegersWithAndWithoutUnitsAndSign)
 {
-    const auto* e = Parse(fixtures::XmlElement(
-        "frame", {{"plus", "+5"}, {"minus", "-5"}, {"bare", "5"}, {"px", "12px"}, {"word", "wide"}, {"space", "  7"}}));
+    const auto* e = Parse(fixtures::XmlElement("frame", {{"plus", "+5"},
+                                                         {"minus", "-5"},
+                                                         {"bare", "5"},
+                                                         {"px", "12px"},
+                                                         {"word", "wide"},
+                                                         {"space", "  7"}}));
     ASSERT_NE(e, nullptr);
     struct Case {
         const char* name;
         int32_t value;
         int32_t sign;
     } cases[] = {
-        {"plus", 5, 1}, {"minus", -5, 2}, {"bare", 5, 0}, {"px", 12, 0}, {"word", 0, 0}, {"space", 7, 0}, {"absent", 0, 0},
+        {"plus", 5, 1}, {"minus", -5, 2}, {"bare", 5, 0},   {"px", 12, 0},
+        {"word", 0, 0}, {"space", 7, 0},  {"absent", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

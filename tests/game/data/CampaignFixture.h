@@ -22,7 +22,10 @@ namespace campaigntest {
 
 // While alive, the current player's difficulty is the given one.
 struct Difficulty {
-    explicit Difficulty(int32_t level) { KTDifficulty::SetSource([level] { return level; }); }
+    explicit Difficulty(int32_t level)
+    {
+        KTDifficulty::SetSource([level] { return level; });
+    }
     ~Difficulty() { KTDifficulty::SetSource({}); }
 };
 
@@ -51,7 +54,12 @@ struct CampaignFolder {
                             const std::string& place = "End", const std::string& proto = "level",
                             const std::string& file = "level")
     {
-        folder.tables.missions.Row().Set(0, id).Set(1, proto).Set(2, file).Set(10, prerequisites).Set(11, place);
+        folder.tables.missions.Row()
+            .Set(0, id)
+            .Set(1, proto)
+            .Set(2, file)
+            .Set(10, prerequisites)
+            .Set(11, place);
         return *this;
     }
     CampaignFolder& Soldier(const std::string& id, const std::string& type, int reputation = 0, Levels l = {},
@@ -71,7 +79,12 @@ struct CampaignFolder {
     }
     CampaignFolder& Place(const std::string& place, const std::string& resources)
     {
-        folder.tables.map.Row().Set(0, place).Set(1, "Hallick").Set(2, "Hallick").Set(3, "").Set(4, resources);
+        folder.tables.map.Row()
+            .Set(0, place)
+            .Set(1, "Hallick")
+            .Set(2, "Hallick")
+            .Set(3, "")
+            .Set(4, resources);
         return *this;
     }
     std::unique_ptr<KTCampaign> Make()
@@ -102,7 +115,8 @@ inline std::vector<std::string> Ids(const std::vector<KTStateHuman*>& records)
 struct Texts {
     fixtures::MemorySurfaceHost host;
     std::unique_ptr<QFResourceManager> resources;
-    Texts(const testsupport::ScratchDir& dir, const std::map<uint32_t, std::map<size_t, std::u16string>>& tables,
+    Texts(const testsupport::ScratchDir& dir,
+          const std::map<uint32_t, std::map<size_t, std::u16string>>& tables,
           const std::string& name = "texts.res")
     {
         fixtures::ResFileBuilder builder;

@@ -89,8 +89,7 @@ TEST(Campaign, StartNewCampaignTakesTheSidesProfilesOfReputationZeroInTableOrder
         int32_t side;
         std::vector<std::string> ids;
     } cases[] = {
-        {0, {"GAN1", "GAN3", "GAN4"}},
-        {1, {"FED1", "FED2"}},  // cops are not taken
+        {0, {"GAN1", "GAN3", "GAN4"}}, {1, {"FED1", "FED2"}},  // cops are not taken
     };
     for (const auto& c : cases) {
         campaign->Reset(c.side, false);
@@ -230,7 +229,10 @@ TEST(Campaign, FinalMissionsAndSides)
 TEST(Campaign, PlacesAreWonByLetteredMissionsOnly)
 {
     CampaignFolder world;
-    world.Mission("MA", "", "Port").Mission("M1", "", "Motel").Mission("MB", "", "Port").Mission("PA", "", "Motel");
+    world.Mission("MA", "", "Port")
+        .Mission("M1", "", "Motel")
+        .Mission("MB", "", "Port")
+        .Mission("PA", "", "Motel");
     world.Mission("MC", "", "Factory");
     world.Place("Port", "Newspaper-Tribunal").Place("Motel", "Newspaper");
     auto campaign = world.Make();
@@ -264,8 +266,8 @@ TEST(Campaign, ReputationScalesWithTheDifficulty)
     const struct {
         int32_t difficulty, start, amount, result;
     } cases[] = {
-        {0, 50, -1, 50},  {0, 50, 25, 62}, {0, 50, 7, 53},   {0, 50, -7, 47},  {1, 50, 7, 57},
-        {1, 50, -60, 0},  {2, 100, -60, 0}, {2, 90, 30, 100}, {2, 50, 0, 50},   {2, 50, INT32_MIN, 0},
+        {0, 50, -1, 50}, {0, 50, 25, 62},  {0, 50, 7, 53},   {0, 50, -7, 47}, {1, 50, 7, 57},
+        {1, 50, -60, 0}, {2, 100, -60, 0}, {2, 90, 30, 100}, {2, 50, 0, 50},  {2, 50, INT32_MIN, 0},
     };
     for (const auto& c : cases) {
         Difficulty difficulty(c.difficulty);
@@ -358,12 +360,12 @@ TEST_F(SevenGangsters, SevenMembersFillFourSlotsInOrder)
 TEST_F(SevenGangsters, SlotsThatTakeFewMembersAreServedFirst)
 {
     std::vector<Slot> slots;
-    slots.emplace_back();                                      // anyone
-    slots.emplace_back(std::vector<uint32_t>{Id("GAN3")});     // only GAN3
-    slots.emplace_back(std::vector<uint32_t>{Id("GAN9")});     // nobody: filled when nothing else goes
+    slots.emplace_back();                                   // anyone
+    slots.emplace_back(std::vector<uint32_t>{Id("GAN3")});  // only GAN3
+    slots.emplace_back(std::vector<uint32_t>{Id("GAN9")});  // nobody: filled when nothing else goes
     Slot held;
     held.member = members[6];
-    slots.push_back(held);                                      // holds GAN7 and keeps it
+    slots.push_back(held);  // holds GAN7 and keeps it
     campaign->AssignGroupToMission(Pointers(slots));
     EXPECT_EQ(SlotIds(slots), (std::vector<std::string>{"GAN1", "GAN3", "GAN2", "GAN7"}));
 

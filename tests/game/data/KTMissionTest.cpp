@@ -23,11 +23,9 @@ TEST(Mission, AvailableWhenUnplayedAndEveryKnownPrerequisitePlayed)
         int32_t stateA, stateB, stateC;
         bool a, b, c;
     } cases[] = {
-        {0, 0, 0, true, false, false},
-        {2, 0, 0, false, true, false},  // accomplished but not shown yet counts as played
-        {1, 0, 0, false, true, false},
-        {1, 2, 0, false, false, true},
-        {1, 1, 1, false, false, false},
+        {0, 0, 0, true, false, false}, {2, 0, 0, false, true, false},  // accomplished but not shown yet
+                                                                       // counts as played
+        {1, 0, 0, false, true, false}, {1, 2, 0, false, false, true}, {1, 1, 1, false, false, false},
     };
     for (const auto& k : cases) {
         a.SetState(k.stateA), b.SetState(k.stateB), c.SetState(k.stateC);
@@ -109,7 +107,8 @@ TEST(MissionStat, TextFormShowsTheNinthCounterAndThePlayTime)
     EXPECT_EQ(stat.GetText(3 * 3600 + 25 * 60 + 59), u"\n\nScore 42 (100%)\nTime 03:25 %s\n");
 
     // Each line is cut to 127 characters.
-    Texts longTexts(dir, {{QFResourceManager::kMenuTexts, {{68, std::u16string(200, u'x') + u"%i"}, {70, u"%s"}}}},
+    Texts longTexts(dir,
+                    {{QFResourceManager::kMenuTexts, {{68, std::u16string(200, u'x') + u"%i"}, {70, u"%s"}}}},
                     "long.res");
     EXPECT_EQ(stat.GetText(60), u"\n\n" + std::u16string(127, u'x') + u"\n00:01\n");
 }
@@ -149,7 +148,8 @@ TEST(MissionStat, ArchiveFormRoundTripsAndStopsAtAFailure)
     EXPECT_EQ(cut.GetNames(), (std::vector<std::u16string>{u"Eliot", u""}));
 
     // A count beyond the limit is refused before anything is read.
-    std::string huge = bytes.substr(0, 16 + 4 * KTMissionStat::kCounters) + std::string("\xff\xff\xff\x7f", 4);
+    std::string huge =
+        bytes.substr(0, 16 + 4 * KTMissionStat::kCounters) + std::string("\xff\xff\xff\x7f", 4);
     testsupport::WriteFile(dir / "huge", huge);
     QFFile hugeFile;
     ASSERT_EQ(hugeFile.Open(dir / "huge", QFFile::ModeRead), 0);

@@ -40,8 +40,8 @@ TEST(PlayerProfiles, AnEmptySavegameFolderGivesProfile000)
     ASSERT_GE(archive.size(), 20u);
     EXPECT_EQ(archive.substr(0, 4), "FORP");
     EXPECT_EQ(U32At(archive, 4), 6u);
-    EXPECT_EQ(U32At(archive, 8), 1u);   // next profile number
-    EXPECT_EQ(U32At(archive, 12), 1u);  // one profile
+    EXPECT_EQ(U32At(archive, 8), 1u);                   // next profile number
+    EXPECT_EQ(U32At(archive, 12), 1u);                  // one profile
     EXPECT_EQ(U32At(archive, archive.size() - 4), 0u);  // current: the first
     // Nothing is left beside the archive.
     EXPECT_FALSE(fs::exists(folder.root / "Profiles.new"));
@@ -66,7 +66,7 @@ TEST(PlayerProfiles, AnArchiveItCannotUseIsRewrittenAboveTheFoldersThatExist)
     } cases[] = {
         {"version 5", version5.Build(), "invalid profile archive version", false, 0},
         {"bad magic", badMagic.Build(), "invalid profile archive file", false, 0},
-        {"no profile", empty.Build(), "", false, 1},  // its next number is kept
+        {"no profile", empty.Build(), "", false, 1},                               // its next number is kept
         {"cut in a record", truncated, "invalid profile archive file", false, 1},  // its next number was read
         {"version 5 over savegames", version5.Build(), "invalid profile archive version", true, 8},
     };
@@ -161,9 +161,14 @@ TEST(PlayerProfiles, SlotNamesOfTheArchiveNeverLeaveTheProfileFolder)
     fixtures::ProfileArchive archive;
     archive.profiles.push_back({});
     archive.profiles[0].slots = {
-        {"..\\..\\Keep", "", u"up"},   {"Savegame_001", "", u"kept"},        {"Savegame_002/../../Keep", "", u"slash"},
-        {"..", "", u"dots"},           {"Savegame_003", "..\\..\\Keep_t", u"thumbnail"}, {"QuickSave", "", u"quick"},
-        {"Savegame_", "", u"no digits"}, {"/tmp/x", "", u"absolute"},
+        {"..\\..\\Keep", "", u"up"},
+        {"Savegame_001", "", u"kept"},
+        {"Savegame_002/../../Keep", "", u"slash"},
+        {"..", "", u"dots"},
+        {"Savegame_003", "..\\..\\Keep_t", u"thumbnail"},
+        {"QuickSave", "", u"quick"},
+        {"Savegame_", "", u"no digits"},
+        {"/tmp/x", "", u"absolute"},
     };
     folder.WriteArchive(archive.Build());
     testsupport::CollectWarnings warnings;

@@ -15,19 +15,52 @@ std::unique_ptr<KTProfileManager> FullManager(ProfileFolder& folder)
 {
     folder.tables = fixtures::DemoProfileTables();
     fixtures::ProfileTable& s = folder.tables.soldiers;
-    s.Row().Set(0, "FULL").Set(1, "Full").Set(2, "hallick").Set(3, "spr").Set(4, "prof").Set(5, "pal").Set(6, "ACT9");
-    for (size_t c = 7; c <= 28; ++c) s.Set(c, std::to_string(c == 7 ? 250 : (c <= 12 ? int(c) - 10 : int(c) * 3)));
+    s.Row()
+        .Set(0, "FULL")
+        .Set(1, "Full")
+        .Set(2, "hallick")
+        .Set(3, "spr")
+        .Set(4, "prof")
+        .Set(5, "pal")
+        .Set(6, "ACT9");
+    for (size_t c = 7; c <= 28; ++c)
+        s.Set(c, std::to_string(c == 7 ? 250 : (c <= 12 ? int(c) - 10 : int(c) * 3)));
     s.Set(29, "SECO");
-    folder.tables.civilians.Row().Set(0, "CIVX").Set(1, "X").Set(2, "vip").Set(3, "a").Set(4, "b").Set(5, "c");
+    folder.tables.civilians.Row().Set(0, "CIVX").Set(1, "X").Set(2, "vip").Set(3, "a").Set(4, "b").Set(5,
+                                                                                                       "c");
     folder.tables.civilians.Set(6, "ACTX").Set(7, "LNKX").Set(8, "-8");
     fixtures::ProfileTable& o = folder.tables.objects;
-    o.Row().Set(0, "OBJX").Set(1, "Thing").Set(2, "keycode").Set(3, "key c").Set(4, "s").Set(5, "p").Set(6, "q");
+    o.Row()
+        .Set(0, "OBJX")
+        .Set(1, "Thing")
+        .Set(2, "keycode")
+        .Set(3, "key c")
+        .Set(4, "s")
+        .Set(5, "p")
+        .Set(6, "q");
     for (size_t c = 7; c <= 52; ++c) o.Set(c, std::to_string(int(c) * 7 - 100));
     o.Set(11, "yes").Set(23, "medicine").Set(47, "x").Set(48, "yes").Set(51, "4-2");
-    folder.tables.missions.Row().Set(0, "PZ").Set(1, "l").Set(2, "m").Set(3, "3").Set(4, "-4").Set(5, "5").Set(6, "6");
-    folder.tables.missions.Set(7, "7").Set(8, "8").Set(9, "9").Set(10, "M1-P1-").Set(11, "Restaurant").Set(12, "12");
+    folder.tables.missions.Row()
+        .Set(0, "PZ")
+        .Set(1, "l")
+        .Set(2, "m")
+        .Set(3, "3")
+        .Set(4, "-4")
+        .Set(5, "5")
+        .Set(6, "6");
+    folder.tables.missions.Set(7, "7")
+        .Set(8, "8")
+        .Set(9, "9")
+        .Set(10, "M1-P1-")
+        .Set(11, "Restaurant")
+        .Set(12, "12");
     folder.tables.missions.Set(13, "13").Set(14, "1|2|3").Set(17, "4|5|6");
-    folder.tables.map.Row().Set(0, "Motel").Set(1, "Police").Set(2, "Vantorre").Set(3, "FULL-GAN1").Set(4, "");
+    folder.tables.map.Row()
+        .Set(0, "Motel")
+        .Set(1, "Police")
+        .Set(2, "Vantorre")
+        .Set(3, "FULL-GAN1")
+        .Set(4, "");
     return folder.Load();
 }
 
@@ -180,17 +213,30 @@ TEST(ProfileArchive, RecordLayouts)
     EXPECT_EQ(WriteTables(empty, dir / "empty.bin"), std::string(20, '\0'));  // five counts of 0
 
     ProfileFolder folder;
-    folder.tables.map.Row().Set(0, "Port").Set(1, "Police").Set(2, "Hallick").Set(3, "AB").Set(4, "Tribunal-MafiaHQ");
+    folder.tables.map.Row()
+        .Set(0, "Port")
+        .Set(1, "Police")
+        .Set(2, "Hallick")
+        .Set(3, "AB")
+        .Set(4, "Tribunal-MafiaHQ");
     folder.tables.missions.Row().Set(0, "M1").Set(1, "ab").Set(10, "P1");
     auto manager = folder.Load();
     const std::string bytes = WriteTables(*manager, dir / "small.bin");
-    const std::string mission = std::string("\x01\x00\x00\x00", 4) + std::string("M1\0\0", 4) + std::string("\x02\x00" "ab", 4) +
-                                std::string(4, '\0') +                   // mission file name, text 3
-                                std::string(8, '\0') +                   // numbers 4, 5
-                                std::string("\x08\x00\x00\x00", 4) +     // location: none
+    const std::string mission = std::string("\x01\x00\x00\x00", 4) + std::string("M1\0\0", 4) +
+                                std::string(
+                                    "\x02\x00"
+                                    "ab",
+                                    4) +
+                                std::string(4, '\0') +                         // mission file name, text 3
+                                std::string(8, '\0') +                         // numbers 4, 5
+                                std::string("\x08\x00\x00\x00", 4) +           // location: none
                                 std::string(8, '\0') + std::string(6, '\0') +  // numbers 12, 13; texts 6 to 8
                                 std::string("\x01\x00\x00\x00P1\0\0", 8);      // prerequisites
-    const std::string map = std::string("\x01\x00\x00\x00", 4) + std::string("\x01\x00\x00\x00" "AB\0\0", 8) +
+    const std::string map = std::string("\x01\x00\x00\x00", 4) +
+                            std::string(
+                                "\x01\x00\x00\x00"
+                                "AB\0\0",
+                                8) +
                             std::string("\x02\x00\x00\x00\x03\x00\x00\x00\x05\x00\x00\x00", 12) +
                             std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00", 12);
     EXPECT_EQ(bytes, mission + std::string(12, '\0') + map);
@@ -231,8 +277,9 @@ TEST(ProfileArchive, AFailedReadStopsItsTableAndRefusesCountsTheFileCannotHold)
 
     // A count of more records (or list values) than the rest of the file holds is refused before
     // anything is made.
-    for (const std::string& lying : {std::string("\xFF\xFF\xFF\x0F", 4),
-                                     std::string("\x01\x00\x00\x00", 4) + std::string(36, '\0') + std::string("\xFF\xFF\x00\x00", 4)}) {
+    for (const std::string& lying :
+         {std::string("\xFF\xFF\xFF\x0F", 4),
+          std::string("\x01\x00\x00\x00", 4) + std::string(36, '\0') + std::string("\xFF\xFF\x00\x00", 4)}) {
         testsupport::WriteFile(folder.dir / "lying.bin", lying + std::string(64, '\0'));
         KTProfileManager reader;
         QFFile file;
@@ -340,8 +387,10 @@ TEST(ProfileArchive, TablesOfTheSmallestRecordsReadBack)
         Serialize serialize;
         size_t bytes;
     } tables[] = {
-        {&KTProfileManager::SerializeMissionTable, 4 + 40},  {&KTProfileManager::SerializeSoldierTable, 4 + 116},
-        {&KTProfileManager::SerializeCivilianTable, 4 + 116}, {&KTProfileManager::SerializeObjectTable, 4 + 120},
+        {&KTProfileManager::SerializeMissionTable, 4 + 40},
+        {&KTProfileManager::SerializeSoldierTable, 4 + 116},
+        {&KTProfileManager::SerializeCivilianTable, 4 + 116},
+        {&KTProfileManager::SerializeObjectTable, 4 + 120},
         {&KTProfileManager::SerializeMapTable, 4 + 20},
     };
     for (const auto& t : tables) {

@@ -48,7 +48,10 @@ struct ScanFolder {
         mission.missionFileName = "docks";
         ClearOpenChunks();
     }
-    void Write(const std::string& bytes) { testsupport::WriteFile(dir.Path() / "Data/Levels/docks.lwm", bytes); }
+    void Write(const std::string& bytes)
+    {
+        testsupport::WriteFile(dir.Path() / "Data/Levels/docks.lwm", bytes);
+    }
 };
 
 }  // namespace

@@ -12,7 +12,10 @@ using profiletest::ProfileFolder;
 
 namespace {
 
-std::vector<std::string> Repeat(const std::string& text, size_t count) { return std::vector<std::string>(count, text); }
+std::vector<std::string> Repeat(const std::string& text, size_t count)
+{
+    return std::vector<std::string>(count, text);
+}
 
 }  // namespace
 
@@ -26,7 +29,8 @@ TEST(ProfileTables, ExtraFieldsGiveOneMessageEachNamingTheirRow)
     } cases[] = {
         {&fixtures::ProfileTableSet::missions, 18, 2, "In Mission Profile: column out of bound at line %d\n"},
         {&fixtures::ProfileTableSet::soldiers, 30, 1, "In Soldier Profile: column out of bound at line %d\n"},
-        {&fixtures::ProfileTableSet::civilians, 9, 1, "In Character Profile: column out of bound at line %d\n"},
+        {&fixtures::ProfileTableSet::civilians, 9, 1,
+         "In Character Profile: column out of bound at line %d\n"},
         {&fixtures::ProfileTableSet::objects, 53, 1, "In Object Profile: column out of bound at line %d\n"},
         {&fixtures::ProfileTableSet::map, 5, 1, "In Mission Profile: column out of bound at line %d\n"},
     };
@@ -44,7 +48,9 @@ TEST(ProfileTables, ExtraFieldsGiveOneMessageEachNamingTheirRow)
         std::snprintf(expected, sizeof expected, c.message, c.firstRow + 1);
         const auto& errors = manager->GetErrors();
         EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
-                                [](const std::string& e) { return e.find("column out of bound") != std::string::npos; }),
+                                [](const std::string& e) {
+                                    return e.find("column out of bound") != std::string::npos;
+                                }),
                   2)
             << c.message;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string(expected)), 2) << expected;
@@ -55,7 +61,8 @@ TEST(ProfileTables, ExtraFieldsGiveOneMessageEachNamingTheirRow)
 TEST(ProfileTables, ExtraFieldsKeepTheRegularColumns)
 {
     ProfileFolder folder;
-    folder.tables.civilians.RawRow({"CIV1", "Barman", "man", "humans", "man_1", "pal", "ACT1", "LINK", "12", "x", "y"});
+    folder.tables.civilians.RawRow(
+        {"CIV1", "Barman", "man", "humans", "man_1", "pal", "ACT1", "LINK", "12", "x", "y"});
     auto manager = folder.Load();
     ASSERT_EQ(manager->GetCivilianTable().size(), 1u);
     const KTCharacterProfile& c = *manager->GetCivilianTable()[0];
@@ -102,7 +109,8 @@ TEST(ProfileTables, SeparatorsTrailingSeparatorsAndBlankFirstCellsReadAlike)
         }
         for (size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(manager->GetMissionTable()[i]->colours, expected->GetMissionTable()[i]->colours);
-            EXPECT_EQ(manager->GetMissionTable()[i]->prerequisites, expected->GetMissionTable()[i]->prerequisites);
+            EXPECT_EQ(manager->GetMissionTable()[i]->prerequisites,
+                      expected->GetMissionTable()[i]->prerequisites);
         }
         EXPECT_EQ(manager->GetObjectTable()[4]->value52, 1);
         EXPECT_EQ(manager->GetMapTable()[2]->resources, expected->GetMapTable()[2]->resources);
@@ -168,8 +176,21 @@ TEST(ProfileTables, SoldierColumnsCapsAndDisplayNames)
         for (const auto& [column, text] : cells) folder.tables.soldiers.Set(column, text);
     };
     // Charisma 8, close combat 9, shooting 10, medicine 11, throwing 12.
-    soldier("GAN1", {{1, "Vinnie"}, {2, "GANGSTER"}, {7, "140"}, {8, "9"}, {9, "7"}, {10, "9"}, {11, "6"}, {12, "5"},
-                     {13, "1"}, {14, "2"}, {17, "5"}, {26, "14"}, {27, "30"}, {28, "1"}, {29, "TWIN"}});
+    soldier("GAN1", {{1, "Vinnie"},
+                     {2, "GANGSTER"},
+                     {7, "140"},
+                     {8, "9"},
+                     {9, "7"},
+                     {10, "9"},
+                     {11, "6"},
+                     {12, "5"},
+                     {13, "1"},
+                     {14, "2"},
+                     {17, "5"},
+                     {26, "14"},
+                     {27, "30"},
+                     {28, "1"},
+                     {29, "TWIN"}});
     soldier("GAN2", {{8, "-3"}, {9, "-1"}, {10, "-1"}, {11, "0"}, {12, "-7"}});
     for (int i = 3; i <= 34; ++i) soldier("S" + std::to_string(i), {});
     auto manager = folder.Load();
@@ -208,13 +229,22 @@ TEST(ProfileTables, ObjectColumnsAndTheDerivedTable)
     ProfileFolder folder;
     fixtures::ProfileTable& t = folder.tables.objects;
     t.Row().Set(0, "REVO").Set(1, "Revolver").Set(2, "Gun").Set(3, "38").Set(4, "objects").Set(5, "revolver");
-    t.Set(6, "steel").Set(7, "2").Set(8, "7.9").Set(9, "6").Set(10, "0").Set(11, "YES").Set(12, "12").Set(13, "15");
+    t.Set(6, "steel")
+        .Set(7, "2")
+        .Set(8, "7.9")
+        .Set(9, "6")
+        .Set(10, "0")
+        .Set(11, "YES")
+        .Set(12, "12")
+        .Set(13, "15");
     for (size_t c = 14; c <= 22; ++c) t.Set(c, std::to_string(c * 10));
     t.Set(23, "Close Combat").Set(24, "junk").Set(28, "junk");
     // Row A, B, C: position 0 is the worked example, the others cover negatives and the cap.
     const int32_t a[5] = {10, 0, -10, 100, 1}, b[5] = {20, 0, -20, 100, 3}, c[5] = {90, 76, -50, 100, 77};
     for (size_t j = 0; j < 5; ++j) {
-        t.Set(29 + j, std::to_string(a[j])).Set(34 + j, std::to_string(b[j])).Set(39 + j, std::to_string(c[j]));
+        t.Set(29 + j, std::to_string(a[j]))
+            .Set(34 + j, std::to_string(b[j]))
+            .Set(39 + j, std::to_string(c[j]));
     }
     t.Set(44, "2").Set(45, "45").Set(46, "46").Set(47, "x").Set(48, "no").Set(49, "49").Set(50, "50");
     t.Set(51, "3-1").Set(52, "0");
@@ -252,13 +282,13 @@ TEST(ProfileTables, ObjectColumnsAndTheDerivedTable)
     EXPECT_EQ(o.value52, 0);
     const std::array<KTObjectProfile::Row, 8> derived = {{
         {10, 0, -10, 100, 1},
-        {14, 0, -14, 100, 1},   // 0.6 a + 0.4 b
-        {18, 0, -18, 100, 2},   // 0.2 a + 0.8 b
-        {34, 15, -26, 100, 17}, // 0.8 b + 0.2 c
-        {62, 45, -38, 100, 47}, // 0.4 b + 0.6 c
+        {14, 0, -14, 100, 1},    // 0.6 a + 0.4 b
+        {18, 0, -18, 100, 2},    // 0.2 a + 0.8 b
+        {34, 15, -26, 100, 17},  // 0.8 b + 0.2 c
+        {62, 45, -38, 100, 47},  // 0.4 b + 0.6 c
         {90, 76, -50, 100, 77},
-        {100, 98, -65, 100, 100},  // 1.3 c, at most 100 (-65 only in single precision: -64.99999...)
-        {100, 100, -80, 100, 100}, // 1.6 c, at most 100
+        {100, 98, -65, 100, 100},   // 1.3 c, at most 100 (-65 only in single precision: -64.99999...)
+        {100, 100, -80, 100, 100},  // 1.6 c, at most 100
     }};
     EXPECT_EQ(o.derived, derived);
 
@@ -278,8 +308,21 @@ TEST(ProfileTables, MissionRows)
         const uint16_t depth = format == platform::PixelFormat16::Rgb565 ? 16 : 15;
         ProfileFolder folder;
         fixtures::ProfileTable& t = folder.tables.missions;
-        t.Row().Set(0, "P1").Set(1, "docks").Set(2, "docks_m").Set(3, "t3").Set(4, "4").Set(5, "-5").Set(6, "t6");
-        t.Set(7, "t7").Set(8, "t8").Set(9, "-10").Set(10, "A1-A2").Set(11, "factory").Set(12, "12").Set(13, "13");
+        t.Row()
+            .Set(0, "P1")
+            .Set(1, "docks")
+            .Set(2, "docks_m")
+            .Set(3, "t3")
+            .Set(4, "4")
+            .Set(5, "-5")
+            .Set(6, "t6");
+        t.Set(7, "t7")
+            .Set(8, "t8")
+            .Set(9, "-10")
+            .Set(10, "A1-A2")
+            .Set(11, "factory")
+            .Set(12, "12")
+            .Set(13, "13");
         t.Set(14, "255|0|0").Set(15, "0|255|0").Set(16, "0|0|255").Set(17, "8|16|24");
         t.Row().Set(0, "M1").Set(10, "A1--A2").Set(11, "Casino").Set(15, "1|2");
         t.Row().Set(0, "MAB").Set(10, "-A1");
@@ -319,7 +362,8 @@ TEST(ProfileTables, MissionRows)
         const std::vector<std::string> expected = {
             "In mission profile at (-1,-1) : illegal mission ID\n",
             "In mission profile at (3,11) : mission location not recognized (Casino) defaulting to none\n",
-            "In mission profile at (3,15) : colour not recognized (1|2), it must be red|green|blue of 0 to 255 in at "
+            "In mission profile at (3,15) : colour not recognized (1|2), it must be red|green|blue of 0 to "
+            "255 in at "
             "most 31 characters; keeping the default colour\n",
             "In mission profile at (4,0) : illegal mission ID\n",
         };
@@ -333,7 +377,12 @@ TEST(ProfileTables, MapRows)
 {
     ProfileFolder folder;
     fixtures::ProfileTable& t = folder.tables.map;
-    t.Row().Set(0, "port").Set(1, "VANTORRE").Set(2, "Police").Set(3, "GAN1-FED1").Set(4, "SpeakEasy-Weaponry");
+    t.Row()
+        .Set(0, "port")
+        .Set(1, "VANTORRE")
+        .Set(2, "Police")
+        .Set(3, "GAN1-FED1")
+        .Set(4, "SpeakEasy-Weaponry");
     t.Row().Set(0, "Motel").Set(1, "Mayor").Set(2, "hallick").Set(3, "GAN1--NONE").Set(4, "Bank-SportsClub-");
     t.Row().Set(0, "Nowhere").Set(1, "Police").Set(2, "Police").Set(3, "-GAN1").Set(4, "");
     auto manager = folder.Load();
@@ -348,18 +397,20 @@ TEST(ProfileTables, MapRows)
     EXPECT_EQ(b.ownerSide0, KTMapOwner::End);
     EXPECT_EQ(b.ownerSide1, KTMapOwner::Hallick);
     EXPECT_EQ(b.characters, (std::vector<uint32_t>{Id("GAN1"), 0, 0}));
-    EXPECT_EQ(b.resources, (std::vector<KTMapResource>{KTMapResource::End, KTMapResource::SportsClub, KTMapResource::End}));
+    EXPECT_EQ(b.resources, (std::vector<KTMapResource>{KTMapResource::End, KTMapResource::SportsClub,
+                                                       KTMapResource::End}));
     const KTMapEntry& c = *manager->GetMapTable()[2];
     EXPECT_EQ(c.location, KTMissionLocation::End);
     EXPECT_TRUE(c.characters.empty());
     EXPECT_TRUE(c.resources.empty());
-    EXPECT_EQ(manager->GetErrors(), (std::vector<std::string>{
-                                        "Map owner type \"Mayor\" not recognized !\n",
-                                        "Map resource type \"Bank\" not recognized !\n",
-                                        "Map resource type \"\" not recognized !\n",
-                                        "In mission profile at (3,0) : mission location not recognized (Nowhere) "
-                                        "defaulting to none\n",
-                                    }));
+    EXPECT_EQ(manager->GetErrors(),
+              (std::vector<std::string>{
+                  "Map owner type \"Mayor\" not recognized !\n",
+                  "Map resource type \"Bank\" not recognized !\n",
+                  "Map resource type \"\" not recognized !\n",
+                  "In mission profile at (3,0) : mission location not recognized (Nowhere) "
+                  "defaulting to none\n",
+              }));
     EXPECT_EQ(manager->FindMapEntry(KTMissionLocation::Motel), &b);
     EXPECT_EQ(manager->FindMapEntry(KTMissionLocation::End), &c);
     EXPECT_EQ(manager->FindMapEntry(KTMissionLocation::Brothel), nullptr);
@@ -434,8 +485,10 @@ TEST(ProfileTables, AMissingOrDamagedFileIsNamedAndNothingIsLoaded)
     } cases[] = {
         {"Missions.csv", true, "Csv file not found ('Data\\Configuration\\Missions.csv')"},
         {"Map.csv", true, "Csv file not found ('Data\\Configuration\\Map.csv')"},
-        {"soldiers.csv", false, "Csv field longer than 79 characters in 'Data\\Configuration\\soldiers.csv', line 4"},
-        {"Objects.csv", false, "Csv field longer than 79 characters in 'Data\\Configuration\\Objects.csv', line 4"},
+        {"soldiers.csv", false,
+         "Csv field longer than 79 characters in 'Data\\Configuration\\soldiers.csv', line 4"},
+        {"Objects.csv", false,
+         "Csv field longer than 79 characters in 'Data\\Configuration\\Objects.csv', line 4"},
     };
     for (const auto& c : cases) {
         ProfileFolder folder;
@@ -457,8 +510,8 @@ TEST(ProfileTables, AMissingOrDamagedFileIsNamedAndNothingIsLoaded)
         EXPECT_TRUE(manager.GetCivilianTable().empty()) << c.file;
         EXPECT_TRUE(manager.GetObjectTable().empty()) << c.file;
         EXPECT_TRUE(manager.GetMapTable().empty()) << c.file;
-        const std::string expected = std::string("Profile table Data\\Configuration\\") + c.file + " not read: " + c.reason +
-                                     "; no profile table was changed\n";
+        const std::string expected = std::string("Profile table Data\\Configuration\\") + c.file +
+                                     " not read: " + c.reason + "; no profile table was changed\n";
         EXPECT_EQ(manager.GetErrors(), std::vector<std::string>{expected});
         EXPECT_TRUE(warnings.Saw(expected)) << c.file;
         EXPECT_FALSE(warnings.Saw("illegal mission ID")) << c.file;

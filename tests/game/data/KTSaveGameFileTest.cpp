@@ -9,6 +9,7 @@
 
 #include "CampaignFixture.h"
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFPicturePacked.h"
 #include "SaveGameFixture.h"
 #include "game/app/KTMissionSaves.h"
 #include "game/app/KTOnScreenTexts.h"
@@ -17,7 +18,6 @@
 #include "game/data/KTCampaignServices.h"
 #include "game/data/KTSaveGameHeader.h"
 #include "game/data/KTSaveGameThumbnail.h"
-#include "QFLibNG/QFPicturePacked.h"
 #include "tools/SaveGameFiles.h"
 
 using namespace campaigntest;
@@ -66,9 +66,11 @@ TEST(SaveGameHeader, WhichHeadersAreRead)
         {"KTSG", 17, 17, false, 77, "invalid savegame file"},  // refused whatever the version
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.magic) + " " + std::to_string(c.version) + "/" + std::to_string(c.archive));
+        SCOPED_TRACE(std::string(c.magic) + " " + std::to_string(c.version) + "/" +
+                     std::to_string(c.archive));
         testsupport::ScratchDir dir;
-        testsupport::WriteFile(dir.Path() / "save", fixtures::SaveGameHeaderBytes(c.magic, c.version, 0x324D, 9, c.archive));
+        testsupport::WriteFile(dir.Path() / "save",
+                               fixtures::SaveGameHeaderBytes(c.magic, c.version, 0x324D, 9, c.archive));
         QFFile file;
         ASSERT_EQ(file.Open(dir / "save", QFFile::ModeRead), 0);
         KTSaveGameHeader header(0, 77);
@@ -108,10 +110,19 @@ struct Snapshot {
     std::array<int32_t, 10> custom;
 
     explicit Snapshot(KTCampaign& c)
-        : current(c.GetCurrentIndex()), side(c.GetSide()), total(c.GetTotalScore()), missionScore(c.GetMissionScore()),
-          reputation(c.GetReputation()), accomplished(c.GetMissionsAccomplished()), saveBonus(c.GetSaveBonus()),
-          stamp(c.GetStamp()), roster(Ids(c.GetRoster())), group(Ids(c.GetGroup())), fallen(Ids(c.GetFallen())),
-          upgrades(c.UpgradePoints()), custom(c.CustomValues())
+        : current(c.GetCurrentIndex()),
+          side(c.GetSide()),
+          total(c.GetTotalScore()),
+          missionScore(c.GetMissionScore()),
+          reputation(c.GetReputation()),
+          accomplished(c.GetMissionsAccomplished()),
+          saveBonus(c.GetSaveBonus()),
+          stamp(c.GetStamp()),
+          roster(Ids(c.GetRoster())),
+          group(Ids(c.GetGroup())),
+          fallen(Ids(c.GetFallen())),
+          upgrades(c.UpgradePoints()),
+          custom(c.CustomValues())
     {
         for (const KTMission& m : c.GetMissions()) states.push_back(int32_t(m.GetState()));
         for (const KTStateHuman* m : c.GetRoster()) {
@@ -209,8 +220,8 @@ TEST_F(CampaignBlock, OlderVersionsLeaveWhatTheyDoNotHold)
         uint32_t version;
         bool accomplished, stamp, custom, equipment, fallen;
     } cases[] = {
-        {17, true, true, false, true, true},  {14, true, false, false, true, true},
-        {11, false, false, false, true, true}, {9, false, false, false, false, true},
+        {17, true, true, false, true, true},    {14, true, false, false, true, true},
+        {11, false, false, false, true, true},  {9, false, false, false, false, true},
         {1, false, false, false, false, false},
     };
     for (const auto& c : cases) {

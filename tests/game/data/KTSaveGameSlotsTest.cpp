@@ -36,9 +36,9 @@ TEST_F(Slots, ReservedAndNumberedSlots)
         const char* name;
         bool fixed, isContinue, isRestart, hidden;
     } cases[] = {
-        {"Continue", true, true, false, false},      {"Restart", true, false, true, false},
-        {"Dadozorida", true, false, false, true},    {"QuickSave", true, false, false, false},
-        {"ExQuickSave", true, false, false, false},  {"Savegame_000", false, false, false, false},
+        {"Continue", true, true, false, false},     {"Restart", true, false, true, false},
+        {"Dadozorida", true, false, false, true},   {"QuickSave", true, false, false, false},
+        {"ExQuickSave", true, false, false, false}, {"Savegame_000", false, false, false, false},
         {"continue", false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -86,7 +86,8 @@ TEST_F(Slots, NewestFirstAndSlotsWithoutFilesLast)
     profile->SortSlots();
     std::vector<std::string> order;
     for (size_t i = 0; i < profile->GetSlotCount(); ++i) order.push_back(profile->GetSlot(i)->GetName());
-    EXPECT_EQ(order, (std::vector<std::string>{"Savegame_002", "Savegame_003", "Savegame_000", "Savegame_001"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Savegame_002", "Savegame_003", "Savegame_000", "Savegame_001"}));
     EXPECT_EQ(profile->GetSlot(0)->GetMissionId(), 2u);
     EXPECT_EQ(profile->GetSlot(3)->GetMissionId(), KTSaveGame::kNoMission);
     EXPECT_EQ(profile->GetSlot(3)->GetFileTime(), 0);

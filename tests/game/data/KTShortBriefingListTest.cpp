@@ -39,7 +39,9 @@ public:
     };
     struct Button : TextButton {
         Button(RecordingPage& page, std::u16string text, const QFGeoBoundingBox2D& box)
-            : page(page), text(std::move(text)), made(box) {}
+            : page(page), text(std::move(text)), made(box)
+        {
+        }
         ~Button() override { page.log.push_back("delete button"); }
         void SetFont(const Font* f) override { font = f ? static_cast<const FontOf*>(f)->name : "none"; }
         void SetLayout(int32_t l) override { layout = l; }
@@ -69,7 +71,8 @@ public:
         if (name == "InactiveShortBriefing") return &inactive;
         return nullptr;
     }
-    std::unique_ptr<TextButton> CreateTextButton(const std::u16string& text, const QFGeoBoundingBox2D& box) override
+    std::unique_ptr<TextButton> CreateTextButton(const std::u16string& text,
+                                                 const QFGeoBoundingBox2D& box) override
     {
         auto button = std::make_unique<Button>(*this, text, box);
         buttons.push_back(button.get());
@@ -130,14 +133,16 @@ TEST(ShortBriefings, FilledFromTheCurrentMissionAndItsTexts)
     EXPECT_EQ(filled.GetActive(), (std::vector<Entry>{{0, 1}, {1, 1}, {2, 1}}));
     EXPECT_TRUE(filled.GetInactive().empty());
     EXPECT_EQ(KTShortBriefingList::GetText(1), u"Leave by the harbour");
-    for (int32_t id : {2, 40, -1, -7}) EXPECT_EQ(KTShortBriefingList::GetText(id), u"Invalid short briefing ID...") << id;
+    for (int32_t id : {2, 40, -1, -7})
+        EXPECT_EQ(KTShortBriefingList::GetText(id), u"Invalid short briefing ID...") << id;
 }
 
 TEST(ShortBriefings, DrawMakesALineOfTwoControlsPerEntry)
 {
     testsupport::ScratchDir dir;
-    Texts texts(dir, {{kMissionTable, {{0, u"Find the ledger"}, {1, u"Leave by the harbour before the tide"}}},
-                      {QFResourceManager::kMenuTexts, {{474, u"Police line"}, {475, u"Family line"}}}});
+    Texts texts(dir,
+                {{kMissionTable, {{0, u"Find the ledger"}, {1, u"Leave by the harbour before the tide"}}},
+                 {QFResourceManager::kMenuTexts, {{474, u"Police line"}, {475, u"Family line"}}}});
     MissionResource mission(2);
     RecordingPage page;
 
@@ -164,8 +169,8 @@ TEST(ShortBriefings, DrawMakesALineOfTwoControlsPerEntry)
         int32_t state;
     } lines[] = {
         {u"Leave by the harbour before the tide", "active", 100.0f, 32.0f, 1},
-        {u"Find the ledger", "inactive", 135.0f, 16.0f, 0},      // done
-        {u"Family line", "active", 154.0f, 16.0f, 2},            // side 0's standing line, marked
+        {u"Find the ledger", "inactive", 135.0f, 16.0f, 0},  // done
+        {u"Family line", "active", 154.0f, 16.0f, 2},        // side 0's standing line, marked
         {u"Invalid short briefing ID...", "active", 173.0f, 32.0f, 1},
     };
     for (size_t i = 0; i < 4; ++i) {
@@ -202,7 +207,8 @@ TEST(ShortBriefings, Side1DrawsItsOwnStandingLine)
     CampaignFolder world;
     auto campaign = world.Make();
     campaign->Reset(1, false);
-    Texts texts(world.folder.dir, {{QFResourceManager::kMenuTexts, {{474, u"Police line"}, {475, u"Family line"}}}});
+    Texts texts(world.folder.dir,
+                {{QFResourceManager::kMenuTexts, {{474, u"Police line"}, {475, u"Family line"}}}});
     RecordingPage page;
     KTShortBriefingList list;
     list.Add(-1, false, true);
@@ -245,8 +251,8 @@ TEST(ShortBriefings, ArchiveFormRoundTripsAndReportsAFailure)
         const char* warning;
     } bad[] = {
         {bytes.substr(0, bytes.size() - 2), "Serialize failed reason is"},
-        {bytes.substr(0, 16) + std::string("\xff\xff\xff\xff", 4), "short briefings"},        // -1 entries
-        {bytes.substr(0, 16) + std::string("\x01\x00\x01\x00", 4), "short briefings"},        // 65537 entries
+        {bytes.substr(0, 16) + std::string("\xff\xff\xff\xff", 4), "short briefings"},  // -1 entries
+        {bytes.substr(0, 16) + std::string("\x01\x00\x01\x00", 4), "short briefings"},  // 65537 entries
     };
     for (const auto& b : bad) {
         testsupport::WriteFile(dir / "bad", b.bytes);

@@ -17,7 +17,8 @@ std::array<uint32_t, kSkillCount> LevelsOf(const KTState& state)
     return levels;
 }
 
-KTSoldierProfile Profile(KTCharacterType type, std::array<int32_t, kSkillCount> levels, int32_t charismaLock = 0)
+KTSoldierProfile Profile(KTCharacterType type, std::array<int32_t, kSkillCount> levels,
+                         int32_t charismaLock = 0)
 {
     KTSoldierProfile profile;
     profile.characterType = type;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "game/elements/KTElement.h"
-#include "game/elements/KTPlainElementFactory.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
+#include "game/elements/KTElement.h"
+#include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTSectorBuilding.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
@@ -41,7 +41,8 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
             ~Selections() override { KTMessenger::GetInstance()->RemoveListener(this); }
             bool HandleEvent(KTMessage& message) override
             {
-                if (auto* data = dynamic_cast<KTMessageData*>(&message); data && data->code == ElementCommand::SelectAlone)
+                if (auto* data = dynamic_cast<KTMessageData*>(&message);
+                    data && data->code == ElementCommand::SelectAlone)
                     selected.push_back(data->element);
                 return false;
             }

@@ -97,7 +97,8 @@ TEST_F(PlainScene, TheAimedThrowLineIsDottedOnTheScreen)
     world->DrawScene(0);
     // Dots every 7 units from map (110, 220), which is screen (50, 50).
     std::vector<int> columns;
-    const std::vector<uint16_t> row = testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(40, 50, 100, 51));
+    const std::vector<uint16_t> row =
+        testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(40, 50, 100, 51));
     for (size_t i = 0; i < row.size(); ++i)
         if (row[i] == 21983) columns.push_back(40 + static_cast<int>(i));
     EXPECT_EQ(columns, (std::vector<int>{56, 57, 63, 64, 70, 71}));

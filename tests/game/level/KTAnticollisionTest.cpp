@@ -175,8 +175,9 @@ TEST(Anticollision, APointAndALineOfEqualClearanceTakeThePointFirst)
             const QFGeoPoint2D P = map + L;
             float d = 0;
             QFGeoVector2D M;
-            const bool deflects = point ? shapes.point.InRange(P, d) && shapes.point.Deflect(M, L, map, P, 2, d, 10)
-                                        : shapes.line.InRange(P, d) && shapes.line.Deflect(M, L, map, P, 2, d, 10);
+            const bool deflects =
+                point ? shapes.point.InRange(P, d) && shapes.point.Deflect(M, L, map, P, 2, d, 10)
+                      : shapes.line.InRange(P, d) && shapes.line.Deflect(M, L, map, P, 2, d, 10);
             if (deflects) L = M;
         }
         return map + L;
@@ -356,8 +357,8 @@ TEST(Anticollision, EnteringACompoundObstacleStopsTheStep)
     cart.lines.push_back(&edge);
     mobiles.mobiles.push_back(&cart);
     QFGeoVectorPolygon2D outline;
-    for (QFGeoPoint2D p : {QFGeoPoint2D(310, 290), QFGeoPoint2D(330, 290), QFGeoPoint2D(330, 310),
-                           QFGeoPoint2D(310, 310)}) {
+    for (QFGeoPoint2D p :
+         {QFGeoPoint2D(310, 290), QFGeoPoint2D(330, 290), QFGeoPoint2D(330, 310), QFGeoPoint2D(310, 310)}) {
         outline.Add(p);
     }
     world.mobileIds[&cart] = 77;

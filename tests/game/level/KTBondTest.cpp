@@ -18,10 +18,8 @@ TEST(BondRecord, ReadsTwelveBytesAndRefusesUnknownObstacles)
     QFVector<KTSightObstacle*> table;
     table.Add(&first);
     table.Add(&second);
-    RecordFile in(fixtures::LevelRecordBuilder()
-                      .Bond(-10, 20, 30, -40, 1, 0xFFFF)
-                      .Bond(0, 0, 5, 5, 2, 0)
-                      .Str());
+    RecordFile in(
+        fixtures::LevelRecordBuilder().Bond(-10, 20, 30, -40, 1, 0xFFFF).Bond(0, 0, 5, 5, 2, 0).Str());
     KTBond bond;
     EXPECT_EQ(bond.kind, 12u);
     EXPECT_EQ(bond.Read(in.File(), table), 12);

@@ -55,17 +55,18 @@ const CursorCase kCursorCases[] = {
     {"no patch: open", true, false, Patch::None, Nearby::Near, 0, 0, Key::None, kKeyA, CursorId::DoorOpen},
     {"patch out of its first state", true, false, Patch::Open, Nearby::Near, 0, 0, Key::None, kKeyA,
      CursorId::DoorOpen},
-    {"no player near", true, false, Patch::Closed, Nearby::Far, 0, 0, Key::None, kKeyA, CursorId::DoorOutOfReach},
-    {"y difference taken at the slant", true, false, Patch::Closed, Nearby::FarBySlant, 0, 0, Key::None, kKeyA,
+    {"no player near", true, false, Patch::Closed, Nearby::Far, 0, 0, Key::None, kKeyA,
      CursorId::DoorOutOfReach},
+    {"y difference taken at the slant", true, false, Patch::Closed, Nearby::FarBySlant, 0, 0, Key::None,
+     kKeyA, CursorId::DoorOutOfReach},
     {"a dead player does not count", true, false, Patch::Closed, Nearby::NearDead, 0, 0, Key::None, kKeyA,
      CursorId::DoorOutOfReach},
-    {"an unconscious player does not count", true, false, Patch::Closed, Nearby::NearUnconscious, 0, 0, Key::None,
-     kKeyA, CursorId::DoorOutOfReach},
+    {"an unconscious player does not count", true, false, Patch::Closed, Nearby::NearUnconscious, 0, 0,
+     Key::None, kKeyA, CursorId::DoorOutOfReach},
     {"a civilian does not count", true, false, Patch::Closed, Nearby::NearCivilian, 0, 0, Key::None, kKeyA,
      CursorId::DoorOutOfReach},
-    {"players refused", true, false, Patch::Closed, Nearby::Near, KTDoorRefuse::PlayerCharacters, 1, Key::Held,
-     kKeyA, CursorId::DoorRefused},
+    {"players refused", true, false, Patch::Closed, Nearby::Near, KTDoorRefuse::PlayerCharacters, 1,
+     Key::Held, kKeyA, CursorId::DoorRefused},
     {"civilians refused: still free", true, false, Patch::Closed, Nearby::Near, KTDoorRefuse::Civilians, 0,
      Key::None, kKeyA, CursorId::DoorClosed},
     {"unlocked", true, false, Patch::Closed, Nearby::Near, 0, 0, Key::NotHeld, kKeyA, CursorId::DoorClosed},
@@ -78,9 +79,10 @@ const CursorCase kCursorCases[] = {
      static_cast<uint16_t>(CursorId::DoorKeyHeld + 9)},
     {"key j missing", true, false, Patch::Closed, Nearby::Near, 0, 1, Key::NotHeld, KeyPlus(9),
      static_cast<uint16_t>(CursorId::DoorKeyMissing + 9)},
-    {"key k has no cursor", true, false, Patch::Closed, Nearby::Near, 0, 1, Key::Held, KeyPlus(10), CursorId::Pointer},
-    {"an object that is no key", true, false, Patch::Closed, Nearby::Near, 0, 1, Key::Held, KTObjectSubtype::Nix,
+    {"key k has no cursor", true, false, Patch::Closed, Nearby::Near, 0, 1, Key::Held, KeyPlus(10),
      CursorId::Pointer},
+    {"an object that is no key", true, false, Patch::Closed, Nearby::Near, 0, 1, Key::Held,
+     KTObjectSubtype::Nix, CursorId::Pointer},
 };
 
 TEST(DoorCursor, ChoiceForTheSelection)
@@ -117,12 +119,23 @@ TEST(DoorCursor, ChoiceForTheSelection)
         walker.position.x = 1000;
         walker.position.y = 1000;
         switch (c.nearby) {
-        case Nearby::Near: walker.position.y += 409; break;  // 409 / 0.81915206 = 499.3
-        case Nearby::Far: walker.position.x += 501; break;
-        case Nearby::FarBySlant: walker.position.y += 410; break;  // 500.5 at the slant
-        case Nearby::NearDead: walker.dead = true; break;
-        case Nearby::NearUnconscious: walker.unconscious = true; break;
-        case Nearby::NearCivilian: break;
+            case Nearby::Near:
+                walker.position.y += 409;
+                break;  // 409 / 0.81915206 = 499.3
+            case Nearby::Far:
+                walker.position.x += 501;
+                break;
+            case Nearby::FarBySlant:
+                walker.position.y += 410;
+                break;  // 500.5 at the slant
+            case Nearby::NearDead:
+                walker.dead = true;
+                break;
+            case Nearby::NearUnconscious:
+                walker.unconscious = true;
+                break;
+            case Nearby::NearCivilian:
+                break;
         }
         world.list.push_back(&walker);
 

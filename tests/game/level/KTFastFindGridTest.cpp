@@ -106,7 +106,8 @@ TEST(GridRegistration, ClampsIntoTheLastCellsAndKeepsTablesById)
     grid->RegisterSector(second, 0, false);
     // A sight obstacle given floor 1 lies on floor 0.
     auto* obstacle = new KTSightObstacle;
-    for (auto [x, y] : {std::pair{10.0f, 10.0f}, {50.0f, 10.0f}, {50.0f, 50.0f}}) obstacle->AddVertex(QFVector3(x, y, 0));
+    for (auto [x, y] : {std::pair{10.0f, 10.0f}, {50.0f, 10.0f}, {50.0f, 50.0f}})
+        obstacle->AddVertex(QFVector3(x, y, 0));
     grid->RegisterSightObstacle(obstacle, 1, true);
     ASSERT_EQ(grid->Sectors().Count(), 6u);
     EXPECT_EQ(grid->Sectors().At(2), second);
@@ -189,8 +190,8 @@ TEST(GridStaticRepulsivePoints, AddRemoveAndGatherByElementKind)
     EXPECT_EQ(grid->StaticRepulsivePointCount(), 2u);
     CollectWarnings warnings;
     grid->RemoveStaticRepulsivePoint(pcsOnly);
-    EXPECT_TRUE(warnings.Saw(
-        "ACHTUNG : Trying to delete inexisting static repulsive point (ID : " + std::to_string(pcsOnly) + ")"));
+    EXPECT_TRUE(warnings.Saw("ACHTUNG : Trying to delete inexisting static repulsive point (ID : " +
+                             std::to_string(pcsOnly) + ")"));
     EXPECT_EQ(grid->StaticRepulsivePointCount(), 2u);
 }
 
@@ -229,7 +230,8 @@ TEST(GridPatchReferences, RoundTripAndRefuseIndexesOutsideThePatchTable)
     {
         QFFile out;
         ASSERT_EQ(out.Open(path, QFFile::ModeWrite), 0);
-        for (KTPatch* p : {c, static_cast<KTPatch*>(nullptr), a}) ASSERT_TRUE(grid->SerializePatchRef(out, p));
+        for (KTPatch* p : {c, static_cast<KTPatch*>(nullptr), a})
+            ASSERT_TRUE(grid->SerializePatchRef(out, p));
     }
     EXPECT_EQ(testsupport::ReadFile(path), std::string("\x01\x00\xFF\xFF\x00\x00", 6));
     QFFile in;
@@ -242,7 +244,8 @@ TEST(GridPatchReferences, RoundTripAndRefuseIndexesOutsideThePatchTable)
     }
     EXPECT_EQ(back, (std::vector<KTPatch*>{c, nullptr, a}));
 
-    for (const std::string& bytes : {std::string("\x02\x00", 2), std::string("\xFE\xFF", 2), std::string("\x01", 1)}) {
+    for (const std::string& bytes :
+         {std::string("\x02\x00", 2), std::string("\xFE\xFF", 2), std::string("\x01", 1)}) {
         leveltest::RecordFile bad(bytes);
         CollectWarnings warnings;
         KTPatch* p = a;
@@ -263,7 +266,8 @@ TEST(GridLines, AWallOverThreeCellsIsGatheredOnceAndEarlierEntriesStay)
     KTGridList<KTGridLine> list;
     list.Append(far);
     grid->GatherLinesInRect(list, 0, QFGeoBoundingBox2D(0, 64, 192, 128), 0);
-    EXPECT_EQ(std::vector<KTGridLine*>(list.begin(), list.end()), (std::vector<KTGridLine*>{far, wall, marker}));
+    EXPECT_EQ(std::vector<KTGridLine*>(list.begin(), list.end()),
+              (std::vector<KTGridLine*>{far, wall, marker}));
     grid->GatherLinesInRect(list, 0, QFGeoBoundingBox2D(0, 64, 192, 128), 0);
     EXPECT_EQ(list.Count(), 3u);
 
@@ -347,7 +351,8 @@ TEST(GridMobiles, TheirLinesPointsAndObstaclesJoinTheQueries)
 
     lines.Clear();
     grid->CollectMobileLinesInRect(lines, 0, box);
-    EXPECT_EQ(std::vector<KTGridLine*>(lines.begin(), lines.end()), (std::vector<KTGridLine*>{&inside, &crossing}));
+    EXPECT_EQ(std::vector<KTGridLine*>(lines.begin(), lines.end()),
+              (std::vector<KTGridLine*>{&inside, &crossing}));
 
     KTGridList<KTLevelMobile> elements;
     lines.Clear();
@@ -355,7 +360,8 @@ TEST(GridMobiles, TheirLinesPointsAndObstaclesJoinTheQueries)
     EXPECT_EQ(elements.Count(), 1u);
     EXPECT_EQ(points.Count(), 1u);
     EXPECT_EQ(lines.Count(), 2u);
-    EXPECT_FALSE(grid->GatherCompoundObjectsInRect(elements, points, lines, 0, QFGeoBoundingBox2D(0, 0, 5, 5)));
+    EXPECT_FALSE(
+        grid->GatherCompoundObjectsInRect(elements, points, lines, 0, QFGeoBoundingBox2D(0, 0, 5, 5)));
 
     KTGridList<KTSightObstacle> seen;
     grid->GatherSightObstaclesInRect(seen, 0, box, 0);
@@ -363,7 +369,8 @@ TEST(GridMobiles, TheirLinesPointsAndObstaclesJoinTheQueries)
     grid->GatherSightObstaclesInRect(seen, 0, box, 2);
     EXPECT_EQ(seen.Count(), 1u);
     seen.Clear();
-    grid->GatherSightObstaclesAlongSegment(seen, 0, QFGeoSegment2D(QFGeoPoint2D(95, 95), QFGeoPoint2D(130, 108)), 1);
+    grid->GatherSightObstaclesAlongSegment(seen, 0,
+                                           QFGeoSegment2D(QFGeoPoint2D(95, 95), QFGeoPoint2D(130, 108)), 1);
     EXPECT_EQ(seen.Count(), 1u);
 }
 

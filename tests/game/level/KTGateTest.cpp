@@ -34,7 +34,8 @@ struct PassCase {
 const PassCase kPassCases[] = {
     {"type 0, anybody", 0, 1, 0, EndA::Plain, kPlayer, 0, 0, true},
     {"players refused", 0, 1, KTDoorRefuse::PlayerCharacters, EndA::Plain, kPlayer, 0, 0, false},
-    {"players refused, civilian passes", 0, 1, KTDoorRefuse::PlayerCharacters, EndA::Plain, kCivilian, 0, 0, true},
+    {"players refused, civilian passes", 0, 1, KTDoorRefuse::PlayerCharacters, EndA::Plain, kCivilian, 0, 0,
+     true},
     {"civilians refused", 0, 1, KTDoorRefuse::Civilians, EndA::Plain, kCivilian, 0, 0, false},
     {"civilians refused, soldier passes", 0, 1, KTDoorRefuse::Civilians, EndA::Plain, kSoldier, 0, 0, true},
     {"soldiers refused", 0, 1, KTDoorRefuse::Soldiers, EndA::Plain, kSoldier, 1, 0, false},
@@ -73,7 +74,7 @@ TEST(Door, CanPassMatrix)
         door.type = c.type;
         door.restricted = c.restricted;
         door.restrictions = c.restrictions;
-        KTSector* a = c.endA == EndA::Plain ? static_cast<KTSector*>(&plain)
+        KTSector* a = c.endA == EndA::Plain         ? static_cast<KTSector*>(&plain)
                       : c.endA == EndA::PlayersLift ? static_cast<KTSector*>(&lift)
                                                     : static_cast<KTSector*>(&plain);
         door.endA = KTMapPosition(0, 0, 0, a);

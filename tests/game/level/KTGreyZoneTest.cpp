@@ -109,8 +109,9 @@ TEST_F(KTGreyZoneTest, AMaskShortOfTheRectangleIsRefused)
 
     // In a chunk, the refusal stops loading.
     fixtures::GreyZoneRecord bad = r;
-    EXPECT_THROW(PatchedLevel(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + fixtures::GreyZoneChunk({bad})),
-                 testsupport::FatalReport);
+    EXPECT_THROW(
+        PatchedLevel(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + fixtures::GreyZoneChunk({bad})),
+        testsupport::FatalReport);
     ClearOpenChunks();
 }
 

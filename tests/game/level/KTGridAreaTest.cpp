@@ -117,18 +117,18 @@ TEST(GridSweep, TheSweptShapeForEachSignOfTheMotion)
         at(T(0, 10), hx, hy));
     add(0, -10, at(F, -hx, hy), at(T(0, -10), -hx, -hy), at(T(0, -10), hx, -hy), at(F, hx, hy), at(F, hx, hy),
         at(T(0, -10), -hx, -hy));
-    add(10, 10, at(F, hx, -hy), at(T(10, 10), hx, -hy), at(T(10, 10), -hx, hy), at(F, -hx, hy), at(F, -hx, -hy),
-        at(T(10, 10), hx, hy));
-    add(10, -10, at(F, -hx, -hy), at(T(10, -10), -hx, -hy), at(T(10, -10), hx, hy), at(F, hx, hy), at(F, -hx, hy),
-        at(T(10, -10), hx, -hy));
+    add(10, 10, at(F, hx, -hy), at(T(10, 10), hx, -hy), at(T(10, 10), -hx, hy), at(F, -hx, hy),
+        at(F, -hx, -hy), at(T(10, 10), hx, hy));
+    add(10, -10, at(F, -hx, -hy), at(T(10, -10), -hx, -hy), at(T(10, -10), hx, hy), at(F, hx, hy),
+        at(F, -hx, hy), at(T(10, -10), hx, -hy));
     add(10, 0, at(F, -hx - 1, -hy), at(T(10, 0), hx - 1, -hy), at(T(10, 0), hx - 1, hy), at(F, -hx - 1, hy),
         at(F, -hx - 1, -hy), at(T(10, 0), hx - 1, hy));
     add(-10, -10, at(T(-10, -10), hx, -hy), at(F, hx, -hy), at(F, -hx, hy), at(T(-10, -10), -hx, hy),
         at(T(-10, -10), -hx, -hy), at(F, hx, hy));
     add(-10, 10, at(T(-10, 10), -hx, -hy), at(F, -hx, -hy), at(F, hx, hy), at(T(-10, 10), hx, hy),
         at(T(-10, 10), -hx, hy), at(F, hx, -hy));
-    add(-10, 0, at(T(-10, 0), -hx - 1, -hy), at(F, hx - 1, -hy), at(F, hx - 1, hy), at(T(-10, 0), -hx - 1, hy),
-        at(T(-10, 0), -hx - 1, -hy), at(F, hx - 1, hy));
+    add(-10, 0, at(T(-10, 0), -hx - 1, -hy), at(F, hx - 1, -hy), at(F, hx - 1, hy),
+        at(T(-10, 0), -hx - 1, hy), at(T(-10, 0), -hx - 1, -hy), at(F, hx - 1, hy));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
         QFGeoSegment2D R, Q;
@@ -155,10 +155,10 @@ TEST(GridSweep, TheSweptShapeForEachSignOfTheMotion)
 TEST(GridSweep, WallsInsideAcrossAndAtTheFrontOfTheSweep)
 {
     LevelGridBuilder b(10, 8, 1);
-    b.Wall(0, P(200, 200), P(202, 200));        // wholly inside the sweep below
-    b.Wall(0, P(150, 400), P(160, 400));        // crosses the front edge (x 158) from inside
-    b.Wall(0, P(160, 500), P(150, 500));        // the same, its first point outside
-    b.Wall(0, P(120, 300), P(120, 320));        // across the path
+    b.Wall(0, P(200, 200), P(202, 200));  // wholly inside the sweep below
+    b.Wall(0, P(150, 400), P(160, 400));  // crosses the front edge (x 158) from inside
+    b.Wall(0, P(160, 500), P(150, 500));  // the same, its first point outside
+    b.Wall(0, P(120, 300), P(120, 320));  // across the path
     auto grid = b.Compile();
     const P H(10, 10);
     struct Case {
@@ -177,8 +177,8 @@ TEST(GridSweep, WallsInsideAcrossAndAtTheFrontOfTheSweep)
     for (const Case& c : cases) EXPECT_EQ(grid->SweepArea(c.from, c.to, 0, H), c.free) << c.name;
 
     auto room = fixtures::LevelGridBuilder::RoomWithDoor();
-    EXPECT_TRUE(room->SweepArea(P(300, 192), P(340, 192), 0, P(5, 5)));    // through the door
-    EXPECT_FALSE(room->SweepArea(P(300, 100), P(340, 100), 0, P(5, 5)));   // through the wall
+    EXPECT_TRUE(room->SweepArea(P(300, 192), P(340, 192), 0, P(5, 5)));     // through the door
+    EXPECT_FALSE(room->SweepArea(P(300, 100), P(340, 100), 0, P(5, 5)));    // through the wall
     EXPECT_FALSE(room->SweepArea(P(300, 192), P(340, 192), 0, P(40, 40)));  // too wide for it
 
     // A mobile element's line blocks only the sweep that looks at mobile elements.

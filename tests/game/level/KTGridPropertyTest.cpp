@@ -70,7 +70,8 @@ TEST(GridProperty, CollectionsEqualABruteForceScan)
             for (int k = 0; k < n; ++k) {
                 const float angle = static_cast<float>(k) * 6.2831853f / static_cast<float>(n);
                 const float r = 20 + Unit() * 150;
-                outline.emplace_back(std::floor(c.x + r * std::cos(angle)), std::floor(c.y + r * std::sin(angle)));
+                outline.emplace_back(std::floor(c.x + r * std::cos(angle)),
+                                     std::floor(c.y + r * std::sin(angle)));
             }
             KTSector* zone = b.Zone(floor, outline);
             if (QFRandom() % 5 == 0) zone->active = 0;
@@ -106,10 +107,11 @@ TEST(GridProperty, CollectionsEqualABruteForceScan)
             ASSERT_EQ(found[0], before);
             std::multiset<KTGridLine*> expected;
             for (const Placed& p : lines) {
-                if (p.line != before && passes(p) && box.IntersectsSegment(p.line->segment)) expected.insert(p.line);
+                if (p.line != before && passes(p) && box.IntersectsSegment(p.line->segment))
+                    expected.insert(p.line);
             }
-            ASSERT_EQ(AsSet(found, 1), expected) << "box " << box.min.x << "," << box.min.y << " - " << box.max.x
-                                                 << "," << box.max.y;
+            ASSERT_EQ(AsSet(found, 1), expected)
+                << "box " << box.min.x << "," << box.min.y << " - " << box.max.x << "," << box.max.y;
 
             const QFGeoSegment2D segment(QFGeoPoint2D(Coord(width), Coord(height)),
                                          QFGeoPoint2D(Coord(width), Coord(height)));
@@ -126,10 +128,11 @@ TEST(GridProperty, CollectionsEqualABruteForceScan)
             KTGridList<KTSector> at;
             grid->CollectSectorsAt(at, static_cast<int16_t>(floor), point, sectorMask);
             std::multiset<KTSector*> inside;
-            const bool onCells = point.x >= 0 && point.x < width && point.y >= 0 && point.y < (mapRows + 4) * 64.0f;
+            const bool onCells =
+                point.x >= 0 && point.x < width && point.y >= 0 && point.y < (mapRows + 4) * 64.0f;
             for (const PlacedSector& s : sectors) {
-                if (onCells && s.floor == floor && s.sector->active && (s.sector->kind & sectorMask) == sectorMask &&
-                    s.sector->outline.ContainsPoint(point)) {
+                if (onCells && s.floor == floor && s.sector->active &&
+                    (s.sector->kind & sectorMask) == sectorMask && s.sector->outline.ContainsPoint(point)) {
                     inside.insert(s.sector);
                 }
             }

@@ -57,8 +57,8 @@ TEST(GridReaders, AStopWaitsForTheReaderToFinishAndHoldsNewPassesBack)
 TEST(GridReaders, SwitchingASectorsLinesNeverOverlapsAReadersPass)
 {
     fixtures::LevelGridBuilder b(10, 8, 1);
-    KTSectorZone* zone = b.Zone(0, {QFGeoPoint2D(100, 100), QFGeoPoint2D(200, 100), QFGeoPoint2D(200, 200),
-                                    QFGeoPoint2D(100, 200)});
+    KTSectorZone* zone = b.Zone(
+        0, {QFGeoPoint2D(100, 100), QFGeoPoint2D(200, 100), QFGeoPoint2D(200, 200), QFGeoPoint2D(100, 200)});
     auto grid = b.Compile();
     const KTCompiledFloor* floor = grid->CompiledFloor(0);
     std::atomic<bool> done{false};

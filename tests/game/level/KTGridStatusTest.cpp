@@ -6,10 +6,10 @@
 #include "LevelZonesTestSetup.h"
 #include "PatchTestSetup.h"
 #include "game/level/KTDoor.h"
-#include "game/level/KTSectorDoor.h"
 #include "game/level/KTGreyZone.h"
 #include "game/level/KTMapPointRef.h"
 #include "game/level/KTPatch.h"
+#include "game/level/KTSectorDoor.h"
 #include "game/level/KTSectorScript.h"
 
 using leveltest::LoadedMission;
@@ -118,10 +118,19 @@ LevelState StateOf(LoadedMission& m)
     KTPatch* patch = grid.Patches().At(1);
     KTSectorScript* room = ScriptSector(m, 1);
     KTGreyZone* zone = grid.GreyZones().At(0);
-    LevelState s{door->restrictions, door->locked, patch->locked, {}, {}, zone->occupants, zone->visited,
-                 zone->endAEmpty, grid.StaticRepulsivePointCount()};
-    for (uint32_t i = 0; i < patch->occupants.Count(); ++i) s.patchOccupants.push_back(patch->occupants.At(int32_t(i)));
-    for (uint32_t i = 0; i < room->occupants.Count(); ++i) s.sectorOccupants.push_back(room->occupants.At(int32_t(i)));
+    LevelState s{door->restrictions,
+                 door->locked,
+                 patch->locked,
+                 {},
+                 {},
+                 zone->occupants,
+                 zone->visited,
+                 zone->endAEmpty,
+                 grid.StaticRepulsivePointCount()};
+    for (uint32_t i = 0; i < patch->occupants.Count(); ++i)
+        s.patchOccupants.push_back(patch->occupants.At(int32_t(i)));
+    for (uint32_t i = 0; i < room->occupants.Count(); ++i)
+        s.sectorOccupants.push_back(room->occupants.At(int32_t(i)));
     return s;
 }
 

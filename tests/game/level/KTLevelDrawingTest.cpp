@@ -87,7 +87,8 @@ TEST(LevelDrawing, ASectorDrawsItsEdgesFromTheLastPoint)
     screentest::Screen screen(64, 48);
     screen.Fill(0, 0);
     KTSectorZone zone;
-    for (auto [x, y] : {std::pair{10.0f, 10.0f}, {30.0f, 10.0f}, {30.0f, 30.0f}}) zone.AddPoint(QFGeoPoint2D(x, y));
+    for (auto [x, y] : {std::pair{10.0f, 10.0f}, {30.0f, 10.0f}, {30.0f, 30.0f}})
+        zone.AddPoint(QFGeoPoint2D(x, y));
     zone.Draw(*screen.dm, 0, QFGeoBoundingBox2D(0, 0, 63, 47), kInk);
     const auto inked = Inked(screen, kInk);
     EXPECT_TRUE(inked.count({20, 10}));  // first to second

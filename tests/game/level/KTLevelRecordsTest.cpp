@@ -78,8 +78,8 @@ TEST(SightObstacleRecord, FieldsAndFlags)
         uint8_t a, b, c, d;
         uint32_t before, after;
     } flags[] = {
-        {0, 0, 1, 0, 0x3, 0x0},    // byte C ignored while byte B is 0
-        {0, 1, 1, 0, 0x3, 0x9},    {1, 1, 0, 0, 0xB, 0x3},
+        {0, 0, 1, 0, 0x3, 0x0},  // byte C ignored while byte B is 0
+        {0, 1, 1, 0, 0x3, 0x9},   {1, 1, 0, 0, 0xB, 0x3},
         {1, 0, 0, 0, 0x23, 0x22},  // byte D never clears the shadow bit
         {0, 0, 0, 1, 0x0, 0x20},
     };

@@ -161,7 +161,7 @@ TEST(LevelZones, JumpHeightsMakeLinesUsable)
         {100, 50, 1, 0, 1, 0},  // d = -50 for the first line, +50 for the second
         {100, 50, 0, 1, 1, 0},  // the partner's flag is enough
         {100, 50, 0, 0, 0, 0},
-        {90, 50, 1, 1, 0, 0},   // d = -40 exactly
+        {90, 50, 1, 1, 0, 0},  // d = -40 exactly
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
@@ -194,7 +194,8 @@ TEST(LevelZones, FindJumpLineTakesTheCheapestFirstEligibleLine)
     player.position = KTMapPosition(140, 420, 1, mission.Sector(4));
     const QFGeoPoint2D from(140, 420), to(140, 420);
     EXPECT_EQ(upper->FindJumpLine(&player, from, to, 0), upper->jumpLines.At(0));
-    EXPECT_EQ(upper->FindJumpLine(&player, QFGeoPoint2D(140, 390), QFGeoPoint2D(140, 390), 0), upper->jumpLines.At(1));
+    EXPECT_EQ(upper->FindJumpLine(&player, QFGeoPoint2D(140, 390), QFGeoPoint2D(140, 390), 0),
+              upper->jumpLines.At(1));
     leveltest::StandInActor soldier(2, leveltest::kSoldier);
     soldier.position = player.position;
     EXPECT_EQ(upper->FindJumpLine(&soldier, from, to, 0), nullptr);
@@ -216,13 +217,10 @@ TEST(LevelZones, MaskOutlineTest)
         QFGeoPoint2D p;
         bool behind;
     } cases[] = {
-        {{0, 99}, true},     // x of the first point: the first segment
-        {{0, 100}, false},   // on the outline
-        {{50, 74}, true},
-        {{50, 75}, false},
-        {{150, 49}, true},
-        {{-1, 0}, false},    // left of the first point
-        {{201, 0}, false},   // right of the last
+        {{0, 99}, true},    // x of the first point: the first segment
+        {{0, 100}, false},  // on the outline
+        {{50, 74}, true},  {{50, 75}, false}, {{150, 49}, true}, {{-1, 0}, false},  // left of the first point
+        {{201, 0}, false},                                                          // right of the last
     };
     for (const Case& c : cases) EXPECT_EQ(mask.HitTest(c.p), c.behind) << c.p.x << "," << c.p.y;
     // Fewer than two points: nothing is behind, and nothing past the outline is read.
@@ -243,7 +241,7 @@ TEST(LevelZones, MaskBoundObstacleHidesByHeight)
     FlatTop(*demo.grid->SightObstaclesInFileOrder().At(1), top);
     EXPECT_FALSE(pillar->IsOpaqueAt(QFVector3(315, 305, top - 0.05f), false));
     EXPECT_TRUE(pillar->IsOpaqueAt(QFVector3(315, 305, top - 0.2f), false));
-    EXPECT_FALSE(pillar->IsOpaqueAt(QFVector3(305, 315, 0.0f), false));  // off the footprint
+    EXPECT_FALSE(pillar->IsOpaqueAt(QFVector3(305, 315, 0.0f), false));       // off the footprint
     EXPECT_TRUE(pillar->IsOpaqueAt(QFVector3(310, 290, top + 5.0f), false));  // behind outline 2
     // The underside of an obstacle on the ground is the ground itself.
     EXPECT_FALSE(pillar->IsOpaqueAt(QFVector3(315, 305, 1.0f), true));
@@ -293,7 +291,8 @@ TEST(LevelZones, MaskByteMapPackets)
     EXPECT_EQ(wall->ByteAt(1), 0x83);
     EXPECT_EQ(wall->ByteAt(5), 0x80);
     EXPECT_EQ(wall->ByteAt(6), 0);
-    EXPECT_EQ(CKTMask::DecodeRow(wall->byteMap, CKTMask::DecodeRow(wall->byteMap, 0, 48, pixels), 48, pixels), 6u);
+    EXPECT_EQ(CKTMask::DecodeRow(wall->byteMap, CKTMask::DecodeRow(wall->byteMap, 0, 48, pixels), 48, pixels),
+              6u);
     EXPECT_EQ(pixels[0], 1);
     EXPECT_EQ(pixels[1], 0);
 }
@@ -322,7 +321,9 @@ TEST(LevelAI, UnknownSubChunkIsSkippedAndTheLastSpotsWin)
 
 TEST(LevelAI, EveryLevelLoadEmptiesAllThreeLists)
 {
-    { LoadedMission first; }
+    {
+        LoadedMission first;
+    }
     ASSERT_FALSE(KTLevelAI::WaypointSpots().empty());
     // A mission without WPSP must not keep the spots of the last level's grid.
     LoadedMission second(fixtures::DemoLevel(), fixtures::DemoLevelZones(),
@@ -338,9 +339,9 @@ TEST(LevelAI, SeekPointsMerge)
         std::vector<fixtures::SearchRecord> points;
         std::vector<size_t> directionsPerPoint;
     } cases[] = {
-        {{{{100, 100}, 1}, {{110, 103}, 2}}, {2}},               // 10 apart in x, 3 in y
+        {{{{100, 100}, 1}, {{110, 103}, 2}}, {2}},  // 10 apart in x, 3 in y
         {{{{100, 100}, 1}, {{110, 100}, 2}, {{121, 100}, 3}}, {2, 1}},
-        {{{{100, 100}, 4}, {{100, 100}, 4}}, {1}},               // the same direction once
+        {{{{100, 100}, 4}, {{100, 100}, 4}}, {1}},                      // the same direction once
         {{{{100, 100}, 1}, {{115, 100}, 2}, {{108, 100}, 3}}, {1, 2}},  // joins the last made
     };
     for (const Case& c : cases) {
@@ -427,8 +428,8 @@ TEST(LevelAI, CoverPointRatesByWhatEyeAndGroundSee)
     KTCoverPoint point;
     point.groundPoint = QFVector3(316, 280, 0);
     point.eyePoint = QFVector3(316, 280, 50);
-    EXPECT_EQ(point.RateAgainst(QFVector3(316, 250, 0), grid), 1);  // nothing between
-    EXPECT_EQ(point.RateAgainst(QFVector3(316, 340, 40), grid), 2);  // the pillar hides both
+    EXPECT_EQ(point.RateAgainst(QFVector3(316, 250, 0), grid), 1);    // nothing between
+    EXPECT_EQ(point.RateAgainst(QFVector3(316, 340, 40), grid), 2);   // the pillar hides both
     EXPECT_EQ(point.RateAgainst(QFVector3(316, 340, 200), grid), 1);  // high over the pillar
 }
 
@@ -571,7 +572,8 @@ TEST(LevelWays, ScriptedWayPointsBindAndSave)
         LoadedMission demo(fixtures::DemoLevel(), fixtures::DemoLevelZones(), unknown);
         ADD_FAILURE();
     } catch (const FatalReport& r) {
-        EXPECT_EQ(r.format, "Structural error in KTD, a Waypoint has got a script reference that does not exist !");
+        EXPECT_EQ(r.format,
+                  "Structural error in KTD, a Waypoint has got a script reference that does not exist !");
     }
     KTScriptable::SetScriptsOn(false);
     QFSimpleVirtualMachine::Shutdown();
@@ -617,7 +619,8 @@ TEST(LevelQueries, MaterialUnderAPoint)
     // On the platform: its own zone, else its own material.
     KTSightObstacle* platform = grid.SightObstaclesInFileOrder().At(0);
     ASSERT_EQ(platform->materialZones.Count(), 1u);
-    EXPECT_EQ(grid.GetMaterialAt(zone, platform, QFGeoPoint2D(650, 275)), demo.level->materialZones.At(1)->material);
+    EXPECT_EQ(grid.GetMaterialAt(zone, platform, QFGeoPoint2D(650, 275)),
+              demo.level->materialZones.At(1)->material);
     EXPECT_EQ(zone, demo.level->materialZones.At(1));
     EXPECT_EQ(grid.GetMaterialAt(zone, platform, QFGeoPoint2D(850, 350)), platform->material);
     EXPECT_EQ(zone, nullptr);

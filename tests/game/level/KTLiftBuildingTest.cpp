@@ -30,7 +30,8 @@ TEST(Lift, WhoMayEnterByType)
     struct Case {
         int32_t type;
         bool pc, civilian, soldier;
-    } cases[] = {{1, true, true, true}, {2, true, false, true}, {3, true, false, false}, {7, true, true, true}};
+    } cases[] = {
+        {1, true, true, true}, {2, true, false, true}, {3, true, false, false}, {7, true, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         KTSectorLift lift;
@@ -83,7 +84,8 @@ struct BuildingSetup : testing::Test {
     ActorWorld world;
     KTSectorBuilding building;
     KTDoor door;
-    StandInActor pc{1, kPlayer}, pc2{2, kPlayer}, soldier{3, kSoldier}, civilian{4, kCivilian}, body{5, kSoldier};
+    StandInActor pc{1, kPlayer}, pc2{2, kPlayer}, soldier{3, kSoldier}, civilian{4, kCivilian},
+        body{5, kSoldier};
 };
 
 TEST_F(BuildingSetup, TenantsAreShownWhileAPlayerIsInside)

@@ -47,7 +47,10 @@ struct SmallLevel {
 
 TEST(MapPoint, LoadsSignedCoordinatesAndRefusesAShortRecord)
 {
-    RecordFile in(std::string("\xFF\xFF\x10\x00" "\x05\x00", 6));
+    RecordFile in(
+        std::string("\xFF\xFF\x10\x00"
+                    "\x05\x00",
+                    6));
     KTMapPoint point;
     EXPECT_EQ(point.kind, 0u);
     EXPECT_EQ(point.active, 1);
@@ -157,8 +160,10 @@ TEST(GridReferences, UnknownSectorsAndLinesAreFatalOnWritingAndReading)
         try {
             KTSector* s = level.sectors[0];
             KTGridLine* l = level.lines[0];
-            if (c.line) level.grid->SerializeLineRef(in.File(), l);
-            else level.grid->SerializeSectorRef(in.File(), s);
+            if (c.line)
+                level.grid->SerializeLineRef(in.File(), l);
+            else
+                level.grid->SerializeSectorRef(in.File(), s);
             ADD_FAILURE() << "no fatal report";
         } catch (const FatalReport& report) {
             EXPECT_EQ(report.format, "VERBOTEN : Serializing unknown sector.");
@@ -201,7 +206,8 @@ TEST(GridReferences, GatesProjectionAreasAndSightObstaclesAreCheckedAgainstTheir
         ASSERT_TRUE(level.grid->SerializeProjectionAreaRef(out, area));
         ASSERT_TRUE(level.grid->SerializeSightObstacleRef(out, sight));
     }
-    EXPECT_EQ(testsupport::ReadFile(path), std::string("\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x01\x00\x00\x00", 12));
+    EXPECT_EQ(testsupport::ReadFile(path),
+              std::string("\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x01\x00\x00\x00", 12));
     {
         QFFile in;
         ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
@@ -227,10 +233,8 @@ TEST(GridReferences, GatesProjectionAreasAndSightObstaclesAreCheckedAgainstTheir
         int which;
     };
     const Case cases[] = {
-        {"gate", std::string("\x01\x00\x00\x00", 4), 0},
-        {"gate", std::string("\xF0\xFF\xFF\xFF", 4), 0},
-        {"projection area", std::string("\x02\x00", 2), 1},
-        {"sight obstacle", std::string("\x01\x00", 2), 2},
+        {"gate", std::string("\x01\x00\x00\x00", 4), 0},    {"gate", std::string("\xF0\xFF\xFF\xFF", 4), 0},
+        {"projection area", std::string("\x02\x00", 2), 1}, {"sight obstacle", std::string("\x01\x00", 2), 2},
         {"patch", std::string("\x00\x00", 2), 3},
     };
     for (const Case& c : cases) {
@@ -242,10 +246,18 @@ TEST(GridReferences, GatesProjectionAreasAndSightObstaclesAreCheckedAgainstTheir
         KTPatch* p = nullptr;
         bool ok = true;
         switch (c.which) {
-            case 0: ok = level.grid->SerializeDoorRef(in.File(), g); break;
-            case 1: ok = level.grid->SerializeProjectionAreaRef(in.File(), o); break;
-            case 2: ok = level.grid->SerializeSightObstacleRef(in.File(), o); break;
-            default: ok = level.grid->SerializePatchRef(in.File(), p); break;
+            case 0:
+                ok = level.grid->SerializeDoorRef(in.File(), g);
+                break;
+            case 1:
+                ok = level.grid->SerializeProjectionAreaRef(in.File(), o);
+                break;
+            case 2:
+                ok = level.grid->SerializeSightObstacleRef(in.File(), o);
+                break;
+            default:
+                ok = level.grid->SerializePatchRef(in.File(), p);
+                break;
         }
         EXPECT_FALSE(ok);
         EXPECT_TRUE(warnings.Saw(std::string("unknown ") + c.name + " index"));

@@ -16,7 +16,8 @@ struct Surface {
     std::unique_ptr<KTSectorSightArea> sight;
     Surface(float x0, float y0, float x1, float y1, float height)
     {
-        for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) obstacle.AddVertex(QFVector3(x, y + height, height));
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+            obstacle.AddVertex(QFVector3(x, y + height, height));
         sight.reset(obstacle.Clone());
         sight->bounds = QFGeoBoundingBox2D(x0, y0, x1, y1);  // as the level reader sets it
     }
@@ -59,7 +60,8 @@ TEST(MotionArea, PathAlongCornerLine)
     bool forward = false;
     EXPECT_FALSE(area.PathAlongCornerLine(none, forward, QFGeoPoint2D(0, 0), QFGeoPoint2D(1, 1)));
     auto* line = new QFPointList2D;
-    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {100.0f, 0.0f}, {100.0f, 100.0f}, {200.0f, 100.0f}}) line->Add(QFGeoPoint2D(x, y));
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {100.0f, 0.0f}, {100.0f, 100.0f}, {200.0f, 100.0f}})
+        line->Add(QFGeoPoint2D(x, y));
     area.cornerPolylines.Add(line);
 
     QFPointList2D path;

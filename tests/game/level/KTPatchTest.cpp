@@ -22,7 +22,10 @@ protected:
     RecordingPatchWorld patchWorld;
 };
 
-KTSightObstacle* Pillar(const PatchedLevel& l) { return l.Patch(kDoorPatch).states.At(0).sightObstacles.At(0); }
+KTSightObstacle* Pillar(const PatchedLevel& l)
+{
+    return l.Patch(kDoorPatch).states.At(0).sightObstacles.At(0);
+}
 
 }  // namespace
 
@@ -165,15 +168,20 @@ TEST_F(KTPatchTest, RecordIndexesThatNameNothingStopLoading)
     };
     const Case cases[] = {
         {"door", [](fixtures::PatchRecord& p) { p.doors = {40}; }, "door 40"},
-        {"mask", [](fixtures::PatchRecord& p) { p.states[1].masks = {{0, 3}}; }, "mask 3"},
+        {"mask",
+         [](fixtures::PatchRecord& p) {
+             p.states[1].masks = {{0, 3}};
+         },
+         "mask 3"},
         {"obstacle", [](fixtures::PatchRecord& p) { p.states[1].sightObstacles = {9}; }, "sight obstacle 9"},
         {"sector", [](fixtures::PatchRecord& p) { p.sector = 300; }, "sector 300"},
     };
     for (const Case& c : cases) {
         auto patches = fixtures::DemoPatches();
         c.edit(patches[1]);
-        EXPECT_THROW(PatchedLevel(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + fixtures::PatchChunk(patches)),
-                     testsupport::FatalReport)
+        EXPECT_THROW(
+            PatchedLevel(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + fixtures::PatchChunk(patches)),
+            testsupport::FatalReport)
             << c.name;
         EXPECT_TRUE(warnings.Saw(c.text)) << c.name;
     }
@@ -187,7 +195,8 @@ TEST_F(KTPatchTest, EmptyScriptClassNameIsFatal)
     bytes += std::string("\0\0", 2);
     fixtures::ChunkFileBuilder chunk;
     chunk.Begin("PAT ", 12).Bytes(std::string("\1\0", 2) + bytes).End();
-    EXPECT_THROW(PatchedLevel(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + chunk.Str()), testsupport::FatalReport);
+    EXPECT_THROW(PatchedLevel(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + chunk.Str()),
+                 testsupport::FatalReport);
     EXPECT_TRUE(warnings.Saw("Script error: a scripted object had no valid script class name."));
 }
 
@@ -197,7 +206,8 @@ TEST_F(KTPatchTest, DoorDataSetsKeyRestrictionsLockAndState)
     KTObjectProfile* key = reinterpret_cast<KTObjectProfile*>(0x1000);
     std::vector<uint32_t> asked;
     {
-        RecordFile file(fixtures::DoorDataChunk({{0, 0x4B455931, 0, 1, 0}, {1, 0, 1, 0, 2}, {1, 0, 1, 1, 5}}));
+        RecordFile file(
+            fixtures::DoorDataChunk({{0, 0x4B455931, 0, 1, 0}, {1, 0, 1, 0, 2}, {1, 0, 1, 1, 5}}));
         l.patches->LoadDoors(file.File(), [&](uint32_t id) -> const KTObjectProfile* {
             asked.push_back(id);
             return id ? key : nullptr;
@@ -288,7 +298,8 @@ TEST_F(KTPatchTest, EffectRecordFieldsAndOverlongSpriteNames)
         EXPECT_EQ(e.patch, &l.Patch(kHatchPatch));
     }
     patches[1].effect.profile = std::string(132, 'p');
-    EXPECT_THROW(PatchedLevel(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + fixtures::PatchChunk(patches)),
-                 testsupport::FatalReport);
+    EXPECT_THROW(
+        PatchedLevel(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + fixtures::PatchChunk(patches)),
+        testsupport::FatalReport);
     EXPECT_TRUE(warnings.Saw("a sprite name of 132 characters (at most 131)"));
 }

@@ -112,8 +112,10 @@ TEST(Placement, ScreenIsFlooredAndFramesComeFromTheValidOne)
         q.worldPosition.Set(1, 2, 0);
         q.screenPosition = QFGeoPoint2D(5, 6);
         q.placementFlags = KTPlacementValid::World | KTPlacementValid::Screen;
-        if (c.viaUpdate) q.Update();
-        else q.ApplyMapPosition();
+        if (c.viaUpdate)
+            q.Update();
+        else
+            q.ApplyMapPosition();
         EXPECT_EQ(q.mapPosition, c.map);
         EXPECT_NE(q.placementFlags & KTPlacementValid::Map, 0u);
     }
@@ -147,7 +149,7 @@ TEST(PlacementTurning, PlainFastAndDelayedTables)
         int32_t plain, fast;
     };
     const Case cases[] = {
-        {0, 8, 15, 14}, {0, 7, 1, 2}, {0, 9, 15, 14}, {0, 15, 15, 15}, {0, 3, 1, 2},
+        {0, 8, 15, 14}, {0, 7, 1, 2},  {0, 9, 15, 14}, {0, 15, 15, 15}, {0, 3, 1, 2},
         {0, 1, 1, 1},   {15, 1, 0, 1}, {1, 15, 0, 15}, {4, 12, 3, 2},
     };
     for (const Case& c : cases) {
@@ -212,8 +214,11 @@ TEST(PlacementHeading, FromTheTargetPointWithTheOffset)
         int32_t direction;
     };
     const Case cases[] = {
-        {"up", {100, 0}, 0, 0},    {"right", {200, 100}, 0, 4}, {"down", {100, 200}, 0, 8},
-        {"left", {0, 100}, 0, 12}, {"right, offset 14", {200, 100}, 14, 2},
+        {"up", {100, 0}, 0, 0},
+        {"right", {200, 100}, 0, 4},
+        {"down", {100, 200}, 0, 8},
+        {"left", {0, 100}, 0, 12},
+        {"right, offset 14", {200, 100}, 14, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,8 +284,10 @@ TEST(PlacementArrival, PlainGroundMeasureAndDetourForms)
         bool reached;
     };
     const Case cases[] = {
-        {"still ahead", {0, 0}, 5, 0, false},  {"within the threshold", {0, 5}, 5, 0, true},
-        {"behind", {0, 11}, 0, 0, true},       {"ground measure stretches y", {0, 5.5f}, 5, 1, false},
+        {"still ahead", {0, 0}, 5, 0, false},
+        {"within the threshold", {0, 5}, 5, 0, true},
+        {"behind", {0, 11}, 0, 0, true},
+        {"ground measure stretches y", {0, 5.5f}, 5, 1, false},
         {"ground measure, nearer", {0, 6}, 5, 1, true},
     };
     for (const Case& c : cases) {

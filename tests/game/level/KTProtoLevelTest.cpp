@@ -126,7 +126,8 @@ TEST(ProtoLevel, ReaderEdgeCases)
     fixtures::ProtoLevelRecord record = fixtures::DemoLevel();
     record.buildings.push_back({5, {}});
     LoadedLevel level(record);
-    EXPECT_EQ(level.level->materialZones.At(1)->material, static_cast<int32_t>(level.grid->defaultGroundMaterial));
+    EXPECT_EQ(level.level->materialZones.At(1)->material,
+              static_cast<int32_t>(level.grid->defaultGroundMaterial));
     EXPECT_EQ(level.grid->Gates().Count(), 4u);
 }
 
@@ -148,17 +149,25 @@ TEST(ProtoLevel, ChecksThatStopLoading)
         {"obstacle material beyond the table", [](auto& r) { r.obstacles[0].materialZones = {2}; },
          "HALT ! STEHENBLEIBEN ! : Trying to associate non-existing material with sight obstacle !"},
         // Indexes the level files carry, each checked against its table.
-        {"lift sector beyond the table", [](auto& r) { r.lifts[0].sector = 99; }, "VERBOTEN : LIFT : lift 0 names sector 99"},
-        {"lift door into no area", [](auto& r) { r.lifts[0].doors[1].bSector = 99; }, "VERBOTEN : LIFT : a door end"},
+        {"lift sector beyond the table", [](auto& r) { r.lifts[0].sector = 99; },
+         "VERBOTEN : LIFT : lift 0 names sector 99"},
+        {"lift door into no area", [](auto& r) { r.lifts[0].doors[1].bSector = 99; },
+         "VERBOTEN : LIFT : a door end"},
         {"door end in the outside's place", [](auto& r) { r.buildings[0].doors[0].aSector = 1; },
          "VERBOTEN : BUIL : a door end at (412,256) names sector 1"},
         {"corner of no area", [](auto& r) { r.corners[1].area = 99; }, "VERBOTEN : CORN : sector 99"},
-        {"projection area of no area", [](auto& r) { r.obstacles[0].sectorId = 40; }, "VERBOTEN : SGHT : sector 40"},
+        {"projection area of no area", [](auto& r) { r.obstacles[0].sectorId = 40; },
+         "VERBOTEN : SGHT : sector 40"},
         {"bond to no obstacle", [](auto& r) { r.bonds[0].areaB = 2; }, "VERBOTEN : BOND : bond 0 of 1"},
-        {"light on no sector", [](auto& r) { r.lights[0].links = {4, 300}; }, "VERBOTEN : LZ2  : a light zone lights sector 300"},
+        {"light on no sector",
+         [](auto& r) {
+             r.lights[0].links = {4, 300};
+         },
+         "VERBOTEN : LZ2  : a light zone lights sector 300"},
         {"graph edge to no corner", [](auto& r) { r.graph.edges[1].target.position = 7; },
          "VERBOTEN : MOVE : the pathfinder's graph names corner 7"},
-        {"graph corner to no edge", [](auto& r) { r.graph.layers[0].areas[0].groups[0].corners[0].edges = {5}; },
+        {"graph corner to no edge",
+         [](auto& r) { r.graph.layers[0].areas[0].groups[0].corners[0].edges = {5}; },
          "VERBOTEN : MOVE : the pathfinder's graph names edge 5"},
     };
     for (const Case& c : cases) {

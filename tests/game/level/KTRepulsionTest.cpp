@@ -215,11 +215,13 @@ TEST(Repulsion, NoNonFiniteValueLeavesTheDeflection)
     struct Case {
         float s, d, r;
     };
-    for (const Case& c : {Case{kNaN, 1, 2}, Case{1, kNaN, 2}, Case{1, 1, kInf}, Case{kInf, 1, 2}, Case{-1, 1, 2}}) {
+    for (const Case& c :
+         {Case{kNaN, 1, 2}, Case{1, kNaN, 2}, Case{1, 1, kInf}, Case{kInf, 1, 2}, Case{-1, 1, 2}}) {
         QFGeoVector2D m(7, 7);
-        EXPECT_FALSE(wall.line.Deflect(m, QFGeoVector2D(0, 1), QFGeoPoint2D(50, -1.5f), QFGeoPoint2D(), c.s, c.d,
-                                       c.r));
-        EXPECT_FALSE(point.Deflect(m, QFGeoVector2D(-1, 0), QFGeoPoint2D(12, 0), QFGeoPoint2D(), c.s, c.d, c.r));
+        EXPECT_FALSE(wall.line.Deflect(m, QFGeoVector2D(0, 1), QFGeoPoint2D(50, -1.5f), QFGeoPoint2D(), c.s,
+                                       c.d, c.r));
+        EXPECT_FALSE(
+            point.Deflect(m, QFGeoVector2D(-1, 0), QFGeoPoint2D(12, 0), QFGeoPoint2D(), c.s, c.d, c.r));
         EXPECT_EQ(m, QFGeoVector2D(7, 7));
     }
 }

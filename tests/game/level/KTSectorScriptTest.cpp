@@ -120,7 +120,8 @@ TEST_F(KTSectorScriptTest, AMissingClassIsFatal)
 {
     KTSectorScript s;
     EXPECT_THROW(Load(s, Record("Siren")), testsupport::FatalReport);
-    EXPECT_TRUE(warnings.Saw("Structural error in KTD, a Sector has got a script reference that does not exist !"));
+    EXPECT_TRUE(
+        warnings.Saw("Structural error in KTD, a Sector has got a script reference that does not exist !"));
 }
 
 TEST_F(KTSectorScriptTest, CrossingsCallTheHandlersWithTheirWarnings)
@@ -141,7 +142,8 @@ TEST_F(KTSectorScriptTest, CrossingsCallTheHandlersWithTheirWarnings)
     pc.position = KTMapPosition(200, 50);
     s.OnElementCrossed(&pc);
     s.OnElementCrossed(&pc);
-    EXPECT_EQ(warnings.Count("VERBOTEN : Element leaving a script sector he hadn't entered (200.00,50.00) !"), 1u);
+    EXPECT_EQ(warnings.Count("VERBOTEN : Element leaving a script sector he hadn't entered (200.00,50.00) !"),
+              1u);
     EXPECT_EQ(Member(s, 4), 2);
     EXPECT_EQ(s.occupants.Count(), 0u);
 }

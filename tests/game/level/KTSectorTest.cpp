@@ -21,7 +21,8 @@ namespace {
 std::vector<std::pair<float, float>> PointsOf(const KTSector& s)
 {
     std::vector<std::pair<float, float>> out;
-    for (uint32_t i = 0; i < s.outline.PointCount(); ++i) out.emplace_back(s.outline.Point(i).x, s.outline.Point(i).y);
+    for (uint32_t i = 0; i < s.outline.PointCount(); ++i)
+        out.emplace_back(s.outline.Point(i).x, s.outline.Point(i).y);
     return out;
 }
 
@@ -31,9 +32,8 @@ TEST(SectorOutline, ClampsOnlyWhenAskedAndKeepsEmptyOutlinesEmpty)
 {
     KTFastFindGrid grid;
     grid.SetSize(10, 8);  // x up to 640; y up to (8 + 4) x 64 = 768
-    const std::string record = fixtures::LevelRecordBuilder()
-                                   .Outline({{-3, 900}, {700, 10}, {20, -1}, {640, 768}})
-                                   .Str();
+    const std::string record =
+        fixtures::LevelRecordBuilder().Outline({{-3, 900}, {700, 10}, {20, -1}, {640, 768}}).Str();
     struct Case {
         bool clamp;
         std::vector<std::pair<float, float>> expected;

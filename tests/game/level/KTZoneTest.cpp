@@ -27,8 +27,13 @@ TEST(LightZone, FallOffAndLimits)
         float distance;
         float expected;
     } cases[] = {
-        {10, 0, 0, 1.0f},    {10, 0, 50, 0.75f},  {10, 0, 100, 0.5f}, {10, 0, 150, 0.5f},
-        {-20, 0, 0, 0.0f},   {-20, 0, 90, 0.4f},  {40, 0, 50, 1.0f},
+        {10, 0, 0, 1.0f},
+        {10, 0, 50, 0.75f},
+        {10, 0, 100, 0.5f},
+        {10, 0, 150, 0.5f},
+        {-20, 0, 0, 0.0f},
+        {-20, 0, 90, 0.4f},
+        {40, 0, 50, 1.0f},
         // The map centre of a raised source is (x, y - z): measured from there.
         {10, 30, 50, 0.75f},
     };

@@ -29,7 +29,9 @@ struct LoadedMission {
     LoadedMission(const fixtures::ProtoLevelRecord& proto = fixtures::DemoLevel(),
                   const fixtures::LevelZonesRecord& extra = fixtures::DemoLevelZones(),
                   const fixtures::MissionRecord& mission = fixtures::DemoMission(), bool finish = true)
-        : LoadedMission(fixtures::FullProtoLevelFile(proto, extra), fixtures::MissionFile(mission), finish) {}
+        : LoadedMission(fixtures::FullProtoLevelFile(proto, extra), fixtures::MissionFile(mission), finish)
+    {
+    }
     LoadedMission(const std::string& protoBytes, const std::string& missionBytes, bool finish = true)
     {
         KTLevelCounters::ResetForMission();

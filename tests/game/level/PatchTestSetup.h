@@ -77,7 +77,10 @@ struct PatchedLevel {
     }
 
     KTPatch& Patch(uint32_t i) const { return *grid->Patches().At(i); }
-    KTPatchEffectStandIn& Effect(uint32_t i) const { return static_cast<KTPatchEffectStandIn&>(*Patch(i).effect); }
+    KTPatchEffectStandIn& Effect(uint32_t i) const
+    {
+        return static_cast<KTPatchEffectStandIn&>(*Patch(i).effect);
+    }
 };
 
 }  // namespace leveltest

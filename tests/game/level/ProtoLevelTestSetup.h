@@ -19,7 +19,9 @@ struct LoadedLevel {
     std::unique_ptr<KTProtoLevel> level;
 
     explicit LoadedLevel(const fixtures::ProtoLevelRecord& record, bool finish = true)
-        : LoadedLevel(fixtures::ProtoLevelFile(record), finish) {}
+        : LoadedLevel(fixtures::ProtoLevelFile(record), finish)
+    {
+    }
     explicit LoadedLevel(const std::string& bytes, bool finish = true)
     {
         KTLevelCounters::ResetForMission();

@@ -73,8 +73,8 @@ public:
         drawn.push_back({row, frame, surface});
         return true;
     }
-    bool IntersectsRect(const QFGeoBoundingBox2D&, QFGeoBoundingBox2D& source, QFGeoBoundingBox2D& destination,
-                        const QFGeoBoundingBox2D& screenRect) override
+    bool IntersectsRect(const QFGeoBoundingBox2D&, QFGeoBoundingBox2D& source,
+                        QFGeoBoundingBox2D& destination, const QFGeoBoundingBox2D& screenRect) override
     {
         source = QFGeoBoundingBox2D(0, 0, width, height);
         destination = QFGeoBoundingBox2D(screen.x, screen.y, screen.x + width, screen.y + height);
@@ -123,14 +123,14 @@ public:
         deleted.push_back(id);
         return true;
     }
-    bool BlitSoftware(int32_t s, const QFGeoBoundingBox2D& sb, int32_t t, const QFGeoBoundingBox2D& tb, uint16_t value,
-                      uint16_t key, uint32_t flags) override
+    bool BlitSoftware(int32_t s, const QFGeoBoundingBox2D& sb, int32_t t, const QFGeoBoundingBox2D& tb,
+                      uint16_t value, uint16_t key, uint32_t flags) override
     {
         blits.push_back({"software", s, t, sb, tb, value, key, flags});
         return true;
     }
-    bool AlphaBlit(int32_t s, const QFGeoBoundingBox2D& sb, int32_t t, const QFGeoBoundingBox2D& tb, int32_t alpha,
-                   uint32_t flags) override
+    bool AlphaBlit(int32_t s, const QFGeoBoundingBox2D& sb, int32_t t, const QFGeoBoundingBox2D& tb,
+                   int32_t alpha, uint32_t flags) override
     {
         blits.push_back({"alpha", s, t, sb, tb, alpha, 0, flags});
         return true;

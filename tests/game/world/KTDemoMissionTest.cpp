@@ -5,8 +5,8 @@
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
-#include "tools/DemoTree.h"
 #include "tools/DemoMissionLoad.h"
+#include "tools/DemoTree.h"
 
 using namespace worldtest;
 

@@ -14,10 +14,10 @@
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
-#include "support/TestSupport.h"
-#include "tools/DemoTree.h"
-#include "tools/DemoMissionLoad.h"
 #include "support/SurfacePixels.h"
+#include "support/TestSupport.h"
+#include "tools/DemoMissionLoad.h"
+#include "tools/DemoTree.h"
 
 using namespace worldtest;
 
@@ -47,13 +47,15 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
         ASSERT_TRUE(load.Run());
         ASSERT_EQ(world.PlayerCharacters().size(), 2u);
         world.CenterViewOnElement(world.PlayerCharacters().front());
-        EXPECT_EQ(world.viewPosition, QFGeoPoint2D(0, 16));  // (256, 256) centred, held by the level's top-left
+        EXPECT_EQ(world.viewPosition,
+                  QFGeoPoint2D(0, 16));  // (256, 256) centred, held by the level's top-left
         for (int i = 0; i < 250; ++i) {
             ASSERT_EQ(world.Update(), EndCode::None);
             // Right for a while, then down, then left: the view scrolls and comes to rest.
-            const GameCommand key = i < 60 ? GameCommand::ScrollRight : i < 90 ? GameCommand::ScrollDown
-                                    : i < 98                    ? GameCommand::ScrollLeft
-                                                                : GameCommand::None;
+            const GameCommand key = i < 60   ? GameCommand::ScrollRight
+                                    : i < 90 ? GameCommand::ScrollDown
+                                    : i < 98 ? GameCommand::ScrollLeft
+                                             : GameCommand::None;
             if (key != GameCommand::None) {
                 KTMessageCode message(key);
                 KTMessenger::GetInstance()->Dispatch(message);
@@ -65,8 +67,10 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
         EXPECT_GT(p.x, 0.0f);
         EXPECT_LT(p.x, 1024.0f - 640.0f);
         EXPECT_EQ(p.y, 768.0f - 480.0f);
-        const std::vector<uint16_t> shown = testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(80, 60, 720, 540));
-        const std::vector<uint16_t> map = testsupport::ReadSurfacePixels(*draw, world.mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 640, p.y + 480));
+        const std::vector<uint16_t> shown =
+            testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(80, 60, 720, 540));
+        const std::vector<uint16_t> map = testsupport::ReadSurfacePixels(
+            *draw, world.mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 640, p.y + 480));
         ASSERT_EQ(shown.size(), map.size());
         // The boxes of the characters in view cover some pixels; everything else is the map.
         int boxed = 0, wrong = 0;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "WorldFixture.h"
 #include "QFLibNG/QFFile.h"
+#include "WorldFixture.h"
 #include "game/app/KTChunks.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
@@ -28,7 +28,8 @@ public:
     {
         if (file.ReadWriteValue(value) < 0 || value == 0xDEAD) return false;
         // Objects join the world while they read, as their class does.
-        if (KTElementKind::CategoryOf(Kind()) == KTElementKind::Category::Object) world.AddElement(this, true, true, -1);
+        if (KTElementKind::CategoryOf(Kind()) == KTElementKind::Category::Object)
+            world.AddElement(this, true, true, -1);
         // An effect's record may leave it with another code; the loader gives it back its own.
         if (Kind() == KTElementKind::Effect) SetClassCode(KTElementClassCode::MaskedEffect);
         return true;
@@ -118,7 +119,10 @@ public:
         return world;
     }
 
-    static RecordElement& At(KTEngine& world, size_t i) { return *static_cast<RecordElement*>(world.Elements()[i]); }
+    static RecordElement& At(KTEngine& world, size_t i)
+    {
+        return *static_cast<RecordElement*>(world.Elements()[i]);
+    }
 
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
@@ -196,8 +200,9 @@ TEST_F(KTElementChunksTest, FinishingTheLoadedWorld)
     ASSERT_EQ(world->Elements().size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(At(*world, i).afterLoad, 0) << i;
     EXPECT_EQ(world->loadedElementCount, 6u);
-    EXPECT_EQ(start.calls, (std::vector<std::string>{"cycles", "centre 5", "announce 2", "announce 5", "announce 3",
-                                                     "announce 0", "announce 4", "aggression 0", "rate 2", "rate 5"}));
+    EXPECT_EQ(start.calls,
+              (std::vector<std::string>{"cycles", "centre 5", "announce 2", "announce 5", "announce 3",
+                                        "announce 0", "announce 4", "aggression 0", "rate 2", "rate 5"}));
 
     // No activated player character: the interface takes its floor from the view's band.
     struct BandRecorder : KTMessageListener {
@@ -205,7 +210,8 @@ TEST_F(KTElementChunksTest, FinishingTheLoadedWorld)
         ~BandRecorder() override { KTMessenger::GetInstance()->RemoveListener(this); }
         bool HandleEvent(KTMessage& message) override
         {
-            if (auto* code = dynamic_cast<KTMessageCode*>(&message); code && code->code == GameCommand::SetFloorFromView)
+            if (auto* code = dynamic_cast<KTMessageCode*>(&message);
+                code && code->code == GameCommand::SetFloorFromView)
                 bands.push_back(code->value);
             return false;
         }
@@ -232,7 +238,9 @@ TEST_F(KTElementChunksTest, StartingTheMission)
         ~RefreshRecorder() override { KTMessenger::GetInstance()->RemoveListener(this); }
         bool HandleEvent(KTMessage& message) override
         {
-            if (auto* code = dynamic_cast<KTMessageCode*>(&message); code && code->code == GameCommand::Refresh) ++refreshes;
+            if (auto* code = dynamic_cast<KTMessageCode*>(&message);
+                code && code->code == GameCommand::Refresh)
+                ++refreshes;
             return false;
         }
         int refreshes = 0;
@@ -276,11 +284,13 @@ TEST_F(KTElementChunksTest, HumanTenantsOnlyAndBadRecordsStop)
     const Row rows[] = {
         {"refused record", Chunk("EVIL", 6, {3, 0xDEAD}), "Chunk \"%s\" record %u cannot be read !"},
         {"wrong version", Chunk("EVIL", 5, {3}), ""},
-        {"count past the end", [] {
+        {"count past the end",
+         [] {
              fixtures::ChunkFileBuilder b;
              b.Begin("CIVI", 6).U16(2).U16(1).End();
              return b.Str();
-         }(), ""},
+         }(),
+         ""},
     };
     for (const Row& row : rows) {
         mission.tenants.clear();

@@ -30,7 +30,9 @@ TEST(KTEngineRegistry, KindWordDecidesTheLists)
         KTEngine world(nullptr, 800, 600);
         auto* element = new TestElement(row.kind);
         world.AddElement(element, true, true, -1);
-        auto has = [&](const std::vector<int32_t>& list) { return !list.empty() && list[0] == element->Id(); };
+        auto has = [&](const std::vector<int32_t>& list) {
+            return !list.empty() && list[0] == element->Id();
+        };
         EXPECT_EQ(has(world.Actors()), row.actor) << row.kind;
         EXPECT_EQ(has(world.PlayerCharacters()), row.pc) << row.kind;
         EXPECT_EQ(has(world.Npcs()), row.npc) << row.kind;

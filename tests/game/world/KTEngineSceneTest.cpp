@@ -22,8 +22,8 @@
 #include "game/level/KTPatch.h"
 #include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSectorDoor.h"
-#include "support/TestSupport.h"
 #include "support/HeadlessScreen.h"
+#include "support/TestSupport.h"
 
 using namespace worldtest;
 
@@ -67,8 +67,8 @@ public:
         log.push_back(name + " " + At(map));
         return true;
     }
-    bool IntersectsRect(const QFGeoBoundingBox2D&, QFGeoBoundingBox2D& source, QFGeoBoundingBox2D& destination,
-                        const QFGeoBoundingBox2D& screen) override
+    bool IntersectsRect(const QFGeoBoundingBox2D&, QFGeoBoundingBox2D& source,
+                        QFGeoBoundingBox2D& destination, const QFGeoBoundingBox2D& screen) override
     {
         source = QFGeoBoundingBox2D(0, 0, 8, 8);
         destination = screen;
@@ -90,8 +90,8 @@ class BlitCanvas : public KTLevelCanvas {
 public:
     int32_t CreateSurface(uint16_t, uint16_t) override { return 50; }
     bool DeleteSurface(int32_t) override { return true; }
-    bool BlitSoftware(int32_t, const QFGeoBoundingBox2D&, int32_t target, const QFGeoBoundingBox2D&, uint16_t, uint16_t,
-                      uint32_t) override
+    bool BlitSoftware(int32_t, const QFGeoBoundingBox2D&, int32_t target, const QFGeoBoundingBox2D&, uint16_t,
+                      uint16_t, uint32_t) override
     {
         blits.push_back("software to " + std::to_string(target));
         return true;
@@ -102,8 +102,8 @@ public:
         blits.push_back("alpha " + Hex(flags) + " to " + std::to_string(target));
         return true;
     }
-    bool BlitTranslucent(int32_t, const QFGeoBoundingBox2D&, int32_t target, const QFGeoBoundingBox2D&, uint16_t percent,
-                         uint32_t) override
+    bool BlitTranslucent(int32_t, const QFGeoBoundingBox2D&, int32_t target, const QFGeoBoundingBox2D&,
+                         uint16_t percent, uint32_t) override
     {
         blits.push_back("translucent " + std::to_string(percent) + " to " + std::to_string(target));
         return true;
@@ -133,10 +133,14 @@ public:
 // A room (a building, or a part of one) whose draw operation writes the log.
 class LogRoom : public KTSector {
 public:
-    LogRoom(Log& log, std::string name, uint32_t roomKind) : KTSector(roomKind), log(log), name(std::move(name)) {}
+    LogRoom(Log& log, std::string name, uint32_t roomKind)
+        : KTSector(roomKind), log(log), name(std::move(name))
+    {
+    }
     void DrawLinks(QFDrawManager&, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour) override
     {
-        log.push_back("room " + name + " " + Hex(colour) + " on " + std::to_string(surface) + " view " + At(view.min));
+        log.push_back("room " + name + " " + Hex(colour) + " on " + std::to_string(surface) + " view " +
+                      At(view.min));
     }
     Log& log;
     std::string name;
@@ -171,8 +175,8 @@ public:
     {
         log.push_back("screen box " + name + " " + At(view.min) + " " + At(offset));
     }
-    void ProjectThrowLine(QFSurfaceHost&, int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset,
-                          uint16_t colour, uint16_t brightness) override
+    void ProjectThrowLine(QFSurfaceHost&, int32_t surface, const QFGeoBoundingBox2D& view,
+                          const QFGeoPoint2D& offset, uint16_t colour, uint16_t brightness) override
     {
         log.push_back("throw line " + name + " " + Hex(colour) + " " + std::to_string(brightness) + " on " +
                       std::to_string(surface) + " " + At(view.min) + " " + At(offset));
@@ -224,9 +228,12 @@ protected:
     }
     void GiveMarkers()
     {
-        world->worldMarker = std::make_unique<KTWorldMarker3D>(std::make_unique<LogSprite>(log, "npc marker"), canvas, frames);
-        world->blinkMarker = std::make_unique<KTBlinkMarker>(std::make_unique<LogSprite>(log, "blink"), canvas, frames);
-        world->groundMarks = std::make_unique<KTGroundMark>(std::make_unique<LogSprite>(log, "ground mark"), canvas, frames);
+        world->worldMarker =
+            std::make_unique<KTWorldMarker3D>(std::make_unique<LogSprite>(log, "npc marker"), canvas, frames);
+        world->blinkMarker =
+            std::make_unique<KTBlinkMarker>(std::make_unique<LogSprite>(log, "blink"), canvas, frames);
+        world->groundMarks =
+            std::make_unique<KTGroundMark>(std::make_unique<LogSprite>(log, "ground mark"), canvas, frames);
     }
     // A door of that type whose door sector is a triangle at the corner, registered in the
     // grid with its sector; the grid owns both.
@@ -239,7 +246,8 @@ protected:
         door->endB.sector = endB;
         auto* sector = new KTSectorDoor;
         sector->door = door;
-        for (int i = 0; i < points; ++i) sector->AddPoint(QFGeoPoint2D(corner.x + 10.0f * (i % 2), corner.y + 10.0f * (i / 2)));
+        for (int i = 0; i < points; ++i)
+            sector->AddPoint(QFGeoPoint2D(corner.x + 10.0f * (i % 2), corner.y + 10.0f * (i / 2)));
         door->doorSector = sector;
         world->Grid().RegisterSector(sector, 0, false);
         world->Grid().Gates().Add(door);
@@ -248,7 +256,8 @@ protected:
     KTSector* AddZone(uint32_t kind, QFGeoPoint2D corner)
     {
         auto* zone = new KTSector(kind);
-        for (const QFGeoPoint2D& p : {corner, QFGeoPoint2D(corner.x + 20, corner.y), QFGeoPoint2D(corner.x, corner.y + 20)})
+        for (const QFGeoPoint2D& p :
+             {corner, QFGeoPoint2D(corner.x + 20, corner.y), QFGeoPoint2D(corner.x, corner.y + 20)})
             zone->AddPoint(p);
         world->Grid().RegisterSector(zone, 0, false);
         return zone;
@@ -309,11 +318,11 @@ TEST_F(SceneTest, TheStepsRunInTheirOrder)
 
     const Log expected = {
         "room A 00FDA0 on 0 view (100,200)",  // 3: the room of the selected character inside it
-        "npc marker (170,270)",                // 4
-        "outline 0060D0 96 (120,220)",         // 5: the door, the add modifier being held
-        "blink (160,260)",                     // 6: only the one outside a room
-        "ground mark (200,300)",               // 7
-        "display walker",                      // 9: back to front, the hidden one skipped
+        "npc marker (170,270)",               // 4
+        "outline 0060D0 96 (120,220)",        // 5: the door, the add modifier being held
+        "blink (160,260)",                    // 6: only the one outside a room
+        "ground mark (200,300)",              // 7
+        "display walker",                     // 9: back to front, the hidden one skipped
         "display npc",
         "display inside",
         "display grenade",
@@ -323,7 +332,7 @@ TEST_F(SceneTest, TheStepsRunInTheirOrder)
     };
     EXPECT_EQ(Frame(), expected);
     EXPECT_EQ(highlightWhileDrawing, 1);
-    EXPECT_EQ(patch->highlight, 0);  // 12
+    EXPECT_EQ(patch->highlight, 0);              // 12
     EXPECT_EQ(world->DisplayList().size(), 5u);  // the hidden one stays in the list
     EXPECT_EQ(overlay.surface, 0);
     EXPECT_EQ(overlay.clipBox, QFGeoBoundingBox2D(100, 200, 420, 440));
@@ -345,7 +354,8 @@ TEST_F(SceneTest, OnlyACountdownAboveZeroMarksANonPlayerCharacter)
         canvas.blits.clear();
         const Log drawn = Frame();
         const bool marked = std::string(row.blit).size() > 0;
-        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "npc marker (150,250)"), marked ? 1 : 0) << row.countdown;
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "npc marker (150,250)"), marked ? 1 : 0)
+            << row.countdown;
         EXPECT_EQ(canvas.blits, marked ? std::vector<std::string>{row.blit} : std::vector<std::string>{})
             << row.countdown;
         world->RemoveElement(npc, false, false);
@@ -380,7 +390,8 @@ TEST_F(SceneTest, ASelectedCharacterInARoomGetsTheRoomOutlineAndNoBlinkMarker)
         EXPECT_EQ(Highlights(), row.drawn) << row.posture;
         // The marker's look follows the marker flag.
         if (!row.drawn.empty() && row.drawn[0].rfind("blink", 0) == 0) {
-            EXPECT_EQ(canvas.blits, std::vector<std::string>{row.displayToggle ? "alpha 000101 to 0" : "alpha 000201 to 0"});
+            EXPECT_EQ(canvas.blits, std::vector<std::string>{row.displayToggle ? "alpha 000101 to 0"
+                                                                               : "alpha 000201 to 0"});
         }
         world->RemoveElement(pc, false, false);
         delete pc;
@@ -459,10 +470,10 @@ TEST_F(SceneTest, TheAddModifierOutlinesEveryUsableDoorAndTheZonesInView)
     AddDoor(6, QFGeoPoint2D(150, 250));
     AddDoor(1, QFGeoPoint2D(160, 260), nullptr, nullptr, 2);  // too few points
     AddZone(KTSectorKind::JumpZone | KTSectorKind::Zone, QFGeoPoint2D(200, 300));
-    AddZone(KTSectorKind::PatchSector, QFGeoPoint2D(410, 430));    // meets the view's corner
-    AddZone(KTSectorKind::PatchSector, QFGeoPoint2D(600, 300));    // beyond the view
-    AddZone(KTSectorKind::JumpZone, QFGeoPoint2D(20, 20));         // beyond the view
-    AddZone(KTSectorKind::LightZone, QFGeoPoint2D(210, 310));      // no usable zone
+    AddZone(KTSectorKind::PatchSector, QFGeoPoint2D(410, 430));  // meets the view's corner
+    AddZone(KTSectorKind::PatchSector, QFGeoPoint2D(600, 300));  // beyond the view
+    AddZone(KTSectorKind::JumpZone, QFGeoPoint2D(20, 20));       // beyond the view
+    AddZone(KTSectorKind::LightZone, QFGeoPoint2D(210, 310));    // no usable zone
     KTPatch* first = AddPatch();
     KTPatch* second = AddPatch();
     Bus().alternateMode = true;

@@ -170,7 +170,8 @@ TEST(KTEngineStep, SeparationGivesOneCommandPerOverlappingPair)
     const int32_t first = (QFRandom() & 1) ? e[2]->Id() : e[0]->Id();
     const int32_t second = (QFRandom() & 1) ? e[1]->Id() : e[0]->Id();
     const int32_t command = static_cast<int32_t>(ActorCommand::SeparateOverlap);
-    EXPECT_EQ(sequences.damages, (std::vector<std::pair<int32_t, int32_t>>{{first, command}, {second, command}}));
+    EXPECT_EQ(sequences.damages,
+              (std::vector<std::pair<int32_t, int32_t>>{{first, command}, {second, command}}));
     // The step runs it on every fifth tick only.
     sequences.damages.clear();
     for (int i = 0; i < 4; ++i) world.Update();
@@ -245,7 +246,8 @@ TEST(KTEngineStep, ReinforcementCountdownsAndOutOfActionSelection)
         world.Update();
         calls.push_back(static_cast<size_t>(
             std::count(commands.codes.begin(), commands.codes.end(), ElementCommand::CallReinforcements)));
-        EXPECT_EQ(std::count(commands.codes.begin(), commands.codes.end(), ElementCommand::Deselect), 2) << step;
+        EXPECT_EQ(std::count(commands.codes.begin(), commands.codes.end(), ElementCommand::Deselect), 2)
+            << step;
     }
     EXPECT_EQ(calls, (std::vector<size_t>{1, 0, 1, 0}));
     EXPECT_EQ(soon->countdown, -1);

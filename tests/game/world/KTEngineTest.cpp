@@ -5,10 +5,10 @@
 
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFRandom.h"
-#include "support/TestSupport.h"
 #include "WorldFixture.h"
 #include "game/app/KTMessenger.h"
 #include "game/level/KTSector.h"
+#include "support/TestSupport.h"
 
 using namespace worldtest;
 
@@ -17,7 +17,8 @@ namespace {
 TEST(KTEngineObject, ScrollStepTablesFollowTheirRule)
 {
     KTEngine world(nullptr, 800, 600);
-    const std::vector<float> head = {0, 6, 6, 6, 6, 8, 8, 10, 10, 12, 12, 14, 16, 16, 18, 20, 22, 24, 26, 28, 30};
+    const std::vector<float> head = {0,  6,  6,  6,  6,  8,  8,  10, 10, 12, 12,
+                                     14, 16, 16, 18, 20, 22, 24, 26, 28, 30};
     for (size_t i = 0; i < head.size(); ++i) {
         EXPECT_EQ(world.Scroll().firstSteps[i], head[i]) << i;
         EXPECT_EQ(world.Scroll().secondSteps[i], head[i]) << i;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "PatternedWorld.h"
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "QFLibNG/QFResourceManager.h"
-#include "PatternedWorld.h"
 #include "WorldFixture.h"
 #include "game/world/KTWorldServices.h"
 #include "support/HeadlessScreen.h"

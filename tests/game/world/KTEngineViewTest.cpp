@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "PatternedWorld.h"
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "QFLibNG/QFRandom.h"
-#include "PatternedWorld.h"
 #include "WorldFixture.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
@@ -42,25 +42,28 @@ protected:
     std::vector<uint16_t> MapUnderView()
     {
         const QFGeoPoint2D p = world->viewPosition;
-        return testsupport::ReadSurfacePixels(*draw, world->mapSurface,
-                    QFGeoBoundingBox2D(p.x, p.y, p.x + world->viewSize.x, p.y + world->viewSize.y));
+        return testsupport::ReadSurfacePixels(
+            *draw, world->mapSurface,
+            QFGeoBoundingBox2D(p.x, p.y, p.x + world->viewSize.x, p.y + world->viewSize.y));
     }
     // The background surface read in view order: it holds the view turned about its wrap point.
     std::vector<uint16_t> Background()
     {
         const int w = int(world->viewSize.x), h = int(world->viewSize.y);
-        const std::vector<uint16_t> stored =
-            testsupport::ReadSurfacePixels(*draw, world->backgroundSurface, QFGeoBoundingBox2D(0, 0, float(w), float(h)));
+        const std::vector<uint16_t> stored = testsupport::ReadSurfacePixels(
+            *draw, world->backgroundSurface, QFGeoBoundingBox2D(0, 0, float(w), float(h)));
         std::vector<uint16_t> view(stored.size());
         const int wx = int(world->backgroundWrap.x), wy = int(world->backgroundWrap.y);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) view[size_t(y * w + x)] = stored[size_t(((y + wy) % h) * w + (x + wx) % w)];
+            for (int x = 0; x < w; ++x)
+                view[size_t(y * w + x)] = stored[size_t(((y + wy) % h) * w + (x + wx) % w)];
         return view;
     }
     std::vector<uint16_t> PlayGround()
     {
         const QFGeoPoint2D o = world->screenOffset;
-        return testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(o.x, o.y, o.x + world->viewSize.x, o.y + world->viewSize.y));
+        return testsupport::ReadSurfacePixels(
+            *draw, 0, QFGeoBoundingBox2D(o.x, o.y, o.x + world->viewSize.x, o.y + world->viewSize.y));
     }
 
     std::unique_ptr<KTEngine> world;
@@ -134,7 +137,8 @@ KTGreyZone* AddGreyZone(KTEngine& world, float x0, float y0, float x1, float y1)
     zone->mask.assign(size_t(zone->BytesPerRow()) * zone->Height(), 0);
     for (uint32_t y = 0; y < zone->Height(); ++y)
         for (uint32_t x = 0; x < zone->Width(); ++x)
-            if ((x * x + 3 * y) % 7 < 4) zone->mask[y * zone->BytesPerRow() + x / 8] |= uint8_t(0x80u >> (x % 8));
+            if ((x * x + 3 * y) % 7 < 4)
+                zone->mask[y * zone->BytesPerRow() + x / 8] |= uint8_t(0x80u >> (x % 8));
     zone->maskSize = uint32_t(zone->mask.size());
     zone->SetSurfaces(world.backgroundSurface, world.mapSurface);
     world.Grid().AddGreyZone(zone);
@@ -156,7 +160,9 @@ TEST_F(ViewTest, AfterRandomScrollsTheBackgroundEqualsAFullRedraw)
                 for (int x = 0; x < 320; ++x) {
                     const int zx = int(p.x) + x - int(zone->min.x), zy = int(p.y) + y - int(zone->min.y);
                     if (zx < 0 || zy < 0 || zx >= int(zone->Width()) || zy >= int(zone->Height())) continue;
-                    if (!(zone->mask[size_t(zy) * zone->BytesPerRow() + size_t(zx) / 8] & (0x80u >> (zx % 8)))) continue;
+                    if (!(zone->mask[size_t(zy) * zone->BytesPerRow() + size_t(zx) / 8] &
+                          (0x80u >> (zx % 8))))
+                        continue;
                     uint16_t& pixel = pixels[size_t(y * 320 + x)];
                     pixel = KTGreyZone::Tint(pixel, zone->TintColour(), 16);
                 }
@@ -323,7 +329,8 @@ TEST_F(ViewTest, TheSceneDrawsTheDisplayListBackToFront)
     world->viewPosition = QFGeoPoint2D(100, 200);
     world->ReleasePointer();
     world->UpdateView();
-    const std::vector<int32_t> expected = {elements[1]->Id(), elements[3]->Id(), elements[2]->Id(), elements[0]->Id()};
+    const std::vector<int32_t> expected = {elements[1]->Id(), elements[3]->Id(), elements[2]->Id(),
+                                           elements[0]->Id()};
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(world->takesPointer);
     EXPECT_EQ(KTEngine::CurrentSceneFrame().viewBox.min, QFGeoPoint2D(100, 200));

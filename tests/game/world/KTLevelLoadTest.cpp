@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "WorldFixture.h"
 #include "QFLibNG/QFFile.h"
+#include "WorldFixture.h"
 #include "game/app/KTChunks.h"
 #include "game/level/KTSector.h"
 #include "game/world/KTElementFactory.h"
@@ -27,7 +27,10 @@ fixtures::BeamMeSpec Point(int16_t x, int16_t y, uint32_t direction)
 class PlacedElement : public TestElement {
 public:
     using TestElement::TestElement;
-    void PrepareForMission(const KTBeamMePoint& point) override { beamMe = static_cast<int32_t>(point.index); }
+    void PrepareForMission(const KTBeamMePoint& point) override
+    {
+        beamMe = static_cast<int32_t>(point.index);
+    }
     int32_t beamMe = -1;
 };
 

@@ -55,10 +55,10 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 
 }  // namespace
 
+#include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
-#include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 
@@ -78,7 +78,10 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     profile.missionFileName = "demo";
     KTMission mission(&profile);
     struct Factory : KTElementFactory {
-        KTWorldElement* Create(uint32_t kind, KTElementClassCode, bool) override { return new TestElement(kind); }
+        KTWorldElement* Create(uint32_t kind, KTElementClassCode, bool) override
+        {
+            return new TestElement(kind);
+        }
     } factory;
     KTElementFactory::Set(&factory);
     {

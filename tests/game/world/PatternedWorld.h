@@ -13,9 +13,9 @@ namespace worldtest {
 
 inline uint16_t MapPixel(int x, int y) { return static_cast<uint16_t>((x * 7 + y * 131) ^ (y << 5)); }
 
-inline std::unique_ptr<KTEngine> MakePatternedWorld(QFDrawManager& draw, QFDrawManagerSurfaces& host, uint16_t viewW,
-                                                    uint16_t viewH, uint16_t levelW, uint16_t levelH,
-                                                    int32_t bandH = 0, int32_t bandG = 0,
+inline std::unique_ptr<KTEngine> MakePatternedWorld(QFDrawManager& draw, QFDrawManagerSurfaces& host,
+                                                    uint16_t viewW, uint16_t viewH, uint16_t levelW,
+                                                    uint16_t levelH, int32_t bandH = 0, int32_t bandG = 0,
                                                     const KTWorldCompanions& companions = {})
 {
     auto world = std::make_unique<KTEngine>(&host, viewW, viewH, companions);

@@ -49,7 +49,10 @@ public:
 
 class RecordingSound : public KTWorldSound {
 public:
-    void SetMode(SoundMode mode, bool) override { calls.push_back("mode " + std::to_string(static_cast<int>(mode))); }
+    void SetMode(SoundMode mode, bool) override
+    {
+        calls.push_back("mode " + std::to_string(static_cast<int>(mode)));
+    }
     void PlayJingle(KTSlowMotionJingle jingle) override
     {
         calls.push_back("jingle " + std::to_string(static_cast<int>(jingle)));
