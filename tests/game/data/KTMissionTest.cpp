@@ -23,9 +23,12 @@ TEST(Mission, AvailableWhenUnplayedAndEveryKnownPrerequisitePlayed)
         int32_t stateA, stateB, stateC;
         bool a, b, c;
     } cases[] = {
-        {0, 0, 0, true, false, false}, {2, 0, 0, false, true, false},  // accomplished but not shown yet
-                                                                       // counts as played
-        {1, 0, 0, false, true, false}, {1, 2, 0, false, false, true}, {1, 1, 1, false, false, false},
+        {0, 0, 0, true, false, false},
+        {2, 0, 0, false, true, false},  // accomplished but not shown yet
+                                        // counts as played
+        {1, 0, 0, false, true, false},
+        {1, 2, 0, false, false, true},
+        {1, 1, 1, false, false, false},
     };
     for (const auto& k : cases) {
         a.SetState(k.stateA), b.SetState(k.stateB), c.SetState(k.stateC);
