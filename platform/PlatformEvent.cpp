@@ -15,6 +15,8 @@ namespace {
 struct EventHub {
     std::mutex mutex;
     std::condition_variable changed;
+    uint32_t blocked = 0;
+    uint64_t rounds = 0;
 };
 
 EventHub& Hub()
@@ -74,15 +76,28 @@ int32_t WaitForAnyEvent(const std::vector<Event*>& events, uint32_t timeoutMs)
             if (!e->m_manualReset) e->m_set = false;
             return int32_t(i);
         }
-        if (timeoutMs == Event::kInfinite) {
-            hub.changed.wait(guard);
-            continue;
-        }
         const uint32_t elapsed = clock.TickCount() - start;
-        if (elapsed >= timeoutMs) return -1;
-        // On the system clock this sleeps out the rest; a stepped clock wakes us when it moves.
-        hub.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs - elapsed));
+        if (timeoutMs != Event::kInfinite && elapsed >= timeoutMs) return -1;
+        ++hub.blocked;
+        ++hub.rounds;
+        if (timeoutMs == Event::kInfinite)
+            hub.changed.wait(guard);
+        else  // on the system clock this sleeps out the rest; a stepped clock wakes us when it moves
+            hub.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs - elapsed));
+        --hub.blocked;
     }
+}
+
+uint32_t BlockedEventWaits()
+{
+    std::lock_guard<std::mutex> guard(Hub().mutex);
+    return Hub().blocked;
+}
+
+uint64_t EventWaitRounds()
+{
+    std::lock_guard<std::mutex> guard(Hub().mutex);
+    return Hub().rounds;
 }
 
 }  // namespace platform

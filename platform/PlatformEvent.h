@@ -38,4 +38,10 @@ private:
 // auto-reset; -1 on timeout or for an empty list.
 int32_t WaitForAnyEvent(const std::vector<Event*>& events, uint32_t timeoutMs);
 
+// For tests that must know another thread sleeps in a wait: the threads blocked in an event wait
+// now, and how many times a thread has gone to sleep in one (each wake-up that finds nothing to
+// take sleeps again and counts again).
+uint32_t BlockedEventWaits();
+uint64_t EventWaitRounds();
+
 }  // namespace platform

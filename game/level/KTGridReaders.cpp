@@ -3,7 +3,9 @@
 void KTGridReaders::BeginRead()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_held;
     m_changed.wait(lock, [this] { return m_stops == 0; });
+    --m_held;
     ++m_readers;
 }
 
@@ -36,6 +38,12 @@ uint32_t KTGridReaders::ActiveReaders()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_readers;
+}
+
+uint32_t KTGridReaders::HeldReaders()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_held;
 }
 
 uint32_t KTGridReaders::Stops()

@@ -16,14 +16,17 @@ public:
     void StopReaders();
     void ResumeReaders();
 
-    // For tests and checks: readers inside a pass, and stops in force.
+    // For tests and checks: readers inside a pass, readers held back by a stop, and stops in
+    // force (a stopper counts as soon as it waits for the readers to leave).
     uint32_t ActiveReaders();
+    uint32_t HeldReaders();
     uint32_t Stops();
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     uint32_t m_readers = 0;
+    uint32_t m_held = 0;
     uint32_t m_stops = 0;
 };
 

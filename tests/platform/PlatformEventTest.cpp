@@ -52,8 +52,8 @@ TEST(PlatformEventTest, OneSetOfAnAutoResetEventWakesOneWaiter)
     std::thread a([&] { woken += wake.Wait(Event::kInfinite); });
     std::thread b([&] { woken += wake.Wait(Event::kInfinite); });
     wake.Set();
-    ASSERT_TRUE(Eventually([&] { return woken == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The other waiter is asleep again (or still): nothing is left for it to take.
+    ASSERT_TRUE(Eventually([&] { return woken == 1 && platform::BlockedEventWaits() == 1; }));
     EXPECT_EQ(woken, 1) << "the other waiter still waits";
     wake.Set();
     a.join();
@@ -66,15 +66,13 @@ TEST(PlatformEventTest, ATimedWaitEndsWhenTheSteppedClockPassesItsTime)
     SteppedClockInstalled stepped;
     Event never;
     std::atomic<int> result{-1};
-    std::atomic<bool> waiting{false};
-    std::thread waiter([&] {
-        waiting = true;
-        result = never.Wait(100) ? 1 : 0;
-    });
-    ASSERT_TRUE(Eventually([&] { return waiting.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // into the wait
+    std::thread waiter([&] { result = never.Wait(100) ? 1 : 0; });
+    ASSERT_TRUE(Eventually([&] { return platform::BlockedEventWaits() == 1; }));
+    const uint64_t rounds = platform::EventWaitRounds();
     stepped.clock.Advance(99);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The clock's move woke the waiter, which looked at the time and went to sleep again.
+    ASSERT_TRUE(Eventually(
+        [&] { return platform::EventWaitRounds() > rounds && platform::BlockedEventWaits() == 1; }));
     EXPECT_EQ(result, -1) << "99 of 100 ms have passed";
     stepped.clock.Advance(1);
     waiter.join();

@@ -14,6 +14,18 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Waits (bounded) until another thread has reached a state; never used to measure.
+template <class F>
+bool Eventually(F cond)
+{
+    for (int i = 0; i < 5000 && !cond(); ++i) std::this_thread::sleep_for(1ms);
+    return cond();
+}
+
+}  // namespace
+
 TEST(GridReaders, AStopWaitsForTheReaderToFinishAndHoldsNewPassesBack)
 {
     KTGridReaders readers;
@@ -29,7 +41,8 @@ TEST(GridReaders, AStopWaitsForTheReaderToFinishAndHoldsNewPassesBack)
         readers.StopReaders();
         stopped = true;
     });
-    std::this_thread::sleep_for(50ms);
+    // Once the stop is in force the stopper waits, and only the reader's end can release it.
+    ASSERT_TRUE(Eventually([&] { return readers.Stops() == 1; }));
     EXPECT_FALSE(stopped) << "the stop returned while a reader was inside its pass";
     release.set_value();
     reader.join();
@@ -43,12 +56,12 @@ TEST(GridReaders, AStopWaitsForTheReaderToFinishAndHoldsNewPassesBack)
         KTGridReadScope pass(readers);
         began = true;
     });
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(Eventually([&] { return readers.HeldReaders() == 1; }));
     EXPECT_FALSE(began);
     readers.StopReaders();  // stops nest
     readers.ResumeReaders();
-    std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(began);
+    EXPECT_EQ(readers.HeldReaders(), 1u);
     readers.ResumeReaders();
     late.join();
     EXPECT_TRUE(began);
