@@ -46,6 +46,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(demo::WriteDemoTree(game(), error)) << error;
+        testsupport::EmptyIntroSlideShow(game());
         setenv("MARROWGATE_CONFIG_DIR", config().c_str(), 1);
     }
     void TearDown() override { unsetenv("MARROWGATE_CONFIG_DIR"); }

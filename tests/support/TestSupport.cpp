@@ -61,6 +61,11 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void EmptyIntroSlideShow(const std::filesystem::path& root)
+{
+    WriteFile(root / "Data" / "Interface" / "Slideshow_in.pak", std::string());
+}
+
 std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

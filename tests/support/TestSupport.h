@@ -74,4 +74,8 @@ public:
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// Empties the intro slide show of a demo tree in root: a start that would show three pictures
+// for four seconds each goes on at once. For the tests that start the program or its road.
+void EmptyIntroSlideShow(const std::filesystem::path& root);
+
 }  // namespace testsupport

@@ -58,6 +58,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(demo::WriteDemoTree(world.dir.Path(), error)) << error;
+        testsupport::EmptyIntroSlideShow(world.dir.Path());
         testsupport::ResetProgramState();
         KTServiceSet services;
         services.startup = &engine;

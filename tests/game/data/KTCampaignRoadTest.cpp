@@ -90,6 +90,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+        testsupport::EmptyIntroSlideShow(dir.Path());
         setenv("MARROWGATE_CONFIG_DIR", (dir / "config").c_str(), 1);
         testsupport::ResetProgramState();
         KTServiceSet services;
