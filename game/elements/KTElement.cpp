@@ -28,7 +28,10 @@ bool Failed(QFFile& file)
 }  // namespace
 
 KTElement::KTElement(uint32_t kind, bool shown)
-    : KTWorldElement(kind), m_placement(kind), m_shown(shown ? 1 : 0)
+    : KTWorldElement(kind),
+      lightLevel(KTElementKind::CategoryOf(kind) == KTElementKind::Category::Human ? 0.0f : 0.5f),
+      m_placement(kind),
+      m_shown(shown ? 1 : 0)
 {
     SetDisplayed(shown, true);
 }
@@ -48,7 +51,7 @@ bool KTElement::Serialize(QFFile& file)
     if (file.ReadWriteValue(id) < 0) return Failed(file);
     if (file.IsReading() && id != m_id)
         ReportError(false, "KTelement", __LINE__, "STRENG VERBOTEN ! Creation order error !");
-    uint8_t world = inWorld ? 1 : 0;
+    uint8_t world = m_inWorld;
     uint16_t classCode = static_cast<uint16_t>(m_classCode);
     float px = pendingPosition.x, py = pendingPosition.y;
     if (file.ReadWrite(outlineColours, sizeof outlineColours) < 0 ||
@@ -62,7 +65,7 @@ bool KTElement::Serialize(QFFile& file)
         file.ReadWriteValue(m_seen) < 0 || file.ReadWriteValue(m_heard) < 0)
         return Failed(file);
     if (file.IsReading()) {
-        inWorld = world != 0;
+        m_inWorld = world;
         // Elements never change class: the class code read is the one the element was built with.
         pendingPosition = QFGeoPoint2D(px, py);
     }

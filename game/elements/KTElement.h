@@ -51,12 +51,12 @@ public:
     bool activated = true;
     bool IsActivated() const override { return activated; }
     void AfterLevelLoad(uint8_t displaySwitch) override;
-    void SetGraphicSwitch(uint8_t displaySwitch) { softBlit = displaySwitch; }
+    void SetGraphicSwitch(uint8_t displaySwitch) override { softBlit = displaySwitch; }
     // The light zones holding the element's map point on its layer, then the light level: the
     // brightest zone's light there, the level's ambient light outside every zone.
     void UpdateLightZones();
     void UpdateLightLevel();
-    uint8_t softBlit = 0;
+    uint8_t softBlit = 1;
     KTElement* AsElement() override { return this; }
     KTPlacementElement* AsPlacement() override { return this; }
 
@@ -87,17 +87,17 @@ public:
     // The first element of that id in the list, or null; empty entries are skipped.
     static KTWorldElement* FindById(int32_t id, const std::vector<KTWorldElement*>& elements);
 
-    bool inWorld = true;
     uint8_t outlineColours[10] = {};
     uint32_t outlineColourIndex = 0;
-    uint16_t outlineWidth = 0;
+    uint16_t outlineWidth = 2;
     uint8_t pending2D = 0;
     uint8_t pending3D = 0;
     QFGeoPoint2D pendingPosition;
     QFVector3 pendingPosition3D{0, 0, 0};
     uint8_t leftMap = 0;
     uint8_t crushed = 0;
-    float lightLevel = 0.5f;
+    // Actors start unlit; the light update sets it once the level is loaded.
+    float lightLevel;
 
     // Level geometry's view of the element.
     uint32_t KindWord() const override { return m_kind; }

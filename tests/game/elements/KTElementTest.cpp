@@ -237,3 +237,42 @@ TEST(KTElementBase, OnlyStandingHumansOnCorneredAreasAreSeparated)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KTElementBase, CreationValuesByKind)
+{
+    struct Row {
+        uint32_t kind;
+        float light;
+    };
+    // Actors start unlit; the others keep the ambient default until the light update.
+    const Row rows[] = {
+        {KTElementKind::Civilian, 0.0f},        {KTElementKind::Soldier, 0.0f},
+        {KTElementKind::PlayerCharacter, 0.0f}, {KTElementKind::Effect, 0.5f},
+        {KTElementKind::Object, 0.5f},
+    };
+    for (const Row& row : rows) {
+        KTElement element(row.kind, true);
+        EXPECT_EQ(element.outlineWidth, 2) << row.kind;
+        EXPECT_EQ(element.softBlit, 1) << row.kind;
+        EXPECT_EQ(element.lightLevel, row.light) << row.kind;
+        EXPECT_TRUE(element.InWorld()) << row.kind;
+    }
+}
+
+TEST_F(KTElementSaved, TheCreationOutlineWidthAndInWorldFlagAreSavedInTheTail)
+{
+    KTWorldElement::ResetIds(0);
+    KTElement saved(KTElementKind::Effect, true);
+    Write(saved, 18);
+    KTWorldElement::ResetIds(0);
+    KTElement back(KTElementKind::Effect, true);
+    back.outlineWidth = 7;
+    back.SetInWorld(false);
+    ASSERT_TRUE(Read(back, 18));
+    EXPECT_EQ(back.outlineWidth, 2);
+    EXPECT_TRUE(back.InWorld());
+}
+
+}  // namespace
