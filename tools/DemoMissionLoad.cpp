@@ -1,7 +1,5 @@
 #include "tools/DemoMissionLoad.h"
 
-#include "QFLibNG/QFSimpleVirtualMachine.h"
-
 namespace demo {
 
 KTLevelLoadSettings DemoMissionSettings(const std::string& levelsFolder)
@@ -21,10 +19,6 @@ KTLevelLoadHooks DemoMissionHooks()
         // The load only asks whether a slot has a member; no campaign record is read.
         static int member;
         for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
-    };
-    hooks.hasScriptClass = [](const std::string& name) {
-        QFSimpleVirtualMachine machine;
-        return machine.Bind(name);
     };
     return hooks;
 }

@@ -44,10 +44,9 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
         }
     }
     // The demo mission's compiled script: the mission world binds "StartUp", the mission
-    // start runs its "Initialize".
-    if (!scriptasm::AssembleToFile(scripttest::kStartUpScript, (root / "Data/Levels/demo.scb").string(),
-                                   error))
-        return false;
+    // start runs its "Initialize"; the demo way's script point binds "Guard".
+    const std::string script = std::string(scripttest::kStartUpScript) + "class Guard\n";
+    if (!scriptasm::AssembleToFile(script, (root / "Data/Levels/demo.scb").string(), error)) return false;
     if (!WriteDemoResources(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;
     if (!fixtures::WriteDemoSlideShows(root, error)) return false;

@@ -28,7 +28,10 @@ bool Failed(QFFile& file)
 }  // namespace
 
 KTElement::KTElement(uint32_t kind, bool shown)
-    : KTWorldElement(kind), m_placement(kind), m_shown(shown ? 1 : 0)
+    : KTWorldElement(kind),
+      lightLevel(KTElementKind::CategoryOf(kind) == KTElementKind::Category::Human ? 0.0f : 0.5f),
+      m_placement(kind),
+      m_shown(shown ? 1 : 0)
 {
     SetDisplayed(shown, true);
 }
@@ -48,7 +51,7 @@ bool KTElement::Serialize(QFFile& file)
     if (file.ReadWriteValue(id) < 0) return Failed(file);
     if (file.IsReading() && id != m_id)
         ReportError(false, "KTelement", __LINE__, "STRENG VERBOTEN ! Creation order error !");
-    uint8_t world = inWorld ? 1 : 0;
+    uint8_t world = m_inWorld;
     uint16_t classCode = static_cast<uint16_t>(m_classCode);
     float px = pendingPosition.x, py = pendingPosition.y;
     if (file.ReadWrite(outlineColours, sizeof outlineColours) < 0 ||
@@ -62,7 +65,7 @@ bool KTElement::Serialize(QFFile& file)
         file.ReadWriteValue(m_seen) < 0 || file.ReadWriteValue(m_heard) < 0)
         return Failed(file);
     if (file.IsReading()) {
-        inWorld = world != 0;
+        m_inWorld = world;
         // Elements never change class: the class code read is the one the element was built with.
         pendingPosition = QFGeoPoint2D(px, py);
     }
@@ -153,6 +156,63 @@ void KTElement::PrepareForMission(const KTBeamMePoint& point)
     m_placement.targetDirection = m_placement.direction;
     m_placement.SetMapPosition(KTMapPosition(point.position.x, point.position.y, point.layer, point.sector));
     beamMeId = point.index;
+}
+
+void KTElement::MoveLike(const KTElement& other, bool useAnchor, bool findFree, bool copyDirection)
+{
+    const KTPositionInterface& from = other.m_placement;
+    m_placement.projectionArea = from.projectionArea;
+    m_placement.layer = from.layer;
+    m_placement.sector = from.sector;
+    if (!other.InWorld()) {
+        SetInWorld(false);
+        m_placement.SetMapPoint(from.mapPosition);
+        m_placement.Update();
+        return;
+    }
+    SetInWorld(true);
+    if (copyDirection) m_placement.direction = m_placement.targetDirection = from.direction & 0xF;
+    QFGeoPoint2D target = useAnchor ? other.GetScreenPosition() : from.mapPosition;
+    KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
+    if (findFree && grid) {
+        QFGeoBoundingBox2D box = m_placement.GetFootprintBox(0).Offset(QFGeoVector2D(target.x, target.y));
+        if (grid->PushAreaFree(box, from.mapPosition, m_placement.layer))
+            target = QFGeoPoint2D(0.5f * (box.min.x + box.max.x), 0.5f * (box.min.y + box.max.y));
+    }
+    m_placement.SetMapPoint(target);
+    m_placement.Update();
+}
+
+void KTElement::SetSectorByIndex(uint16_t index)
+{
+    KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
+    if (!grid || index >= grid->Sectors().Count()) {
+        ReportError(false, "KTelement", __LINE__, "VERBOTEN : Sector index %u names no sector !",
+                    static_cast<unsigned>(index));
+        return;
+    }
+    m_placement.sector = grid->Sectors().At(index);
+}
+
+bool KTElement::TestLine(const QFVector3& start, const QFVector3& target, float arc, float gravity,
+                         float bounce)
+{
+    return m_placement.ComputeTrajectoryTo(start, target, arc, gravity, bounce);
+}
+
+void KTElement::ApplyPendingPosition()
+{
+    m_placement.SetMapPoint(pendingPosition);
+    pending2D = 0;
+    m_placement.Update();
+}
+
+void KTElement::ApplyPendingPosition3D()
+{
+    m_placement.worldPosition = pendingPosition3D;
+    m_placement.placementFlags = KTPlacementValid::World;
+    pending3D = 0;
+    m_placement.Update();
 }
 
 void KTElement::SetArea(uint16_t floor, KTSector* area)

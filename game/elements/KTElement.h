@@ -51,12 +51,12 @@ public:
     bool activated = true;
     bool IsActivated() const override { return activated; }
     void AfterLevelLoad(uint8_t displaySwitch) override;
-    void SetGraphicSwitch(uint8_t displaySwitch) { softBlit = displaySwitch; }
+    void SetGraphicSwitch(uint8_t displaySwitch) override { softBlit = displaySwitch; }
     // The light zones holding the element's map point on its layer, then the light level: the
     // brightest zone's light there, the level's ambient light outside every zone.
     void UpdateLightZones();
     void UpdateLightLevel();
-    uint8_t softBlit = 0;
+    uint8_t softBlit = 1;
     KTElement* AsElement() override { return this; }
     KTPlacementElement* AsPlacement() override { return this; }
 
@@ -84,20 +84,39 @@ public:
     void Project(QFSurfaceHost& host, int32_t surface, const QFGeoBoundingBox2D& visible,
                  const QFGeoPoint2D& origin, uint16_t colour, uint16_t brightness) const;
 
+    // Places this element where the other stands: its projection area, floor and sector, and its
+    // point (the other's frame anchor with useAnchor), pushed free of blocking objects with
+    // findFree (kept when no free place is found), and its facing with copyDirection. Onto an
+    // element out of the world this one leaves the world too, taking only the point.
+    void MoveLike(const KTElement& other, bool useAnchor, bool findFree, bool copyDirection);
+    // The grid's sector of that index becomes the placement's; an index beyond the table is
+    // refused with a warning.
+    void SetSectorByIndex(uint16_t index);
+    // A throw test from start to target handed to the placement, which keeps the line that
+    // Project draws; true when the throw reaches the target.
+    bool TestLine(const QFVector3& start, const QFVector3& target, float arc, float gravity, float bounce);
+    // The anchor of the element's frame on the map. An element without a sprite has its frame's
+    // anchor on its map point.
+    virtual QFGeoPoint2D GetScreenPosition() const { return m_placement.mapPosition; }
+    // The pending teleports the actor's update applies: the placement takes the pending 2-D (or
+    // 3-D) position and recomputes its other frames; the pending flag is cleared.
+    void ApplyPendingPosition();
+    void ApplyPendingPosition3D();
+
     // The first element of that id in the list, or null; empty entries are skipped.
     static KTWorldElement* FindById(int32_t id, const std::vector<KTWorldElement*>& elements);
 
-    bool inWorld = true;
     uint8_t outlineColours[10] = {};
     uint32_t outlineColourIndex = 0;
-    uint16_t outlineWidth = 0;
+    uint16_t outlineWidth = 2;
     uint8_t pending2D = 0;
     uint8_t pending3D = 0;
     QFGeoPoint2D pendingPosition;
     QFVector3 pendingPosition3D{0, 0, 0};
     uint8_t leftMap = 0;
     uint8_t crushed = 0;
-    float lightLevel = 0.5f;
+    // Actors start unlit; the light update sets it once the level is loaded.
+    float lightLevel;
 
     // Level geometry's view of the element.
     uint32_t KindWord() const override { return m_kind; }

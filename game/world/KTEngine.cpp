@@ -12,11 +12,14 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
+#include "game/level/KTBlinkMarker.h"
+#include "game/level/KTGroundMark.h"
 #include "game/level/KTLevelCounters.h"
 #include "game/level/KTLevelMobile.h"
 #include "game/level/KTPlacementElement.h"
 #include "game/level/KTPositionInterface.h"
 #include "game/level/KTProtoLevel.h"
+#include "game/level/KTWorldMarker3D.h"
 
 namespace {
 KTEngine* g_world = nullptr;
@@ -78,6 +81,11 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     g_world = this;
     viewSize = QFGeoVector2D(viewWidth, viewHeight);
     if (m_surfaces) backgroundSurface = m_surfaces->CreateSurface(viewWidth, viewHeight, VideoMemory);
+    // The sound listener at the centre of the play ground.
+    if (m_companions.sound) {
+        const QFGeoPoint2D centre = viewPosition + QFGeoVector2D(0.5f * viewSize.x, 0.5f * viewSize.y);
+        m_companions.sound->SetListener(centre, CoordinateToBand(centre.y));
+    }
     m_scroll.FillStepTables();
     voicePause = 0;
     KTMessenger::GetInstance()->AddListener(this);
@@ -117,13 +125,17 @@ KTEngine* KTEngine::Current() { return g_world; }
 void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int32_t index)
 {
     if (!element) return;
-    if (index < 0 || static_cast<size_t>(index) >= m_elements.size())
-        m_elements.push_back(element);
-    else
-        m_elements.insert(m_elements.begin() + index, element);
-    m_byId.emplace(element->Id(), element);
+    // Without the world flag the element stays out of the element list and the display list
+    // (and its owner keeps it); the script-object entry and the lists by kind still take it.
+    if (world) {
+        if (index < 0 || static_cast<size_t>(index) >= m_elements.size())
+            m_elements.push_back(element);
+        else
+            m_elements.insert(m_elements.begin() + index, element);
+        m_byId.emplace(element->Id(), element);
+        AddToDisplayList(element);
+    }
     if (script) m_scriptObjects.push_back(element->Id());
-    if (world) AddToDisplayList(element);
 
     const uint32_t kind = element->Kind();
     const int32_t id = element->Id();
@@ -154,6 +166,7 @@ void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int3
 
 bool KTEngine::RemoveElement(KTWorldElement* element, bool unregister, bool displayOnly)
 {
+    element->SetInWorld(false);
     RemoveFromDisplayList(element);
     if (displayOnly) return true;
     auto erase = [](std::vector<int32_t>& list, int32_t id) {
@@ -177,11 +190,10 @@ bool KTEngine::RemoveElement(KTWorldElement* element, bool unregister, bool disp
 
 void KTEngine::AddToDisplayList(KTWorldElement* element)
 {
-    // Inserting after every entry that does not draw after it is the append-then-stable-sort of
-    // the list, without the sort.
-    auto at = std::upper_bound(m_displayList.begin(), m_displayList.end(), element,
-                               [](KTWorldElement* a, KTWorldElement* b) { return KTDrawsBefore(*a, *b); });
-    m_displayList.insert(at, element);
+    // Appended and the whole list sorted by the scene's own order, so that equal depths come out
+    // of an insertion as they come out of the next frame's sort.
+    m_displayList.push_back(element);
+    SortDisplayList();
 }
 
 void KTEngine::RemoveFromDisplayList(KTWorldElement* element)
@@ -220,10 +232,56 @@ void KTEngine::SetSlowMotion(bool on)
             sound->SetMode(SoundMode::SlowMotion, false);
             sound->PlayJingle(m_reserve < 25 ? KTSlowMotionJingle::End : KTSlowMotionJingle::Start);
         }
-    } else if (sound) {
-        sound->SetMode(SoundMode::NormalSpeed, false);
-        sound->PlayJingle(KTSlowMotionJingle::Abort);
+        return;
     }
+    if (sound) sound->SetMode(SoundMode::NormalSpeed, false);
+    for (int32_t id : m_pcs)
+        if (KTWorldElement* pc = FindById(id)) pc->ClearPendingTarget();
+    if (sound) sound->PlayJingle(KTSlowMotionJingle::Abort);
+}
+
+bool KTEngine::PrepareMarkers()
+{
+    if (groundMarks) groundMarks->Prepare();
+    if (blinkMarker) blinkMarker->Prepare();
+    if (worldMarker) worldMarker->RenderModel();
+    return true;
+}
+
+bool KTEngine::RefreshElementsConfig(uint8_t displaySwitch)
+{
+    for (KTWorldElement* element : m_elements) element->SetGraphicSwitch(displaySwitch);
+    return true;
+}
+
+void KTEngine::FollowElement(int32_t id)
+{
+    if (id < 0) {
+        followMode = 0;
+        return;
+    }
+    KTWorldElement* element = FindById(id);
+    QFGeoPoint2D point;
+    uint16_t floor = 0;
+    QFGeoBoundingBox2D area;
+    if (!element || element->IsDead() || element->IsUnconscious() || !element->Standing(point, floor, area))
+        return;
+    followedElement = id;
+    if (!ViewBox().Contains(point)) CenterViewOnElement(id);
+    followScreenPoint = QFGeoPoint2D(point.x - viewPosition.x, point.y - viewPosition.y);
+    followMode = 1;
+    followCountdown = 0;
+}
+
+uint16_t KTEngine::GetSizeClassCount()
+{
+    return static_cast<uint16_t>(m_grid.SizeClassHalfExtents().Count());
+}
+
+void KTEngine::ForgetSequenceElement(const KTTimedElement* element)
+{
+    m_timed.erase(std::remove(m_timed.begin(), m_timed.end(), element), m_timed.end());
+    if (cameraElement == element) cameraElement = nullptr;
 }
 
 void KTEngine::SortElementsByDepth()
@@ -292,6 +350,8 @@ EndCode KTEngine::Update()
 
     SortElementsByDepth();
 
+    if (const EndCode end = CheckMissionEnd(); end != EndCode::None) return end;
+
     // By id, since the reinforcements a message calls may change the list.
     for (const int32_t id : std::vector<int32_t>(m_pcs)) {
         KTWorldElement* pc = FindById(id);
@@ -303,6 +363,8 @@ EndCode KTEngine::Update()
     if (m_ticks % RemoveFinishedEvery == 0 && m_companions.sequences)
         m_companions.sequences->RemoveFinished();
 
+    DeliverPaths(ViewBox());
+
     if (m_ticks % SeparationEvery == 0) SeparateOverlappingActors();
 
     // Backwards, so that a removal leaves the indexes still to visit in place. An element that
@@ -312,6 +374,16 @@ EndCode KTEngine::Update()
         if (i >= m_elements.size()) continue;
         KTWorldElement* element = m_elements[i];
         if (!element->Update()) {
+            // A part that its own update finished leaves its compound element's part list too, or
+            // the compound's removal would walk a deleted part.
+            if (KTElementKind::CategoryOf(element->Kind()) != KTElementKind::Category::Mobile)
+                for (int32_t mobileId : m_mobiles)
+                    if (KTWorldElement* mobile = FindById(mobileId))
+                        for (uint32_t p = 0; p < mobile->PartCount(); ++p)
+                            if (mobile->Part(p) == element) {
+                                mobile->DropPart(element);
+                                break;
+                            }
             RemoveElement(element, false, false);
             m_removed.push_back(element);
         }

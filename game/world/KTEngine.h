@@ -24,6 +24,7 @@
 #include "game/level/KTMapPointRef.h"
 #include "game/level/KTMissionView.h"
 #include "game/level/KTPlacementWorld.h"
+#include "game/level/KTScriptable.h"
 #include "game/level/KTWorldMarker3D.h"
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
@@ -53,7 +54,10 @@ struct KTScrollBlock {
     bool Serialize(QFFile& file);
 };
 
-class KTEngine : public KTMessageListener,
+// The world is itself a script object: the level load binds it to the mission script's
+// "StartUp" class, and the mission start runs that class's "Initialize" on it.
+class KTEngine : public KTScriptable,
+                 public KTMessageListener,
                  public KTLevelWorld,
                  public KTPlacementWorld,
                  public KTMissionView,
@@ -103,18 +107,36 @@ public:
 
     // The world step: the mission's end code, EndCode::None while it goes on.
     EndCode Update();
+    // The per-step end test: EndCode::None while the mission goes on. The mission's end
+    // conditions are the player control's; until they land nothing ends a mission here.
+    EndCode CheckMissionEnd() { return EndCode::None; }
+    // Switching off also drops every player character's pending target and weapon.
     void SetSlowMotion(bool on);
     // Every pair of overlapping humans standing on cornered areas: one of the two, chosen by the
     // shared random numbers, is told to step out.
     void SeparateOverlappingActors();
     // Engine-level sequence elements that wait some steps (not owned).
     void AddTimedElement(KTTimedElement* element) { m_timed.push_back(element); }
+    // The sequence side calls this before it deletes a sequence element: the world lets go of
+    // it as a timed element and as the camera move's element, and never reaches it again.
+    void ForgetSequenceElement(const KTTimedElement* element);
 
     bool HandleEvent(KTMessage& message) override;
 
     // Starts the loaded mission: elements linked to their sectors, the script's "Initialize",
     // a refresh of the interface, the AI's first placing and the sound listener.
     void StartMission(bool scriptsOn);
+    // Once the level is loaded, before the loading screen closes: the ground marks, the blink
+    // marker and the 3-D world marker made ready to draw. True.
+    bool PrepareMarkers();
+    // The player's element display switch handed to every element again, after the options
+    // changed. True.
+    bool RefreshElementsConfig(uint8_t displaySwitch);
+    // The view follows the element (-1: the follow stops). A dead or unconscious element changes
+    // nothing; one outside the view is first centred.
+    void FollowElement(int32_t id);
+    // The actors' size classes: one per entry of the level's size-class table.
+    uint16_t GetSizeClassCount();
     const KTWorldCompanions& Companions() const { return m_companions; }
     uint32_t civilianVictims = 0;
 
@@ -134,6 +156,7 @@ public:
     uint32_t FrameCounter() const override { return m_ticks; }
     uint16_t BlitValue() const override { return 0; }
     uint32_t GetFrameCounter() const override { return m_ticks; }
+    uint32_t WorldTick() const override { return m_ticks; }
 
     // The selection, by id.
     std::vector<int32_t>& Selection() { return m_selection; }
@@ -211,6 +234,12 @@ public:
     void DrawScene(int32_t surface);
     void CenterViewOn(const QFGeoPoint2D& point);
     void CenterViewOnElement(int32_t id);
+    // Keeps a candidate view position inside the level, the lower limits first, so that a level
+    // smaller than the view gives a negative position on that axis; true when it changed.
+    bool ClampViewPosition(QFGeoPoint2D& point) const;
+    // A new screen size: the background made again at that size and redrawn whole, the view
+    // keeping the map point at its centre, the camera's target the point it centres. True.
+    bool ResizeView(uint16_t width, uint16_t height);
     // The box from (0, 0) to the view size.
     void GetViewRect(QFGeoBoundingBox2D& box) const;
     // The view box in map coordinates, and the play ground's box on the screen.
@@ -260,7 +289,7 @@ public:
     bool backgroundValid = false;
     QFGeoPoint2D backgroundWrap;
     bool screenIntact = true;
-    uint8_t scrollState = 1;
+    uint8_t scrollState = 3;
     std::array<uint8_t, 4> scrollKeys{};
     std::array<uint8_t, 2> scrollDirections{};  // x, y: 0 while the axis goes +, 1 while it goes -
     // The element whose throw is aimed (-1 none) and the box selection being dragged.
@@ -332,6 +361,8 @@ public:
 
 private:
     void CameraStep();
+    // The view position that centres a map point, floored and kept inside the level.
+    QFGeoPoint2D CameraOriginFor(const QFGeoPoint2D& point) const;
     void EndCameraMove();
     // Scroll commands reach the view through a listener of its own.
     struct ViewInput : KTMessageListener {
@@ -345,6 +376,9 @@ private:
 public:
 private:
     void SortElementsByDepth();
+    // The paths found since the last step handed to their actors, with the view box; the
+    // pathfinder's hand-over lands here.
+    void DeliverPaths(const QFGeoBoundingBox2D& /*view*/) {}
     void DeleteRemoved();
     void ForgetId(int32_t id);
 

@@ -13,8 +13,13 @@ constexpr uint32_t DoorColour = 0x0060D0;  // RGB (0, 96, 208)
 constexpr uint32_t DoorMode = 96;
 constexpr uint32_t JumpZoneColour = 0xA5FF50;  // RGB (165, 255, 80)
 constexpr uint32_t JumpZoneMode = 64;
-// Doors of these two types are not outlined.
-bool IsOutlinedType(int32_t type) { return type != 4 && type != 5; }
+// A door's state is its patch's current state (a door without a patch stands in none); doors in
+// these two states are not outlined, whatever their type.
+bool IsOutlinedState(const KTDoor& door)
+{
+    const uint32_t state = door.patch ? door.patch->currentState : 0;
+    return state != 4 && state != 5;
+}
 }  // namespace
 
 void KTEngine::DrawInteractiveOutlines(const QFGeoBoundingBox2D& view)
@@ -22,7 +27,7 @@ void KTEngine::DrawInteractiveOutlines(const QFGeoBoundingBox2D& view)
     QFVector<KTGateBase*>& gates = m_grid.Gates();
     for (uint32_t i = 0; i < gates.Count(); ++i) {
         const auto* door = dynamic_cast<const KTDoor*>(gates.At(i));
-        if (!door || door->kind != KTGateKind::Door || !IsOutlinedType(door->type)) continue;
+        if (!door || door->kind != KTGateKind::Door || !IsOutlinedState(*door)) continue;
         if (door->doorSector && door->doorSector->outline.PointCount() >= 3)
             door->doorSector->DrawOutline(DoorColour, DoorMode);
     }

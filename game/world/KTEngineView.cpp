@@ -63,7 +63,9 @@ void KTEngine::SetViewPosition(const QFGeoPoint2D& point) { viewPosition = Floor
 uint32_t KTEngine::CoordinateToBand(float y) const
 {
     const uint32_t period = static_cast<uint32_t>(bandHeight + bandGap);
-    if (period == 0) return 0;
+    // A point above the level (a view taller than the level is centred above it) lies in the
+    // first band, not in one counted from the top of the unsigned range.
+    if (period == 0 || !(y >= 0.0f)) return 0;
     const uint32_t whole = static_cast<uint32_t>(static_cast<int32_t>(y));
     return (whole + static_cast<uint32_t>(bandGap) / 2) / period;
 }
@@ -130,6 +132,44 @@ void KTEngine::CenterViewOn(const QFGeoPoint2D& point)
     m_scroll.horizontalSteps = m_scroll.verticalSteps = 0;
     KTMessageCode floor(GameCommand::SetFloorFromView, static_cast<int32_t>(band));
     KTMessenger::GetInstance()->Dispatch(floor);
+}
+
+bool KTEngine::ClampViewPosition(QFGeoPoint2D& point) const
+{
+    QFGeoBoundingBox2D rect;
+    GetViewRect(rect);
+    const float w = rect.max.x - rect.min.x, h = rect.max.y - rect.min.y;
+    const QFGeoPoint2D before = point;
+    if (point.x < 0.0f) point.x = 0.0f;
+    if (point.y < 0.0f) point.y = 0.0f;
+    if (w + point.x > levelSize.x) point.x = levelSize.x - w;
+    if (h + point.y > levelSize.y) point.y = levelSize.y - h;
+    return point.x != before.x || point.y != before.y;
+}
+
+QFGeoPoint2D KTEngine::CameraOriginFor(const QFGeoPoint2D& point) const
+{
+    QFGeoPoint2D origin = Floor(QFGeoPoint2D(point.x - 0.5f * viewSize.x, point.y - 0.5f * viewSize.y));
+    ClampViewPosition(origin);
+    return origin;
+}
+
+bool KTEngine::ResizeView(uint16_t width, uint16_t height)
+{
+    // The map points at the centre of the old view and of the camera's target view.
+    const QFGeoVector2D half(0.5f * viewSize.x, 0.5f * viewSize.y);
+    const QFGeoPoint2D centre = viewPosition + half;
+    const QFGeoPoint2D targetCentre = cameraTarget + half;
+    viewSize = QFGeoVector2D(width, height);
+    if (m_surfaces) {
+        if (backgroundSurface >= 0) m_surfaces->DeleteSurface(backgroundSurface);
+        backgroundSurface = m_surfaces->CreateSurface(width, height, 0);
+    }
+    if (cameraTarget.x != -1.0f) cameraTarget = CameraOriginFor(targetCentre);
+    backgroundValid = false;
+    viewPosition = CameraOriginFor(centre);
+    m_grid.SetGreyZonesSurface(backgroundSurface, mapSurface);
+    return true;
 }
 
 void KTEngine::CenterViewOnElement(int32_t id)

@@ -143,6 +143,9 @@ bool KTLevelLoad::Run()
 {
     const std::string protoPath = m_settings.folder + "\\" + m_settings.protoLevelName + ".lwp";
     const std::string missionPath = m_settings.folder + "\\" + m_settings.missionFileName + ".lwm";
+    // The level's way points, script sectors and patches bind their script classes while they
+    // read, by the launch setting.
+    KTScriptable::SetScriptsOn(m_settings.scriptsOn);
     QFFile proto, mission;
     if (proto.Open(protoPath, QFFile::ModeRead) != 0) {
         ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Unable to open proto-level file !");
@@ -171,7 +174,7 @@ bool KTLevelLoad::Run()
     Level().LinkGates();
     Level().CheckStrapPoints();
     CreateTeamPCs();
-    if (m_settings.scriptsOn && !(m_hooks.hasScriptClass && m_hooks.hasScriptClass("StartUp")))
+    if (m_settings.scriptsOn && !m_world.BindClass("StartUp"))
         ReportError(true, "KTengine", __LINE__,
                     "AUF WIEDERSEHEN : Structural error in KTD, a Level is missing its startup script.");
     PlaceActors();
@@ -221,11 +224,8 @@ void KTLevelLoad::FinishWorld()
 
 void KTLevelLoad::ReadHead(QFFile& file)
 {
+    // "HEAD" is always the first chunk: beginning it refuses any other.
     m_chunk = "HEAD";
-    const std::optional<uint32_t> tag = PeekChunkTag(file);
-    if (!tag || *tag != KTChunkTag("HEAD"))
-        ReportError(true, "KTengine", __LINE__,
-                    "STRENGSTENS UNTERSAGT : The mission file does not begin with \"HEAD\" !");
     BeginChunk(file, KTChunkTag("HEAD"), 3);
     headLevelId = Read<uint32_t>(file, m_chunk);
     Read<uint32_t>(file, m_chunk);
@@ -293,8 +293,8 @@ void KTLevelLoad::ReadMiscInfo(QFFile& file)
 
 void KTLevelLoad::ReadSounds(QFFile& file)
 {
-    if (m_hooks.readLevelSounds)
-        m_hooks.readLevelSounds(file);
+    if (KTWorldSound* sound = m_world.Companions().sound)
+        sound->ReadLevelSounds(file);
     else
         SkipChunk(file);
 }

@@ -27,11 +27,6 @@ struct KTLevelLoadHooks {
     std::function<void(const char* text)> print;
     // The campaign fills the beam-me slots with members of the player's group.
     std::function<void(const std::vector<KTCharacterSlot*>& slots)> assignGroup;
-    // The script machine: whether a class of that name exists, and binding the world to it.
-    std::function<bool(const std::string& className)> hasScriptClass;
-    // The level sounds of the proto-level ("SND "), read by the sound system. Without one the
-    // chunk is skipped.
-    std::function<void(QFFile& file)> readLevelSounds;
 };
 
 struct KTLevelLoadSettings {

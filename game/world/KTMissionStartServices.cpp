@@ -1,6 +1,5 @@
 #include "game/world/KTMissionStartServices.h"
 
-#include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "game/world/KTEngine.h"
 
 KTMissionStartServices::KTMissionStartServices() = default;
@@ -18,8 +17,6 @@ int32_t KTMissionStartServices::ViewBand()
 
 void KTMissionStartServices::RunScriptInitialize()
 {
-    // The level load has already refused a level without "StartUp" while scripts are on.
-    m_script = std::make_unique<QFSimpleVirtualMachine>();
-    if (m_script->Bind("StartUp") && m_script->HasFunction("Initialize"))
-        m_script->CallFunction("Initialize");
+    // The level load has bound the world to "StartUp" (and refused a level without it).
+    if (m_world) m_world->Call("Initialize");
 }

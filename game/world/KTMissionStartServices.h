@@ -1,15 +1,13 @@
 #pragma once
 // The mission start as the world can run it today: the view is the world's own and the
-// mission script's "Initialize" runs on a machine bound to the level's "StartUp" class. The
-// other steps belong to the sprites, the characters' AI, the campaign's aggression rating and
-// the sound system; each is a call that does nothing until its owner takes it over.
-
-#include <memory>
+// mission script's "Initialize" runs on the world's script object, which the level load bound
+// to the level's "StartUp" class. The other steps belong to the sprites, the characters' AI, the
+// campaign's aggression rating and the sound system; each is a call that does nothing until its
+// owner takes it over.
 
 #include "game/world/KTWorldCompanions.h"
 
 class KTEngine;
-class QFSimpleVirtualMachine;
 
 class KTMissionStartServices : public KTWorldMissionStart {
 public:
@@ -30,10 +28,6 @@ public:
     void PlaceNpcsInitially() override {}
     void CentreSoundListener() override {}
 
-    // The machine that ran "Initialize", or null before the mission started with scripts on.
-    const QFSimpleVirtualMachine* Script() const { return m_script.get(); }
-
 private:
     KTEngine* m_world = nullptr;
-    std::unique_ptr<QFSimpleVirtualMachine> m_script;
 };

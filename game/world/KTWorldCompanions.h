@@ -11,6 +11,8 @@
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "game/app/KTCodes.h"
 
+class QFFile;
+
 // The slowed world's jingles, numbered as the sound system numbers them.
 enum class KTSlowMotionJingle : int32_t { Start = 5, Abort = 6, End = 7 };
 
@@ -21,6 +23,8 @@ public:
     virtual void PlayJingle(KTSlowMotionJingle jingle) = 0;
     // The 3-D listener: the centre of the view in map coordinates and the floor band it shows.
     virtual void SetListener(const QFGeoPoint2D& point, uint32_t band) = 0;
+    // The proto-level's sound sources: the whole "SND " chunk at the file's position.
+    virtual void ReadLevelSounds(QFFile& file) = 0;
 };
 
 class KTWorldSequences {

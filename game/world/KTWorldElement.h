@@ -32,6 +32,10 @@ public:
     uint32_t Kind() const { return m_kind; }
     KTElementClassCode ClassCode() const { return m_classCode; }
     void SetClassCode(KTElementClassCode code) { m_classCode = code; }
+    // Whether the element is in the world: placed, drawn and found by the world's queries. The
+    // world clears it when it takes the element out.
+    bool InWorld() const { return m_inWorld != 0; }
+    void SetInWorld(bool inWorld) { m_inWorld = inWorld ? 1 : 0; }
 
     // False: the element leaves the world in this step.
     virtual bool Update() = 0;
@@ -64,6 +68,8 @@ public:
     // Once the level is loaded: the placement brought up to date, the player's element display
     // switch taken, and the light zones of humans and objects found.
     virtual void AfterLevelLoad(uint8_t /*displaySwitch*/) {}
+    // The player's element display switch, handed again when the options change.
+    virtual void SetGraphicSwitch(uint8_t /*displaySwitch*/) {}
     // Player characters: whether the player commands them yet.
     virtual bool IsActivated() const { return true; }
     // Player characters: one step of the reinforcement countdown (off at -1); true in the step
@@ -84,6 +90,12 @@ public:
     // list's caller: the world owns them once added).
     virtual uint32_t PartCount() const { return 0; }
     virtual KTWorldElement* Part(uint32_t /*index*/) const { return nullptr; }
+    // A part that leaves the world on its own (its update finished it) is forgotten by its
+    // compound element before the world deletes it.
+    virtual void DropPart(KTWorldElement* /*part*/) {}
+    // Player characters: the target and the weapon waiting to be used are dropped (the slowed
+    // world's end does it).
+    virtual void ClearPendingTarget() {}
 
     // What the scene asks of the elements that have it; the defaults answer for an element
     // without it.
@@ -118,8 +130,9 @@ protected:
     uint32_t m_kind;
     int32_t m_id;
     KTElementClassCode m_classCode = KTElementClassCode::None;
+    uint8_t m_inWorld = 1;
 };
 
-// The order of the display list and of the step's depth sort: back to front, and by id among
+// The order of the step's depth sort of the element list: back to front, and by id among
 // elements of equal depth, so that the order never depends on how the list was built.
 bool KTDrawsBefore(KTWorldElement& a, KTWorldElement& b);

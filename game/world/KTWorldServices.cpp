@@ -18,10 +18,6 @@ KTWorldServices::KTWorldServices()
     hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
         if (KTCampaign* campaign = KTCampaign::GetInstance()) campaign->AssignGroupToMission(slots);
     };
-    hooks.hasScriptClass = [](const std::string& name) {
-        QFSimpleVirtualMachine machine;
-        return machine.Bind(name);
-    };
 }
 
 KTWorldServices::~KTWorldServices() { DeleteWorld(); }

@@ -237,3 +237,117 @@ TEST(KTElementBase, OnlyStandingHumansOnCorneredAreasAreSeparated)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KTElementBase, CreationValuesByKind)
+{
+    struct Row {
+        uint32_t kind;
+        float light;
+    };
+    // Actors start unlit; the others keep the ambient default until the light update.
+    const Row rows[] = {
+        {KTElementKind::Civilian, 0.0f},        {KTElementKind::Soldier, 0.0f},
+        {KTElementKind::PlayerCharacter, 0.0f}, {KTElementKind::Effect, 0.5f},
+        {KTElementKind::Object, 0.5f},
+    };
+    for (const Row& row : rows) {
+        KTElement element(row.kind, true);
+        EXPECT_EQ(element.outlineWidth, 2) << row.kind;
+        EXPECT_EQ(element.softBlit, 1) << row.kind;
+        EXPECT_EQ(element.lightLevel, row.light) << row.kind;
+        EXPECT_TRUE(element.InWorld()) << row.kind;
+    }
+}
+
+TEST_F(KTElementSaved, TheCreationOutlineWidthAndInWorldFlagAreSavedInTheTail)
+{
+    KTWorldElement::ResetIds(0);
+    KTElement saved(KTElementKind::Effect, true);
+    Write(saved, 18);
+    KTWorldElement::ResetIds(0);
+    KTElement back(KTElementKind::Effect, true);
+    back.outlineWidth = 7;
+    back.SetInWorld(false);
+    ASSERT_TRUE(Read(back, 18));
+    EXPECT_EQ(back.outlineWidth, 2);
+    EXPECT_TRUE(back.InWorld());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KTElementBase, MoveLikeTakesTheOthersPlaceAndLeavesTheWorldWithAnElementOutOfIt)
+{
+    struct Row {
+        const char* name;
+        bool otherInWorld, copyDirection;
+        bool inWorld;
+        int32_t direction;
+    };
+    const Row rows[] = {
+        {"in the world, facing copied", true, true, true, 5},
+        {"in the world, own facing kept", true, false, true, 2},
+        // Out of the world: only the point comes along, the facing stays.
+        {"out of the world", false, true, false, 2},
+    };
+    KTEngine world(nullptr, 800, 600);
+    auto* sector = new KTSector;
+    world.Grid().Sectors().Add(sector);
+    for (const Row& row : rows) {
+        KTElement other(KTElementKind::Civilian, true), self(KTElementKind::Soldier, true);
+        other.SetArea(3, sector);
+        other.SetMapPoint(QFGeoPoint2D(120, 340));
+        other.Placement().direction = 0x15;
+        other.SetInWorld(row.otherInWorld);
+        self.Placement().direction = self.Placement().targetDirection = 2;
+        self.SetInWorld(!row.inWorld);
+        self.MoveLike(other, true, false, row.copyDirection);
+        EXPECT_EQ(self.InWorld(), row.inWorld) << row.name;
+        EXPECT_EQ(self.Placement().mapPosition, QFGeoPoint2D(120, 340)) << row.name;
+        EXPECT_EQ(self.Placement().layer, 3) << row.name;
+        EXPECT_EQ(self.Placement().sector, sector) << row.name;
+        EXPECT_EQ(self.Placement().direction, row.direction) << row.name;
+        EXPECT_EQ(self.Placement().targetDirection, row.direction) << row.name;
+    }
+}
+
+TEST(KTElementBase, SetSectorByIndexNamesTheGridsSector)
+{
+    testsupport::CollectWarnings warnings;
+    KTEngine world(nullptr, 800, 600);
+    auto* first = new KTSector;
+    auto* second = new KTSector;
+    world.Grid().Sectors().Add(first);
+    world.Grid().Sectors().Add(second);
+    KTElement element(KTElementKind::Civilian, true);
+    element.SetSectorByIndex(1);
+    EXPECT_EQ(element.Placement().sector, second);
+    // An index beyond the table changes nothing.
+    element.SetSectorByIndex(2);
+    EXPECT_EQ(element.Placement().sector, second);
+    EXPECT_TRUE(warnings.Saw("names no sector"));
+}
+
+TEST(KTElementBase, PendingPositionsAreAppliedAndTheirFlagsCleared)
+{
+    KTElement element(KTElementKind::Soldier, true);
+    element.pending2D = 1;
+    element.pendingPosition = QFGeoPoint2D(50, 60);
+    element.ApplyPendingPosition();
+    EXPECT_EQ(element.pending2D, 0);
+    EXPECT_EQ(element.Placement().mapPosition, QFGeoPoint2D(50, 60));
+    EXPECT_EQ(element.Placement().placementFlags, KTPlacementValid::All);
+
+    element.pending3D = 1;
+    element.pendingPosition3D = QFVector3(10, 20, 0);
+    element.ApplyPendingPosition3D();
+    EXPECT_EQ(element.pending3D, 0);
+    EXPECT_EQ(element.Placement().worldPosition.x, 10.0f);
+    EXPECT_EQ(element.Placement().mapPosition.x, 10.0f);
+    EXPECT_EQ(element.Placement().placementFlags, KTPlacementValid::All);
+}
+
+}  // namespace

@@ -42,11 +42,21 @@ TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
         EXPECT_EQ(world.PlayerCharacters().size(), 2u);
         EXPECT_EQ(world.Grid().Columns(), 16u);
         EXPECT_EQ(world.buildingTenants.size(), 1u);
+        // Scripts on: the world is bound to "StartUp", and the demo way's script point to
+        // "Guard".
+        EXPECT_TRUE(KTScriptable::ScriptsOn());
+        EXPECT_TRUE(world.IsBound());
+        uint32_t bound = 0;
+        for (uint32_t w = 0; w < world.Ways().WayCount(); ++w)
+            for (const auto& point : *world.Ways().WayAt(w))
+                if (point->IsBound()) ++bound;
+        EXPECT_EQ(bound, 1u);
         for (int i = 0; i < 250; ++i) ASSERT_EQ(world.Update(), EndCode::None);
         EXPECT_EQ(world.WorldTime(), 250u);
     }
     KTElementFactory::Set(nullptr);
     QFSimpleVirtualMachine::Shutdown();
+    KTScriptable::SetScriptsOn(false);
 }
 
 }  // namespace

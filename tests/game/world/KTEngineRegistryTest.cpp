@@ -126,4 +126,132 @@ TEST(KTEngineRegistry, DisplayListEqualsAStableSortOfTheInsertions)
     EXPECT_EQ(world.DisplayList().size(), 299u);
 }
 
+TEST(KTEngineRegistry, RemovalClearsTheInWorldFlag)
+{
+    for (const bool displayOnly : {true, false}) {
+        KTEngine world(nullptr, 800, 600);
+        auto* element = new TestElement(KTElementKind::Civilian);
+        world.AddElement(element, true, true, -1);
+        ASSERT_TRUE(element->InWorld());
+        world.RemoveElement(element, false, displayOnly);
+        EXPECT_FALSE(element->InWorld()) << displayOnly;
+        EXPECT_EQ(world.Actors().size(), displayOnly ? 1u : 0u);
+        if (!displayOnly) delete element;
+    }
+}
+
+TEST(KTEngineRegistry, WithoutTheWorldFlagAnElementStaysOutOfTheElementAndDisplayLists)
+{
+    KTEngine world(nullptr, 800, 600);
+    TestElement soldier(KTElementKind::Soldier);
+    world.AddElement(&soldier, true, false, -1);
+    EXPECT_TRUE(world.Elements().empty());
+    EXPECT_TRUE(world.DisplayList().empty());
+    EXPECT_EQ(world.FindById(soldier.Id()), nullptr);
+    // The script entry and the lists by kind take it whatever the flag says.
+    EXPECT_EQ(world.ScriptObjects(), std::vector<int32_t>{soldier.Id()});
+    EXPECT_EQ(world.Soldiers(), std::vector<int32_t>{soldier.Id()});
+    world.RemoveElement(&soldier, true, false);
+    EXPECT_TRUE(world.Soldiers().empty());
+}
+
+TEST(KTEngineRegistry, APartThatItsUpdateFinishesLeavesTheMobileFirst)
+{
+    KTEngine world(nullptr, 800, 600);
+    int deleted = 0;
+    auto* mobile = new TestElement(KTElementKind::Mobile);
+    for (int i = 0; i < 2; ++i) {
+        auto* part = new TestElement(KTElementKind::Effect);
+        part->deleted = &deleted;
+        mobile->parts.push_back(part);
+    }
+    KTWorldElement* kept = mobile->parts[1];
+    static_cast<TestElement*>(mobile->parts[0])->keep = false;
+    world.AddElement(mobile, true, true, -1);
+    world.Update();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(mobile->parts, std::vector<KTWorldElement*>{kept});
+    // Removing the mobile afterwards walks only the part that is left.
+    world.RemoveElement(mobile, true, false);
+    EXPECT_TRUE(world.Elements().empty());
+    delete kept;
+    delete mobile;
+}
+
+TEST(KTEngineRegistry, EqualDepthsKeepTheirOrderFromTheInsertionThroughTheFrameSort)
+{
+    KTEngine world(nullptr, 800, 600);
+    auto* first = new TestElement(KTElementKind::Effect, 5.0f);
+    auto* second = new TestElement(KTElementKind::Effect, 5.0f);
+    auto* behind = new TestElement(KTElementKind::Effect, 1.0f);
+    // The later id goes in first: the list keeps the order of the insertions.
+    world.AddElement(second, false, true, -1);
+    world.AddElement(first, false, true, -1);
+    world.AddElement(behind, false, true, -1);
+    const std::vector<KTWorldElement*> inserted = {behind, second, first};
+    EXPECT_EQ(world.DisplayList(), inserted);
+    world.SortDisplayList();
+    EXPECT_EQ(world.DisplayList(), inserted);
+}
+
+TEST(KTEngineRegistry, FollowingAnElement)
+{
+    struct Row {
+        const char* name;
+        bool dead, unconscious;
+        QFGeoPoint2D at;
+        bool follows;
+        QFGeoPoint2D view, offset;
+    };
+    const Row rows[] = {
+        {"in view", false, false, {300, 200}, true, {100, 100}, {200, 100}},
+        // Outside the view the view is centred on it first.
+        {"outside", false, false, {1500, 900}, true, {1100, 600}, {400, 300}},
+        {"dead", true, false, {300, 200}, false, {100, 100}, {0, 0}},
+        {"unconscious", false, true, {300, 200}, false, {100, 100}, {0, 0}},
+    };
+    for (const Row& row : rows) {
+        KTEngine world(nullptr, 800, 600);
+        world.levelSize = QFGeoVector2D(2000, 1200);
+        world.SetViewPosition(QFGeoPoint2D(100, 100));
+        auto* element = new TestElement(KTElementKind::Soldier);
+        element->placed = true;
+        element->at = row.at;
+        element->dead = row.dead;
+        element->unconscious = row.unconscious;
+        world.AddElement(element, true, true, -1);
+        world.followCountdown = 9;
+        world.FollowElement(element->Id());
+        EXPECT_EQ(world.followMode, row.follows ? 1 : 0) << row.name;
+        EXPECT_EQ(world.followedElement, row.follows ? element->Id() : -1) << row.name;
+        EXPECT_EQ(world.viewPosition, row.view) << row.name;
+        if (!row.follows) continue;
+        EXPECT_EQ(world.followScreenPoint, row.offset) << row.name;
+        EXPECT_EQ(world.followCountdown, 0) << row.name;
+        world.FollowElement(-1);
+        EXPECT_EQ(world.followMode, 0) << row.name;
+    }
+}
+
+TEST(KTEngineRegistry, SizeClassesAreTheLevelsTable)
+{
+    KTEngine world(nullptr, 800, 600);
+    EXPECT_EQ(world.GetSizeClassCount(), 0);
+    world.Grid().SizeClassHalfExtents().Add(QFGeoPoint2D(8, 4));
+    world.Grid().SizeClassHalfExtents().Add(QFGeoPoint2D(12, 6));
+    EXPECT_EQ(world.GetSizeClassCount(), 2);
+}
+
+TEST(KTEngineRegistry, TheOptionsSwitchReachesEveryElement)
+{
+    KTEngine world(nullptr, 800, 600);
+    std::vector<TestElement*> added;
+    for (uint32_t kind : {KTElementKind::Effect, KTElementKind::Civilian, KTElementKind::Object}) {
+        added.push_back(new TestElement(kind));
+        world.AddElement(added.back(), true, true, -1);
+    }
+    EXPECT_TRUE(world.RefreshElementsConfig(0));
+    for (TestElement* element : added) EXPECT_EQ(element->displaySwitch, 0) << element->Kind();
+}
+
 }  // namespace

@@ -464,10 +464,15 @@ TEST_F(SceneTest, ThePointerHighlightWaitsForARestingPointerOverTheScene)
 TEST_F(SceneTest, TheAddModifierOutlinesEveryUsableDoorAndTheZonesInView)
 {
     AddDoor(0, QFGeoPoint2D(110, 210));
-    AddDoor(1, QFGeoPoint2D(120, 220));
-    AddDoor(4, QFGeoPoint2D(130, 230));  // the two types never outlined
-    AddDoor(5, QFGeoPoint2D(140, 240));
-    AddDoor(6, QFGeoPoint2D(150, 250));
+    AddDoor(4, QFGeoPoint2D(120, 220));  // the door's type does not matter
+    // Doors whose patch stands in state 4 or 5 are never outlined, one in state 1 is.
+    for (const auto& [state, corner] : {std::pair{4u, QFGeoPoint2D(130, 230)},
+                                        {5u, QFGeoPoint2D(140, 240)},
+                                        {1u, QFGeoPoint2D(150, 250)}}) {
+        KTPatch* patch = AddPatch();
+        patch->currentState = state;
+        AddDoor(5, corner)->patch = patch;
+    }
     AddDoor(1, QFGeoPoint2D(160, 260), nullptr, nullptr, 2);  // too few points
     AddZone(KTSectorKind::JumpZone | KTSectorKind::Zone, QFGeoPoint2D(200, 300));
     AddZone(KTSectorKind::PatchSector, QFGeoPoint2D(410, 430));  // meets the view's corner

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,49 @@ TEST(KTEngineStep, ReinforcementCountdownsAndOutOfActionSelection)
     EXPECT_EQ(calls, (std::vector<size_t>{1, 0, 1, 0}));
     EXPECT_EQ(soon->countdown, -1);
     EXPECT_EQ(later->countdown, -1);
+}
+
+TEST(KTEngineStep, ASequenceElementTheSequenceSideForgetsIsNeverReachedAgain)
+{
+    KTEngine world(nullptr, 800, 600);
+    auto timed = std::make_unique<TimedElement>(1);
+    auto camera = std::make_unique<TimedElement>(5);
+    TimedElement kept(1);
+    world.AddTimedElement(timed.get());
+    world.AddTimedElement(&kept);
+    world.cameraElement = camera.get();
+    world.ForgetSequenceElement(timed.get());
+    world.ForgetSequenceElement(camera.get());
+    timed.reset();
+    camera.reset();
+    EXPECT_EQ(world.cameraElement, nullptr);
+    world.Update();
+    EXPECT_EQ(kept.ended, 1);
+}
+
+TEST(KTEngineStep, TheLevelSeesTheWorldsTick)
+{
+    KTEngine world(nullptr, 800, 600);
+    for (int i = 0; i < 3; ++i) world.Update();
+    ASSERT_EQ(KTLevelWorld::Current(), &world);
+    EXPECT_EQ(KTLevelWorld::Current()->WorldTick(), 3u);
+}
+
+TEST(KTEngineStep, LeavingTheSlowedWorldDropsThePendingTargetsOfThePlayerCharacters)
+{
+    KTEngine world(nullptr, 800, 600);
+    std::vector<TestElement*> added;
+    for (uint32_t kind :
+         {KTElementKind::PlayerCharacter, KTElementKind::Soldier, KTElementKind::PlayerCharacter}) {
+        added.push_back(new TestElement(kind));
+        world.AddElement(added.back(), true, true, -1);
+    }
+    world.SetSlowMotion(true);
+    for (TestElement* e : added) EXPECT_EQ(e->pendingCleared, 0);
+    world.SetSlowMotion(false);
+    EXPECT_EQ(added[0]->pendingCleared, 1);
+    EXPECT_EQ(added[1]->pendingCleared, 0);
+    EXPECT_EQ(added[2]->pendingCleared, 1);
 }
 
 }  // namespace

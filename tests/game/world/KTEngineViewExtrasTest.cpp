@@ -110,12 +110,16 @@ protected:
 TEST_F(ViewExtrasTest, TheListenerGetsTheViewCentreAndItsBandEveryFrame)
 {
     MakeWorld(320, 240, 1000, 1536, 480, 32);
+    // The world's construction puts the listener at the centre of the play ground.
+    ASSERT_EQ(sound.listeners.size(), 1u);
+    EXPECT_EQ(sound.listeners[0].first, QFGeoPoint2D(160, 120));
+    EXPECT_EQ(sound.listeners[0].second, 0u);
     world->CenterViewOn(QFGeoPoint2D(500, 700));
     const QFGeoPoint2D start = world->viewPosition;
     world->SetCameraTarget(QFGeoPoint2D(start.x + 200, start.y + 100), 0);
     for (int frame = 0; frame < 12; ++frame) {
         world->UpdateView();
-        ASSERT_EQ(sound.listeners.size(), size_t(frame + 1));
+        ASSERT_EQ(sound.listeners.size(), size_t(frame + 2));
         const QFGeoPoint2D centre(world->viewPosition.x + 160, world->viewPosition.y + 120);
         EXPECT_EQ(sound.listeners.back().first, centre) << frame;
         EXPECT_EQ(sound.listeners.back().second, 1u) << frame;

@@ -103,10 +103,77 @@ TEST_F(ViewTest, CenterViewOnClampsToTheLevelCorners)
     EXPECT_EQ(world->viewPosition, QFGeoPoint2D(340, 180));
 }
 
+TEST_F(ViewTest, ClampViewPositionKeepsTheViewInsideTheLevel)
+{
+    MakeWorld(320, 240, 1000, 700);
+    struct Row {
+        QFGeoPoint2D in, out;
+        bool changed;
+    };
+    const Row rows[] = {
+        {{100, 200}, {100, 200}, false}, {{-5, 30}, {0, 30}, true},       {{40, -1}, {40, 0}, true},
+        {{681, 100}, {680, 100}, true},  {{680, 460}, {680, 460}, false}, {{900, 500}, {680, 460}, true},
+    };
+    for (const Row& row : rows) {
+        QFGeoPoint2D p = row.in;
+        EXPECT_EQ(world->ClampViewPosition(p), row.changed) << row.in.x << "," << row.in.y;
+        EXPECT_EQ(p, row.out) << row.in.x << "," << row.in.y;
+    }
+    // A level smaller than the view: the right and lower edges are tested after the negative
+    // values, so that axis ends negative.
+    world.reset();
+    MakeWorld(320, 240, 200, 100);
+    QFGeoPoint2D p(-30, 50);
+    EXPECT_TRUE(world->ClampViewPosition(p));
+    EXPECT_EQ(p, QFGeoPoint2D(-120, -140));
+}
+
+TEST_F(ViewTest, ResizingKeepsTheCentresOfTheViewAndOfTheCameraTarget)
+{
+    MakeWorld(320, 240, 1000, 700);
+    // A new world redraws its whole view in its first frame.
+    EXPECT_EQ(world->scrollState, 3);
+    world->CenterViewOn(QFGeoPoint2D(500, 300));
+    world->UpdateView();
+    ASSERT_TRUE(world->backgroundValid);
+    world->SetCameraTarget(QFGeoPoint2D(100, 100), 0);
+    const int32_t before = world->backgroundSurface;
+    EXPECT_TRUE(world->ResizeView(400, 300));
+    EXPECT_EQ(world->viewSize, QFGeoVector2D(400, 300));
+    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(300, 150));
+    EXPECT_EQ(world->cameraTarget, QFGeoPoint2D(60, 70));
+    EXPECT_FALSE(world->backgroundValid);
+    EXPECT_NE(world->backgroundSurface, before);
+    EXPECT_EQ(draw->GetSurfaceWidth(world->backgroundSurface), 400);
+    // Without a camera target there is none afterwards either; near the corner the view stays
+    // inside the level.
+    world->SetCameraTarget(QFGeoPoint2D(-1, -1), 0);
+    EXPECT_TRUE(world->ResizeView(320, 240));
+    EXPECT_EQ(world->cameraTarget, QFGeoPoint2D(-1, -1));
+    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(340, 180));
+    world->SetViewPosition(QFGeoPoint2D(680, 460));
+    EXPECT_TRUE(world->ResizeView(400, 300));
+    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(600, 400));
+    // The next frame draws the new view whole.
+    world->UpdateView();
+    EXPECT_EQ(PlayGround(), MapUnderView());
+}
+
+// A level lower than the view, with floor bands: a view centred above the level's top lies in
+// the first band.
+TEST_F(ViewTest, APositionAboveTheLevelIsInTheFirstBand)
+{
+    MakeWorld(800, 600, 1000, 480, 480, 32);
+    for (float y : {-1.0f, -120.0f, -1e6f}) EXPECT_EQ(world->CoordinateToBand(y), 0u) << y;
+    world->CenterViewOn(QFGeoPoint2D(500, 240));
+    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(100, 0));
+    EXPECT_EQ(world->GetViewBand(), 0u);
+}
+
 // A level smaller than the view: the centring leaves it at a negative position, no scroll
 // moves it, and the part of the view beyond the level is drawn black, not read from outside
 // the picture.
-TEST_F(ViewTest, ClampViewPositionWithALevelSmallerThanTheView)
+TEST_F(ViewTest, ALevelSmallerThanTheViewStaysWhereTheCentringPutIt)
 {
     MakeWorld(320, 240, 200, 100);
     world->CenterViewOn(QFGeoPoint2D(100, 50));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "WorldFixture.h"
 #include "game/app/KTChunks.h"
 #include "game/level/KTSector.h"
@@ -10,6 +12,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
 #include "tools/MissionFiles.h"
+#include "tools/ScriptTestNatives.h"
 
 using namespace worldtest;
 
@@ -75,7 +78,7 @@ public:
     // A world with one sector, loaded; the world stays for the checks.
     std::unique_ptr<KTEngine> Load(const KTLevelLoadHooks& hooks = {})
     {
-        auto world = std::make_unique<KTEngine>(nullptr, 800, 600);
+        auto world = std::make_unique<KTEngine>(nullptr, 800, 600, companions);
         // The grid owns its sectors once its tables are compiled.
         sector = new KTSector;
         world->Grid().Sectors().Add(sector);
@@ -92,6 +95,7 @@ public:
     KTSector* sector = nullptr;
     fixtures::MissionSpec mission;
     KTLevelLoadSettings settings;
+    KTWorldCompanions companions;
     std::unique_ptr<KTEngine> last;
     size_t lastPoints = 0;
 };
@@ -166,7 +170,7 @@ TEST_F(KTLevelLoadTest, StructuralFaultsStopWithTheirTexts)
              b.End();
              testsupport::WriteFile(t.dir.Path() / "demo.lwm", b.Str());
          },
-         "does not begin with \"HEAD\""},
+         "Expected chunk %s but found %s"},
         {"no StartUp", [](KTLevelLoadTest& t) { t.settings.scriptsOn = true; },
          "AUF WIEDERSEHEN : Structural error in KTD, a Level is missing its startup script."},
         {"wrong layer",
@@ -233,28 +237,29 @@ TEST_F(KTLevelLoadTest, LevelSoundsGoToTheSoundSystem)
     fixtures::ChunkFileBuilder sounds;
     sounds.Begin("SND ", 1).U32(5).End();
     WriteFiles(sounds.Str());
-    std::vector<uint32_t> read;
-    KTLevelLoadHooks hooks;
-    hooks.readLevelSounds = [&](QFFile& file) {
-        BeginChunk(file, KTChunkTag("SND "), 1);
-        uint32_t value = 0;
-        file.ReadWriteValue(value);
-        read.push_back(value);
-        EndChunk(file);
-    };
-    Load(hooks);
-    EXPECT_EQ(read, std::vector<uint32_t>{5});
+    RecordingSound sound;
+    companions.sound = &sound;
+    EXPECT_EQ(Load()->beamMePoints, 2u);
+    EXPECT_EQ(std::count(sound.calls.begin(), sound.calls.end(), "level sounds"), 1);
     // Without a sound system the chunk is passed.
+    companions.sound = nullptr;
     EXPECT_EQ(Load()->beamMePoints, 2u);
 }
 
-TEST_F(KTLevelLoadTest, ScriptsOnWithStartUpLoads)
+TEST_F(KTLevelLoadTest, TheLaunchSettingSwitchesTheLevelsScriptsAndBindsTheWorldToStartUp)
 {
     WriteFiles();
-    settings.scriptsOn = true;
-    KTLevelLoadHooks hooks;
-    hooks.hasScriptClass = [](const std::string& name) { return name == "StartUp"; };
-    EXPECT_EQ(Load(hooks)->beamMePoints, 2u);
+    std::string error;
+    ASSERT_TRUE(scripttest::LoadScript(scripttest::kStartUpScript, QFSimpleVirtualMachine::Program(), error))
+        << error;
+    for (const bool on : {true, false}) {
+        settings.scriptsOn = on;
+        auto world = Load();
+        EXPECT_EQ(world->beamMePoints, 2u) << on;
+        EXPECT_EQ(KTScriptable::ScriptsOn(), on);
+        EXPECT_EQ(world->IsBound(), on);
+    }
+    QFSimpleVirtualMachine::Shutdown();
 }
 
 TEST_F(KTLevelLoadTest, MapWidthGivesGridCells)

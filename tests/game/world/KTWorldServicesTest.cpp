@@ -93,9 +93,10 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         // The demo's civilian, then, without a campaign nobody arrives: two empty entries.
         EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, -1, -1}));
         services.StartMission();
-        // The demo's "StartUp" ran its "Initialize", which returns 7.
-        const QFSimpleVirtualMachine* script = services.MissionStart().Script();
-        ASSERT_NE(script, nullptr);
+        // The world's own script object, bound to the demo's "StartUp", ran its "Initialize",
+        // which returns 7.
+        ASSERT_TRUE(services.World()->IsBound());
+        const QFSimpleVirtualMachine* script = services.World()->Machine();
         int32_t initialized = 0;
         script->GetReturnValue(&initialized);
         EXPECT_EQ(initialized, 7);
@@ -104,6 +105,7 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     }
     KTElementFactory::Set(nullptr);
     g_launchSettings = saved;
+    KTScriptable::SetScriptsOn(false);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 // A world without a screen and elements with just what the registry and the step look at.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "game/app/KTChunks.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldElement.h"
 #include "tools/MemorySurfaceHost.h"
@@ -30,6 +32,22 @@ public:
     void SetTeamIndex(int32_t index) override { team = index; }
     uint32_t PartCount() const override { return static_cast<uint32_t>(parts.size()); }
     KTWorldElement* Part(uint32_t index) const override { return parts[index]; }
+    void DropPart(KTWorldElement* part) override
+    {
+        parts.erase(std::remove(parts.begin(), parts.end(), part), parts.end());
+    }
+    void ClearPendingTarget() override { ++pendingCleared; }
+    bool IsDead() const override { return dead; }
+    bool IsUnconscious() const override { return unconscious; }
+    void SetGraphicSwitch(uint8_t value) override { displaySwitch = value; }
+    bool Standing(QFGeoPoint2D& point, uint16_t& floor, QFGeoBoundingBox2D& area) const override
+    {
+        if (!placed) return false;
+        point = at;
+        floor = 0;
+        area = QFGeoBoundingBox2D(at);
+        return true;
+    }
     bool SeparationBox(QFGeoBoundingBox2D& box) override
     {
         box = ground;
@@ -37,6 +55,11 @@ public:
     }
     bool separates = false;
     QFGeoBoundingBox2D ground;
+    int pendingCleared = 0;
+    bool dead = false, unconscious = false;
+    uint8_t displaySwitch = 0xFF;
+    bool placed = false;
+    QFGeoPoint2D at;
 
     float depth;
     bool keep = true;
@@ -61,9 +84,17 @@ public:
     {
         listeners.push_back({point, band});
     }
+    // The chunk is skipped whole, and its place noted.
+    void ReadLevelSounds(QFFile& file) override;
     std::vector<std::pair<QFGeoPoint2D, uint32_t>> listeners;
     std::vector<std::string> calls;
 };
+
+inline void RecordingSound::ReadLevelSounds(QFFile& file)
+{
+    calls.push_back("level sounds");
+    SkipChunk(file);
+}
 
 class RecordingSequences : public KTWorldSequences {
 public:
