@@ -156,6 +156,7 @@ TEST(LevelZones, JumpZoneWithoutLineIsFatal)
 // further chunks follow is refused before a line is read from them.
 TEST(LevelZones, JumpPairCountFitsItsChunk)
 {
+    FatalThrows fatal;
     const fixtures::LevelZonesRecord zones = fixtures::DemoLevelZones();
     auto jumpChunk = [](const fixtures::LevelZonesRecord& z) {
         fixtures::ChunkFileBuilder file;
@@ -177,7 +178,6 @@ TEST(LevelZones, JumpPairCountFitsItsChunk)
     bytes[countAt] = 2;
     fixtures::ChunkFileBuilder mask;
     mask.Begin("MASK", 1).Bytes(fixtures::MaskBody(zones)).End();
-    FatalThrows fatal;
     CollectWarnings warnings;
     EXPECT_THROW(LoadedMission(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + bytes + mask.Str(),
                                fixtures::MissionFile(NoMission())),
