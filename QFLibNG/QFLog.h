@@ -2,10 +2,13 @@
 // The release log: text lines in a bzip2-compressed file under the start directory. Every flush
 // finishes the compressed stream and starts a new one behind it, so what is on disk is always a
 // sequence of complete streams that a decompressor reading concatenated streams (bzcat) turns
-// back into the whole text. Reports come from more than one thread (the input thread warns too),
-// so every operation holds the log's lock.
+// back into the whole text. The compressor's memory (some 7 MB at block size 9) is kept from one
+// stream to the next, so a flush allocates nothing. Reports come from more than one thread (the
+// input thread warns too), so every operation holds the log's lock.
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -17,9 +20,9 @@ public:
     // separator; the components are matched without regard to case).
     static std::string DefaultPath();
 
-    QFLog() = default;
-    explicit QFLog(const std::string& path) { Open(path); }
-    ~QFLog() { Close(); }
+    QFLog();
+    explicit QFLog(const std::string& path);
+    ~QFLog();
     QFLog(const QFLog&) = delete;
     QFLog& operator=(const QFLog&) = delete;
 
@@ -36,14 +39,23 @@ public:
     void Close();
     bool IsOpen() const;
     std::string Path() const;
+    // How many blocks the compressor's memory took from the system since the log was built.
+    size_t CompressorBlocksAllocated() const;
 
 private:
-    void StartStream(const char* how);
+    struct Compressor;  // the bzip2 stream, its kept memory and its output buffer
+
+    void OpenFile(const char* how);
+    void StartStream();
+    // Compresses the pending input with the action; false when the file refused the output.
+    bool Compress(int action);
     void FinishStream();
+    void CloseFile();
 
     mutable std::recursive_mutex m_lock;
     std::string m_path;
     std::FILE* m_file = nullptr;
-    void* m_stream = nullptr;  // the bzip2 write stream over m_file
-    bool m_failed = false;     // a write failed; the stream is abandoned at its finish
+    std::unique_ptr<Compressor> m_compressor;  // made with the first stream, kept from then on
+    bool m_streamOpen = false;
+    bool m_failed = false;  // a write failed; the stream is abandoned at its finish
 };

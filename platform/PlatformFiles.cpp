@@ -95,6 +95,17 @@ bool RemoveFile(const std::string& name) { return ::unlink(NativePath(name).c_st
 
 bool MakeDirectory(const std::string& name) { return ::mkdir(NativePath(name).c_str(), 0777) == 0; }
 
+bool MakeDirectories(const std::string& name)
+{
+    for (size_t end = name.find_first_of("\\/", 1); end != std::string::npos;
+         end = name.find_first_of("\\/", end + 1)) {
+        const std::string parent = name.substr(0, end);
+        if (!IsDirectory(parent)) MakeDirectory(parent);
+    }
+    if (!IsDirectory(name)) MakeDirectory(name);
+    return IsDirectory(name);
+}
+
 std::string CurrentDirectory()
 {
     std::vector<char> buffer(4096);
@@ -109,6 +120,7 @@ bool GetFileTimes(const std::string& name, FileTimes& times)
     times.creation = st.st_ctime;
     times.access = st.st_atime;
     times.lastWrite = st.st_mtime;
+    times.lastWriteMilliseconds = int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     return true;
 }
 

@@ -18,6 +18,8 @@ bool RemoveFile(const std::string& name);
 // Puts the file from in the place of to in one step: to is either the old file or the new one.
 bool ReplaceFile(const std::string& from, const std::string& to);
 bool MakeDirectory(const std::string& name);  // one folder, no parents
+// The folder and every missing folder above it; true when the folder exists afterwards.
+bool MakeDirectories(const std::string& name);
 std::string CurrentDirectory();
 
 // Seconds since 1970 (UTC) of a file's creation (its status change), last access and last write.
@@ -25,6 +27,8 @@ struct FileTimes {
     int64_t creation = 0;
     int64_t access = 0;
     int64_t lastWrite = 0;
+    // The last write to the millisecond: two writes within one second still tell their order.
+    int64_t lastWriteMilliseconds = 0;
 };
 bool GetFileTimes(const std::string& name, FileTimes& times);
 

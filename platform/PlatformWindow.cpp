@@ -74,8 +74,9 @@ struct DisplayWindow::State {
     uint64_t nextHandlerToken = 0;
 
     bool relativeMouse = false;
-    // What was asked last, and what the window says it is (SDL's dummy driver says nothing,
-    // so a request counts at once).
+    // What was asked last, and what the window says it is. A window is minimised only once it
+    // reports so: a window manager that does not iconify, or none at all, never does, and the
+    // window stays in use. A restore request counts at once.
     bool minimiseRequested = false;
     bool minimiseChanged = false;
     bool minimised = false;
@@ -301,7 +302,7 @@ void DisplayWindow::SetMinimised(bool minimised)
     {
         std::lock_guard guard(m->mutex);
         m->minimiseRequested = minimised;
-        m->minimised = minimised;
+        if (!minimised) m->minimised = false;
         m->minimiseChanged = true;
         if (!m->opened) return;
     }

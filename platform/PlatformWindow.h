@@ -45,7 +45,8 @@ public:
 
     void SetTitle(const std::string& title);
     std::string Title() const;
-    // Iconifies the window or shows it restored; the state holds from the request on.
+    // Asks for the window iconified or restored. Minimised holds once the window reports it;
+    // restored holds from the request on.
     void SetMinimised(bool minimised);
     bool IsMinimised() const;
 

@@ -19,20 +19,25 @@ void WindowMessageQueue::Attach(DisplayWindow* window)
 
 void WindowMessageQueue::HandleSdlEvent(const SDL_Event& event)
 {
+    const bool windowEvent = event.type == SDL_WINDOWEVENT;
+    const uint8_t what = windowEvent ? event.window.event : 0;
+    const bool input = event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN;
     WindowMessage message;
-    if (event.type == SDL_QUIT) {
-        message = WindowMessage::Close;
-    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        message = WindowMessage::Close;
-    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        message = WindowMessage::Activate;
-    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        message = WindowMessage::Deactivate;
-    } else {
-        return;
-    }
     {
         std::lock_guard guard(m_mutex);
+        if (event.type == SDL_QUIT || (windowEvent && what == SDL_WINDOWEVENT_CLOSE)) {
+            message = WindowMessage::Close;
+        } else if (windowEvent &&
+                   (what == SDL_WINDOWEVENT_FOCUS_GAINED || what == SDL_WINDOWEVENT_RESTORED)) {
+            message = WindowMessage::Activate;
+        } else if (input && m_away) {
+            message = WindowMessage::Activate;
+        } else if (windowEvent && (what == SDL_WINDOWEVENT_FOCUS_LOST || what == SDL_WINDOWEVENT_MINIMIZED)) {
+            message = WindowMessage::Deactivate;
+        } else {
+            return;
+        }
+        if (message != WindowMessage::Close) m_away = message == WindowMessage::Deactivate;
         m_messages.push_back(message);
     }
     m_changed.notify_all();

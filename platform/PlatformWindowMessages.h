@@ -1,7 +1,10 @@
 #pragma once
 // The window's own messages as the game's window procedure takes them: closing, and gaining or
 // losing the focus. Collected from the window's platform thread, taken one at a time by the
-// main thread's message pumps.
+// main thread's message pumps. A window that is minimised or loses the focus deactivates; one
+// that is restored or gains the focus activates again, and so does the first key press or
+// mouse click it gets while deactivated, since a window manager that does not iconify (or none
+// at all) may never say that the window is back.
 
 #include <condition_variable>
 #include <cstdint>
@@ -36,6 +39,7 @@ private:
     std::deque<WindowMessage> m_messages;
     DisplayWindow* m_window = nullptr;
     uint64_t m_handler = 0;
+    bool m_away = false;  // the last focus message was a deactivation
 };
 
 }  // namespace platform

@@ -226,6 +226,7 @@ bool KTApplication::IsQuitRequested() { return g_quit.load(); }
 void KTApplication::RequestQuit() { g_quit.store(true); }
 bool KTApplication::IsActive() { return g_active.load(); }
 void KTApplication::SetActive(bool active) { g_active.store(active); }
+void KTApplication::SetManagersReady(bool ready) { g_inputAndDrawManagers = ready; }
 void KTApplication::ResetFlags()
 {
     g_quit.store(false);

@@ -30,6 +30,9 @@ public:
 
     // Tests start every run from cleared flags.
     static void ResetFlags();
+    // Whether the input and draw managers are up, so that the window procedure's activations
+    // reach them: start-up sets it, and so does a test that made them itself.
+    static void SetManagersReady(bool ready);
 
     // The name of the instance lock in the configuration folder.
     static constexpr const char* kInstanceLockName = "marrowgate";

@@ -159,6 +159,8 @@ void SkipChunk(QFFile& file)
     file.Seek(static_cast<int32_t>(uint64_t(start) + 8 + size), 0);
 }
 
+uint32_t ChunkBytesLeft(const QFFile& file) { return Left(RoomEnd(file), file.Position()); }
+
 uint32_t OpenChunkCount() { return static_cast<uint32_t>(Stack().size()); }
 
 void ClearOpenChunks() { Stack().clear(); }

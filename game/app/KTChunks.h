@@ -24,6 +24,9 @@ void EndChunk(QFFile& file);
 // chunks until it meets one it knows stops there.
 std::optional<uint32_t> PeekChunkTag(QFFile& file);
 bool PeekChunkHeader(QFFile& file, uint32_t tag, uint32_t version);
+// The bytes from the position to the end of the innermost open chunk of this file, or to the
+// end of the file when none is open: what a count read inside a chunk must fit in.
+uint32_t ChunkBytesLeft(const QFFile& file);
 // Passes the next chunk whole (header and body); the stack is untouched. A chunk that runs
 // past its parent or the file, or a header cut short, is fatal: the skip never stands still.
 void SkipChunk(QFFile& file);

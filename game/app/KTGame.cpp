@@ -401,13 +401,7 @@ bool KTGame::SerializeGame(uint32_t missionId, uint32_t campaignStamp, KTSaveGam
 
 bool KTGame::AutoSaveAtStart(bool save) { return m_saves.AutoSaveAtStart(save, GetMissionId()); }
 
-bool KTGame::Serialize(QFFile& file)
-{
-    m_saves.postInitializeDone = m_postInitializeDone;
-    const bool ok = m_saves.SerializeBlock(file);
-    m_postInitializeDone = m_saves.postInitializeDone;
-    return ok;
-}
+bool KTGame::Serialize(QFFile& file) { return m_saves.SerializeBlock(file); }
 
 bool KTGame::SerializeWorld(QFFile& file) { return KTGameServices::Get().SerializeWorld(file); }
 
@@ -598,9 +592,9 @@ void KTGame::SetEndCode(EndCode code, KTSaveGame* argument)
 
 void KTGame::Minimise(int32_t)
 {
-    // Iconified, the window loses the focus: the activation that restores it resumes the loop.
+    // Only asked for: the game goes inactive when the window reports it minimised or without
+    // the focus. A window manager that does not iconify (or none) leaves the game running.
     KTStartupServices::Get().MinimiseWindow();
-    KTApplication::SetActive(false);
 }
 
 bool KTGame::HandleEndCode(EndCode& result)
@@ -807,8 +801,8 @@ EndCode KTGame::Run()
             services.SetSoundMode(SoundMode::Game, true);
         }
         services.UpdateSound();
-        if (g_launchSettings.scriptsOn && !m_postInitializeDone) {
-            m_postInitializeDone = true;
+        if (g_launchSettings.scriptsOn && !m_saves.postInitializeDone) {
+            m_saves.postInitializeDone = true;
             Draw(true, true);
             if (services.HasPostInitialize()) services.CallPostInitialize();
         }

@@ -61,8 +61,8 @@ public:
     EndCode GetEndCode() const { return m_endCode; }
     void SetEndCode(EndCode code, KTSaveGame* argument = nullptr);
     KTSaveGame* GetEndArgument() const { return m_endArgument; }
-    bool IsPostInitializeDone() const { return m_postInitializeDone; }
-    void SetPostInitializeDone(bool done) { m_postInitializeDone = done; }
+    bool IsPostInitializeDone() const { return m_saves.postInitializeDone; }
+    void SetPostInitializeDone(bool done) { m_saves.postInitializeDone = done; }
     uint16_t GetScreenWidth() const { return m_screenWidth; }
     uint16_t GetScreenHeight() const { return m_screenHeight; }
     uint32_t GetTickTime() const { return m_tickTime; }
@@ -145,7 +145,6 @@ private:
     uint32_t m_interfaceDrawTime = 0;
     uint32_t m_frameTimes[10] = {};
     uint32_t m_passStart = 0;
-    bool m_postInitializeDone = false;
     bool m_inGameMenuRequest = false;
     bool m_resumePending = true;
     bool m_interfaceTookInput = false;

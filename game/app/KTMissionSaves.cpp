@@ -55,15 +55,19 @@ bool KTMissionSaves::SerializeGame(uint32_t missionId, uint32_t campaignStamp, K
     if (!save && headerMission == 0) return abandon();  // a save between missions
 
     m_host.StopTimer();
+    m_readBlock.reset();
     const bool campaignOk = save ? data.WriteCampaign(file) : data.ReadPendingCampaign(file);
     const bool worldOk = campaignOk && m_host.SerializeWorld(file);
     m_host.StartTimer();
     file.Close();
     if (!save) {
-        if (worldOk)
+        if (worldOk) {
             data.ApplyPendingCampaign();
-        else
+            ApplyReadBlock();
+        } else {
             data.DropPendingCampaign();
+            m_readBlock.reset();
+        }
     }
     if (save && (!worldOk || !platform::ReplaceFile(writtenName, fileName))) {
         platform::RemoveFile(writtenName);
@@ -159,17 +163,34 @@ KTSaveGame* KTMissionSaves::QuickLoadSlot(bool alternateMode)
 bool KTMissionSaves::SerializeBlock(QFFile& file)
 {
     SerializeClassSignature(file, "KTGame");
-    if (file.IsReading()) m_host.ResetInput();
+    const bool reading = file.IsReading();
+    auto read = std::make_unique<ReadBlock>();
+    bool& flagA = reading ? read->savedFlagA : savedFlagA;
+    bool& flagB = reading ? read->savedFlagB : savedFlagB;
+    bool& postInitialize = reading ? read->postInitializeDone : postInitializeDone;
+    KTMessageHistory& history = reading ? read->history : m_history;
     // Fixed line numbers, one per field (see kSource).
-    if (!SerializeFlag(file, savedFlagA, 1688) || !SerializeFlag(file, savedFlagB, 1689) ||
-        !SerializeFlag(file, postInitializeDone, 1690))
+    if (!SerializeFlag(file, flagA, 1688) || !SerializeFlag(file, flagB, 1689) ||
+        !SerializeFlag(file, postInitialize, 1690))
         return false;
     if (!KTGameDataServices::Get().SerializeShortBriefings(file)) return false;
     std::string reason;
-    if (!m_history.Serialize(file, reason)) {
-        ReportError(false, kSource, file.IsReading() ? 1701 : 1713 /* fixed, see kSource */,
+    if (!history.Serialize(file, reason)) {
+        ReportError(false, kSource, reading ? 1701 : 1713 /* fixed, see kSource */,
                     "Serialize failed reason is %s", reason.c_str());
         return false;
     }
+    if (reading) m_readBlock = std::move(read);
     return true;
+}
+
+void KTMissionSaves::ApplyReadBlock()
+{
+    if (!m_readBlock) return;
+    const std::unique_ptr<ReadBlock> block = std::move(m_readBlock);
+    savedFlagA = block->savedFlagA;
+    savedFlagB = block->savedFlagB;
+    postInitializeDone = block->postInitializeDone;
+    m_history = block->history;
+    m_host.ResetInput();
 }

@@ -6,9 +6,11 @@
 // campaign into a pending copy that is put in place only when the world's data went through.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-class KTMessageHistory;
+#include "game/app/KTOnScreenTexts.h"
+
 class KTSaveGame;
 class QFFile;
 
@@ -51,7 +53,9 @@ public:
     // Each save during a mission costs 10 of the campaign's save bonus, down to 0.
     static void LowerSaveBonus();
 
-    // The mission's block inside the world's data.
+    // The mission's block inside the world's data. Reading keeps what it read aside (the flags
+    // and the history; the short briefings wait with the campaign): a savegame load puts it in
+    // place, and posts the input reset, only when the whole file went through.
     bool SerializeBlock(QFFile& file);
 
     bool savedFlagA = false;
@@ -59,6 +63,17 @@ public:
     bool postInitializeDone = false;
 
 private:
+    // The block the load read: its flags and history in place, the input reset posted.
+    void ApplyReadBlock();
+
+    struct ReadBlock {
+        bool savedFlagA = false;
+        bool savedFlagB = false;
+        bool postInitializeDone = false;
+        KTMessageHistory history;
+    };
+
     KTMissionSaveHost& m_host;
     KTMessageHistory& m_history;
+    std::unique_ptr<ReadBlock> m_readBlock;  // read by the load under way, not yet applied
 };

@@ -199,7 +199,7 @@ bool HandleTaskSwitchKeys(uint8_t keys[256])
         for (int key :
              {kTab, kLeftAlt, kRightAlt, kLeftControl, kRightControl, kEscape, kDelete, kNumpadDelete})
             keys[key] = 0;
-        KTApplication::SetActive(false);
+        // Inactive only once the window reports it minimised or without the focus.
         g_switchedAway = false;
         KTStartupServices::Get().MinimiseWindow();
     }

@@ -561,7 +561,7 @@ void KTCampaign::ApplyPending()
     } else {
         m_missions = std::move(block->missions);
     }
-    DeleteSingleMission();
+    // The single mission is no part of the block: a running one keeps its record.
     m_currentIndex = block->currentIndex;
     m_side = block->side;
     m_totalScore = block->totalScore;

@@ -99,6 +99,7 @@ public:
     int32_t stimulusValue = 0;      // column 20: what a stimulus of kind 5 from the object carries
     KTSkill skill = KTSkill::None;  // as an empty cell gives
 
-    // The eight derived rows from rows A, B and C, in single precision, truncated toward zero.
+    // The eight derived rows from rows A, B and C: single-precision factors, products and sums
+    // in double, truncated toward zero.
     void ComputeDerivedTable();
 };

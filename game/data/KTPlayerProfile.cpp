@@ -1,5 +1,6 @@
 #include "game/data/KTPlayerProfile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -20,6 +21,41 @@ bool Failed(QFFile& file)
 }
 
 }  // namespace
+
+bool KTPlayerProfile::WriteKeySetFile(int32_t n) const
+{
+    if (n != 1 && n != 2) return ReportError(false, kSource, __LINE__, "There is no key set file %d", n);
+    const std::string name = KTKeyConfig::SetFileName(uint16_t(n - 1));
+    const std::string temporary = name + ".new";
+    bool written = false;
+    {
+        QFFile file;
+        if (file.Open(temporary, QFFile::ModeWrite) == 0) {
+            // The record is written from a copy: Serialize takes a table it may change.
+            KTKeyConfig keys = n == 1 ? keys1 : keys2;
+            written = keys.Serialize(file);
+            file.Close();
+        }
+    }
+    if (written && platform::ReplaceFile(temporary, name)) return true;
+    platform::RemoveFile(temporary);
+    return ReportError(false, kSource, __LINE__, "Unable to write the key set file '%s'", name.c_str());
+}
+
+void KTPlayerProfile::KeepDisplayableScreenSize()
+{
+    // Start-up sets the display mode from these as integers: a value no display has would be
+    // out of their range.
+    const QFGeoPoint2D size = graphics.screenSize;
+    const auto displayable = [](float side) {
+        return std::isfinite(side) && side >= 1.0f && side <= float(kMaxScreenSide);
+    };
+    if (displayable(size.x) && displayable(size.y)) return;
+    ReportError(false, kSource, __LINE__,
+                "Warning : the screen size %g x %g of player profile %d is no display's; 800 x 600 is taken",
+                double(size.x), double(size.y), m_number);
+    graphics.screenSize = KTGraphicConfig().screenSize;
+}
 
 KTPlayerProfile::KTPlayerProfile(std::string savegameFolder) : m_savegameFolder(std::move(savegameFolder)) {}
 
@@ -42,10 +78,7 @@ std::string KTPlayerProfile::GetFolder() const
     return m_savegameFolder + name;
 }
 
-void KTPlayerProfile::EnsureFolder() const
-{
-    if (!platform::IsDirectory(GetFolder())) platform::MakeDirectory(GetFolder());
-}
+void KTPlayerProfile::EnsureFolder() const { platform::MakeDirectories(GetFolder()); }
 
 void KTPlayerProfile::DeleteFolder() const
 {
@@ -82,6 +115,7 @@ bool KTPlayerProfile::Serialize(QFFile& file)
     if (!keys1.Serialize(file) || !keys2.Serialize(file) || !sound.Serialize(file) ||
         !graphics.Serialize(file))
         return false;
+    if (file.IsReading()) KeepDisplayableScreenSize();
     // The name: a 32-bit count of UTF-16 units, then the units.
     uint32_t units = static_cast<uint32_t>(m_name.size());
     if (file.ReadWriteValue(units) < 0) return Failed(file);

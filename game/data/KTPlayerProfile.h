@@ -17,6 +17,8 @@ class KTPlayerProfile : public KTSaveGameManager {
 public:
     // A limit on the name's UTF-16 units in an archive.
     static constexpr uint32_t kMaxNameUnits = 4096;
+    // The widest and highest screen a saved screen size may name.
+    static constexpr uint32_t kMaxScreenSide = 16384;
 
     // To be read: number 0, difficulty 1, no folder made.
     explicit KTPlayerProfile(std::string savegameFolder);
@@ -44,8 +46,14 @@ public:
     void TakeCampaignTotals(int32_t totalScore, int32_t missionsAccomplished);
     void SetGraphicConfig(const KTGraphicConfig& config) { graphics = config; }
 
-    // The profile record; every part's failure fails it. Reading makes the folder when missing.
+    // The profile record; every part's failure fails it. Reading makes the folder when missing,
+    // and a screen size that is not finite or outside 1..kMaxScreenSide becomes 800 x 600 with a
+    // warning.
     bool Serialize(QFFile& file);
+    // Key configuration n (1 or 2) into its key set file ("data\configuration\keyset<n>.cfg"),
+    // the key configuration's record; the old file stays unless the new one is whole. False,
+    // with a warning, for another n or a file that cannot be written.
+    bool WriteKeySetFile(int32_t n) const;
 
     KTKeyConfig keys1;
     KTKeyConfig keys2;
@@ -53,6 +61,8 @@ public:
     KTGraphicConfig graphics;
 
 private:
+    void KeepDisplayableScreenSize();
+
     std::string m_savegameFolder;
     int32_t m_number = 0;
     int32_t m_difficulty = 1;

@@ -150,7 +150,7 @@ KTPlayerProfile* KTPlayerProfileManager::CreateProfile(const std::u16string& nam
 
 bool KTPlayerProfileManager::CreateDefaultProfiles()
 {
-    if (!platform::IsDirectory(m_folder)) platform::MakeDirectory(m_folder);
+    platform::MakeDirectories(m_folder);  // the archive's folder with the folders above it
     // The archive was unusable: its profiles' folders may still hold savegames, which a new
     // profile must not take over.
     m_nextNumber = NumberAboveFolders();

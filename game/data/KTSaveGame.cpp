@@ -93,9 +93,17 @@ void KTSaveGame::RefreshFromFile()
         return;
     }
     platform::FileTimes times;
-    if (platform::GetFileTimes(name, times)) m_fileTime = times.lastWrite;
+    if (platform::GetFileTimes(name, times)) m_fileTime = times.lastWriteMilliseconds;
     KTSaveGameHeader header;
-    SerializeSaveGameHeader(file, header);
+    if (!SerializeSaveGameHeader(file, header)) {
+        // A refused header still names its mission: the slot takes the field as the file holds
+        // it, and keeps the header's default only when the file is too short for it.
+        uint32_t magic = 0, version = 0, missionId = header.missionId;
+        file.Seek(0, 0);
+        if (file.ReadWriteValue(magic) >= 0 && file.ReadWriteValue(version) >= 0 &&
+            file.ReadWriteValue(missionId) >= 0)
+            header.missionId = missionId;
+    }
     m_missionId = header.missionId;
     file.Close();
 }

@@ -29,9 +29,10 @@ public:
     static bool IsValidName(const std::string& name);
 
     const std::string& GetName() const { return m_fileName; }
-    std::string GetFileName() const;                    // folder\name
-    std::string GetThumbnailFileName() const;           // folder\name_t
-    int64_t GetFileTime() const { return m_fileTime; }  // seconds; 0 until a file was read
+    std::string GetFileName() const;           // folder\name
+    std::string GetThumbnailFileName() const;  // folder\name_t
+    // Milliseconds since 1970 of the savegame's last write; 0 until a file was read.
+    int64_t GetFileTime() const { return m_fileTime; }
     uint32_t GetMissionId() const { return m_missionId; }
     const std::u16string& GetDescription() const { return m_description; }
     void SetDescription(const std::u16string& text) { m_description = text; }
@@ -44,7 +45,8 @@ public:
     // Copies the other slot's savegame, then its thumbnail, onto this slot's files; a missing
     // source leaves that target as it was. Then refreshes.
     void CopyFilesFrom(const KTSaveGame& other);
-    // The file's last-write time and its header's mission id; nothing changes without a file.
+    // The file's last-write time and its header's mission id, taken from the header's field even
+    // when the header is refused; nothing changes without a file.
     void RefreshFromFile();
     bool IsNewerThan(const KTSaveGame& other) const { return m_fileTime > other.m_fileTime; }
 

@@ -77,6 +77,20 @@ void KTSaveGameManager::DeleteSlotByName(const std::string& name)
         if (m_slots[i]->GetName() == name) return DeleteSlot(i);
 }
 
+KTSaveGame* KTSaveGameManager::GetSlotByDescription(const std::u16string& description, bool create)
+{
+    for (const auto& slot : m_slots)
+        if (slot->GetDescription() == description) return slot.get();
+    if (!create) return nullptr;
+    return m_slots[size_t(CreateSlot(description))].get();
+}
+
+void KTSaveGameManager::DeleteSlotByDescription(const std::u16string& description)
+{
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i]->GetDescription() == description) return DeleteSlot(i);
+}
+
 void KTSaveGameManager::DeleteSlotFiles(const KTSaveGame& slot)
 {
     if (!KTSaveGame::IsValidName(slot.GetName())) return;

@@ -30,6 +30,9 @@ public:
     KTSaveGame* GetOrCreateSlot(const std::u16string& description, const std::string& name);
     // A new numbered slot; its index.
     int32_t CreateSlot(const std::u16string& description);
+    // The first slot of exactly that description; when there is none, a new numbered slot of
+    // that description when create is set, else null.
+    KTSaveGame* GetSlotByDescription(const std::u16string& description, bool create);
     std::string MakeSlotName();
     KTSaveGame* GetSlot(size_t index) const
     {
@@ -41,6 +44,8 @@ public:
     // Deletes the slot's files and the slot.
     void DeleteSlot(size_t index);
     void DeleteSlotByName(const std::string& name);
+    // The first slot of exactly that description, with its files; nothing when there is none.
+    void DeleteSlotByDescription(const std::u16string& description);
     static void DeleteSlotFiles(const KTSaveGame& slot);
     // Newest first; slots without a file last.
     void SortSlots();

@@ -504,6 +504,7 @@ KTFastFindGrid::~KTFastFindGrid()
         }
     }
     for (uint32_t i = 0; i < m_sectors.Count(); ++i) delete m_sectors.At(i);
+    for (uint32_t i = 0; i < m_unlisted.Count(); ++i) delete m_unlisted.At(i);
     for (uint32_t i = 0; i < m_lines.Count(); ++i) delete m_lines.At(i);
     for (uint32_t i = 0; i < m_gates.Count(); ++i) delete m_gates.At(i);
     for (uint32_t i = 0; i < m_greyZones.Count(); ++i) delete m_greyZones.At(i);

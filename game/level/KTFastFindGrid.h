@@ -325,6 +325,9 @@ public:
     void AddReinforcementGate(KTGateBase* gate);
     // The script records of the mission's script points and sectors, in reading order.
     QFVector<KTScriptObjectRef>& ScriptObjects() { return m_scriptObjects; }
+    // A sector that is read but takes no place in the table or the cells (a script sector left
+    // unregistered): the grid owns it, and neither the savegame nor an id reaches it.
+    void KeepUnlisted(KTSector* sector) { m_unlisted.Add(sector); }
 
     // The threads that read the compiled tables; see KTGridReaders.
     KTGridReaders& Readers() { return m_readers; }
@@ -375,6 +378,7 @@ private:
     QFVector<KTSector*> m_lightZones;
     QFVector<KTSightObstacle*> m_obstaclesInFileOrder;
     QFVector<KTScriptObjectRef> m_scriptObjects;
+    QFVector<KTSector*> m_unlisted;
     QFPointList2D m_sizeClassHalfExtents;
     std::vector<KTRepulsivePoint> m_staticPoints;
     std::vector<uint16_t> m_staticPointFloors;

@@ -14,7 +14,8 @@ class QFFile;
 class KTJumpLine : public KTGridLine {
 public:
     static constexpr uint32_t Kind = KTLineKind::Jump;  // 1024
-    static constexpr uint32_t RecordBytes = 16;
+    // The record: six i16 fields and the u16 zone index.
+    static constexpr uint32_t RecordBytes = 7 * 2;
 
     KTJumpLine* partner = nullptr;
     KTJumpGate* gate = nullptr;  // owned by the grid's gate table

@@ -286,11 +286,10 @@ void KTSeekPoint::SetDelay(uint8_t units) { SetDelay(units, CurrentTick()); }
 
 void KTSeekPoint::SetDelay(uint8_t units, uint32_t now)
 {
-    // Compared as a signed difference, so that a stamp just past the tick counter's wrap
-    // still counts as ahead.
-    if (static_cast<int32_t>(timeStamp - now) < 0) timeStamp = now;
+    // Plain unsigned comparisons, the limit wrapping with the tick as the sums do.
+    if (timeStamp < now) timeStamp = now;
     timeStamp += static_cast<uint32_t>(units) * TicksPerDelay;
-    if (static_cast<int32_t>(timeStamp - (now + MaxAhead)) > 0) timeStamp = now + MaxAhead;
+    if (timeStamp > now + MaxAhead) timeStamp = now + MaxAhead;
 }
 
 bool KTSeekPoint::SerializeStatus(QFFile& file)

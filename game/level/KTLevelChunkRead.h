@@ -5,6 +5,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFList.h"
+#include "game/app/KTChunks.h"
 
 // Field reads shared by the level's chunk readers. A failed read is reported as the grid's
 // load failure unless the reader names its own source; a count is refused before anything is
@@ -32,6 +33,19 @@ inline bool ReadCount(QFFile& file, uint16_t& count, uint32_t itemBytes, const c
     return ReportError(false, source, __LINE__,
                        "Serialize failed reason is %s : %u entries do not fit in the %u bytes left", chunk,
                        count, Left(file));
+}
+
+// The same for a count whose items must fit in what is left of the open chunk: a count that
+// fits in the file may still reach into the chunks after this one.
+inline bool ReadCountInChunk(QFFile& file, uint16_t& count, uint32_t itemBytes, const char* chunk,
+                             const char* source = "KTFastFindGrid")
+{
+    if (!Read(file, count, source)) return false;
+    const uint32_t left = ChunkBytesLeft(file);
+    if (static_cast<uint64_t>(count) * itemBytes <= left) return true;
+    return ReportError(false, source, __LINE__,
+                       "Serialize failed reason is %s : %u entries do not fit in the %u bytes left", chunk,
+                       count, left);
 }
 
 // A savegame's list of element ids, either way: a u32 count, then the ids. On reading, a count

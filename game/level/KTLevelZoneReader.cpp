@@ -25,6 +25,7 @@ constexpr uint32_t kScriptVersion = 1;
 using KTLevelChunkRead::Left;
 using KTLevelChunkRead::Read;
 using KTLevelChunkRead::ReadCount;
+using KTLevelChunkRead::ReadCountInChunk;
 
 }  // namespace
 
@@ -45,7 +46,7 @@ void KTLevelZoneReader::LoadJumpZones(QFFile& file)
     QFVector<KTJumpZone*> zones;
     bool ok = true;
     uint16_t zoneCount = 0;
-    ok = ReadCount(file, zoneCount, 7, "JZ  ");
+    ok = ReadCountInChunk(file, zoneCount, 7, "JZ  ");
     for (uint32_t i = 0; ok && i < zoneCount; ++i) {
         auto* zone = new KTJumpZone;
         Adopt(zone);  // the table owns it from here, read or not
@@ -53,7 +54,7 @@ void KTLevelZoneReader::LoadJumpZones(QFFile& file)
         if (ok) zones.Add(zone);
     }
     uint16_t pairCount = 0;
-    ok = ok && ReadCount(file, pairCount, 2 * KTJumpLine::RecordBytes + 1, "JZ  ");
+    ok = ok && ReadCountInChunk(file, pairCount, 2 * KTJumpLine::RecordBytes + 1, "JZ  ");
     for (uint32_t i = 0; ok && i < pairCount; ++i) {
         auto a = std::make_unique<KTJumpLine>();
         auto b = std::make_unique<KTJumpLine>();
@@ -158,17 +159,25 @@ void KTLevelZoneReader::LoadScriptSectors(QFFile& file)
     ok = ok && ReadCount(file, sectors, 7, "SCRP");
     for (uint32_t i = 0; ok && i < sectors; ++i) {
         auto* sector = new KTSectorScript;
-        Adopt(sector);  // the table owns it, registered or not
+        Adopt(sector);  // the table owns it while it is read
         ok = sector->LoadRecord(file, m_grid, false);
         if (!ok) break;
         if (!sector->hasScript) sector->kind &= ~KTSectorKind::Lined;
+        // A sector left unregistered leaves the table again: the level's savegame part holds the
+        // sectors of the table, and this one is in no cell to change. The grid still owns it.
+        const auto unlist = [&] {
+            m_grid.Sectors().SetAt(sector->id, nullptr);
+            m_grid.KeepUnlisted(sector);
+        };
         if (sector->outline.PointCount() < 3) {
             ReportError(false, "KTFastFindGrid", __LINE__,
                         "ACHTUNG : Script sector with less than 3 points !");
+            unlist();
         } else if (sector->layer > m_grid.FloorCount()) {
             ReportError(false, "KTFastFindGrid", __LINE__,
                         "VERBOTEN : SCRP : script sector %u lies on floor %u of a level of %u floors !", i,
                         sector->layer, m_grid.FloorCount());
+            unlist();
         } else {
             m_grid.RegisterSector(sector, sector->layer, true);
             m_grid.RegisterSectorLines(sector, sector->layer, true);

@@ -17,7 +17,7 @@ public:
     void LoadJumpZones(QFFile& file);
     void LoadMasks(QFFile& file);
     // Script points and script sectors; a sector of fewer than 3 points is kept among the
-    // script objects but not registered.
+    // script objects but neither registered nor put into the sector table.
     void LoadScriptSectors(QFFile& file);
 
 private:

@@ -399,5 +399,17 @@ void KTProtoLevel::LinkGates()
 void KTProtoLevel::CheckStrapPoints()
 {
     QFVector<KTGateBase*>& gates = m_grid.Gates();
+    if (m_grid.SizeClassHalfExtents().Count() == 0) {
+        // The check then tests bare points: a strap point inside a wall's reach passes unseen.
+        for (uint32_t i = 0; i < gates.Count(); ++i) {
+            const uint32_t kind = gates.At(i)->kind;
+            if (kind == KTGateKind::Door || kind == KTGateKind::Jump) {
+                ReportError(false, "KTProtoLevel", __LINE__,
+                            "ACHTUNG : MOVE : the path graph has no size class, strap points are "
+                            "checked with half extents (0,0) !");
+                break;
+            }
+        }
+    }
     for (uint32_t i = 0; i < gates.Count(); ++i) gates.At(i)->CheckStrapPoints(m_grid);
 }

@@ -64,7 +64,15 @@ bool KTSectorBuilding::Serialize(QFFile& file)
             return ReportError(false, "KTSectorBuilding", __LINE__, "Serialize failed reason is %s",
                                file.ErrorText().c_str());
         }
-        if (file.IsReading()) tenants.Add(id);
+        if (!file.IsReading()) continue;
+        // A tenant nobody is would fill a place of the building for ever.
+        if (!Resolve(id)) {
+            ReportError(false, "KTSectorBuilding", __LINE__,
+                        "ACHTUNG : Building %u : saved tenant %d is no element of the mission, dropped !",
+                        this->id, id);
+            continue;
+        }
+        tenants.Add(id);
     }
     return true;
 }

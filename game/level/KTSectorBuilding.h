@@ -20,7 +20,8 @@ public:
 
     // The building record: its doors, each with end A inside this building on the highest floor.
     bool Load(QFFile& file, KTFastFindGrid& grid, bool clamp) override;
-    // The tenants, by element id (-1 for none); reading replaces the list.
+    // The tenants, by element id (-1 for none); reading replaces the list and drops, with a
+    // warning, an id that names no actor of the running mission.
     bool Serialize(QFFile& file) override;
 
     bool CanEnter(const KTLevelActor* actor, uint8_t reserved, uint8_t restricted) override;

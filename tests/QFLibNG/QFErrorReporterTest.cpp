@@ -262,6 +262,31 @@ TEST_F(ErrorReporterTest, ReportsFromTwoThreadsLeaveWholeLinesAndWholeStreams)
     EXPECT_EQ(next[1], kLines);
 }
 
+// Every report finishes a stream and starts the next; the compressor's memory is kept across
+// them, and text that compresses to more than the output buffer holds comes back whole.
+TEST_F(ErrorReporterTest, FlushesReuseTheCompressorsMemory)
+{
+    QFLog& log = QFLog::GetInstance();
+    const size_t blocks = log.CompressorBlocksAllocated();
+    EXPECT_GT(blocks, 0u);
+    std::string expected;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 300; ++i) {
+        std::string line;
+        for (int j = 0; j < 400; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            line += char('!' + (seed >> 16) % 90);
+        }
+        log.WriteLine(line.c_str());
+        expected += line + "\r\n";
+    }
+    for (int i = 0; i < 60; ++i) ReportError(false, "KTProfileManager", i, "bad field");
+    EXPECT_EQ(log.CompressorBlocksAllocated(), blocks) << "a flush allocates nothing";
+    int streams = 0;
+    EXPECT_EQ(LogText(streams), expected);
+    EXPECT_EQ(streams, 60);
+}
+
 TEST_F(ErrorReporterTest, TheStartDirectoryIsKeptWhenTheCurrentOneChanges)
 {
     std::string before;

@@ -1,10 +1,13 @@
-// The running mission's window on an X display: the task-switch command iconifies it, and the
-// activation that restores it lets the frame loop go on.
+// The running mission's window on an X display: the task-switch command asks for it
+// iconified, the game goes inactive only when the window says so, and input brings it back.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "QFLibNG/QFDrawManager.h"
@@ -19,7 +22,8 @@
 
 namespace {
 
-// The world sends the task-switch command at its second tick and ends the mission at its fourth.
+// The world sends the task-switch command at its second tick (and, when a window manager is
+// played, the window's report that it went to the task bar) and ends the mission at its fourth.
 struct MinimisingWorld : KTGameServicesStandIn {
     EndCode UpdateWorld() override
     {
@@ -27,9 +31,19 @@ struct MinimisingWorld : KTGameServicesStandIn {
         if (ticks == 2) {
             KTMessageCode minimise(GameCommand::Minimise);
             KTMessenger::GetInstance()->Dispatch(minimise);
+            if (iconify) Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
         }
         return ticks == 4 ? EndCode::ToCampaignMap : EndCode::None;
     }
+    static void Push(uint32_t type, uint8_t windowEvent = 0)
+    {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_WINDOWEVENT) e.window.event = windowEvent;
+        if (type == SDL_KEYDOWN) e.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+        SDL_PushEvent(&e);
+    }
+    bool iconify = false;
     std::atomic<int> ticks{0};
 };
 
@@ -44,45 +58,82 @@ bool WaitFor(Condition condition)
     return true;
 }
 
-}  // namespace
-
-TEST(KTGameWindow, MinimiseIconifiesTheWindowAndRestoringResumesTheLoop)
-{
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
-    setenv("MARROWGATE_WINDOWED", "1", 1);
-    KTApplication::ResetFlags();
+// The engine's window on the X display, the game's services installed, the game active.
+struct WindowedGame {
     KTEngineServices engine;
     MinimisingWorld world;
     KTCampaignServices data;  // no profile loaded: the default screen size
     KTServiceSet services;
-    services.startup = &engine;
-    services.gameData = &data;
-    services.game = &world;
-    KTServiceScope installed(services);
-    engine.CreateDrawManager(false);
-    engine.InitializeDisplay(800, 600, 1);
-    ASSERT_NE(QFDrawManager::GetInstance(), nullptr);
-    KTApplication::SetActive(true);
+    std::optional<KTServiceScope> installed;
+    WindowedGame()
+    {
+        setenv("MARROWGATE_WINDOWED", "1", 1);
+        KTApplication::ResetFlags();
+        services.startup = &engine;
+        services.gameData = &data;
+        services.game = &world;
+        installed.emplace(services);
+        engine.CreateDrawManager(false);
+        engine.InitializeDisplay(800, 600, 1);
+        KTApplication::SetManagersReady(true);
+        KTApplication::SetActive(true);
+    }
+    ~WindowedGame()
+    {
+        KTMessenger::DeleteInstance();
+        engine.DestroyDrawManager();
+        installed.reset();
+        KTApplication::ResetFlags();
+        unsetenv("MARROWGATE_WINDOWED");
+    }
+    // Runs the mission; a loop that stands still is ended after five seconds.
+    EndCode Run(const std::function<void()>& desktop)
     {
         KTGame game(nullptr, nullptr, nullptr);
-        std::atomic<bool> sawMinimised{false};
-        std::thread desktop([&] {
-            // The player brings the window back once it went to the task bar; the window
-            // procedure's activation restores the window and the active flag.
-            sawMinimised = WaitFor([&] { return world.ticks >= 2 && engine.IsWindowMinimised(); });
-            WaitFor([] { return !KTApplication::IsActive(); });
-            engine.RestoreWindow();
-            KTApplication::SetActive(true);
+        std::atomic<bool> ended{false};
+        std::thread player([&] {
+            desktop();
+            if (!WaitFor([&] { return ended.load(); })) KTApplication::RequestQuit();
         });
         const EndCode end = game.Run();
-        desktop.join();
-        EXPECT_TRUE(sawMinimised) << "the window was not minimised after the command";
-        EXPECT_EQ(end, EndCode::ToCampaignMap);
-        EXPECT_EQ(world.ticks, 4) << "the loop went on after the restore";
-        EXPECT_FALSE(engine.IsWindowMinimised());
+        ended = true;
+        player.join();
+        return end;
     }
-    KTMessenger::DeleteInstance();
-    engine.DestroyDrawManager();
-    KTApplication::ResetFlags();
-    unsetenv("MARROWGATE_WINDOWED");
+};
+
+}  // namespace
+
+// Without a window manager (as on this X server) nothing iconifies the window: the command
+// leaves the game running, and the loop goes on by itself.
+TEST(KTGameWindow, MinimiseWithoutAWindowManagerLeavesTheLoopRunning)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
+    WindowedGame setup;
+    ASSERT_NE(QFDrawManager::GetInstance(), nullptr);
+    const EndCode end = setup.Run([] {});
+    EXPECT_EQ(end, EndCode::ToCampaignMap);
+    EXPECT_EQ(setup.world.ticks, 4) << "the loop stood still after the command";
+    EXPECT_FALSE(setup.engine.IsWindowMinimised());
+}
+
+// A window manager that iconifies: the window's report makes the game inactive, and the first
+// input the window gets afterwards makes it active again.
+TEST(KTGameWindow, AMinimisedWindowComesBackWithInput)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
+    WindowedGame setup;
+    ASSERT_NE(QFDrawManager::GetInstance(), nullptr);
+    setup.world.iconify = true;
+    std::atomic<bool> wentAway{false};
+    const EndCode end = setup.Run([&] {
+        wentAway = WaitFor([&] { return setup.world.ticks >= 2 && !KTApplication::IsActive(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(setup.world.ticks, 2) << "the world stood still while away";
+        MinimisingWorld::Push(SDL_KEYDOWN);
+    });
+    EXPECT_TRUE(wentAway) << "the minimised window did not make the game inactive";
+    EXPECT_EQ(end, EndCode::ToCampaignMap);
+    EXPECT_EQ(setup.world.ticks, 4) << "the loop did not go on after the key";
+    EXPECT_FALSE(setup.engine.IsWindowMinimised());
 }

@@ -329,15 +329,17 @@ struct WindowWatch : KTStartupStandIn {
     bool minimised = false;
 };
 
-TEST_F(KTGameTest, TheTaskSwitchCommandMinimisesTheWindowAndLeavesTheGameInactive)
+// The command only asks: the game goes inactive when the window says it is minimised.
+TEST_F(KTGameTest, TheTaskSwitchCommandAsksForTheWindowMinimised)
 {
     WindowWatch window;
     KTStartupServices::Set(&window);
     MakeGame();
+    KTApplication::SetActive(true);
     KTMessageCode minimise(GameCommand::Minimise);
     KTMessenger::GetInstance()->Dispatch(minimise);
     EXPECT_TRUE(window.minimised);
-    EXPECT_FALSE(KTApplication::IsActive());
+    EXPECT_TRUE(KTApplication::IsActive());
     EXPECT_EQ(bus.Count("game ResetInput v0"), 1u) << "the bus resets after the command";
     game.reset();
     KTStartupServices::Set(nullptr);

@@ -65,7 +65,7 @@ TEST(KTMissionSaves, TwoQuickSavesKeepTheFirstAsExQuickSaveAndMirrorContinue)
     mission.history.Add(u"third");
     ASSERT_TRUE(mission.saves.SerializeGame(12, slots.stamp, older, false));
     EXPECT_EQ(mission.history.Lines(), (std::vector<std::u16string>{u"first", u"second"}));
-    EXPECT_EQ(mission.resets, 1);  // the reset comes before the block is read
+    EXPECT_EQ(mission.resets, 1);  // posted once the whole file went through
     EXPECT_FALSE(mission.menuRequested);
     EXPECT_EQ(slots.File("Continue"), slots.File("ExQuickSave"));  // a load is mirrored too
 }
@@ -98,9 +98,11 @@ TEST(KTMissionSaves, AFailedSaveKeepsTheSlotAndAFailedLoadKeepsTheCampaign)
     Mission mission;
     testsupport::CollectWarnings warnings;
     mission.history.Add(u"kept");
+    mission.saves.savedFlagA = mission.saves.savedFlagB = mission.saves.postInitializeDone = true;
     KTSaveGame* slot = slots.GetOrCreateSlot(u"mine", "Slot1");
     ASSERT_TRUE(mission.saves.SerializeGame(9, 77, slot, true));
     const std::string saved = slots.File("Slot1");
+    mission.saves.savedFlagA = mission.saves.savedFlagB = mission.saves.postInitializeDone = false;
 
     mission.failWorld = true;
     slots.campaign = 2;
@@ -113,18 +115,27 @@ TEST(KTMissionSaves, AFailedSaveKeepsTheSlotAndAFailedLoadKeepsTheCampaign)
     EXPECT_EQ(slots.campaign, 2u);
     mission.failWorld = false;
 
-    // A file cut inside the history: campaign and history stay.
+    // A file cut inside the history: campaign, history and the block's flags stay, and the
+    // input is not reset.
     testsupport::WriteFile(slots.dir / "Slot1", saved.substr(0, saved.size() - 2));
     mission.history.Add(u"later");
     EXPECT_FALSE(mission.saves.SerializeGame(9, 77, slot, false));
     EXPECT_EQ(slots.campaign, 2u);
     EXPECT_EQ(mission.history.Lines(), (std::vector<std::u16string>{u"kept", u"later"}));
     EXPECT_TRUE(warnings.Saw("Serialize failed reason is"));
+    EXPECT_FALSE(mission.saves.savedFlagA);
+    EXPECT_FALSE(mission.saves.savedFlagB);
+    EXPECT_FALSE(mission.saves.postInitializeDone);
+    EXPECT_EQ(mission.resets, 0);
 
     testsupport::WriteFile(slots.dir / "Slot1", saved);
     ASSERT_TRUE(mission.saves.SerializeGame(9, 77, slot, false));
     EXPECT_EQ(slots.campaign, 1u);
     EXPECT_EQ(mission.history.Lines(), (std::vector<std::u16string>{u"kept"}));
+    EXPECT_TRUE(mission.saves.savedFlagA);
+    EXPECT_TRUE(mission.saves.savedFlagB);
+    EXPECT_TRUE(mission.saves.postInitializeDone);
+    EXPECT_EQ(mission.resets, 1);
 }
 
 TEST(KTMissionSaves, ASaveBetweenMissionsDoesNotLoadAndAMissingSlotWarns)

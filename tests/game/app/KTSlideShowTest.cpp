@@ -84,7 +84,12 @@ struct Screen : KTStartupStandIn {
         }
         return false;
     }
-    void MinimiseWindow() override { ++minimised; }
+    // A window manager that iconifies at once: the window procedure hears the window go.
+    void MinimiseWindow() override
+    {
+        ++minimised;
+        KTApplication::SetActive(false);
+    }
 
     std::vector<uint16_t> Primary()
     {

@@ -178,7 +178,8 @@ TEST(KTToolbox, TaskSwitchChords)
         keys[30] = 0x80;  // a letter held alongside stays down
         EXPECT_EQ(HandleTaskSwitchKeys(keys), c.result) << c.down.size() << " keys from " << c.down[0];
         EXPECT_EQ(window.minimised, c.minimised);
-        EXPECT_EQ(KTApplication::IsActive(), !c.minimised);
+        // Only the window's own report of being minimised makes the game inactive.
+        EXPECT_TRUE(KTApplication::IsActive());
         if (c.minimised) {
             for (int key : {15, 56, 184, 1, 29, 157, 211, 83}) EXPECT_EQ(keys[key], 0) << key;
         }

@@ -3,7 +3,9 @@
 // and a save that fails keeping the old archive.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "SaveGameFixture.h"
@@ -45,6 +47,81 @@ TEST(PlayerProfiles, AnEmptySavegameFolderGivesProfile000)
     EXPECT_EQ(U32At(archive, archive.size() - 4), 0u);  // current: the first
     // Nothing is left beside the archive.
     EXPECT_FALSE(fs::exists(folder.root / "Profiles.new"));
+}
+
+// A game folder without its Data tree: the archive's folders are made, each missing one.
+TEST(PlayerProfiles, TheFirstStartMakesEveryFolderOfTheArchivesPath)
+{
+    testsupport::ScratchDir dir;
+    testsupport::CurrentDirIn here(dir.Path());
+    KTPlayerProfileManager profiles(SaveFolder::kFolder);
+    EXPECT_TRUE(profiles.Load());
+    EXPECT_TRUE(fs::is_regular_file(dir.Path() / "Data" / "Savegame" / "Profiles"));
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "Data" / "Savegame" / "Profile_000"));
+}
+
+// A saved screen size no display has is not carried to the start-up's integer display mode.
+TEST(PlayerProfiles, AScreenSizeNoDisplayHasFallsBackTo800By600)
+{
+    const struct {
+        float width, height;
+        bool kept;
+    } cases[] = {
+        {1024.0f, 768.0f, true},
+        {std::nanf(""), 600.0f, false},
+        {-1e30f, 768.0f, false},
+        {1024.0f, 1e30f, false},
+        {std::numeric_limits<float>::infinity(), 600.0f, false},
+        {0.0f, 600.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        SaveFolder folder;
+        fixtures::ProfileArchive archive;
+        archive.profiles.push_back({});
+        archive.profiles[0].width = c.width;
+        archive.profiles[0].height = c.height;
+        folder.WriteArchive(archive.Build());
+        testsupport::CollectWarnings warnings;
+        KTPlayerProfileManager profiles(SaveFolder::kFolder);
+        ASSERT_TRUE(profiles.Load());
+        const QFGeoPoint2D size = profiles.GetCurrentProfile()->graphics.screenSize;
+        EXPECT_EQ(size.x, c.kept ? c.width : 800.0f);
+        EXPECT_EQ(size.y, c.kept ? c.height : 600.0f);
+        EXPECT_EQ(warnings.Saw("is no display's; 800 x 600 is taken"), !c.kept);
+    }
+}
+
+TEST(PlayerProfiles, KeySetFilesTakeTheKeyConfigurations)
+{
+    SaveFolder folder;
+    fs::create_directories(folder.dir.Path() / "Data" / "Configuration");
+    KTPlayerProfileManager profiles(SaveFolder::kFolder);
+    profiles.Load();
+    KTPlayerProfile& player = *profiles.GetCurrentProfile();
+    player.keys1.KeyAt(0) = 0x11;
+    player.keys2.KeyAt(15) = 0x3F;
+    const uint16_t setNumber = player.keys2.SetNumber();
+    ASSERT_TRUE(player.WriteKeySetFile(1));
+    ASSERT_TRUE(player.WriteKeySetFile(2));
+    const std::string one =
+        testsupport::ReadFile(folder.dir.Path() / "Data" / "Configuration" / "keyset1.cfg");
+    const std::string two =
+        testsupport::ReadFile(folder.dir.Path() / "Data" / "Configuration" / "keyset2.cfg");
+    ASSERT_EQ(one.size(), 34u);  // the set number, then 16 codes
+    ASSERT_EQ(two.size(), 34u);
+    EXPECT_EQ(uint8_t(one[2]), 0x11);
+    EXPECT_EQ(uint8_t(two[32]), 0x3F);
+    EXPECT_EQ(player.keys2.SetNumber(), setNumber);  // writing changes nothing
+    EXPECT_FALSE(fs::exists(folder.dir.Path() / "Data" / "Configuration" / "keyset2.cfg.new"));
+    // The key configuration reads the file back.
+    KTKeyConfig read;
+    ASSERT_TRUE(read.SerializeSetFile(1, false));
+    EXPECT_EQ(read.KeyAt(15), 0x3F);
+
+    testsupport::CollectWarnings warnings;
+    EXPECT_FALSE(player.WriteKeySetFile(3));
+    EXPECT_TRUE(warnings.Saw("There is no key set file 3"));
 }
 
 TEST(PlayerProfiles, AnArchiveItCannotUseIsRewrittenAboveTheFoldersThatExist)

@@ -287,7 +287,7 @@ TEST(ProfileTables, ObjectColumnsAndTheDerivedTable)
         {34, 15, -26, 100, 17},  // 0.8 b + 0.2 c
         {62, 45, -38, 100, 47},  // 0.4 b + 0.6 c
         {90, 76, -50, 100, 77},
-        {100, 98, -65, 100, 100},   // 1.3 c, at most 100 (-65 only in single precision: -64.99999...)
+        {100, 98, -64, 100, 100},   // 1.3 c, at most 100: -64.99999762 in double
         {100, 100, -80, 100, 100},  // 1.6 c, at most 100
     }};
     EXPECT_EQ(o.derived, derived);
@@ -297,6 +297,24 @@ TEST(ProfileTables, ObjectColumnsAndTheDerivedTable)
     EXPECT_EQ(manager->GetObjectTable()[2]->iconColumn, 0);  // three pieces: unset
     EXPECT_EQ(manager->GetObjectTable()[2]->iconRow, 0);
     EXPECT_TRUE(manager->GetErrors().empty());
+}
+
+// 1.3 as a float lies below 1.3: in double, 1.3 x c of a multiple of 10 falls just short of
+// the whole number that single-precision arithmetic rounds it up to.
+TEST(ProfileTables, DerivedRowsSixAndSevenTakeTheFloatFactorsInDouble)
+{
+    const struct {
+        int32_t c, row6, row7;
+    } cases[] = {{10, 12, 16}, {20, 25, 32}, {30, 38, 48}, {40, 51, 64},
+                 {50, 64, 80}, {60, 77, 96}, {70, 90, 100}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.c);
+        KTObjectProfile o;
+        o.rowC = {k.c, k.c, k.c, k.c, k.c};
+        o.ComputeDerivedTable();
+        EXPECT_EQ(o.derived[6][0], k.row6);
+        EXPECT_EQ(o.derived[7][4], k.row7);
+    }
 }
 
 TEST(ProfileTables, MissionRows)

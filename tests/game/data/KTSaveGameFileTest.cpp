@@ -213,6 +213,21 @@ TEST_F(CampaignBlock, RoundTripsAtVersion18)
     EXPECT_EQ(campaign->GetCurrentMission()->GetId(), MissionId("MB"));
 }
 
+// The single mission is no part of the block: reading one keeps the record a running single
+// mission holds, and the block stores it as none.
+TEST_F(CampaignBlock, ASingleMissionOutlivesReadingABlock)
+{
+    campaign->SetCurrentMission("level_night", "level");
+    KTMission* single = campaign->GetCurrentMission();
+    ASSERT_NE(single, nullptr);
+    ASSERT_EQ(campaign->GetCurrentIndex(), KTCampaign::kNoMission);
+    Write(18);
+    ASSERT_TRUE(Read(18));
+    EXPECT_EQ(campaign->GetCurrentIndex(), KTCampaign::kNoMission);
+    ASSERT_EQ(campaign->GetCurrentMission(), single);
+    EXPECT_EQ(single->GetProfile()->missionFileName, "level_night");
+}
+
 TEST_F(CampaignBlock, OlderVersionsLeaveWhatTheyDoNotHold)
 {
     const Snapshot before(*campaign);

@@ -97,6 +97,47 @@ TEST_F(Slots, NewestFirstAndSlotsWithoutFilesLast)
     profile->GetSlot(3)->RefreshFromFile();
     EXPECT_FALSE(profile->GetSlot(0)->IsNewerThan(*profile->GetSlot(3)));
     EXPECT_FALSE(profile->GetSlot(3)->IsNewerThan(*profile->GetSlot(0)));
+
+    // Two saves within one second still tell which came last.
+    KTSaveGame* restart = profile->GetOrCreateSlot(u"", "Restart");
+    KTSaveGame* cont = profile->GetOrCreateSlot(u"", "Continue");
+    WriteSave("Restart", 5, 400);
+    WriteSave("Continue", 5, 400);
+    std::filesystem::last_write_time(
+        File("Continue"), std::filesystem::last_write_time(File("Restart")) + std::chrono::milliseconds(300));
+    restart->RefreshFromFile();
+    cont->RefreshFromFile();
+    EXPECT_TRUE(cont->IsNewerThan(*restart));
+    EXPECT_FALSE(restart->IsNewerThan(*cont));
+}
+
+TEST_F(Slots, SlotsByDescription)
+{
+    KTSaveGame* bridge = profile->GetSlot(size_t(profile->CreateSlot(u"bridge")));
+    profile->GetOrCreateSlot(u"Bridge", "QuickSave");
+    EXPECT_EQ(profile->GetSlotByDescription(u"bridge", false), bridge);
+    EXPECT_EQ(profile->GetSlotByDescription(u"BRIDGE", false), nullptr);  // exact
+    EXPECT_EQ(profile->GetSlotCount(), 2u);
+
+    // Made when asked to: a numbered slot of that description.
+    KTSaveGame* harbour = profile->GetSlotByDescription(u"harbour", true);
+    ASSERT_NE(harbour, nullptr);
+    EXPECT_EQ(harbour->GetName(), "Savegame_001");
+    EXPECT_EQ(harbour->GetDescription(), u"harbour");
+    EXPECT_EQ(profile->GetSlotByDescription(u"harbour", true), harbour);
+    EXPECT_EQ(profile->GetSlotCount(), 3u);
+
+    // Deleting takes the first slot of the description with its files; an unknown one nothing.
+    WriteSave("Savegame_000", 1, 10);
+    testsupport::WriteFile(File("Savegame_000_t"), "thumbnail");
+    profile->DeleteSlotByDescription(u"nowhere");
+    EXPECT_EQ(profile->GetSlotCount(), 3u);
+    profile->DeleteSlotByDescription(u"bridge");
+    EXPECT_EQ(profile->GetSlotCount(), 2u);
+    EXPECT_EQ(profile->GetSlotByDescription(u"bridge", false), nullptr);
+    EXPECT_NE(profile->GetSlotByDescription(u"Bridge", false), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(File("Savegame_000")));
+    EXPECT_FALSE(std::filesystem::exists(File("Savegame_000_t")));
 }
 
 TEST_F(Slots, CopyingASlotWithoutAThumbnailKeepsTheTargetsOldOne)
@@ -120,16 +161,33 @@ TEST_F(Slots, CopyingASlotWithoutAThumbnailKeepsTheTargetsOldOne)
     EXPECT_EQ(testsupport::ReadFile(File("ExQuickSave")), testsupport::ReadFile(File("QuickSave")));
 }
 
-TEST_F(Slots, AFileTooShortForItsHeaderKeepsTheDefaultMission)
+// A refused header still gives its mission id field; only a file too short for the field keeps
+// the header's default.
+TEST_F(Slots, ARefreshTakesTheHeadersMissionWhateverItsValidity)
 {
-    KTSaveGame* slot = profile->GetOrCreateSlot(u"", "Savegame_000");
-    testsupport::WriteFile(File("Savegame_000"), std::string("GSTK\x12\0\0\0", 8));
-    SetWriteTime(File("Savegame_000"), 70);
-    testsupport::CollectWarnings warnings;
-    slot->RefreshFromFile();
-    EXPECT_TRUE(warnings.Saw("Serialize failed reason is"));
-    EXPECT_EQ(slot->GetMissionId(), KTSaveGameHeader::kUnreadMission);
-    EXPECT_NE(slot->GetFileTime(), 0);
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint32_t mission;
+        const char* warning;
+    } cases[] = {
+        {"wrong magic", fixtures::SaveGameHeaderBytes("XSTK", 18, 0x334D, 5, 18), 0x334D, "invalid savegame"},
+        {"unknown version", fixtures::SaveGameHeaderBytes("GSTK", 20, 0x344D, 5, 18), 0x344D,
+         "Unknown savegame version"},
+        {"cut short", std::string("GSTK\x12\0\0\0", 8), KTSaveGameHeader::kUnreadMission,
+         "Serialize failed reason is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KTSaveGame* slot = profile->GetOrCreateSlot(u"", "Savegame_000");
+        testsupport::WriteFile(File("Savegame_000"), c.bytes);
+        SetWriteTime(File("Savegame_000"), 70);
+        testsupport::CollectWarnings warnings;
+        slot->RefreshFromFile();
+        EXPECT_TRUE(warnings.Saw(c.warning));
+        EXPECT_EQ(slot->GetMissionId(), c.mission);
+        EXPECT_NE(slot->GetFileTime(), 0);
+    }
 }
 
 }  // namespace

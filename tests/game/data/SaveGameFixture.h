@@ -30,7 +30,9 @@ struct SaveFolder {
 // Sets a file's last-write time to a whole number of seconds after a fixed day.
 inline void SetWriteTime(const std::filesystem::path& file, int seconds)
 {
-    const auto base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+    // One whole second for the whole run: slot times keep milliseconds.
+    static const auto base = std::chrono::floor<std::chrono::seconds>(
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 30));
     std::filesystem::last_write_time(file, base + std::chrono::seconds(seconds));
 }
 

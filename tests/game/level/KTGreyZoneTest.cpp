@@ -45,7 +45,8 @@ fixtures::GreyZoneRecord Plain(uint16_t x, uint16_t y, uint16_t w, uint16_t h)
 uint16_t Tint565(uint16_t t, uint16_t c)
 {
     const uint32_t u = (((t >> 11) & 0x1F) + (t & 0x1F) + ((t >> 6) & 0x1F)) / 3;
-    const uint32_t r = (u * ((c >> 11) & 0x1F)) << 6, g = u * ((c >> 5) & 0x3F), b = (u * (c & 0x1F)) >> 5;
+    // Green takes C & 0x7C0: the colour's lowest green bit plays no part.
+    const uint32_t r = (u * ((c >> 11) & 0x1F)) << 6, g = u * ((c >> 5) & 0x3E), b = (u * (c & 0x1F)) >> 5;
     return static_cast<uint16_t>((r & 0xF800) | (g & 0x7C0) | (b & 0x1F));
 }
 uint16_t Tint555(uint16_t t, uint16_t c)
@@ -157,7 +158,9 @@ TEST_F(KTGreyZoneTest, MaskedClippedBlitIsBitExactInBothLayouts)
         AsMotionArea(z.level.grid->Sectors().At(0))->greyZone = nullptr;
         KTGreyZone& g = z.zone;
         g.SetSurfaces(s.view, s.level);
-        const uint16_t tint = 0xC618;
+        // Only green, with its lowest bit set: a mask of 0x7E0 would tint 3 of the drawn pixels
+        // differently.
+        const uint16_t tint = 0x0060;
         KTGreyZone::SetTintColours(tint, 0x0000);
 
         // The view starts at map (40, 22): the zone is cut by 5 on the left and 2 at the top.

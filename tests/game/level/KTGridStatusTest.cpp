@@ -23,6 +23,17 @@ KTSectorScript* ScriptSector(const LoadedMission& m, uint32_t entry)
     return m.grid->ScriptObjects().At(entry).sector;
 }
 
+// The size of the level's savegame part as the grid writes it.
+uint32_t StatusSize(LoadedMission& m)
+{
+    testsupport::ScratchDir dir;
+    QFFile out;
+    EXPECT_EQ(out.Open(dir / "level.sav", QFFile::ModeWrite), 0);
+    out.SetVersion(18);
+    EXPECT_TRUE(m.grid->Serialize(out));
+    return out.Position();
+}
+
 TEST(ScriptChunk, PointsAndSectorsJoinTheGridAndTheScriptObjects)
 {
     fixtures::MissionRecord mission = fixtures::DemoMission();
@@ -44,6 +55,10 @@ TEST(ScriptChunk, PointsAndSectorsJoinTheGridAndTheScriptObjects)
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(room->kind, KTSectorKind::Script);  // no script: bit 0x80 cleared
     EXPECT_EQ(grid.Sectors().At(room->id), room);
+    // The unregistered sector is not in the table either, so the level's savegame part is the
+    // one of the mission without it.
+    for (uint32_t i = 0; i < grid.Sectors().Count(); ++i) EXPECT_NE(grid.Sectors().At(i), flat);
+    const uint32_t withFlat = StatusSize(demo);
 
     KTGridList<KTSector> found;
     grid.CollectSectorsAt(found, 0, QFGeoPoint2D(150, 150), KTSectorKind::Script);
@@ -57,6 +72,9 @@ TEST(ScriptChunk, PointsAndSectorsJoinTheGridAndTheScriptObjects)
     grid.GatherPointsInRect(points, lines, 0, QFGeoBoundingBox2D(290, 290, 310, 310), KTMapPointRef::Kind);
     ASSERT_EQ(points.Count(), 1u);
     EXPECT_EQ(&static_cast<KTMapPointRef*>(points[0])->script, objects.At(0).point);
+
+    LoadedMission plain;
+    EXPECT_EQ(withFlat, StatusSize(plain));
 }
 
 class ActorListWorld : public leveltest::ActorWorld {

@@ -151,6 +151,42 @@ TEST(LevelZones, JumpZoneWithoutLineIsFatal)
     }
 }
 
+// The pair count is checked with the record's own size against what is left of the chunk: a
+// jump chunk at the very end of its file loads, and a count that only fits in the file because
+// further chunks follow is refused before a line is read from them.
+TEST(LevelZones, JumpPairCountFitsItsChunk)
+{
+    FatalThrows fatal;
+    const fixtures::LevelZonesRecord zones = fixtures::DemoLevelZones();
+    auto jumpChunk = [](const fixtures::LevelZonesRecord& z) {
+        fixtures::ChunkFileBuilder file;
+        file.Begin("JZ  ", 3).Bytes(fixtures::JumpZoneBody(z)).End();
+        return file.Str();
+    };
+    {
+        LoadedMission last(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + jumpChunk(zones),
+                           fixtures::MissionFile(NoMission()));
+        std::vector<KTJumpZone*> loaded = JumpZones(*last.grid);
+        ASSERT_EQ(loaded.size(), 2u);
+        EXPECT_EQ(loaded[0]->jumpLines.Count(), 1u);
+        EXPECT_EQ(GatesOf<KTJumpGate>(*last.grid).size(), 1u);
+    }
+    // The pair count says two; the chunk holds one pair, and a MASK chunk follows.
+    std::string bytes = jumpChunk(zones);
+    const size_t countAt = bytes.size() - (2 * KTJumpLine::RecordBytes + 1) - 2;
+    ASSERT_EQ(bytes[countAt], 1);
+    bytes[countAt] = 2;
+    fixtures::ChunkFileBuilder mask;
+    mask.Begin("MASK", 1).Bytes(fixtures::MaskBody(zones)).End();
+    CollectWarnings warnings;
+    EXPECT_THROW(LoadedMission(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + bytes + mask.Str(),
+                               fixtures::MissionFile(NoMission())),
+                 FatalReport);
+    ASSERT_FALSE(warnings.Texts().empty());
+    EXPECT_NE(warnings.Texts()[0].find("JZ   : 2 entries do not fit in the 29 bytes left"), std::string::npos)
+        << warnings.Texts()[0];
+}
+
 TEST(LevelZones, JumpHeightsMakeLinesUsable)
 {
     struct Case {
@@ -376,14 +412,24 @@ TEST(LevelAI, FreshnessAndDelay)
         EXPECT_EQ(point.GetFreshness(now), c.freshness) << c.ahead;
         EXPECT_EQ(point.freshness, c.freshness);
     }
-    KTSeekPoint stale;
-    stale.timeStamp = 10;  // long past
-    stale.SetDelay(255, now);
-    EXPECT_EQ(stale.timeStamp, now + 10000);
-    KTSeekPoint ahead;
-    ahead.timeStamp = now + 300;
-    ahead.SetDelay(2, now);
-    EXPECT_EQ(ahead.timeStamp, now + 500);
+    // The delay compares the stamp with the tick and the limit as unsigned values.
+    const struct {
+        uint32_t stamp, now;
+        uint8_t units;
+        uint32_t result;
+    } delays[] = {
+        {10, now, 255, now + 10000},                   // long past: from the tick, cut at the limit
+        {now + 300, now, 2, now + 500},                // ahead: added to
+        {0x80000000u, 0, 0, 10000},                    // far ahead: cut, not taken as past
+        {0x10, 0xFFFFFF00u, 1, 0xFFFFFF00u + 10000u},  // below the tick: from the tick, the wrapped limit
+    };
+    for (const auto& d : delays) {
+        SCOPED_TRACE(d.stamp);
+        KTSeekPoint point;
+        point.timeStamp = d.stamp;
+        point.SetDelay(d.units, d.now);
+        EXPECT_EQ(point.timeStamp, d.result);
+    }
     // Across the wrap of the tick counter a stamp just ahead still counts as ahead.
     KTSeekPoint wrapped;
     wrapped.timeStamp = 50;

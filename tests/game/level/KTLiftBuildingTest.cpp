@@ -151,7 +151,9 @@ TEST_F(BuildingSetup, SavedStateOfABuildingPart)
     grid.Gates().Add(new KTDoor);
     grid.Gates().Add(new KTDoor);
     part.AddTenant(&pc);
+    part.tenants.Add(42);  // no element has it
     part.AddTenant(&soldier);
+    part.capacity = 3;
     part.requestedDoor = grid.Gates().At(1);
     part.switchTimer = 12;
     testsupport::ScratchDir dir;
@@ -161,11 +163,16 @@ TEST_F(BuildingSetup, SavedStateOfABuildingPart)
         EXPECT_TRUE(part.Serialize(out));
     }
     readBack.tenants.Add(99);
+    readBack.capacity = 3;
     QFFile in;
     ASSERT_EQ(in.Open(dir / "part.sav", QFFile::ModeRead), 0);
+    testsupport::CollectWarnings warnings;
     EXPECT_TRUE(readBack.Serialize(in));
+    // The unknown tenant is reported and takes no place.
+    EXPECT_EQ(warnings.Count("saved tenant 42 is no element of the mission"), 1u);
     EXPECT_EQ(readBack.tenants.Count(), 2u);
     EXPECT_EQ(readBack.tenants.At(1), soldier.id);
+    EXPECT_TRUE(readBack.CanEnter(&civilian, 0, 0));
     EXPECT_EQ(readBack.requestedDoor, grid.Gates().At(1));
     EXPECT_EQ(readBack.switchTimer, 12);
 }

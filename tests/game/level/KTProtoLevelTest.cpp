@@ -205,6 +205,13 @@ TEST(ProtoLevel, StrapPointsThatAreBlockedAreReported)
     LoadedLevel level(record);
     EXPECT_EQ(warnings.Count("WARNING: Door strap point at (442,256) is not accessible!"), 1u);
     EXPECT_EQ(warnings.Count("strap point"), 1u);
+
+    // Without a size class the check can only test points: said once, naming the chunk.
+    record = fixtures::DemoLevel();
+    record.graph.sizeClasses.clear();
+    warnings.Clear();
+    LoadedLevel bare(record);
+    EXPECT_EQ(warnings.Count("MOVE : the path graph has no size class"), 1u);
 }
 
 TEST(ProtoLevel, LiftRecords)
