@@ -43,39 +43,38 @@ FakeAudioLibrary::FakeAudioLibrary(Options options) : m_options(std::move(option
 
 FakeAudioLibrary::~FakeAudioLibrary()
 {
-    m_thread.RequestStop();
-    m_wake.Set();
+    {
+        std::lock_guard guard(m_lock);
+        m_thread.RequestStop();
+    }
+    m_threadWake.notify_all();
     m_thread.Join();
 }
 
 void FakeAudioLibrary::CallbackBody(std::stop_token stop)
 {
+    std::unique_lock guard(m_lock);
     while (!stop.stop_requested()) {
-        // A stepped clock wakes this wait whenever it moves.
-        m_wake.Wait(1);
+        // Looks at the installed clock every millisecond, so that a stepped clock's move is seen
+        // however it falls between two looks; an ended stream wakes it at once.
+        m_threadWake.wait_for(guard, std::chrono::milliseconds(1));
+        if (stop.stop_requested()) break;
+        Advance();
         std::vector<std::pair<AudioStream, StreamEndCallback>> due;
-        {
-            std::lock_guard guard(m_lock);
-            Advance();
-            for (auto& [handle, s] : m_streams)
-                if (s.endPending) {
-                    s.endPending = false;
-                    if (s.callback) due.emplace_back(handle, s.callback);
-                }
-        }
+        for (auto& [handle, s] : m_streams)
+            if (s.endPending) {
+                s.endPending = false;
+                if (s.callback) due.emplace_back(handle, s.callback);
+            }
         for (auto& [handle, callback] : due) {
-            {
-                std::lock_guard guard(m_lock);
-                const auto it = m_streams.find(handle);
-                if (it == m_streams.end() || !it->second.callback) continue;
-                m_inCallback = handle;
-            }
+            const auto it = m_streams.find(handle);
+            if (it == m_streams.end() || !it->second.callback) continue;
+            m_inCallback = handle;
+            guard.unlock();
             callback(handle);
-            {
-                std::lock_guard guard(m_lock);
-                m_inCallback = 0;
-                ++m_callbacksRun;
-            }
+            guard.lock();
+            m_inCallback = 0;
+            ++m_callbacksRun;
             m_changed.notify_all();
         }
     }
@@ -133,6 +132,7 @@ bool FakeAudioLibrary::OutputPaused() const
 bool FakeAudioLibrary::WaitForEndCallbacks(uint32_t count, uint32_t timeoutMs)
 {
     std::unique_lock guard(m_lock);
+    Advance();
     return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
                               [&] { return m_callbacksRun >= count; });
 }
@@ -193,7 +193,7 @@ void FakeAudioLibrary::Advance()
         if (v.frameMs < s->frames * 1000) continue;
         if (v.stream) {
             s->endPending = true;
-            m_wake.Set();
+            m_threadWake.notify_all();
         }
         StopVoice(v);
     }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/PlatformAudio.h"
-#include "platform/PlatformEvent.h"
 #include "platform/PlatformThread.h"
 
 namespace platform {
@@ -151,8 +150,7 @@ private:
     uint32_t m_nextHandle = 1;
     uint32_t m_callbacksRun = 0;
     AudioStream m_inCallback = 0;
-    std::condition_variable m_changed;
-    Event m_wake;
+    std::condition_variable m_changed, m_threadWake;
     Thread m_thread;
 };
 
