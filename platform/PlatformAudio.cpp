@@ -503,19 +503,22 @@ void MixerAudioLibrary::State::FillLocked(StreamData& s)
     if (space < s.ring.capacity / 4) return;
     std::vector<int16_t> buffer(size_t(space) * s.info.channels);
     uint32_t got = 0;
-    bool ended = false;
+    bool ended = false, rewound = false;
     while (got < space) {
         const sf_count_t n =
             sf_readf_short(s.file, buffer.data() + size_t(got) * s.info.channels, space - got);
         if (n > 0) {
             got += uint32_t(n);
+            rewound = false;
             continue;
         }
-        // The end of the file: a loop starts over, anything else has all its frames read.
-        if (!s.loop || s.info.frames == 0 || sf_seek(s.file, 0, SEEK_SET) < 0) {
+        // The end of the file: a loop starts over (unless nothing comes after a rewind either),
+        // anything else has all its frames read.
+        if (!s.loop || rewound || sf_seek(s.file, 0, SEEK_SET) < 0) {
             ended = true;
             break;
         }
+        rewound = true;
     }
     std::lock_guard guard(lock);
     if (s.closed) return;
@@ -605,6 +608,7 @@ bool MixerAudioLibrary::Render(int16_t* stereo, uint32_t frames)
         std::lock_guard guard(m->lock);
         if (!m->initialised || m->output != AudioOutputType::Null)
             return m->Fail("rendering needs the initialised null output");
+        if (frames == 0) return true;
         m->Mix(stereo, frames);
     }
     m->streamWake.notify_all();

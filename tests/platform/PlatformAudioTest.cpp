@@ -339,6 +339,23 @@ TEST_F(MixerTest, AStreamPlaysToItsEndAndItsEndCallbackRunsOnceOnTheStreamer)
     EXPECT_EQ(lib->StreamLengthMs(stream), 0u) << "a closed stream is gone";
 }
 
+TEST_F(MixerTest, ALoopingStreamGoesOnAndItsTimeComesRound)
+{
+    const std::string path = dir / "music.wav";
+    fixtures::WriteToneWav(path, 5512, {22050, 2, 16});  // a quarter of a second, stereo
+    const platform::AudioStream stream = lib->OpenStream(path, audio::k2D | audio::kLoopNormal);
+    ASSERT_NE(stream, 0u) << lib->ErrorText();
+    const int32_t h = lib->PlayStream(0, stream);
+    ASSERT_EQ(h & audio::kIndexMask, 0) << "on the channel asked for";
+    const Mixed m = Render(16537);  // a loop and a half
+    EXPECT_TRUE(lib->IsPlaying(h));
+    EXPECT_NEAR(double(lib->StreamTimeMs(stream)), 125.0, 2.0);
+    EXPECT_GT(Rms(m.right), 0.0);
+    ASSERT_TRUE(lib->StopStream(stream));
+    EXPECT_FALSE(lib->IsPlaying(h));
+    EXPECT_EQ(Rms(Render(100).left), 0.0);
+}
+
 TEST_F(MixerTest, AClosedLibraryForgetsItsSoundsAndInitialisesAgain)
 {
     const AudioSample s = Load("tone.wav", tone);
