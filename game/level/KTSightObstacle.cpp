@@ -10,8 +10,8 @@
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTLevelCounters.h"
+#include "game/level/KTLevelWorld.h"
 #include "game/level/KTSectorSightArea.h"
-#include "game/level/KTSeekPoint.h"
 #include "game/level/KTSightObstacleRecord.h"
 
 namespace {
@@ -28,6 +28,13 @@ bool Field(QFFile& file, T& value)
     return file.ReadWriteValue(value) >= 0;
 }
 
+// The mission world's tick; 0 without a running mission.
+uint32_t WorldTick()
+{
+    const KTLevelWorld* world = KTLevelWorld::Current();
+    return world ? world->WorldTick() : 0;
+}
+
 QFVector3 TopOf(const KTSightObstaclePoint& p) { return QFVector3(p.x, p.y, p.top); }
 QFVector3 BaseOf(const KTSightObstaclePoint& p) { return QFVector3(p.x, p.y, p.base); }
 
@@ -35,7 +42,7 @@ QFVector3 BaseOf(const KTSightObstaclePoint& p) { return QFVector3(p.x, p.y, p.b
 
 float KTSightCache::Get(uint32_t observerKey) const
 {
-    if (observerKey == 0 || observerKey != key || tick != KTSeekPoint::CurrentTick()) return 0.0f;
+    if (observerKey == 0 || observerKey != key || tick != WorldTick()) return 0.0f;
     return value;
 }
 
@@ -43,7 +50,7 @@ void KTSightCache::Set(uint32_t observerKey, float newValue)
 {
     key = observerKey;
     value = newValue;
-    tick = KTSeekPoint::CurrentTick();
+    tick = WorldTick();
 }
 
 void KTSightCache::Reset()
