@@ -66,16 +66,16 @@ void LevelGridBuilder::Room(uint16_t floor, float left, float top, float size, f
 KTSightObstacle* LevelGridBuilder::SightBox(float x0, float y0, float x1, float y1, float bottom, float top)
 {
     auto* o = new KTSightObstacle;
-    o->AddVertex(QFVector3(x0, y0, top));
-    o->AddVertex(QFVector3(x1, y0, top));
-    o->AddVertex(QFVector3(x1, y1, top));
-    o->AddVertex(QFVector3(x0, y1, top));
-    o->footprint.GetConvexity();
-    o->top.SetCorners(QFVector3(x0, y0, top), QFVector3(x1, y0, top), QFVector3(x0, y1, top));
-    o->top.Update();
-    o->bottom.SetCorners(QFVector3(x0, y0, bottom), QFVector3(x1, y0, bottom), QFVector3(x0, y1, bottom));
-    o->bottom.Update();
-    o->standsOnGround = bottom < 0.1f;
+    const float base = bottom < 0.1f ? 0.0f : bottom;
+    o->AddVertex(QFVector3(x0, y0, top), base);
+    o->AddVertex(QFVector3(x1, y0, top), base);
+    o->AddVertex(QFVector3(x1, y1, top), base);
+    o->AddVertex(QFVector3(x0, y1, top), base);
+    o->outline.GetConvexity();
+    o->topPlane.SetCorners(QFVector3(x0, y0, top), QFVector3(x1, y0, top), QFVector3(x0, y1, top));
+    o->topPlane.Update();
+    o->basePlane.SetCorners(QFVector3(x0, y0, bottom), QFVector3(x1, y0, bottom), QFVector3(x0, y1, bottom));
+    o->basePlane.Update();
     m_grid->RegisterSightObstacle(o, 0, true);
     return o;
 }

@@ -206,7 +206,12 @@ MissionRecord DemoMission()
     WayPointRecord p0{{600, 150, 2, 0}, 0, std::string("\x01\x02", 2)};
     WayPointRecord p1{{800, 150, 2, 0}, 0, ""};
     WayPointRecord p2{{548, 256, 2, 0}, 1, std::string("Guard\0", 6)};
-    mission.ways = {{p0, p1, p2}};
+    // Round the pillar of room A (300..320 both ways), closed on its first point, so that a
+    // traveller running back and forth walks round it and back.
+    std::vector<WayPointRecord> round;
+    for (auto [x, y] : {std::pair{270, 270}, {350, 270}, {350, 350}, {270, 350}, {270, 270}})
+        round.push_back({{static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0}, 0, ""});
+    mission.ways = {{p0, p1, p2}, round};
     mission.ai = {
         {"AMBU", PlacesBody({{300, 200, 0, 0}, {700, 350, 2, 0}})},
         {"REIN", ReinforcementBody({{900, 400, 0, 2, 0}})},

@@ -160,6 +160,21 @@ std::string SightObstacleRecordBytes(const KTSightObstacleRecord& r)
     return out.Str();
 }
 
+std::string LegacySightObstacleRecordBytes(const KTSightObstacleRecord& r, const LegacySightFields& legacy)
+{
+    ByteWriter out;
+    out.U16(static_cast<uint16_t>(r.corners.size()));
+    for (const auto& c : r.corners) F32(out, c.x), F32(out, c.y), F32(out, c.base), F32(out, c.top);
+    for (float v : r.box) F32(out, v);
+    out.U8(r.areaByte);
+    if (r.areaByte) WriteI16(out, r.layer), WriteI16(out, r.sectorId);
+    out.U8(r.byteA).U8(r.byteB).U8(r.byteC).U8(r.groundMaterial);
+    F32(out, legacy.heightSpeedFactor), F32(out, legacy.groundSpeedFactor);
+    out.U8(legacy.flag);
+    F32(out, legacy.dropped);
+    return out.Str();
+}
+
 std::string ProtoLevelFile(const ProtoLevelRecord& level)
 {
     ChunkFileBuilder file;

@@ -104,6 +104,15 @@ struct ProtoLevelRecord {
 std::string MotionBody(const ProtoLevelRecord& level);
 std::string GraphBody(const KTPathGraphRecord& graph);
 std::string SightObstacleRecordBytes(const KTSightObstacleRecord& record);
+// The older form of a sight obstacle record: the pair as layer then sector id, no byte D and no
+// material zones, then the two speed factors, the legacy byte and one float more.
+struct LegacySightFields {
+    float heightSpeedFactor = 1.0f, groundSpeedFactor = 1.0f;
+    uint8_t flag = 0;
+    float dropped = 0.0f;
+};
+std::string LegacySightObstacleRecordBytes(const KTSightObstacleRecord& record,
+                                           const LegacySightFields& legacy);
 std::string DoorRecordBytes(const DoorRecord& door);
 std::string ProtoLevelFile(const ProtoLevelRecord& level);
 

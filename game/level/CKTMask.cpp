@@ -109,10 +109,10 @@ bool CKTMask::IsOpaqueAt(const QFVector3& p, bool useUnderside) const
     if (kind & KTMaskFlags::Obstacles) {
         for (uint32_t i = 0; i < obstacles.Count(); ++i) {
             const KTSightObstacle* o = obstacles.At(i);
-            if (!o->bounds.Contains(p2) || !o->footprint.ContainsPoint(p2)) continue;
+            if (!o->mapBox.Contains(p2) || !o->outline.ContainsPoint(p2)) continue;
             if (useUnderside) {
-                if (o->bottom.HeightAt(p2.x, p2.y) > p.z) return true;
-            } else if (o->top.HeightAt(p2.x, p2.y) > p.z + 0.1f) {
+                if (o->basePlane.HeightAt(p2.x, p2.y) > p.z) return true;
+            } else if (o->topPlane.HeightAt(p2.x, p2.y) > p.z + 0.1f) {
                 return true;
             }
         }

@@ -42,7 +42,7 @@ KTSightObstacle* FindAreaAt(const QFGeoPoint2D& point, uint16_t layer)
     grid->CollectSectorsAt(sectors, 0, point, KTSectorKind::SightArea);
     for (KTSector* sector : sectors) {
         KTSightObstacle* area = static_cast<KTSectorSightArea*>(sector)->obstacle;
-        if (area && area->floor == layer) return area;
+        if (area && static_cast<uint16_t>(area->layer) == layer) return area;
     }
     return nullptr;
 }

@@ -213,12 +213,12 @@ void KTFastFindGrid::RegisterSightObstacle(KTSightObstacle* obstacle, uint16_t, 
     CheckRegistration(0);
     if (!obstacle) return;
     if (toFloor) m_floorRecords[0].obstacles.Add(obstacle);
-    const QFGeoBoundingBox2D& b = obstacle->bounds;
+    const QFGeoBoundingBox2D& b = obstacle->mapBox;
     if (!b.IsValid()) return;
     const CellRange r = RangeOf(b.min.x, b.min.y, b.max.x, b.max.y);
     for (uint32_t row = r.r0; row <= r.r1; ++row) {
         for (uint32_t col = r.c0; col <= r.c1; ++col) {
-            if (obstacle->footprint.IntersectsBox(CellBox(col, row)))
+            if (obstacle->outline.IntersectsBox(CellBox(col, row)))
                 CellRecord(0, row, col).obstacles.Add(obstacle);
         }
     }

@@ -35,7 +35,7 @@ QFVector3 KTFastFindGrid::GetPointOnFloor(const KTMapPosition& position) const
         const KTSectorMotionArea* area = AsMotionArea(position.sector);
         const KTSightObstacle* surface = area ? area->FindProjectionAreaAt(position) : nullptr;
         if (surface) {
-            const QFTriangle& p = surface->top;
+            const QFTriangle& p = surface->topPlane;
             z = (p.a * position.x + p.b * position.y + p.c) / (1.0f - p.b);
         }
     }
@@ -49,7 +49,7 @@ float KTFastFindGrid::GetLightAt(const QFVector3& point) const
     if (CastRayDown(QFVector3(point.x, point.y, point.z + 0.1f), 0.0f, hit, obstacle, 4)) {
         return KTLightZone::ambientLight;
     }
-    const uint16_t floor = obstacle ? obstacle->floor : 0;
+    const uint16_t floor = obstacle ? static_cast<uint16_t>(obstacle->layer) : 0;
     return GetLightAtMapPoint(QFGeoPoint2D(hit.x, hit.y - hit.z), floor);
 }
 
@@ -89,7 +89,7 @@ int32_t KTFastFindGrid::GetMaterialAt(KTMaterialZone*& zone, const KTSightObstac
                 return z->material;
             }
         }
-        return area->material;
+        return static_cast<int32_t>(area->groundMaterial);
     }
     const int32_t x = static_cast<int32_t>(point.x), y = static_cast<int32_t>(point.y);
     if (IsCompiled() && x >= 0 && y >= 0 && static_cast<uint32_t>(x) < m_columns * CellSize &&

@@ -270,11 +270,11 @@ void KTFastFindGrid::GatherSightObstaclesInRect(KTGridList<KTSightObstacle>& lis
             if (!mobile.Bounds().Intersects(box)) return;
             for (uint32_t i = 0; i < mobile.SightObstacleCount(); ++i) {
                 KTSightObstacle* o = mobile.SightObstacle(i);
-                if (o && o->bounds.Intersects(box)) list.AppendUnique(o);
+                if (o && o->mapBox.Intersects(box)) list.AppendUnique(o);
             }
         });
     }
-    list.KeepFrom(first, [&box](KTSightObstacle* o) { return o->bounds.Intersects(box); });
+    list.KeepFrom(first, [&box](KTSightObstacle* o) { return o->mapBox.Intersects(box); });
 }
 
 void KTFastFindGrid::GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle>& list, uint16_t floor,
@@ -288,9 +288,9 @@ void KTFastFindGrid::GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle
             if (!mobile.Bounds().IntersectsSegment(segment)) return;
             for (uint32_t i = 0; i < mobile.SightObstacleCount(); ++i) {
                 KTSightObstacle* o = mobile.SightObstacle(i);
-                if (o && o->bounds.IntersectsSegment(segment)) list.AppendUnique(o);
+                if (o && o->mapBox.IntersectsSegment(segment)) list.AppendUnique(o);
             }
         });
     }
-    list.KeepFrom(first, [&segment](KTSightObstacle* o) { return o->bounds.IntersectsSegment(segment); });
+    list.KeepFrom(first, [&segment](KTSightObstacle* o) { return o->mapBox.IntersectsSegment(segment); });
 }

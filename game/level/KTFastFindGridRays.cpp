@@ -12,22 +12,22 @@
 
 namespace {
 
-float TopAt(const KTSightObstacle& o, const QFGeoPoint2D& p) { return o.top.HeightAt(p.x, p.y); }
+float TopAt(const KTSightObstacle& o, const QFGeoPoint2D& p) { return o.topPlane.HeightAt(p.x, p.y); }
 // An obstacle standing on the ground has the ground plane itself for underside.
 float BottomAt(const KTSightObstacle& o, const QFGeoPoint2D& p)
 {
-    return o.standsOnGround ? 0.0f : o.bottom.HeightAt(p.x, p.y);
+    return o.grounded ? 0.0f : o.basePlane.HeightAt(p.x, p.y);
 }
 bool Covers(const KTSightObstacle& o, const QFGeoPoint2D& p)
 {
-    return o.bounds.Contains(p) && o.footprint.ContainsPoint(p);
+    return o.mapBox.Contains(p) && o.outline.ContainsPoint(p);
 }
 
 // The edge of the outline that ends at vertex k.
 QFGeoSegment2D Edge(const KTSightObstacle& o, uint32_t k)
 {
-    const uint32_t n = o.footprint.PointCount();
-    return QFGeoSegment2D(o.footprint.Point(k == 0 ? n - 1 : k - 1), o.footprint.Point(k));
+    const uint32_t n = o.outline.PointCount();
+    return QFGeoSegment2D(o.outline.Point(k == 0 ? n - 1 : k - 1), o.outline.Point(k));
 }
 
 // Where S and an edge meet: 0 not at all, 1 in a single point (into point), 2 along a stretch.
@@ -80,15 +80,15 @@ QFGeoPoint2D Along(const QFGeoPoint2D& a, const QFGeoPoint2D& b, float t) { retu
 bool ObstacleBlocks(const KTSightObstacle& o, const QFVector3& A, const QFVector3& B, const QFGeoSegment2D& S,
                     SegmentHeight& height)
 {
-    if (!o.bounds.IntersectsSegment(S)) return false;
+    if (!o.mapBox.IntersectsSegment(S)) return false;
     const QFGeoPoint2D& A2 = S.start;
     const QFGeoPoint2D& B2 = S.end;
     const float hA = A.z - TopAt(o, A2), hB = B.z - TopAt(o, B2);
     const bool aboveA = hA > 0, aboveB = hB > 0;
-    const uint32_t n = o.footprint.PointCount();
+    const uint32_t n = o.outline.PointCount();
     constexpr float kNoFloor = -std::numeric_limits<float>::infinity();
 
-    if (o.standsOnGround) {
+    if (o.grounded) {
         if (aboveA && aboveB) return false;
         for (uint32_t k = 0; k < n; ++k) {
             QFGeoPoint2D H;
@@ -103,7 +103,7 @@ bool ObstacleBlocks(const KTSightObstacle& o, const QFVector3& A, const QFVector
         return false;
     }
 
-    const float gA = A.z - o.bottom.HeightAt(A2.x, A2.y), gB = B.z - o.bottom.HeightAt(B2.x, B2.y);
+    const float gA = A.z - o.basePlane.HeightAt(A2.x, A2.y), gB = B.z - o.basePlane.HeightAt(B2.x, B2.y);
     const bool belowA = gA < 0, belowB = gB < 0;
     if ((aboveA && aboveB) || (belowA && belowB)) return false;
     for (uint32_t k = 0; k < n; ++k) {
@@ -111,7 +111,7 @@ bool ObstacleBlocks(const KTSightObstacle& o, const QFVector3& A, const QFVector
         const int meet = Meet(S, Edge(o, k), H);
         if (meet == 0) continue;
         if (!aboveA && !aboveB && !belowA && !belowB) return true;
-        if (meet == 1 && height.PassesBetween(H, o.bottom.HeightAt(H.x, H.y), TopAt(o, H))) return true;
+        if (meet == 1 && height.PassesBetween(H, o.basePlane.HeightAt(H.x, H.y), TopAt(o, H))) return true;
     }
     if (aboveA != aboveB && Covers(o, Along(A2, B2, hA / (hA - hB)))) return true;
     if (belowA != belowB && Covers(o, Along(A2, B2, gA / (gA - gB)))) return true;
@@ -239,7 +239,7 @@ bool KTFastFindGrid::CastRayEx(const QFVector3& A, const QFVector3& B, QFVector3
         const bool free =
             A.z > B.z ? CastRayDown(A, B.z, hit, obstacle, flags) : CastRayUp(A, B.z, hit, obstacle, flags);
         if (!free) {
-            normal = obstacle ? obstacle->top.GetNormal() : QFVector3(0, 0, 1);
+            normal = obstacle ? obstacle->topPlane.GetNormal() : QFVector3(0, 0, 1);
             hitKind = KTRayHit::Ground;
         }
         return free;
@@ -279,17 +279,17 @@ bool KTFastFindGrid::CastRayThrough(const QFVector3& A, const QFVector3& B,
     std::vector<Cluster>& clusters = scratch.clusters;
     uint32_t count = 0;
     for (KTSightObstacle* o : candidates) {
-        if (!o->bounds.IntersectsSegment(S)) continue;
+        if (!o->mapBox.IntersectsSegment(S)) continue;
         uint32_t c = 0;
-        while (c < count && !clusters[c].box.Intersects(o->bounds)) ++c;
+        while (c < count && !clusters[c].box.Intersects(o->mapBox)) ++c;
         if (c == count) {
             if (clusters.size() <= count) clusters.emplace_back();
             clusters[c].members.clear();
-            clusters[c].box = o->bounds;
+            clusters[c].box = o->mapBox;
             ++count;
         } else {
-            clusters[c].box.Extend(o->bounds.min);
-            clusters[c].box.Extend(o->bounds.max);
+            clusters[c].box.Extend(o->mapBox.min);
+            clusters[c].box.Extend(o->mapBox.max);
         }
         clusters[c].members.push_back(o);
     }
@@ -321,7 +321,7 @@ bool KTFastFindGrid::CastRayThrough(const QFVector3& A, const QFVector3& B,
             const float gA = A.z - BottomAt(*o, A2), gB = B.z - BottomAt(*o, B2);
             const bool aboveA = hA > 0, aboveB = hB > 0, belowA = gA < 0, belowB = gB < 0;
             if ((aboveA && aboveB) || (belowA && belowB)) continue;
-            const uint32_t n = o->footprint.PointCount();
+            const uint32_t n = o->outline.PointCount();
             for (uint32_t k = 0; k < n; ++k) {
                 const QFGeoSegment2D edge = Edge(*o, k);
                 const QFGeoVector2D e = edge.end - edge.start;
@@ -336,11 +336,11 @@ bool KTFastFindGrid::CastRayThrough(const QFVector3& A, const QFVector3& B,
                 const QFGeoPoint2D H = Along(A2, B2, hA / (hA - hB));
                 if (Covers(*o, H)) hits.push_back({QFVector3(H.x, H.y, TopAt(*o, H)), o, KTRayHit::TopFace});
             }
-            if (!o->standsOnGround && belowA && !belowB) {
+            if (!o->grounded && belowA && !belowB) {
                 const QFGeoPoint2D H = Along(A2, B2, gA / (gA - gB));
                 if (Covers(*o, H)) {
                     hits.push_back(
-                        {QFVector3(H.x, H.y, o->bottom.HeightAt(H.x, H.y)), o, KTRayHit::UndersideFace});
+                        {QFVector3(H.x, H.y, o->basePlane.HeightAt(H.x, H.y)), o, KTRayHit::UndersideFace});
                 }
             }
         }
@@ -365,10 +365,10 @@ bool KTFastFindGrid::CastRayThrough(const QFVector3& A, const QFVector3& B,
     if (!obstacle) {
         hitKind = KTRayHit::Ground;
     } else if (chosen->face == KTRayHit::UndersideFace) {
-        normal = obstacle->bottom.GetNormal();
+        normal = obstacle->basePlane.GetNormal();
         hitKind = KTRayHit::Underside;
     } else if (chosen->face == KTRayHit::TopFace) {
-        normal = obstacle->top.GetNormal();
+        normal = obstacle->topPlane.GetNormal();
         hitKind = KTRayHit::Top;
     } else {
         const QFGeoSegment2D edge = Edge(*obstacle, static_cast<uint32_t>(chosen->face));

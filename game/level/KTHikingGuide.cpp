@@ -153,6 +153,13 @@ uint32_t KTHikingGuide::LoadWay(QFFile& file)
         bytes += n;
         way->push_back(std::move(point));
     }
+    if (count > MaxSavedPoints) {
+        // A traveller's cursor is saved as one byte per index.
+        ReportError(false, "KTHikingGuide", __LINE__,
+                    "ACHTUNG : PWAY : way %u has %u points, a way of more than %u points cannot be followed "
+                    "across a save !",
+                    static_cast<uint32_t>(m_ways.size()), count, MaxSavedPoints);
+    }
     m_ways.push_back(std::move(way));
     return bytes;
 }

@@ -16,6 +16,8 @@ class KTHikingGuide {
 public:
     using Way = std::vector<std::unique_ptr<KTWayPoint>>;
     static constexpr float SnapRange = 5.0f;
+    // The travellers' savegames keep a way point's index in one byte.
+    static constexpr uint32_t MaxSavedPoints = 256;
 
     // Becomes the current guide; the destructor clears that when it is still this one.
     KTHikingGuide();

@@ -16,7 +16,7 @@ void KTMaterialZone::OnElementCrossed(KTLevelElement* element)
     if (Contains(element)) {
         actor->SetGroundMaterial(material);
     } else if (const KTSightObstacle* area = element->ProjectionArea()) {
-        actor->SetGroundMaterial(area->material);
+        actor->SetGroundMaterial(static_cast<int32_t>(area->groundMaterial));
     } else {
         const KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
         actor->SetGroundMaterial(grid ? static_cast<int32_t>(grid->defaultGroundMaterial) : 0);

@@ -152,7 +152,7 @@ void KTPositionInterface::RefreshPlacement()
 void KTPositionInterface::SetProjectionArea(KTSightObstacle* area)
 {
     projectionArea = area;
-    plane = area ? &area->top : nullptr;
+    plane = area ? &area->topPlane : nullptr;
     placementFlags &= ~KTPlacementValid::World;
     motionFlags &= ~KTMotionValid::World;
 }
@@ -161,7 +161,7 @@ void KTPositionInterface::ChangeProjectionArea(KTSightObstacle* area)
 {
     SetProjectionArea(area);
     if (area) {
-        material = area->material;
+        material = static_cast<int32_t>(area->groundMaterial);
         return;
     }
     KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
@@ -373,7 +373,7 @@ bool KTPositionInterface::Serialize(QFFile& file)
         if (file.IsReading()) {
             // Only the plane follows; the saved validity bits stand as they were.
             projectionArea = area;
-            plane = area ? &area->top : nullptr;
+            plane = area ? &area->topPlane : nullptr;
         }
     } else {
         ReportError(false, "KTPositionInterface", __LINE__, "Serialize failed reason is %s",

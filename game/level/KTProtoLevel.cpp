@@ -171,11 +171,11 @@ void KTProtoLevel::LoadSightObstacles(QFFile& file)
     // one, however many sight obstacle chunks it holds.
     QFVector<KTSightObstacle*>& areas = m_grid.ProjectionAreas();
     if (!m_ground) {
-        auto ground = std::make_unique<KTSightObstacle>();
-        ground->flags = KTSightObstacle::ProjectionAreaFlag;
-        ground->bounds = QFGeoBoundingBox2D(0.0f, 0.0f, 2000.0f, 2000.0f);
-        ground->floor = 0;
-        ground->sectorIndex = 0;
+        auto ground = std::make_unique<KTSightObstacle>(KTSightObstacle::ProjectionAreaFlag);
+        ground->mapBox = QFGeoBoundingBox2D(0.0f, 0.0f, 2000.0f, 2000.0f);
+        ground->screenBox = ground->mapBox;
+        ground->layer = 0;
+        ground->sectorId = 0;
         m_ground = ground.get();
         if (areas.Count() == 0) {
             areas.Add(ground.release());
@@ -206,27 +206,8 @@ void KTProtoLevel::LoadSightObstacles(QFFile& file)
         KTSightObstacleRecord record;
         if (!record.Read(file)) break;
         auto obstacle = std::make_unique<KTSightObstacle>();
-        record.ApplyTo(*obstacle);
-        for (uint16_t index : record.materialZones) {
-            if (index >= materialZones.Count()) {
-                ReportError(true, "KTsightobstacle", __LINE__,
-                            "HALT ! STEHENBLEIBEN ! : Trying to associate non-existing material with sight "
-                            "obstacle !");
-                return;
-            }
-            if (record.layer < 0) {
-                // Only a projection area has a floor to register its zones on.
-                ReportError(
-                    false, "KTsightobstacle", __LINE__,
-                    "ACHTUNG : SGHT : sight obstacle %u is no projection area, its material zone %u is left "
-                    "out !",
-                    i, index);
-                continue;
-            }
-            m_grid.RegisterSector(materialZones.At(index), static_cast<uint16_t>(record.layer), true);
-            m_grid.RegisterSectorLines(materialZones.At(index), static_cast<uint16_t>(record.layer), true);
-            obstacle->materialZones.Add(materialZones.At(index));
-        }
+        if (!record.ApplyTo(*obstacle, i) || !record.AttachZones(*obstacle, materialZones, &m_grid, i))
+            return;
         KTSectorMotionArea* area = nullptr;
         if (obstacle->flags & KTSightObstacle::ProjectionAreaFlag) {
             area = AreaAt(static_cast<uint16_t>(record.sectorId), "SGHT");

@@ -106,8 +106,8 @@ bool HoldsPoint(const KTSightObstacle* area, const QFGeoPoint2D& point)
 float HeightOf(const KTSightObstacle* area)
 {
     float top = 0.0f;
-    for (uint32_t i = 0; i < area->outline.Count(); ++i) {
-        if (area->outline.At(i).z > top) top = area->outline.At(i).z;
+    for (uint32_t i = 0; i < area->points.Count(); ++i) {
+        if (area->points.At(i).top > top) top = area->points.At(i).top;
     }
     return top;
 }

@@ -4,10 +4,11 @@
 
 KTSectorSightArea::KTSectorSightArea(KTSightObstacle& from) : KTSector(Kind), obstacle(&from)
 {
-    bounds = from.bounds;
-    for (uint32_t i = 0; i < from.outline.Count(); ++i) {
-        const QFVector3& v = from.outline.At(i);
-        outline.Add(QFGeoPoint2D(v.x, v.y - v.z));
+    // The corners as seen on the screen, and so is the box.
+    bounds = from.screenBox;
+    for (uint32_t i = 0; i < from.points.Count(); ++i) {
+        const KTSightObstaclePoint& p = from.points.At(i);
+        outline.Add(QFGeoPoint2D(p.x, p.y - p.top));
     }
     outline.GetConvexity();
 }

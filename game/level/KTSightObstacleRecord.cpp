@@ -2,7 +2,9 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "game/level/KTFastFindGrid.h"
 #include "game/level/KTLevelChunkRead.h"
+#include "game/level/KTMaterialZone.h"
 #include "game/level/KTSightObstacle.h"
 
 namespace {
@@ -93,17 +95,27 @@ void KTSightObstacleRecord::ScreenBox(float& minX, float& minY, float& maxX, flo
     }
 }
 
-void KTSightObstacleRecord::ApplyTo(KTSightObstacle& obstacle) const
+bool KTSightObstacleRecord::ApplyTo(KTSightObstacle& obstacle, uint32_t index) const
 {
+    // Both planes pass through the first three corners.
+    if (corners.size() < 3) {
+        return ReportError(true, "KTsightobstacle", __LINE__,
+                           "ACHTUNG : SGHT : sight obstacle %u has %u corners, it needs at least three !",
+                           index, static_cast<uint32_t>(corners.size()));
+    }
     obstacle.flags = Flags(obstacle.flags);
-    for (const Corner& c : corners) obstacle.AddVertex(QFVector3(c.x, c.y, c.top));
-    obstacle.bounds = QFGeoBoundingBox2D(box[0], box[1], box[3], box[4]);
-    obstacle.floor = static_cast<uint16_t>(layer);
-    obstacle.sectorIndex = static_cast<uint16_t>(sectorId);
-    obstacle.material = groundMaterial;
-    // Planes through the first three corners, at their top and at their base heights; the base
-    // plane turns with the top plane when that one faces down.
-    if (corners.size() < 3) return;
+    for (const Corner& c : corners) obstacle.AddVertex(QFVector3(c.x, c.y, c.top), c.base);
+    obstacle.outline.GetConvexity();
+    obstacle.bounds3.SetMin(box[0], box[1], box[2]);
+    obstacle.bounds3.SetMax(box[3], box[4], box[5]);
+    obstacle.mapBox = QFGeoBoundingBox2D(box[0], box[1], box[3], box[4]);
+    float x0, y0, x1, y1;
+    ScreenBox(x0, y0, x1, y1);
+    obstacle.screenBox = QFGeoBoundingBox2D(x0, y0, x1, y1);
+    obstacle.layer = layer;
+    obstacle.sectorId = sectorId;
+    obstacle.groundMaterial = groundMaterial;
+    // The base plane turns with the top plane when that one faces down.
     QFVector3 t[3], b[3];
     bool grounded = true;
     for (size_t i = 0; i < corners.size(); ++i) {
@@ -113,15 +125,44 @@ void KTSightObstacleRecord::ApplyTo(KTSightObstacle& obstacle) const
             b[i] = QFVector3(corners[i].x, corners[i].y, corners[i].base);
         }
     }
-    obstacle.standsOnGround = grounded;
-    obstacle.top = QFTriangle(t[1], t[2], t[0]);
-    obstacle.bottom = QFTriangle(b[1], b[2], b[0]);
-    obstacle.top.Update();
-    obstacle.bottom.Update();
-    if (obstacle.top.GetNormal().z < 0.0f) {
-        obstacle.top = QFTriangle(t[1], t[0], t[2]);
-        obstacle.bottom = QFTriangle(b[1], b[0], b[2]);
-        obstacle.top.Update();
-        obstacle.bottom.Update();
+    obstacle.grounded = grounded;
+    obstacle.topPlane = QFTriangle(t[1], t[2], t[0]);
+    obstacle.basePlane = QFTriangle(b[1], b[2], b[0]);
+    obstacle.topPlane.Update();
+    obstacle.basePlane.Update();
+    if (obstacle.topPlane.GetNormal().z < 0.0f) {
+        obstacle.topPlane = QFTriangle(t[1], t[0], t[2]);
+        obstacle.basePlane = QFTriangle(b[1], b[0], b[2]);
+        obstacle.topPlane.Update();
+        obstacle.basePlane.Update();
     }
+    return true;
+}
+
+bool KTSightObstacleRecord::AttachZones(KTSightObstacle& obstacle, const QFVector<KTMaterialZone*>& table,
+                                        KTFastFindGrid* grid, uint32_t index) const
+{
+    for (uint16_t zone : materialZones) {
+        if (zone >= table.Count()) {
+            return ReportError(
+                true, "KTsightobstacle", __LINE__,
+                "HALT ! STEHENBLEIBEN ! : Trying to associate non-existing material with sight "
+                "obstacle !");
+        }
+        if (layer < 0) {
+            // Only a projection area has a floor to register its zones on.
+            ReportError(
+                false, "KTsightobstacle", __LINE__,
+                "ACHTUNG : SGHT : sight obstacle %u is no projection area, its material zone %u is left "
+                "out !",
+                index, zone);
+            continue;
+        }
+        if (grid) {
+            grid->RegisterSector(table.At(zone), static_cast<uint16_t>(layer), true);
+            grid->RegisterSectorLines(table.At(zone), static_cast<uint16_t>(layer), true);
+        }
+        obstacle.materialZones.Add(table.At(zone));
+    }
+    return true;
 }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "QFLibNG/QFVector.h"
+
+class KTFastFindGrid;
+class KTMaterialZone;
 class KTSightObstacle;
 class QFFile;
 
@@ -33,10 +37,16 @@ struct KTSightObstacleRecord {
     uint32_t Size() const;
     // The flag word the record gives an obstacle that had the flags given.
     uint32_t Flags(uint32_t flags) const;
-    // Fills the obstacle: flags, corners at their top heights, map box, floor and sector of a
-    // projection area, ground material, its top and base planes and whether it stands on the
-    // ground. The material zones are the reader's.
-    void ApplyTo(KTSightObstacle& obstacle) const;
+    // Fills the obstacle: flags, corners with their heights, the 3-D, map and screen boxes, the
+    // layer and sector id of a projection area, the ground material, its top and base planes
+    // and whether it stands on the ground. A record of fewer than three corners has no planes:
+    // fatal, naming the record by its index. The material zones are AttachZones'.
+    bool ApplyTo(KTSightObstacle& obstacle, uint32_t index) const;
+    // Attaches the record's material zones from the table to the obstacle and registers them
+    // with the grid (when there is one) on the obstacle's layer. An index outside the table is
+    // fatal; the zones of an obstacle that is no projection area are left out with a warning.
+    bool AttachZones(KTSightObstacle& obstacle, const QFVector<KTMaterialZone*>& table, KTFastFindGrid* grid,
+                     uint32_t index) const;
     // The box of the corners seen on the screen: the record's x range and the extent of y - top.
     void ScreenBox(float& minX, float& minY, float& maxX, float& maxY) const;
 };

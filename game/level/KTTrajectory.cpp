@@ -29,7 +29,7 @@ float Fraction(const QFVector3& p, const QFVector3& hit, const QFVector3& q)
 
 void Bounce(QFVector3& v, int kind, QFVector3 n, const KTSightObstacle* o, float b)
 {
-    const float rh = o ? o->horizontalRestitution : 1.0f, rv = o ? o->verticalRestitution : 1.0f;
+    const float rh = o ? o->groundSpeedFactor : 1.0f, rv = o ? o->heightSpeedFactor : 1.0f;
     if (kind == KTRayHit::Ground) {
         v.Set(b * v.x, b * v.y, -b * v.z);
     } else if (kind == KTRayHit::Wall) {
@@ -110,7 +110,7 @@ void KTTrajectory::Compute(const KTFastFindGrid& grid, const QFVector3& start, c
             const float nz = v.z - 2 * g;
             if ((kind == KTRayHit::Ground || p.z < 0) && nz <= 0) break;
             if (kind == KTRayHit::Top && obstacle &&
-                (v.Dot(obstacle->top.GetNormal()) < 0 || v.Length() < kRestingSpeed)) {
+                (v.Dot(obstacle->topPlane.GetNormal()) < 0 || v.Length() < kRestingSpeed)) {
                 break;
             }
             const QFVector3 q = Step(p, v);
@@ -161,7 +161,7 @@ void KTTrajectory::PlaceEnd(const KTFastFindGrid& grid, const QFVector3& p, KTSi
         projectionArea = obstacle;
         placementFlags |= 1;
         if (!(obstacle->flags & KTSightObstacle::ProjectionAreaFlag)) return;
-        floor = obstacle->floor;
+        floor = static_cast<uint16_t>(obstacle->layer);
     }
     const QFGeoPoint2D m(p.x, p.y - p.z);
     const float cx = std::trunc(m.x), cy = std::trunc(m.y);

@@ -349,7 +349,7 @@ void KTLevelLoad::ReadBeamMePoints(QFFile& file)
                 ReportError(true, "KTengine", __LINE__,
                             "DA FÄLLT MIR NICHTS MEHR EIN ! Beam-me (%d,%d) not lying on projection area !",
                             x, y);
-            if (!obstacle->bounds.Contains(point->position))
+            if (!obstacle->screenBox.Contains(point->position))
                 ReportError(true, "KTengine", __LINE__,
                             "DA FÄLLT MIR NICHTS MEHR EIN ! Beam-me (%d,%d) map position not lying in "
                             "projection area "

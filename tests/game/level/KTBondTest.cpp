@@ -48,7 +48,7 @@ struct BondLevel {
         grid->SetFloorCount(2);
         for (int layer = 0; layer < 2; ++layer) {
             auto obstacle = std::make_unique<KTSightObstacle>();
-            obstacle->floor = static_cast<uint16_t>(layer);
+            obstacle->layer = static_cast<int16_t>(layer);
             for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {100, 100}, {0, 100}}) {
                 obstacle->AddVertex(QFVector3(static_cast<float>(x), static_cast<float>(y), 0));
             }

@@ -108,7 +108,7 @@ TEST(GridSegmentTest, HeightParameters)
 TEST(GridRayCast, FacesOfTheBoxAndTheOverhang)
 {
     Level level;
-    const V up = level.box->top.GetNormal();
+    const V up = level.box->topPlane.GetNormal();
     struct Case {
         const char* name;
         V a, b;
@@ -150,7 +150,7 @@ TEST(GridRayCast, FacesOfTheBoxAndTheOverhang)
          KTRayHit::Underside,
          {350, 150, 20},
          &Level::overhang,
-         level.overhang->bottom.GetNormal()},
+         level.overhang->basePlane.GetNormal()},
         {"under the overhang", {250, 150, 10}, {440, 150, 10}, 0, none, nullptr, none},
         {"overhang's wall",
          {250, 150, 30},
@@ -216,7 +216,7 @@ TEST(GridRayCast, FacesOfTheBoxAndTheOverhang)
          KTRayHit::Ground,
          {350, 150, 20},
          &Level::overhang,
-         level.overhang->top.GetNormal()},
+         level.overhang->topPlane.GetNormal()},
         {"vertical down to the ground",
          {10, 300, 5},
          {10, 300, -5},

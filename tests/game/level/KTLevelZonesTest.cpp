@@ -51,8 +51,8 @@ std::vector<T*> GatesOf(KTFastFindGrid& grid)
 // The level data gives no obstacle its planes: the tests lay a flat top.
 void FlatTop(KTSightObstacle& obstacle, float z)
 {
-    obstacle.top = QFTriangle(QFVector3(0, 0, z), QFVector3(1, 0, z), QFVector3(0, 1, z));
-    obstacle.top.Update();
+    obstacle.topPlane = QFTriangle(QFVector3(0, 0, z), QFVector3(1, 0, z), QFVector3(0, 1, z));
+    obstacle.topPlane.Update();
 }
 
 fixtures::MissionRecord NoMission() { return fixtures::MissionRecord{}; }
@@ -112,8 +112,11 @@ TEST(LevelZones, DemoLevelAndMissionLoad)
     EXPECT_TRUE(masks.Contains(pillar));
     EXPECT_EQ(pillar->obstacles.At(0), grid.SightObstaclesInFileOrder().At(1));
 
-    // The mission: one way of three points; AI points of every kind.
-    ASSERT_EQ(demo.ways->WayCount(), 1u);
+    // The mission: a way of three points across room B and one of five round room A's pillar;
+    // AI points of every kind.
+    ASSERT_EQ(demo.ways->WayCount(), 2u);
+    ASSERT_EQ(demo.ways->WayAt(1)->size(), 5u);
+    EXPECT_EQ((*demo.ways->WayAt(1))[4]->sector, demo.Sector(0));
     KTHikingGuide::Way& way = *demo.ways->WayAt(0);
     ASSERT_EQ(way.size(), 3u);
     EXPECT_EQ(way[0]->commandData, (std::vector<uint8_t>{1, 2}));
@@ -668,7 +671,8 @@ TEST(LevelQueries, MaterialUnderAPoint)
     EXPECT_EQ(grid.GetMaterialAt(zone, platform, QFGeoPoint2D(650, 275)),
               demo.level->materialZones.At(1)->material);
     EXPECT_EQ(zone, demo.level->materialZones.At(1));
-    EXPECT_EQ(grid.GetMaterialAt(zone, platform, QFGeoPoint2D(850, 350)), platform->material);
+    EXPECT_EQ(grid.GetMaterialAt(zone, platform, QFGeoPoint2D(850, 350)),
+              static_cast<int32_t>(platform->groundMaterial));
     EXPECT_EQ(zone, nullptr);
 }
 

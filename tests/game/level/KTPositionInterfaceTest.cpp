@@ -20,10 +20,10 @@ namespace {
 struct Slope {
     Slope()
     {
-        area.top.a = 0.0f;
-        area.top.b = 0.5f;
-        area.top.c = 10.0f;
-        area.material = 7;
+        area.topPlane.a = 0.0f;
+        area.topPlane.b = 0.5f;
+        area.topPlane.c = 10.0f;
+        area.groundMaterial = 7;
     }
     KTSightObstacle area;
 };
@@ -56,7 +56,7 @@ TEST(Placement, HeightComesFromThePlane)
     Slope slope;
     KTPositionInterface p(12);
     p.SetProjectionArea(&slope.area);
-    EXPECT_EQ(p.plane, &slope.area.top);
+    EXPECT_EQ(p.plane, &slope.area.topPlane);
     p.SetMapPoint(QFGeoPoint2D(10, 50));
     p.Update();
     EXPECT_EQ(p.placementFlags, 7u);
@@ -405,7 +405,7 @@ TEST(PlacementSerialize, RoundTripsAndRefusesShortFiles)
     EXPECT_EQ(in.layer, 1);
     EXPECT_EQ(in.sector, out.sector);
     EXPECT_EQ(in.projectionArea, &slope.area);
-    EXPECT_EQ(in.plane, &slope.area.top);
+    EXPECT_EQ(in.plane, &slope.area.topPlane);
     EXPECT_EQ(in.targetElement, 42);
     EXPECT_EQ(in.detour, 1);
     EXPECT_EQ(in.blockedSteps, 0);  // the progress call made it 0

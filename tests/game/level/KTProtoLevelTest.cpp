@@ -91,9 +91,9 @@ TEST(ProtoLevel, DemoLevelLoadsWithSectorIdsInFileOrder)
     KTSightObstacle* platform = grid.ProjectionAreas().At(1);
     EXPECT_EQ(platform, grid.SightObstaclesInFileOrder().At(0));
     EXPECT_EQ(platform->flags, 0x27u);
-    EXPECT_EQ(platform->material, 5);
-    EXPECT_TRUE(platform->standsOnGround);
-    EXPECT_FLOAT_EQ(platform->top.HeightAt(850, 350), 20.0f);
+    EXPECT_EQ(platform->groundMaterial, 5u);
+    EXPECT_TRUE(platform->grounded);
+    EXPECT_FLOAT_EQ(platform->topPlane.HeightAt(850, 350), 20.0f);
     auto* roomB = static_cast<KTSectorMotionArea*>(demo.Sector(2));
     ASSERT_EQ(roomB->projectionAreas.Count(), 1u);
     EXPECT_EQ(roomB->projectionAreas.At(0), platform);

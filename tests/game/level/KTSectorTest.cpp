@@ -103,7 +103,9 @@ TEST(SightArea, TakesTheObstacleOutlineAtItsHeight)
     EXPECT_EQ(sight->obstacle, &obstacle);
     EXPECT_EQ(obstacle.sightArea, sight.get());
     EXPECT_EQ(PointsOf(*sight), (std::vector<std::pair<float, float>>{{0, 80}, {50, 100}, {50, 140}}));
-    EXPECT_EQ(sight->bounds, obstacle.bounds);
+    // Its box is the screen box, the corners lifted by their heights.
+    EXPECT_EQ(sight->bounds, obstacle.screenBox);
+    EXPECT_EQ(sight->bounds, QFGeoBoundingBox2D(0, 80, 50, 140));
 }
 
 TEST(SectorContains, EdgesAndCornersCountAsInside)

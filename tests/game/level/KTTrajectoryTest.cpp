@@ -147,7 +147,7 @@ TEST(Trajectory, FloorBounceKeepsHalfTheSpeed)
 TEST(Trajectory, WallBounceAndTicksOfShortSteps)
 {
     Level level;
-    level.box->horizontalRestitution = 0.8f;
+    level.box->groundSpeedFactor = 0.8f;
     KTTrajectory t;
     t.Compute(*level.grid, V(50, 150, 10), V(20, 0, 0), 0, 0.5f);
     ASSERT_EQ(t.records.size(), KTTrajectory::MaxSteps) << "a flight that never rests ends after 50 steps";
@@ -180,6 +180,7 @@ TEST(Trajectory, LandingOnAnObstacle)
 
     // As a projection area of floor 0 it is a floor: the map point (160, 100) lies in the zone.
     level.box->flags |= KTSightObstacle::ProjectionAreaFlag;
+    level.box->layer = 0;
     EXPECT_TRUE(t.ComputeTo(*level.grid, start, target, 0.5f, 0.3f, 0));
     EXPECT_EQ(t.records.size(), 2u);
     EXPECT_EQ(t.layer, 0);
@@ -212,7 +213,8 @@ TEST(Trajectory, BouncesOnATopUntilSlowThenRestsOnIt)
 {
     Level level;
     level.box->flags |= KTSightObstacle::ProjectionAreaFlag;
-    level.box->verticalRestitution = 0.5f;
+    level.box->layer = 0;
+    level.box->heightSpeedFactor = 0.5f;
     KTTrajectory t;
     t.Compute(*level.grid, V(150, 150, 100), V(0.5f, 0, -25), 0.3f, 0.5f);
     ASSERT_GE(t.records.size(), 3u);
