@@ -12,6 +12,7 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
+#include "game/app/KTSoundServices.h"
 #include "game/level/KTLevelCounters.h"
 #include "game/level/KTLevelMobile.h"
 #include "game/level/KTPlacementElement.h"
@@ -214,15 +215,13 @@ int32_t KTEngine::IndexOf(const KTWorldElement* element) const
 void KTEngine::SetSlowMotion(bool on)
 {
     m_slowed = on ? 1 : 0;
-    KTWorldSound* sound = m_companions.sound;
+    KTSoundServices& sound = KTSoundServices::Get();
     if (on) {
-        if (sound) {
-            sound->SetMode(SoundMode::SlowMotion, false);
-            sound->PlayJingle(m_reserve < 25 ? KTSlowMotionJingle::End : KTSlowMotionJingle::Start);
-        }
-    } else if (sound) {
-        sound->SetMode(SoundMode::NormalSpeed, false);
-        sound->PlayJingle(KTSlowMotionJingle::Abort);
+        sound.SetMode(SoundMode::SlowMotion, false);
+        sound.PlayJingle(m_reserve < 25 ? Jingle::SlowMotionEnd : Jingle::SlowMotionStart);
+    } else {
+        sound.SetMode(SoundMode::NormalSpeed, false);
+        sound.PlayJingle(Jingle::SlowMotionAbort);
     }
 }
 
@@ -266,8 +265,7 @@ EndCode KTEngine::Update()
             if (infiniteReserve) {
                 m_reserve = FullReserve;
             } else {
-                if (m_reserve == 25 && m_companions.sound)
-                    m_companions.sound->PlayJingle(KTSlowMotionJingle::End);
+                if (m_reserve == 25) KTSoundServices::Get().PlayJingle(Jingle::SlowMotionEnd);
                 --m_reserve;
             }
         }

@@ -20,7 +20,7 @@ class QFFile;
 class QFSurfaceHost;
 
 // What the level load asks of the rest of the game; the world's defaults answer for a load
-// without them.
+// without them. The level's sounds ("SND ") go to the sound system (KTSoundServices).
 struct KTLevelLoadHooks {
     // Loading screen.
     std::function<void(float step)> advance;
@@ -29,9 +29,6 @@ struct KTLevelLoadHooks {
     std::function<void(const std::vector<KTCharacterSlot*>& slots)> assignGroup;
     // The script machine: whether a class of that name exists, and binding the world to it.
     std::function<bool(const std::string& className)> hasScriptClass;
-    // The level sounds of the proto-level ("SND "), read by the sound system. Without one the
-    // chunk is skipped.
-    std::function<void(QFFile& file)> readLevelSounds;
 };
 
 struct KTLevelLoadSettings {

@@ -20,7 +20,7 @@
 namespace {
 
 // The world sends the task-switch command at its second tick and ends the mission at its fourth.
-struct MinimisingWorld : KTGameServicesStandIn {
+struct MinimisingWorld : KTMissionWorldStandIn {
     EndCode UpdateWorld() override
     {
         ++ticks;
@@ -57,7 +57,7 @@ TEST(KTGameWindow, MinimiseIconifiesTheWindowAndRestoringResumesTheLoop)
     KTServiceSet services;
     services.startup = &engine;
     services.gameData = &data;
-    services.game = &world;
+    services.world = &world;
     KTServiceScope installed(services);
     engine.CreateDrawManager(false);
     engine.InitializeDisplay(800, 600, 1);
