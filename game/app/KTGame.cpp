@@ -115,9 +115,10 @@ KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* so
         draw->OpenConsole(QFGeoBoundingBox2D(0.0f, 0.0f, width, float(m_screenHeight)));
         PrintOnConsole(BannerText());
     }
-    const std::string script = g_launchSettings.levelsFolder + "\\" + World().GetScriptName(mission);
-    // The script machine adds ".scb".
-    QFSimpleVirtualMachine::Initialize(script);
+    const std::string scriptName = World().GetScriptName(mission);
+    const std::string script = g_launchSettings.levelsFolder + "\\" + scriptName;
+    // The script machine adds ".scb"; a mission without a profile names none.
+    if (!scriptName.empty()) QFSimpleVirtualMachine::Initialize(script);
     PrintOnConsole(g_launchSettings.scriptsOn ? Quoted("Using script", script) : "Not using script !");
     World().CreateWorld();
     m_worldMade = true;
