@@ -21,7 +21,6 @@
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGame.h"
-#include "game/app/KTGameServices.h"
 #include "game/app/KTStandIns.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformWindow.h"
@@ -79,7 +78,7 @@ BENCHMARK(PushToPop)->Iterations(2000)->UseRealTime();
 
 // The empty mission's passes, each measured from one world tick to the next; the tick itself
 // does a little work, as a real one would.
-class TimedWorld : public KTGameServicesStandIn {
+class TimedWorld : public KTMissionWorldStandIn {
 public:
     EndCode UpdateWorld() override
     {
@@ -97,7 +96,7 @@ void PacingOvershoot(benchmark::State& state)
     KTApplication::SetActive(true);
     TimedWorld world;
     world.passes = int(state.range(0));
-    KTGameServices::Set(&world);
+    KTMissionWorldServices::Set(&world);
     std::vector<double> overshoot;
     for (auto _ : state) {
         world.ticks.clear();
@@ -108,7 +107,7 @@ void PacingOvershoot(benchmark::State& state)
                 std::chrono::duration<double, std::milli>(world.ticks[i] - world.ticks[i - 1]).count() -
                 double(KTGame::kPassMs));
     }
-    KTGameServices::Set(nullptr);
+    KTMissionWorldServices::Set(nullptr);
     KTApplication::ResetFlags();
     state.counters["median_overshoot_ms"] = Percentile(overshoot, 0.5);
     state.counters["p99_overshoot_ms"] = Percentile(overshoot, 0.99);

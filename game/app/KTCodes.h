@@ -155,8 +155,16 @@ enum class SoundMode : int32_t {
     MusicOff = 6,
 };
 
-// The jingles the sound system plays at the end of a mission.
-enum class Jingle : int32_t { MissionWon = 0, MissionLostSideZero = 1, MissionLostOtherSide = 2 };
+// The jingles the sound system plays, at the end of a mission and in the slowed world.
+enum class Jingle : int32_t {
+    MissionWon = 0,
+    MissionLostSideZero = 1,
+    MissionLostOtherSide = 2,
+    // The slowed world's.
+    SlowMotionStart = 5,
+    SlowMotionAbort = 6,
+    SlowMotionEnd = 7,
+};
 
 // Cursor ids of the interface's cursor resources; callers compute ids from bases, so these are
 // plain numbers.

@@ -6,18 +6,25 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "QFLibNG/QFSoftwareCursor.h"
 #include "game/app/KTApplication.h"
+#include "game/app/KTConsoleServices.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTGameInputTranslator.h"
-#include "game/app/KTGameServices.h"
+#include "game/app/KTInterfaceServices.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessagePoint.h"
 #include "game/app/KTMessenger.h"
+#include "game/app/KTMissionWorldServices.h"
+#include "game/app/KTPageServices.h"
 #include "game/app/KTScreenshot.h"
+#include "game/app/KTScriptServices.h"
 #include "game/app/KTShortBriefings.h"
+#include "game/app/KTSoundServices.h"
+#include "game/app/KTSpriteServices.h"
 #include "game/app/KTStartupServices.h"
 #include "game/app/KTToolbox.h"
 #include "platform/PlatformClock.h"
@@ -31,11 +38,20 @@ using E = ElementCommand;
 
 uint32_t Now() { return platform::GetClock().TickCount(); }
 
+// The running mission's seams, one per owner.
+KTMissionWorldServices& World() { return KTMissionWorldServices::Get(); }
+KTInterfaceServices& Ui() { return KTInterfaceServices::Get(); }
+KTSoundServices& Sound() { return KTSoundServices::Get(); }
+KTPageServices& Pages() { return KTPageServices::Get(); }
+KTConsoleServices& Console() { return KTConsoleServices::Get(); }
+KTScriptServices& Script() { return KTScriptServices::Get(); }
+KTSpriteServices& Sprites() { return KTSpriteServices::Get(); }
+
 // The console overlay takes printed lines only while it is open.
 void PrintOnConsole(const std::string& line)
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
-    if (draw && draw->IsConsoleOpen()) KTGameServices::Get().PrintConsoleMarkup(line);
+    if (draw && draw->IsConsoleOpen()) Console().PrintConsoleMarkup(line);
 }
 
 std::string Quoted(const char* lead, const std::string& text)
@@ -73,13 +89,12 @@ std::string KTGame::BannerText()
 KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* sound)
     : m_threadedInput(threadedInput), m_sound(sound), m_mission(mission)
 {
-    KTGameServices& services = KTGameServices::Get();
     // The mission's short briefings start empty; a savegame loaded later refills them.
     KTGameDataServices::Get().ResetShortBriefings();
     if (m_threadedInput) m_threadedInput->SetSoftwareCursor(false);
-    services.ShowLoadingScreen(mission, 100.0f);
-    services.InitializeInterface("data\\configuration\\interface_configuration.xml",
-                                 "data\\configuration\\interface_portrait_binding.xml");
+    Pages().ShowLoadingScreen(mission, 100.0f);
+    Ui().InitializeInterface("data\\configuration\\interface_configuration.xml",
+                             "data\\configuration\\interface_portrait_binding.xml");
     m_endCode = EndCode::None;
     m_endArgument = nullptr;
     g_pKTGame = this;
@@ -100,45 +115,49 @@ KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* so
         draw->OpenConsole(QFGeoBoundingBox2D(0.0f, 0.0f, width, float(m_screenHeight)));
         PrintOnConsole(BannerText());
     }
-    const std::string script = g_launchSettings.levelsFolder + "\\" + services.GetScriptName(mission);
-    services.InitializeScript(script);
+    const std::string scriptName = World().GetScriptName(mission);
+    const std::string script = g_launchSettings.levelsFolder + "\\" + scriptName;
+    // The script machine adds ".scb"; a mission without a profile names none.
+    if (!scriptName.empty()) QFSimpleVirtualMachine::Initialize(script);
     PrintOnConsole(g_launchSettings.scriptsOn ? Quoted("Using script", script) : "Not using script !");
-    services.CreateWorld();
+    World().CreateWorld();
     m_worldMade = true;
     if (draw) draw->ShowConsole(false);
     KTMessenger::GetInstance()->AddListener(this);
-    PrintOnConsole(Quoted("Using protolevel", services.GetProtoLevelName(mission)));
-    services.ReleaseAllFrames();
-    services.LoadLevel(mission);
-    services.InitMembers();
-    services.SetLoadingProgress(100.0f);
-    services.CloseLoadingScreen();
+    PrintOnConsole(Quoted("Using protolevel", World().GetProtoLevelName(mission)));
+    Sprites().ReleaseAllFrames();
+    World().LoadLevel(mission);
+    World().InitMembers();
+    Pages().SetLoadingProgress(100.0f);
+    Pages().CloseLoadingScreen();
     std::memset(m_frameTimes, 0, sizeof m_frameTimes);
     m_passStart = Now();
-    services.StartPathFinder();
-    services.SetTooltips("Tooltips", 25);
-    services.ResetPopupText();
+    World().StartPathFinder();
+    Ui().SetTooltips("Tooltips", 25);
+    Pages().ResetPopupText();
     // Switching the cursor on empties the input queue: nothing typed while loading counts.
     if (m_threadedInput) m_threadedInput->SetSoftwareCursor(true);
     SetCursorPulse(false);
-    services.StartMission();
+    World().StartMission();
     std::u16string opening;
-    if (services.GetMissionText(2, opening)) m_history.Add(opening);
+    if (Pages().GetMissionText(2, opening)) m_history.Add(opening);
 }
 
 KTGame::~KTGame()
 {
-    KTGameServices& services = KTGameServices::Get();
     KTMessenger::GetInstance()->RemoveListener(this);
     if (m_worldMade) {
-        services.DeactivateLevelSounds();
-        services.StopPathFinder();
-        services.ShutdownScript();
-        services.DeleteWorld();
+        Sound().Deactivate();
+        World().StopPathFinder();
+        QFSimpleVirtualMachine::Shutdown();
+        World().DeleteWorld();
         m_inputTranslator.reset();
     }
     KTMessenger::DeleteInstance();
-    services.DeleteMissionSingletons();
+    // What the mission made on first use goes with it.
+    Console().DeleteConsole();
+    Sprites().DeleteSpriteScriptor();
+    Ui().DeleteDragDropManager();
     KTGameInputTranslator::SetUnitLookup(nullptr);
     if (g_pKTGame == this) g_pKTGame = nullptr;
 }
@@ -164,7 +183,6 @@ bool KTGame::HandleEvent(KTMessage& message)
 
 void KTGame::HandleGameCommand(GameCommand code)
 {
-    KTGameServices& services = KTGameServices::Get();
     switch (code) {
         case G::QuickSave:
             QuickSave();
@@ -178,8 +196,8 @@ void KTGame::HandleGameCommand(GameCommand code)
         case G::UnblockInput:
             if (m_threadedInput) {
                 m_threadedInput->SetSoftwareCursor(true);
-                services.SetPointerPosition(m_threadedInput->GetCursorPosition());
-                services.SetPointerHotSpot(m_threadedInput->GetHotSpot());
+                Ui().SetPointerPosition(m_threadedInput->GetCursorPosition());
+                Ui().SetPointerHotSpot(m_threadedInput->GetHotSpot());
                 m_threadedInput->ClearEvents();
             }
             break;
@@ -208,7 +226,7 @@ void KTGame::HandleGameCommand(GameCommand code)
             PostEvent(0, G::LeaveMission);
             break;
         case G::SetFloorFromView:
-            services.SetFloorFromView();
+            Ui().SetFloor(World().GetViewBand());
             break;
         default:
             break;
@@ -217,24 +235,23 @@ void KTGame::HandleGameCommand(GameCommand code)
 
 void KTGame::HandleElementCommand(ElementCommand code, KTElement* element, int32_t value, void* second)
 {
-    KTGameServices& services = KTGameServices::Get();
     const auto answerBand = [&]() {
         KTMessageData follow(E::BandAnswer, nullptr, value);
         Dispatch(follow);
     };
-    const auto eachPortrait = [&](void (KTGameServices::*act)(KTElement*)) {
+    const auto eachPortrait = [&](void (KTInterfaceServices::*act)(KTElement*)) {
         if (element) {
-            (services.*act)(element);
+            (Ui().*act)(element);
             return;
         }
-        for (KTElement* pc : services.GetPlayerCharacters()) (services.*act)(pc);
+        for (KTElement* pc : World().GetPlayerCharacters()) (Ui().*act)(pc);
     };
     switch (code) {
         case E::BandCheck:
             if (!element) {
-                const std::vector<KTElement*> pcs = services.GetPlayerCharacters();
+                const std::vector<KTElement*> pcs = World().GetPlayerCharacters();
                 if (std::none_of(pcs.begin(), pcs.end(),
-                                 [&](KTElement* pc) { return services.IsBandFlagged(pc, value); }))
+                                 [&](KTElement* pc) { return World().IsBandFlagged(pc, value); }))
                     answerBand();
             }
             break;
@@ -250,37 +267,40 @@ void KTGame::HandleElementCommand(ElementCommand code, KTElement* element, int32
             break;
         case E::PortraitOperationOn:
         case E::PortraitOperationOff:
-            if (element) services.SetPortraitOperation13(element, code == E::PortraitOperationOn);
+            if (element) Ui().SetPortraitOperation13(element, code == E::PortraitOperationOn);
             break;
         case E::SelectAlone:
         case E::AddToSelection:
-            eachPortrait(&KTGameServices::ActivatePortrait);
+            eachPortrait(&KTInterfaceServices::ActivatePortrait);
             break;
         case E::SelectAloneWithVoice:
         case E::AddToSelectionWithVoice:
-            if (element && services.HasPortrait(element)) services.ActivatePortrait(element);
+            if (element && Ui().HasPortrait(element)) Ui().ActivatePortrait(element);
             break;
         case E::Deselect:
-            eachPortrait(&KTGameServices::DeactivatePortrait);
+            eachPortrait(&KTInterfaceServices::DeactivatePortrait);
             break;
         case E::RefreshPortrait:
-            if (element) services.RefreshPortrait(element);
+            if (element) Ui().RefreshPortrait(element);
             break;
         case E::NotifyInventories:
-            services.NotifySelectedInventories(second);
+            Ui().NotifySelectedInventories(second);
             break;
         case E::FlagPortrait:
-            m_flaggedPortraits.push_back(element);
-            services.SetPortraitFlag(element, 1);
+            // Kept by id: the element may leave the world before it is unflagged.
+            if (const int32_t id = World().GetElementId(element); id != -1) m_flaggedPortraits.push_back(id);
+            Ui().SetPortraitFlag(element, 1);
             break;
-        case E::UnflagPortrait:
-            m_flaggedPortraits.erase(
-                std::remove(m_flaggedPortraits.begin(), m_flaggedPortraits.end(), element),
-                m_flaggedPortraits.end());
-            services.SetPortraitFlag(element, 0);
+        case E::UnflagPortrait: {
+            const int32_t id = World().GetElementId(element);
+            m_flaggedPortraits.erase(std::remove(m_flaggedPortraits.begin(), m_flaggedPortraits.end(), id),
+                                     m_flaggedPortraits.end());
+            Ui().SetPortraitFlag(element, 0);
             break;
+        }
         case E::UnflagAllPortraits:
-            for (KTElement* flagged : m_flaggedPortraits) services.SetPortraitFlag(flagged, 0);
+            for (int32_t id : m_flaggedPortraits)
+                if (KTElement* flagged = World().FindElement(id)) Ui().SetPortraitFlag(flagged, 0);
             m_flaggedPortraits.clear();
             break;
         default:
@@ -297,18 +317,17 @@ void KTGame::SetCursorPulse(bool on)
 
 void KTGame::RunInGameMenu()
 {
-    KTGameServices& services = KTGameServices::Get();
     StopTimer();
     KTPendingRequest choice;
     for (bool displayChanged = true; displayChanged;) {
         displayChanged = false;
-        choice = services.RunInGameMenu(displayChanged);
+        choice = Pages().RunInGameMenu(displayChanged);
         if (displayChanged) {  // the new mode shows before the menu opens again
-            services.UpdateView();
-            services.UpdateInterface();
+            World().UpdateView();
+            Ui().UpdateInterface();
         }
     }
-    services.RefreshElementsConfig();
+    World().RefreshElementsConfig();
     m_inputTranslator->LoadKeyBindings();
     SetEndCode(choice.code, choice.slot);
     if (m_endCode == EndCode::Save) {
@@ -319,7 +338,7 @@ void KTGame::RunInGameMenu()
     }
     if (m_threadedInput) {
         m_threadedInput->ClearEvents();
-        services.SetPointerPosition(m_threadedInput->GetCursorPosition());
+        Ui().SetPointerPosition(m_threadedInput->GetCursorPosition());
     }
     PostEvent(0, G::ResetInput);
     StartTimer();
@@ -328,24 +347,23 @@ void KTGame::RunInGameMenu()
 void KTGame::OpenInGameMenu(int32_t)
 {
     BeginDraw();
-    KTGameServices::Get().SetSoundMode(SoundMode::Menu, false);
+    Sound().SetMode(SoundMode::Menu, false);
     m_resumePending = true;
     RunInGameMenu();
 }
 
-void KTGame::BeginDraw() { KTGameServices::Get().BeginDraw(); }
+void KTGame::BeginDraw() { World().BeginDraw(); }
 
 void KTGame::RestoreAfterLoad()
 {
-    KTGameServices& services = KTGameServices::Get();
-    for (KTElement* pc : services.GetPlayerCharacters()) {
-        if (!services.HasPortrait(pc) || !services.PortraitOperation9(pc)) continue;
-        if (services.IsInSelection(pc))
-            services.ActivatePortrait(pc);  // as AddToSelection
-        else if (services.HasPersistentStateFlag(pc))
-            services.DeactivatePortrait(pc);  // as Deselect
+    for (KTElement* pc : World().GetPlayerCharacters()) {
+        if (!Ui().HasPortrait(pc) || !Ui().PortraitOperation9(pc)) continue;
+        if (World().IsInSelection(pc))
+            Ui().ActivatePortrait(pc);  // as AddToSelection
+        else if (World().HasPersistentStateFlag(pc))
+            Ui().DeactivatePortrait(pc);  // as Deselect
     }
-    services.ResetPopupText();
+    Pages().ResetPopupText();
     m_saves.savedFlagA = m_saves.savedFlagB;
 }
 
@@ -365,7 +383,7 @@ void KTGame::EnterCode(int32_t)
         // The frame loop stands still meanwhile; the input thread goes on queuing.
         bool typing = true;
         while (typing) {
-            typing = KTGameServices::Get().CheatConsoleKey(m_threadedInput->WaitEvent());
+            typing = Console().CheatConsoleKey(m_threadedInput->WaitEvent());
             Flip();
         }
     }
@@ -385,9 +403,9 @@ void KTGame::ResetInputState(int32_t)
 {
     m_pointerRecord = QFMouseRecord{};
     std::memset(m_keyState, 0, sizeof m_keyState);
-    KTGameServices::Get().ResetInterfaceInput();
+    Ui().ResetInterfaceInput();
     if (m_threadedInput) {
-        KTGameServices::Get().SetPointerPosition(m_threadedInput->GetCursorPosition());
+        Ui().SetPointerPosition(m_threadedInput->GetCursorPosition());
         m_threadedInput->ClearEvents();
     }
 }
@@ -403,7 +421,7 @@ bool KTGame::AutoSaveAtStart(bool save) { return m_saves.AutoSaveAtStart(save, G
 
 bool KTGame::Serialize(QFFile& file) { return m_saves.SerializeBlock(file); }
 
-bool KTGame::SerializeWorld(QFFile& file) { return KTGameServices::Get().SerializeWorld(file); }
+bool KTGame::SerializeWorld(QFFile& file) { return World().SerializeWorld(file); }
 
 // The mission hears the command too and resets its own input state with the interface's.
 void KTGame::ResetInput() { PostEvent(0, G::ResetInput); }
@@ -412,7 +430,7 @@ void KTGame::QuickSave(int32_t)
 {
     m_saves.QuickSave(GetMissionId());
     if (m_threadedInput) {
-        KTGameServices::Get().SetPointerPosition(m_threadedInput->GetCursorPosition());
+        Ui().SetPointerPosition(m_threadedInput->GetCursorPosition());
         m_threadedInput->ClearEvents();
     }
 }
@@ -422,8 +440,7 @@ void KTGame::QuickLoad(int32_t)
     KTGameDataServices& data = KTGameDataServices::Get();
     KTSaveGame* slot = KTMissionSaves::QuickLoadSlot(KTMessenger::GetInstance()->alternateMode);
     if (!slot) return;  // no quick save: nothing happens
-    if (data.GetMissionId(slot) != GetMissionId() && !KTGameServices::Get().AskQuickLoadOtherMission())
-        return;
+    if (data.GetMissionId(slot) != GetMissionId() && !Pages().AskQuickLoadOtherMission()) return;
     SetEndCode(EndCode::Load, slot);
 }
 
@@ -446,7 +463,7 @@ enum : int32_t {
 std::u16string BriefingText(int32_t id)
 {
     std::u16string text;
-    if (!KTGameServices::Get().GetMissionText(id, text)) text = u"Invalid short briefing ID...";
+    if (!Pages().GetMissionText(id, text)) text = u"Invalid short briefing ID...";
     return text;
 }
 
@@ -461,33 +478,31 @@ void KTGame::AddSpeakerLine(const std::u16string& speaker, const std::u16string&
 
 void KTGame::AddElementLine(KTElement* element, int32_t titleId, int32_t row, int32_t column)
 {
-    KTGameServices& services = KTGameServices::Get();
-    if (services.GetElementClass(element) == ElementClassShifted) row -= 21;
-    const std::u16string line = services.GetActorText(element, row, column);
-    AddSpeakerLine(titleId == -1 ? services.GetCharacterName(element) : GetMenuText(titleId), line);
+    if (World().GetElementClass(element) == ElementClassShifted) row -= 21;
+    const std::u16string line = World().GetActorText(element, row, column);
+    AddSpeakerLine(titleId == -1 ? World().GetCharacterName(element) : GetMenuText(titleId), line);
 }
 
 void KTGame::AddPopupLine(KTElement* element, int32_t titleId, int32_t number)
 {
-    KTGameServices& services = KTGameServices::Get();
     std::u16string line;
-    switch (services.GetPopupText(number, line)) {
-        case KTGameServices::PopupText::NoTexts:
+    switch (Pages().GetPopupText(number, line)) {
+        case KTPageServices::PopupText::NoTexts:
             line = u"No popup texts for the current level !";
             break;
-        case KTGameServices::PopupText::TableNotLoaded:
+        case KTPageServices::PopupText::TableNotLoaded:
             line = u"Unable to find the text...";
             break;
-        case KTGameServices::PopupText::NoSuchText:
+        case KTPageServices::PopupText::NoSuchText:
             line = u"Invalid popup text ID...";
             break;
-        case KTGameServices::PopupText::Found:
+        case KTPageServices::PopupText::Found:
             break;
     }
     if (titleId != -1)
         AddSpeakerLine(GetMenuText(titleId), line);
     else if (element)
-        AddSpeakerLine(services.GetCharacterName(element), line);
+        AddSpeakerLine(World().GetCharacterName(element), line);
     else
         AddToHistory(line);
 }
@@ -511,7 +526,7 @@ bool KTGame::ShowShortBriefingLine(int32_t id)
 {
     KTShortBriefings* briefings = KTGameDataServices::Get().GetShortBriefings();
     const bool result = briefings && briefings->Acknowledge(id);
-    if (KTGameServices::Get().GetWorldTickCount() < kTicksBeforeBriefingLines) return result;
+    if (World().GetWorldTickCount() < kTicksBeforeBriefingLines) return result;
     const std::u16string line = FormatWide(u"%s : %s", {GetMenuText(TextBriefingHeading), BriefingText(id)});
     ShowText(line, kBriefingFrames);
     AddToHistory(line);
@@ -573,7 +588,7 @@ void KTGame::OnDisplayChanged()
     ReadScreenSize();
 }
 
-KTElement* KTGame::GetPortraitActor(uint16_t index) { return KTGameServices::Get().GetPortraitActor(index); }
+KTElement* KTGame::GetPortraitActor(uint16_t index) { return Ui().GetPortraitActor(index); }
 
 void KTGame::StartTimer()
 {
@@ -600,14 +615,13 @@ void KTGame::Minimise(int32_t)
 bool KTGame::HandleEndCode(EndCode& result)
 {
     KTGameDataServices& data = KTGameDataServices::Get();
-    KTGameServices& services = KTGameServices::Get();
     const auto saveIntoContinue = [&](uint32_t missionId, uint32_t stamp) {
         if (KTSaveGame* slot = data.GetOrCreateSlot(GetMenuText(161), KTMissionSaves::kContinue))
             SerializeGame(missionId, stamp, slot, true);
     };
     const auto goOnPlaying = [&]() {
         StartTimer();
-        services.SetSoundMode(SoundMode::Game, true);
+        Sound().SetMode(SoundMode::Game, true);
         return false;
     };
     switch (m_endCode) {
@@ -639,7 +653,7 @@ bool KTGame::HandleEndCode(EndCode& result)
             result = EndCode::QuitToTitle;
             return true;
         case EndCode::ToCampaignMap:
-            services.SetSoundMode(SoundMode::Menu, false);
+            Sound().SetMode(SoundMode::Menu, false);
             KTStartupServices::Get().SetCursorOn(true);
             KTStartupServices::Get().SetCursor(CursorId::Pointer, true);
             result = EndCode::ToCampaignMap;
@@ -648,13 +662,13 @@ bool KTGame::HandleEndCode(EndCode& result)
             data.EndMission(true);
             StopTimer();
             data.TakeCampaignTotals();
-            services.PlayJingle(Jingle::MissionWon);
+            Sound().PlayJingle(Jingle::MissionWon);
             saveIntoContinue(0, 0);  // a save between missions
             data.SaveProfiles();
             EndCode code = m_endCode;
             KTSaveGame* slot = m_endArgument;
-            if (services.RunDebriefing(code, slot)) SetEndCode(code, slot);
-            services.SetSoundMode(SoundMode::Menu, false);
+            if (Pages().RunDebriefing(code, slot)) SetEndCode(code, slot);
+            Sound().SetMode(SoundMode::Menu, false);
             if (m_endCode == EndCode::Load) return goOnPlaying();  // the next pass loads it
             if (m_endCode != EndCode::FailedToTitle) {
                 result = m_endCode;
@@ -666,20 +680,20 @@ bool KTGame::HandleEndCode(EndCode& result)
         case EndCode::FailedToMap: {
             StopTimer();
             data.TakeCampaignTotals();
-            services.PlayJingle(data.GetCampaignSide() == 0 ? Jingle::MissionLostSideZero
-                                                            : Jingle::MissionLostOtherSide);
+            Sound().PlayJingle(data.GetCampaignSide() == 0 ? Jingle::MissionLostSideZero
+                                                           : Jingle::MissionLostOtherSide);
             data.EndMission(false);
             std::u16string text, name;
-            if (services.AreAllPCsOut())
+            if (World().AreAllPCsOut())
                 text = GetMenuText(355);
-            else if (services.GetLostPCName(name))
+            else if (World().GetLostPCName(name))
                 text = FormatWide(GetMenuText(356), {name});
-            else if (services.GetEndFlag())
+            else if (World().GetEndFlag())
                 text = GetMenuText(data.GetCampaignSide() == 0 ? 420 : 419);
             EndCode code = EndCode::None;
             KTSaveGame* slot = nullptr;
-            const bool chosen = services.RunMissionResult(text, code, slot);
-            services.SetSoundMode(SoundMode::Menu, false);
+            const bool chosen = Pages().RunMissionResult(text, code, slot);
+            Sound().SetMode(SoundMode::Menu, false);
             if (chosen) {
                 if (code == EndCode::Load) SetEndCode(code, slot);
                 return goOnPlaying();
@@ -694,7 +708,6 @@ bool KTGame::HandleEndCode(EndCode& result)
 
 void KTGame::HandleInputEvents()
 {
-    KTGameServices& services = KTGameServices::Get();
     KTMessenger* bus = KTMessenger::GetInstance();
     do {
         if (m_threadedInput && m_threadedInput->EventCount() > 0)
@@ -704,19 +717,19 @@ void KTGame::HandleInputEvents()
             m_pointerRecord.button0 = m_pointerRecord.button1 = m_pointerRecord.button2 = 0;
         }
         m_inputTranslator->TranslateKeys(m_keyState, KTGameInputTranslator::AllGroups);
-        const QFGeoPoint2D p = services.GetPointerPosition();
+        const QFGeoPoint2D p = Ui().GetPointerPosition();
         m_inputTranslator->EdgeScroll(p);
 
-        const bool worldHeld = services.IsLeftHeld() || services.IsRightHeld();
+        const bool worldHeld = World().IsLeftHeld() || World().IsRightHeld();
         bool taken;
-        if (m_pointerRecord.button0 == 0 && services.GetPointerButtons() == KTMessagePoint::LeftHeld &&
+        if (m_pointerRecord.button0 == 0 && Ui().GetPointerButtons() == KTMessagePoint::LeftHeld &&
             worldHeld) {
-            services.RouteEvent(m_pointerRecord, m_keyState, true);
+            Ui().RouteEvent(m_pointerRecord, m_keyState, true);
             taken = false;
         } else {
-            taken = services.RouteEvent(m_pointerRecord, m_keyState, worldHeld);
+            taken = Ui().RouteEvent(m_pointerRecord, m_keyState, worldHeld);
         }
-        if (services.IsDragging() && (services.GetPointerButtons() & 1)) PostEvent(0, G::Drop);
+        if (Ui().IsDragging() && (Ui().GetPointerButtons() & 1)) PostEvent(0, G::Drop);
         SetUiCaptured(taken);
         if (m_pointerRecord.dx != 0 || m_pointerRecord.dy != 0) {
             KTMessagePoint move(PointerCode::Move, p);
@@ -728,7 +741,7 @@ void KTGame::HandleInputEvents()
             Dispatch(wheel);
             m_pointerRecord.wheel = 0;
         }
-        const uint16_t buttons = services.GetPointerButtons();
+        const uint16_t buttons = Ui().GetPointerButtons();
         if (buttons != 0 && !taken) {
             KTMessagePoint edges(PointerCode::Buttons, p, buttons);
             Dispatch(edges);
@@ -739,7 +752,6 @@ void KTGame::HandleInputEvents()
 
 EndCode KTGame::Run()
 {
-    KTGameServices& services = KTGameServices::Get();
     platform::Clock& clock = platform::GetClock();
     KTMessenger* bus = KTMessenger::GetInstance();
     bool firstPassDone = false;
@@ -748,15 +760,15 @@ EndCode KTGame::Run()
     m_pointerRecord = QFMouseRecord{};
     std::memset(m_keyState, 0, sizeof m_keyState);
     m_inputTranslator->TranslateKeys(m_keyState, KTGameInputTranslator::AllGroups);
-    services.RouteEvent(m_pointerRecord, m_keyState, true);
+    Ui().RouteEvent(m_pointerRecord, m_keyState, true);
     for (int round = 0; round < 2; ++round) {
         if (m_threadedInput) {
-            services.SetPointerPosition(m_threadedInput->GetCursorPosition());
+            Ui().SetPointerPosition(m_threadedInput->GetCursorPosition());
             m_threadedInput->ClearEvents();
-            if (round == 0) services.SetPointerHotSpot(m_threadedInput->GetHotSpot());
+            if (round == 0) Ui().SetPointerHotSpot(m_threadedInput->GetHotSpot());
         }
         if (round == 0) {
-            services.GiveConsoleWorld();
+            Console().GiveConsoleWorld();
             StartTimer();
         }
     }
@@ -777,12 +789,12 @@ EndCode KTGame::Run()
         if (m_inGameMenuRequest) {
             m_inGameMenuRequest = false;
             m_resumePending = true;
-            services.SetSoundMode(SoundMode::Menu, false);
+            Sound().SetMode(SoundMode::Menu, false);
             RunInGameMenu();
         }
         if (!firstPassDone) {
-            services.ActivateLevelSounds(m_mission);
-            services.StartMobileSounds();
+            Sound().Activate(m_mission);
+            World().StartMobileSounds();
             firstPassDone = true;
         }
         EndCode result = EndCode::None;
@@ -790,7 +802,7 @@ EndCode KTGame::Run()
 
         const uint32_t tickStart = clock.TickCount();
         if (!bus->worldFrozen && m_endCode != EndCode::ToCampaignMap && m_endCode != EndCode::Load)
-            m_endCode = services.UpdateWorld();
+            m_endCode = World().UpdateWorld();
         m_tickTime = clock.TickCount() - tickStart;
 
         Draw(true, true);
@@ -798,13 +810,13 @@ EndCode KTGame::Run()
             m_inputTranslator->ClearKeys();
             std::memset(m_keyState, 0, sizeof m_keyState);
             m_resumePending = false;
-            services.SetSoundMode(SoundMode::Game, true);
+            Sound().SetMode(SoundMode::Game, true);
         }
-        services.UpdateSound();
+        Sound().Update();
         if (g_launchSettings.scriptsOn && !m_saves.postInitializeDone) {
             m_saves.postInitializeDone = true;
             Draw(true, true);
-            if (services.HasPostInitialize()) services.CallPostInitialize();
+            if (Script().HasPostInitialize()) Script().CallPostInitialize();
         }
         if (!bus->worldFrozen) {
             const int32_t wait =
@@ -821,16 +833,15 @@ EndCode KTGame::Run()
 
 void KTGame::Draw(bool cursorOn, bool flip)
 {
-    KTGameServices& services = KTGameServices::Get();
     if (KTMessenger::GetInstance()->worldFrozen) return;
     platform::Clock& clock = platform::GetClock();
-    services.UpdateClock((1499u - services.SlowedWorldTicks()) / 50u);
+    Ui().UpdateClock((1499u - World().SlowedWorldTicks()) / 50u);
     uint32_t start = clock.TickCount();
-    services.UpdateView();
+    World().UpdateView();
     m_viewDrawTime = clock.TickCount() - start;
     start = clock.TickCount();
-    services.UpdateInterface();
-    services.UpdateDragDrop();
+    Ui().UpdateInterface();
+    World().UpdateDragDrop();
     DrawSubtitles();
     m_interfaceDrawTime = clock.TickCount() - start;
     DrawDebugOverlay();
@@ -838,7 +849,7 @@ void KTGame::Draw(bool cursorOn, bool flip)
         if (m_threadedInput) m_threadedInput->Cursor().SetCursor(m_pendingCursor, true);
         m_pendingCursor = CursorId::NoPending;
     } else if (m_interfaceTookInput) {
-        services.SetStatusMessage(1, 1);
+        World().SetStatusMessage(1, 1);
     }
     if (m_endCode == EndCode::FailedToTitle || m_endCode == EndCode::Accomplished ||
         m_endCode == EndCode::FailedToMap)

@@ -88,8 +88,8 @@ public:
     void EnterCode(int32_t ignored = 0);
     void EndEnterCode(int32_t ignored = 0);
     void ResetInputState(int32_t ignored = 0);
-    // The elements whose portrait flag FlagPortrait set.
-    const std::vector<KTElement*>& GetFlaggedPortraits() const { return m_flaggedPortraits; }
+    // The ids of the elements whose portrait flag FlagPortrait set.
+    const std::vector<int32_t>& GetFlaggedPortraits() const { return m_flaggedPortraits; }
     uint32_t GetMissionId() const;
     KTMessageHistory& GetHistory() { return m_history; }
     // On-screen texts (drawn and aged by each frame) and the debug overlay.
@@ -159,5 +159,5 @@ private:
     KTOnScreenTexts m_onScreenTexts{m_textRenderer};
     KTDebugOverlay m_overlay;
     bool m_savedSoftwareCursor = false;
-    std::vector<KTElement*> m_flaggedPortraits;
+    std::vector<int32_t> m_flaggedPortraits;
 };

@@ -17,7 +17,11 @@ struct InstalledSet {
     std::atomic<KTSoundServices*> sound{nullptr};
     std::atomic<KTMenuServices*> menus{nullptr};
     std::atomic<KTMissionServices*> missions{nullptr};
-    std::atomic<KTGameServices*> game{nullptr};
+    std::atomic<KTMissionWorldServices*> world{nullptr};
+    std::atomic<KTInterfaceServices*> ui{nullptr};
+    std::atomic<KTScriptServices*> script{nullptr};
+    std::atomic<KTPageServices*> pages{nullptr};
+    std::atomic<KTConsoleServices*> console{nullptr};
 };
 
 InstalledSet g_installed;
@@ -34,9 +38,19 @@ Interface& Resolve(const std::atomic<Interface*>& entry)
 
 KTServiceSet KTServices::Current()
 {
-    return KTServiceSet{g_installed.startup.load(), g_installed.gameData.load(), g_installed.sprites.load(),
-                        g_installed.sound.load(),   g_installed.menus.load(),    g_installed.missions.load(),
-                        g_installed.game.load()};
+    KTServiceSet set;
+    set.startup = g_installed.startup.load();
+    set.gameData = g_installed.gameData.load();
+    set.sprites = g_installed.sprites.load();
+    set.sound = g_installed.sound.load();
+    set.menus = g_installed.menus.load();
+    set.missions = g_installed.missions.load();
+    set.world = g_installed.world.load();
+    set.ui = g_installed.ui.load();
+    set.script = g_installed.script.load();
+    set.pages = g_installed.pages.load();
+    set.console = g_installed.console.load();
+    return set;
 }
 
 void KTServices::Install(const KTServiceSet& services)
@@ -47,7 +61,11 @@ void KTServices::Install(const KTServiceSet& services)
     g_installed.sound = services.sound;
     g_installed.menus = services.menus;
     g_installed.missions = services.missions;
-    g_installed.game = services.game;
+    g_installed.world = services.world;
+    g_installed.ui = services.ui;
+    g_installed.script = services.script;
+    g_installed.pages = services.pages;
+    g_installed.console = services.console;
 }
 
 void KTServices::Uninstall() { Install(KTServiceSet{}); }
@@ -75,5 +93,20 @@ void KTMenuServices::Set(KTMenuServices* services) { g_installed.menus = service
 KTMissionServices& KTMissionServices::Get() { return Resolve<KTMissionStandIn>(g_installed.missions); }
 void KTMissionServices::Set(KTMissionServices* services) { g_installed.missions = services; }
 
-KTGameServices& KTGameServices::Get() { return Resolve<KTGameServicesStandIn>(g_installed.game); }
-void KTGameServices::Set(KTGameServices* services) { g_installed.game = services; }
+KTMissionWorldServices& KTMissionWorldServices::Get()
+{
+    return Resolve<KTMissionWorldStandIn>(g_installed.world);
+}
+void KTMissionWorldServices::Set(KTMissionWorldServices* services) { g_installed.world = services; }
+
+KTInterfaceServices& KTInterfaceServices::Get() { return Resolve<KTInterfaceStandIn>(g_installed.ui); }
+void KTInterfaceServices::Set(KTInterfaceServices* services) { g_installed.ui = services; }
+
+KTScriptServices& KTScriptServices::Get() { return Resolve<KTScriptStandIn>(g_installed.script); }
+void KTScriptServices::Set(KTScriptServices* services) { g_installed.script = services; }
+
+KTPageServices& KTPageServices::Get() { return Resolve<KTPageStandIn>(g_installed.pages); }
+void KTPageServices::Set(KTPageServices* services) { g_installed.pages = services; }
+
+KTConsoleServices& KTConsoleServices::Get() { return Resolve<KTConsoleStandIn>(g_installed.console); }
+void KTConsoleServices::Set(KTConsoleServices* services) { g_installed.console = services; }

@@ -4,14 +4,19 @@
 // game data has none and must be installed before it is used.
 // Each seam's own Get and Set read and write its entry here.
 
+class KTConsoleServices;
 class KTGameDataServices;
-class KTGameServices;
+class KTInterfaceServices;
 class KTMenuServices;
 class KTMissionServices;
+class KTMissionWorldServices;
+class KTPageServices;
+class KTScriptServices;
 class KTSoundServices;
 class KTSpriteServices;
 class KTStartupServices;
 
+// One entry per owner.
 struct KTServiceSet {
     KTStartupServices* startup = nullptr;
     KTGameDataServices* gameData = nullptr;
@@ -19,7 +24,12 @@ struct KTServiceSet {
     KTSoundServices* sound = nullptr;
     KTMenuServices* menus = nullptr;
     KTMissionServices* missions = nullptr;
-    KTGameServices* game = nullptr;
+    // The running mission's seams.
+    KTMissionWorldServices* world = nullptr;
+    KTInterfaceServices* ui = nullptr;
+    KTScriptServices* script = nullptr;
+    KTPageServices* pages = nullptr;
+    KTConsoleServices* console = nullptr;
 };
 
 namespace KTServices {

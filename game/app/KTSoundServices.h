@@ -1,12 +1,17 @@
 #pragma once
-// What the entry uses of the sound system: one instance for the whole run.
+// The sound system, one instance for the whole run: what the entry, the running mission and
+// the mission world use of it. It is the one way to the sound: modes, jingles, the level's
+// sounds and the 3-D listener all go through it.
 
 #include <cstdint>
 #include <string>
 
+#include "QFLibNG/QFGeoPoint2D.h"
 #include "game/app/KTCodes.h"
 
+struct KTMissionEntry;
 class KTSoundOutput;
+class QFFile;
 
 class KTSoundServices {
 public:
@@ -20,6 +25,18 @@ public:
     virtual void DestroySound() = 0;
     // The device's output while the sound system is up, null otherwise.
     virtual KTSoundOutput* GetOutputHandle() = 0;
+
+    // The running mission: the level's sound cache loaded and its sources started, everything
+    // stopped at the end, and the per-frame update.
+    virtual void Activate(KTMissionEntry* mission) = 0;
+    virtual void Deactivate() = 0;
+    virtual void Update() = 0;
+    virtual void PlayJingle(Jingle jingle) = 0;
+    // The mission world: the proto-level's "SND " chunk (the level's sound sources), read up to
+    // its end, and the 3-D listener at the centre of the view in map coordinates with the
+    // floor band it shows.
+    virtual void ReadLevelSounds(QFFile& file) = 0;
+    virtual void SetListener(const QFGeoPoint2D& point, uint32_t band) = 0;
 
     static KTSoundServices& Get();
     static void Set(KTSoundServices* services);  // nullptr: the stand-in (KTStandIns.h)

@@ -1,5 +1,6 @@
 #pragma once
-// What the entry uses of the sprites subsystem: the frame holder and its sprite bank.
+// What the entry and the running mission use of the sprites subsystem: the frame holder and its
+// sprite bank, and the sprite-script reader of a mission.
 
 class KTSpriteServices {
 public:
@@ -9,6 +10,10 @@ public:
     // Hands the draw manager to the frame holder, then loads the sprite bank and its index.
     virtual void LoadSpriteBank() = 0;
     virtual void DestroyFrameHolder() = 0;
+    // Frees the decoded pixels of all frames (before a level loads).
+    virtual void ReleaseAllFrames() = 0;
+    // The sprite-script reader made during a mission goes with it.
+    virtual void DeleteSpriteScriptor() = 0;
 
     static KTSpriteServices& Get();
     static void Set(KTSpriteServices* services);  // nullptr: the stand-in (KTStandIns.h)

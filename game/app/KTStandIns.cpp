@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFThreadedInput.h"
+#include "game/app/KTChunks.h"
 #include "game/app/KTGame.h"
 #include "platform/PlatformClock.h"
 
@@ -22,7 +24,32 @@ bool KTStartupStandIn::PumpWindowMessage(bool wait)
     return false;
 }
 
-bool KTGameServicesStandIn::RouteEvent(QFMouseRecord& mouse, uint8_t*, bool)
+bool KTMenuStandIn::DemoMissionAsked()
+{
+    const char* asked = std::getenv("MARROWGATE_DEMO_MISSION");
+    return asked && std::string(asked) == "1";
+}
+
+KTTitleChoice KTMenuStandIn::RunTitleMenu()
+{
+    // The demo plays first and quits when the player comes back.
+    ++m_titleRuns;
+    return KTTitleChoice{m_playDemo && m_titleRuns == 1 ? TitleResult::Play : TitleResult::Quit, nullptr};
+}
+
+MapResult KTMenuStandIn::RunCampaignMap(KTPendingRequest&)
+{
+    if (!m_playDemo) return MapResult::BackToTitle;
+    // What the new-game page will do: a fresh group on the campaign's side, into its first mission.
+    KTGameDataServices& data = KTGameDataServices::Get();
+    data.StartNewCampaign();
+    data.SelectMission(kDemoMission);
+    return MapResult::Play;
+}
+
+void KTSoundStandIn::ReadLevelSounds(QFFile& file) { SkipChunk(file); }
+
+bool KTInterfaceStandIn::RouteEvent(QFMouseRecord& mouse, uint8_t*, bool)
 {
     float width = 800.0f, height = 600.0f;
     KTGameDataServices::Get().GetScreenSize(width, height);
@@ -31,7 +58,7 @@ bool KTGameServicesStandIn::RouteEvent(QFMouseRecord& mouse, uint8_t*, bool)
     return false;
 }
 
-bool KTGameServicesStandIn::SerializeWorld(QFFile& file)
+bool KTMissionWorldStandIn::SerializeWorld(QFFile& file)
 {
     KTGame* game = KTGame::GetCurrent();
     return game && game->Serialize(file);

@@ -1,9 +1,12 @@
 #pragma once
 // The one stand-in of each service seam: what answers while no owner has registered its
 // implementation. Together they play the game's least road: start-up without the engine's
-// objects, a title menu whose only choice is to quit, a silent sound system, and an empty
-// mission (a world that never ends, an interface that takes no event and an in-game menu that
-// leaves for the title). Test doubles derive from them and replace only what they watch.
+// objects, a title menu whose only choice is to quit (or, asked for, the demo mission), a
+// silent sound system, and an empty mission (a world that never ends, an interface that takes
+// no event and an in-game menu that leaves for the title). Each answers for its seam alone;
+// an owner's implementation derives from its interface, never from a stand-in, and the
+// stand-in goes when its owner lands. Test doubles derive from them and replace only what they
+// watch.
 //
 // The game data (player profiles, savegames, campaign) has no stand-in: the program installs
 // the real one before it starts, and a use without it is a fatal error. The seams of the
@@ -12,12 +15,17 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "QFLibNG/QFGeoPoint2D.h"
-#include "game/app/KTGameServices.h"
+#include "game/app/KTConsoleServices.h"
+#include "game/app/KTInterfaceServices.h"
 #include "game/app/KTMenuServices.h"
 #include "game/app/KTMissionServices.h"
+#include "game/app/KTMissionWorldServices.h"
+#include "game/app/KTPageServices.h"
+#include "game/app/KTScriptServices.h"
 #include "game/app/KTSoundServices.h"
 #include "game/app/KTSpriteServices.h"
 #include "game/app/KTStartupServices.h"
@@ -70,17 +78,31 @@ private:
     bool m_cursorOn = false;
 };
 
-// Without menu pages the player's only choice is to quit.
+// Without menu pages the player's only choice is to quit. Asked for the demo mission (made with
+// playDemo, by default when MARROWGATE_DEMO_MISSION is "1"), the title menu plays once and
+// quits when the player comes back, and the campaign map starts a new campaign in its first
+// mission.
 class KTMenuStandIn : public KTMenuServices {
 public:
-    KTTitleChoice RunTitleMenu() override { return KTTitleChoice{TitleResult::Quit, nullptr}; }
-    MapResult RunCampaignMap(KTPendingRequest&) override { return MapResult::BackToTitle; }
+    // "M1", the first mission of the demo campaign's tables.
+    static constexpr uint32_t kDemoMission = uint32_t('M') | uint32_t('1') << 8;
+    static bool DemoMissionAsked();
+
+    explicit KTMenuStandIn(bool playDemo = DemoMissionAsked()) : m_playDemo(playDemo) {}
+    KTTitleChoice RunTitleMenu() override;
+    MapResult RunCampaignMap(KTPendingRequest& request) override;
     void LoadExclamations() override {}
     void DestroyLocalizedResources() override {}
     bool AskRetryInGame(const std::string&) override { return false; }
+
+    int32_t TitleMenuRuns() const { return m_titleRuns; }
+
+private:
+    bool m_playDemo;
+    int32_t m_titleRuns = 0;
 };
 
-// A silent sound system that always starts; test doubles replace what they watch.
+// A silent sound system that always starts and skips the level's sound chunk.
 class KTSoundStandIn : public KTSoundServices {
 public:
     void CreateSound() override {}
@@ -89,6 +111,12 @@ public:
     void SetMode(SoundMode, bool) override {}
     void DestroySound() override {}
     KTSoundOutput* GetOutputHandle() override { return nullptr; }
+    void Activate(KTMissionEntry*) override {}
+    void Deactivate() override {}
+    void Update() override {}
+    void PlayJingle(Jingle) override {}
+    void ReadLevelSounds(QFFile& file) override;
+    void SetListener(const QFGeoPoint2D&, uint32_t) override {}
 };
 
 class KTSpriteStandIn : public KTSpriteServices {
@@ -96,6 +124,8 @@ public:
     void CreateFrameHolder() override {}
     void LoadSpriteBank() override {}
     void DestroyFrameHolder() override {}
+    void ReleaseAllFrames() override {}
+    void DeleteSpriteScriptor() override {}
 };
 
 // A mission that ends at once, back to the title menu.
@@ -110,15 +140,14 @@ public:
     void DeleteGame() override {}
 };
 
-// An empty mission: nothing to load, a world that never ends its mission and whose savegame
-// data is only the mission's block, no player characters or portraits, an interface that takes
-// no event, no debriefing or result page, a quick load of another mission that goes ahead
-// without asking, a console line editor that ends the line at the first key, and an in-game
-// menu (opened by Escape) that leaves for the title menu.
-class KTGameServicesStandIn : public KTGameServices {
+// An empty world: nothing to load (no script or proto-level named), a mission that never
+// ends, no elements, and a savegame part that is only the mission's block.
+class KTMissionWorldStandIn : public KTMissionWorldServices {
 public:
     void CreateWorld() override {}
     void DeleteWorld() override {}
+    std::string GetScriptName(KTMissionEntry*) override { return {}; }
+    std::string GetProtoLevelName(KTMissionEntry*) override { return {}; }
     void LoadLevel(KTMissionEntry*) override {}
     void InitMembers() override {}
     void StartPathFinder() override {}
@@ -132,70 +161,101 @@ public:
     bool IsLeftHeld() override { return false; }
     bool IsRightHeld() override { return false; }
     uint32_t SlowedWorldTicks() override { return 0; }
+    uint32_t GetWorldTickCount() override { return 0; }
+    uint32_t GetViewBand() override { return 0; }
+    void RefreshElementsConfig() override {}
+    void BeginDraw() override {}
+    bool SerializeWorld(QFFile& file) override;
+    bool AreAllPCsOut() override { return false; }
+    bool GetLostPCName(std::u16string&) override { return false; }
+    bool GetEndFlag() override { return false; }
+    int32_t GetElementId(KTElement*) override { return -1; }
+    KTElement* FindElement(int32_t) override { return nullptr; }
+    std::vector<KTElement*> GetPlayerCharacters() override { return {}; }
+    bool IsBandFlagged(KTElement*, int32_t) override { return false; }
+    bool IsInSelection(KTElement*) override { return false; }
+    bool HasPersistentStateFlag(KTElement*) override { return false; }
+    int32_t GetElementClass(KTElement*) override { return 0; }
+    std::u16string GetActorText(KTElement*, int32_t, int32_t) override { return {}; }
+    std::u16string GetCharacterName(KTElement*) override { return {}; }
+};
+
+// An interface that takes no event and shows no portrait; its pointer follows the mouse's
+// moves inside the screen, as the software cursor does, so that the screen's edges scroll the
+// view. No drag ever starts.
+class KTInterfaceStandIn : public KTInterfaceServices {
+public:
     void InitializeInterface(const std::string&, const std::string&) override {}
-    // No control takes the event; the pointer follows the mouse's moves inside the screen, as
-    // the software cursor does, so that the screen's edges scroll the view.
     bool RouteEvent(QFMouseRecord& mouse, uint8_t* keys, bool busy) override;
     QFGeoPoint2D GetPointerPosition() override { return m_pointer; }
     uint16_t GetPointerButtons() override { return 0; }
     void SetPointerPosition(const QFGeoPoint2D& position) override { m_pointer = position; }
     void SetPointerHotSpot(const QFGeoPoint2D&) override {}
-    KTElement* GetPortraitActor(uint16_t) override { return nullptr; }
+    void ResetInterfaceInput() override {}
+    void SetTooltips(const std::string&, uint32_t) override {}
     void UpdateInterface() override {}
     void UpdateClock(uint32_t) override {}
-    void SetTooltips(const std::string&, uint32_t) override {}
-    bool IsDragging() override { return false; }
-    void ActivateLevelSounds(KTMissionEntry*) override {}
-    void DeactivateLevelSounds() override {}
-    void SetSoundMode(SoundMode, bool) override {}
-    void UpdateSound() override {}
-    void InitializeScript(const std::string&) override {}
-    void ShutdownScript() override {}
-    bool HasPostInitialize() override { return false; }
-    void CallPostInitialize() override {}
-    void ShowLoadingScreen(KTMissionEntry*, float) override {}
-    void SetLoadingProgress(float) override {}
-    void CloseLoadingScreen() override {}
-    KTPendingRequest RunInGameMenu(bool&) override { return {EndCode::QuitToTitle, nullptr}; }
-    void PrintConsoleMarkup(const std::string&) override {}
-    void GiveConsoleWorld() override {}
-    void ReleaseAllFrames() override {}
-    void ResetPopupText() override {}
-    void DeleteMissionSingletons() override {}
-    std::string GetScriptName(KTMissionEntry*) override { return "demo.scb"; }
-    std::string GetProtoLevelName(KTMissionEntry*) override { return "demo"; }
-    void PlayJingle(Jingle) override {}
-    bool RunDebriefing(EndCode&, KTSaveGame*&) override { return false; }
-    bool RunMissionResult(const std::u16string&, EndCode&, KTSaveGame*&) override { return false; }
-    bool AreAllPCsOut() override { return false; }
-    bool GetLostPCName(std::u16string&) override { return false; }
-    bool GetEndFlag() override { return false; }
-    bool AskQuickLoadOtherMission() override { return true; }
-    bool SerializeWorld(QFFile& file) override;
-    std::vector<KTElement*> GetPlayerCharacters() override { return {}; }
-    bool IsBandFlagged(KTElement*, int32_t) override { return false; }
+    void SetFloor(uint32_t) override {}
+    KTElement* GetPortraitActor(uint16_t) override { return nullptr; }
     bool HasPortrait(KTElement*) override { return false; }
     void ActivatePortrait(KTElement*) override {}
     void DeactivatePortrait(KTElement*) override {}
-    bool PortraitOperation9(KTElement*) override { return false; }
-    bool IsInSelection(KTElement*) override { return false; }
-    bool HasPersistentStateFlag(KTElement*) override { return false; }
-    void SetPortraitOperation13(KTElement*, bool) override {}
     void RefreshPortrait(KTElement*) override {}
     void NotifySelectedInventories(void*) override {}
     void SetPortraitFlag(KTElement*, uint8_t) override {}
-    void SetFloorFromView() override {}
-    bool CheatConsoleKey(uint16_t) override { return false; }
-    void ResetInterfaceInput() override {}
-    void RefreshElementsConfig() override {}
-    void BeginDraw() override {}
-    int32_t GetElementClass(KTElement*) override { return 0; }
-    std::u16string GetActorText(KTElement*, int32_t, int32_t) override { return {}; }
-    std::u16string GetCharacterName(KTElement*) override { return {}; }
-    PopupText GetPopupText(int32_t, std::u16string&) override { return PopupText::NoTexts; }
-    bool GetMissionText(int32_t, std::u16string&) override { return false; }
-    uint32_t GetWorldTickCount() override { return 0; }
+    bool PortraitOperation9(KTElement*) override { return false; }
+    void SetPortraitOperation13(KTElement*, bool) override {}
+    int32_t RootSurface() override { return 0; }
+    bool CurrentOverlaySurface(int32_t&) override { return false; }
+    std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override { return nullptr; }
+    bool IsDragging() override { return false; }
+    void DrawDragDrop(int32_t) override {}
+    void DeleteDragDropManager() override {}
 
 private:
     QFGeoPoint2D m_pointer{400.0f, 300.0f};
 };
+
+// A mission script without "PostInitialize".
+class KTScriptStandIn : public KTScriptServices {
+public:
+    bool HasPostInitialize() override { return false; }
+    void CallPostInitialize() override {}
+};
+
+// No page shows: the loading screen is silent, the in-game menu (opened by Escape) leaves for
+// the title menu, no debriefing or result page, a quick load of another mission goes ahead
+// without asking, and no text tables are loaded.
+class KTPageStandIn : public KTPageServices {
+public:
+    void ShowLoadingScreen(KTMissionEntry*, float) override {}
+    void SetLoadingProgress(float) override {}
+    void CloseLoadingScreen() override {}
+    KTPendingRequest RunInGameMenu(bool&) override { return {EndCode::QuitToTitle, nullptr}; }
+    bool RunDebriefing(EndCode&, KTSaveGame*&) override { return false; }
+    bool RunMissionResult(const std::u16string&, EndCode&, KTSaveGame*&) override { return false; }
+    bool AskQuickLoadOtherMission() override { return true; }
+    void ResetPopupText() override {}
+    PopupText GetPopupText(int32_t, std::u16string&) override { return PopupText::NoTexts; }
+    bool GetMissionText(int32_t, std::u16string&) override { return false; }
+};
+
+// A console that prints nothing and ends the code entry at the first key.
+class KTConsoleStandIn : public KTConsoleServices {
+public:
+    void PrintConsoleMarkup(const std::string&) override {}
+    void GiveConsoleWorld() override {}
+    bool CheatConsoleKey(uint16_t) override { return false; }
+    void DeleteConsole() override {}
+};
+
+// Whether an implementation stands on its interfaces alone: no stand-in's silence answers for
+// an operation it forgot. Every real service is checked where the program installs it.
+template <class Service>
+inline constexpr bool kDerivesFromNoStandIn =
+    !std::is_base_of_v<KTStartupStandIn, Service> && !std::is_base_of_v<KTMenuStandIn, Service> &&
+    !std::is_base_of_v<KTSoundStandIn, Service> && !std::is_base_of_v<KTSpriteStandIn, Service> &&
+    !std::is_base_of_v<KTMissionStandIn, Service> && !std::is_base_of_v<KTMissionWorldStandIn, Service> &&
+    !std::is_base_of_v<KTInterfaceStandIn, Service> && !std::is_base_of_v<KTScriptStandIn, Service> &&
+    !std::is_base_of_v<KTPageStandIn, Service> && !std::is_base_of_v<KTConsoleStandIn, Service> &&
+    !std::is_abstract_v<Service>;

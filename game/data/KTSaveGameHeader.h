@@ -3,7 +3,7 @@
 // version 15) the campaign stamp, followed by the archive version that governs the parts after
 // it. The program writes version 18 in both places. After the header come the campaign's block
 // (KTCampaign::Serialize) and, in a game savegame, the mission world's part (the shell's
-// KTGameServices::SerializeWorld), which holds the world's own records and the level grid's
+// KTMissionWorldServices::SerializeWorld), which holds the world's own records and the level grid's
 // saved status.
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
+#include "game/app/KTSoundServices.h"
 #include "game/level/KTBlinkMarker.h"
 #include "game/level/KTGroundMark.h"
 #include "game/level/KTLevelCounters.h"
@@ -82,10 +83,8 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     viewSize = QFGeoVector2D(viewWidth, viewHeight);
     if (m_surfaces) backgroundSurface = m_surfaces->CreateSurface(viewWidth, viewHeight, VideoMemory);
     // The sound listener at the centre of the play ground.
-    if (m_companions.sound) {
-        const QFGeoPoint2D centre = viewPosition + QFGeoVector2D(0.5f * viewSize.x, 0.5f * viewSize.y);
-        m_companions.sound->SetListener(centre, CoordinateToBand(centre.y));
-    }
+    const QFGeoPoint2D centre = viewPosition + QFGeoVector2D(0.5f * viewSize.x, 0.5f * viewSize.y);
+    KTSoundServices::Get().SetListener(centre, CoordinateToBand(centre.y));
     m_scroll.FillStepTables();
     voicePause = 0;
     KTMessenger::GetInstance()->AddListener(this);
@@ -226,18 +225,16 @@ int32_t KTEngine::IndexOf(const KTWorldElement* element) const
 void KTEngine::SetSlowMotion(bool on)
 {
     m_slowed = on ? 1 : 0;
-    KTWorldSound* sound = m_companions.sound;
+    KTSoundServices& sound = KTSoundServices::Get();
     if (on) {
-        if (sound) {
-            sound->SetMode(SoundMode::SlowMotion, false);
-            sound->PlayJingle(m_reserve < 25 ? KTSlowMotionJingle::End : KTSlowMotionJingle::Start);
-        }
+        sound.SetMode(SoundMode::SlowMotion, false);
+        sound.PlayJingle(m_reserve < 25 ? Jingle::SlowMotionEnd : Jingle::SlowMotionStart);
         return;
     }
-    if (sound) sound->SetMode(SoundMode::NormalSpeed, false);
+    sound.SetMode(SoundMode::NormalSpeed, false);
     for (int32_t id : m_pcs)
         if (KTWorldElement* pc = FindById(id)) pc->ClearPendingTarget();
-    if (sound) sound->PlayJingle(KTSlowMotionJingle::Abort);
+    sound.PlayJingle(Jingle::SlowMotionAbort);
 }
 
 bool KTEngine::PrepareMarkers()
@@ -324,8 +321,7 @@ EndCode KTEngine::Update()
             if (infiniteReserve) {
                 m_reserve = FullReserve;
             } else {
-                if (m_reserve == 25 && m_companions.sound)
-                    m_companions.sound->PlayJingle(KTSlowMotionJingle::End);
+                if (m_reserve == 25) KTSoundServices::Get().PlayJingle(Jingle::SlowMotionEnd);
                 --m_reserve;
             }
         }

@@ -15,6 +15,7 @@
 #include "QFLibNG/QFVector3.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTCodes.h"
+#include "game/app/KTInterfaceServices.h"
 #include "game/app/KTMessageListener.h"
 #include "game/level/KTBlinkMarker.h"
 #include "game/level/KTFastFindGrid.h"

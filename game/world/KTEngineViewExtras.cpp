@@ -7,6 +7,7 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFResourceManager.h"
+#include "game/app/KTSoundServices.h"
 #include "game/world/KTEngine.h"
 
 namespace {
@@ -30,23 +31,22 @@ void KTEngine::SetGroupSlot(uint16_t index, uint16_t colour)
 
 KTWorldMovieEffect* KTEngine::MovieEffect()
 {
-    if (!m_movieEffect && m_companions.ui) m_movieEffect = m_companions.ui->CreateMovieEffect();
+    if (!m_movieEffect) m_movieEffect = KTInterfaceServices::Get().CreateMovieEffect();
     return m_movieEffect.get();
 }
 
 void KTEngine::UpdateDragDrop()
 {
-    KTWorldInterface* ui = m_companions.ui;
-    if (!ui) return;
+    KTInterfaceServices& ui = KTInterfaceServices::Get();
     int32_t surface = 0;
-    if (!ui->CurrentOverlaySurface(surface)) surface = ui->RootSurface();
-    ui->UpdateDragDrop(surface);
+    if (!ui.CurrentOverlaySurface(surface)) surface = ui.RootSurface();
+    ui.DrawDragDrop(surface);
 }
 
 void KTEngine::UpdateListenerAndMovieEffect()
 {
     const QFGeoPoint2D centre(viewPosition.x + 0.5f * viewSize.x, viewPosition.y + 0.5f * viewSize.y);
-    if (m_companions.sound) m_companions.sound->SetListener(centre, CoordinateToBand(centre.y));
+    KTSoundServices::Get().SetListener(centre, CoordinateToBand(centre.y));
     if (KTWorldMovieEffect* effect = MovieEffect()) effect->Draw(ViewBox());
 }
 

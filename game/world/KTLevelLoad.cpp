@@ -12,6 +12,7 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
+#include "game/app/KTSoundServices.h"
 #include "game/data/KTProfileManager.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelAI.h"
@@ -291,13 +292,7 @@ void KTLevelLoad::ReadMiscInfo(QFFile& file)
     EndChunk(file);
 }
 
-void KTLevelLoad::ReadSounds(QFFile& file)
-{
-    if (KTWorldSound* sound = m_world.Companions().sound)
-        sound->ReadLevelSounds(file);
-    else
-        SkipChunk(file);
-}
+void KTLevelLoad::ReadSounds(QFFile& file) { KTSoundServices::Get().ReadLevelSounds(file); }
 
 void KTLevelLoad::ReadElements(QFFile& file)
 {

@@ -20,7 +20,7 @@ class QFFile;
 class QFSurfaceHost;
 
 // What the level load asks of the rest of the game; the world's defaults answer for a load
-// without them.
+// without them. The level's sounds ("SND ") go to the sound system (KTSoundServices).
 struct KTLevelLoadHooks {
     // Loading screen.
     std::function<void(float step)> advance;

@@ -1,57 +1,18 @@
 #pragma once
-// The world's companions that other subsystems build: the sound system's part the world step
-// and the view use, the sequence manager, the titbits and the in-game interface's parts the
-// view draws with. Until their owners register, the world runs with none and the step and the
-// view skip what they would do.
+// The world's members that other subsystems build: the sequence manager, the titbits and the
+// mission start's steps. Until their owners land, the world runs with none and the step skips
+// what they would do. The sound system and the in-game interface are no members: the world
+// reaches them through their services (KTSoundServices, KTInterfaceServices).
 
 #include <cstdint>
-#include <memory>
 
-#include "QFLibNG/QFGeoBoundingBox2D.h"
-#include "QFLibNG/QFGeoPoint2D.h"
-#include "game/app/KTCodes.h"
+#include "game/sequences/KTWorldSequences.h"
 
-class QFFile;
-
-// The slowed world's jingles, numbered as the sound system numbers them.
-enum class KTSlowMotionJingle : int32_t { Start = 5, Abort = 6, End = 7 };
-
-class KTWorldSound {
-public:
-    virtual ~KTWorldSound() = default;
-    virtual void SetMode(SoundMode mode, bool flag) = 0;
-    virtual void PlayJingle(KTSlowMotionJingle jingle) = 0;
-    // The 3-D listener: the centre of the view in map coordinates and the floor band it shows.
-    virtual void SetListener(const QFGeoPoint2D& point, uint32_t band) = 0;
-    // The proto-level's sound sources: the whole "SND " chunk at the file's position.
-    virtual void ReadLevelSounds(QFFile& file) = 0;
-};
-
-class KTWorldSequences {
-public:
-    virtual ~KTWorldSequences() = default;
-    virtual void RemoveFinished() = 0;
-    // Starts at most limit queued sequence elements from the head of the queue.
-    virtual void RunQueuedElements(uint32_t limit) = 0;
-    // A damage sequence element of group 1 with the command for the victim, in a sequence of
-    // its own without an owner.
-    virtual void CreateDamageElement(int32_t victimId, ActorCommand command) = 0;
-};
-
+// The titbit manager: every short-lived effect stepped, the finished ones removed.
 class KTWorldTitbits {
 public:
     virtual ~KTWorldTitbits() = default;
     virtual void Update() = 0;
-};
-
-// A sequence element that waits a number of world steps before it ends.
-class KTTimedElement {
-public:
-    virtual ~KTTimedElement() = default;
-    virtual int32_t StepsLeft() const = 0;
-    virtual void SetStepsLeft(int32_t steps) = 0;
-    // Ends the element (its state 0, with the flag set).
-    virtual void End() = 0;
 };
 
 // What finishing a loaded level and starting its mission ask of the subsystems beside the
@@ -76,31 +37,8 @@ public:
     virtual void CentreSoundListener() = 0;
 };
 
-// The black bands drawn over the view for cut scenes. The world owns its one movie effect.
-class KTWorldMovieEffect {
-public:
-    virtual ~KTWorldMovieEffect() = default;
-    // The view box in map coordinates.
-    virtual void Draw(const QFGeoBoundingBox2D& viewBox) = 0;
-};
-
-// The in-game interface's parts the view uses: the movie effect it makes for the world, the
-// surfaces of its root and of its current overlay, and the drag-and-drop manager.
-class KTWorldInterface {
-public:
-    virtual ~KTWorldInterface() = default;
-    virtual std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() = 0;
-    virtual int32_t RootSurface() = 0;
-    // False while no overlay is shown.
-    virtual bool CurrentOverlaySurface(int32_t& surface) = 0;
-    // Moves and draws the dragged picture on the surface.
-    virtual void UpdateDragDrop(int32_t surface) = 0;
-};
-
 struct KTWorldCompanions {
-    KTWorldSound* sound = nullptr;
     KTWorldSequences* sequences = nullptr;
     KTWorldTitbits* titbits = nullptr;
     KTWorldMissionStart* start = nullptr;
-    KTWorldInterface* ui = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/app/KTGame.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTServices.h"
@@ -47,11 +48,33 @@ void KTWorldServices::DeleteWorld()
     m_surfaces.reset();
 }
 
+namespace {
+
+const KTMissionProfile* ProfileOf(KTMissionEntry* entry)
+{
+    auto* mission = static_cast<KTMission*>(entry);
+    return mission ? mission->GetProfile() : nullptr;
+}
+
+}  // namespace
+
+// The mission file and its compiled script share their base name.
+std::string KTWorldServices::GetScriptName(KTMissionEntry* mission)
+{
+    const KTMissionProfile* profile = ProfileOf(mission);
+    return profile ? profile->missionFileName : std::string();
+}
+
+std::string KTWorldServices::GetProtoLevelName(KTMissionEntry* mission)
+{
+    const KTMissionProfile* profile = ProfileOf(mission);
+    return profile ? profile->protoLevelName : std::string();
+}
+
 void KTWorldServices::LoadLevel(KTMissionEntry* entry)
 {
     if (!m_world) CreateWorld();
-    auto* mission = static_cast<KTMission*>(entry);
-    const KTMissionProfile* profile = mission ? mission->GetProfile() : nullptr;
+    const KTMissionProfile* profile = ProfileOf(entry);
     if (!profile) return;  // an empty mission: nothing to load
     KTLevelLoadSettings settings;
     if (!g_launchSettings.levelsFolder.empty()) settings.folder = g_launchSettings.levelsFolder;
@@ -72,18 +95,6 @@ void KTWorldServices::StartMission()
     if (m_world) m_world->StartMission(g_launchSettings.scriptsOn);
 }
 
-void KTWorldServices::InitializeScript(const std::string& path)
-{
-    const std::string extension = ".scb";
-    std::string base = path;
-    if (base.size() >= extension.size() &&
-        base.compare(base.size() - extension.size(), extension.size(), extension) == 0)
-        base.resize(base.size() - extension.size());
-    QFSimpleVirtualMachine::Initialize(base);
-}
-
-void KTWorldServices::ShutdownScript() { QFSimpleVirtualMachine::Shutdown(); }
-
 EndCode KTWorldServices::UpdateWorld() { return m_world ? m_world->Update() : EndCode::None; }
 
 void KTWorldServices::UpdateView()
@@ -99,6 +110,24 @@ void KTWorldServices::UpdateDragDrop()
 uint32_t KTWorldServices::SlowedWorldTicks() { return m_world ? m_world->Reserve() : 0; }
 
 uint32_t KTWorldServices::GetWorldTickCount() { return m_world ? m_world->TickCount() : 0; }
+
+bool KTWorldServices::SerializeWorld(QFFile& file)
+{
+    KTGame* game = KTGame::GetCurrent();
+    return game && game->Serialize(file);
+}
+
+int32_t KTWorldServices::GetElementId(KTElement* element)
+{
+    KTWorldElement* found = Find(element);
+    return found ? found->Id() : -1;
+}
+
+KTElement* KTWorldServices::FindElement(int32_t id)
+{
+    KTWorldElement* found = m_world && id != -1 ? m_world->FindById(id) : nullptr;
+    return found ? found->AsElement() : nullptr;
+}
 
 std::vector<KTElement*> KTWorldServices::GetPlayerCharacters()
 {

@@ -1,42 +1,68 @@
 #pragma once
-// The mission world's side of the running mission's seams: it builds, loads, starts, steps and
-// deletes the world, and answers the message bus about the player characters and the
-// selection. The rest of the running mission's services stay with their stand-ins until their
-// owners register.
+// The mission world's side of the running mission: it builds, loads, starts, steps and deletes
+// the world, names the mission's script and proto-level from its profile record, and answers
+// the running mission and the message bus about the player characters and the selection.
 
 #include <memory>
 
 #include "game/app/KTMessengerWorld.h"
-#include "game/app/KTStandIns.h"
+#include "game/app/KTMissionWorldServices.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTMissionStartServices.h"
 
 class QFSurfaceHost;
 
-class KTWorldServices : public KTGameServicesStandIn, public KTMessengerWorld {
+class KTWorldServices : public KTMissionWorldServices, public KTMessengerWorld {
 public:
     KTWorldServices();
     ~KTWorldServices() override;
 
     void CreateWorld() override;
     void DeleteWorld() override;
+    std::string GetScriptName(KTMissionEntry* mission) override;
+    std::string GetProtoLevelName(KTMissionEntry* mission) override;
     void LoadLevel(KTMissionEntry* mission) override;
+    // The markers and titbits are not built yet: nothing to prepare.
+    void InitMembers() override {}
+    // The pathfinder thread is not built yet.
+    void StartPathFinder() override {}
+    void StopPathFinder() override {}
     void StartMission() override;
-    // The mission's compiled script, which the world binds to "StartUp": loaded here until the
-    // script subsystem registers its own services.
-    void InitializeScript(const std::string& path) override;
-    void ShutdownScript() override;
     EndCode UpdateWorld() override;
     // The frame's view step and scene of the running mission.
     void UpdateView() override;
     // The dragged picture of a drag and drop, over the interface.
     void UpdateDragDrop() override;
+    // The status texts belong to the interface's parts that are not built yet.
+    void SetStatusMessage(int32_t, int32_t) override {}
+    // Mobile elements get their sound sources with their classes.
+    void StartMobileSounds() override {}
+    bool IsLeftHeld() override { return m_world && m_world->leftDrag; }
+    bool IsRightHeld() override { return m_world && m_world->rightDrag; }
     uint32_t SlowedWorldTicks() override;
     uint32_t GetWorldTickCount() override;
+    uint32_t GetViewBand() override { return m_world ? m_world->GetViewBand() : 0; }
+    // The elements' classes take the graphic configuration when they land.
+    void RefreshElementsConfig() override {}
+    void BeginDraw() override {}
+    // The world's own savegame part is not built yet: the mission's block alone.
+    bool SerializeWorld(QFFile& file) override;
+    // The characters' health and the end flag come with the characters' classes and the
+    // script natives: until then no character is out or lost and the flag is clear.
+    bool AreAllPCsOut() override { return false; }
+    bool GetLostPCName(std::u16string&) override { return false; }
+    bool GetEndFlag() override { return false; }
+    int32_t GetElementId(KTElement* element) override;
+    KTElement* FindElement(int32_t id) override;
     std::vector<KTElement*> GetPlayerCharacters() override;
+    // The per-band flags and the persistent states come with the characters' classes.
+    bool IsBandFlagged(KTElement*, int32_t) override { return false; }
     bool IsInSelection(KTElement* pc) override { return IsSelected(pc); }
+    bool HasPersistentStateFlag(KTElement*) override { return false; }
     int32_t GetElementClass(KTElement* element) override;
+    std::u16string GetActorText(KTElement*, int32_t, int32_t) override { return {}; }
+    std::u16string GetCharacterName(KTElement*) override { return {}; }
 
     uint32_t GetPCCount() override;
     KTElement* GetPC(uint32_t index) override;
@@ -49,8 +75,8 @@ public:
     // How the level load reaches the loading screen, the campaign and the scripts; set before
     // LoadLevel (tests replace parts).
     KTLevelLoadHooks hooks;
-    // The subsystems beside the world that have registered, given to every world built
-    // (the mission start's own is always added).
+    // The world's members that other folders build, given to every world built (the mission
+    // start's own is always added).
     KTWorldCompanions companions;
 
 private:

@@ -24,7 +24,7 @@ namespace {
 
 // The world sends the task-switch command at its second tick (and, when a window manager is
 // played, the window's report that it went to the task bar) and ends the mission at its fourth.
-struct MinimisingWorld : KTGameServicesStandIn {
+struct MinimisingWorld : KTMissionWorldStandIn {
     EndCode UpdateWorld() override
     {
         ++ticks;
@@ -71,7 +71,7 @@ struct WindowedGame {
         KTApplication::ResetFlags();
         services.startup = &engine;
         services.gameData = &data;
-        services.game = &world;
+        services.world = &world;
         installed.emplace(services);
         engine.CreateDrawManager(false);
         engine.InitializeDisplay(800, 600, 1);

@@ -235,6 +235,12 @@ inline std::string Name(Jingle jingle)
             return "MissionLostSideZero";
         case Jingle::MissionLostOtherSide:
             return "MissionLostOtherSide";
+        case Jingle::SlowMotionStart:
+            return "SlowMotionStart";
+        case Jingle::SlowMotionAbort:
+            return "SlowMotionAbort";
+        case Jingle::SlowMotionEnd:
+            return "SlowMotionEnd";
     }
     return std::to_string(int32_t(jingle));
 }

@@ -16,7 +16,6 @@
 #include "QFLibNG/QFThreadedInput.h"
 #include "RecordingServices.h"
 #include "game/app/KTApplication.h"
-#include "game/app/KTDemoRoad.h"
 #include "game/app/KTEngineServices.h"
 #include "game/app/KTGame.h"
 #include "game/app/KTGameMissionServices.h"
@@ -47,7 +46,7 @@ public:
     void SelectMission(uint32_t missionId) override { selected = missionId; }
     KTMissionEntry* GetCurrentMission() override
     {
-        return selected == KTDemoRoad::kDemoMission ? apptest::FakeMission(selected) : nullptr;
+        return selected == KTMenuStandIn::kDemoMission ? apptest::FakeMission(selected) : nullptr;
     }
     uint32_t selected = 0;
 };
@@ -86,7 +85,7 @@ protected:
     apptest::ScratchWorld world;
     KTEngineServices engine;
     WatchedMissions missions;
-    KTDemoRoad road;
+    KTMenuStandIn road{true};
     OneMissionCampaign campaign;
     std::optional<KTServiceScope> installed;
     std::atomic<bool> sawMission{false};

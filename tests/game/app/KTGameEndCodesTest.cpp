@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "CodeNames.h"
+#include "MissionRecorders.h"
 #include "MissionTestSetup.h"
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFResourceManager.h"
@@ -31,9 +32,9 @@ namespace {
 using apptest::Name;
 
 // The pages and the world's end state as each case sets them; calls are logged.
-struct EndOfMission : KTGameServicesStandIn {
+struct EndOfMission : KTMissionWorldStandIn, KTPageStandIn, KTSoundStandIn {
     EndCode UpdateWorld() override { return tick(++passes); }
-    void SetSoundMode(SoundMode mode, bool) override { calls.push_back("SoundMode " + Name(mode)); }
+    void SetMode(SoundMode mode, bool) override { calls.push_back("SoundMode " + Name(mode)); }
     void PlayJingle(Jingle jingle) override { calls.push_back("Jingle " + Name(jingle)); }
     bool RunDebriefing(EndCode& code, KTSaveGame*& slot) override
     {
@@ -74,7 +75,7 @@ class KTGameEndCodesTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        apptest::BeginMissionTest(clock, services, keyConfig);
+        apptest::BeginMissionTest(clock, apptest::MissionSeams(services), keyConfig);
         // Menu texts as the level's resource file gives them; 356 carries a stray %.
         std::vector<std::u16string> texts(421, u"");
         texts[161] = u"Continue", texts[355] = u"All out", texts[356] = u"%s lost, 100% gone %s";

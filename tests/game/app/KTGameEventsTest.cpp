@@ -21,6 +21,7 @@
 #include "tools/MemorySurfaceHost.h"
 
 #include "CodeNames.h"
+#include "MissionRecorders.h"
 #include "MissionTestSetup.h"
 #include "SaveSlotFiles.h"
 
@@ -39,8 +40,13 @@ std::string Name(KTElement* e)
     return e ? "?" : "null";
 }
 
-// Records what the bus's commands ask of the world, the portraits and the console.
-class PortraitServices : public KTGameServicesStandIn {
+// Records what the bus's commands ask of the world, the portraits, the pages, the sound and
+// the console. Element i has the id 10 + i while it is in the world.
+class PortraitServices : public KTMissionWorldStandIn,
+                         public KTInterfaceStandIn,
+                         public KTPageStandIn,
+                         public KTSoundStandIn,
+                         public KTConsoleStandIn {
 public:
     std::vector<std::string> calls;
     std::vector<KTElement*> pcs{Element(0), Element(1)};
@@ -50,6 +56,18 @@ public:
     size_t keysToFinish = 2;
 
     void Note(const std::string& call) { calls.push_back(call); }
+    std::vector<KTElement*> gone;  // elements that left the world
+    int32_t GetElementId(KTElement* e) override
+    {
+        for (int i = 0; i < 4; ++i)
+            if (e == Element(i) && std::count(gone.begin(), gone.end(), e) == 0) return 10 + i;
+        return -1;
+    }
+    KTElement* FindElement(int32_t id) override
+    {
+        KTElement* e = id >= 10 && id < 14 ? Element(id - 10) : nullptr;
+        return GetElementId(e) == id ? e : nullptr;
+    }
     std::vector<KTElement*> GetPlayerCharacters() override { return pcs; }
     bool IsBandFlagged(KTElement* pc, int32_t band) override { return band == 7 && pc == banded; }
     std::vector<KTElement*> portraits;  // beside withPortrait
@@ -83,7 +101,8 @@ public:
     {
         Note("flag " + Name(e) + " " + std::to_string(flag));
     }
-    void SetFloorFromView() override { Note("floor"); }
+    void SetFloor(uint32_t band) override { Note("floor " + std::to_string(band)); }
+    uint32_t GetViewBand() override { return 3; }
     bool CheatConsoleKey(uint16_t key) override
     {
         keys.push_back(key);
@@ -118,7 +137,7 @@ public:
                               : KTPendingRequest{EndCode::Restart, nullptr};
     }
     void BeginDraw() override { Note("BeginDraw"); }
-    void SetSoundMode(SoundMode mode, bool) override { Note("sound " + apptest::Name(mode)); }
+    void SetMode(SoundMode mode, bool) override { Note("sound " + apptest::Name(mode)); }
     void UpdateView() override { Note("view"); }
     void UpdateInterface() override { Note("interface"); }
     void RefreshElementsConfig() override { Note("elements"); }
@@ -173,7 +192,7 @@ class KTGameEventsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::BeginMissionTest(clock, services, keyConfig);
+        apptest::BeginMissionTest(clock, apptest::MissionSeams(services), keyConfig);
         // Menu texts as the level's resource file gives them, with stray % signs.
         std::vector<std::u16string> texts(421, u"");
         texts[407] = u"New short briefing", texts[408] = u"Briefing 100%";
@@ -265,11 +284,12 @@ TEST_F(KTGameEventsTest, FlaggedPortraitsAreKeptInOrderAndClearedTogether)
     Element(E::FlagPortrait, ::Element(0));
     Element(E::FlagPortrait, ::Element(1));
     Element(E::FlagPortrait, ::Element(0));
-    EXPECT_EQ(game->GetFlaggedPortraits(),
-              (std::vector<KTElement*>{::Element(0), ::Element(1), ::Element(0)}));
+    EXPECT_EQ(game->GetFlaggedPortraits(), (std::vector<int32_t>{10, 11, 10}));
     Element(E::UnflagPortrait, ::Element(0));  // every occurrence
-    EXPECT_EQ(game->GetFlaggedPortraits(), (std::vector<KTElement*>{::Element(1)}));
+    EXPECT_EQ(game->GetFlaggedPortraits(), (std::vector<int32_t>{11}));
     Element(E::FlagPortrait, ::Element(2));
+    Element(E::FlagPortrait, ::Element(3));
+    services.gone.push_back(::Element(3));  // it leaves the world flagged
     services.calls.clear();
     Element(E::UnflagAllPortraits, nullptr);
     EXPECT_TRUE(game->GetFlaggedPortraits().empty());
@@ -300,7 +320,7 @@ TEST_F(KTGameEventsTest, GameCommandsPassedOnOrToldTheInterface)
     Command(G::QuitButton);
     EXPECT_EQ(followers.sent, (std::vector<std::string>{"game LeaveMission v0"}));
     Command(G::SetFloorFromView);
-    EXPECT_EQ(services.calls, (std::vector<std::string>{"floor"}));
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"floor 3"}));  // the band under the view
 
     services.calls.clear();
     input.QueueEvent(QFInputEvent::Keyboard, QFInputRecord{});
@@ -347,7 +367,7 @@ TEST_F(KTGameEventsTest, CodeEntryTakesKeysUntilTheLineEndsAndRestoresTheCursor)
 
 TEST_F(KTGameEventsTest, HistoryLinesOfSpeakersCharactersAndPopupTexts)
 {
-    using Popup = KTGameServices::PopupText;
+    using Popup = KTPageServices::PopupText;
     const struct {
         const char* what;
         std::function<void(KTGame&)> add;

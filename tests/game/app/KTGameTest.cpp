@@ -11,7 +11,6 @@
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameInputTranslator.h"
-#include "game/app/KTGameServices.h"
 #include "game/app/KTKeyConfig.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessageCode.h"
@@ -23,82 +22,10 @@
 #include "tools/KeySetFiles.h"
 
 #include "CodeNames.h"
+#include "MissionRecorders.h"
 #include "MissionTestSetup.h"
 
 namespace {
-
-// Records the calls the mission makes of its services; the world's tick runs a script of the
-// test's own.
-class RecordingGame : public KTGameServicesStandIn {
-public:
-    std::vector<std::string> calls;
-    std::function<EndCode(int pass)> tick = [](int) { return EndCode::None; };
-    int passes = 0;
-    bool taken = false;
-    uint16_t buttons = 0;
-    bool hasPostInitialize = true;
-    int postInitializeCalls = 0;
-    EndCode menuResult = EndCode::QuitToTitle;
-    QFGeoPoint2D pointer{400, 300};
-
-    void Note(const std::string& call) { calls.push_back(call); }
-
-    void CreateWorld() override { Note("CreateWorld"); }
-    void DeleteWorld() override { Note("DeleteWorld"); }
-    void LoadLevel(KTMissionEntry*) override { Note("LoadLevel"); }
-    void InitMembers() override { Note("InitMembers"); }
-    void StartPathFinder() override { Note("StartPathFinder"); }
-    void StopPathFinder() override { Note("StopPathFinder"); }
-    void StartMission() override { Note("StartMission"); }
-    EndCode UpdateWorld() override { return tick(++passes); }
-    void UpdateView() override {}
-    void UpdateDragDrop() override {}
-    void SetStatusMessage(int32_t, int32_t) override {}
-    void StartMobileSounds() override { Note("StartMobileSounds"); }
-    bool IsLeftHeld() override { return false; }
-    bool IsRightHeld() override { return false; }
-    uint32_t SlowedWorldTicks() override { return 0; }
-    void InitializeInterface(const std::string& layout, const std::string&) override
-    {
-        Note("Interface " + layout);
-    }
-    bool RouteEvent(QFMouseRecord&, uint8_t*, bool) override { return taken; }
-    QFGeoPoint2D GetPointerPosition() override { return pointer; }
-    uint16_t GetPointerButtons() override { return buttons; }
-    void SetPointerPosition(const QFGeoPoint2D& p) override { pointer = p; }
-    void SetPointerHotSpot(const QFGeoPoint2D&) override {}
-    KTElement* GetPortraitActor(uint16_t) override { return nullptr; }
-    void UpdateInterface() override {}
-    void UpdateClock(uint32_t) override {}
-    void SetTooltips(const std::string& font, uint32_t delay) override
-    {
-        Note("Tooltips " + font + " " + std::to_string(delay));
-    }
-    bool IsDragging() override { return false; }
-    void ActivateLevelSounds(KTMissionEntry*) override { Note("ActivateLevelSounds"); }
-    void DeactivateLevelSounds() override { Note("DeactivateLevelSounds"); }
-    void SetSoundMode(SoundMode mode, bool) override { Note("SoundMode " + apptest::Name(mode)); }
-    void UpdateSound() override {}
-    void InitializeScript(const std::string& path) override { Note("Script " + path); }
-    void ShutdownScript() override { Note("ShutdownScript"); }
-    bool HasPostInitialize() override { return hasPostInitialize; }
-    void CallPostInitialize() override { ++postInitializeCalls; }
-    void ShowLoadingScreen(KTMissionEntry*, float) override { Note("ShowLoadingScreen"); }
-    void SetLoadingProgress(float) override {}
-    void CloseLoadingScreen() override { Note("CloseLoadingScreen"); }
-    KTPendingRequest RunInGameMenu(bool&) override
-    {
-        Note("InGameMenu");
-        return {menuResult, nullptr};
-    }
-    void PrintConsoleMarkup(const std::string&) override {}
-    void GiveConsoleWorld() override {}
-    void ReleaseAllFrames() override { Note("ReleaseAllFrames"); }
-    void ResetPopupText() override {}
-    void DeleteMissionSingletons() override { Note("DeleteMissionSingletons"); }
-    std::string GetScriptName(KTMissionEntry*) override { return "m1.scb"; }
-    std::string GetProtoLevelName(KTMissionEntry*) override { return "m1"; }
-};
 
 // What reached the bus's listeners, as "game QuickSave v0" or "pointer Move v0".
 class BusRecorder : public KTMessageListener {
@@ -127,7 +54,7 @@ class KTGameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::BeginMissionTest(clock, services, keyConfig);
+        apptest::BeginMissionTest(clock, services.Set(), keyConfig);
         g_launchSettings.levelsFolder = "Data\\Levels";
     }
     void TearDown() override
@@ -142,41 +69,90 @@ protected:
     }
 
     platform::SteppedClock clock{1000000};
-    RecordingGame services;
+    apptest::MissionRecorders services;
     BusRecorder bus;
     KTKeyConfig keyConfig;
     QFThreadedInput input;  // not started: the test queues its records
     std::unique_ptr<KTGame> game;
 };
 
-TEST_F(KTGameTest, BuildsTheMissionInOrderAndTearsItDownInOrder)
+// The calls a mission makes of its seams, in order: the level load and the mission's start
+// (the script machine is handed the profile's script), two passes of the frame loop with their
+// world step and view, the second pass's end code taking effect at the third, and the end.
+TEST_F(KTGameTest, TheRunningMissionsCallsOfItsSeamsInOrder)
 {
+    g_launchSettings.scriptsOn = true;
+    services.world.tick = [](int pass) { return pass == 2 ? EndCode::ToCampaignMap : EndCode::None; };
+    testing::internal::CaptureStderr();
     MakeGame();
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("Unable to load the bytecode file Data\\Levels\\m1\n"), std::string::npos)
+        << "the script machine is handed the levels folder and the profile's script name: " << reported;
     EXPECT_EQ(KTGame::GetCurrent(), game.get());
     EXPECT_NE(KTGameInputTranslator::GetInstance(), nullptr);
-    const std::vector<std::string> built = {
-        "ShowLoadingScreen",
-        "Interface data\\configuration\\interface_configuration.xml",
-        "Script Data\\Levels\\m1.scb",
-        "CreateWorld",
-        "ReleaseAllFrames",
-        "LoadLevel",
-        "InitMembers",
-        "CloseLoadingScreen",
-        "StartPathFinder",
-        "Tooltips Tooltips 25",
-        "StartMission",
-    };
-    EXPECT_EQ(services.calls, built);
     EXPECT_TRUE(input.IsSoftwareCursorOn());
-
-    services.calls.clear();
+    EXPECT_EQ(game->Run(), EndCode::ToCampaignMap);
     game.reset();
-    const std::vector<std::string> torn = {"DeactivateLevelSounds", "StopPathFinder", "ShutdownScript",
-                                           "DeleteWorld", "DeleteMissionSingletons"};
-    EXPECT_EQ(services.calls, torn);
     EXPECT_EQ(KTGame::GetCurrent(), nullptr);
     EXPECT_EQ(KTGameInputTranslator::GetInstance(), nullptr);
+
+    struct Row {
+        const char* phase;
+        const char* call;
+    };
+    const auto view = [](const char* phase) {
+        return std::vector<Row>{{phase, "ui.UpdateClock 29"},
+                                {phase, "world.UpdateView"},
+                                {phase, "ui.UpdateInterface"},
+                                {phase, "world.UpdateDragDrop"}};
+    };
+    std::vector<Row> table = {
+        {"load", "pages.ShowLoadingScreen 100"},
+        {"load", "ui.InitializeInterface data\\configuration\\interface_configuration.xml"},
+        {"load", "world.CreateWorld"},
+        {"load", "sprites.ReleaseAllFrames"},
+        {"load", "world.LoadLevel"},
+        {"load", "world.InitMembers"},
+        {"load", "pages.SetLoadingProgress 100"},
+        {"load", "pages.CloseLoadingScreen"},
+        {"start", "world.StartPathFinder"},
+        {"start", "ui.SetTooltips Tooltips 25"},
+        {"start", "pages.ResetPopupText"},
+        {"start", "world.StartMission"},
+        {"start", "pages.GetMissionText 2"},
+        {"run", "ui.RouteEvent"},
+        {"run", "ui.SetPointerPosition"},
+        {"run", "ui.SetPointerHotSpot"},
+        {"run", "console.GiveConsoleWorld"},
+        {"run", "ui.SetPointerPosition"},
+        {"step 1", "ui.RouteEvent"},
+        {"step 1", "sound.Activate"},
+        {"step 1", "world.StartMobileSounds"},
+        {"step 1", "world.UpdateWorld"},
+    };
+    const auto add = [&](const std::vector<Row>& rows) {
+        table.insert(table.end(), rows.begin(), rows.end());
+    };
+    add(view("view 1"));
+    add({{"step 1", "sound.SetMode Game"}, {"step 1", "sound.Update"}});
+    add(view("view 1, before PostInitialize"));
+    add({{"step 1", "script.CallPostInitialize"},
+         {"step 2", "ui.RouteEvent"},
+         {"step 2", "world.UpdateWorld"}});
+    add(view("view 2"));
+    add({{"step 2", "sound.Update"},
+         {"step 3", "ui.RouteEvent"},
+         {"step 3: the end code", "sound.SetMode Menu"},
+         {"end", "sound.Deactivate"},
+         {"end", "world.StopPathFinder"},
+         {"end", "world.DeleteWorld"},
+         {"end", "console.DeleteConsole"},
+         {"end", "sprites.DeleteSpriteScriptor"},
+         {"end", "ui.DeleteDragDropManager"}});
+    const std::vector<std::string>& calls = services.log.calls;
+    for (size_t i = 0; i < std::max(table.size(), calls.size()); ++i)
+        EXPECT_EQ(i < calls.size() ? calls[i] : "(none)", i < table.size() ? table[i].call : "(none)")
+            << "call " << i << ", " << (i < table.size() ? table[i].phase : "beyond the table");
 }
 
 TEST_F(KTGameTest, TheBannerCarriesTheVersion)
@@ -194,7 +170,7 @@ TEST_F(KTGameTest, AQueuedKeyPressAndReleaseBecomeTheKeySetsCommand)
 {
     MakeGame();
     // F5 is the quick-save key of the set: QuickSave on its release.
-    services.tick = [&](int pass) {
+    services.world.tick = [&](int pass) {
         if (pass == 2) input.QueueEvent(QFInputEvent::Keyboard, Record(63, 0x80));
         if (pass == 3) input.QueueEvent(QFInputEvent::Keyboard, Record(63, 0));
         return pass == 5 ? EndCode::ToCampaignMap : EndCode::None;
@@ -206,7 +182,7 @@ TEST_F(KTGameTest, AQueuedKeyPressAndReleaseBecomeTheKeySetsCommand)
 TEST_F(KTGameTest, MouseRecordsBecomePointerMessages)
 {
     MakeGame();
-    services.tick = [&](int pass) {
+    services.world.tick = [&](int pass) {
         if (pass == 2) {
             input.QueueEvent(QFInputEvent::Mouse, Record(platform::kMouseX, 3));
             input.QueueEvent(QFInputEvent::Mouse, Record(platform::kMouseY, 4));
@@ -224,10 +200,10 @@ TEST_F(KTGameTest, ButtonEdgesGoOutOnlyWhenTheInterfaceDidNotTakeTheEvent)
     for (bool taken : {false, true}) {
         MakeGame();
         bus.sent.clear();
-        services.taken = taken;
-        services.buttons = KTMessagePoint::LeftClick;
-        services.passes = 0;
-        services.tick = [](int pass) { return pass == 2 ? EndCode::ToCampaignMap : EndCode::None; };
+        services.ui.taken = taken;
+        services.ui.buttons = KTMessagePoint::LeftClick;
+        services.world.passes = 0;
+        services.world.tick = [](int pass) { return pass == 2 ? EndCode::ToCampaignMap : EndCode::None; };
         EXPECT_EQ(game->Run(), EndCode::ToCampaignMap);
         EXPECT_EQ(bus.Count("pointer Buttons v1"), taken ? 0u : 3u) << taken;
         EXPECT_EQ(bus.Count("game InterfaceTookInput v0"), taken ? 3u : 0u) << taken;
@@ -239,7 +215,7 @@ TEST_F(KTGameTest, APassLasts40MillisecondsAnd240WithSlowFrames)
 {
     MakeGame();
     std::vector<uint32_t> starts;
-    services.tick = [&](int pass) {
+    services.world.tick = [&](int pass) {
         starts.push_back(clock.TickCount());
         clock.Advance(15);  // the tick's own work counts into the pass
         if (pass == 3) KTMessenger::GetInstance()->slowFrames = true;
@@ -253,8 +229,8 @@ TEST_F(KTGameTest, APassLasts40MillisecondsAnd240WithSlowFrames)
     KTMessenger::GetInstance()->slowFrames = false;
     game->SetEndCode(EndCode::None);
     starts.clear();
-    services.passes = 0;
-    services.tick = [&](int pass) {
+    services.world.passes = 0;
+    services.world.tick = [&](int pass) {
         starts.push_back(clock.TickCount());
         clock.Advance(55);
         return pass == 3 ? EndCode::ToCampaignMap : EndCode::None;
@@ -268,12 +244,12 @@ TEST_F(KTGameTest, PostInitializeRunsOnceAndOnlyWithScripts)
 {
     for (bool scripts : {true, false}) {
         g_launchSettings.scriptsOn = scripts;
-        services.postInitializeCalls = 0;
-        services.passes = 0;
+        services.log.calls.clear();
+        services.world.passes = 0;
         MakeGame();
-        services.tick = [](int pass) { return pass == 4 ? EndCode::ToCampaignMap : EndCode::None; };
+        services.world.tick = [](int pass) { return pass == 4 ? EndCode::ToCampaignMap : EndCode::None; };
         EXPECT_EQ(game->Run(), EndCode::ToCampaignMap);
-        EXPECT_EQ(services.postInitializeCalls, scripts ? 1 : 0);
+        EXPECT_EQ(services.log.Count("script.CallPostInitialize"), scripts ? 1u : 0u);
         EXPECT_EQ(game->IsPostInitializeDone(), scripts);
         game.reset();
     }
@@ -289,14 +265,14 @@ TEST_F(KTGameTest, EndCodesAndQuitEndTheLoop)
                  {EndCode::FailedToTitle, EndCode::QuitToTitle}};
     for (const auto& c : cases) {
         MakeGame();
-        services.passes = 0;
-        services.tick = [&](int pass) { return pass == 2 ? c.worldCode : EndCode::None; };
+        services.world.passes = 0;
+        services.world.tick = [&](int pass) { return pass == 2 ? c.worldCode : EndCode::None; };
         EXPECT_EQ(game->Run(), c.result) << apptest::Name(c.worldCode);
-        EXPECT_EQ(services.passes, 2) << "the code takes effect at the next pass";
+        EXPECT_EQ(services.world.passes, 2) << "the code takes effect at the next pass";
         game.reset();
     }
     MakeGame();
-    services.tick = [](int pass) {
+    services.world.tick = [](int pass) {
         if (pass == 3) KTApplication::RequestQuit();
         return EndCode::None;
     };
@@ -306,16 +282,16 @@ TEST_F(KTGameTest, EndCodesAndQuitEndTheLoop)
 TEST_F(KTGameTest, EscapeOpensTheInGameMenuWhoseChoiceEndsTheMission)
 {
     MakeGame();
-    services.passes = 0;
-    services.tick = [&](int pass) {
+    services.world.passes = 0;
+    services.world.tick = [&](int pass) {
         if (pass == 2) input.QueueEvent(QFInputEvent::Keyboard, Record(1, 0x80));
         if (pass == 3) input.QueueEvent(QFInputEvent::Keyboard, Record(1, 0));
         return EndCode::None;
     };
     EXPECT_EQ(game->Run(), EndCode::QuitToTitle);
     EXPECT_EQ(bus.Count("game InGameMenu v0"), 1u);
-    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "InGameMenu"), 1);
-    EXPECT_EQ(services.passes, 3);
+    EXPECT_EQ(services.log.Count("pages.RunInGameMenu"), 1);
+    EXPECT_EQ(services.world.passes, 3);
 }
 
 }  // namespace

@@ -3,28 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <type_traits>
-
 #include "QFLibNG/QFThreadedInput.h"
-#include "game/app/KTDemoRoad.h"
-#include "game/app/KTEngineServices.h"
-#include "game/app/KTGameMissionServices.h"
 #include "game/app/KTStandIns.h"
-
-// The real implementations answer every operation themselves: none inherits a stand-in's
-// silence for an operation it forgot.
-static_assert(!std::is_base_of_v<KTStartupStandIn, KTEngineServices>);
-static_assert(!std::is_base_of_v<KTMissionStandIn, KTGameMissionServices>);
-static_assert(!std::is_abstract_v<KTEngineServices>);
 
 namespace {
 
 TEST(Services, AScopeInstallsTheWholeSetAndPutsThePreviousOneBack)
 {
-    KTDemoRoad road;
+    KTMenuStandIn road(true);
     apptest::GameDataDouble data;
     KTSoundStandIn sound;
-    KTGameServicesStandIn game;
+    KTMissionWorldStandIn world;
     KTStartupServices* const standInStartup = &KTStartupServices::Get();
     {
         KTServiceSet set;
@@ -38,13 +27,13 @@ TEST(Services, AScopeInstallsTheWholeSetAndPutsThePreviousOneBack)
         EXPECT_EQ(&KTStartupServices::Get(), standInStartup);  // not in the set: the stand-in
         {
             KTServiceSet inner;
-            inner.game = &game;
+            inner.world = &world;
             KTServiceScope scope(inner);
-            EXPECT_EQ(&KTGameServices::Get(), &game);
+            EXPECT_EQ(&KTMissionWorldServices::Get(), &world);
             EXPECT_NE(&KTMenuServices::Get(), &road) << "a set replaces every seam";
         }
         EXPECT_EQ(&KTMenuServices::Get(), &road);
-        EXPECT_NE(&KTGameServices::Get(), &game);
+        EXPECT_NE(&KTMissionWorldServices::Get(), &world);
     }
     EXPECT_NE(&KTMenuServices::Get(), &road);
     EXPECT_NE(&KTSoundServices::Get(), &sound);
@@ -65,7 +54,7 @@ TEST(Services, TheStandInPointerFollowsTheMouseInsideTheScreen)
     KTServiceSet set;
     set.gameData = &data;
     KTServiceScope scope(set);
-    KTGameServicesStandIn game;
+    KTInterfaceStandIn game;
     game.SetPointerPosition(QFGeoPoint2D(100, 100));
     struct Move {
         int16_t dx, dy;

@@ -5,7 +5,6 @@
 #include "GameDataDouble.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameInputTranslator.h"
-#include "game/app/KTGameServices.h"
 #include "game/app/KTKeyConfig.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessenger.h"
@@ -33,10 +32,20 @@ inline void RemoveDefaultGameData()
     if (KTServices::Current().gameData == &DefaultGameData()) KTGameDataServices::Set(nullptr);
 }
 
-inline void BeginMissionTest(platform::Clock& clock, KTGameServices& services, KTKeyConfig& keyConfig)
+// The running mission's seams of the set are installed (the others and its null entries stay
+// stand-ins); the game data is the default one unless one is installed.
+inline void BeginMissionTest(platform::Clock& clock, const KTServiceSet& seams, KTKeyConfig& keyConfig)
 {
     platform::SetClock(&clock);
-    KTGameServices::Set(&services);
+    KTServiceSet set = KTServices::Current();
+    set.world = seams.world;
+    set.ui = seams.ui;
+    set.sound = seams.sound;
+    set.script = seams.script;
+    set.pages = seams.pages;
+    set.console = seams.console;
+    set.sprites = seams.sprites;
+    KTServices::Install(set);
     InstallDefaultGameData();
     KTApplication::ResetFlags();
     KTApplication::SetActive(true);
@@ -53,7 +62,15 @@ inline void EndMissionTest()
     KTMessenger::DeleteInstance();
     KTGameInputTranslator::SetCurrentKeyConfig(nullptr);
     KTApplication::ResetFlags();
-    KTGameServices::Set(nullptr);
+    KTServiceSet set = KTServices::Current();
+    set.world = nullptr;
+    set.ui = nullptr;
+    set.sound = nullptr;
+    set.script = nullptr;
+    set.pages = nullptr;
+    set.console = nullptr;
+    set.sprites = nullptr;
+    KTServices::Install(set);
     RemoveDefaultGameData();
     platform::SetClock(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "CodeNames.h"
 #include "GameDataDouble.h"
 #include "game/app/KTApplication.h"
+#include "game/app/KTChunks.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMenuServices.h"
@@ -45,7 +46,7 @@ class RecordingServices : public KTStartupServices,
                           public KTMenuServices,
                           public KTMissionServices {
 public:
-    RecordingServices() : m_installed(KTServiceSet{this, this, this, this, this, this, nullptr})
+    RecordingServices() : m_installed(Seams())
     {
         KTApplication::ResetFlags();
         g_launchSettings = KTLaunchSettings{};
@@ -175,6 +176,8 @@ public:
     void CreateFrameHolder() override { Log("CreateFrameHolder"); }
     void LoadSpriteBank() override { Log("LoadSpriteBank"); }
     void DestroyFrameHolder() override { Log("DestroyFrameHolder"); }
+    void ReleaseAllFrames() override { Log("ReleaseAllFrames"); }
+    void DeleteSpriteScriptor() override { Log("DeleteSpriteScriptor"); }
 
     // KTSoundServices
     void CreateSound() override { Log("CreateSound"); }
@@ -188,6 +191,12 @@ public:
     void SetMode(SoundMode mode, bool) override { Log("SetSoundMode(" + Name(mode) + ")"); }
     void DestroySound() override { Log("DestroySound"); }
     KTSoundOutput* GetOutputHandle() override { return nullptr; }
+    void Activate(KTMissionEntry*) override { Log("ActivateSound"); }
+    void Deactivate() override { Log("DeactivateSound"); }
+    void Update() override {}
+    void PlayJingle(Jingle jingle) override { Log("PlayJingle(" + Name(jingle) + ")"); }
+    void ReadLevelSounds(QFFile& file) override { SkipChunk(file); }
+    void SetListener(const QFGeoPoint2D&, uint32_t) override {}
 
     // KTMenuServices
     KTTitleChoice RunTitleMenu() override
@@ -246,6 +255,17 @@ public:
 
 private:
     void Log(const std::string& entry) { log.push_back(entry); }
+    KTServiceSet Seams()
+    {
+        KTServiceSet set;
+        set.startup = this;
+        set.gameData = this;
+        set.sprites = this;
+        set.sound = this;
+        set.menus = this;
+        set.missions = this;
+        return set;
+    }
     KTServiceScope m_installed;
 };
 

@@ -15,11 +15,11 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTApplication.h"
-#include "game/app/KTDemoRoad.h"
 #include "game/app/KTEngineServices.h"
 #include "game/app/KTGame.h"
 #include "game/app/KTGameMissionServices.h"
 #include "game/app/KTServices.h"
+#include "game/app/KTStandIns.h"
 #include "game/app/KTStartupServices.h"
 #include "game/data/KTCampaignServices.h"
 #include "platform/PlatformInput.h"
@@ -75,8 +75,9 @@ private:
 };
 
 // The title menu plays twice, then quits; the map starts the demo mission.
-class TwiceRoad : public KTDemoRoad {
+class TwiceRoad : public KTMenuStandIn {
 public:
+    TwiceRoad() : KTMenuStandIn(true) {}
     KTTitleChoice RunTitleMenu() override
     {
         return KTTitleChoice{++runs <= 2 ? TitleResult::Play : TitleResult::Quit, nullptr};
@@ -128,7 +129,7 @@ TEST_F(CampaignRoad, TheDemoCampaignsFirstMissionRunsAndThenGoesOnFromItsSavegam
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(sawMission);
     EXPECT_EQ(road.runs, 3);
-    EXPECT_EQ(missions.missionId, KTDemoRoad::kDemoMission);
+    EXPECT_EQ(missions.missionId, KTMenuStandIn::kDemoMission);
     EXPECT_EQ(missions.missions, 4u);  // the demo tables
     EXPECT_EQ(missions.soldiers, 8u);
     EXPECT_LE(missions.stamp, 32767u);
@@ -138,7 +139,7 @@ TEST_F(CampaignRoad, TheDemoCampaignsFirstMissionRunsAndThenGoesOnFromItsSavegam
     EXPECT_EQ(data.GetProfiles().GetCurrentProfile()->GetName(), u"Player");
     KTSaveGame* restart = data.FindSlot("Restart");
     ASSERT_NE(restart, nullptr);
-    EXPECT_EQ(restart->GetMissionId(), KTDemoRoad::kDemoMission);
+    EXPECT_EQ(restart->GetMissionId(), KTMenuStandIn::kDemoMission);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Data" / "Savegame" / "Profile_000" / "Restart"));
     // The second play went on from the newer of "Continue" and "Restart", loaded as a whole.
     EXPECT_EQ(missions.created, 2);

@@ -36,9 +36,7 @@ TEST(KTEngineStep, SlowedWorldReserveAndJingles)
     };
     for (const SlowRow& row : rows) {
         RecordingSound sound;
-        KTWorldCompanions companions;
-        companions.sound = &sound;
-        KTEngine world(nullptr, 800, 600, companions);
+        KTEngine world(nullptr, 800, 600);
         world.SetReserve(row.reserve);
         world.infiniteReserve = row.infinite;
         world.SetSlowMotion(true);

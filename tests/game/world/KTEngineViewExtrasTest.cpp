@@ -1,4 +1,5 @@
-// What a frame adds around the view, over a headless draw manager with recording companions:
+// What a frame adds around the view, over a headless draw manager with a recording sound system
+// and interface:
 // the sound listener, the movie effect, the centred picture, the group colour squares, the drag
 // and drop surface, and the camera following an element of its own motion.
 #include <gtest/gtest.h>
@@ -32,8 +33,10 @@ public:
     int& deleted;
 };
 
-class RecordingInterface : public KTWorldInterface {
+// The in-game interface for its lifetime.
+class RecordingInterface : public KTInterfaceStandIn {
 public:
+    RecordingInterface() : m_installed(WithInterface(this)) {}
     std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override
     {
         ++created;
@@ -48,12 +51,21 @@ public:
         surface = overlay;
         return true;
     }
-    void UpdateDragDrop(int32_t surface) override { dragSurfaces.push_back(surface); }
+    void DrawDragDrop(int32_t surface) override { dragSurfaces.push_back(surface); }
 
     int created = 0, deletedEffects = 0;
     RecordingMovieEffect* effect_ = nullptr;
     int32_t root = 7, overlay = -1;
     std::vector<int32_t> dragSurfaces;
+
+private:
+    static KTServiceSet WithInterface(KTInterfaceServices* ui)
+    {
+        KTServiceSet set = KTServices::Current();
+        set.ui = ui;
+        return set;
+    }
+    KTServiceScope m_installed;
 };
 
 // An element that stands somewhere, may move on its own and may fall.
@@ -91,10 +103,7 @@ protected:
     void MakeWorld(uint16_t viewW, uint16_t viewH, uint16_t levelW, uint16_t levelH, int32_t bandH = 0,
                    int32_t bandG = 0)
     {
-        KTWorldCompanions companions;
-        companions.sound = &sound;
-        companions.ui = &ui;
-        world = MakePatternedWorld(*draw, *host, viewW, viewH, levelW, levelH, bandH, bandG, companions);
+        world = MakePatternedWorld(*draw, *host, viewW, viewH, levelW, levelH, bandH, bandG);
     }
     std::vector<uint16_t> Screen()
     {
@@ -243,7 +252,7 @@ TEST_F(ViewExtrasTest, DragAndDropDrawsOnTheOverlayOrTheRoot)
 {
     KTWorldServices services;
     services.UpdateDragDrop();  // no world yet: nothing
-    services.companions.ui = &ui;
+    EXPECT_TRUE(ui.dragSurfaces.empty());
     services.CreateWorld();
     struct Case {
         int32_t overlay, root, expected;

@@ -7,6 +7,8 @@
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "WorldFixture.h"
 #include "game/app/KTChunks.h"
+#include "game/app/KTServices.h"
+#include "game/app/KTStandIns.h"
 #include "game/level/KTSector.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
@@ -237,12 +239,25 @@ TEST_F(KTLevelLoadTest, LevelSoundsGoToTheSoundSystem)
     fixtures::ChunkFileBuilder sounds;
     sounds.Begin("SND ", 1).U32(5).End();
     WriteFiles(sounds.Str());
-    RecordingSound sound;
-    companions.sound = &sound;
-    EXPECT_EQ(Load()->beamMePoints, 2u);
-    EXPECT_EQ(std::count(sound.calls.begin(), sound.calls.end(), "level sounds"), 1);
-    // Without a sound system the chunk is passed.
-    companions.sound = nullptr;
+    struct ChunkReadingSound : KTSoundStandIn {
+        void ReadLevelSounds(QFFile& file) override
+        {
+            BeginChunk(file, KTChunkTag("SND "), 1);
+            uint32_t value = 0;
+            file.ReadWriteValue(value);
+            read.push_back(value);
+            EndChunk(file);
+        }
+        std::vector<uint32_t> read;
+    } sound;
+    {
+        KTServiceSet set;
+        set.sound = &sound;
+        KTServiceScope installed(set);
+        Load();
+    }
+    EXPECT_EQ(sound.read, std::vector<uint32_t>{5});
+    // The stand-in of the sound system passes the chunk.
     EXPECT_EQ(Load()->beamMePoints, 2u);
 }
 

@@ -55,12 +55,23 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 
 }  // namespace
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+
 #include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/app/GameDataDouble.h"
+#include "game/app/KTApplication.h"
+#include "game/app/KTGame.h"
 #include "game/app/KTLaunchSettings.h"
+#include "game/app/KTMessenger.h"
+#include "game/app/KTServices.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
+#include "tools/ScriptAssembler.h"
+#include "tools/ScriptTestNatives.h"
 
 namespace {
 
@@ -86,7 +97,8 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     KTElementFactory::Set(&factory);
     {
         KTWorldServices services;
-        services.InitializeScript(g_launchSettings.levelsFolder + "\\demo.scb");
+        ASSERT_EQ(services.GetScriptName(&mission), "demo");
+        ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(g_launchSettings.levelsFolder + "\\demo"));
         services.CreateWorld();
         services.LoadLevel(&mission);
         EXPECT_EQ(services.World()->beamMePoints, 2u);
@@ -101,11 +113,100 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         script->GetReturnValue(&initialized);
         EXPECT_EQ(initialized, 7);
         for (int i = 0; i < 10; ++i) services.UpdateWorld();
-        services.ShutdownScript();
+        QFSimpleVirtualMachine::Shutdown();
     }
     KTElementFactory::Set(nullptr);
     g_launchSettings = saved;
     KTScriptable::SetScriptsOn(false);
+}
+
+// The running mission names its files from the mission's profile record: a row naming another
+// proto-level and mission loads those and the script of the mission's name.
+class ProfileFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+        const std::filesystem::path levels = dir.Path() / "Data" / "Levels";
+        // "other": the demo's level files under a name of their own, with a script whose
+        // "Initialize" answers 9 where the demo's answers 7.
+        for (const char* extension : {".lwp", ".lwm"})
+            std::filesystem::copy_file(levels / (std::string("demo") + extension),
+                                       levels / (std::string("other") + extension));
+        std::string script = scripttest::kStartUpScript;
+        script.replace(script.find("assignconsti S0, 7"), 18, "assignconsti S0, 9");
+        ASSERT_TRUE(scriptasm::AssembleToFile(script, (levels / "other.scb").string(), error)) << error;
+        saved = g_launchSettings;
+        g_launchSettings.levelsFolder = levels.string();
+        KTElementFactory::Set(&factory);
+        set.world = &world;
+        set.gameData = &data;
+        installed.emplace(set);
+        KTApplication::ResetFlags();
+    }
+    void TearDown() override
+    {
+        installed.reset();
+        KTMessenger::DeleteInstance();
+        KTElementFactory::Set(nullptr);
+        g_launchSettings = saved;
+    }
+    // What was reported on the standard error while the mission was made.
+    std::string MakeMission(const char* proto, const char* mission)
+    {
+        profile.protoLevelName = proto;
+        profile.missionFileName = mission;
+        testing::internal::CaptureStderr();
+        game = std::make_unique<KTGame>(&entry, nullptr, nullptr);
+        return testing::internal::GetCapturedStderr();
+    }
+
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    KTLaunchSettings saved;
+    struct Factory : KTElementFactory {
+        KTWorldElement* Create(uint32_t kind, KTElementClassCode, bool) override
+        {
+            return new TestElement(kind);
+        }
+    } factory;
+    KTWorldServices world;
+    apptest::GameDataDouble data;
+    KTServiceSet set;
+    std::optional<KTServiceScope> installed;
+    KTMissionProfile profile;
+    KTMission entry{&profile};
+    std::unique_ptr<KTGame> game;
+};
+
+TEST_F(ProfileFiles, AMissionsRowNamesItsScriptAndLevel)
+{
+    g_launchSettings.scriptsOn = true;
+    const std::string reported = MakeMission("other", "other");
+    EXPECT_EQ(reported.find("Unable to load"), std::string::npos) << reported;
+    ASSERT_NE(world.World(), nullptr);
+    EXPECT_EQ(world.World()->beamMePoints, 2u);
+    const QFSimpleVirtualMachine* script = world.MissionStart().Script();
+    ASSERT_NE(script, nullptr);
+    int32_t initialized = 0;
+    script->GetReturnValue(&initialized);
+    EXPECT_EQ(initialized, 9) << "the script of the row, not the demo's";
+    game.reset();
+    EXPECT_EQ(world.World(), nullptr);
+}
+
+TEST_F(ProfileFiles, AMissingScriptIsReportedByItsOwnName)
+{
+    // Without scripts the level loads all the same; the machine was still asked for the file.
+    g_launchSettings.scriptsOn = false;
+    std::filesystem::remove(dir.Path() / "Data" / "Levels" / "other.scb");
+    const std::string reported = MakeMission("demo", "other");
+    const std::string line =
+        "Unable to load the bytecode file " + g_launchSettings.levelsFolder + "\\other\n";
+    EXPECT_NE(reported.find(line), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("\\demo"), std::string::npos) << reported;
+    EXPECT_EQ(world.World()->beamMePoints, 2u);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/app/KTChunks.h"
+#include "game/app/KTServices.h"
+#include "game/app/KTStandIns.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldElement.h"
 #include "tools/MemorySurfaceHost.h"
@@ -70,13 +72,15 @@ public:
     std::vector<KTWorldElement*> parts;
 };
 
-class RecordingSound : public KTWorldSound {
+// The sound system for its lifetime, recording what the world asks of it.
+class RecordingSound : public KTSoundStandIn {
 public:
+    RecordingSound() : m_installed(WithSound(this)) {}
     void SetMode(SoundMode mode, bool) override
     {
         calls.push_back("mode " + std::to_string(static_cast<int>(mode)));
     }
-    void PlayJingle(KTSlowMotionJingle jingle) override
+    void PlayJingle(Jingle jingle) override
     {
         calls.push_back("jingle " + std::to_string(static_cast<int>(jingle)));
     }
@@ -88,6 +92,15 @@ public:
     void ReadLevelSounds(QFFile& file) override;
     std::vector<std::pair<QFGeoPoint2D, uint32_t>> listeners;
     std::vector<std::string> calls;
+
+private:
+    static KTServiceSet WithSound(KTSoundServices* sound)
+    {
+        KTServiceSet set = KTServices::Current();
+        set.sound = sound;
+        return set;
+    }
+    KTServiceScope m_installed;
 };
 
 inline void RecordingSound::ReadLevelSounds(QFFile& file)

@@ -1,0 +1,39 @@
+#include "KTProgram.h"
+
+#include "game/app/KTApplication.h"
+#include "game/app/KTEngineServices.h"
+#include "game/app/KTGameMissionServices.h"
+#include "game/app/KTServices.h"
+#include "game/app/KTStandIns.h"
+#include "game/data/KTCampaignServices.h"
+#include "game/elements/KTPlainElementFactory.h"
+#include "game/world/KTWorldServices.h"
+
+// The real services answer every operation themselves.
+static_assert(kDerivesFromNoStandIn<KTEngineServices>);
+static_assert(kDerivesFromNoStandIn<KTGameMissionServices>);
+static_assert(kDerivesFromNoStandIn<KTCampaignServices>);
+static_assert(kDerivesFromNoStandIn<KTWorldServices>);
+
+int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldServices& world)
+{
+    KTEngineServices engine;
+    // Running missions behind the main loop.
+    KTGameMissionServices missions;
+    // The player profiles, their savegames and the campaign.
+    KTCampaignServices data;
+    KTServiceSet services;
+    services.startup = &engine;
+    services.missions = &missions;
+    services.gameData = &data;
+    services.world = &world;
+    // The running mission's elements are plain ones of their kind until their classes land.
+    KTPlainElementFactory elements;
+    KTElementFactory::Set(&elements);
+    // Until the menus exist, the title menu's stand-in plays the demo mission when
+    // MARROWGATE_DEMO_MISSION is "1" (scripts/play sets it) and otherwise quits at once.
+    KTServiceScope installed(services);
+    const int32_t code = KTApplication::Run(arguments);
+    KTElementFactory::Set(nullptr);
+    return code;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The program as it starts: the engine's start-up objects, the running missions, the game data
+// and the mission world installed as their services (every other seam its stand-in), the
+// world's elements made by the plain element factory, then the application shell's run.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KTMissionWorldServices;
+
+// Runs the program with the world given (the program's own: a KTWorldServices); the exit code.
+int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldServices& world);

@@ -1,0 +1,74 @@
+#pragma once
+// What the running mission and its world ask of the in-game interface: its layout, the UI
+// toolkit's pointer and key state, the portraits of the player characters, the clock and the
+// floor display, the surfaces the world draws on, the movie effect and the drag-and-drop
+// manager (the one way to it).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFGeoPoint2D.h"
+
+struct QFMouseRecord;
+class KTElement;
+
+// The black bands drawn over the view for cut scenes. The world owns its one movie effect.
+class KTWorldMovieEffect {
+public:
+    virtual ~KTWorldMovieEffect() = default;
+    // The view box in map coordinates.
+    virtual void Draw(const QFGeoBoundingBox2D& viewBox) = 0;
+};
+
+class KTInterfaceServices {
+public:
+    virtual ~KTInterfaceServices() = default;
+
+    virtual void InitializeInterface(const std::string& layout, const std::string& portraitBinding) = 0;
+    // Null when no control took the event: here, whether one did.
+    virtual bool RouteEvent(QFMouseRecord& mouse, uint8_t* keys, bool busy) = 0;
+    virtual QFGeoPoint2D GetPointerPosition() = 0;
+    virtual uint16_t GetPointerButtons() = 0;
+    virtual void SetPointerPosition(const QFGeoPoint2D& position) = 0;
+    virtual void SetPointerHotSpot(const QFGeoPoint2D& hotSpot) = 0;
+    // The interface's key and pointer state back to nothing held.
+    virtual void ResetInterfaceInput() = 0;
+    virtual void SetTooltips(const std::string& fontName, uint32_t delay) = 0;
+    virtual void UpdateInterface() = 0;
+    virtual void UpdateClock(uint32_t value) = 0;
+    // The floor shown for the band under the middle of the view.
+    virtual void SetFloor(uint32_t band) = 0;
+
+    // The portraits.
+    virtual KTElement* GetPortraitActor(uint16_t index) = 0;
+    virtual bool HasPortrait(KTElement* element) = 0;
+    virtual void ActivatePortrait(KTElement* element) = 0;
+    virtual void DeactivatePortrait(KTElement* element) = 0;
+    // Rebuilds the portrait's inventory strip and resets its display state.
+    virtual void RefreshPortrait(KTElement* element) = 0;
+    // Hands the value to the inventory strip of every bound portrait whose element is selected.
+    virtual void NotifySelectedInventories(void* value) = 0;
+    virtual void SetPortraitFlag(KTElement* element, uint8_t flag) = 0;
+    // The character's portrait object's operation 9: whether a load restores the portrait's
+    // state (its meaning is the character's).
+    virtual bool PortraitOperation9(KTElement* pc) = 0;
+    // The character's portrait object's operation 13, on or off.
+    virtual void SetPortraitOperation13(KTElement* pc, bool on) = 0;
+
+    // What the world's view draws with: the surfaces of the interface's root and of its
+    // current overlay (false while none is shown), and the movie effect made for the world.
+    virtual int32_t RootSurface() = 0;
+    virtual bool CurrentOverlaySurface(int32_t& surface) = 0;
+    virtual std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() = 0;
+
+    // The drag-and-drop manager: whether it holds a drag, the dragged picture moved and drawn
+    // on the surface, and its deletion at the end of the mission.
+    virtual bool IsDragging() = 0;
+    virtual void DrawDragDrop(int32_t surface) = 0;
+    virtual void DeleteDragDropManager() = 0;
+
+    static KTInterfaceServices& Get();
+    static void Set(KTInterfaceServices* services);  // nullptr: the stand-in (KTStandIns.h)
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The pages the running mission opens (the loading screen, the in-game menu, the debriefing,
+// the mission result and the message box before a quick load) and the localized texts of the
+// current mission and level that those pages own.
+
+#include <cstdint>
+#include <string>
+
+#include "game/app/KTCodes.h"
+#include "game/app/KTGameDataServices.h"
+
+struct KTMissionEntry;
+class KTSaveGame;
+
+class KTPageServices {
+public:
+    virtual ~KTPageServices() = default;
+
+    virtual void ShowLoadingScreen(KTMissionEntry* mission, float limit) = 0;
+    virtual void SetLoadingProgress(float progress) = 0;
+    virtual void CloseLoadingScreen() = 0;
+    // The in-game menu, the diary page over the mission's interface, once: its result pair,
+    // the end code it chose (Restart, QuitToTitle, Load, Save; None to resume) with the slot to
+    // load or save; displayChanged when the page changed the display settings instead (the
+    // mission then opens it again).
+    virtual KTPendingRequest RunInGameMenu(bool& displayChanged) = 0;
+    // The debriefing page after a won mission; false when the world has it switched off, else
+    // the page's (end code, slot).
+    virtual bool RunDebriefing(EndCode& code, KTSaveGame*& slot) = 0;
+    // The result page of a failed mission with its text (empty: the mission's own result
+    // text); true when the player chose something, with the page's (end code, slot).
+    virtual bool RunMissionResult(const std::u16string& text, EndCode& code, KTSaveGame*& slot) = 0;
+    // The question (text 171) before a quick load of another mission; true to go on.
+    virtual bool AskQuickLoadOtherMission() = 0;
+
+    // The current popup text index back to none.
+    virtual void ResetPopupText() = 0;
+    enum class PopupText { NoTexts, TableNotLoaded, NoSuchText, Found };
+    // The text with that number of the current level's popup texts.
+    virtual PopupText GetPopupText(int32_t number, std::u16string& text) = 0;
+    // The text with that number of the current mission's text table; false without one.
+    virtual bool GetMissionText(int32_t number, std::u16string& text) = 0;
+
+    static KTPageServices& Get();
+    static void Set(KTPageServices* services);  // nullptr: the stand-in (KTStandIns.h)
+};

@@ -1,0 +1,28 @@
+#pragma once
+// What the world step asks of the sequence manager, the world's member that starts and ends
+// the sequences of orders; until the manager lands the world runs without one.
+
+#include <cstdint>
+
+#include "game/app/KTCodes.h"
+
+class KTWorldSequences {
+public:
+    virtual ~KTWorldSequences() = default;
+    virtual void RemoveFinished() = 0;
+    // Starts at most limit queued sequence elements from the head of the queue.
+    virtual void RunQueuedElements(uint32_t limit) = 0;
+    // A damage sequence element of group 1 with the command for the victim, in a sequence of
+    // its own without an owner.
+    virtual void CreateDamageElement(int32_t victimId, ActorCommand command) = 0;
+};
+
+// A sequence element that waits a number of world steps before it ends.
+class KTTimedElement {
+public:
+    virtual ~KTTimedElement() = default;
+    virtual int32_t StepsLeft() const = 0;
+    virtual void SetStepsLeft(int32_t steps) = 0;
+    // Ends the element (its state 0, with the flag set).
+    virtual void End() = 0;
+};

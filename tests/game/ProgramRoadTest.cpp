@@ -1,0 +1,114 @@
+// What scripts/play runs, in this process: the program's own set-up (the program's mission world
+// inside the running mission inside the main loop) on the demo tree, every other seam its
+// stand-in, the title menu's asked for the demo mission. A player holds the arrow keys until the
+// world has made 250 steps, then presses Escape; the clock is stepped so that the passes do not
+// wait for it.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFThreadedInput.h"
+#include "game/KTProgram.h"
+#include "game/app/KTGame.h"
+#include "game/app/RecordingServices.h"
+#include "game/world/KTWorldServices.h"
+#include "platform/PlatformClock.h"
+#include "support/ProgramRoad.h"
+#include "tools/DemoTree.h"
+
+namespace {
+
+// The program's world, watched: its step count and where its view was at the first step and
+// at the 250th.
+class WatchedWorld : public KTWorldServices {
+public:
+    EndCode UpdateWorld() override
+    {
+        const EndCode code = KTWorldServices::UpdateWorld();
+        const int32_t step = ++steps;
+        if (step == 1) first = World()->viewPosition;
+        if (step == kSteps) atLast = World()->viewPosition;
+        return code;
+    }
+    static constexpr int32_t kSteps = 250;
+    std::atomic<int32_t> steps{0};
+    std::atomic<int32_t> missions{0};
+    QFGeoPoint2D first, atLast;
+    void CreateWorld() override
+    {
+        ++missions;
+        KTWorldServices::CreateWorld();
+    }
+};
+
+void Push(SDL_EventType type, SDL_Scancode key)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.scancode = key;
+    SDL_PushEvent(&event);
+}
+
+template <class Condition>
+bool WaitFor(Condition condition, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram)
+{
+    apptest::ScratchWorld here;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoTree(here.dir.Path(), error)) << error;
+    testsupport::ResetProgramState();
+    setenv("MARROWGATE_DEMO_MISSION", "1", 1);
+    platform::SteppedClock clock{1000000};
+    platform::SetClock(&clock);
+
+    WatchedWorld world;
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        if (!WaitFor([&] { return world.steps > 0 || done; }, std::chrono::seconds(20)) || done) return;
+        Push(SDL_KEYDOWN, SDL_SCANCODE_RIGHT);
+        Push(SDL_KEYDOWN, SDL_SCANCODE_DOWN);
+        WaitFor([&] { return world.steps >= WatchedWorld::kSteps || done; }, std::chrono::seconds(20));
+        Push(SDL_KEYUP, SDL_SCANCODE_RIGHT);
+        Push(SDL_KEYUP, SDL_SCANCODE_DOWN);
+        // Again and again until the mission is left.
+        while (!done) {
+            Push(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            Push(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+    });
+    const int32_t code = KTRunProgram({}, world);
+    done = true;
+    player.join();
+    platform::SetClock(nullptr);
+    unsetenv("MARROWGATE_DEMO_MISSION");
+    testsupport::EndProgramState();
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(world.missions, 1);
+    ASSERT_GE(world.steps, WatchedWorld::kSteps);
+    EXPECT_GT(world.atLast.x, world.first.x) << "the view scrolled right";
+    EXPECT_GT(world.atLast.y, world.first.y) << "the view scrolled down";
+    EXPECT_EQ(world.World(), nullptr) << "the mission's end deleted its world";
+    EXPECT_EQ(KTGame::GetCurrent(), nullptr);
+    EXPECT_EQ(QFThreadedInput::GetInstance(), nullptr);
+    EXPECT_EQ(QFDrawManager::GetInstance(), nullptr);
+}
+
+}  // namespace
