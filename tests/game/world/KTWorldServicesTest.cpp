@@ -130,12 +130,13 @@ protected:
         ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
         const std::filesystem::path levels = dir.Path() / "Data" / "Levels";
         // "other": the demo's level files under a name of their own, with a script whose
-        // "Initialize" answers 9 where the demo's answers 7.
+        // "Initialize" answers 9 where the demo's answers 7 (and the class the demo way names).
         for (const char* extension : {".lwp", ".lwm"})
             std::filesystem::copy_file(levels / (std::string("demo") + extension),
                                        levels / (std::string("other") + extension));
         std::string script = scripttest::kStartUpScript;
         script.replace(script.find("assignconsti S0, 7"), 18, "assignconsti S0, 9");
+        script += "class Guard\n";
         ASSERT_TRUE(scriptasm::AssembleToFile(script, (levels / "other.scb").string(), error)) << error;
         saved = g_launchSettings;
         g_launchSettings.levelsFolder = levels.string();
@@ -187,7 +188,7 @@ TEST_F(ProfileFiles, AMissionsRowNamesItsScriptAndLevel)
     EXPECT_EQ(reported.find("Unable to load"), std::string::npos) << reported;
     ASSERT_NE(world.World(), nullptr);
     EXPECT_EQ(world.World()->beamMePoints, 2u);
-    const QFSimpleVirtualMachine* script = world.MissionStart().Script();
+    const QFSimpleVirtualMachine* script = world.World()->Machine();
     ASSERT_NE(script, nullptr);
     int32_t initialized = 0;
     script->GetReturnValue(&initialized);
