@@ -10,6 +10,7 @@
 #include "game/app/KTServices.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/elements/KTPlainElementFactory.h"
+#include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
 
 int main(int argc, char** argv)
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
     // The player profiles, their savegames and the campaign.
     KTCampaignServices data;
     services.gameData = &data;
+    // The frame holder and its sprite bank.
+    KTFrameHolderServices sprites;
+    services.sprites = &sprites;
     // The running mission's world; its elements are plain ones of their kind until their
     // classes land.
     KTPlainElementFactory elements;

@@ -18,6 +18,7 @@
 #include "game/app/KTMessenger.h"
 #include "game/app/KTScreenshot.h"
 #include "game/app/KTShortBriefings.h"
+#include "game/app/KTSpriteServices.h"
 #include "game/app/KTStartupServices.h"
 #include "game/app/KTToolbox.h"
 #include "platform/PlatformClock.h"
@@ -108,7 +109,7 @@ KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* so
     if (draw) draw->ShowConsole(false);
     KTMessenger::GetInstance()->AddListener(this);
     PrintOnConsole(Quoted("Using protolevel", services.GetProtoLevelName(mission)));
-    services.ReleaseAllFrames();
+    KTSpriteServices::Get().ReleaseAllFrames();
     services.LoadLevel(mission);
     services.InitMembers();
     services.SetLoadingProgress(100.0f);

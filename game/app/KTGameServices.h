@@ -76,7 +76,6 @@ public:
     virtual KTPendingRequest RunInGameMenu(bool& displayChanged) = 0;
     virtual void PrintConsoleMarkup(const std::string& line) = 0;
     virtual void GiveConsoleWorld() = 0;
-    virtual void ReleaseAllFrames() = 0;
     virtual void ResetPopupText() = 0;
     virtual void DeleteMissionSingletons() = 0;  // console, sprite scriptor, drag-and-drop
     virtual std::string GetScriptName(KTMissionEntry* mission) = 0;

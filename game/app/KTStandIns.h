@@ -5,9 +5,9 @@
 // mission (a world that never ends, an interface that takes no event and an in-game menu that
 // leaves for the title). Test doubles derive from them and replace only what they watch.
 //
-// The game data (player profiles, savegames, campaign) has no stand-in: the program installs
-// the real one before it starts, and a use without it is a fatal error. The seams of the
-// running mission's world (KTMessengerWorld, IWorldFrameClock) have none either: outside a
+// The game data (player profiles, savegames, campaign) and the sprites (the frame holder) have
+// no stand-in: the program installs the real ones before it starts, and a use without it is a fatal error.
+// The seams of the running mission's world (KTMessengerWorld, IWorldFrameClock) have none either: outside a
 // mission there is none, and their readers say what they do without one.
 
 #include <cstdint>
@@ -19,7 +19,6 @@
 #include "game/app/KTMenuServices.h"
 #include "game/app/KTMissionServices.h"
 #include "game/app/KTSoundServices.h"
-#include "game/app/KTSpriteServices.h"
 #include "game/app/KTStartupServices.h"
 
 // Start-up without the engine's objects: nothing is drawn, the boxes write to stderr and
@@ -91,13 +90,6 @@ public:
     KTSoundOutput* GetOutputHandle() override { return nullptr; }
 };
 
-class KTSpriteStandIn : public KTSpriteServices {
-public:
-    void CreateFrameHolder() override {}
-    void LoadSpriteBank() override {}
-    void DestroyFrameHolder() override {}
-};
-
 // A mission that ends at once, back to the title menu.
 class KTMissionStandIn : public KTMissionServices {
 public:
@@ -159,7 +151,6 @@ public:
     KTPendingRequest RunInGameMenu(bool&) override { return {EndCode::QuitToTitle, nullptr}; }
     void PrintConsoleMarkup(const std::string&) override {}
     void GiveConsoleWorld() override {}
-    void ReleaseAllFrames() override {}
     void ResetPopupText() override {}
     void DeleteMissionSingletons() override {}
     std::string GetScriptName(KTMissionEntry*) override { return "demo.scb"; }

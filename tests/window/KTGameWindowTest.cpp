@@ -16,6 +16,7 @@
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
+#include "game/sprites/KTFrameHolderServices.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ TEST(KTGameWindow, MinimiseIconifiesTheWindowAndRestoringResumesTheLoop)
     services.startup = &engine;
     services.gameData = &data;
     services.game = &world;
+    KTFrameHolderServices sprites;  // no frame holder: nothing to release
+    services.sprites = &sprites;
     KTServiceScope installed(services);
     engine.CreateDrawManager(false);
     engine.InitializeDisplay(800, 600, 1);

@@ -93,7 +93,6 @@ public:
     }
     void PrintConsoleMarkup(const std::string&) override {}
     void GiveConsoleWorld() override {}
-    void ReleaseAllFrames() override { Note("ReleaseAllFrames"); }
     void ResetPopupText() override {}
     void DeleteMissionSingletons() override { Note("DeleteMissionSingletons"); }
     std::string GetScriptName(KTMissionEntry*) override { return "m1.scb"; }
@@ -128,6 +127,7 @@ protected:
     void SetUp() override
     {
         apptest::BeginMissionTest(clock, services, keyConfig);
+        apptest::DefaultSprites().onRelease = [this] { services.Note("ReleaseAllFrames"); };
         g_launchSettings.levelsFolder = "Data\\Levels";
     }
     void TearDown() override

@@ -174,6 +174,7 @@ public:
     // KTSpriteServices
     void CreateFrameHolder() override { Log("CreateFrameHolder"); }
     void LoadSpriteBank() override { Log("LoadSpriteBank"); }
+    void ReleaseAllFrames() override { Log("ReleaseAllFrames"); }
     void DestroyFrameHolder() override { Log("DestroyFrameHolder"); }
 
     // KTSoundServices
