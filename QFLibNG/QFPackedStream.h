@@ -6,48 +6,29 @@
 // target by skip bytes past each row's end.
 //
 // The writers are bounded by the stream's size: a row that runs past the data or breaks the
-// format, and every row after it, is written in the fill value (the span decoders of
-// QFSpanFill.h do the work). CheckPackedStream tells ahead whether a stream fits its frame.
+// format, and every row after it, is written in the fill value, as the span decoders of
+// QFSpanFill.h do; these read whole aligned values, so that a frame's runs are copied or
+// recoloured in straight loops. CheckPackedStream tells ahead whether a stream fits its frame.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "QFLibNG/QFSpanFill.h"
-
 // The shadow marker of frame data.
 inline constexpr uint16_t kQFShadowMarker = 0x001F;
 
 // Run pixels copied.
-inline void UnpackStream16(const uint16_t* stream, size_t bytes, uint16_t* target, int32_t skip,
-                           uint16_t width, uint16_t height, uint16_t fill)
-{
-    DecodeSpans16(reinterpret_cast<const uint8_t*>(stream), bytes, target, skip, width, height, fill);
-}
-
+void UnpackStream16(const uint16_t* stream, size_t bytes, uint16_t* target, int32_t skip, uint16_t width,
+                    uint16_t height, uint16_t fill);
 // A run pixel equal to x is written as 0.
-inline void UnpackStreamNoShadow16(const uint16_t* stream, size_t bytes, uint16_t* target, int32_t skip,
-                                   uint16_t width, uint16_t height, uint16_t fill, uint16_t x)
-{
-    DecodeSpans16KeyToBlack(reinterpret_cast<const uint8_t*>(stream), bytes, target, skip, width, height,
-                            fill, x);
-}
-
+void UnpackStreamNoShadow16(const uint16_t* stream, size_t bytes, uint16_t* target, int32_t skip,
+                            uint16_t width, uint16_t height, uint16_t fill, uint16_t x);
 // A run pixel equal to x or to the fill is copied, every other one written as c.
-inline void UnpackStreamSilhouette16(const uint16_t* stream, size_t bytes, uint16_t* target, int32_t skip,
-                                     uint16_t width, uint16_t height, uint16_t fill, uint16_t x, uint16_t c)
-{
-    DecodeSpans16Silhouette(reinterpret_cast<const uint8_t*>(stream), bytes, target, skip, width, height,
-                            fill, x, c);
-}
-
+void UnpackStreamSilhouette16(const uint16_t* stream, size_t bytes, uint16_t* target, int32_t skip,
+                              uint16_t width, uint16_t height, uint16_t fill, uint16_t x, uint16_t c);
 // A run pixel of value 31 is written as s, one equal to s as s + 1.
-inline void UnpackStreamShadow16(const uint16_t* stream, size_t bytes, uint16_t* target, int32_t skip,
-                                 uint16_t width, uint16_t height, uint16_t fill, uint16_t s)
-{
-    DecodeSpans16Recolour(reinterpret_cast<const uint8_t*>(stream), bytes, target, skip, width, height, fill,
-                          s);
-}
+void UnpackStreamShadow16(const uint16_t* stream, size_t bytes, uint16_t* target, int32_t skip,
+                          uint16_t width, uint16_t height, uint16_t fill, uint16_t s);
 
 // Whether the first bytes of the stream hold exactly height well-formed rows of a frame of that
 // width (first <= last < width, or the empty pair). False with the reason otherwise.

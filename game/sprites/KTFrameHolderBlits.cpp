@@ -35,6 +35,21 @@ void WriteCodes(const uint16_t* codes, uint16_t* target, int32_t skip, uint16_t 
     }
 }
 
+// The same, every pixel equal to the shadow value written as the replacement.
+void WriteCodesNoShadow(const uint16_t* codes, uint16_t* target, int32_t skip, uint16_t width,
+                        uint16_t height, const uint16_t* table, uint16_t shadow, uint16_t replacement)
+{
+    const uint32_t perRow = CodesPerRow(width);
+    for (uint16_t y = 0; y < height; ++y) {
+        uint16_t* d = target;
+        for (uint32_t i = 0; i < perRow; ++i, d += 4) {
+            const uint16_t* entry = table + 4 * size_t{*codes++};
+            for (int k = 0; k < 4; ++k) d[k] = entry[k] == shadow ? replacement : entry[k];
+        }
+        target = Advance(target, int64_t{8} * perRow + skip);
+    }
+}
+
 }  // namespace
 
 KTFrameDictionary* KTFrameHolder::DrawDictionary(const KTBankFrame& frame, uint16_t override)
@@ -68,14 +83,9 @@ void KTFrameHolder::BlitCodesNoShadow(const uint16_t* codes, uint16_t* target, i
                                       uint16_t height, KTFrameDictionary& dictionary, float brightness,
                                       uint16_t replacement)
 {
-    BlitCodes(codes, target, skip, width, height, dictionary, brightness);
-    const uint16_t shadow = dictionary.ShadowValue();
-    const uint32_t columns = 4 * CodesPerRow(width);
-    for (uint16_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < columns; ++x)
-            if (target[x] == shadow) target[x] = replacement;
-        target = Advance(target, int64_t{2} * columns + skip);
-    }
+    dictionary.SelectBrightness(brightness);
+    WriteCodesNoShadow(codes, target, skip, width, height, dictionary.Current(), dictionary.ShadowValue(),
+                       replacement);
 }
 
 void KTFrameHolder::BlitCodesTinted(int32_t mode, const uint16_t* codes, uint16_t* target, int32_t skip,
@@ -162,7 +172,7 @@ void KTFrameHolder::ConvertTo555(uint16_t* pixels, uint16_t width, uint16_t heig
     for (uint16_t y = 0; y < height; ++y, pixels = Advance(pixels, pitch))
         for (uint16_t x = 0; x < width; ++x) {
             const uint16_t v = pixels[x];
-            if (v != leave) pixels[x] = static_cast<uint16_t>(((v & 0xFFC0) >> 1) | (v & 0x1F));
+            pixels[x] = v == leave ? v : static_cast<uint16_t>(((v & 0xFFC0) >> 1) | (v & 0x1F));
         }
 }
 
@@ -172,7 +182,7 @@ void KTFrameHolder::ConvertTo565(uint16_t* pixels, uint16_t width, uint16_t heig
     for (uint16_t y = 0; y < height; ++y, pixels = Advance(pixels, pitch))
         for (uint16_t x = 0; x < width; ++x) {
             const uint16_t v = pixels[x];
-            if (v != leave) pixels[x] = static_cast<uint16_t>(((v << 1) & 0xFFE0) | (v & 0x1F));
+            pixels[x] = v == leave ? v : static_cast<uint16_t>(((v << 1) & 0xFFE0) | (v & 0x1F));
         }
 }
 

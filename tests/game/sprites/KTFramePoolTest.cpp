@@ -69,7 +69,7 @@ TEST(FramePool, RandomRunsNeverOverlapAndCompactBackToOneEntryPerBlock)
             const size_t at = size_t(p - pool.BlockAddress(uint32_t(b)));
             ASSERT_LE(at + n, map.size());
             const auto begin = map.begin() + long(at), end = begin + long(n);
-            ASSERT_TRUE(std::none_of(begin, end, [v](uint8_t b) { return b == v; }))
+            ASSERT_TRUE(std::none_of(begin, end, [v](uint8_t byte) { return byte == v; }))
                 << "seed " << seed << ": bytes given out twice or freed twice";
             std::fill(begin, end, v);
         };

@@ -121,8 +121,8 @@ TEST_P(ResourceFrames, AResourceTheFilesDoNotHoldHasNoFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, ResourceFrames, ::testing::Values(16, 15),
-                         [](const ::testing::TestParamInfo<uint16_t>& info) {
-                             return info.param == 16 ? std::string("Screen565") : std::string("Screen555");
+                         [](const ::testing::TestParamInfo<uint16_t>& depth) {
+                             return depth.param == 16 ? std::string("Screen565") : std::string("Screen555");
                          });
 
 TEST(ShadowInStreams, TheMarkerBecomesTheColourAndTheColourMovesUp)

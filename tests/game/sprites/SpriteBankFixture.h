@@ -18,7 +18,7 @@ namespace spritetest {
 // The world's shadow colour while it exists.
 class ShadowWorld : public KTSpriteWorld {
 public:
-    explicit ShadowWorld(uint16_t colour) : colour(colour) { SetCurrent(this); }
+    explicit ShadowWorld(uint16_t shadow) : colour(shadow) { SetCurrent(this); }
     ~ShadowWorld() override { SetCurrent(nullptr); }
     uint16_t GetShadowColour() const override { return colour; }
     uint16_t colour;
