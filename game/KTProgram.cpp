@@ -7,6 +7,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/elements/KTPlainElementFactory.h"
+#include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
 
 // The real services answer every operation themselves.
@@ -14,6 +15,7 @@ static_assert(kDerivesFromNoStandIn<KTEngineServices>);
 static_assert(kDerivesFromNoStandIn<KTGameMissionServices>);
 static_assert(kDerivesFromNoStandIn<KTCampaignServices>);
 static_assert(kDerivesFromNoStandIn<KTWorldServices>);
+static_assert(kDerivesFromNoStandIn<KTFrameHolderServices>);
 
 int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldServices& world)
 {
@@ -27,6 +29,9 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     services.missions = &missions;
     services.gameData = &data;
     services.world = &world;
+    // The frame holder and its sprite bank.
+    KTFrameHolderServices sprites;
+    services.sprites = &sprites;
     // The running mission's elements are plain ones of their kind until their classes land.
     KTPlainElementFactory elements;
     KTElementFactory::Set(&elements);

@@ -11,6 +11,7 @@
 #include "tools/ProtoLevelFiles.h"
 #include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
+#include "tools/SpriteBankFiles.h"
 
 namespace demo {
 
@@ -56,6 +57,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     // zones and masks), its mission file's ways and AI points, its arrival points and its
     // pictures.
     if (!fixtures::WriteDemoMissionFiles(root, error)) return false;
+    // The sprite bank: the player characters' figures in 16 directions, standing and walking.
+    if (!fixtures::WriteDemoSpriteBank(root, error)) return false;
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "game/app/KTGameDataServices.h"
+#include "game/app/KTSpriteServices.h"
 
 #include "game/app/KTStandIns.h"
 
@@ -81,7 +82,12 @@ KTGameDataServices& KTGameDataServices::Get()
 }
 void KTGameDataServices::Set(KTGameDataServices* services) { g_installed.gameData = services; }
 
-KTSpriteServices& KTSpriteServices::Get() { return Resolve<KTSpriteStandIn>(g_installed.sprites); }
+KTSpriteServices& KTSpriteServices::Get()
+{
+    KTSpriteServices* current = g_installed.sprites.load();
+    if (!current) ReportError(true, "KTservices", __LINE__, "The sprites are used before they are installed");
+    return *current;
+}
 void KTSpriteServices::Set(KTSpriteServices* services) { g_installed.sprites = services; }
 
 KTSoundServices& KTSoundServices::Get() { return Resolve<KTSoundStandIn>(g_installed.sound); }

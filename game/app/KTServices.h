@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide services of the shell, kept together: start-up and a test fixture install
 // and remove the whole set at once. A null entry means the seam's stand-in (KTStandIns.h); the
-// game data has none and must be installed before it is used.
+// game data and the sprites have none and must be installed before they are used.
 // Each seam's own Get and Set read and write its entry here.
 
 class KTConsoleServices;

@@ -16,5 +16,5 @@ public:
     virtual void DeleteSpriteScriptor() = 0;
 
     static KTSpriteServices& Get();
-    static void Set(KTSpriteServices* services);  // nullptr: the stand-in (KTStandIns.h)
+    static void Set(KTSpriteServices* services);  // the program installs one before it starts
 };

@@ -8,9 +8,9 @@
 // stand-in goes when its owner lands. Test doubles derive from them and replace only what they
 // watch.
 //
-// The game data (player profiles, savegames, campaign) has no stand-in: the program installs
-// the real one before it starts, and a use without it is a fatal error. The seams of the
-// running mission's world (KTMessengerWorld, IWorldFrameClock) have none either: outside a
+// The game data (player profiles, savegames, campaign) and the sprites (the frame holder) have
+// no stand-in: the program installs the real ones before it starts, and a use without it is a fatal error.
+// The seams of the running mission's world (KTMessengerWorld, IWorldFrameClock) have none either: outside a
 // mission there is none, and their readers say what they do without one.
 
 #include <cstdint>
@@ -27,7 +27,6 @@
 #include "game/app/KTPageServices.h"
 #include "game/app/KTScriptServices.h"
 #include "game/app/KTSoundServices.h"
-#include "game/app/KTSpriteServices.h"
 #include "game/app/KTStartupServices.h"
 
 // Start-up without the engine's objects: nothing is drawn, the boxes write to stderr and
@@ -117,15 +116,6 @@ public:
     void PlayJingle(Jingle) override {}
     void ReadLevelSounds(QFFile& file) override;
     void SetListener(const QFGeoPoint2D&, uint32_t) override {}
-};
-
-class KTSpriteStandIn : public KTSpriteServices {
-public:
-    void CreateFrameHolder() override {}
-    void LoadSpriteBank() override {}
-    void DestroyFrameHolder() override {}
-    void ReleaseAllFrames() override {}
-    void DeleteSpriteScriptor() override {}
 };
 
 // A mission that ends at once, back to the title menu.
@@ -254,8 +244,7 @@ public:
 template <class Service>
 inline constexpr bool kDerivesFromNoStandIn =
     !std::is_base_of_v<KTStartupStandIn, Service> && !std::is_base_of_v<KTMenuStandIn, Service> &&
-    !std::is_base_of_v<KTSoundStandIn, Service> && !std::is_base_of_v<KTSpriteStandIn, Service> &&
-    !std::is_base_of_v<KTMissionStandIn, Service> && !std::is_base_of_v<KTMissionWorldStandIn, Service> &&
-    !std::is_base_of_v<KTInterfaceStandIn, Service> && !std::is_base_of_v<KTScriptStandIn, Service> &&
-    !std::is_base_of_v<KTPageStandIn, Service> && !std::is_base_of_v<KTConsoleStandIn, Service> &&
-    !std::is_abstract_v<Service>;
+    !std::is_base_of_v<KTSoundStandIn, Service> && !std::is_base_of_v<KTMissionStandIn, Service> &&
+    !std::is_base_of_v<KTMissionWorldStandIn, Service> && !std::is_base_of_v<KTInterfaceStandIn, Service> &&
+    !std::is_base_of_v<KTScriptStandIn, Service> && !std::is_base_of_v<KTPageStandIn, Service> &&
+    !std::is_base_of_v<KTConsoleStandIn, Service> && !std::is_abstract_v<Service>;

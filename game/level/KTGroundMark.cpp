@@ -19,8 +19,10 @@ KTGroundMark::~KTGroundMark()
 
 void KTGroundMark::Prepare()
 {
-    const int32_t frameSet = m_frames.GetSurfaceFromResource(FrameResource);
-    m_sprite->AttachFrames(0, frameSet, FrameCount, 2);
+    uint32_t states = 0;
+    QFPointList2D offsets;
+    const uint32_t first = m_frames.GetSurfaceFromResource(FrameResource, states, offsets);
+    m_sprite->AttachFrames(0, static_cast<int32_t>(first), FrameCount, 2);
     const uint16_t w = m_sprite->GetFrameWidth(), h = m_sprite->GetFrameHeight();
     // Preparing again replaces the surface rather than leaking the first one.
     if (m_surface != -1) m_canvas.DeleteSurface(m_surface);

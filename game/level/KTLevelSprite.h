@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFPointList2D.h"
 
 class KTLevelSprite {
 public:
@@ -45,8 +46,9 @@ public:
 class KTLevelFrames {
 public:
     virtual ~KTLevelFrames() = default;
-    // The frame set of a frame resource of the resource manager.
-    virtual int32_t GetSurfaceFromResource(uint32_t resource) = 0;
+    // The first frame of a picture resource's states in the frame holder, their number and each
+    // state's offset inside its picture.
+    virtual uint32_t GetSurfaceFromResource(uint32_t resource, uint32_t& count, QFPointList2D& offsets) = 0;
     virtual uint16_t GetColourKey() const = 0;
 };
 

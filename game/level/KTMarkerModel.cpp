@@ -16,7 +16,10 @@ KTMarkerModel::~KTMarkerModel()
 void KTMarkerModel::PrepareModel(uint32_t resource, uint16_t frameCount)
 {
     m_sprite->CreateAnimationTable(2);
-    m_sprite->AttachFrames(0, m_frames.GetSurfaceFromResource(resource), frameCount, 2);
+    uint32_t states = 0;
+    QFPointList2D offsets;
+    const uint32_t first = m_frames.GetSurfaceFromResource(resource, states, offsets);
+    m_sprite->AttachFrames(0, static_cast<int32_t>(first), frameCount, 2);
     const uint16_t w = m_sprite->GetFrameWidth(), h = m_sprite->GetFrameHeight();
     if (m_surface != -1) m_canvas.DeleteSurface(m_surface);
     m_surface = m_canvas.CreateSurface(w, h);

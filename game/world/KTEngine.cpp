@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFSurfaceHost.h"
+#include "QFLibNG/QFWideLine.h"
 #include "QFLibNG/VMCore.h"
 #include "game/app/KTMessage.h"
 #include "game/app/KTMessageCode.h"
@@ -95,6 +97,10 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     KTPlacementWorld::SetCurrent(this);
     KTMissionView::SetCurrent(this);
     IWorldFrameClock::SetInstance(this);
+    const QFDrawManager* draw = QFDrawManager::GetInstance();
+    shadowColour = draw ? draw->PackRGB(45, 45, 35)
+                        : QFWideLine::PackRGB(m_surfaces ? m_surfaces->BitDepth() : 16, 45, 45, 35);
+    KTSpriteWorld::SetCurrent(this);
 }
 
 KTEngine::~KTEngine()
@@ -104,6 +110,7 @@ KTEngine::~KTEngine()
     if (KTPlacementWorld::Current() == this) KTPlacementWorld::SetCurrent(nullptr);
     if (KTMissionView::Current() == this) KTMissionView::SetCurrent(nullptr);
     if (IWorldFrameClock::GetInstance() == this) IWorldFrameClock::SetInstance(nullptr);
+    if (KTSpriteWorld::Current() == this) KTSpriteWorld::SetCurrent(nullptr);
     DeleteRemoved();
     for (KTWorldElement* element : m_elements) delete element;
     m_elements.clear();

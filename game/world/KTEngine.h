@@ -27,6 +27,7 @@
 #include "game/level/KTPlacementWorld.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTWorldMarker3D.h"
+#include "game/sprites/KTSpriteWorld.h"
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
 
@@ -62,6 +63,7 @@ class KTEngine : public KTScriptable,
                  public KTLevelWorld,
                  public KTPlacementWorld,
                  public KTMissionView,
+                 public KTSpriteWorld,
                  public IWorldFrameClock {
 public:
     static constexpr uint32_t FullReserve = 1499;
@@ -158,6 +160,9 @@ public:
     uint16_t BlitValue() const override { return 0; }
     uint32_t GetFrameCounter() const override { return m_ticks; }
     uint32_t WorldTick() const override { return m_ticks; }
+    // The sprites' shadows: red 45, green 45, blue 35 packed for the screen when the world is made.
+    uint16_t GetShadowColour() const override { return shadowColour; }
+    uint16_t shadowColour = 0;
 
     // The selection, by id.
     std::vector<int32_t>& Selection() { return m_selection; }

@@ -21,6 +21,7 @@
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSightObstacle.h"
+#include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelChunkReaders.h"
@@ -170,6 +171,8 @@ bool KTLevelLoad::Run()
     Pass(mission, "mission", false);
     EndChunk(mission);
     EndChunk(proto);
+    // The colour tables draw shadows in the world's colour from here on.
+    if (KTFrameHolder* frames = KTFrameHolder::Instance()) frames->ApplyShadowColour();
 
     m_world.Grid().CompileCellTables();
     Level().LinkGates();

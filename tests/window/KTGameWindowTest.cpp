@@ -19,6 +19,7 @@
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
+#include "game/sprites/KTFrameHolderServices.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ struct WindowedGame {
     MinimisingWorld world;
     KTCampaignServices data;  // no profile loaded: the default screen size
     KTServiceSet services;
+    KTFrameHolderServices sprites;  // no frame holder: nothing to release
     std::optional<KTServiceScope> installed;
     WindowedGame()
     {
@@ -72,6 +74,7 @@ struct WindowedGame {
         services.startup = &engine;
         services.gameData = &data;
         services.world = &world;
+        services.sprites = &sprites;
         installed.emplace(services);
         engine.CreateDrawManager(false);
         engine.InitializeDisplay(800, 600, 1);

@@ -21,6 +21,7 @@
 #include "game/app/KTGameMissionServices.h"
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
+#include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformInput.h"
 #include "support/ProgramRoad.h"
 #include "tools/DemoTree.h"
@@ -64,6 +65,7 @@ protected:
         services.missions = &missions;
         services.menus = &road;
         services.gameData = &campaign;
+        services.sprites = &sprites;
         installed.emplace(services);
     }
     void TearDown() override
@@ -84,6 +86,7 @@ protected:
 
     apptest::ScratchWorld world;
     KTEngineServices engine;
+    KTFrameHolderServices sprites;
     WatchedMissions missions;
     KTMenuStandIn road{true};
     OneMissionCampaign campaign;

@@ -13,6 +13,7 @@
 
 #include "CodeNames.h"
 #include "game/app/KTServices.h"
+#include "game/app/KTSpriteServices.h"
 #include "game/app/KTStandIns.h"
 
 namespace apptest {
@@ -183,9 +184,12 @@ private:
     CallLog& m_log;
 };
 
-class RecordingSprites : public KTSpriteStandIn {
+class RecordingSprites : public KTSpriteServices {
 public:
     explicit RecordingSprites(CallLog& log) : m_log(log) {}
+    void CreateFrameHolder() override {}
+    void LoadSpriteBank() override {}
+    void DestroyFrameHolder() override {}
     void ReleaseAllFrames() override { m_log.Note("sprites.ReleaseAllFrames"); }
     void DeleteSpriteScriptor() override { m_log.Note("sprites.DeleteSpriteScriptor"); }
 

@@ -2,6 +2,8 @@
 // What every test of a running mission sets up and clears: the stepped clock, the mission's
 // services, an active application, fresh launch settings and the demo key set.
 
+#include <functional>
+
 #include "GameDataDouble.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameInputTranslator.h"
@@ -9,6 +11,7 @@
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTServices.h"
+#include "game/app/KTSpriteServices.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
 #include "tools/KeySetFiles.h"
@@ -32,6 +35,27 @@ inline void RemoveDefaultGameData()
     if (KTServices::Current().gameData == &DefaultGameData()) KTGameDataServices::Set(nullptr);
 }
 
+// The sprites of a test that installs none of its own: no frame holder; a test that watches the
+// release of the frames sets the hook.
+class SpriteDouble : public KTSpriteServices {
+public:
+    void CreateFrameHolder() override {}
+    void LoadSpriteBank() override {}
+    void ReleaseAllFrames() override
+    {
+        if (onRelease) onRelease();
+    }
+    void DestroyFrameHolder() override {}
+    void DeleteSpriteScriptor() override {}
+    std::function<void()> onRelease;
+};
+
+inline SpriteDouble& DefaultSprites()
+{
+    static SpriteDouble sprites;
+    return sprites;
+}
+
 // The running mission's seams of the set are installed (the others and its null entries stay
 // stand-ins); the game data is the default one unless one is installed.
 inline void BeginMissionTest(platform::Clock& clock, const KTServiceSet& seams, KTKeyConfig& keyConfig)
@@ -47,6 +71,7 @@ inline void BeginMissionTest(platform::Clock& clock, const KTServiceSet& seams, 
     set.sprites = seams.sprites;
     KTServices::Install(set);
     InstallDefaultGameData();
+    if (!KTServices::Current().sprites) KTSpriteServices::Set(&DefaultSprites());
     KTApplication::ResetFlags();
     KTApplication::SetActive(true);
     g_launchSettings = KTLaunchSettings{};
@@ -72,6 +97,8 @@ inline void EndMissionTest()
     set.sprites = nullptr;
     KTServices::Install(set);
     RemoveDefaultGameData();
+    DefaultSprites().onRelease = nullptr;
+    if (KTServices::Current().sprites == &DefaultSprites()) KTSpriteServices::Set(nullptr);
     platform::SetClock(nullptr);
 }
 

@@ -175,8 +175,8 @@ public:
     // KTSpriteServices
     void CreateFrameHolder() override { Log("CreateFrameHolder"); }
     void LoadSpriteBank() override { Log("LoadSpriteBank"); }
-    void DestroyFrameHolder() override { Log("DestroyFrameHolder"); }
     void ReleaseAllFrames() override { Log("ReleaseAllFrames"); }
+    void DestroyFrameHolder() override { Log("DestroyFrameHolder"); }
     void DeleteSpriteScriptor() override { Log("DeleteSpriteScriptor"); }
 
     // KTSoundServices

@@ -22,6 +22,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/app/KTStartupServices.h"
 #include "game/data/KTCampaignServices.h"
+#include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformInput.h"
 #include "support/ProgramRoad.h"
 #include "support/TestSupport.h"
@@ -99,6 +100,7 @@ protected:
         services.gameData = &data;
         services.missions = &missions;
         services.menus = &road;
+        services.sprites = &sprites;
         installed.emplace(services);
     }
     void TearDown() override
@@ -111,6 +113,7 @@ protected:
     testsupport::ScratchDir dir;
     testsupport::CurrentDirIn here{dir.Path()};
     KTEngineServices engine;
+    KTFrameHolderServices sprites;
     KTCampaignServices data;
     WatchedMissions missions{data};
     TwiceRoad road;

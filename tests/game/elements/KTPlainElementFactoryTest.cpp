@@ -11,9 +11,12 @@
 #include "game/elements/KTElement.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTSectorBuilding.h"
+#include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTEngine.h"
 #include "support/HeadlessScreen.h"
 #include "support/SurfacePixels.h"
+#include "support/TestSupport.h"
+#include "tools/SpriteBankFiles.h"
 
 namespace {
 
@@ -102,6 +105,43 @@ TEST_F(PlainScene, TheAimedThrowLineIsDottedOnTheScreen)
     for (size_t i = 0; i < row.size(); ++i)
         if (row[i] == 21983) columns.push_back(40 + static_cast<int>(i));
     EXPECT_EQ(columns, (std::vector<int>{56, 57, 63, 64, 70, 71}));
+}
+
+// With the demo bank loaded, a player character is its standing figure of its facing, keyed
+// transparent around it, its shadow in the world's shadow colour.
+TEST_F(PlainScene, WithABankPlayerCharactersAreTheStandingFigureOfTheirFacing)
+{
+    testsupport::ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(fixtures::WriteDemoSpriteBank(dir.Path(), error)) << error;
+    KTFrameHolder frames;
+    frames.SetSurfaceHost(host.get());
+    {
+        testsupport::CurrentDirIn in(dir.Path());
+        ASSERT_TRUE(frames.Load());
+    }
+    const fixtures::Picture565 facing = fixtures::DemoFigure(4, -1), away = fixtures::DemoFigure(12, -1);
+    KTElement* pc =
+        Make(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, QFGeoPoint2D(150, 250));
+    pc->Placement().direction = 4;
+    draw->Fill(0, nullptr, 0, 0);
+    world->DrawScene(0);
+    // It stands at (90, 80) on the screen: the 24 x 48 figure covers x 78 to 101, y 32 to 79.
+    auto at = [&](const fixtures::Picture565& p, int x, int y) { return p.pixels[size_t(y) * p.width + x]; };
+    EXPECT_EQ(Pixel(78 + 12, 32 + 20), at(facing, 12, 20));
+    EXPECT_EQ(Pixel(78, 32), 0) << "the key shows what lies behind";
+    EXPECT_EQ(at(facing, 3, 45), fixtures::kShadowMarker);
+    EXPECT_EQ(Pixel(78 + 3, 32 + 45), world->GetShadowColour());
+    int differences = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (at(facing, x, y) != at(away, x, y) && at(facing, x, y) != fixtures::kFrameKey &&
+                at(facing, x, y) != fixtures::kShadowMarker) {
+                EXPECT_EQ(Pixel(float(78 + x), float(32 + y)), at(facing, x, y)) << x << "," << y;
+                ++differences;
+            }
+    EXPECT_GT(differences, 0) << "the two facings are told apart";
+    world.reset();
 }
 
 }  // namespace

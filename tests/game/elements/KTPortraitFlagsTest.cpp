@@ -14,6 +14,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTPlainElementFactory.h"
+#include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
 
 namespace {
@@ -38,7 +39,9 @@ TEST(PortraitFlags, AnElementThatLeftTheWorldFlaggedIsNotTouchedByTheUnflag)
     KTWorldServices world;
     PortraitReader portraits;
     apptest::GameDataDouble data;
+    KTFrameHolderServices sprites;  // no frame holder: the mission's start releases nothing
     KTServiceSet set;
+    set.sprites = &sprites;
     set.world = &world;
     set.ui = &portraits;
     set.gameData = &data;

@@ -91,10 +91,12 @@ public:
 class StandInFrames : public KTLevelFrames {
 public:
     std::vector<uint32_t> resources;
-    int32_t GetSurfaceFromResource(uint32_t resource) override
+    uint32_t GetSurfaceFromResource(uint32_t resource, uint32_t& count, QFPointList2D& offsets) override
     {
         resources.push_back(resource);
-        return static_cast<int32_t>(1000 + resource);
+        count = 1;
+        offsets.Clear();
+        return 1000 + resource;
     }
     uint16_t GetColourKey() const override { return 0xF81F; }
 };

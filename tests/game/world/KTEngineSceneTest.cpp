@@ -81,7 +81,11 @@ public:
 
 class NoFrames : public KTLevelFrames {
 public:
-    int32_t GetSurfaceFromResource(uint32_t) override { return 1; }
+    uint32_t GetSurfaceFromResource(uint32_t, uint32_t& count, QFPointList2D&) override
+    {
+        count = 1;
+        return 1;
+    }
     uint16_t GetColourKey() const override { return 0; }
 };
 

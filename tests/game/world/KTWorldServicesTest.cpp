@@ -4,6 +4,7 @@
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTMessengerWorld.h"
 #include "game/level/KTPlacementWorld.h"
+#include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTWorldServices.h"
 
@@ -143,11 +144,13 @@ protected:
         KTElementFactory::Set(&factory);
         set.world = &world;
         set.gameData = &data;
+        set.sprites = &sprites;
         installed.emplace(set);
         KTApplication::ResetFlags();
     }
     void TearDown() override
     {
+        game.reset();  // the mission ends while its services are installed
         installed.reset();
         KTMessenger::DeleteInstance();
         KTElementFactory::Set(nullptr);
@@ -174,6 +177,7 @@ protected:
     } factory;
     KTWorldServices world;
     apptest::GameDataDouble data;
+    KTFrameHolderServices sprites;  // no frame holder: the mission's start releases nothing
     KTServiceSet set;
     std::optional<KTServiceScope> installed;
     KTMissionProfile profile;

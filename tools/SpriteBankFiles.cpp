@@ -1,0 +1,247 @@
+#include "tools/SpriteBankFiles.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+#include "tools/ByteWriter.h"
+
+namespace fixtures {
+
+namespace {
+
+std::string Values(const std::vector<uint16_t>& values)
+{
+    ByteWriter w;
+    for (uint16_t v : values) w.U16(v);
+    return w.Str();
+}
+
+bool WriteBytes(const std::filesystem::path& path, const std::string& bytes, std::string& error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) {
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+// Where each frame's data goes in the bank.
+std::vector<uint32_t> Layout(const SpriteBank& bank)
+{
+    std::vector<uint32_t> offsets;
+    uint32_t at = 0;
+    for (const BankFrame& f : bank.frames) {
+        offsets.push_back(f.offset ? *f.offset : at);
+        at += static_cast<uint32_t>(f.data.size() * 2);
+    }
+    return offsets;
+}
+
+}  // namespace
+
+std::string SpriteBank::Bank() const
+{
+    // Offsets given on purpose still find their frame's data: bit 0 of an offset is not read.
+    std::string bytes;
+    const std::vector<uint32_t> offsets = Layout(*this);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const std::string data = Values(frames[i].data);
+        const size_t at = offsets[i] & ~1u;
+        if (bytes.size() < at + data.size()) bytes.resize(at + data.size(), '\0');
+        bytes.replace(at, data.size(), data);
+    }
+    return bytes;
+}
+
+std::string SpriteBank::Index() const
+{
+    ByteWriter w;
+    w.U32(stamp).U16(static_cast<uint16_t>(groups.size()));
+    for (const std::vector<uint16_t>& g : groups) {
+        w.U16(static_cast<uint16_t>(g.size() / 4));
+        for (uint16_t v : g) w.U16(v);
+    }
+    const std::vector<uint32_t> offsets = Layout(*this);
+    w.U32(static_cast<uint32_t>(frames.size()));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const BankFrame& f = frames[i];
+        w.U16(f.width).U16(f.height).U32(offsets[i]);
+        w.U32(f.size ? *f.size : static_cast<uint32_t>(f.data.size() * 2)).U16(f.group);
+    }
+    return w.Str();
+}
+
+std::vector<uint16_t> PackStream(const Picture565& picture)
+{
+    std::vector<uint16_t> out;
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        const uint16_t* row = picture.pixels.data() + size_t{y} * picture.width;
+        int32_t first = -1, last = -1;
+        for (uint32_t x = 0; x < picture.width; ++x)
+            if (row[x] != kFrameKey) {
+                if (first < 0) first = int32_t(x);
+                last = int32_t(x);
+            }
+        if (first < 0) {
+            out.push_back(0xFFFF);
+            out.push_back(0xFFFF);
+            continue;
+        }
+        out.push_back(static_cast<uint16_t>(first));
+        out.push_back(static_cast<uint16_t>(last));
+        out.insert(out.end(), row + first, row + last + 1);
+    }
+    return out;
+}
+
+std::vector<uint16_t> CodePicture(const Picture565& picture, std::vector<uint16_t>& table)
+{
+    std::map<std::vector<uint16_t>, uint16_t> known;
+    for (size_t e = 0; e + 4 <= table.size(); e += 4)
+        known.emplace(std::vector<uint16_t>(table.begin() + long(e), table.begin() + long(e) + 4),
+                      static_cast<uint16_t>(e / 4));
+    std::vector<uint16_t> codes;
+    for (uint32_t y = 0; y < picture.height; ++y)
+        for (uint32_t x = 0; x < picture.width; x += 4) {
+            std::vector<uint16_t> entry(4, kFrameKey);
+            for (uint32_t k = 0; k < 4 && x + k < picture.width; ++k)
+                entry[k] = picture.pixels[size_t{y} * picture.width + x + k];
+            auto found = known.find(entry);
+            if (found == known.end()) {
+                found = known.emplace(entry, static_cast<uint16_t>(table.size() / 4)).first;
+                table.insert(table.end(), entry.begin(), entry.end());
+            }
+            codes.push_back(found->second);
+        }
+    return codes;
+}
+
+std::string PaletteFile(const std::vector<uint16_t>& table) { return Values(table); }
+
+bool WriteSpriteBank(const std::filesystem::path& root, const SpriteBank& bank, std::string& error)
+{
+    return WriteBytes(root / "Data/Drybarrel.bks", bank.Bank(), error) &&
+           WriteBytes(root / "Data/Drybarrel.dic", bank.Index(), error);
+}
+
+Picture565 DemoFigure(uint32_t direction, int32_t step)
+{
+    constexpr uint16_t skin = 0xFD2F, hair = 0x6A05, coat = 0x2B5A, trousers = 0x31A8, boots = 0x18C3,
+                       eye = 0x0841;
+    Picture565 p;
+    p.width = kDemoFigureWidth;
+    p.height = kDemoFigureHeight;
+    p.pixels.assign(size_t{p.width} * p.height, kFrameKey);
+    auto set = [&](int32_t x, int32_t y, uint16_t c) {
+        if (x >= 0 && y >= 0 && x < p.width && y < p.height) p.pixels[size_t(y) * p.width + size_t(x)] = c;
+    };
+    const double angle = double(direction % kDemoDirections) * 3.14159265358979 / 8.0;
+    const double dx = std::sin(angle), dy = -std::cos(angle);
+    const int32_t cx = 12;
+    // The shadow on the ground, an ellipse under the feet.
+    for (int32_t y = 42; y < 48; ++y)
+        for (int32_t x = 2; x < 22; ++x) {
+            const double ex = (x + 0.5 - 12.0) / 10.0, ey = (y + 0.5 - 45.0) / 3.0;
+            if (ex * ex + ey * ey <= 1.0) set(x, y, kShadowMarker);
+        }
+    // Legs: apart in the walk's steps 1 and 3, across the walking direction's side.
+    const int32_t stride = step == 1 ? 3 : step == 3 ? -3 : 0;
+    const int32_t spread = int32_t(std::lround(stride * dx)), lift = int32_t(std::lround(stride * dy));
+    for (int32_t y = 30; y < 44; ++y) {
+        const bool foot = y >= 42;
+        for (int32_t x = 0; x < 3; ++x) {
+            set(cx - 4 + x - spread, y - (y > 36 ? lift : 0), foot ? boots : trousers);
+            set(cx + 1 + x + spread, y + (y > 36 ? lift : 0), foot ? boots : trousers);
+        }
+    }
+    // Body and arms.
+    for (int32_t y = 14; y < 31; ++y)
+        for (int32_t x = cx - 6; x < cx + 6; ++x)
+            set(x, y, (x == cx - 6 || x == cx + 5) && y > 16 ? skin : coat);
+    // Head: hair on top and on the side turned away, all hair from behind (direction 0 faces up
+    // the screen, away from the viewer); eyes towards the faced side.
+    const bool fromBehind = dy < -0.5;
+    for (int32_t y = 2; y < 14; ++y)
+        for (int32_t x = cx - 5; x < cx + 5; ++x) {
+            const double hx = (x + 0.5 - cx) / 5.0, hy = (y + 0.5 - 8.0) / 6.0;
+            if (hx * hx + hy * hy > 1.0) continue;
+            set(x, y, fromBehind || y < 5 || hx * dx < -0.4 ? hair : skin);
+        }
+    if (!fromBehind) {
+        const int32_t ex = cx + int32_t(std::lround(3.0 * dx));
+        set(ex - 2, 8, eye);
+        if (std::fabs(dx) < 0.8) set(ex + 1, 8, eye);
+    }
+    // A marker on the chest towards the facing, so that every direction is told apart.
+    set(cx + int32_t(std::lround(4.0 * dx)), 22 + int32_t(std::lround(4.0 * dy)), 0xFFE0);
+    return p;
+}
+
+SpriteBank DemoSpriteBank()
+{
+    SpriteBank bank;
+    for (uint32_t d = 0; d < kDemoDirections; ++d) {
+        const Picture565 p = DemoFigure(d, -1);
+        bank.frames.push_back(BankFrame{p.width, p.height, PackStream(p), kNoGroup, {}, {}});
+    }
+    for (uint32_t d = 0; d < kDemoDirections; ++d)
+        for (uint32_t s = 0; s < kDemoWalkSteps; ++s) {
+            const Picture565 p = DemoFigure(d, int32_t(s));
+            bank.frames.push_back(BankFrame{p.width, p.height, PackStream(p), kNoGroup, {}, {}});
+        }
+    std::vector<uint16_t> table;
+    for (uint32_t d = 0; d < kDemoDirections; ++d) {
+        const Picture565 p = DemoFigure(d, -1);
+        bank.frames.push_back(BankFrame{p.width, p.height, CodePicture(p, table), 0, {}, {}});
+    }
+    bank.groups.push_back(table);
+    return bank;
+}
+
+bool WriteDemoSpriteBank(const std::filesystem::path& root, std::string& error)
+{
+    const SpriteBank bank = DemoSpriteBank();
+    return WriteSpriteBank(root, bank, error) &&
+           WriteBytes(root / kDemoPalette, PaletteFile(bank.groups[0]), error);
+}
+
+std::vector<std::string> SpriteBankCaseNames()
+{
+    return {"zero-group", "duplicate-group", "green-and-shadow", "rows", "odd-offset"};
+}
+
+bool SpriteBankCase(const std::string& name, SpriteBank& bank)
+{
+    bank = SpriteBank{};
+    // A 4 x 2 coded frame over group g: codes 0 and 1.
+    auto coded = [](uint16_t group) { return BankFrame{4, 2, {0, 1}, group, {}, {}}; };
+    const std::vector<uint16_t> table = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888};
+    if (name == "zero-group") {
+        bank.groups = {{}, table};
+        bank.frames = {BankFrame{1, 1, {0, 0, 0xF800}, 0, {}, {}}, coded(1)};
+    } else if (name == "duplicate-group") {
+        bank.groups = {table, table};
+        bank.frames = {coded(0), coded(1)};
+    } else if (name == "green-and-shadow") {
+        bank.groups = {{0x07E0, kShadowMarker, 0x07C0, 0xFFFF, 0x07E0, 0x1234, kShadowMarker, 0x0000}};
+        bank.frames = {coded(0)};
+    } else if (name == "rows") {
+        // Row 0 empty, row 1 opaque from column 0, row 2 a run in the middle.
+        bank.frames = {
+            BankFrame{4, 3, {0xFFFF, 0xFFFF, 0, 1, 0xF800, kShadowMarker, 2, 2, 0x001E}, kNoGroup, {}, {}}};
+    } else if (name == "odd-offset") {
+        bank.frames = {BankFrame{2, 1, {0, 1, 0xAAAA, 0xBBBB}, kNoGroup, {}, {}},
+                       BankFrame{1, 1, {0, 0, 0xCCCC}, kNoGroup, 9, {}}};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fixtures

@@ -1,0 +1,85 @@
+#pragma once
+// Builders of the sprite bank Data/Drybarrel.bks, its index Data/Drybarrel.dic and palette files
+// (.pal): frames as packed streams or as codes into shared colour groups, laid out field by
+// field as the frame holder reads them; and the demo's bank, whose figures the demo mission's
+// player characters are drawn with.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/PictureFiles.h"
+
+namespace fixtures {
+
+inline constexpr uint16_t kFrameKey = 0x07C0;
+inline constexpr uint16_t kShadowMarker = 0x001F;
+inline constexpr uint16_t kNoGroup = 0xFFFF;
+
+struct BankFrame {
+    uint16_t width = 0;
+    uint16_t height = 0;
+    std::vector<uint16_t> data;  // a packed stream, or ceil(width / 4) codes per row
+    uint16_t group = kNoGroup;
+    // Index fields that differ from the data on purpose (faults, an odd offset).
+    std::optional<uint32_t> offset;
+    std::optional<uint32_t> size;
+};
+
+struct SpriteBank {
+    uint32_t stamp = 0x4B4E4142;
+    // Each group: its entries, four 565 pixels each (4 x N values); empty for N = 0.
+    std::vector<std::vector<uint16_t>> groups;
+    std::vector<BankFrame> frames;
+
+    // The bank: each frame's data at the next even offset (or where its offset says).
+    std::string Bank() const;
+    // The index, with the offsets Bank() gives.
+    std::string Index() const;
+};
+
+// The picture as a packed stream: one record per row, transparent where the pixel is the key.
+std::vector<uint16_t> PackStream(const Picture565& picture);
+// The picture as codes: each four pixels of a row (key beyond the width) become an entry of the
+// table, equal groups sharing one; the table grows by the new entries.
+std::vector<uint16_t> CodePicture(const Picture565& picture, std::vector<uint16_t>& table);
+// A palette file: the entries as they are, no header.
+std::string PaletteFile(const std::vector<uint16_t>& table);
+
+// Data/Drybarrel.bks and Data/Drybarrel.dic below root.
+bool WriteSpriteBank(const std::filesystem::path& root, const SpriteBank& bank, std::string& error);
+
+// ---- The demo's figures ----
+// Frame numbers of the demo bank: the standing frame of each of the 16 directions, four walking
+// frames per direction, then the standing frames again coded in group 0 (Data/Palette/Demo.pal
+// holds the same table).
+inline constexpr uint32_t kDemoDirections = 16;
+inline constexpr uint32_t kDemoWalkSteps = 4;
+inline constexpr uint32_t kDemoFigureWidth = 24;
+inline constexpr uint32_t kDemoFigureHeight = 48;
+inline constexpr uint32_t DemoStandingFrame(uint32_t direction) { return direction % kDemoDirections; }
+inline constexpr uint32_t DemoWalkingFrame(uint32_t direction, uint32_t step)
+{
+    return kDemoDirections + (direction % kDemoDirections) * kDemoWalkSteps + step % kDemoWalkSteps;
+}
+inline constexpr uint32_t DemoCodedFrame(uint32_t direction)
+{
+    return kDemoDirections * (1 + kDemoWalkSteps) + direction % kDemoDirections;
+}
+inline constexpr const char* kDemoPalette = "Data/Palette/Demo.pal";
+
+// A figure facing the direction (0 up the screen, 4 right), standing (step < 0) or in a step of
+// its walk, with its shadow on the ground in shadow-marker pixels.
+Picture565 DemoFigure(uint32_t direction, int32_t step);
+SpriteBank DemoSpriteBank();
+bool WriteDemoSpriteBank(const std::filesystem::path& root, std::string& error);
+
+// ---- The frame holder's test cases, by name: "zero-group" (a group of N = 0),
+// "duplicate-group" (two byte-equal groups), "green-and-shadow" (0x07E0 and 31 in a table),
+// "rows" (an empty row and a row with first = 0), "odd-offset" (a frame offset with bit 0 set).
+std::vector<std::string> SpriteBankCaseNames();
+bool SpriteBankCase(const std::string& name, SpriteBank& bank);
+
+}  // namespace fixtures
