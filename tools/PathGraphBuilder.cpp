@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace fixtures {
 
@@ -89,6 +91,7 @@ KTPathGraphRecord BuildPathGraph(const PathLevelPlan& plan)
     const size_t classes = plan.sizeClasses.size();
     // Passage 0 stands for every size class that cannot take an edge.
     graph.passages.push_back(KTPathGraphRecord::Passage{});
+    std::map<std::tuple<uint8_t, std::vector<uint8_t>, std::vector<uint8_t>>, uint16_t> passageIndex;
     graph.layers.resize(plan.floors.size());
     for (size_t f = 0; f < plan.floors.size(); ++f) {
         graph.layers[f].areas.resize(plan.floors[f].size());
@@ -138,10 +141,26 @@ KTPathGraphRecord BuildPathGraph(const PathLevelPlan& plan)
                 }
             }
 
-            // Edges between every ordered pair of corners.
+            // Edges between every ordered pair of corners (close enough).
+            float reach[2] = {0.0f, 0.0f};
+            for (const auto& h : plan.sizeClasses)
+                reach[0] = std::max(reach[0], h.x), reach[1] = std::max(reach[1], h.y);
+            std::vector<size_t> near;
             for (const PlannedCorner& from : corners) {
                 for (const PlannedCorner& to : corners) {
                     if (&from == &to) continue;
+                    const float distance = std::hypot(to.x - from.x, to.y - from.y);
+                    if (plan.maxEdgeLength > 0.0f && distance > plan.maxEdgeLength) continue;
+                    // The zones a sweep between the two can meet.
+                    near.clear();
+                    const float x0 = std::min(from.x, to.x) - 2 * reach[0],
+                                x1 = std::max(from.x, to.x) + 2 * reach[0];
+                    const float y0 = std::min(from.y, to.y) - 2 * reach[1],
+                                y1 = std::max(from.y, to.y) + 2 * reach[1];
+                    for (size_t k = 0; k < room.zones.size(); ++k) {
+                        const PathRect& b = room.zones[k].box;
+                        if (b.x1 >= x0 && b.x0 <= x1 && b.y1 >= y0 && b.y0 <= y1) near.push_back(k);
+                    }
                     struct Pair {
                         uint8_t owner, target;
                         uint32_t needs;
@@ -161,7 +180,8 @@ KTPathGraphRecord BuildPathGraph(const PathLevelPlan& plan)
                                 Approach(to, qb, h, bx, by);
                                 bool blocked = false;
                                 uint32_t needs = 0;
-                                for (size_t k = 0; k < room.zones.size() && !blocked; ++k) {
+                                for (size_t n = 0; n < near.size() && !blocked; ++n) {
+                                    const size_t k = near[n];
                                     const PathZone& zone = room.zones[k];
                                     if (!SweptBoxTouches(ax, ay, bx, by, ex, ey, zone.box)) continue;
                                     if (zone.mask == 0 || int(k) == from.zone || int(k) == to.zone)
@@ -182,7 +202,7 @@ KTPathGraphRecord BuildPathGraph(const PathLevelPlan& plan)
                     KTPathGraphRecord::Edge edge;
                     edge.owner = from.ref;
                     edge.target = to.ref;
-                    edge.cost = std::hypot(to.x - from.x, to.y - from.y);
+                    edge.cost = distance;
                     edge.conditionMask = from.mask | to.mask | extra;
                     bool any = false;
                     for (size_t s = 0; s < classes; ++s) {
@@ -199,8 +219,16 @@ KTPathGraphRecord BuildPathGraph(const PathLevelPlan& plan)
                             continue;
                         }
                         any = true;
-                        edge.passages.push_back(Count16(graph.passages.size(), "passages"));
-                        graph.passages.push_back(p);
+                        // Equal passages share one record.
+                        const auto key =
+                            std::make_tuple(p.targetQuadrants, p.ownerQuadrants, p.targetQuadrantList);
+                        auto found = passageIndex.find(key);
+                        if (found == passageIndex.end()) {
+                            found =
+                                passageIndex.emplace(key, Count16(graph.passages.size(), "passages")).first;
+                            graph.passages.push_back(p);
+                        }
+                        edge.passages.push_back(found->second);
                     }
                     if (!any) continue;
                     const uint16_t index = Count16(graph.edges.size(), "edges");

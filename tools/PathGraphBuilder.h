@@ -39,6 +39,9 @@ struct PathRoom {
 struct PathLevelPlan {
     std::vector<KTPathGraphRecord::HalfExtent> sizeClasses;
     std::vector<std::vector<PathRoom>> floors;
+    // Corners farther apart get no edge; 0 joins every pair. Large levels need it to keep the
+    // tables within their 16-bit counts.
+    float maxEdgeLength = 0.0f;
 };
 
 // The room as the motion chunk's first half holds it: outline, walls and zones.
