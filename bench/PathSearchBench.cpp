@@ -74,7 +74,7 @@ struct Lattice {
     std::unique_ptr<KTPathFinder> finder;
     std::vector<KTPathCorner*> corners;
     std::vector<QFGeoPoint2D> points;
-    BoostGraph boost;
+    std::unique_ptr<BoostGraph> boost;
 
     explicit Lattice(int side)
     {
@@ -123,10 +123,10 @@ struct Lattice {
             index[c] = static_cast<Vertex>(points.size());
             points.push_back(c->point);
         }
-        boost = BoostGraph(corners.size());
+        boost = std::make_unique<BoostGraph>(corners.size());
         for (KTPathCorner* c : corners) {
             for (KTPathEdge* e : c->activeEdges) {
-                if (e->passages[0]) boost::add_edge(index[c], index[e->target], e->cost, boost);
+                if (e->passages[0]) boost::add_edge(index[c], index[e->target], e->cost, *boost);
             }
         }
     }
@@ -160,7 +160,7 @@ void Loop(benchmark::State& state)
     std::vector<float> distance(n);
     auto boostSearch = [&](size_t from, size_t to) {
         try {
-            boost::astar_search(l.boost, from, Euclid(l.points, to),
+            boost::astar_search(*l.boost, from, Euclid(l.points, to),
                                 boost::predecessor_map(predecessor.data())
                                     .distance_map(distance.data())
                                     .visitor(GoalVisitor(to)));

@@ -172,7 +172,9 @@ void KTPathFinder::LoadGraph(const KTPathGraphRecord& record, AreaTable& activeA
         e.conditionMask = from.conditionMask;
         for (uint16_t p : from.passages) {
             KTPathPassage& passage = m_passages.at(p);
-            e.passages.push_back(passage.kind == KTPathGraphRecord::NoPassage ? nullptr : &passage);
+            const bool none = passage.kind == KTPathGraphRecord::NoPassage;
+            if (!none && e.passages.size() < 32) e.passableClasses |= 1u << e.passages.size();
+            e.passages.push_back(none ? nullptr : &passage);
         }
     }
     for (size_t l = 0; l < record.layers.size(); ++l) {

@@ -43,11 +43,18 @@ struct KTPathEdge {
     float cost = 0.0f;
     uint32_t conditionMask = 0;
     std::vector<KTPathPassage*> passages;  // by size class; null: that class cannot take it
+    // Bit s set: size class s (below 32) has a passage; the search's test without a pointer chase.
+    uint32_t passableClasses = 0;
+    bool Passable(uint16_t sizeClass) const
+    {
+        return sizeClass < 32 ? ((passableClasses >> sizeClass) & 1u) != 0 : passages[sizeClass] != nullptr;
+    }
 };
 
 struct KTPathCorner {
     QFGeoPoint2D point;
-    // The search's values, valid for corners of the area last searched.
+    // The search's values: those of the last search that reached the corner (searchStamp).
+    uint32_t searchStamp = 0;
     uint8_t searchState = 0;
     float costFromStart = 0.0f;
     float costToGoal = 0.0f;
@@ -158,6 +165,8 @@ private:
     };
 
     void ResetSearch();
+    // A corner's search values as a fresh search has them, the first time this search reaches it.
+    void Touch(KTPathCorner& corner);
     void SeedOpenList(const QFGeoPoint2D& start, const QFGeoPoint2D& goal);
     void InsertOpen(KTPathCorner* corner);
     KTPathCorner* PopOpen();
@@ -202,6 +211,7 @@ private:
     std::vector<KTPathCorner*> m_sorted;  // the plain list, front first
     bool m_sortedList = false;
     uint32_t m_order = 0;
+    uint32_t m_stamp = 0;
     float m_bestCost = 2e10f;
     uint16_t m_goalHitsWanted = 1;
     KTPathCorner* m_resultCorner = nullptr;

@@ -2,6 +2,7 @@
 // corner from which the goal is reachable, rebuilt backwards through the corners' quadrants,
 // then smoothed. All geometry is in f32.
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/level/KTFastFindGrid.h"
@@ -171,25 +172,58 @@ bool KTPathFinder::IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
     };
     const uint32_t c0 = clamp(cell(d.min.x), m_grid.Columns()), c1 = clamp(cell(d.max.x), m_grid.Columns());
     const uint32_t r0 = clamp(cell(d.min.y), m_grid.Rows()), r1 = clamp(cell(d.max.y), m_grid.Rows());
+    // Per row, only the columns near where S1 and S2 cross the row are tried against the
+    // cells' squares; a line blocks the move as soon as it is collected.
+    auto blocks = [&](const KTGridLine& line) {
+        if (line.segment.Crosses(s1) || line.segment.Crosses(s2)) return true;
+        const QFGeoPoint2D& p = line.P1();
+        return Cross(s1.end.x - s1.start.x, s1.end.y - s1.start.y, p.x - s1.start.x, p.y - s1.start.y) >
+                   0.0f &&
+               Cross(s2.end.x - s2.start.x, s2.end.y - s2.start.y, p.x - s2.start.x, p.y - s2.start.y) >
+                   0.0f &&
+               Cross(s2.start.x - s1.end.x, s2.start.y - s1.end.y, p.x - s1.end.x, p.y - s1.end.y) > 0.0f &&
+               Cross(s1.start.x - s2.end.x, s1.start.y - s2.end.y, p.x - s2.end.x, p.y - s2.end.y) > 0.0f;
+    };
+    // The columns a segment may touch within rows y0 to y1, one more on each side for rounding.
+    auto columns = [](const QFGeoSegment2D& s, float y0, float y1, int64_t& lo, int64_t& hi) {
+        float t0 = 0.0f, t1 = 1.0f;
+        const float dy = s.end.y - s.start.y;
+        if (dy == 0.0f) {
+            if (s.start.y < y0 || s.start.y > y1) return false;
+        } else {
+            float u0 = (y0 - s.start.y) / dy, u1 = (y1 - s.start.y) / dy;
+            if (u0 > u1) std::swap(u0, u1);
+            t0 = std::fmax(t0, u0);
+            t1 = std::fmin(t1, u1);
+            if (!(t0 <= t1)) return false;
+        }
+        const float xa = s.start.x + (s.end.x - s.start.x) * t0, xb = s.start.x + (s.end.x - s.start.x) * t1;
+        const float xl = std::fmin(xa, xb), xh = std::fmax(xa, xb);
+        if (!(xl > -1e9f) || !(xh < 1e9f)) return false;
+        lo = static_cast<int64_t>(std::floor(xl / 64.0f)) - 1;
+        hi = static_cast<int64_t>(std::floor(xh / 64.0f)) + 1;
+        return true;
+    };
     m_lines.Clear();
     for (uint32_t r = r0; r <= r1; ++r) {
-        for (uint32_t c = c0; c <= c1; ++c) {
-            const float x = static_cast<float>(c) * 64.0f, y = static_cast<float>(r) * 64.0f;
+        const float y = static_cast<float>(r) * 64.0f;
+        int64_t lo1 = 0, hi1 = -1, lo2 = 0, hi2 = -1;
+        const bool on1 = columns(s1, y, y + 64.0f, lo1, hi1), on2 = columns(s2, y, y + 64.0f, lo2, hi2);
+        if (!on1 && !on2) continue;
+        int64_t lo = on1 ? lo1 : lo2, hi = on1 ? hi1 : hi2;
+        if (on1 && on2) lo = std::min(lo1, lo2), hi = std::max(hi1, hi2);
+        lo = std::max<int64_t>(lo, c0);
+        hi = std::min<int64_t>(hi, c1);
+        for (int64_t c = lo; c <= hi; ++c) {
+            const float x = static_cast<float>(c) * 64.0f;
             const QFGeoBoundingBox2D square(x, y, x + 64.0f, y + 64.0f);
-            if (s1.IntersectsBox(square) || s2.IntersectsBox(square)) CollectLines(c, r);
+            if (!s1.IntersectsBox(square) && !s2.IntersectsBox(square)) continue;
+            const uint32_t before = m_lines.Count();
+            CollectLines(static_cast<uint32_t>(c), r);
+            for (uint32_t i = before; i < m_lines.Count(); ++i) {
+                if (blocks(*m_lines[i])) return false;
+            }
         }
-    }
-    if (m_lines.IsEmpty()) return true;
-    for (KTGridLine* line : m_lines) {
-        if (line->segment.Crosses(s1) || line->segment.Crosses(s2)) return false;
-    }
-    for (KTGridLine* line : m_lines) {
-        const QFGeoPoint2D& p = line->P1();
-        if (Cross(s1.end.x - s1.start.x, s1.end.y - s1.start.y, p.x - s1.start.x, p.y - s1.start.y) > 0.0f &&
-            Cross(s2.end.x - s2.start.x, s2.end.y - s2.start.y, p.x - s2.start.x, p.y - s2.start.y) > 0.0f &&
-            Cross(s2.start.x - s1.end.x, s2.start.y - s1.end.y, p.x - s1.end.x, p.y - s1.end.y) > 0.0f &&
-            Cross(s1.start.x - s2.end.x, s1.start.y - s2.end.y, p.x - s2.end.x, p.y - s2.end.y) > 0.0f)
-            return false;
     }
     return true;
 }
@@ -201,15 +235,27 @@ void KTPathFinder::ResetSearch()
     m_sorted.clear();
     m_order = 0;
     m_bestCost = kNoTotal;
-    for (Group& group : *m_currentGroups) {
-        for (KTPathCorner* c : group) {
-            c->searchState = 0;
-            c->costFromStart = kNoCost;
-            c->costToGoal = kNoCost;
-            c->totalCost = kNoTotal;
-            c->parentEdge = nullptr;
+    if (++m_stamp == 0) {
+        for (auto& layer : m_fileCorners) {
+            for (auto& area : layer) {
+                for (Group& group : area) {
+                    for (KTPathCorner* c : group) c->searchStamp = 0;
+                }
+            }
         }
+        m_stamp = 1;
     }
+}
+
+void KTPathFinder::Touch(KTPathCorner& c)
+{
+    if (c.searchStamp == m_stamp) return;
+    c.searchStamp = m_stamp;
+    c.searchState = 0;
+    c.costFromStart = kNoCost;
+    c.costToGoal = kNoCost;
+    c.totalCost = kNoTotal;
+    c.parentEdge = nullptr;
 }
 
 // The heap pops by lowest total cost, the later insertion first among equal ones: the order of
@@ -288,6 +334,7 @@ void KTPathFinder::SeedOpenList(const QFGeoPoint2D& start, const QFGeoPoint2D& g
                 }
             }
             if (!found) continue;
+            Touch(*c);
             c->startQuadrants = found;
             const float dx = c->point.x - start.x, dy = c->point.y - start.y;
             c->costFromStart = std::sqrt(dx * dx + dy * dy);
@@ -319,9 +366,10 @@ KTPathCorner* KTPathFinder::RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goa
         }
         if (IsDiagonal(m)) continue;
         for (KTPathEdge* e : n->activeEdges) {
-            if (!e->passages[sizeClass]) continue;
+            if (!e->Passable(sizeClass)) continue;
             const float g = n->costFromStart + e->cost;
             KTPathCorner* t = e->target;
+            Touch(*t);
             if (!(g < t->costFromStart) || !(g < m_bestCost)) continue;
             t->parentEdge = e;
             t->costFromStart = g;
@@ -356,6 +404,7 @@ const KTPathCorner* KTPathFinder::SearchBetweenCorners(uint16_t layer, uint16_t 
     if (!Prepare(static_cast<int16_t>(layer), area, static_cast<int16_t>(sizeClass)) || !from || !to)
         return nullptr;
     ResetSearch();
+    Touch(*from);
     from->costFromStart = 0.0f;
     from->costToGoal = Distance(*from, to->point);
     from->totalCost = from->costToGoal;
