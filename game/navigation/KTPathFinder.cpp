@@ -101,7 +101,8 @@ void KTPathFinder::LoadGraph(const KTPathGraphRecord& record, AreaTable& activeA
     for (const KTPathGraphRecord::HalfExtent& e : record.sizeClasses)
         m_sizeClassExtents.emplace_back(e.x, e.y);
 
-    // Corners, group by group, each group one array.
+    // Corners: the groups of an area side by side in one array, so that a search walks them
+    // in memory order.
     m_activeCorners.resize(record.layers.size());
     m_inactiveCorners.resize(record.layers.size());
     m_fileCorners.resize(record.layers.size());
@@ -114,19 +115,20 @@ void KTPathFinder::LoadGraph(const KTPathGraphRecord& record, AreaTable& activeA
         m_sectorMasks[l].assign(areas.size(), 0u);
         for (size_t a = 0; a < areas.size(); ++a) {
             const auto& groups = areas[a].groups;
+            size_t total = 0;
+            for (const auto& group : groups) total += group.corners.size();
+            auto array = std::make_unique<KTPathCorner[]>(total);
+            size_t next = 0;
             m_activeCorners[l][a].resize(groups.size());
             m_inactiveCorners[l][a].resize(groups.size());
             m_fileCorners[l][a].resize(groups.size());
             for (size_t g = 0; g < groups.size(); ++g) {
-                const auto& corners = groups[g].corners;
-                auto array = std::make_unique<KTPathCorner[]>(corners.size());
-                for (size_t i = 0; i < corners.size(); ++i) {
-                    const KTPathGraphRecord::Corner& from = corners[i];
+                for (const KTPathGraphRecord::Corner& from : groups[g].corners) {
                     if (from.freeQuadrants.size() < classes)
                         Refuse("a corner has fewer free quadrants than size classes",
                                static_cast<uint32_t>(from.freeQuadrants.size()),
                                static_cast<uint32_t>(classes));
-                    KTPathCorner& c = array[i];
+                    KTPathCorner& c = array[next++];
                     c.point = QFGeoPoint2D(from.x, from.y);
                     c.sideA = QFGeoVector2D(from.sideAx, from.sideAy);
                     c.sideB = QFGeoVector2D(from.sideBx, from.sideBy);
@@ -135,8 +137,8 @@ void KTPathFinder::LoadGraph(const KTPathGraphRecord& record, AreaTable& activeA
                     m_activeCorners[l][a][g].push_back(&c);
                 }
                 m_fileCorners[l][a][g] = m_activeCorners[l][a][g];
-                m_cornerArrays.push_back(std::move(array));
             }
+            m_cornerArrays.push_back(std::move(array));
         }
     }
 

@@ -190,7 +190,7 @@ private:
     std::vector<QFGeoVector2D> m_sizeClassExtents;
     std::vector<std::vector<AreaGroups>> m_activeCorners;
     std::vector<std::vector<AreaGroups>> m_inactiveCorners;
-    std::vector<std::unique_ptr<KTPathCorner[]>> m_cornerArrays;
+    std::vector<std::unique_ptr<KTPathCorner[]>> m_cornerArrays;  // one per area
     std::vector<std::vector<AreaGroups>> m_fileCorners;  // the groups as the file holds them
     std::vector<KTPathEdge> m_edges;
     std::vector<KTPathPassage> m_passages;
