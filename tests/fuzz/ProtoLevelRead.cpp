@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!level->activeAreas.empty() && !level->activeAreas[0].empty()) {
             const KTSectorMotionArea* area = level->activeAreas[0][0]->mainSector;
             const QFGeoBoundingBox2D& box = area->bounds;
-            const QFGeoVector2D size = box.max - box.min;
-            const QFGeoPoint2D start(box.min.x + size.x * 0.25f, box.min.y + size.y * 0.25f);
-            const QFGeoPoint2D goal(box.min.x + size.x * 0.75f, box.min.y + size.y * 0.75f);
+            const QFGeoVector2D extent = box.max - box.min;
+            const QFGeoPoint2D start(box.min.x + extent.x * 0.25f, box.min.y + extent.y * 0.25f);
+            const QFGeoPoint2D goal(box.min.x + extent.x * 0.75f, box.min.y + extent.y * 0.75f);
             finder->Search(0, static_cast<int16_t>(area->id), 0, start, goal, false);
         }
     } catch (const fuzzfile::Fatal&) {
