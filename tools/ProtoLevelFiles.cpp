@@ -8,6 +8,7 @@
 #include "game/level/KTProtoLevel.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkFileBuilder.h"
+#include "tools/PathGraphBuilder.h"
 
 namespace fixtures {
 
@@ -255,38 +256,14 @@ ProtoLevelRecord DemoLevel()
     level.floors[0].push_back({true, 0x1, lift, Walls(lift), {}});
     level.floors[1].push_back({false, 0x1, roomC, Walls(roomC), {}});
 
-    // The graph: one size class, two corners of room A joined both ways.
-    KTPathGraphRecord& g = level.graph;
-    g.sizeClasses = {{10.0f, 8.0f}};
-    g.layers.resize(2);
-    g.layers[0].areas.resize(3);
-    g.layers[1].areas.resize(1);
-    for (auto& layer : g.layers) {
-        for (auto& area : layer.areas) area.groups.resize(1);
-    }
-    KTPathGraphRecord::Corner c0, c1;
-    c0.freeQuadrants = {0xF};
-    c0.x = 128, c0.y = 128, c0.sideBx = 1, c0.sideAy = 1, c0.conditionMask = 0x1, c0.edges = {0};
-    c1 = c0;
-    c1.x = 192, c1.y = 192, c1.edges = {1};
-    g.layers[0].areas[0].groups[0].corners = {c0, c1};
-    KTPathGraphRecord::Edge e0;
-    e0.target = {0, 0, 0, 1};
-    e0.owner = {0, 0, 0, 0};
-    e0.cost = 90.5f;
-    e0.conditionMask = 0x1;
-    e0.passages = {0};
-    KTPathGraphRecord::Edge e1 = e0;
-    e1.target = {0, 0, 0, 0};
-    e1.owner = {0, 0, 0, 1};
-    e1.passages = {1};
-    g.edges = {e0, e1};
-    KTPathGraphRecord::Passage p0;
-    p0.kind = 1;
-    p0.targetQuadrants = 0x4;
-    p0.ownerQuadrants = {1, 2};
-    p0.targetQuadrantList = {4, 8};
-    g.passages = {p0, KTPathGraphRecord::Passage{}};
+    // The graph of the builder: one size class; room A's zone stands as a block.
+    PathLevelPlan plan;
+    plan.sizeClasses = {{10.0f, 8.0f}};
+    plan.floors = {{{{64, 64, 448, 448}, {{{128, 128, 192, 192}, 0x4}}},
+                    {{512, 64, 960, 448}, {}},
+                    {{64, 512, 256, 704}, {}, true}},
+                   {{{64, 64, 448, 448}, {}}}};
+    level.graph = BuildPathGraph(plan);
 
     level.materials = {{3, Box(600, 100, 700, 200)}, {200, Box(600, 250, 700, 300)}};
     level.defaultMaterials = {0};

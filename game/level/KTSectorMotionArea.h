@@ -33,6 +33,7 @@ public:
     QFVector<KTJumpLine*> landingJumpLines;    // the jump lines landing here; not owned
     KTGreyZone* greyZone = nullptr;            // the zone that hides this area; the grid's
     QFVector<KTGreyZone*> doorGreyZones;       // zones whose door opens onto this area
+    uint16_t pathAreaIndex = 0xFFFF;           // the pathfinder's index of the area on its floor
 
     KTSectorMotionArea() { kind = Kind; }
     ~KTSectorMotionArea() override;

@@ -23,6 +23,7 @@
 #include "game/level/KTPositionInterface.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTWorldMarker3D.h"
+#include "game/navigation/KTPathFinder.h"
 
 namespace {
 KTEngine* g_world = nullptr;
@@ -79,7 +80,10 @@ bool KTScrollBlock::Serialize(QFFile& file)
 
 KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHeight,
                    const KTWorldCompanions& companions)
-    : m_surfaces(surfaces), m_companions(companions), m_protoLevel(std::make_unique<KTProtoLevel>(m_grid))
+    : m_surfaces(surfaces),
+      m_companions(companions),
+      m_protoLevel(std::make_unique<KTProtoLevel>(m_grid)),
+      m_pathFinder(std::make_unique<KTPathFinder>(m_grid))
 {
     g_world = this;
     viewSize = QFGeoVector2D(viewWidth, viewHeight);
@@ -96,6 +100,7 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     KTLevelWorld::SetCurrent(this);
     KTPlacementWorld::SetCurrent(this);
     KTMissionView::SetCurrent(this);
+    KTPatchWorld::SetCurrent(this);
     IWorldFrameClock::SetInstance(this);
     const QFDrawManager* draw = QFDrawManager::GetInstance();
     shadowColour = draw ? draw->PackRGB(45, 45, 35)
@@ -109,6 +114,7 @@ KTEngine::~KTEngine()
     if (KTLevelWorld::Current() == this) KTLevelWorld::SetCurrent(nullptr);
     if (KTPlacementWorld::Current() == this) KTPlacementWorld::SetCurrent(nullptr);
     if (KTMissionView::Current() == this) KTMissionView::SetCurrent(nullptr);
+    if (KTPatchWorld::Current() == this) KTPatchWorld::SetCurrent(nullptr);
     if (IWorldFrameClock::GetInstance() == this) IWorldFrameClock::SetInstance(nullptr);
     if (KTSpriteWorld::Current() == this) KTSpriteWorld::SetCurrent(nullptr);
     DeleteRemoved();
@@ -127,6 +133,13 @@ KTEngine::~KTEngine()
 }
 
 KTEngine* KTEngine::Current() { return g_world; }
+
+void KTEngine::SetSectorPathMask(int16_t floor, uint16_t sector, uint32_t mask, bool)
+{
+    if (floor < 0) return;
+    KTMotionArea activated;
+    m_pathFinder->SetSectorMaskById(static_cast<uint16_t>(floor), sector, mask, activated);
+}
 
 void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int32_t index)
 {

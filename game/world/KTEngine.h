@@ -24,6 +24,7 @@
 #include "game/level/KTLevelWorld.h"
 #include "game/level/KTMapPointRef.h"
 #include "game/level/KTMissionView.h"
+#include "game/level/KTPatch.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTWorldMarker3D.h"
@@ -31,6 +32,7 @@
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
 
+class KTPathFinder;
 class KTProtoLevel;
 class KTSector;
 class QFFile;
@@ -64,6 +66,7 @@ class KTEngine : public KTScriptable,
                  public KTPlacementWorld,
                  public KTMissionView,
                  public KTSpriteWorld,
+                 public KTPatchWorld,
                  public IWorldFrameClock {
 public:
     static constexpr uint32_t FullReserve = 1499;
@@ -191,6 +194,11 @@ public:
     KTFastFindGrid& Grid() { return m_grid; }
     // The level's motion areas, sight records, material zones and gate connections beside the grid.
     KTProtoLevel& ProtoLevel() { return *m_protoLevel; }
+    // The mission's pathfinder: its graph comes with the level's MOVE chunk.
+    KTPathFinder& PathFinder() { return *m_pathFinder; }
+    // Door patches switch the pathfinder's graph.
+    void SetSectorPathMask(int16_t floor, uint16_t sector, uint32_t mask, bool silent) override;
+    void RequestBackgroundRebuild() override { backgroundValid = false; }
     // The level's network of ways.
     KTHikingGuide& Ways() { return m_ways; }
     KTScrollBlock& Scroll() { return m_scroll; }
@@ -397,6 +405,7 @@ private:
     KTWorldCompanions m_companions;
     KTFastFindGrid m_grid;
     std::unique_ptr<KTProtoLevel> m_protoLevel;
+    std::unique_ptr<KTPathFinder> m_pathFinder;  // after the level, whose areas it switches
     KTHikingGuide m_ways;
     KTScrollBlock m_scroll;
     std::unique_ptr<KTWorldMovieEffect> m_movieEffect;

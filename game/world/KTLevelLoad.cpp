@@ -22,6 +22,7 @@
 #include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/sprites/KTFrameHolder.h"
+#include "game/navigation/KTPathFinder.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelChunkReaders.h"
@@ -81,7 +82,11 @@ const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders()
         {KTChunkTag("MISC"), "Loading misc info from file", 1.0f,
          [](KTLevelLoad& l, QFFile& f) { l.ReadMiscInfo(f); }},
         {KTChunkTag("MOVE"), "Loading motion info from file", 10.0f,
-         [](KTLevelLoad& l, QFFile& f) { l.Level().LoadMotionChunk(f); }},
+         [](KTLevelLoad& l, QFFile& f) {
+             l.Level().LoadMotionChunk(f);
+             l.World().PathFinder().LoadGraph(l.Level().graph, l.Level().activeAreas,
+                                              l.Level().inactiveAreas);
+         }},
         {KTChunkTag("LIFT"), "Loading lifts from file", 1.0f,
          [](KTLevelLoad& l, QFFile& f) { l.Level().LoadLifts(f); }},
         {KTChunkTag("LZ2 "), nullptr, 1.0f, [](KTLevelLoad& l, QFFile& f) { l.Level().LoadLightZones(f); }},
@@ -177,6 +182,8 @@ bool KTLevelLoad::Run()
     m_world.Grid().CompileCellTables();
     Level().LinkGates();
     Level().CheckStrapPoints();
+    // Both files read: the graph's masks as a level starts, the door leaves' lines with them.
+    m_world.PathFinder().OpenAllSectors();
     CreateTeamPCs();
     if (m_settings.scriptsOn && !m_world.BindClass("StartUp"))
         ReportError(true, "KTengine", __LINE__,

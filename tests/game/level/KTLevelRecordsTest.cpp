@@ -23,17 +23,27 @@ TEST(PathGraphRecord, ReadsWhatTheBuilderWrites)
     EXPECT_EQ(file.File().Position(), file.File().Size());
     ASSERT_EQ(read.layers.size(), 2u);
     const auto& corner = read.layers[0].areas[0].groups[0].corners[1];
+    const auto& wrote = written.layers[0].areas[0].groups[0].corners[1];
     EXPECT_EQ(corner.x, 192);
-    EXPECT_EQ(corner.freeQuadrants, std::vector<uint8_t>{0xF});
-    EXPECT_EQ(corner.edges, std::vector<uint16_t>{1});
-    ASSERT_EQ(read.edges.size(), 2u);
-    EXPECT_EQ(read.edges[0].cost, 90.5f);
-    EXPECT_EQ(read.Find(read.edges[0].target), &read.layers[0].areas[0].groups[0].corners[1]);
-    EXPECT_EQ(read.passages[0].ownerQuadrants, (std::vector<uint8_t>{1, 2}));
-    EXPECT_EQ(read.passages[0].targetQuadrantList, (std::vector<uint8_t>{4, 8}));
+    EXPECT_EQ(corner.y, 128);
+    EXPECT_EQ(corner.freeQuadrants, wrote.freeQuadrants);
+    EXPECT_EQ(corner.edges, wrote.edges);
+    ASSERT_EQ(read.edges.size(), written.edges.size());
+    for (size_t i = 0; i < read.edges.size(); ++i) {
+        EXPECT_EQ(read.edges[i].cost, written.edges[i].cost);
+        EXPECT_EQ(read.edges[i].passages, written.edges[i].passages);
+        EXPECT_EQ(read.Find(read.edges[i].target) - &read.layers[0].areas[0].groups[0].corners[0],
+                  written.Find(written.edges[i].target) - &written.layers[0].areas[0].groups[0].corners[0]);
+    }
+    ASSERT_EQ(read.passages.size(), written.passages.size());
+    for (size_t i = 1; i < read.passages.size(); ++i) {
+        EXPECT_EQ(read.passages[i].targetQuadrants, written.passages[i].targetQuadrants);
+        EXPECT_EQ(read.passages[i].ownerQuadrants, written.passages[i].ownerQuadrants);
+        EXPECT_EQ(read.passages[i].targetQuadrantList, written.passages[i].targetQuadrantList);
+    }
     // A passage of kind 0xFF carries nothing more.
-    EXPECT_EQ(read.passages[1].kind, KTPathGraphRecord::NoPassage);
-    EXPECT_TRUE(read.passages[1].ownerQuadrants.empty());
+    EXPECT_EQ(read.passages[0].kind, KTPathGraphRecord::NoPassage);
+    EXPECT_TRUE(read.passages[0].ownerQuadrants.empty());
 }
 
 TEST(PathGraphRecord, CountsLargerThanTheFileAreRefused)

@@ -52,8 +52,9 @@ TEST(ProtoLevel, DemoLevelLoadsWithSectorIdsInFileOrder)
     EXPECT_EQ(demo.level->activeAreas[0][2]->mainSector, demo.Sector(3));
     EXPECT_EQ(demo.level->inactiveAreas[1].size(), 1u);
     EXPECT_EQ(demo.level->inactiveAreas[1][0]->zones.Count(), 0u);
-    EXPECT_EQ(demo.level->graph.edges.size(), 2u);
-    EXPECT_EQ(demo.level->graph.passages[1].kind, KTPathGraphRecord::NoPassage);
+    EXPECT_EQ(demo.level->graph.layers[0].areas[0].groups[0].corners.size(), 4u);
+    EXPECT_FALSE(demo.level->graph.edges.empty());
+    EXPECT_EQ(demo.level->graph.passages[0].kind, KTPathGraphRecord::NoPassage);
     ASSERT_EQ(grid.SizeClassHalfExtents().Count(), 1u);
     EXPECT_EQ(grid.SizeClassHalfExtents().At(0).x, 10.0f);
 
@@ -167,8 +168,8 @@ TEST(ProtoLevel, ChecksThatStopLoading)
         {"graph edge to no corner", [](auto& r) { r.graph.edges[1].target.position = 7; },
          "VERBOTEN : MOVE : the pathfinder's graph names corner 7"},
         {"graph corner to no edge",
-         [](auto& r) { r.graph.layers[0].areas[0].groups[0].corners[0].edges = {5}; },
-         "VERBOTEN : MOVE : the pathfinder's graph names edge 5"},
+         [](auto& r) { r.graph.layers[0].areas[0].groups[0].corners[0].edges = {500}; },
+         "VERBOTEN : MOVE : the pathfinder's graph names edge 500"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,12 +9,18 @@
 #include "game/app/KTChunks.h"
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
+#include "game/level/KTPatch.h"
+#include "game/level/KTProtoLevel.h"
 #include "game/level/KTSector.h"
+#include "game/level/KTSectorZone.h"
+#include "game/navigation/KTPathFinder.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
+#include "tools/ChunkFileBuilder.h"
 #include "tools/MissionFiles.h"
 #include "tools/ScriptTestNatives.h"
+#include "tools/PathGraphBuilder.h"
 
 using namespace worldtest;
 
@@ -287,6 +293,33 @@ TEST_F(KTLevelLoadTest, MapWidthGivesGridCells)
         EXPECT_EQ(world->Grid().Columns(), 16u) << width;
     }
     EXPECT_EQ(KTLevelLoad::CellsFor(1025), 17u);
+}
+
+// The motion chunk gives the world's pathfinder its graph, opened once both files are read; a
+// door patch's mask reaches it through the world.
+TEST_F(KTLevelLoadTest, MotionChunkBuildsThePathGraphAndPatchesSwitchIt)
+{
+    fixtures::PathLevelPlan plan;
+    plan.sizeClasses = {{12.0f, 10.0f}};
+    plan.floors = {{{{32, 32, 600, 416},
+                     {{{300, 32, 340, 180}, 0}, {{300, 260, 340, 416}, 0}, {{300, 180, 340, 260}, 0x4}}}}};
+    fixtures::ProtoLevelRecord level;
+    fixtures::ApplyPathLevel(plan, level);
+    fixtures::ChunkFileBuilder move;
+    move.Begin("MOVE", 1).Bytes(fixtures::MotionBody(level)).Bytes(fixtures::GraphBody(level.graph)).End();
+    WriteFiles(move.Str());
+    auto world = Load();
+    KTPathFinder& finder = world->PathFinder();
+    ASSERT_EQ(finder.LayerCount(), 1);
+    EXPECT_EQ(finder.SectorMask(0, 0), KTPathFinder::InitialSectorMask);
+    const QFGeoPoint2D start(150, 100), goal(450, 100);
+    EXPECT_FALSE(finder.Search(0, 0, 0, start, goal, false));
+
+    ASSERT_EQ(KTPatchWorld::Current(), world.get());
+    KTPatchWorld::Current()->SetSectorPathMask(0, 0, (KTPathFinder::InitialSectorMask & ~0x4u) | 0x8u, false);
+    EXPECT_EQ(finder.SectorMask(0, 0), (KTPathFinder::InitialSectorMask & ~0x4u) | 0x8u);
+    EXPECT_EQ(world->ProtoLevel().inactiveAreas[0][0]->zones.Count(), 1u);
+    EXPECT_TRUE(finder.Search(0, 0, 0, start, goal, false));
 }
 
 TEST_F(KTLevelLoadTest, AmbientLightFromTheProfile)

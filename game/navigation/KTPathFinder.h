@@ -1,0 +1,223 @@
+#pragma once
+// The pathfinder: a graph of the convex obstacle corners of every walkable area, switched in
+// parts by 32-bit condition masks per area (doors and the like), and an A* search over the
+// corners of one area for an actor of one size class.
+//
+// A corner, an edge or a zone is active while (area mask AND own mask) equals its own mask.
+// Switching moves things between active and inactive lists, so the search and the grid's line
+// tests only walk what is active. The graph is changed only while no search runs.
+//
+// Quadrants are bits: 1 the place toward -x and -y of a corner, 2 toward +x and -y, 4 toward +x
+// and +y, 8 toward -x and +y. An actor's box stands in quadrant q of a corner when one of its
+// own corners touches the corner from there; the box's centre is then the approach point.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFGeoPoint2D.h"
+#include "game/level/KTGridList.h"
+#include "game/level/KTMotionArea.h"
+
+class KTFastFindGrid;
+class KTGridLine;
+class QFDrawManager;
+struct KTPathGraphRecord;
+
+struct KTPathCorner;
+
+// How one size class takes an edge: pairs (ownerQuadrantList[i], targetQuadrantList[i]) of
+// quadrants between which the straight move is free.
+struct KTPathPassage {
+    uint8_t kind = 0;
+    uint8_t targetQuadrants = 0;
+    std::vector<uint8_t> ownerQuadrantList;
+    std::vector<uint8_t> targetQuadrantList;
+};
+
+struct KTPathEdge {
+    KTPathCorner* target = nullptr;
+    KTPathCorner* owner = nullptr;
+    float cost = 0.0f;
+    uint32_t conditionMask = 0;
+    std::vector<KTPathPassage*> passages;  // by size class; null: that class cannot take it
+    // Bit s set: size class s (below 32) has a passage; the search's test without a pointer chase.
+    uint32_t passableClasses = 0;
+    bool Passable(uint16_t sizeClass) const
+    {
+        return sizeClass < 32 ? ((passableClasses >> sizeClass) & 1u) != 0 : passages[sizeClass] != nullptr;
+    }
+};
+
+struct KTPathCorner {
+    QFGeoPoint2D point;
+    // The search's values: those of the last search that reached the corner (searchStamp).
+    uint32_t searchStamp = 0;
+    uint8_t searchState = 0;
+    float costFromStart = 0.0f;
+    float costToGoal = 0.0f;
+    float totalCost = 0.0f;
+    KTPathEdge* parentEdge = nullptr;
+    uint8_t goalQuadrants = 0;
+    uint8_t startQuadrants = 0;
+
+    std::vector<KTPathEdge*> activeEdges;
+    std::vector<KTPathEdge*> inactiveEdges;
+    uint32_t conditionMask = 0;
+    QFGeoVector2D sideA, sideB;
+    std::vector<uint8_t> freeQuadrants;  // by size class
+};
+
+class KTPathFinder {
+public:
+    // Per floor, the areas of the motion chunk (with their active zones) and their twins (with
+    // the inactive ones); the level owns them, the pathfinder moves zones between twins.
+    using AreaTable = std::vector<std::vector<std::unique_ptr<KTMotionArea>>>;
+    using Group = std::vector<KTPathCorner*>;
+    using AreaGroups = std::vector<Group>;
+
+    static constexpr uint32_t InitialSectorMask = 0x55555555u;
+    static constexpr uint16_t NoArea = 0xFFFF;
+
+    explicit KTPathFinder(KTFastFindGrid& grid);
+    ~KTPathFinder();
+    KTPathFinder(const KTPathFinder&) = delete;
+    KTPathFinder& operator=(const KTPathFinder&) = delete;
+
+    // Builds the graph from the record (the second half of MOVE) over the areas of the first
+    // half, and gives every main sector its area index. The record's indexes are checked by its
+    // reader; what the two halves must agree on is checked here, fatal naming the chunk.
+    void LoadGraph(const KTPathGraphRecord& record, AreaTable& activeAreas, AreaTable& inactiveAreas);
+    // Empties the graph and the search state; the areas stay the level's.
+    void Clear();
+
+    // The area index of a sector id; NoArea, with a warning, when no area starts at that id.
+    uint16_t ConvertSector(uint16_t sectorId) const;
+
+    // Stores the area's mask and switches its corners, edges and zones. The zones switched on
+    // are appended to activated; true when a zone changed. An area that does not exist changes
+    // nothing.
+    bool SetSectorMask(uint16_t layer, uint16_t area, uint32_t mask, KTMotionArea& activated);
+    // The same by sector id; an unknown id changes nothing.
+    bool SetSectorMaskById(uint16_t layer, uint16_t sectorId, uint32_t mask, KTMotionArea& activated);
+    void FillSectorMasks(uint32_t mask);
+    void ApplyAllSectorMasks();
+    // After both level files: every mask InitialSectorMask, applied.
+    void OpenAllSectors();
+    uint32_t SectorMask(uint16_t layer, uint16_t area) const;
+
+    // Debug drawing of one size class's passages and free quadrants, on surface 0.
+    void DrawEdges(QFDrawManager& draw, const QFGeoBoundingBox2D& view, uint16_t sizeClass) const;
+    void DrawNodes(QFDrawManager& draw, const QFGeoBoundingBox2D& view, uint16_t sizeClass) const;
+
+    uint16_t SizeClassCount() const { return static_cast<uint16_t>(m_sizeClassExtents.size()); }
+    const QFGeoVector2D& SizeClassExtents(uint16_t sizeClass) const
+    {
+        return m_sizeClassExtents.at(sizeClass);
+    }
+    uint16_t LayerCount() const { return static_cast<uint16_t>(m_activeCorners.size()); }
+    uint16_t AreaCount(uint16_t layer) const;
+    const AreaGroups& ActiveCorners(uint16_t layer, uint16_t area) const;
+    const AreaGroups& InactiveCorners(uint16_t layer, uint16_t area) const;
+    // Every corner of the area, in file order (group by group), active or not.
+    std::vector<KTPathCorner*> CornersInFileOrder(uint16_t layer, uint16_t area) const;
+
+    // One search from start to goal inside the sector's area. startMoved: the start was pushed
+    // out of an obstacle, so the straight move is tried first. True with the path in
+    // ResultPoints (start, approach points, goal); false leaves no points.
+    bool Search(int16_t layer, int16_t sectorId, int16_t sizeClass, const QFGeoPoint2D& start,
+                const QFGeoPoint2D& goal, bool startMoved);
+    const std::vector<QFGeoPoint2D>& ResultPoints() const { return m_resultPoints; }
+    const KTPathCorner* ResultCorner() const { return m_resultCorner; }
+    // Set by another thread to abandon the running search.
+    void SetAbort(bool abort) { m_abortFlag.store(abort ? 1 : 0, std::memory_order_relaxed); }
+
+    // The A* loop alone between two corners of one area, its goal test cut to reaching the goal
+    // corner (for measuring the loop). Null when the goal corner is not reached.
+    const KTPathCorner* SearchBetweenCorners(uint16_t layer, uint16_t area, uint16_t sizeClass,
+                                             KTPathCorner* from, KTPathCorner* to);
+
+    // The open list as a plain sorted list walked from the front at every insertion, for
+    // comparison with the heap.
+    void UseSortedListOpenList(bool sorted) { m_sortedList = sorted; }
+
+    // The search's tests, on the area, layer and size class of the last Prepare or Search.
+    bool Prepare(int16_t layer, uint16_t area, int16_t sizeClass);
+    bool IsGoalFree(const QFGeoPoint2D& goal);
+    bool StaysInSector(const QFGeoPoint2D& a, const QFGeoPoint2D& b) const;
+    bool IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to);
+    bool IsCornerVisible(const QFGeoPoint2D& p, const KTPathCorner& corner) const;
+    static bool CanTurnAtCorner(const QFGeoPoint2D& p, const KTPathCorner& corner, uint8_t quadrant,
+                                const QFGeoVector2D& halfExtents, bool incoming);
+    static QFGeoPoint2D GetCornerApproachPoint(const KTPathCorner& corner, uint8_t quadrant,
+                                               const QFGeoVector2D& halfExtents);
+    static float Distance(const KTPathCorner& corner, const QFGeoPoint2D& p);
+    static uint8_t NextQuadrant(uint8_t quadrant, bool clockwise);
+    static uint8_t CountBits(uint8_t mask);
+
+private:
+    struct OpenEntry {
+        float key;
+        uint32_t order;
+        KTPathCorner* corner;
+    };
+
+    void ResetSearch();
+    // A corner's search values as a fresh search has them, the first time this search reaches it.
+    void Touch(KTPathCorner& corner);
+    void SeedOpenList(const QFGeoPoint2D& start, const QFGeoPoint2D& goal);
+    void InsertOpen(KTPathCorner* corner);
+    KTPathCorner* PopOpen();
+    bool OpenEmpty() const { return m_sortedList ? m_sorted.empty() : m_heap.empty(); }
+    template <class GoalTest>
+    KTPathCorner* RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goalTest);
+    KTPathCorner* RunAStar(const QFGeoPoint2D& goal);
+    uint8_t AddCornerPoints(const KTPathEdge& edge, uint8_t quadrants);
+    void AddLastCornerPoints(const KTPathCorner& corner, uint8_t startQuadrants, uint8_t quadrants);
+    // The approach points of the corner from the arrival quadrant to the leaving ones, pushed to
+    // the front of the path; the arrival quadrant.
+    uint8_t PushCornerChain(const KTPathCorner& corner, uint8_t arrivals, uint8_t leaving);
+    void PushFront(const QFGeoPoint2D& point) { m_reversed.push_back(point); }
+    void Smooth();
+    void CollectLines(uint32_t column, uint32_t row);
+    static void RefreshEdges(KTPathCorner& corner, uint32_t mask);
+
+    KTFastFindGrid& m_grid;
+    AreaTable* m_activeAreas = nullptr;
+    AreaTable* m_inactiveAreas = nullptr;
+    std::vector<QFGeoVector2D> m_sizeClassExtents;
+    std::vector<std::vector<AreaGroups>> m_activeCorners;
+    std::vector<std::vector<AreaGroups>> m_inactiveCorners;
+    std::vector<std::unique_ptr<KTPathCorner[]>> m_cornerArrays;  // one per area
+    std::vector<std::vector<AreaGroups>> m_fileCorners;  // the groups as the file holds them
+    std::vector<KTPathEdge> m_edges;
+    std::vector<KTPathPassage> m_passages;
+    std::vector<std::vector<uint32_t>> m_sectorMasks;
+    struct SectorIdEntry {
+        uint16_t sectorId;
+        uint16_t area;
+    };
+    std::vector<SectorIdEntry> m_sectorIdTable;
+
+    // The search's state.
+    uint16_t m_currentLayer = 0;
+    AreaGroups* m_currentGroups = nullptr;
+    KTMotionArea* m_currentArea = nullptr;
+    uint16_t m_currentSizeClass = 0;
+    QFGeoVector2D m_halfExtents;
+    std::vector<OpenEntry> m_heap;
+    std::vector<KTPathCorner*> m_sorted;  // the plain list, front first
+    bool m_sortedList = false;
+    uint32_t m_order = 0;
+    uint32_t m_stamp = 0;
+    float m_bestCost = 2e10f;
+    uint16_t m_goalHitsWanted = 1;
+    KTPathCorner* m_resultCorner = nullptr;
+    std::vector<QFGeoPoint2D> m_resultPoints;
+    std::vector<QFGeoPoint2D> m_reversed;
+    std::atomic<uint8_t> m_abortFlag{0};
+    // The search's own line lists: the grid's are the main thread's.
+    KTGridList<KTGridLine> m_lines;
+};

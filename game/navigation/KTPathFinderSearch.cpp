@@ -1,0 +1,544 @@
+// One path search over the corner graph of one area: seeded from the start, A* to the first
+// corner from which the goal is reachable, rebuilt backwards through the corners' quadrants,
+// then smoothed. All geometry is in f32.
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/level/KTFastFindGrid.h"
+#include "game/level/KTGridLine.h"
+#include "game/navigation/KTPathFinder.h"
+
+namespace {
+
+constexpr float kNoCost = 1e10f;
+constexpr float kNoTotal = 2e10f;
+constexpr float kSeedMargin = 400.0f;
+constexpr float kSmoothShrink = 0.00005f;
+constexpr uint8_t kQuadrants[4] = {1, 2, 4, 8};
+
+float Cross(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
+
+// A cell coordinate: truncated toward zero, then divided by the cell size with the sign kept
+// (an arithmetic shift). Values beyond any grid come back as such, never as overflow.
+int64_t CellCoordinate(float v)
+{
+    if (!(v > -1e9f)) return -1;
+    if (!(v < 1e9f)) return int64_t{1} << 40;
+    return static_cast<int64_t>(static_cast<int32_t>(v)) >> 6;
+}
+
+bool IsDiagonal(uint8_t m) { return m == 5 || m == 10; }
+
+}  // namespace
+
+uint8_t KTPathFinder::NextQuadrant(uint8_t q, bool clockwise)
+{
+    switch (q) {
+        case 1:
+            return clockwise ? 2 : 8;
+        case 2:
+            return clockwise ? 4 : 1;
+        case 4:
+            return clockwise ? 8 : 2;
+        case 8:
+            return clockwise ? 1 : 4;
+        default:
+            return 0;
+    }
+}
+
+uint8_t KTPathFinder::CountBits(uint8_t m)
+{
+    if (m >= 16) return 0;
+    return static_cast<uint8_t>((m & 1) + ((m >> 1) & 1) + ((m >> 2) & 1) + ((m >> 3) & 1));
+}
+
+QFGeoPoint2D KTPathFinder::GetCornerApproachPoint(const KTPathCorner& c, uint8_t q, const QFGeoVector2D& h)
+{
+    switch (q) {
+        case 1:
+            return QFGeoPoint2D(c.point.x - h.x, c.point.y - h.y);
+        case 2:
+            return QFGeoPoint2D(c.point.x + h.x, c.point.y - h.y);
+        case 4:
+            return QFGeoPoint2D(c.point.x + h.x, c.point.y + h.y);
+        case 8:
+            return QFGeoPoint2D(c.point.x - h.x, c.point.y + h.y);
+        default:
+            return c.point;
+    }
+}
+
+float KTPathFinder::Distance(const KTPathCorner& c, const QFGeoPoint2D& p)
+{
+    const float dx = c.point.x - p.x, dy = c.point.y - p.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+bool KTPathFinder::CanTurnAtCorner(const QFGeoPoint2D& p, const KTPathCorner& c, uint8_t q,
+                                   const QFGeoVector2D& extents, bool incoming)
+{
+    const QFGeoPoint2D a = GetCornerApproachPoint(c, q, extents);
+    const float vx = p.x - a.x, vy = p.y - a.y;
+    switch (q) {
+        case 1:
+            return incoming ? (vy > 0 && vx <= 0) : (vy <= 0 && vx > 0);
+        case 2:
+            return incoming ? (vx < 0 && vy <= 0) : (vx >= 0 && vy > 0);
+        case 4:
+            return incoming ? (vy < 0 && vx >= 0) : (vy >= 0 && vx < 0);
+        case 8:
+            return incoming ? (vx > 0 && vy >= 0) : (vx <= 0 && vy < 0);
+        default:
+            return false;
+    }
+}
+
+bool KTPathFinder::IsCornerVisible(const QFGeoPoint2D& p, const KTPathCorner& c) const
+{
+    const float hx = m_halfExtents.x, hy = m_halfExtents.y;
+    const float corners[4][2] = {
+        {p.x - hx, p.y - hy}, {p.x + hx, p.y - hy}, {p.x + hx, p.y + hy}, {p.x - hx, p.y + hy}};
+    for (const auto& b : corners) {
+        const float vx = b[0] - c.point.x, vy = b[1] - c.point.y;
+        if (Cross(c.sideA.x, c.sideA.y, vx, vy) > 0.0f || Cross(c.sideB.x, c.sideB.y, vx, vy) > 0.0f)
+            return true;
+    }
+    return false;
+}
+
+bool KTPathFinder::Prepare(int16_t layer, uint16_t area, int16_t sizeClass)
+{
+    m_currentGroups = nullptr;
+    m_currentArea = nullptr;
+    if (layer < 0 || static_cast<size_t>(layer) >= m_activeCorners.size()) return false;
+    if (area >= m_activeCorners[layer].size() || !m_activeAreas) return false;
+    if (sizeClass < 0 || static_cast<size_t>(sizeClass) >= m_sizeClassExtents.size()) return false;
+    m_currentLayer = static_cast<uint16_t>(layer);
+    m_currentGroups = &m_activeCorners[layer][area];
+    m_currentArea = (*m_activeAreas)[layer][area].get();
+    m_currentSizeClass = static_cast<uint16_t>(sizeClass);
+    m_halfExtents = m_sizeClassExtents[sizeClass];
+    return true;
+}
+
+void KTPathFinder::CollectLines(uint32_t column, uint32_t row)
+{
+    m_grid.CollectLinesInCell(m_lines, m_grid.CellIndex(m_currentLayer, row, column), KTLineKind::Obstacle);
+}
+
+bool KTPathFinder::IsGoalFree(const QFGeoPoint2D& goal)
+{
+    const float ex = m_halfExtents.x - 1.0f, ey = m_halfExtents.y - 1.0f;
+    const QFGeoBoundingBox2D box(goal.x - ex, goal.y - ey, goal.x + ex, goal.y + ey);
+    const int64_t c0 = CellCoordinate(box.min.x), r0 = CellCoordinate(box.min.y);
+    const int64_t c1 = CellCoordinate(box.max.x), r1 = CellCoordinate(box.max.y);
+    if (c0 < 0 || r0 < 0 || c1 >= m_grid.Columns() || r1 >= m_grid.Rows()) return false;
+    m_lines.Clear();
+    for (int64_t r = r0; r <= r1; ++r) {
+        for (int64_t c = c0; c <= c1; ++c) CollectLines(static_cast<uint32_t>(c), static_cast<uint32_t>(r));
+    }
+    for (KTGridLine* line : m_lines) {
+        if (box.IntersectsSegment(line->segment)) return false;
+    }
+    return true;
+}
+
+bool KTPathFinder::StaysInSector(const QFGeoPoint2D& a, const QFGeoPoint2D& b) const
+{
+    if (!m_currentArea) return false;
+    const QFGeoSegment2D move(a, b);
+    for (uint32_t i = 0; i < m_currentArea->outline.Count(); ++i) {
+        if (move.Crosses(m_currentArea->outline.At(i))) return false;
+    }
+    return true;
+}
+
+bool KTPathFinder::IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
+{
+    QFGeoSegment2D s1, s2;
+    QFGeoBoundingBox2D d;
+    if (!KTFastFindGrid::SweepShape(from, to, m_halfExtents, s1, s2, d)) return true;
+    if (m_grid.Columns() == 0 || m_grid.Rows() == 0) return true;
+    // Cells beyond the grid hold no lines: the range is clamped to it.
+    auto clamp = [](int64_t v, uint32_t count) {
+        return static_cast<uint32_t>(v < 0 ? 0 : (v >= count ? count - 1 : v));
+    };
+    auto cell = [](float v) {
+        if (!(v > -1e9f)) return int64_t{-1};
+        if (!(v < 1e9f)) return int64_t{1} << 40;
+        return static_cast<int64_t>(v / 64.0f);
+    };
+    const uint32_t c0 = clamp(cell(d.min.x), m_grid.Columns()), c1 = clamp(cell(d.max.x), m_grid.Columns());
+    const uint32_t r0 = clamp(cell(d.min.y), m_grid.Rows()), r1 = clamp(cell(d.max.y), m_grid.Rows());
+    // Per row, only the columns near where S1 and S2 cross the row are tried against the
+    // cells' squares; a line blocks the move as soon as it is collected.
+    auto blocks = [&](const KTGridLine& line) {
+        if (line.segment.Crosses(s1) || line.segment.Crosses(s2)) return true;
+        const QFGeoPoint2D& p = line.P1();
+        return Cross(s1.end.x - s1.start.x, s1.end.y - s1.start.y, p.x - s1.start.x, p.y - s1.start.y) >
+                   0.0f &&
+               Cross(s2.end.x - s2.start.x, s2.end.y - s2.start.y, p.x - s2.start.x, p.y - s2.start.y) >
+                   0.0f &&
+               Cross(s2.start.x - s1.end.x, s2.start.y - s1.end.y, p.x - s1.end.x, p.y - s1.end.y) > 0.0f &&
+               Cross(s1.start.x - s2.end.x, s1.start.y - s2.end.y, p.x - s2.end.x, p.y - s2.end.y) > 0.0f;
+    };
+    // The columns a segment may touch within rows y0 to y1, one more on each side for rounding.
+    auto columns = [](const QFGeoSegment2D& s, float y0, float y1, int64_t& lo, int64_t& hi) {
+        float t0 = 0.0f, t1 = 1.0f;
+        const float dy = s.end.y - s.start.y;
+        if (dy == 0.0f) {
+            if (s.start.y < y0 || s.start.y > y1) return false;
+        } else {
+            float u0 = (y0 - s.start.y) / dy, u1 = (y1 - s.start.y) / dy;
+            if (u0 > u1) std::swap(u0, u1);
+            t0 = std::fmax(t0, u0);
+            t1 = std::fmin(t1, u1);
+            if (!(t0 <= t1)) return false;
+        }
+        const float xa = s.start.x + (s.end.x - s.start.x) * t0, xb = s.start.x + (s.end.x - s.start.x) * t1;
+        const float xl = std::fmin(xa, xb), xh = std::fmax(xa, xb);
+        if (!(xl > -1e9f) || !(xh < 1e9f)) return false;
+        lo = static_cast<int64_t>(std::floor(xl / 64.0f)) - 1;
+        hi = static_cast<int64_t>(std::floor(xh / 64.0f)) + 1;
+        return true;
+    };
+    m_lines.Clear();
+    for (uint32_t r = r0; r <= r1; ++r) {
+        const float y = static_cast<float>(r) * 64.0f;
+        int64_t lo1 = 0, hi1 = -1, lo2 = 0, hi2 = -1;
+        const bool on1 = columns(s1, y, y + 64.0f, lo1, hi1), on2 = columns(s2, y, y + 64.0f, lo2, hi2);
+        if (!on1 && !on2) continue;
+        int64_t lo = on1 ? lo1 : lo2, hi = on1 ? hi1 : hi2;
+        if (on1 && on2) lo = std::min(lo1, lo2), hi = std::max(hi1, hi2);
+        lo = std::max<int64_t>(lo, c0);
+        hi = std::min<int64_t>(hi, c1);
+        for (int64_t c = lo; c <= hi; ++c) {
+            const float x = static_cast<float>(c) * 64.0f;
+            const QFGeoBoundingBox2D square(x, y, x + 64.0f, y + 64.0f);
+            if (!s1.IntersectsBox(square) && !s2.IntersectsBox(square)) continue;
+            const uint32_t before = m_lines.Count();
+            CollectLines(static_cast<uint32_t>(c), r);
+            for (uint32_t i = before; i < m_lines.Count(); ++i) {
+                if (blocks(*m_lines[i])) return false;
+            }
+        }
+    }
+    return true;
+}
+
+void KTPathFinder::ResetSearch()
+{
+    m_resultCorner = nullptr;
+    m_heap.clear();
+    m_sorted.clear();
+    m_order = 0;
+    m_bestCost = kNoTotal;
+    if (++m_stamp == 0) {
+        for (auto& layer : m_fileCorners) {
+            for (auto& area : layer) {
+                for (Group& group : area) {
+                    for (KTPathCorner* c : group) c->searchStamp = 0;
+                }
+            }
+        }
+        m_stamp = 1;
+    }
+}
+
+void KTPathFinder::Touch(KTPathCorner& c)
+{
+    if (c.searchStamp == m_stamp) return;
+    c.searchStamp = m_stamp;
+    c.searchState = 0;
+    c.costFromStart = kNoCost;
+    c.costToGoal = kNoCost;
+    c.totalCost = kNoTotal;
+    c.parentEdge = nullptr;
+}
+
+// The heap pops by lowest total cost, the later insertion first among equal ones: the order of
+// a list sorted by cost where each corner goes ahead of the entries of equal cost. A corner
+// inserted again leaves its older entry behind; taken later, that entry finds nothing to
+// improve.
+namespace {
+bool Before(float ak, uint32_t ao, float bk, uint32_t bo) { return ak < bk || (ak == bk && ao > bo); }
+}  // namespace
+
+void KTPathFinder::InsertOpen(KTPathCorner* corner)
+{
+    if (m_sortedList) {
+        size_t i = 0;
+        while (i < m_sorted.size() && corner->totalCost > m_sorted[i]->totalCost) ++i;
+        if (i < m_sorted.size() && m_sorted[i] == corner) return;
+        m_sorted.insert(m_sorted.begin() + static_cast<std::ptrdiff_t>(i), corner);
+        return;
+    }
+    OpenEntry entry{corner->totalCost, ++m_order, corner};
+    size_t i = m_heap.size();
+    m_heap.push_back(entry);
+    while (i > 0) {
+        const size_t parent = (i - 1) / 2;
+        if (!Before(entry.key, entry.order, m_heap[parent].key, m_heap[parent].order)) break;
+        m_heap[i] = m_heap[parent];
+        i = parent;
+    }
+    m_heap[i] = entry;
+}
+
+KTPathCorner* KTPathFinder::PopOpen()
+{
+    if (m_sortedList) {
+        KTPathCorner* first = m_sorted.front();
+        m_sorted.erase(m_sorted.begin());
+        return first;
+    }
+    KTPathCorner* top = m_heap.front().corner;
+    const OpenEntry last = m_heap.back();
+    m_heap.pop_back();
+    const size_t n = m_heap.size();
+    if (n == 0) return top;
+    size_t i = 0;
+    for (;;) {
+        size_t child = 2 * i + 1;
+        if (child >= n) break;
+        if (child + 1 < n &&
+            Before(m_heap[child + 1].key, m_heap[child + 1].order, m_heap[child].key, m_heap[child].order))
+            ++child;
+        if (!Before(m_heap[child].key, m_heap[child].order, last.key, last.order)) break;
+        m_heap[i] = m_heap[child];
+        i = child;
+    }
+    m_heap[i] = last;
+    return top;
+}
+
+void KTPathFinder::SeedOpenList(const QFGeoPoint2D& start, const QFGeoPoint2D& goal)
+{
+    const QFGeoBoundingBox2D seedBox(
+        std::fmin(start.x, goal.x) - kSeedMargin, std::fmin(start.y, goal.y) - kSeedMargin,
+        std::fmax(start.x, goal.x) + kSeedMargin, std::fmax(start.y, goal.y) + kSeedMargin);
+    for (Group& group : *m_currentGroups) {
+        for (KTPathCorner* c : group) {
+            const uint8_t m = c->freeQuadrants[m_currentSizeClass];
+            if (m == 0) continue;
+            uint8_t found = 0;
+            if (seedBox.Contains(c->point) && IsCornerVisible(start, *c) && StaysInSector(start, c->point)) {
+                for (uint8_t q : kQuadrants) {
+                    if (!(m & q)) continue;
+                    if (!CanTurnAtCorner(start, *c, q, m_halfExtents, true) &&
+                        !CanTurnAtCorner(start, *c, q, m_halfExtents, false))
+                        continue;
+                    if (IsSweepFree(start, GetCornerApproachPoint(*c, q, m_halfExtents))) found |= q;
+                }
+            }
+            if (!found) continue;
+            Touch(*c);
+            c->startQuadrants = found;
+            const float dx = c->point.x - start.x, dy = c->point.y - start.y;
+            c->costFromStart = std::sqrt(dx * dx + dy * dy);
+            c->costToGoal = Distance(*c, goal);
+            c->totalCost = c->costFromStart + c->costToGoal;
+            c->parentEdge = nullptr;
+            c->searchState = 1;
+            InsertOpen(c);
+        }
+    }
+}
+
+template <class GoalTest>
+KTPathCorner* KTPathFinder::RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goalTest)
+{
+    uint16_t hitsLeft = m_goalHitsWanted;
+    KTPathCorner* result = nullptr;
+    const uint16_t sizeClass = m_currentSizeClass;
+    while (!OpenEmpty()) {
+        if (m_abortFlag.load(std::memory_order_relaxed)) return nullptr;
+        KTPathCorner* n = PopOpen();
+        const uint8_t m = n->freeQuadrants[sizeClass];
+        const uint8_t found = goalTest(*n, m);
+        if (found && m_bestCost > n->totalCost) {
+            m_bestCost = n->totalCost;
+            n->goalQuadrants = found;
+            result = n;
+            if (--hitsLeft == 0) break;
+        }
+        if (IsDiagonal(m)) continue;
+        for (KTPathEdge* e : n->activeEdges) {
+            if (!e->Passable(sizeClass)) continue;
+            const float g = n->costFromStart + e->cost;
+            KTPathCorner* t = e->target;
+            Touch(*t);
+            if (!(g < t->costFromStart) || !(g < m_bestCost)) continue;
+            t->parentEdge = e;
+            t->costFromStart = g;
+            if (t->searchState == 0) t->costToGoal = Distance(*t, estimateTo);
+            t->totalCost = g + t->costToGoal;
+            t->searchState = 1;
+            InsertOpen(t);
+        }
+    }
+    return result;
+}
+
+KTPathCorner* KTPathFinder::RunAStar(const QFGeoPoint2D& goal)
+{
+    return RunLoop(goal, [this, &goal](const KTPathCorner& n, uint8_t m) -> uint8_t {
+        if (IsDiagonal(m) || !StaysInSector(goal, n.point)) return 0;
+        uint8_t found = 0;
+        for (uint8_t q : kQuadrants) {
+            if (!(m & q)) continue;
+            if (!CanTurnAtCorner(goal, n, q, m_halfExtents, true) &&
+                !CanTurnAtCorner(goal, n, q, m_halfExtents, false))
+                continue;
+            if (IsSweepFree(goal, GetCornerApproachPoint(n, q, m_halfExtents))) found |= q;
+        }
+        return found;
+    });
+}
+
+const KTPathCorner* KTPathFinder::SearchBetweenCorners(uint16_t layer, uint16_t area, uint16_t sizeClass,
+                                                       KTPathCorner* from, KTPathCorner* to)
+{
+    if (!Prepare(static_cast<int16_t>(layer), area, static_cast<int16_t>(sizeClass)) || !from || !to)
+        return nullptr;
+    ResetSearch();
+    Touch(*from);
+    from->costFromStart = 0.0f;
+    from->costToGoal = Distance(*from, to->point);
+    from->totalCost = from->costToGoal;
+    from->searchState = 1;
+    InsertOpen(from);
+    return RunLoop(to->point, [to](const KTPathCorner& n, uint8_t) -> uint8_t { return &n == to ? 1 : 0; });
+}
+
+uint8_t KTPathFinder::PushCornerChain(const KTPathCorner& c, uint8_t arrivals, uint8_t q)
+{
+    const uint8_t m = c.freeQuadrants[m_currentSizeClass];
+    const uint8_t single = static_cast<uint8_t>(q & arrivals);
+    if (CountBits(single) == 1) {
+        PushFront(GetCornerApproachPoint(c, single, m_halfExtents));
+        return single;
+    }
+    // Walkers round the corner from each leaving quadrant, clockwise and anticlockwise, through
+    // free quadrants to one the path can arrive in. A walker that goes round finds nothing: four
+    // steps end every walk.
+    uint8_t bestStart = 0, bestFinal = 0;
+    bool bestClockwise = true;
+    uint32_t bestCount = 5;
+    const bool several = CountBits(q) > 1;
+    for (uint8_t b : kQuadrants) {
+        if (!(q & b)) continue;
+        uint8_t walker[2] = {b, b};
+        bool alive[2] = {true, true};
+        uint32_t count[2] = {0, 0};
+        bool done = false;
+        for (int step = 0; step < 4 && !done && (alive[0] || alive[1]); ++step) {
+            for (int w = 0; w < 2; ++w) {
+                if (!alive[w]) continue;
+                walker[w] = NextQuadrant(walker[w], w == 0);
+                if (!(m & walker[w])) {
+                    alive[w] = false;
+                } else if (arrivals & walker[w]) {
+                    alive[w] = false;
+                    done = true;
+                    // Alone, the anticlockwise find of a turn replaces the clockwise one; from
+                    // several leaving quadrants the shorter way round is taken.
+                    if (several ? count[w] < bestCount : true) {
+                        bestCount = count[w];
+                        bestStart = b;
+                        bestFinal = walker[w];
+                        bestClockwise = w == 0;
+                    }
+                } else {
+                    ++count[w];
+                }
+            }
+        }
+        if (!several) break;
+    }
+    if (!bestFinal) {
+        // No way round: the lowest leaving quadrant stands for the corner.
+        const uint8_t lowest = static_cast<uint8_t>(q & -q);
+        PushFront(GetCornerApproachPoint(c, lowest, m_halfExtents));
+        return lowest;
+    }
+    for (uint8_t s = bestStart; s != bestFinal; s = NextQuadrant(s, bestClockwise))
+        PushFront(GetCornerApproachPoint(c, s, m_halfExtents));
+    PushFront(GetCornerApproachPoint(c, bestFinal, m_halfExtents));
+    return bestFinal;
+}
+
+uint8_t KTPathFinder::AddCornerPoints(const KTPathEdge& e, uint8_t q)
+{
+    if (q == 0) return 0;
+    const KTPathPassage* p = e.passages[m_currentSizeClass];
+    if (!p) return 0;
+    const uint8_t final = PushCornerChain(*e.target, p->targetQuadrants, q);
+    uint8_t owner = 0;
+    for (size_t i = 0; i < p->targetQuadrantList.size(); ++i) {
+        if (p->targetQuadrantList[i] == final) owner |= p->ownerQuadrantList[i];
+    }
+    return owner;
+}
+
+void KTPathFinder::AddLastCornerPoints(const KTPathCorner& c, uint8_t s, uint8_t q)
+{
+    if (q == 0) return;
+    PushCornerChain(c, s, q);
+}
+
+void KTPathFinder::Smooth()
+{
+    std::vector<QFGeoPoint2D>& points = m_resultPoints;
+    if (points.size() <= 3) return;
+    QFGeoPoint2D anchor = points[0];
+    QFGeoPoint2D middle = points[1];
+    for (size_t i = 2; i < points.size(); ++i) {
+        const QFGeoPoint2D next = points[i];
+        const QFGeoVector2D r((next.x - anchor.x) * kSmoothShrink, (next.y - anchor.y) * kSmoothShrink);
+        if (IsSweepFree(anchor + r, next.Minus(r))) {
+            points.erase(points.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            --i;
+        } else {
+            anchor = middle;
+        }
+        middle = next;
+    }
+}
+
+bool KTPathFinder::Search(int16_t layer, int16_t sectorId, int16_t sizeClass, const QFGeoPoint2D& start,
+                          const QFGeoPoint2D& goal, bool startMoved)
+{
+    m_resultPoints.clear();
+    m_resultCorner = nullptr;
+    const uint16_t area = ConvertSector(static_cast<uint16_t>(sectorId));
+    if (area == NoArea || !Prepare(layer, area, sizeClass)) return false;
+    // The lines' active bytes and the cell tables hold still while the pass runs.
+    KTGridReadScope scope(m_grid.Readers());
+    ResetSearch();
+    if (!IsGoalFree(goal)) return false;
+    if (startMoved && StaysInSector(start, goal) && IsSweepFree(start, goal)) {
+        m_resultPoints.push_back(goal);
+        return true;
+    }
+    SeedOpenList(start, goal);
+    m_resultCorner = RunAStar(goal);
+    if (!m_resultCorner) return false;
+
+    // Built backwards from the goal, then turned round.
+    m_reversed.clear();
+    PushFront(goal);
+    uint8_t q = m_resultCorner->goalQuadrants;
+    const KTPathCorner* u = m_resultCorner;
+    while (const KTPathEdge* e = u->parentEdge) {
+        q = AddCornerPoints(*e, q);
+        u = e->owner;
+    }
+    AddLastCornerPoints(*u, u->startQuadrants, q);
+    PushFront(start);
+    m_resultPoints.assign(m_reversed.rbegin(), m_reversed.rend());
+    Smooth();
+    return true;
+}
