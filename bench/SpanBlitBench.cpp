@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "QFLibNG/QFSpanBlit.h"
@@ -132,6 +133,23 @@ void BM_Memcpy(benchmark::State& state)
     SetRate(state, w, h);
 }
 
+// The unscaled routines against the plain copy of the same pixels, row by row: the limit of a
+// routine that reads and writes each pixel once.
+void BM_RatioVsCopy(benchmark::State& state)
+{
+    const auto family = Family(state.range(0));
+    const int w = int(state.range(1)), h = int(state.range(2));
+    Buffers ours(2 * w, 2 * h), theirs(2 * w, 2 * h);
+    state.SetLabel(std::string(kFamilyNames[family]) + " vs the copy");
+    bench::Compare(
+        state, double(w) * h, [&] { RunSpan(ours, family, 0, w, h); },
+        [&] {
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&theirs.dst[size_t(y) * theirs.pitch], &theirs.src[size_t(y) * theirs.pitch],
+                            2 * size_t(w));
+        });
+}
+
 #ifdef MG_HAVE_PIXMAN
 pixman_image_t* Image(pixman_format_code_t f, int w, int h, void* bits, int strideBytes)
 {
@@ -233,6 +251,10 @@ void SizeArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Span)->Apply(SpanArgs);
 BENCHMARK(BM_Memcpy)->Apply(SizeArgs);
+BENCHMARK(BM_RatioVsCopy)
+    ->ArgNames({"family", "w", "h"})
+    ->ArgsProduct({{Shade, ShadeKeyed, AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint}, {800}, {600}})
+    ->ArgsProduct({{Shade, ShadeKeyed, AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint}, {64}, {64}});
 #ifdef MG_HAVE_PIXMAN
 BENCHMARK(BM_Ratio)->Apply(SpanArgs);
 BENCHMARK(BM_RatioHalfVsCopy)
