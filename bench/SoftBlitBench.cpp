@@ -20,6 +20,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QFLibNG/QFSoftBlit.h"
@@ -177,11 +178,18 @@ void BM_WidestVsBaseline(benchmark::State& state)
     QFSoftBlit::ChooseLoops(nullptr);
 }
 
+// The frame and a sprite; the smoke run takes the sprite alone.
+std::vector<std::pair<int, int>> Sizes()
+{
+    if (bench::Smoke()) return {{64, 64}};
+    return {{800, 600}, {64, 64}};
+}
+
 void OwnLoopArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"op", "w", "h"});
     for (int op : {AlphaGreen, Translucent, TranslucentKeyed, Shadowed, TranslucentX2, AlphaGreenX2})
-        for (auto [w, h] : {std::pair{800, 600}, std::pair{64, 64}}) b->Args({op, w, h});
+        for (auto [w, h] : Sizes()) b->Args({op, w, h});
 }
 
 #ifdef MG_HAVE_PIXMAN
@@ -269,14 +277,14 @@ void Args(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"op", "w", "h"});
     for (int op = AlphaGreen; op <= SoftwareX2; ++op)
-        for (auto [w, h] : {std::pair{800, 600}, std::pair{64, 64}}) b->Args({op, w, h});
+        for (auto [w, h] : Sizes()) b->Args({op, w, h});
 }
 
 void DoubledArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"op", "w", "h"});
     for (int op = TranslucentX2; op <= SoftwareX2; ++op)
-        for (auto [w, h] : {std::pair{800, 600}, std::pair{64, 64}}) b->Args({op, w, h});
+        for (auto [w, h] : Sizes()) b->Args({op, w, h});
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QFLibNG/QFSpanBlit.h"
@@ -232,33 +233,44 @@ void BM_RatioHalfVsCopy(benchmark::State& state)
 }
 #endif
 
+// The frame and a sprite; the smoke run takes the sprite alone.
+std::vector<std::pair<int, int>> Sizes()
+{
+    if (bench::Smoke()) return {{64, 64}};
+    return {{800, 600}, {64, 64}};
+}
+
+void FamilySizeArgs(benchmark::internal::Benchmark* b, std::initializer_list<int> families)
+{
+    b->ArgNames({"family", "w", "h"});
+    for (auto [w, h] : Sizes())
+        for (int family : families) b->Args({family, w, h});
+}
+
 void SpanArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"family", "scale", "w", "h"});
     for (int family = Shade; family <= Tint; ++family)
         for (int scale = 0; scale < 3; ++scale)
-            for (auto [w, h] : {std::pair{800, 600}, std::pair{64, 64}}) b->Args({family, scale, w, h});
+            for (auto [w, h] : Sizes()) b->Args({family, scale, w, h});
 }
 
 void SizeArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"w", "h"});
-    b->Args({800, 600});
-    b->Args({64, 64});
+    for (auto [w, h] : Sizes()) b->Args({w, h});
 }
 
 }  // namespace
 
 BENCHMARK(BM_Span)->Apply(SpanArgs);
 BENCHMARK(BM_Memcpy)->Apply(SizeArgs);
-BENCHMARK(BM_RatioVsCopy)
-    ->ArgNames({"family", "w", "h"})
-    ->ArgsProduct({{Shade, ShadeKeyed, AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint}, {800}, {600}})
-    ->ArgsProduct({{Shade, ShadeKeyed, AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint}, {64}, {64}});
+BENCHMARK(BM_RatioVsCopy)->Apply([](benchmark::internal::Benchmark* b) {
+    FamilySizeArgs(b, {Shade, ShadeKeyed, AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint});
+});
 #ifdef MG_HAVE_PIXMAN
 BENCHMARK(BM_Ratio)->Apply(SpanArgs);
-BENCHMARK(BM_RatioHalfVsCopy)
-    ->ArgNames({"family", "w", "h"})
-    ->ArgsProduct({{AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint}, {800}, {600}})
-    ->ArgsProduct({{AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint}, {64}, {64}});
+BENCHMARK(BM_RatioHalfVsCopy)->Apply([](benchmark::internal::Benchmark* b) {
+    FamilySizeArgs(b, {AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint});
+});
 #endif
