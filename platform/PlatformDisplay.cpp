@@ -248,8 +248,8 @@ bool DisplaySurface::UseKeySpans(uint16_t key)
         return false;
     }
     // A run of the key inside a row is skipped from this length on; a shorter one costs less
-    // through the keyed copy than a stretch of its own.
-    constexpr int32_t kSkippedRun = 64;
+    // through the keyed copy than a stretch of its own, whose ends the copy does pixel by pixel.
+    constexpr int32_t kSkippedRun = 256;
     m_spanRows.assign(size_t{m_height} + 1, 0);
     m_spans.clear();
     for (int32_t y = 0; y < m_height; ++y) {

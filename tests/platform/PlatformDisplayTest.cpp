@@ -155,17 +155,17 @@ TEST(Display, RepeatedKeyedBlitsFollowThePixelsAndTheKey)
     };
     const Picture pictures[] = {
         {"silhouette",
-         [](int x, int y) { return x < 20 + y % 7 || x >= 150 - y % 5 ? key : uint16_t(x * 7 + y); }},
-        {"holes of 63, 64 and 65",
-         [](int x, int y) { return x >= 30 && x < 93 + y % 3 ? key : uint16_t(x + 1000 * y + 1); }},
+         [](int x, int y) { return x < 20 + y % 7 || x >= 350 - y % 5 ? key : uint16_t(x * 7 + y); }},
+        {"holes of 255, 256 and 257",
+         [](int x, int y) { return x >= 30 && x < 285 + y % 3 ? key : uint16_t(x + 1000 * y + 1); }},
         {"scattered", [](int x, int y) { return (x * 31 + y * 17) % 5 == 0 ? key : uint16_t(x ^ (y << 8)); }},
         {"all key", [](int, int) { return key; }},
         {"no key", [](int x, int y) { return uint16_t(x + y + 1); }},
     };
-    const DisplayRect whole{0, 0, 200, 12}, part{25, 3, 101, 9};
+    const DisplayRect whole{0, 0, 400, 12}, part{25, 3, 301, 9};
     for (const Picture& picture : pictures) {
         SCOPED_TRACE(picture.name);
-        Fixture f(200, 12, 220, 20);
+        Fixture f(400, 12, 420, 20);
         KeyedSource a{*f.a, {}};
         a.Paint(picture.pixel);
         Paint(*f.b, [](int, int) { return uint16_t{0xAAAA}; });
@@ -184,14 +184,14 @@ TEST(Display, RepeatedKeyedBlitsFollowThePixelsAndTheKey)
         a.Paint(picture.pixel);
         for (int i = 0; i < 3; ++i) a.ExpectBlit(f.display, *f.b, whole, 0, 0, "painted back");
         // The source written by a fill, and as a blit's destination.
-        const DisplayRect strip{0, 2, 200, 3};
+        const DisplayRect strip{0, 2, 400, 3};
         ASSERT_EQ(f.display.Fill(*f.a, &strip, 0x5555, 0), DisplayResult::Ok);
-        std::fill(a.model.begin() + 2 * 200, a.model.begin() + 3 * 200, uint16_t{0x5555});
+        std::fill(a.model.begin() + 2 * 400, a.model.begin() + 3 * 400, uint16_t{0x5555});
         for (int i = 0; i < 2; ++i) a.ExpectBlit(f.display, *f.b, whole, 0, 0, "filled");
-        const DisplayRect corner{0, 0, 200, 12};
+        const DisplayRect corner{0, 0, 400, 12};
         ASSERT_EQ(f.display.Blit(*f.a, nullptr, *f.b, &corner, 0), DisplayResult::Ok);
         const std::vector<uint16_t> b = Pixels(*f.b);
-        for (int y = 0; y < 12; ++y) std::copy_n(b.begin() + y * 220, 200, a.model.begin() + y * 200);
+        for (int y = 0; y < 12; ++y) std::copy_n(b.begin() + y * 420, 400, a.model.begin() + y * 400);
         for (int i = 0; i < 2; ++i) a.ExpectBlit(f.display, *f.b, whole, 0, 0, "blitted into");
         // Written while locked and blitted before the lock is given back.
         a.Paint(picture.pixel);
@@ -199,8 +199,8 @@ TEST(Display, RepeatedKeyedBlitsFollowThePixelsAndTheKey)
         uint16_t* p;
         int32_t pitch;
         ASSERT_EQ(f.a->Lock(p, pitch), DisplayResult::Ok);
-        for (int x = 0; x < 200; ++x)
-            p[6 * (pitch / 2) + x] = a.model[size_t(6 * 200 + x)] = uint16_t(0x4000 + x);
+        for (int x = 0; x < 400; ++x)
+            p[6 * (pitch / 2) + x] = a.model[size_t(6 * 400 + x)] = uint16_t(0x4000 + x);
         a.ExpectBlit(f.display, *f.b, whole, 0, 0, "while locked");
         f.a->Unlock();
         a.ExpectBlit(f.display, *f.b, whole, 0, 0, "after the lock");
