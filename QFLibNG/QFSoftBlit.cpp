@@ -6,6 +6,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFPixelLanes.h"
+#include "QFLibNG/QFSoftBlitRoutines.h"
 #include "QFLibNG/QFSpanBlit.h"
 
 namespace {
@@ -238,7 +239,7 @@ int32_t Step(const QFViewport& v, const Geometry& g) { return v.pitch - 2 * stat
 // ---- alpha blit variants ----
 
 enum class Kind : uint8_t { Own, Span, Refused };
-enum class OwnAlpha : uint8_t { Red5x8, Green5x8, Green5x16, Green6x4, Green6Half8, Green6Half16 };
+using OwnAlpha = QFOwnAlpha;
 enum class SpanKind : uint8_t { AlphaMask, BlendMask, BlendSelf, DarkenMask };
 
 struct Variant {
@@ -376,134 +377,43 @@ bool FactorsUsable(const Geometry& g)
     return !g.stretched || (std::isfinite(g.fx) && std::isfinite(g.fy) && g.fx > 0.0f && g.fy > 0.0f);
 }
 
-// ---- the unscaled loops, eight pixels at a time ----
-
-using qfpixel::Equal;
-using qfpixel::Select;
-using qfpixel::Splat;
-using qfpixel::V8;
+// ---- the lane loops, eight or sixteen pixels at a time ----
 
 bool g_referenceLoops = false;
 
-// Channels widened to 8 bits and cut back, in lanes; every product (at most 252 x 256) fits.
-template <bool F565>
-struct Lanes8 {
-    static V8 R(V8 p) { return F565 ? (p >> 11) << 3 : ((p >> 10) & 31) << 3; }
-    static V8 G(V8 p) { return F565 ? ((p >> 5) & 63) << 2 : ((p >> 5) & 31) << 3; }
-    static V8 B(V8 p) { return (p & 31) << 3; }
-    static V8 Cut(V8 r, V8 g, V8 b)
+// The loops in the baseline's lanes.
+namespace baseline {
+using namespace qfpixel;
+#include "QFLibNG/QFSoftBlitKernels.h"
+const QFSoftBlitRoutines kSet = QF_SOFT_BLIT_ROUTINE_SET("sse2");
+}  // namespace baseline
+
+struct RoutineSets {
+    const QFSoftBlitRoutines* list[2];
+    int count = 0;
+    RoutineSets()
     {
-        return F565 ? ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)
-                    : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    }
-    // (s8 x a / 256) + (d8 x (256 - a) / 256) per channel, cut after the sum.
-    static V8 Blend(V8 sr, V8 sg, V8 sb, V8 dr, V8 dg, V8 db, V8 a)
-    {
-        const V8 b = Splat(256) - a;
-        return Cut(((sr * a) >> 8) + ((dr * b) >> 8), ((sg * a) >> 8) + ((dg * b) >> 8),
-                   ((sb * a) >> 8) + ((db * b) >> 8));
-    }
-    static V8 Blend(V8 s, V8 d, V8 a) { return Blend(R(s), G(s), B(s), R(d), G(d), B(d), a); }
-    // The same with each term cut to the channel's bits before the sum (the stretched loops).
-    static V8 BlendCut(V8 s, V8 d, V8 a)
-    {
-        const V8 b = Splat(256) - a, c5 = Splat(0xF8), cg = Splat(F565 ? 0xFC : 0xF8);
-        return Cut((((R(s) * a) >> 8) & c5) + (((R(d) * b) >> 8) & c5),
-                   (((G(s) * a) >> 8) & cg) + (((G(d) * b) >> 8) & cg),
-                   (((B(s) * a) >> 8) & c5) + (((B(d) * b) >> 8) & c5));
+        list[count++] = &baseline::kSet;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_cpu_init();
+        if (QFSoftBlitRoutinesAvx2() && __builtin_cpu_supports("avx2"))
+            list[count++] = QFSoftBlitRoutinesAvx2();
+#endif
     }
 };
 
-// The stretched translucent rule: the format's key leaves the destination, whatever the flags;
-// every other pixel blends with its terms cut.
-template <bool F565>
-struct TranslucentStretchOp {
-    static constexpr bool kMask = false;
-    using L = Lanes8<F565>;
-    V8 a;
-    V8 operator()(V8 s, V8 d, V8, V8& keep) const
-    {
-        keep = Equal(s, Splat(SpanKey(F565)));
-        return L::BlendCut(s, d, a);
-    }
-};
-
-template <bool F565, OwnAlpha K, bool CutTerms = false>
-struct OwnAlphaOp {
-    static constexpr bool kMask = true;
-    using L = Lanes8<F565>;
-    V8 keyed, key;
-    V8 operator()(V8 s, V8 d, V8 m, V8& keep) const
-    {
-        keep = keyed & Equal(s, key);
-        const V8 red5 = F565 ? m >> 11 : (m >> 10) & 31, green = F565 ? (m >> 5) & 63 : (m >> 5) & 31;
-        V8 a{};
-        switch (K) {
-            case OwnAlpha::Red5x8:
-                a = red5 << 3;
-                break;
-            case OwnAlpha::Green5x8:
-                a = green << 3;
-                break;
-            case OwnAlpha::Green5x16:
-                a = green << 4;
-                break;
-            case OwnAlpha::Green6x4:
-                a = green << 2;
-                break;
-            case OwnAlpha::Green6Half8:
-                a = (green >> 1) << 3;
-                break;
-            case OwnAlpha::Green6Half16:
-                a = (green >> 1) << 4;
-                break;
-        }
-        a = Select(reinterpret_cast<V8>(a > 255), Splat(255), a);
-        return CutTerms ? L::BlendCut(s, d, a) : L::Blend(s, d, a);
-    }
-};
-
-template <bool F565>
-struct TranslucentOp {
-    static constexpr bool kMask = false;
-    using L = Lanes8<F565>;
-    V8 keyed, key, a;
-    V8 operator()(V8 s, V8 d, V8, V8& keep) const
-    {
-        keep = Equal(s, d) | (keyed & Equal(s, key));
-        // Pure blue blends half the destination with itself.
-        const V8 blue = keyed & Equal(s, Splat(kPureBlue));
-        const V8 dr = L::R(d), dg = L::G(d), db = L::B(d);
-        const V8 hr = dr >> 1, hg = dg >> 1, hb = db >> 1;
-        return L::Blend(Select(blue, hr, L::R(s)), Select(blue, hg, L::G(s)), Select(blue, hb, L::B(s)),
-                        Select(blue, hr, dr), Select(blue, hg, dg), Select(blue, hb, db), a);
-    }
-};
-
-template <bool F565>
-struct ShadowedOp {
-    static constexpr bool kMask = false;
-    using L = Lanes8<F565>;
-    V8 marker, w, tr, tg, tb;
-    V8 operator()(V8 s, V8 d, V8, V8& keep) const
-    {
-        keep = Equal(s, Splat(SpanKey(F565)));
-        const V8 tinted =
-            L::Cut(((L::R(d) * w) >> 8) + tr, ((L::G(d) * w) >> 8) + tg, ((L::B(d) * w) >> 8) + tb);
-        return Select(Equal(s, marker), tinted, s);
-    }
-};
-
-V8 Mask(bool on) { return Splat(on ? 0xFFFF : 0); }
-
-template <class Op>
-void RunLanes(const Op& op, const QFViewport& source, const QFViewport* alpha, const QFViewport& destination,
-              const Geometry& g)
+const RoutineSets& TheRoutineSets()
 {
-    qfpixel::RunSame(op, At(source, g.sx, g.sy), At(destination, g.dx, g.dy),
-                     alpha ? At(*alpha, g.sx, g.sy) : nullptr, static_cast<int32_t>(g.w),
-                     static_cast<int32_t>(g.h), Step(source, g), Step(destination, g),
-                     alpha ? Step(*alpha, g) : 0);
+    static const RoutineSets sets;
+    return sets;
+}
+
+// The set the blits run: the widest, unless a test chose another.
+const QFSoftBlitRoutines* g_chosen = nullptr;
+const QFSoftBlitRoutines& Loops()
+{
+    if (!g_chosen) g_chosen = TheRoutineSets().list[TheRoutineSets().count - 1];
+    return *g_chosen;
 }
 
 bool Overlap(const QFViewport& a, const QFViewport& b)
@@ -531,71 +441,20 @@ bool WholeDoubling(const Geometry& g, int64_t sw, int64_t sh, const QFViewport& 
     return !Overlap(source, destination) && !(alpha && Overlap(*alpha, destination));
 }
 
-template <class Op>
-void RunLanesDouble(const Op& op, const QFViewport& source, const QFViewport* alpha,
-                    const QFViewport& destination, const Geometry& g)
+void RunOwnAlpha(bool doubled, bool is565, OwnAlpha kind, bool keyed, uint16_t key, const QFViewport& source,
+                 const QFViewport& alpha, const QFViewport& destination, const Geometry& g)
 {
-    qfpixel::RunDouble(op, At(source, g.sx, g.sy), At(destination, g.dx, g.dy),
-                       alpha ? At(*alpha, g.sx, g.sy) : nullptr, static_cast<int32_t>(2 * (g.w / 2)),
-                       static_cast<int32_t>(2 * (g.h / 2)), source.pitch, destination.pitch,
-                       alpha ? alpha->pitch : 0);
-}
-
-template <bool F565>
-void RunOwnAlphaDouble(OwnAlpha kind, bool keyed, uint16_t key, const QFViewport& source,
-                       const QFViewport& alpha, const QFViewport& destination, const Geometry& g)
-{
-    const V8 k = Mask(keyed), kv = Splat(key);
-    switch (kind) {
-        case OwnAlpha::Red5x8:
-            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Red5x8, true>{k, kv}, source, &alpha, destination, g);
-            break;
-        case OwnAlpha::Green5x8:
-            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green5x8, true>{k, kv}, source, &alpha, destination, g);
-            break;
-        case OwnAlpha::Green5x16:
-            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green5x16, true>{k, kv}, source, &alpha, destination,
-                           g);
-            break;
-        case OwnAlpha::Green6x4:
-            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6x4, true>{k, kv}, source, &alpha, destination, g);
-            break;
-        case OwnAlpha::Green6Half8:
-            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6Half8, true>{k, kv}, source, &alpha, destination,
-                           g);
-            break;
-        case OwnAlpha::Green6Half16:
-            RunLanesDouble(OwnAlphaOp<F565, OwnAlpha::Green6Half16, true>{k, kv}, source, &alpha, destination,
-                           g);
-            break;
-    }
-}
-
-template <bool F565>
-void RunOwnAlpha(OwnAlpha kind, bool keyed, uint16_t key, const QFViewport& source, const QFViewport& alpha,
-                 const QFViewport& destination, const Geometry& g)
-{
-    const V8 k = Mask(keyed), kv = Splat(key);
-    switch (kind) {
-        case OwnAlpha::Red5x8:
-            RunLanes(OwnAlphaOp<F565, OwnAlpha::Red5x8>{k, kv}, source, &alpha, destination, g);
-            break;
-        case OwnAlpha::Green5x8:
-            RunLanes(OwnAlphaOp<F565, OwnAlpha::Green5x8>{k, kv}, source, &alpha, destination, g);
-            break;
-        case OwnAlpha::Green5x16:
-            RunLanes(OwnAlphaOp<F565, OwnAlpha::Green5x16>{k, kv}, source, &alpha, destination, g);
-            break;
-        case OwnAlpha::Green6x4:
-            RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6x4>{k, kv}, source, &alpha, destination, g);
-            break;
-        case OwnAlpha::Green6Half8:
-            RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6Half8>{k, kv}, source, &alpha, destination, g);
-            break;
-        case OwnAlpha::Green6Half16:
-            RunLanes(OwnAlphaOp<F565, OwnAlpha::Green6Half16>{k, kv}, source, &alpha, destination, g);
-            break;
-    }
+    const auto& table = doubled ? Loops().ownAlphaDouble : Loops().ownAlpha;
+    const uint16_t* s = At(source, g.sx, g.sy);
+    const uint16_t* m = At(alpha, g.sx, g.sy);
+    uint16_t* d = At(destination, g.dx, g.dy);
+    const QFSoftBlitRoutines::OwnAlpha run = table[is565 ? 0 : 1][static_cast<int>(kind)];
+    if (doubled)
+        run(s, d, m, static_cast<int32_t>(2 * (g.w / 2)), static_cast<int32_t>(2 * (g.h / 2)), source.pitch,
+            destination.pitch, alpha.pitch, keyed, key);
+    else
+        run(s, d, m, static_cast<int32_t>(g.w), static_cast<int32_t>(g.h), Step(source, g),
+            Step(destination, g), Step(alpha, g), keyed, key);
 }
 
 uint32_t Weight256(uint16_t percent) { return std::min<uint32_t>(percent, 100) * 256 / 100; }
@@ -603,6 +462,14 @@ uint32_t Weight256(uint16_t percent) { return std::min<uint32_t>(percent, 100) *
 }  // namespace
 
 void QFSoftBlit::SetReferenceLoops(bool on) { g_referenceLoops = on; }
+
+void QFSoftBlit::ChooseLoops(const QFSoftBlitRoutines* set) { g_chosen = set; }
+
+const QFSoftBlitRoutines* const* QFSoftBlitRoutineSets(int& count)
+{
+    count = TheRoutineSets().count;
+    return TheRoutineSets().list;
+}
 
 uint32_t QFSoftBlit::AlphaVariantKey(uint32_t flags, uint16_t bitDepth)
 {
@@ -656,17 +523,13 @@ bool QFSoftBlit::AlphaBlit(const QFViewport& source, const QFBlitBox* sourceBox,
     if (g.stretched) {
         if (g_referenceLoops || !WholeDoubling(g, sw, sh, source, &alpha, destination))
             StretchWalk(source, &alpha, destination, g, sw, sh, rule);
-        else if (is565)
-            RunOwnAlphaDouble<true>(kind, keyed, colourKey, source, alpha, destination, g);
         else
-            RunOwnAlphaDouble<false>(kind, keyed, colourKey, source, alpha, destination, g);
+            RunOwnAlpha(true, is565, kind, keyed, colourKey, source, alpha, destination, g);
     } else if (ClipSame(g, sw, sh, destination)) {
         if (g_referenceLoops)
             SameSize(source, &alpha, destination, g, rule);
-        else if (is565)
-            RunOwnAlpha<true>(kind, keyed, colourKey, source, alpha, destination, g);
         else
-            RunOwnAlpha<false>(kind, keyed, colourKey, source, alpha, destination, g);
+            RunOwnAlpha(false, is565, kind, keyed, colourKey, source, alpha, destination, g);
     }
     return true;
 }
@@ -685,10 +548,9 @@ bool QFSoftBlit::Translucent(const QFViewport& source, const QFBlitBox* sourceBo
     if (g.stretched) {
         if (!g_referenceLoops &&
             WholeDoubling(g, source.width, source.height, source, nullptr, destination)) {
-            if (is565)
-                RunLanesDouble(TranslucentStretchOp<true>{Splat(a)}, source, nullptr, destination, g);
-            else
-                RunLanesDouble(TranslucentStretchOp<false>{Splat(a)}, source, nullptr, destination, g);
+            Loops().translucentDouble[is565 ? 0 : 1](
+                At(source, g.sx, g.sy), At(destination, g.dx, g.dy), static_cast<int32_t>(2 * (g.w / 2)),
+                static_cast<int32_t>(2 * (g.h / 2)), source.pitch, destination.pitch, a);
             return true;
         }
         const uint16_t key = SpanKey(is565);
@@ -704,12 +566,9 @@ bool QFSoftBlit::Translucent(const QFViewport& source, const QFBlitBox* sourceBo
     const uint16_t colourKey = source.colourKey;
     if (!ClipSame(g, source.width, source.height, destination)) return true;
     if (!g_referenceLoops) {
-        if (is565)
-            RunLanes(TranslucentOp<true>{Mask(keyed), Splat(colourKey), Splat(a)}, source, nullptr,
-                     destination, g);
-        else
-            RunLanes(TranslucentOp<false>{Mask(keyed), Splat(colourKey), Splat(a)}, source, nullptr,
-                     destination, g);
+        Loops().translucent[is565 ? 0 : 1](At(source, g.sx, g.sy), At(destination, g.dx, g.dy),
+                                           static_cast<int32_t>(g.w), static_cast<int32_t>(g.h),
+                                           Step(source, g), Step(destination, g), keyed, colourKey, a);
         return true;
     }
     SameSize(source, nullptr, destination, g, [=](uint16_t s, uint16_t, uint16_t d, uint16_t& out) {
@@ -778,12 +637,9 @@ bool QFSoftBlit::Shadowed(const QFViewport& source, const QFBlitBox* sourceBox, 
     const uint16_t key = SpanKey(is565);
     if (!ClipSame(g, source.width, source.height, destination)) return sizesAgree;
     if (!g_referenceLoops) {
-        if (is565)
-            RunLanes(ShadowedOp<true>{Splat(marker), Splat(w), Splat(t.r), Splat(t.g), Splat(t.b)}, source,
-                     nullptr, destination, g);
-        else
-            RunLanes(ShadowedOp<false>{Splat(marker), Splat(w), Splat(t.r), Splat(t.g), Splat(t.b)}, source,
-                     nullptr, destination, g);
+        Loops().shadowed[is565 ? 0 : 1](At(source, g.sx, g.sy), At(destination, g.dx, g.dy),
+                                        static_cast<int32_t>(g.w), static_cast<int32_t>(g.h), Step(source, g),
+                                        Step(destination, g), marker, w, t.r, t.g, t.b);
         return sizesAgree;
     }
     SameSize(source, nullptr, destination, g, [=](uint16_t s, uint16_t, uint16_t d, uint16_t& out) {

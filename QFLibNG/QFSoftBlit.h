@@ -12,6 +12,8 @@
 
 #include "QFLibNG/QFViewport.h"
 
+struct QFSoftBlitRoutines;
+
 // A rectangle of a surface in pixels, max corner exclusive (the fields of a 2-D bounding box).
 struct QFBlitBox {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -35,9 +37,13 @@ enum : uint32_t {
 
 class QFSoftBlit {
 public:
-    // The unscaled loops, and the stretches of exactly 2 that draw whole blocks, run eight pixels
-    // at a time; tests switch on the one-pixel loops (the stretched walk) they are held to.
+    // The unscaled loops, and the stretches of exactly 2 that draw whole blocks, run eight (SSE2)
+    // or sixteen (AVX2) pixels at a time; tests switch on the one-pixel loops (the stretched walk) they are
+    // held to.
     static void SetReferenceLoops(bool on);
+    // The lane loops' instruction set (one of QFSoftBlitRoutineSets), null for the widest the
+    // processor runs, which is the default; for tests.
+    static void ChooseLoops(const QFSoftBlitRoutines* set);
 
     // The variant key of an alpha blit: the channel default and the format code (of the
     // destination's bit depth when the flags carry none) added, the primary bits removed.

@@ -1,6 +1,7 @@
-// The span routines sixteen pixels at a time in AVX2 registers. This file alone is built for
-// AVX2, and everything in it has internal linkage, so no code of it runs unless the processor
-// has AVX2 (QFSpanBlit.cpp asks before it picks these).
+// The span routines and the software blits' own loops sixteen pixels at a time in AVX2 registers. This file
+// alone is built for AVX2, and everything in it has internal linkage, so no code of it runs unless the
+// processor has AVX2 (QFSpanBlit.cpp asks before it picks these).
+#include "QFLibNG/QFSoftBlitRoutines.h"
 #include "QFLibNG/QFSpanBlit.h"
 #include "QFLibNG/QFSpanReference.h"
 
@@ -93,9 +94,17 @@ using namespace lanes16;
 
 const QFSpanRoutines kAvx2 = QF_SPAN_ROUTINE_SET("avx2");
 
+// The software blits' own loops in the same lanes.
+namespace softblit {
+#include "QFLibNG/QFSoftBlitKernels.h"
+const QFSoftBlitRoutines kSoftAvx2 = QF_SOFT_BLIT_ROUTINE_SET("avx2");
+}  // namespace softblit
+
 }  // namespace
 
 const QFSpanRoutines* QFSpanRoutinesAvx2() { return &kAvx2; }
+const QFSoftBlitRoutines* QFSoftBlitRoutinesAvx2() { return &softblit::kSoftAvx2; }
 #else
 const QFSpanRoutines* QFSpanRoutinesAvx2() { return nullptr; }
+const QFSoftBlitRoutines* QFSoftBlitRoutinesAvx2() { return nullptr; }
 #endif

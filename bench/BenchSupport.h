@@ -4,12 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// The smoke run (MARROWGATE_BENCH_SMOKE set, as scripts/test does) only shows that every
+// benchmark runs to its end: benchmarks of a fixed amount of work do the least of it.
+inline bool Smoke() { return std::getenv("MARROWGATE_BENCH_SMOKE") != nullptr; }
 
 // Times ours and the yardstick in turn, a few calls each per iteration, and reports both rates
 // and their ratio (ours / yardstick throughput).
@@ -42,8 +48,9 @@ void Compare(benchmark::State& state, double pixelsPerCall, const Ours& ours, co
     state.counters["ratio"] = tYard / tOurs;
 }
 
-// Keeps each run's real time per iteration, in the run's own time unit, and its counters, by
-// benchmark name.
+// Keeps, by benchmark name, the median over the repetitions (--benchmark_repetitions) of each
+// run's real time per iteration, in the run's own time unit, and of each of its counters, so
+// that the summaries printed at the end rest on the same figure as the reported medians.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> time;
@@ -51,11 +58,43 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            time[run.benchmark_name()] = run.GetAdjustedRealTime();
-            counters[run.benchmark_name()] = run.counters;
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate) {
+                // With --benchmark_report_aggregates_only the repetitions come as their median.
+                if (run.aggregate_name != "median") continue;
+                const std::string name = run.run_name.str();
+                time[name] = run.GetAdjustedRealTime();
+                counters[name] = run.counters;
+                reportedMedian_[name] = true;
+                continue;
+            }
+            const std::string name = run.benchmark_name();
+            if (reportedMedian_[name]) continue;
+            std::vector<double>& times = timeSamples_[name];
+            times.push_back(run.GetAdjustedRealTime());
+            time[name] = Median(times);
+            for (const auto& [counter, value] : run.counters) {
+                std::vector<double>& values = counterSamples_[name][counter];
+                values.push_back(value.value);
+                benchmark::Counter median = value;
+                median.value = Median(values);
+                counters[name][counter] = median;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    // The middle value, or the mean of the two middle ones.
+    static double Median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+    std::map<std::string, bool> reportedMedian_;
+    std::map<std::string, std::vector<double>> timeSamples_;
+    std::map<std::string, std::map<std::string, std::vector<double>>> counterSamples_;
 };
 
 }  // namespace bench

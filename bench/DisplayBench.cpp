@@ -1,6 +1,7 @@
 // Fill and keyed blit of an 800x600 frame beside memset/memcpy of the same bytes and SDL's own
 // fill and colour-keyed blit on RGB565 surfaces (with SDL's run-length encoding on, the mode a
-// user of SDL picks for sprites, and off); the stretched blit of a 400x300 sprite-like picture
+// user of SDL picks for sprites, and off; on a picture of short key runs and on one of
+// silhouettes); the stretched blit of a 400x300 sprite-like picture
 // onto 800x600 beside SDL_BlitScaled of the same picture; flip plus present per frame.
 //
 // The ratio benchmarks time ours and the yardstick in turn, in one run, and report
@@ -9,10 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "QFLibNG/QFDrawManager.h"
@@ -23,12 +26,24 @@ namespace {
 constexpr int kW = 800, kH = 600;
 constexpr uint16_t kKey = 0x07C0;
 
-// A sprite-like picture: about a third of its pixels are the key colour, in runs.
-void MakeSource(uint16_t* pixels, int32_t pitch, int w = kW, int h = kH)
+// The two pictures of the keyed blits. Runs: about a third of the pixels are the key colour, in
+// runs of 1 to 24, the worst case for SDL's run-length encoding. Silhouette: rows as characters
+// and interface pieces have them, about 60 % key in two long margins whose widths change from
+// row to row, round an opaque middle.
+enum Picture : int { Runs = 0, Silhouette = 1 };
+
+void MakeSource(uint16_t* pixels, int32_t pitch, int w = kW, int h = kH, Picture picture = Runs)
 {
     std::mt19937 rng(7);
     for (int y = 0; y < h; ++y) {
         uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + y * pitch);
+        if (picture == Silhouette) {
+            const int left = int(w * (0.30 + 0.06 * std::sin(y / 23.0)));
+            const int right = w - int(w * (0.30 + 0.06 * std::cos(y / 31.0)));
+            for (int x = 0; x < w; ++x)
+                row[x] = x < left || x >= right ? kKey : static_cast<uint16_t>(rng() | 0x8000);
+            continue;
+        }
         for (int x = 0; x < w;) {
             const int run = 1 + rng() % 24;
             const bool key = rng() % 3 == 0;
@@ -48,16 +63,20 @@ void Pixels(benchmark::State& state)
 struct OurBlit {
     platform::Display display;
     platform::DisplaySurfacePtr src, dst;
-    OurBlit(int w, int h)
+    OurBlit(int w, int h, Picture picture = Runs)
     {
         display.CreateSurface(uint16_t(w), uint16_t(h), platform::SurfacePlacement::SystemMemory, src);
         display.CreateSurface(kW, kH, platform::SurfacePlacement::SystemMemory, dst);
         uint16_t* p;
         int32_t pitch;
         src->Lock(p, pitch);
-        MakeSource(p, pitch, w, h);
+        MakeSource(p, pitch, w, h, picture);
         src->Unlock();
         src->SetColorKey(kKey);
+        // The source's keyed stretches are built at its second keyed blit after a change; a
+        // sprite is blitted many times between changes.
+        Keyed();
+        Keyed();
     }
     void Keyed() { display.Blit(*dst, nullptr, *src, nullptr, platform::BlitKeySource); }
     void Plain() { display.Blit(*dst, nullptr, *src, nullptr, 0); }
@@ -67,11 +86,11 @@ struct OurBlit {
 struct SdlBlit {
     SDL_Surface* src;
     SDL_Surface* dst;
-    SdlBlit(int w, int h, bool keyed, bool rle)
+    SdlBlit(int w, int h, bool keyed, bool rle, Picture picture = Runs)
         : src(SDL_CreateRGBSurfaceWithFormat(0, w, h, 16, SDL_PIXELFORMAT_RGB565)),
           dst(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 16, SDL_PIXELFORMAT_RGB565))
     {
-        MakeSource(static_cast<uint16_t*>(src->pixels), src->pitch, w, h);
+        MakeSource(static_cast<uint16_t*>(src->pixels), src->pitch, w, h, picture);
         if (keyed) SDL_SetColorKey(src, SDL_TRUE, kKey);
         SDL_SetSurfaceRLE(src, rle ? 1 : 0);
     }
@@ -218,21 +237,32 @@ void BM_SdlBlitScaled(benchmark::State& state)
     Pixels(state);
 }
 
-// Keyed blit 800x600 against SDL_BlitSurface, state.range(0): SDL's RLE on (1) or off (0).
+// Keyed blit 800x600 against SDL_BlitSurface, state.range(0): SDL's RLE on (1) or off (0),
+// state.range(1): the picture, state.range(2): our blit by the source's keyed stretches (1) or
+// through every pixel (0; a source held locked is blitted so, as its pixels may be changing).
 void BM_RatioKeyedVsSdl(benchmark::State& state)
 {
-    OurBlit ours(kW, kH);
-    SdlBlit sdl(kW, kH, true, state.range(0) != 0);
-    state.SetLabel(state.range(0) ? "SDL RLE on" : "SDL RLE off");
+    const Picture picture = Picture(state.range(1));
+    OurBlit ours(kW, kH, picture);
+    SdlBlit sdl(kW, kH, true, state.range(0) != 0, picture);
+    const bool stretches = state.range(2) != 0;
+    uint16_t* p;
+    int32_t pitch;
+    if (!stretches) ours.src->Lock(p, pitch);
+    state.SetLabel(std::string(picture == Silhouette ? "silhouette, " : "runs, ") +
+                   (state.range(0) ? "SDL RLE on" : "SDL RLE off") + (stretches ? "" : ", every pixel"));
     Compare(
         state, [&] { ours.Keyed(); }, [&] { sdl.Blit(); });
+    if (!stretches) ours.src->Unlock();
 }
 
-// Keyed blit against a memcpy of the frame's bytes.
+// Keyed blit against a memcpy of the frame's bytes, state.range(0): the picture.
 void BM_RatioKeyedVsMemcpy(benchmark::State& state)
 {
-    OurBlit ours(kW, kH);
+    const Picture picture = Picture(state.range(0));
+    OurBlit ours(kW, kH, picture);
     std::vector<uint16_t> s(kW * kH, 1), d(kW * kH);
+    state.SetLabel(picture == Silhouette ? "silhouette" : "runs");
     Compare(
         state, [&] { ours.Keyed(); }, [&] { std::memcpy(d.data(), s.data(), s.size() * 2); });
 }
@@ -285,8 +315,10 @@ BENCHMARK(BM_SdlKeyedBlit)->ArgName("rle")->Arg(1)->Arg(0);
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_DisplayStretchedBlit);
 BENCHMARK(BM_SdlBlitScaled);
-BENCHMARK(BM_RatioKeyedVsSdl)->ArgName("rle")->Arg(1)->Arg(0);
-BENCHMARK(BM_RatioKeyedVsMemcpy);
+BENCHMARK(BM_RatioKeyedVsSdl)
+    ->ArgNames({"rle", "silhouette", "stretches"})
+    ->ArgsProduct({{1, 0}, {0, 1}, {1, 0}});
+BENCHMARK(BM_RatioKeyedVsMemcpy)->ArgName("silhouette")->Arg(0)->Arg(1);
 BENCHMARK(BM_RatioStretchedVsSdl);
 BENCHMARK(BM_RatioFillVsSdl);
 BENCHMARK(BM_FlipAndPresent)->Unit(benchmark::kMillisecond);

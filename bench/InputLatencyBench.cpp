@@ -19,9 +19,13 @@
 
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFThreadedInput.h"
+#include "bench/BenchSupport.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGame.h"
+#include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
+#include "game/data/KTCampaignServices.h"
+#include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformWindow.h"
 
@@ -74,7 +78,7 @@ void PushToPop(benchmark::State& state)
     state.counters["median_us"] = Percentile(micros, 0.5);
     state.counters["p99_us"] = Percentile(micros, 0.99);
 }
-BENCHMARK(PushToPop)->Iterations(2000)->UseRealTime();
+BENCHMARK(PushToPop)->Iterations(bench::Smoke() ? 20 : 2000)->UseRealTime();
 
 // The empty mission's passes, each measured from one world tick to the next; the tick itself
 // does a little work, as a real one would.
@@ -96,7 +100,14 @@ void PacingOvershoot(benchmark::State& state)
     KTApplication::SetActive(true);
     TimedWorld world;
     world.passes = int(state.range(0));
-    KTMissionWorldServices::Set(&world);
+    // The frame loop asks the game data for the screen; no profile loaded gives the default.
+    KTCampaignServices data;
+    KTServiceSet services;
+    services.gameData = &data;
+    services.world = &world;
+    KTFrameHolderServices sprites;  // no frame holder: nothing to release
+    services.sprites = &sprites;
+    const KTServiceScope installed(services);
     std::vector<double> overshoot;
     for (auto _ : state) {
         world.ticks.clear();
@@ -107,12 +118,15 @@ void PacingOvershoot(benchmark::State& state)
                 std::chrono::duration<double, std::milli>(world.ticks[i] - world.ticks[i - 1]).count() -
                 double(KTGame::kPassMs));
     }
-    KTMissionWorldServices::Set(nullptr);
     KTApplication::ResetFlags();
     state.counters["median_overshoot_ms"] = Percentile(overshoot, 0.5);
     state.counters["p99_overshoot_ms"] = Percentile(overshoot, 0.99);
     state.counters["max_overshoot_ms"] = Percentile(overshoot, 1.0);
 }
-BENCHMARK(PacingOvershoot)->Arg(50)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PacingOvershoot)
+    ->Arg(bench::Smoke() ? 3 : 50)
+    ->Iterations(bench::Smoke() ? 1 : 3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // One 800 x 600 frame of the world's view with 100 keyed 32 x 48 sprites, in background state 2
 // (the cached background scrolled by 6 units and patched) beside state 3 (the view's rectangle
-// of the level picture copied whole), timed in turn; and one whole frame of the demo level (world
+// of the level picture copied whole), timed in turn; state 2 beside the least it has to do, one
+// full-frame copy and the same scene drawn alone; and one whole frame of the demo level (world
 // step, view and scene). The ratio and the demo frame are printed at the end.
 
 #include <benchmark/benchmark.h>
@@ -136,6 +137,28 @@ void BM_FrameState2BesideState3(benchmark::State& state)
     bench::Compare(state, 800.0 * 600.0, scrolled, redrawn);
 }
 
+// State 2 frames beside what they cannot do without: one full-frame copy of the background and
+// the same scene drawn alone, timed in turn.
+void BM_FrameState2BesideCopyAndScene(benchmark::State& state)
+{
+    KTEngine& world = *TheSpriteWorld().world;
+    QFDrawManager& draw = *TheScreen().draw;
+    world.UpdateView();
+    int frame = 0;
+    const auto scrolled = [&] {
+        const float step = (frame++ / 40) % 2 == 0 ? 6.0f : -6.0f;
+        world.Scroll().vector = QFGeoVector2D(step, step);
+        world.SetScrollState(2);
+        world.UpdateView();
+    };
+    const auto copyAndScene = [&] {
+        QFGeoBoundingBox2D source(0, 0, 800, 600), target(0, 0, 800, 600);
+        draw.Blit(world.mapSurface, &source, 0, &target, 0);
+        world.DrawScene(0);
+    };
+    bench::Compare(state, 800.0 * 600.0, scrolled, copyAndScene);
+}
+
 struct DemoLevel {
     DemoLevel()
     {
@@ -182,6 +205,7 @@ void BM_DemoLevelWholeFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_FrameState2BesideState3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameState2BesideCopyAndScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoLevelWholeFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -198,6 +222,13 @@ int main(int argc, char** argv)
         const double scrolled = 800.0 * 600.0 / scrolledRate, redrawn = 800.0 * 600.0 / redrawnRate;
         std::printf("\n%d sprites, 800 x 600: state 2 %.1f us, state 3 %.1f us, state 2 / state 3 = %.2f\n",
                     kSprites, scrolled, redrawn, scrolled / redrawn);
+    }
+    benchmark::UserCounters& floor = reporter.counters["BM_FrameState2BesideCopyAndScene"];
+    const double scrolledRate2 = floor["ours_Mpix/s"], floorRate = floor["yardstick_Mpix/s"];
+    if (scrolledRate2 > 0 && floorRate > 0) {
+        const double scrolled = 800.0 * 600.0 / scrolledRate2, least = 800.0 * 600.0 / floorRate;
+        std::printf("state 2 %.1f us, one frame copy and the scene alone %.1f us, ratio = %.2f\n", scrolled,
+                    least, scrolled / least);
     }
     if (reporter.time.count("BM_DemoLevelWholeFrame"))
         std::printf("demo level, world step and scene: %.1f us per frame\n",

@@ -69,14 +69,15 @@ void ScriptLoop(benchmark::State& state)
 }
 BENCHMARK(ScriptLoop);
 
+// The sum wraps as the script machine's does: in unsigned arithmetic, where C++ defines it.
 __attribute__((noinline)) int32_t CppSum(int32_t n)
 {
-    int32_t s = 0;
+    uint32_t s = 0;
     for (int32_t i = 1; i <= n; ++i) {
-        s += i;
+        s += static_cast<uint32_t>(i);
         benchmark::DoNotOptimize(s);
     }
-    return s;
+    return static_cast<int32_t>(s);
 }
 
 void CppLoop(benchmark::State& state)

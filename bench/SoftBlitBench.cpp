@@ -12,15 +12,19 @@
 //     marker); closest: r5g6b5 SRC r5g6b5, nearest-scaled when doubled
 //   doubled against unscaled: the doubled blit's rate per destination pixel against the same
 //     blit unscaled.
+//   against the copy: the plain copy of the same pixels, row by row.
+//   widest against baseline: the blits' own lane loops in AVX2 against SSE2.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QFLibNG/QFSoftBlit.h"
+#include "QFLibNG/QFSoftBlitRoutines.h"
 #include "bench/BenchSupport.h"
 
 #ifdef MG_HAVE_PIXMAN
@@ -136,6 +140,58 @@ void BM_DoubledVsUnscaled(benchmark::State& state)
         state, double(w) * h, [&] { a.Run(doubled); }, [&] { b.Run(unscaled); });
 }
 
+// A blit against the plain copy of the same pixels (row by row, the destination's size), the
+// limit of a loop that reads and writes each pixel once.
+void BM_RatioVsCopy(benchmark::State& state)
+{
+    const auto op = Op(state.range(0));
+    const int w = int(state.range(1)), h = int(state.range(2));
+    Blits ours(w, h), theirs(w, h);
+    state.SetLabel(std::string(kOpNames[op]) + " vs the copy");
+    bench::Compare(
+        state, double(w) * h, [&] { ours.Run(op); },
+        [&] {
+            for (int y = 0; y < h; ++y)
+                std::memcpy(theirs.dst.view.Row(y), theirs.src.view.Row(y), 2 * size_t(w));
+        });
+}
+
+// The blits' own lane loops in the widest set the processor runs against the baseline's.
+void BM_WidestVsBaseline(benchmark::State& state)
+{
+    const auto op = Op(state.range(0));
+    const int w = int(state.range(1)), h = int(state.range(2));
+    int count = 0;
+    const QFSoftBlitRoutines* const* sets = QFSoftBlitRoutineSets(count);
+    Blits ours(w, h), theirs(w, h);
+    state.SetLabel(std::string(kOpNames[op]) + ", " + sets[count - 1]->name + " vs " + sets[0]->name);
+    bench::Compare(
+        state, double(w) * h,
+        [&] {
+            QFSoftBlit::ChooseLoops(nullptr);
+            ours.Run(op);
+        },
+        [&] {
+            QFSoftBlit::ChooseLoops(sets[0]);
+            theirs.Run(op);
+        });
+    QFSoftBlit::ChooseLoops(nullptr);
+}
+
+// The frame and a sprite; the smoke run takes the sprite alone.
+std::vector<std::pair<int, int>> Sizes()
+{
+    if (bench::Smoke()) return {{64, 64}};
+    return {{800, 600}, {64, 64}};
+}
+
+void OwnLoopArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"op", "w", "h"});
+    for (int op : {AlphaGreen, Translucent, TranslucentKeyed, Shadowed, TranslucentX2, AlphaGreenX2})
+        for (auto [w, h] : Sizes()) b->Args({op, w, h});
+}
+
 #ifdef MG_HAVE_PIXMAN
 // The pixels the yardstick's images are made over; they outlive the images.
 struct PixmanPixels {
@@ -221,20 +277,22 @@ void Args(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"op", "w", "h"});
     for (int op = AlphaGreen; op <= SoftwareX2; ++op)
-        for (auto [w, h] : {std::pair{800, 600}, std::pair{64, 64}}) b->Args({op, w, h});
+        for (auto [w, h] : Sizes()) b->Args({op, w, h});
 }
 
 void DoubledArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"op", "w", "h"});
     for (int op = TranslucentX2; op <= SoftwareX2; ++op)
-        for (auto [w, h] : {std::pair{800, 600}, std::pair{64, 64}}) b->Args({op, w, h});
+        for (auto [w, h] : Sizes()) b->Args({op, w, h});
 }
 
 }  // namespace
 
 BENCHMARK(BM_SoftBlit)->Apply(Args);
 BENCHMARK(BM_DoubledVsUnscaled)->Apply(DoubledArgs);
+BENCHMARK(BM_RatioVsCopy)->Apply(Args);
+BENCHMARK(BM_WidestVsBaseline)->Apply(OwnLoopArgs);
 #ifdef MG_HAVE_PIXMAN
 BENCHMARK(BM_Ratio)->Apply(Args);
 #endif

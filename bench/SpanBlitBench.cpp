@@ -20,6 +20,8 @@
 
 #include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "QFLibNG/QFSpanBlit.h"
@@ -132,6 +134,23 @@ void BM_Memcpy(benchmark::State& state)
     SetRate(state, w, h);
 }
 
+// The unscaled routines against the plain copy of the same pixels, row by row: the limit of a
+// routine that reads and writes each pixel once.
+void BM_RatioVsCopy(benchmark::State& state)
+{
+    const auto family = Family(state.range(0));
+    const int w = int(state.range(1)), h = int(state.range(2));
+    Buffers ours(2 * w, 2 * h), theirs(2 * w, 2 * h);
+    state.SetLabel(std::string(kFamilyNames[family]) + " vs the copy");
+    bench::Compare(
+        state, double(w) * h, [&] { RunSpan(ours, family, 0, w, h); },
+        [&] {
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&theirs.dst[size_t(y) * theirs.pitch], &theirs.src[size_t(y) * theirs.pitch],
+                            2 * size_t(w));
+        });
+}
+
 #ifdef MG_HAVE_PIXMAN
 pixman_image_t* Image(pixman_format_code_t f, int w, int h, void* bits, int strideBytes)
 {
@@ -214,29 +233,44 @@ void BM_RatioHalfVsCopy(benchmark::State& state)
 }
 #endif
 
+// The frame and a sprite; the smoke run takes the sprite alone.
+std::vector<std::pair<int, int>> Sizes()
+{
+    if (bench::Smoke()) return {{64, 64}};
+    return {{800, 600}, {64, 64}};
+}
+
+void FamilySizeArgs(benchmark::internal::Benchmark* b, std::initializer_list<int> families)
+{
+    b->ArgNames({"family", "w", "h"});
+    for (auto [w, h] : Sizes())
+        for (int family : families) b->Args({family, w, h});
+}
+
 void SpanArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"family", "scale", "w", "h"});
     for (int family = Shade; family <= Tint; ++family)
         for (int scale = 0; scale < 3; ++scale)
-            for (auto [w, h] : {std::pair{800, 600}, std::pair{64, 64}}) b->Args({family, scale, w, h});
+            for (auto [w, h] : Sizes()) b->Args({family, scale, w, h});
 }
 
 void SizeArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"w", "h"});
-    b->Args({800, 600});
-    b->Args({64, 64});
+    for (auto [w, h] : Sizes()) b->Args({w, h});
 }
 
 }  // namespace
 
 BENCHMARK(BM_Span)->Apply(SpanArgs);
 BENCHMARK(BM_Memcpy)->Apply(SizeArgs);
+BENCHMARK(BM_RatioVsCopy)->Apply([](benchmark::internal::Benchmark* b) {
+    FamilySizeArgs(b, {Shade, ShadeKeyed, AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint});
+});
 #ifdef MG_HAVE_PIXMAN
 BENCHMARK(BM_Ratio)->Apply(SpanArgs);
-BENCHMARK(BM_RatioHalfVsCopy)
-    ->ArgNames({"family", "w", "h"})
-    ->ArgsProduct({{AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint}, {800}, {600}})
-    ->ArgsProduct({{AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint}, {64}, {64}});
+BENCHMARK(BM_RatioHalfVsCopy)->Apply([](benchmark::internal::Benchmark* b) {
+    FamilySizeArgs(b, {AlphaMask, DarkenMask, BlendMask, BlendSelf, Tint});
+});
 #endif

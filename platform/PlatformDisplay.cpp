@@ -238,6 +238,45 @@ std::optional<uint16_t> DisplaySurface::ColorKey() const
     return m_colorKey;
 }
 
+bool DisplaySurface::UseKeySpans(uint16_t key)
+{
+    if (m_lockCount > 0) return false;
+    if (m_spanState == SpanState::Built && m_spanKey == key) return true;
+    if (m_spanState == SpanState::Changed || m_spanKey != key) {
+        m_spanState = SpanState::BlittedOnce;
+        m_spanKey = key;
+        return false;
+    }
+    // A run of the key inside a row is skipped from this length on; a shorter one costs less
+    // through the keyed copy than a stretch of its own, whose ends the copy does pixel by pixel.
+    constexpr int32_t kSkippedRun = 256;
+    m_spanRows.assign(size_t{m_height} + 1, 0);
+    m_spans.clear();
+    for (int32_t y = 0; y < m_height; ++y) {
+        const uint16_t* row = RowOf(m_pixels, m_pitch, y);
+        int32_t begin = -1, last = -1;
+        bool opaque = true;
+        const auto add = [&] { m_spans.push_back({uint16_t(begin), uint16_t(last + 1), opaque}); };
+        for (int32_t x = 0; x < m_width; ++x) {
+            if (row[x] == key) continue;
+            if (begin < 0) {
+                begin = x;
+            } else if (x - last - 1 >= kSkippedRun) {
+                add();
+                begin = x;
+                opaque = true;
+            } else if (x - last > 1) {
+                opaque = false;
+            }
+            last = x;
+        }
+        if (begin >= 0) add();
+        m_spanRows[size_t(y) + 1] = uint32_t(m_spans.size());
+    }
+    m_spanState = SpanState::Built;
+    return true;
+}
+
 DisplayResult DisplaySurface::GetDC(std::unique_ptr<GdiContext>& context)
 {
     if (!m_display) return DisplayResult::Generic;
@@ -425,6 +464,7 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
 
     const bool keyed = (flags & BlitKeySource) && source.m_colorKey.has_value();
     const uint16_t key = keyed ? *source.m_colorKey : 0;
+    const bool spans = keyed && mx.identity && source.UseKeySpans(key);
 
     // A blit within one surface reads from a copy when the rectangles may overlap.
     const uint16_t* srcPixels = source.m_pixels;
@@ -447,6 +487,23 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
         uint16_t* out = RowOf(destination.m_pixels, destination.m_pitch, my.first + i) + mx.first;
         const uint16_t* in = srcRow(sy);
         if (mx.identity) {
+            if (spans) {
+                // Only the row's stretches, cut to the columns blitted.
+                const int32_t from = mx.sourceFirst, to = mx.sourceFirst + mx.count;
+                const DisplaySurface::KeySpan* span = source.m_spans.data() + source.m_spanRows[size_t(sy)];
+                const DisplaySurface::KeySpan* end =
+                    source.m_spans.data() + source.m_spanRows[size_t(sy) + 1];
+                for (; span != end; ++span) {
+                    const int32_t b = std::max<int32_t>(span->begin, from),
+                                  e = std::min<int32_t>(span->end, to);
+                    if (b >= e) continue;
+                    if (span->opaque)
+                        std::memcpy(out + (b - from), in + b, static_cast<size_t>(e - b) * 2);
+                    else
+                        CopyRowKeyed(out + (b - from), in + b, e - b, key);
+                }
+                continue;
+            }
             in += mx.sourceFirst;
             if (keyed)
                 CopyRowKeyed(out, in, mx.count, key);
@@ -502,6 +559,8 @@ DisplayResult Display::Flip()
     if (m_primary->m_lockCount || m_back->m_lockCount) return DisplayResult::SurfaceBusy;
     std::swap(m_primary->m_memory, m_back->m_memory);
     std::swap(m_primary->m_pixels, m_back->m_pixels);
+    m_primary->PixelsChanged();
+    m_back->PixelsChanged();
     PresentLocked();
     return DisplayResult::Ok;
 }
@@ -514,6 +573,7 @@ void Display::Present()
 
 void Display::ShownChanged(DisplaySurface* surface)
 {
+    surface->PixelsChanged();
     // The primary surface is the screen: what is written into it shows at once.
     if (surface == m_primary.get()) PresentLocked();
 }

@@ -111,6 +111,25 @@ private:
     uint32_t m_lockCount = 0;
     bool m_lost = false;
     std::optional<uint16_t> m_colorKey;
+
+    // Where a keyed blit of this surface must look: per row, the stretches left once the runs of
+    // the key at the row's ends and the long ones inside it are taken out. Built at the second
+    // keyed blit after the pixels or the key changed, so that a surface drawn into between
+    // every keyed blit never pays for it; a write through Unlock, ReleaseDC, Blit, Fill or Flip
+    // throws it away.
+    struct KeySpan {
+        uint16_t begin, end;
+        bool opaque;  // no key inside: a plain copy
+    };
+    // True when the stretches for this key are there to use (never while the surface is locked,
+    // as its pixels may be changing).
+    bool UseKeySpans(uint16_t key);
+    enum class SpanState : uint8_t { Changed, BlittedOnce, Built };
+    void PixelsChanged() { m_spanState = SpanState::Changed; }
+    SpanState m_spanState = SpanState::Changed;
+    uint16_t m_spanKey = 0;
+    std::vector<uint32_t> m_spanRows;  // row y's stretches: m_spans[m_spanRows[y] .. m_spanRows[y + 1])
+    std::vector<KeySpan> m_spans;
 };
 
 using DisplaySurfacePtr = std::shared_ptr<DisplaySurface>;
@@ -193,6 +212,8 @@ private:
     bool TakeFault(DisplayCall call, DisplayResult& result);
     void Forget(DisplaySurface* surface);
     void PresentLocked();
+    // The surface's pixels were written: its keyed stretches are out of date, and the screen
+    // shows what went into the primary surface.
     void ShownChanged(DisplaySurface* surface);
 
     const PixelFormat16 m_format;

@@ -188,7 +188,9 @@ private:
     bool TurnSmoothly();
     void ShrinkRadius();
     // The anticollision step's parts.
-    void ComputeObstacleDistances(const QFGeoPoint2D& P);
+    // The clearances of the step's obstacles from P, those out of reach dropped, nearest first;
+    // the drop flags take the first point or line out as well.
+    void ComputeObstacleDistances(const QFGeoPoint2D& P, bool dropPoint, bool dropLine);
     bool SweepToTargetFree(const QFGeoPoint2D& P);
     bool DetourExit(const QFGeoPoint2D& P, bool compound, bool& entered);
 };

@@ -154,7 +154,7 @@ void KTPositionInterface::SetMotionState(const QFGeoPoint2D& position, const QFG
     currentRadius = radius;
 }
 
-void KTPositionInterface::ComputeObstacleDistances(const QFGeoPoint2D& P)
+void KTPositionInterface::ComputeObstacleDistances(const QFGeoPoint2D& P, bool dropPoint, bool dropLine)
 {
     StepLists& lists = Lists();
     QFGeoVector2D dir = P - mapPosition;
@@ -164,14 +164,14 @@ void KTPositionInterface::ComputeObstacleDistances(const QFGeoPoint2D& P)
     const QFGeoVector2D side(-dir.y, dir.x);
 
     size_t w = 0;
-    for (size_t r = 0; r < lists.points.size(); ++r) {
+    for (size_t r = dropPoint ? 1 : 0; r < lists.points.size(); ++r) {
         Obstacle<KTRepulsivePoint> o = lists.points[r];
         o.clearance = (mapPosition - *o.shape).Dot(side) - currentRadius - o.shape->innerRadius;
         if (o.clearance <= o.shape->outerRadius) lists.points[w++] = o;
     }
     lists.points.resize(w);
     w = 0;
-    for (size_t r = 0; r < lists.lines.size(); ++r) {
+    for (size_t r = dropLine ? 1 : 0; r < lists.lines.size(); ++r) {
         Obstacle<KTSectorLine> o = lists.lines[r];
         const KTSectorLine& l = *o.shape;
         const float c1 = (mapPosition - l.P1()).Dot(l.normal) - currentRadius - l.bandStart;
@@ -282,38 +282,27 @@ bool KTPositionInterface::ComputeAnticollisionStep(KTPlacementElement& mover, fl
     QFGeoVector2D L = P - map;
     if (L.x == 0.0f && L.y == 0.0f) return true;
 
-    // Resolution, nearest obstacle first; ties go to the point.
-    ComputeObstacleDistances(P);
+    // Resolution, nearest obstacle first; ties go to the point. The obstacle met leaves its list
+    // in the next distance pass, which compacts the list anyway.
+    ComputeObstacleDistances(P, false, false);
     while (!lists.points.empty() || !lists.lines.empty()) {
-        while (!lists.points.empty()) {
-            if (!lists.lines.empty() && lists.points.front().clearance > lists.lines.front().clearance) break;
-            const KTRepulsivePoint* point = lists.points.front().shape;
-            float d = 0.0f;
-            QFGeoVector2D M;
-            if (point->InRange(P, d) && point->Deflect(M, L, map, P, speed, d, currentRadius)) {
-                L = M;
-                P = map + L;
-                U = SquareAround(P, GatherMargin + currentRadius);
-                adjusted = true;
-            }
-            lists.points.erase(lists.points.begin());
-            ComputeObstacleDistances(P);
+        const bool point =
+            lists.lines.empty() ||
+            (!lists.points.empty() && !(lists.points.front().clearance > lists.lines.front().clearance));
+        float d = 0.0f;
+        QFGeoVector2D M;
+        const bool deflected =
+            point ? lists.points.front().shape->InRange(P, d) &&
+                        lists.points.front().shape->Deflect(M, L, map, P, speed, d, currentRadius)
+                  : lists.lines.front().shape->InRange(P, d) &&
+                        lists.lines.front().shape->Deflect(M, L, map, P, speed, d, currentRadius);
+        if (deflected) {
+            L = M;
+            P = map + L;
+            U = SquareAround(P, GatherMargin + currentRadius);
+            adjusted = true;
         }
-        while (!lists.lines.empty()) {
-            if (!lists.points.empty() && !(lists.lines.front().clearance < lists.points.front().clearance))
-                break;
-            const KTSectorLine* line = lists.lines.front().shape;
-            float d = 0.0f;
-            QFGeoVector2D M;
-            if (line->InRange(P, d) && line->Deflect(M, L, map, P, speed, d, currentRadius)) {
-                L = M;
-                P = map + L;
-                U = SquareAround(P, GatherMargin + currentRadius);
-                adjusted = true;
-            }
-            lists.lines.erase(lists.lines.begin());
-            ComputeObstacleDistances(P);
-        }
+        ComputeObstacleDistances(P, point, !point);
     }
 
     if (!adjusted) {

@@ -7,6 +7,7 @@
 #include "PixelPicture.h"
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFSoftBlit.h"
+#include "QFLibNG/QFSoftBlitRoutines.h"
 #include "QFLibNG/QFSpanReference.h"
 #include "support/TestSupport.h"
 
@@ -29,7 +30,35 @@ uint16_t WhiteOverBlack(bool is565, uint32_t a)
     return static_cast<uint16_t>((r << 10) | (r << 5) | b);
 }
 
+// The lane loops' sets this processor runs; the tests hold each to the one-pixel loops.
+std::vector<const QFSoftBlitRoutines*> LoopSets()
+{
+    int count = 0;
+    const QFSoftBlitRoutines* const* sets = QFSoftBlitRoutineSets(count);
+    return std::vector<const QFSoftBlitRoutines*>(sets, sets + count);
+}
+
+struct ChosenLoops {
+    explicit ChosenLoops(const QFSoftBlitRoutines* set) { QFSoftBlit::ChooseLoops(set); }
+    ~ChosenLoops() { QFSoftBlit::ChooseLoops(nullptr); }
+};
+
 }  // namespace
+
+// The blits run the widest lane loops the processor has.
+TEST(SoftBlit, TheWidestLoopsAreChosen)
+{
+    const std::vector<const QFSoftBlitRoutines*> sets = LoopSets();
+    ASSERT_FALSE(sets.empty());
+    EXPECT_STREQ(sets.front()->name, "sse2");
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        ASSERT_EQ(sets.size(), 2u);
+        EXPECT_STREQ(sets.back()->name, "avx2");
+    }
+#endif
+}
 
 // Every flag combination the alpha blit names, in both formats, unscaled, doubled, halved and
 // at 1.5: the routine that runs (checked by its output), or the refusal.
@@ -366,8 +395,8 @@ TEST(SoftBlit, ShadowedTintsTheMarker)
     EXPECT_EQ(dst.At(1, 2), 0);
 }
 
-// The unscaled loops run eight pixels at a time; on random pictures whose widths cross the lane
-// boundary they give the bits of the one-pixel loops.
+// The unscaled loops of every instruction set run eight or sixteen pixels at a time; on random
+// pictures whose widths cross both lane boundaries they give the bits of the one-pixel loops.
 TEST(SoftBlit, LaneLoopsMatchTheOnePixelLoops)
 {
     std::mt19937 rng(13);
@@ -377,7 +406,7 @@ TEST(SoftBlit, LaneLoopsMatchTheOnePixelLoops)
     };
     const uint32_t alphaFlags[] = {0x0100, 0x0200, 0x0201};
     for (bool is565 : {true, false})
-        for (int w : {1, 7, 8, 9, 23, 40}) {
+        for (int w : {1, 7, 8, 9, 15, 16, 17, 23, 40}) {
             SCOPED_TRACE(testing::Message() << (is565 ? "5-6-5" : "5-5-5") << " width " << w);
             Picture src(w, 3), alpha(w, 3), dst(w, 3);
             pixeltest::Scatter(src, rng, {SpanKey(is565), 0x001F});
@@ -402,23 +431,27 @@ TEST(SoftBlit, LaneLoopsMatchTheOnePixelLoops)
                                          static_cast<uint16_t>(rng()), 0);
                 });
             for (size_t i = 0; i < blits.size(); ++i) {
-                Picture fast = dst, slow = dst;
+                Picture slow = dst;
                 const uint32_t seed = rng();
-                rng.seed(seed);
-                blits[i](fast);
                 {
                     Reference reference;
                     rng.seed(seed);
                     blits[i](slow);
                 }
-                ASSERT_EQ(fast.pixels, slow.pixels) << "blit " << i;
+                for (const QFSoftBlitRoutines* set : LoopSets()) {
+                    const ChosenLoops chosen(set);
+                    Picture fast = dst;
+                    rng.seed(seed);
+                    blits[i](fast);
+                    ASSERT_EQ(fast.pixels, slow.pixels) << set->name << " blit " << i;
+                }
             }
         }
 }
 
-// Stretches of exactly 2 that draw whole blocks run the x2 lane loop; inside the surfaces, at
-// their edges (where the walk's part blocks remain), over the source's edge and onto the
-// source itself, every one gives the bits of the stretched walk.
+// Stretches of exactly 2 that draw whole blocks run the x2 lane loop of every instruction set;
+// inside the surfaces, at their edges (where the walk's part blocks remain), over the source's
+// edge and onto the source itself, every one gives the bits of the stretched walk.
 TEST(SoftBlit, DoubledLaneLoopsMatchTheStretchedWalk)
 {
     std::mt19937 rng(17);
@@ -460,13 +493,17 @@ TEST(SoftBlit, DoubledLaneLoopsMatchTheStretchedWalk)
                 QFSoftBlit::Translucent(d.View(is565, 3), &sbox, d.View(is565, 3), &dbox, 60, 0);
             });
             for (size_t i = 0; i < blits.size(); ++i) {
-                Picture fast = dst, slow = dst;
-                blits[i](fast);
+                Picture slow = dst;
                 {
                     Reference reference;
                     blits[i](slow);
                 }
-                ASSERT_EQ(fast.pixels, slow.pixels) << "blit " << i;
+                for (const QFSoftBlitRoutines* set : LoopSets()) {
+                    const ChosenLoops chosen(set);
+                    Picture fast = dst;
+                    blits[i](fast);
+                    ASSERT_EQ(fast.pixels, slow.pixels) << set->name << " blit " << i;
+                }
             }
         }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -93,6 +94,117 @@ TEST(Display, EveryKeyedRowCopyMatchesTheOnePixelRule)
             copy.copy(dst.data() + 1, src.data() + 1, n, key);
             ASSERT_EQ(dst, expected) << copy.name << " n " << n;
         }
+}
+
+namespace {
+
+std::vector<uint16_t> Pixels(DisplaySurface& s)
+{
+    uint16_t* p;
+    int32_t pitch;
+    EXPECT_EQ(s.Lock(p, pitch), DisplayResult::Ok);
+    std::vector<uint16_t> out;
+    for (int y = 0; y < s.Height(); ++y)
+        out.insert(out.end(), p + y * (pitch / 2), p + y * (pitch / 2) + s.Width());
+    s.Unlock();
+    return out;
+}
+
+// A keyed source and the test's own copy of its pixels: reading the surface back would lock
+// and unlock it, which counts as a change.
+struct KeyedSource {
+    DisplaySurface& surface;
+    std::vector<uint16_t> model;
+    void Paint(uint16_t (*f)(int x, int y))
+    {
+        ::Paint(surface, f);
+        model.clear();
+        for (int y = 0; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x) model.push_back(f(x, y));
+    }
+    // One unstretched keyed blit onto dst at (dx, dy), checked pixel by pixel against the rule.
+    void ExpectBlit(Display& display, DisplaySurface& dst, const DisplayRect& from, int dx, int dy,
+                    const char* what) const
+    {
+        std::vector<uint16_t> expected = Pixels(dst);
+        const uint16_t key = *surface.ColorKey();
+        for (int y = from.top; y < from.bottom; ++y)
+            for (int x = from.left; x < from.right; ++x) {
+                const uint16_t v = model[size_t(y) * surface.Width() + size_t(x)];
+                if (v != key)
+                    expected[size_t(y - from.top + dy) * dst.Width() + size_t(x - from.left + dx)] = v;
+            }
+        const DisplayRect to{dx, dy, dx + from.right - from.left, dy + from.bottom - from.top};
+        ASSERT_EQ(display.Blit(dst, &to, surface, &from, BlitKeySource), DisplayResult::Ok);
+        ASSERT_EQ(Pixels(dst), expected) << what;
+    }
+};
+
+}  // namespace
+
+// A keyed source blitted again and again skips the key by the stretches it keeps per row: every
+// blit stays true to the one-pixel rule on pictures of long margins, holes either side of the
+// skipped length and scattered key, for the whole surface and for part of it, and after each
+// way its pixels or its key can change.
+TEST(Display, RepeatedKeyedBlitsFollowThePixelsAndTheKey)
+{
+    constexpr uint16_t key = 0x07C0;
+    struct Picture {
+        const char* name;
+        uint16_t (*pixel)(int x, int y);
+    };
+    const Picture pictures[] = {
+        {"silhouette",
+         [](int x, int y) { return x < 20 + y % 7 || x >= 350 - y % 5 ? key : uint16_t(x * 7 + y); }},
+        {"holes of 255, 256 and 257",
+         [](int x, int y) { return x >= 30 && x < 285 + y % 3 ? key : uint16_t(x + 1000 * y + 1); }},
+        {"scattered", [](int x, int y) { return (x * 31 + y * 17) % 5 == 0 ? key : uint16_t(x ^ (y << 8)); }},
+        {"all key", [](int, int) { return key; }},
+        {"no key", [](int x, int y) { return uint16_t(x + y + 1); }},
+    };
+    const DisplayRect whole{0, 0, 400, 12}, part{25, 3, 301, 9};
+    for (const Picture& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        Fixture f(400, 12, 420, 20);
+        KeyedSource a{*f.a, {}};
+        a.Paint(picture.pixel);
+        Paint(*f.b, [](int, int) { return uint16_t{0xAAAA}; });
+        f.a->SetColorKey(key);
+        for (int i = 0; i < 3; ++i) a.ExpectBlit(f.display, *f.b, whole, 10, 4, "whole");
+        a.ExpectBlit(f.display, *f.b, part, 0, 0, "part");
+        // New pixels through a lock, under a new key: an opaque column through every margin
+        // and hole.
+        a.Paint(
+            [](int x, int y) { return x == 40 || x == 180 ? uint16_t(0x1234) : uint16_t(y == 5 ? 0 : 1); });
+        f.a->SetColorKey(uint16_t{1});
+        for (int i = 0; i < 3; ++i) a.ExpectBlit(f.display, *f.b, whole, 0, 0, "repainted");
+        // The old key again, over the same pixels.
+        f.a->SetColorKey(key);
+        for (int i = 0; i < 3; ++i) a.ExpectBlit(f.display, *f.b, whole, 0, 0, "key back");
+        a.Paint(picture.pixel);
+        for (int i = 0; i < 3; ++i) a.ExpectBlit(f.display, *f.b, whole, 0, 0, "painted back");
+        // The source written by a fill, and as a blit's destination.
+        const DisplayRect strip{0, 2, 400, 3};
+        ASSERT_EQ(f.display.Fill(*f.a, &strip, 0x5555, 0), DisplayResult::Ok);
+        std::fill(a.model.begin() + 2 * 400, a.model.begin() + 3 * 400, uint16_t{0x5555});
+        for (int i = 0; i < 2; ++i) a.ExpectBlit(f.display, *f.b, whole, 0, 0, "filled");
+        const DisplayRect corner{0, 0, 400, 12};
+        ASSERT_EQ(f.display.Blit(*f.a, nullptr, *f.b, &corner, 0), DisplayResult::Ok);
+        const std::vector<uint16_t> b = Pixels(*f.b);
+        for (int y = 0; y < 12; ++y) std::copy_n(b.begin() + y * 420, 400, a.model.begin() + y * 400);
+        for (int i = 0; i < 2; ++i) a.ExpectBlit(f.display, *f.b, whole, 0, 0, "blitted into");
+        // Written while locked and blitted before the lock is given back.
+        a.Paint(picture.pixel);
+        for (int i = 0; i < 2; ++i) a.ExpectBlit(f.display, *f.b, whole, 0, 0, "before the lock");
+        uint16_t* p;
+        int32_t pitch;
+        ASSERT_EQ(f.a->Lock(p, pitch), DisplayResult::Ok);
+        for (int x = 0; x < 400; ++x)
+            p[6 * (pitch / 2) + x] = a.model[size_t(6 * 400 + x)] = uint16_t(0x4000 + x);
+        a.ExpectBlit(f.display, *f.b, whole, 0, 0, "while locked");
+        f.a->Unlock();
+        a.ExpectBlit(f.display, *f.b, whole, 0, 0, "after the lock");
+    }
 }
 
 // Stretches with and without the key: every destination pixel takes the nearest source pixel

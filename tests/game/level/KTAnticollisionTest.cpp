@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -379,83 +380,138 @@ TEST(Anticollision, EnteringACompoundObstacleStopsTheStep)
 // 200 objects and 30 walkers on a level of rooms; each walker walks to targets it can see in a
 // straight line, as its route would give them, and picks a new one when it arrives or is
 // blocked too long.
-TEST(AnticollisionInvariant, ThousandTicksLeaveNobodyInAWallOrAnElement)
-{
-    QFSeedRandom(1234);
-    fixtures::LevelGridBuilder b(16, 16, 1);
-    b.Room(0, 1, 1, 1020, 0, 0);  // the level's edge
-    b.Room(0, 128, 128, 256, 200, 300);
-    b.Room(0, 600, 128, 256, 200, 300);
-    b.Room(0, 128, 600, 256, 650, 750);
-    b.Room(0, 600, 600, 256, 650, 750);
-    auto grid = b.Compile();
-    StandInPlacementWorld world;
+struct RoomScene {
+    std::unique_ptr<KTFastFindGrid> grid;
+    std::vector<std::unique_ptr<StandInElement>> all;
+    std::vector<StandInElement*> walkers;
+    int arrivals = 0, abandoned = 0;
 
-    auto unit = [] { return static_cast<float>(QFRandom()) / static_cast<float>(QF_RAND_MAX); };
-    const QFGeoBoundingBox2D footprint(-5, -5, 5, 5);
-    auto wallFree = [&](const QFGeoPoint2D& p, float margin) {
+    static float Unit() { return static_cast<float>(QFRandom()) / static_cast<float>(QF_RAND_MAX); }
+    bool WallFree(const QFGeoPoint2D& p, float margin) const
+    {
         QFGeoBoundingBox2D box(p.x - 5 - margin, p.y - 5 - margin, p.x + 5 + margin, p.y + 5 + margin);
         return grid->IsAreaFree(box, 0);
-    };
-    std::vector<std::unique_ptr<StandInElement>> all;
-    auto farFromOthers = [&](const QFGeoPoint2D& p, float distance) {
+    }
+    bool FarFromOthers(const QFGeoPoint2D& p, float distance) const
+    {
         for (auto& e : all) {
             if ((e->placement.mapPosition - p).Length(1.0f) < distance) return false;
         }
         return true;
-    };
-    int32_t id = 0;
-    while (all.size() < 200) {
-        const QFGeoPoint2D p(20 + unit() * 980, 20 + unit() * 980);
-        if (!wallFree(p, 20) || !farFromOthers(p, 40)) continue;
-        auto e = std::make_unique<StandInElement>(id++, 3, p);
-        e->inner = 8.0f;
-        e->ramp = 11.0f;
-        all.push_back(std::move(e));
     }
-    std::vector<StandInElement*> walkers;
-    while (walkers.size() < 30) {
-        const QFGeoPoint2D p(20 + unit() * 980, 20 + unit() * 980);
-        if (!wallFree(p, 5) || !farFromOthers(p, 40)) continue;
-        all.push_back(std::make_unique<StandInElement>(id++, 12, p));
-        walkers.push_back(all.back().get());
+    // The scene's random choices come from the seeded generator, so one seed gives one scene.
+    RoomScene(uint32_t seed, std::vector<KTPlacementElement*>& worldList)
+    {
+        QFSeedRandom(seed);
+        fixtures::LevelGridBuilder b(16, 16, 1);
+        b.Room(0, 1, 1, 1020, 0, 0);  // the level's edge
+        b.Room(0, 128, 128, 256, 200, 300);
+        b.Room(0, 600, 128, 256, 200, 300);
+        b.Room(0, 128, 600, 256, 650, 750);
+        b.Room(0, 600, 600, 256, 650, 750);
+        grid = b.Compile();
+        int32_t id = 0;
+        while (all.size() < 200) {
+            const QFGeoPoint2D p(20 + Unit() * 980, 20 + Unit() * 980);
+            if (!WallFree(p, 20) || !FarFromOthers(p, 40)) continue;
+            auto e = std::make_unique<StandInElement>(id++, 3, p);
+            e->inner = 8.0f;
+            e->ramp = 11.0f;
+            all.push_back(std::move(e));
+        }
+        while (walkers.size() < 30) {
+            const QFGeoPoint2D p(20 + Unit() * 980, 20 + Unit() * 980);
+            if (!WallFree(p, 5) || !FarFromOthers(p, 40)) continue;
+            all.push_back(std::make_unique<StandInElement>(id++, 12, p));
+            walkers.push_back(all.back().get());
+        }
+        for (auto& e : all) worldList.push_back(e.get());
+        for (StandInElement* w : walkers) NewTarget(*w);
     }
-    for (auto& e : all) world.elements.push_back(e.get());
-
-    auto newTarget = [&](StandInElement& w) {
+    void NewTarget(StandInElement& w)
+    {
         for (int tries = 0; tries < 50; ++tries) {
             const QFGeoPoint2D from = w.placement.mapPosition;
-            const QFGeoPoint2D to(from.x + (unit() - 0.5f) * 400, from.y + (unit() - 0.5f) * 400);
-            if (wallFree(to, 0) && grid->SweepArea(from, to, 0, footprint.max)) {
+            const QFGeoPoint2D to(from.x + (Unit() - 0.5f) * 400, from.y + (Unit() - 0.5f) * 400);
+            if (WallFree(to, 0) && grid->SweepArea(from, to, 0, QFGeoPoint2D(5, 5))) {
                 w.WalkTo(to);
                 return;
             }
         }
         w.WalkTo(w.placement.mapPosition);
-    };
-    for (StandInElement* w : walkers) newTarget(*w);
-
-    int arrivals = 0, abandoned = 0;
-    for (int tick = 0; tick < 1000; ++tick) {
-        for (StandInElement* w : walkers) {
-            KTPositionInterface& p = w->placement;
-            if (p.HasReachedTarget()) {
-                ++arrivals;
-                newTarget(*w);
-            } else if (p.IsBlockedTooLong()) {
-                ++abandoned;
-                newTarget(*w);
-            }
-            bool entered = false;
-            p.ComputeAnticollisionStep(*w, 2.0f, entered);
-            p.Update();
-            p.SetMotionVector(2.0f, 1);
+    }
+    // Walker i's step of a tick; the step's result.
+    bool Step(size_t i)
+    {
+        StandInElement& w = *walkers[i];
+        KTPositionInterface& p = w.placement;
+        if (p.HasReachedTarget()) {
+            ++arrivals;
+            NewTarget(w);
+        } else if (p.IsBlockedTooLong()) {
+            ++abandoned;
+            NewTarget(w);
         }
-        for (StandInElement* w : walkers) {
+        bool entered = false;
+        const bool result = p.ComputeAnticollisionStep(w, 2.0f, entered);
+        p.Update();
+        p.SetMotionVector(2.0f, 1);
+        return result;
+    }
+};
+
+// The world of the bucket form: the elements of the 64-unit cells the box covers, in list
+// order, each element filed under the cell of its map position as it was after its last step.
+class BucketPlacementWorld : public StandInPlacementWorld {
+public:
+    static constexpr int kCells = 16;
+    std::vector<std::vector<uint32_t>> cells{kCells * kCells};
+    std::vector<int> cellOf;
+
+    static int Cell(float v) { return std::clamp(static_cast<int>(v / 64.0f), 0, kCells - 1); }
+    static int CellAt(const QFGeoPoint2D& p) { return Cell(p.y) * kCells + Cell(p.x); }
+    void File()
+    {
+        for (uint32_t i = 0; i < elements.size(); ++i) {
+            cellOf.push_back(CellAt(elements[i]->Placement().mapPosition));
+            cells[static_cast<size_t>(cellOf.back())].push_back(i);
+        }
+    }
+    void Moved(uint32_t i)
+    {
+        const int now = CellAt(elements[i]->Placement().mapPosition);
+        if (now == cellOf[i]) return;
+        auto& from = cells[static_cast<size_t>(cellOf[i])];
+        from.erase(std::find(from.begin(), from.end(), i));
+        cells[static_cast<size_t>(now)].push_back(i);
+        cellOf[i] = now;
+    }
+    void ElementsNear(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const override
+    {
+        std::vector<uint32_t> found;
+        for (int r = Cell(box.min.y); r <= Cell(box.max.y); ++r) {
+            for (int c = Cell(box.min.x); c <= Cell(box.max.x); ++c) {
+                const auto& cell = cells[static_cast<size_t>(r * kCells + c)];
+                found.insert(found.end(), cell.begin(), cell.end());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        for (uint32_t i : found) out.push_back(elements[i]);
+    }
+};
+
+TEST(AnticollisionInvariant, ThousandTicksLeaveNobodyInAWallOrAnElement)
+{
+    StandInPlacementWorld world;
+    RoomScene scene(1234, world.elements);
+    for (int tick = 0; tick < 1000; ++tick) {
+        for (size_t i = 0; i < scene.walkers.size(); ++i) scene.Step(i);
+        for (StandInElement* w : scene.walkers) {
             const QFGeoPoint2D at = w->placement.mapPosition;
             QFGeoBoundingBox2D inset(at.x - 4, at.y - 4, at.x + 4, at.y + 4);
-            ASSERT_TRUE(grid->IsAreaFree(inset, 0)) << "walker " << w->id << " in a wall at tick " << tick;
-            for (auto& e : all) {
+            ASSERT_TRUE(scene.grid->IsAreaFree(inset, 0))
+                << "walker " << w->id << " in a wall at tick " << tick;
+            for (auto& e : scene.all) {
                 if (e.get() == w) continue;
                 ASSERT_GE((e->placement.mapPosition - at).Length(1.0f), e->inner)
                     << "walker " << w->id << " inside element " << e->id << " at tick " << tick;
@@ -463,6 +519,54 @@ TEST(AnticollisionInvariant, ThousandTicksLeaveNobodyInAWallOrAnElement)
         }
     }
     // The scene did move: walkers arrived at targets.
-    EXPECT_GT(arrivals, 30);
-    RecordProperty("abandoned", abandoned);
+    EXPECT_GT(scene.arrivals, 30);
+    RecordProperty("abandoned", scene.abandoned);
+}
+
+// The step asked with only the elements of the cells its square covers takes the same step as
+// with the whole list: two copies of a random scene, one per form, walked in turn, agree on
+// every walker's result, position, heading and blocking state after every step.
+TEST(AnticollisionInvariant, TheBucketFormTakesTheWholeListsSteps)
+{
+    for (const uint32_t seed : {7u, 40961u}) {
+        std::vector<KTPlacementElement*> listElements, bucketElements;
+        std::unique_ptr<RoomScene> listScene, bucketScene;
+        {
+            StandInPlacementWorld scratch;
+            listScene = std::make_unique<RoomScene>(seed, listElements);
+            bucketScene = std::make_unique<RoomScene>(seed, bucketElements);
+        }
+        StandInPlacementWorld listWorld;
+        listWorld.elements = listElements;
+        BucketPlacementWorld bucketWorld;
+        bucketWorld.elements = bucketElements;
+        bucketWorld.File();
+        // The two scenes draw their new targets from one generator: each walker's step starts
+        // both from the same seed, so that both draw the same targets.
+        uint32_t stepSeed = seed;
+        int adjusted = 0;
+        for (int tick = 0; tick < 300; ++tick) {
+            for (size_t i = 0; i < listScene->walkers.size(); ++i) {
+                stepSeed = stepSeed * 1664525u + 1013904223u;
+                KTPlacementWorld::SetCurrent(&listWorld);
+                QFSeedRandom(stepSeed);
+                const bool a = listScene->Step(i);
+                KTPlacementWorld::SetCurrent(&bucketWorld);
+                QFSeedRandom(stepSeed);
+                const bool b = bucketScene->Step(i);
+                bucketWorld.Moved(static_cast<uint32_t>(bucketScene->walkers[i]->id));
+                const KTPositionInterface& p = listScene->walkers[i]->placement;
+                const KTPositionInterface& q = bucketScene->walkers[i]->placement;
+                ASSERT_EQ(a, b) << "seed " << seed << " tick " << tick << " walker " << i;
+                ASSERT_EQ(p.mapPosition, q.mapPosition)
+                    << "seed " << seed << " tick " << tick << " walker " << i;
+                ASSERT_EQ(p.mapMotionVector, q.mapMotionVector) << "seed " << seed << " tick " << tick;
+                ASSERT_EQ(p.detour, q.detour) << "seed " << seed << " tick " << tick;
+                ASSERT_EQ(p.IsBlockedTooLong(), q.IsBlockedTooLong()) << "seed " << seed << " tick " << tick;
+                adjusted += a;
+            }
+        }
+        // The walkers did meet obstacles, so the gathered lists mattered.
+        EXPECT_GT(adjusted, 500) << "seed " << seed;
+    }
 }

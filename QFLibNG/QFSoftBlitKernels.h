@@ -1,0 +1,170 @@
+// The software blits' own pixel operations and their table of loops, written against the names
+// of a lane set (V, Splat, Equal, Select and the row loops of QFPixelLanesLoops.h). Each
+// instruction set's file includes it inside its own unnamed namespace, after QFSpanBlit.h and
+// QFSoftBlitRoutines.h, and builds its table with QF_SOFT_BLIT_ROUTINE_SET; it includes nothing
+// itself.
+
+// Channels widened to 8 bits and cut back, in lanes; every product (at most 252 x 256) fits.
+template <bool F565>
+struct Lanes8 {
+    static V R(V p) { return F565 ? (p >> 11) << 3 : ((p >> 10) & 31) << 3; }
+    static V G(V p) { return F565 ? ((p >> 5) & 63) << 2 : ((p >> 5) & 31) << 3; }
+    static V B(V p) { return (p & 31) << 3; }
+    static V Cut(V r, V g, V b)
+    {
+        return F565 ? ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)
+                    : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    }
+    // (s8 x a / 256) + (d8 x (256 - a) / 256) per channel, cut after the sum.
+    static V Blend(V sr, V sg, V sb, V dr, V dg, V db, V a)
+    {
+        const V b = Splat(256) - a;
+        return Cut(((sr * a) >> 8) + ((dr * b) >> 8), ((sg * a) >> 8) + ((dg * b) >> 8),
+                   ((sb * a) >> 8) + ((db * b) >> 8));
+    }
+    static V Blend(V s, V d, V a) { return Blend(R(s), G(s), B(s), R(d), G(d), B(d), a); }
+    // The same with each term cut to the channel's bits before the sum (the stretched loops).
+    static V BlendCut(V s, V d, V a)
+    {
+        const V b = Splat(256) - a, c5 = Splat(0xF8), cg = Splat(F565 ? 0xFC : 0xF8);
+        return Cut((((R(s) * a) >> 8) & c5) + (((R(d) * b) >> 8) & c5),
+                   (((G(s) * a) >> 8) & cg) + (((G(d) * b) >> 8) & cg),
+                   (((B(s) * a) >> 8) & c5) + (((B(d) * b) >> 8) & c5));
+    }
+};
+
+// The stretched translucent rule: the format's key leaves the destination, whatever the flags;
+// every other pixel blends with its terms cut.
+template <bool F565>
+struct TranslucentStretchOp {
+    static constexpr bool kMask = false;
+    using L = Lanes8<F565>;
+    V a;
+    V operator()(V s, V d, V, V& keep) const
+    {
+        keep = Equal(s, Splat(SpanKey(F565)));
+        return L::BlendCut(s, d, a);
+    }
+};
+
+template <bool F565, QFOwnAlpha K, bool CutTerms = false>
+struct OwnAlphaOp {
+    static constexpr bool kMask = true;
+    using L = Lanes8<F565>;
+    V keyed, key;
+    V operator()(V s, V d, V m, V& keep) const
+    {
+        keep = keyed & Equal(s, key);
+        const V red5 = F565 ? m >> 11 : (m >> 10) & 31, green = F565 ? (m >> 5) & 63 : (m >> 5) & 31;
+        V a{};
+        switch (K) {
+            case QFOwnAlpha::Red5x8:
+                a = red5 << 3;
+                break;
+            case QFOwnAlpha::Green5x8:
+                a = green << 3;
+                break;
+            case QFOwnAlpha::Green5x16:
+                a = green << 4;
+                break;
+            case QFOwnAlpha::Green6x4:
+                a = green << 2;
+                break;
+            case QFOwnAlpha::Green6Half8:
+                a = (green >> 1) << 3;
+                break;
+            case QFOwnAlpha::Green6Half16:
+                a = (green >> 1) << 4;
+                break;
+        }
+        a = Select(reinterpret_cast<V>(a > 255), Splat(255), a);
+        return CutTerms ? L::BlendCut(s, d, a) : L::Blend(s, d, a);
+    }
+};
+
+template <bool F565>
+struct TranslucentOp {
+    static constexpr bool kMask = false;
+    using L = Lanes8<F565>;
+    V keyed, key, a;
+    V operator()(V s, V d, V, V& keep) const
+    {
+        keep = Equal(s, d) | (keyed & Equal(s, key));
+        // Pure blue blends half the destination with itself.
+        const V blue = keyed & Equal(s, Splat(0x001F));
+        const V dr = L::R(d), dg = L::G(d), db = L::B(d);
+        const V hr = dr >> 1, hg = dg >> 1, hb = db >> 1;
+        return L::Blend(Select(blue, hr, L::R(s)), Select(blue, hg, L::G(s)), Select(blue, hb, L::B(s)),
+                        Select(blue, hr, dr), Select(blue, hg, dg), Select(blue, hb, db), a);
+    }
+};
+
+template <bool F565>
+struct ShadowedOp {
+    static constexpr bool kMask = false;
+    using L = Lanes8<F565>;
+    V marker, w, tr, tg, tb;
+    V operator()(V s, V d, V, V& keep) const
+    {
+        keep = Equal(s, Splat(SpanKey(F565)));
+        const V tinted =
+            L::Cut(((L::R(d) * w) >> 8) + tr, ((L::G(d) * w) >> 8) + tg, ((L::B(d) * w) >> 8) + tb);
+        return Select(Equal(s, marker), tinted, s);
+    }
+};
+
+inline V Mask(bool on) { return Splat(on ? 0xFFFF : 0); }
+
+template <bool F565>
+void TranslucentSame(const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32_t ss, int32_t ds, bool keyed,
+                     uint16_t key, uint32_t a)
+{
+    RunSame(TranslucentOp<F565>{Mask(keyed), Splat(key), Splat(a)}, s, d, nullptr, w, h, ss, ds, 0);
+}
+
+template <bool F565>
+void TranslucentDoubled(const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32_t sp, int32_t dp,
+                        uint32_t a)
+{
+    RunDouble(TranslucentStretchOp<F565>{Splat(a)}, s, d, nullptr, w, h, sp, dp, 0);
+}
+
+template <bool F565>
+void ShadowedSame(const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32_t ss, int32_t ds,
+                  uint16_t marker, uint32_t weight, uint32_t tr, uint32_t tg, uint32_t tb)
+{
+    RunSame(ShadowedOp<F565>{Splat(marker), Splat(weight), Splat(tr), Splat(tg), Splat(tb)}, s, d, nullptr, w,
+            h, ss, ds, 0);
+}
+
+template <bool F565, QFOwnAlpha K>
+void OwnAlphaSame(const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t w, int32_t h, int32_t ss,
+                  int32_t ds, int32_t ms, bool keyed, uint16_t key)
+{
+    RunSame(OwnAlphaOp<F565, K>{Mask(keyed), Splat(key)}, s, d, m, w, h, ss, ds, ms);
+}
+
+template <bool F565, QFOwnAlpha K>
+void OwnAlphaDoubled(const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t w, int32_t h, int32_t sp,
+                     int32_t dp, int32_t mp, bool keyed, uint16_t key)
+{
+    RunDouble(OwnAlphaOp<F565, K, true>{Mask(keyed), Splat(key)}, s, d, m, w, h, sp, dp, mp);
+}
+
+#define QF_OWN_ALPHA_SIX(fn, f565)                                                                     \
+    {                                                                                                  \
+        fn<f565, QFOwnAlpha::Red5x8>, fn<f565, QFOwnAlpha::Green5x8>, fn<f565, QFOwnAlpha::Green5x16>, \
+            fn<f565, QFOwnAlpha::Green6x4>, fn<f565, QFOwnAlpha::Green6Half8>,                         \
+            fn<f565, QFOwnAlpha::Green6Half16>                                                         \
+    }
+
+#define QF_SOFT_BLIT_ROUTINE_SET(setName)                                                     \
+    {                                                                                         \
+        setName, {TranslucentSame<true>, TranslucentSame<false>},                             \
+            {TranslucentDoubled<true>, TranslucentDoubled<false>},                            \
+            {ShadowedSame<true>, ShadowedSame<false>},                                        \
+            {QF_OWN_ALPHA_SIX(OwnAlphaSame, true), QF_OWN_ALPHA_SIX(OwnAlphaSame, false)},    \
+        {                                                                                     \
+            QF_OWN_ALPHA_SIX(OwnAlphaDoubled, true), QF_OWN_ALPHA_SIX(OwnAlphaDoubled, false) \
+        }                                                                                     \
+    }
