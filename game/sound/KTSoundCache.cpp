@@ -104,7 +104,8 @@ KTSoundCache::~KTSoundCache() { FreeAllLoaded(); }
 
 KTSoundCacheEntry& KTSoundCache::NewEntry(Pool& pool, const std::string& name, const std::string& asRead)
 {
-    // Groups hold indexes and channels hold references: entries never move.
+    // The pool grows 200 entries at a time; groups hold indexes into it and channels hold
+    // references to entries, which live on the heap and never move.
     if (pool.size() == pool.capacity()) pool.reserve(pool.size() + 200);
     pool.push_back(std::make_unique<KTSoundCacheEntry>());
     KTSoundCacheEntry& entry = *pool.back();
