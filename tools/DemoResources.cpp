@@ -126,9 +126,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     text.Text(QFResourceManager::kMenuTexts, menu);
 
     fixtures::ResFileBuilder actors;
-    actors
-        .Wave(kDemoExclamationSounds,
-              {"Data\\Sounds\\Exclamations\\hey.wav", "Data\\Sounds\\Exclamations\\stop.wav"})
+    actors.Wave(kDemoExclamationSounds, {"hey.wav", "stop.wav"})
         .Text(kDemoExclamationTexts, {Utf16("Hey!"), Utf16("Stop right there!")});
 
     return Write(root / "Data/Interface/Default.res", interface.Build(), error) &&

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "tools/DemoResources.h"
+#include "tools/FxBankFiles.h"
 #include "tools/KeySetFiles.h"
 #include "tools/LevelZoneFiles.h"
 #include "tools/MissionFiles.h"
@@ -49,6 +50,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     const std::string script = std::string(scripttest::kStartUpScript) + "class Guard\n";
     if (!scriptasm::AssembleToFile(script, (root / "Data/Levels/demo.scb").string(), error)) return false;
     if (!WriteDemoResources(root, error)) return false;
+    // The effects and menu banks with their samples, and the exclamations' samples.
+    if (!fixtures::WriteDemoSoundFiles(root.string(), error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;
     if (!fixtures::WriteDemoSlideShows(root, error)) return false;
     // The campaign's profile tables: missions, soldiers, civilians, objects and map places.

@@ -28,7 +28,7 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
         EXPECT_EQ(manager.GetCursorDelay(demo::kDemoArrowCursor), 4);
         std::string sound;
         EXPECT_TRUE(manager.GetSoundName(demo::kDemoExclamationSounds, 1, sound));
-        EXPECT_EQ(sound, "Data\\Sounds\\Exclamations\\stop.wav");
+        EXPECT_EQ(sound, "stop.wav");
     }
     QFPicturePacked start;
     EXPECT_TRUE(start.Load("Data\\Interface\\Start.sxt"));
