@@ -34,6 +34,11 @@ void KTPatchSector::OnElementCrossed(KTLevelElement* element)
     }
 }
 
+void KTPatchSector::OnElementInside(KTLevelElement* element)
+{
+    if (patch && patch->triggerSector == this) OnElementCrossed(element);
+}
+
 void KTPatchSector::SetPointerCursor(int32_t, const QFVector<KTLevelElement*>& selected)
 {
     if (patch && patch->doors.Count() > 0 && patch->doors.At(0) &&

@@ -35,6 +35,8 @@ public:
     void BuildLines(QFVector<KTGridLine*>& lines) override;
     // A player character stepping in opens an auto-opening patch; the last one out closes it.
     void OnElementCrossed(KTLevelElement* element) override;
+    // A player character that starts in the trigger sector counts as having stepped in.
+    void OnElementInside(KTLevelElement* element) override;
     // The cursor of the patch's first door; the plain pointer for a patch without doors.
     void SetPointerCursor(int32_t mode, const QFVector<KTLevelElement*>& selected) override;
 };

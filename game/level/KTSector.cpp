@@ -95,6 +95,8 @@ void KTSector::BuildOutlineLines(QFVector<KTGridLine*>& lines, uint32_t kind)
 
 void KTSector::BuildRepulsivePoints(QFVector<KTRepulsivePoint*>&) {}
 void KTSector::OnElementCrossed(KTLevelElement*) {}
+
+void KTSector::OnElementInside(KTLevelElement*) {}
 void KTSector::Tick() {}
 void KTSector::SetPointerCursor(int32_t, const QFVector<KTLevelElement*>&) {}
 bool KTSector::IsBuildingPart() const { return false; }

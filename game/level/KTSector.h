@@ -72,6 +72,8 @@ public:
     virtual void BuildLines(QFVector<KTGridLine*>& lines);
     virtual void BuildRepulsivePoints(QFVector<KTRepulsivePoint*>& points);
     virtual void OnElementCrossed(KTLevelElement* element);
+    // The element stands inside the sector as a level starts; nothing to do for most kinds.
+    virtual void OnElementInside(KTLevelElement* element);
     virtual void Tick();
     virtual void SetPointerCursor(int32_t mode, const QFVector<KTLevelElement*>& selected);
     virtual bool IsBuildingPart() const;

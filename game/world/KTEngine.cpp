@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
@@ -333,6 +334,22 @@ void KTEngine::DeleteRemoved()
     m_removed.clear();
 }
 
+void KTEngine::RunTextRequests()
+{
+    KTWorldTextDisplays* texts = m_companions.texts;
+    const std::pair<bool*, void (KTWorldTextDisplays::*)()> requests[] = {
+        {&showDialoguesRequest, &KTWorldTextDisplays::ShowAllDialogues},
+        {&showDebriefingsRequest, &KTWorldTextDisplays::ShowAllDebriefings},
+        {&showPopupTextsRequest, &KTWorldTextDisplays::ShowAllPopupTexts},
+        {&showShortBriefingsRequest, &KTWorldTextDisplays::OpenDiaryOnShortBriefings},
+    };
+    for (const auto& [flag, show] : requests) {
+        if (!*flag) continue;
+        *flag = false;
+        if (texts) (texts->*show)();
+    }
+}
+
 EndCode KTEngine::Update()
 {
     ++m_ticks;
@@ -365,6 +382,8 @@ EndCode KTEngine::Update()
     if (m_endNow) return ComputeMissionEndCode();
 
     SortElementsByDepth();
+
+    RunTextRequests();
 
     if (const EndCode end = CheckMissionEnd(); end != EndCode::None) return end;
 

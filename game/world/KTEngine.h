@@ -210,6 +210,11 @@ public:
     uint32_t Reserve() const { return m_reserve; }
     void SetReserve(uint32_t reserve) { m_reserve = reserve; }
     bool infiniteReserve = false;
+    // The developer console's text requests, each run once by the next step.
+    bool showDialoguesRequest = false;
+    bool showDebriefingsRequest = false;
+    bool showPopupTextsRequest = false;
+    bool showShortBriefingsRequest = false;
 
     // The id of the element the view follows, of the inspected one, of the one under the
     // pointer: -1 for none. Cleared when their element leaves the world.
@@ -374,6 +379,8 @@ public:
     void DrawInteractiveOutlines(const QFGeoBoundingBox2D& view);
 
 private:
+    // The developer's text requests, in their order, each run once and cleared.
+    void RunTextRequests();
     void CameraStep();
     // The view position that centres a map point, floored and kept inside the level.
     QFGeoPoint2D CameraOriginFor(const QFGeoPoint2D& point) const;

@@ -9,6 +9,7 @@
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTChunks.h"
+#include "game/app/KTGame.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
@@ -16,13 +17,17 @@
 #include "game/data/KTProfileManager.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelAI.h"
+#include "game/level/KTLevelActor.h"
 #include "game/level/KTLevelZoneReader.h"
+#include "game/level/KTPatch.h"
 #include "game/level/KTPatchLevel.h"
+#include "game/level/KTPatchSector.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTSectorBuilding.h"
+#include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSightObstacle.h"
-#include "game/sprites/KTFrameHolder.h"
 #include "game/navigation/KTPathFinder.h"
+#include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelChunkReaders.h"
@@ -188,6 +193,8 @@ bool KTLevelLoad::Run()
     if (m_settings.scriptsOn && !m_world.BindClass("StartUp"))
         ReportError(true, "KTengine", __LINE__,
                     "AUF WIEDERSEHEN : Structural error in KTD, a Level is missing its startup script.");
+    // The last mission's briefing record does not carry over into this level.
+    if (KTGame* game = KTGame::GetCurrent()) game->ClearShortBriefing();
     PlaceActors();
     FinishWorld();
     return true;
@@ -565,6 +572,28 @@ void KTLevelLoad::PlaceActors()
         else if (!grid.IsAreaFree(area, floor))
             ReportError(false, "KTengine", __LINE__, "VERBOTEN : Character at (%f,%f) lying in an obstacle !",
                         static_cast<double>(point.x), static_cast<double>(point.y));
+        else if (KTElementKind::IsPlayerCharacter(actor->Kind()))
+            EnterStartSectors(*actor, point);
+    }
+}
+
+void KTLevelLoad::EnterStartSectors(KTWorldElement& pc, const QFGeoPoint2D& position)
+{
+    KTLevelActor* actor = pc.AsLevelActor();
+    if (!actor) return;
+    // Only the areas elements stand in count who enters them; the level's start is no gate.
+    if (auto* area = dynamic_cast<KTSectorMotionArea*>(pc.GetCurrentSector())) area->OnEnter(actor, nullptr);
+    auto& patches = m_world.Grid().Patches();
+    for (uint32_t p = 0; p < patches.Count(); ++p) {
+        KTPatch* patch = patches.At(p);
+        if (!patch) continue;
+        std::vector<KTPatchSector*> sectors;
+        for (uint32_t s = 0; s < patch->states.Count(); ++s)
+            for (uint32_t i = 0; i < patch->states.At(s).sectors.Count(); ++i)
+                sectors.push_back(patch->states.At(s).sectors.At(i));
+        if (patch->triggerSector) sectors.push_back(patch->triggerSector);
+        for (KTPatchSector* sector : sectors)
+            if (sector && sector->ContainsPoint(position)) sector->OnElementInside(actor);
     }
 }
 

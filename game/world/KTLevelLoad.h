@@ -17,6 +17,7 @@ class KTWorldElement;
 class KTLevelZoneReader;
 class KTProtoLevel;
 class QFFile;
+class QFGeoPoint2D;
 class QFSurfaceHost;
 
 // What the level load asks of the rest of the game; the world's defaults answer for a load
@@ -94,6 +95,9 @@ private:
     void Pass(QFFile& file, const char* fileName, bool proto);
     void Advance(float step);
     void PlaceActors();
+    // A player character placed at the level's start: the area it stands in counts it in, and
+    // every patch sector that holds its position is told it is inside.
+    void EnterStartSectors(KTWorldElement& pc, const QFGeoPoint2D& position);
     // After the placement checks: every element brought up to date, the view on the first
     // activated player character, the NPCs' first notice and the aggression rating.
     void FinishWorld();

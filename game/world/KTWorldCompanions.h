@@ -37,8 +37,20 @@ public:
     virtual void CentreSoundListener() = 0;
 };
 
+// The developer's requests to look through the level's texts, run by the world's step.
+class KTWorldTextDisplays {
+public:
+    virtual ~KTWorldTextDisplays() = default;
+    virtual void ShowAllDialogues() = 0;
+    virtual void ShowAllDebriefings() = 0;
+    virtual void ShowAllPopupTexts() = 0;
+    // The diary page, opened on the short briefings.
+    virtual void OpenDiaryOnShortBriefings() = 0;
+};
+
 struct KTWorldCompanions {
     KTWorldSequences* sequences = nullptr;
     KTWorldTitbits* titbits = nullptr;
     KTWorldMissionStart* start = nullptr;
+    KTWorldTextDisplays* texts = nullptr;
 };

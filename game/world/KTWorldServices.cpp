@@ -16,6 +16,11 @@ KTWorldServices::KTWorldServices()
     hooks.advance = [](float step) {
         (void)step;  // the loading screen's progress belongs to the pages; nothing shows it yet
     };
+    // The loading texts go to the draw manager's console while it is open.
+    hooks.print = [](const char* text) {
+        QFDrawManager* draw = QFDrawManager::GetInstance();
+        if (draw && draw->IsConsoleOpen()) draw->ConsolePrint("%s", text);
+    };
     hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
         if (KTCampaign* campaign = KTCampaign::GetInstance()) campaign->AssignGroupToMission(slots);
     };

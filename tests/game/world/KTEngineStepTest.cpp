@@ -47,6 +47,29 @@ TEST(KTEngineStep, SlowedWorldReserveAndJingles)
     }
 }
 
+TEST(KTEngineStep, TextRequestsRunOnceInTheirOrder)
+{
+    struct Texts : KTWorldTextDisplays {
+        void ShowAllDialogues() override { calls.push_back("dialogues"); }
+        void ShowAllDebriefings() override { calls.push_back("debriefings"); }
+        void ShowAllPopupTexts() override { calls.push_back("popups"); }
+        void OpenDiaryOnShortBriefings() override { calls.push_back("diary"); }
+        std::vector<std::string> calls;
+    } texts;
+    KTWorldCompanions companions;
+    companions.texts = &texts;
+    KTEngine world(nullptr, 800, 600, companions);
+    world.showShortBriefingsRequest = world.showPopupTextsRequest = world.showDialoguesRequest = true;
+    world.Update();
+    EXPECT_EQ(texts.calls, (std::vector<std::string>{"dialogues", "popups", "diary"}));
+    world.showDebriefingsRequest = true;
+    world.Update();
+    world.Update();
+    EXPECT_EQ(texts.calls, (std::vector<std::string>{"dialogues", "popups", "diary", "debriefings"}));
+    EXPECT_FALSE(world.showDialoguesRequest || world.showDebriefingsRequest || world.showPopupTextsRequest ||
+                 world.showShortBriefingsRequest);
+}
+
 TEST(KTEngineStep, SixCallsMakeOneSlowedStepAndNormalStepsRefill)
 {
     KTEngine world(nullptr, 800, 600);

@@ -9,9 +9,13 @@
 #include "game/app/KTChunks.h"
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
+#include "game/level/KTLevelActor.h"
+#include "game/level/KTMapPosition.h"
 #include "game/level/KTPatch.h"
+#include "game/level/KTPatchSector.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTSector.h"
+#include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSectorZone.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/world/KTElementFactory.h"
@@ -19,8 +23,8 @@
 #include "support/TestSupport.h"
 #include "tools/ChunkFileBuilder.h"
 #include "tools/MissionFiles.h"
-#include "tools/ScriptTestNatives.h"
 #include "tools/PathGraphBuilder.h"
+#include "tools/ScriptTestNatives.h"
 
 using namespace worldtest;
 
@@ -281,6 +285,130 @@ TEST_F(KTLevelLoadTest, TheLaunchSettingSwitchesTheLevelsScriptsAndBindsTheWorld
         EXPECT_EQ(world->IsBound(), on);
     }
     QFSimpleVirtualMachine::Shutdown();
+}
+
+TEST_F(KTLevelLoadTest, LoadingTextsComeBeforeTheirProgressInFileOrder)
+{
+    fixtures::ChunkFileBuilder sounds;
+    sounds.Begin("SND ", 1).U16(0).End();
+    WriteFiles(sounds.Str());
+    std::vector<std::string> shown;
+    KTLevelLoadHooks hooks;
+    hooks.print = [&](const char* text) { shown.push_back(text); };
+    hooks.advance = [&](float step) { shown.push_back("+" + std::to_string(static_cast<int>(step))); };
+    Load(hooks);
+    ASSERT_GE(shown.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 7),
+              (std::vector<std::string>{"Loading background", "+10", "+10", "Loading misc info from file",
+                                        "+1", "Loading sound sources data from file", "+1"}));
+}
+
+// A player character standing at its beam-me point in a recording area, as the placement
+// checks see it.
+class StandingPC : public PlacedElement, public KTLevelActor {
+public:
+    StandingPC(uint32_t kind, KTSector* standsIn) : PlacedElement(kind), sector(standsIn) {}
+    void PrepareForMission(const KTBeamMePoint& point) override
+    {
+        PlacedElement::PrepareForMission(point);
+        at = point.position;
+        placed = true;
+    }
+    KTSector* GetCurrentSector() const override { return sector; }
+    KTLevelActor* AsLevelActor() override { return this; }
+    uint32_t KindWord() const override { return Kind(); }
+    KTMapPosition MapPosition() const override { return KTMapPosition(at.x, at.y, 0, sector); }
+    KTSightObstacle* ProjectionArea() const override { return nullptr; }
+    QFGeoVector2D MotionVector() const override { return {}; }
+    void ChangeProjectionArea(KTSightObstacle*) override {}
+    void UpdatePlacement() override {}
+    int32_t ElementId() const override { return Id(); }
+    bool HoldsObject(const KTObjectProfile*) const override { return false; }
+    bool IsShown() const override { return true; }
+    void SetShown(bool) override {}
+    bool IsDead() const override { return false; }
+    bool IsUnconscious() const override { return false; }
+    KTLevelActor* CarriedElement() const override { return nullptr; }
+    bool IsCarried() const override { return false; }
+    void SetArea(uint16_t, KTSector*) override {}
+    void SetMapPoint(const QFGeoPoint2D&) override {}
+    QFVector<KTLightZone*>& LightZones() override { return lights; }
+    void SetGroundMaterial(int32_t) override {}
+    KTElement* AsElement() override { return nullptr; }
+    KTSector* sector;
+    QFVector<KTLightZone*> lights;
+};
+
+struct EnteredArea : KTSectorMotionArea {
+    void OnEnter(KTLevelActor* actor, KTGateBase* gate) override
+    {
+        entered.push_back(gate ? -2 : actor->ElementId());
+    }
+    std::vector<int32_t> entered;
+};
+
+struct InsideRecord : KTPatchSector {
+    void OnElementInside(KTLevelElement* element) override
+    {
+        inside.push_back(dynamic_cast<KTLevelActor*>(element)->ElementId());
+    }
+    std::vector<int32_t> inside;
+};
+
+KTPatchSector* Square(KTPatchSector* sector, float x, float y, float half)
+{
+    for (auto [dx, dy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+        sector->AddPoint(QFGeoPoint2D(x + dx * half, y + dy * half));
+    return sector;
+}
+
+TEST_F(KTLevelLoadTest, PlayerCharactersEnterTheirAreaAndThePatchSectorsAroundThem)
+{
+    WriteFiles();
+    auto* area = new EnteredArea;
+    struct PCFactory : KTElementFactory {
+        KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool) override
+        {
+            auto* element =
+                KTElementKind::IsPlayerCharacter(kind) ? new StandingPC(kind, area) : new PlacedElement(kind);
+            element->SetClassCode(code);
+            return element;
+        }
+        KTSector* area = nullptr;
+    } pcs;
+    pcs.area = area;
+    KTElementFactory::Set(&pcs);
+    // The first point (100,120) lies in the state sector and in the trigger sector of an
+    // auto-opening patch; the second (200,220) in neither.
+    KTPatch patch;
+    patch.autoOpen = 1;
+    patch.currentState = 1;  // open already: no animation to play
+    patch.states.Add(KTPatchState());
+    auto* state = static_cast<InsideRecord*>(Square(new InsideRecord, 100, 120, 10));
+    auto* away = static_cast<InsideRecord*>(Square(new InsideRecord, 400, 400, 10));
+    patch.states.At(0).sectors.Add(state);
+    patch.states.At(0).sectors.Add(away);
+    patch.triggerSector = Square(new KTPatchSector, 100, 120, 20);
+    patch.triggerSector->patch = &patch;
+    int32_t first = -1, second = -1;
+    {
+        auto world = std::make_unique<KTEngine>(nullptr, 800, 600, companions);
+        for (KTSector* s : std::initializer_list<KTSector*>{area, state, away, patch.triggerSector})
+            world->Grid().Sectors().Add(s);
+        world->Grid().Patches().Add(&patch);
+        KTLevelLoad load(*world, nullptr, settings, AssignAll());
+        ASSERT_TRUE(load.Run());
+        ASSERT_EQ(world->PlayerCharacters().size(), 2u);
+        first = world->PlayerCharacters()[0];
+        second = world->PlayerCharacters()[1];
+        EXPECT_EQ(area->entered, (std::vector<int32_t>{first, second}));
+        EXPECT_EQ(state->inside, std::vector<int32_t>{first});
+        EXPECT_TRUE(away->inside.empty());
+        // The real trigger sector counts the first in.
+        EXPECT_EQ(patch.GetFirstOccupant(), first);
+    }
+    EXPECT_NE(first, second);
+    KTElementFactory::Set(&factory);
 }
 
 TEST_F(KTLevelLoadTest, MapWidthGivesGridCells)

@@ -67,6 +67,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTServices.h"
+#include "game/app/KTShortBriefings.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
 #include "support/TestSupport.h"
@@ -176,7 +177,21 @@ protected:
         }
     } factory;
     KTWorldServices world;
-    apptest::GameDataDouble data;
+    // The briefing record, as the calls it got.
+    struct Briefings : KTShortBriefings {
+        void Add(int32_t id, bool active, bool marked) override
+        {
+            calls.push_back("add " + std::to_string(id) + " " + std::to_string(active) +
+                            std::to_string(marked));
+        }
+        bool Acknowledge(int32_t) override { return false; }
+        bool Serialize(QFFile&) override { return true; }
+        std::vector<std::string> calls;
+    };
+    struct BriefingData : apptest::GameDataDouble {
+        KTShortBriefings* GetShortBriefings() override { return &record; }
+        Briefings record;
+    } data;
     KTFrameHolderServices sprites;  // no frame holder: the mission's start releases nothing
     KTServiceSet set;
     std::optional<KTServiceScope> installed;
@@ -199,6 +214,14 @@ TEST_F(ProfileFiles, AMissionsRowNamesItsScriptAndLevel)
     EXPECT_EQ(initialized, 9) << "the script of the row, not the demo's";
     game.reset();
     EXPECT_EQ(world.World(), nullptr);
+}
+
+TEST_F(ProfileFiles, TheLevelLoadClearsTheRunningMissionsShortBriefing)
+{
+    g_launchSettings.scriptsOn = false;
+    MakeMission("demo", "demo");
+    ASSERT_NE(world.World(), nullptr);
+    EXPECT_EQ(data.record.calls, (std::vector<std::string>{"add -1 01"}));
 }
 
 TEST_F(ProfileFiles, AMissingScriptIsReportedByItsOwnName)
