@@ -3,12 +3,14 @@
 // savegame. The thread is held at its hook points by conditions on the state byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "PathTestSetup.h"
@@ -357,6 +359,71 @@ TEST(PathFinderThread, SavegameSkipsTheDiscardedHeadAndAppliesTheMasksAgain)
     EXPECT_FALSE(cut.finder.Serialize(part));
     EXPECT_TRUE(warnings.Saw("Serialize failed reason is"));
     EXPECT_EQ(cut.finder.State(), KTPathFinder::Stopped);
+}
+
+// Many requests on the real search with random cancels and door changes (a stop and a start)
+// and one fetch per tick: every request leaves once, a cancelled one is never delivered, and
+// every other one is answered.
+TEST(PathFinderThread, StressEveryRequestAnsweredOnceOrCancelled)
+{
+    PathLevel level(pathtest::DoorPlan());
+    FakeActor actor;
+    std::mt19937 random(42);
+    std::uniform_real_distribution<float> x(50, 970), y(50, 690);
+    std::uniform_int_distribution<int> roll(0, 99);
+    constexpr int kRequests = 10000;
+    std::vector<int> taken(kRequests, 0), delivered(kRequests, 0);
+    std::vector<bool> cancelled(kRequests, false);
+    const uint32_t openMask =
+        (KTPathFinder::InitialSectorMask & ~pathtest::kDoorClosed) | pathtest::kDoorOpen;
+    bool open = false;
+    ASSERT_TRUE(level.finder.StartThread());
+    int issued = 0;
+    KTPathFinder::RequestPtr request;
+    std::vector<QFGeoPoint2D> points;
+    while (issued < kRequests || !level.finder.Requests().empty()) {
+        // A world's queue stays short: its re-sorting is quadratic.
+        if (issued < kRequests && level.finder.Requests().size() < 16 && roll(random) < 30) {
+            auto made = MakeRequest(issued, static_cast<uint8_t>(roll(random) % 4), {x(random), y(random)},
+                                    {x(random), y(random)});
+            ASSERT_TRUE(level.finder.RequestPath(std::move(made), actor));
+            ++issued;
+        }
+        if (issued > 0 && roll(random) < 5) {
+            const int victim = std::uniform_int_distribution<int>(0, issued - 1)(random);
+            const auto& queue = level.finder.Requests();
+            if (std::any_of(queue.begin(), queue.end(), [&](const auto& r) { return r->actorId == victim; }))
+                cancelled[victim] = true;
+            level.finder.CancelRequests(victim);
+        }
+        if (roll(random) == 0) {
+            level.finder.StopThread();
+            KTMotionArea activated;
+            open = !open;
+            level.finder.SetSectorMask(0, 0, open ? openMask : KTPathFinder::InitialSectorMask, activated);
+            ASSERT_TRUE(level.finder.StartThread());
+        }
+        // Most ticks come after the search ends, as a world's ticks are slower than a search;
+        // the others meet the thread in any state.
+        if (roll(random) < 90) {
+            WaitUntil([&] {
+                const uint8_t state = level.finder.State();
+                return state != KTPathFinder::Posted && state != KTPathFinder::Searching;
+            });
+        }
+        if (level.finder.FetchResult(request, points, kView)) ++delivered[request->actorId];
+        if (request) ++taken[request->actorId];
+        request.reset();
+    }
+    level.finder.StopThread();
+    for (int i = 0; i < kRequests; ++i) {
+        ASSERT_LE(taken[i], 1) << i;
+        if (cancelled[i]) {
+            ASSERT_EQ(delivered[i], 0) << i;
+        } else {
+            ASSERT_EQ(delivered[i], 1) << i;
+        }
+    }
 }
 
 }  // namespace
