@@ -23,6 +23,8 @@ protected:
     // False when the thread cannot be made (started stays 0).
     bool StartThread(std::function<void(std::stop_token)> body, const char* name);
     void RequestStop() { m_thread.RequestStop(); }
+    void SetPriority(int priority) { m_thread.SetPriority(priority); }
+    int Priority() const { return m_thread.Priority(); }
     // Waits until the body has returned; the flags go back to 0.
     void JoinThread();
 

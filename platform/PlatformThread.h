@@ -27,10 +27,16 @@ public:
     bool IsStarted() const { return m_thread.joinable(); }
     bool IsCurrent() const { return m_thread.get_id() == std::this_thread::get_id(); }
     const std::string& Name() const { return m_name; }
+    // The scheduling priority asked for, from -2 (lowest) through 0 (normal) to 2 (highest).
+    // Best effort: Linux lets an unprivileged thread be lowered only, so the value asked for
+    // is kept whatever the system granted.
+    void SetPriority(int priority);
+    int Priority() const { return m_priority; }
 
 private:
     std::jthread m_thread;
     std::string m_name;
+    int m_priority = 0;
 };
 
 }  // namespace platform

@@ -208,3 +208,9 @@ constexpr int Spare = 25;
 constexpr int SlowedWorld = 26;
 constexpr int Count = 27;
 }  // namespace KeySlot
+
+// What an actor is told when its path request cannot be made.
+namespace ActorCode {
+constexpr uint32_t StopUnextractable = 8;  // the current action's stop code: stuck in an obstacle
+constexpr uint32_t IdleWaiting = 600;      // the idle action taken instead
+}  // namespace ActorCode

@@ -54,7 +54,7 @@ void Refuse(const char* what, uint32_t a, uint32_t b)
 
 KTPathFinder::KTPathFinder(KTFastFindGrid& grid) : m_grid(grid) {}
 
-KTPathFinder::~KTPathFinder() = default;
+KTPathFinder::~KTPathFinder() { StopThread(); }
 
 void KTPathFinder::Clear()
 {

@@ -13,8 +13,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+#include "QFLibNG/QFThread.h"
+#include "game/navigation/KTPathRequest.h"
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFGeoPoint2D.h"
@@ -24,6 +29,7 @@
 class KTFastFindGrid;
 class KTGridLine;
 class QFDrawManager;
+class QFFile;
 struct KTPathGraphRecord;
 
 struct KTPathCorner;
@@ -81,7 +87,12 @@ public:
     static constexpr uint32_t InitialSectorMask = 0x55555555u;
     static constexpr uint16_t NoArea = 0xFFFF;
 
+    // The thread's states; only it moves 2 to 4 and 4 to 3, under the lock.
+    enum ThreadState : uint8_t { Stopped = 0, Idle = 1, Posted = 2, ResultReady = 3, Searching = 4 };
+    using RequestPtr = std::unique_ptr<KTPathRequest>;
+
     explicit KTPathFinder(KTFastFindGrid& grid);
+    // Stops a thread that still runs; the requests left go with it.
     ~KTPathFinder();
     KTPathFinder(const KTPathFinder&) = delete;
     KTPathFinder& operator=(const KTPathFinder&) = delete;
@@ -107,6 +118,33 @@ public:
     // After both level files: every mask InitialSectorMask, applied.
     void OpenAllSectors();
     uint32_t SectorMask(uint16_t layer, uint16_t area) const;
+
+    // The search thread. Start posts the queue's head; Stop waits for the thread to end, after
+    // its running search when one runs.
+    bool StartThread();
+    void StopThread();
+    // Moves the start out of an obstacle when it has to, then queues the request by priority.
+    // False when the start cannot be freed: the actor is stopped and idles, the request freed.
+    bool RequestPath(RequestPtr request, KTPathActor& actor);
+    // The per-tick hand-over: true with a finished answer in request and points (points empty:
+    // no path). Whenever an answer is taken, request receives the request that left the queue,
+    // also when the result is false (cancelled or abandoned). view: the map on screen.
+    bool FetchResult(RequestPtr& request, std::vector<QFGeoPoint2D>& points, const QFGeoBoundingBox2D& view);
+    // The actor's movement was cancelled: its request in service is never delivered, and its
+    // first waiting request is removed.
+    void CancelRequests(int32_t actorId);
+    void SetThreadPriorityClass(uint8_t priority);
+    bool Serialize(QFFile& file);
+
+    uint8_t State() const { return m_threadState.load(std::memory_order_acquire); }
+    uint8_t PriorityClass() const { return m_priorityClass; }
+    int ThreadPriority() const { return m_thread.Priority(); }
+    bool AbortSet() const { return m_abortFlag.load(std::memory_order_relaxed) != 0; }
+    const std::vector<RequestPtr>& Requests() const { return m_requests; }
+    // Tests: run on the search thread when it sees a posted request, before it takes the lock,
+    // and right before each search. Set while the thread is stopped.
+    enum class HookPoint { SawPosted, BeforeSearch };
+    void SetThreadHook(std::function<void(HookPoint)> hook) { m_hook = std::move(hook); }
 
     // Debug drawing of one size class's passages and free quadrants, on surface 0.
     void DrawEdges(QFDrawManager& draw, const QFGeoBoundingBox2D& view, uint16_t sizeClass) const;
@@ -158,6 +196,23 @@ public:
     static uint8_t CountBits(uint8_t mask);
 
 private:
+    class SearchThread : public QFThread {
+    public:
+        using QFThread::Priority;
+        using QFThread::SetPriority;
+        bool Start(std::function<void(std::stop_token)> body)
+        {
+            return StartThread(std::move(body), "Pathfinder");
+        }
+        void Join() { JoinThread(); }
+    };
+
+    void ThreadProc();
+    void Reclassify(const QFGeoBoundingBox2D& view);
+    // The queue's head goes to the thread (states 0, 1 or 3 only).
+    void PostHead(const QFGeoBoundingBox2D& view);
+    bool SerializeRequest(QFFile& file, KTPathRequest& request);
+
     struct OpenEntry {
         float key;
         uint32_t order;
@@ -191,7 +246,7 @@ private:
     std::vector<std::vector<AreaGroups>> m_activeCorners;
     std::vector<std::vector<AreaGroups>> m_inactiveCorners;
     std::vector<std::unique_ptr<KTPathCorner[]>> m_cornerArrays;  // one per area
-    std::vector<std::vector<AreaGroups>> m_fileCorners;  // the groups as the file holds them
+    std::vector<std::vector<AreaGroups>> m_fileCorners;           // the groups as the file holds them
     std::vector<KTPathEdge> m_edges;
     std::vector<KTPathPassage> m_passages;
     std::vector<std::vector<uint32_t>> m_sectorMasks;
@@ -220,4 +275,15 @@ private:
     std::atomic<uint8_t> m_abortFlag{0};
     // The search's own line lists: the grid's are the main thread's.
     KTGridList<KTGridLine> m_lines;
+
+    // The thread and its requests. The queue's head is the request in service; the thread
+    // reads currentRequest and the main thread the result only under the state byte's
+    // release and acquire.
+    std::vector<RequestPtr> m_requests;
+    uint8_t m_priorityClass = 2;
+    std::atomic<uint8_t> m_threadState{Stopped};
+    KTPathRequest* m_currentRequest = nullptr;
+    std::mutex m_lock;
+    std::function<void(HookPoint)> m_hook;
+    SearchThread m_thread;  // last: it ends before anything it reads goes
 };

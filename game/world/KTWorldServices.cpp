@@ -10,6 +10,7 @@
 #include "game/data/KTCampaign.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
+#include "game/navigation/KTPathFinder.h"
 
 KTWorldServices::KTWorldServices()
 {
@@ -115,6 +116,16 @@ void KTWorldServices::UpdateDragDrop()
 uint32_t KTWorldServices::SlowedWorldTicks() { return m_world ? m_world->Reserve() : 0; }
 
 uint32_t KTWorldServices::GetWorldTickCount() { return m_world ? m_world->TickCount() : 0; }
+
+void KTWorldServices::StartPathFinder()
+{
+    if (m_world) m_world->PathFinder().StartThread();
+}
+
+void KTWorldServices::StopPathFinder()
+{
+    if (m_world) m_world->PathFinder().StopThread();
+}
 
 bool KTWorldServices::SerializeWorld(QFFile& file)
 {

@@ -25,9 +25,9 @@ public:
     void LoadLevel(KTMissionEntry* mission) override;
     // The markers and titbits are not built yet: nothing to prepare.
     void InitMembers() override {}
-    // The pathfinder thread is not built yet.
-    void StartPathFinder() override {}
-    void StopPathFinder() override {}
+    // The world's pathfinder thread, around each mission.
+    void StartPathFinder() override;
+    void StopPathFinder() override;
     void StartMission() override;
     EndCode UpdateWorld() override;
     // The frame's view step and scene of the running mission.

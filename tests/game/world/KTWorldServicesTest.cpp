@@ -4,6 +4,7 @@
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTMessengerWorld.h"
 #include "game/level/KTPlacementWorld.h"
+#include "game/navigation/KTPathFinder.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTWorldServices.h"
@@ -47,6 +48,11 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
     EXPECT_EQ(IWorldFrameClock::CurrentFrame(), 1u);
     EXPECT_EQ(services.SlowedWorldTicks(), KTEngine::FullReserve);
 
+    // The world's pathfinder thread runs between the two calls around the mission.
+    services.StartPathFinder();
+    EXPECT_EQ(services.World()->PathFinder().State(), KTPathFinder::Idle);
+    services.StopPathFinder();
+    EXPECT_EQ(services.World()->PathFinder().State(), KTPathFinder::Stopped);
     services.DeleteWorld();
     EXPECT_EQ(KTMessengerWorld::Get(), nullptr);
     EXPECT_EQ(IWorldFrameClock::GetInstance(), nullptr);
