@@ -117,6 +117,15 @@ SpriteWorld& TheSpriteWorld()
     return w;
 }
 
+// One state 2 frame; the view scrolls back and forth by 6 units on both axes, 40 frames each way.
+void ScrollFrame(KTEngine& world, int frame)
+{
+    const float step = (frame / 40) % 2 == 0 ? 6.0f : -6.0f;
+    world.Scroll().vector = QFGeoVector2D(step, step);
+    world.SetScrollState(2);
+    world.UpdateView();
+}
+
 // State 2 and state 3 frames in turn, so that a loaded machine weighs on both alike. Every
 // state 2 frame scrolls, back and forth by 6 units on both axes.
 void BM_FrameState2BesideState3(benchmark::State& state)
@@ -124,12 +133,7 @@ void BM_FrameState2BesideState3(benchmark::State& state)
     KTEngine& world = *TheSpriteWorld().world;
     world.UpdateView();
     int frame = 0;
-    const auto scrolled = [&] {
-        const float step = (frame++ / 40) % 2 == 0 ? 6.0f : -6.0f;
-        world.Scroll().vector = QFGeoVector2D(step, step);
-        world.SetScrollState(2);
-        world.UpdateView();
-    };
+    const auto scrolled = [&] { ScrollFrame(world, frame++); };
     const auto redrawn = [&] {
         world.screenIntact = false;
         world.UpdateView();
@@ -145,12 +149,7 @@ void BM_FrameState2BesideCopyAndScene(benchmark::State& state)
     QFDrawManager& draw = *TheScreen().draw;
     world.UpdateView();
     int frame = 0;
-    const auto scrolled = [&] {
-        const float step = (frame++ / 40) % 2 == 0 ? 6.0f : -6.0f;
-        world.Scroll().vector = QFGeoVector2D(step, step);
-        world.SetScrollState(2);
-        world.UpdateView();
-    };
+    const auto scrolled = [&] { ScrollFrame(world, frame++); };
     const auto copyAndScene = [&] {
         QFGeoBoundingBox2D source(0, 0, 800, 600), target(0, 0, 800, 600);
         draw.Blit(world.mapSurface, &source, 0, &target, 0);
