@@ -29,7 +29,7 @@ bool Failed(QFFile& file)
 
 KTElement::KTElement(uint32_t kind, bool shown)
     : KTWorldElement(kind),
-      lightLevel(KTElementKind::CategoryOf(kind) == KTElementKind::Category::Human ? 0.0f : 0.5f),
+      lightLevel(KTElementKind::CategoryOf(kind) == KTElementCategory::Human ? 0.0f : 0.5f),
       m_placement(kind),
       m_shown(shown ? 1 : 0)
 {
@@ -231,7 +231,7 @@ void KTElement::AfterLevelLoad(uint8_t displaySwitch)
     m_placement.Update();
     SetGraphicSwitch(displaySwitch);
     const auto category = KTElementKind::CategoryOf(m_kind);
-    if (category == KTElementKind::Category::Human || category == KTElementKind::Category::Object)
+    if (category == KTElementCategory::Human || category == KTElementCategory::Object)
         UpdateLightZones();
 }
 
@@ -260,7 +260,7 @@ void KTElement::UpdateLightLevel()
 
 bool KTElement::LoadFromLevel(QFFile& /*file*/, KTEngine& world)
 {
-    if (KTElementKind::CategoryOf(m_kind) == KTElementKind::Category::Object)
+    if (KTElementKind::CategoryOf(m_kind) == KTElementCategory::Object)
         world.AddElement(this, true, true, -1);
     return true;
 }

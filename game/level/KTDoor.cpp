@@ -164,17 +164,17 @@ bool KTDoor::CanPass(uint8_t side, const KTLevelActor* actor, uint8_t allowReinf
     if (type == ReinforcementType && !allowReinforcement) return false;
     const uint32_t kindWord = actor ? actor->KindWord() : 0;
     if (restricted) {
-        if (KTActorKind::IsPlayer(kindWord)) {
+        if (KTElementKind::IsPlayerCharacter(kindWord)) {
             if (restrictions & KTDoorRefuse::PlayerCharacters) return false;
-        } else if (KTActorKind::IsCivilian(kindWord)) {
+        } else if (KTElementKind::IsCivilian(kindWord)) {
             if (restrictions & KTDoorRefuse::Civilians) return false;
-        } else if (KTActorKind::IsSoldier(kindWord)) {
+        } else if (KTElementKind::IsSoldier(kindWord)) {
             if (restrictions & KTDoorRefuse::Soldiers) return false;
         }
         switch (type) {
             case 1:
             case 2:
-                if (KTActorKind::IsNonPlayer(kindWord) && side != 0 && !Admits(endA.sector, actor))
+                if (KTElementKind::IsNpc(kindWord) && side != 0 && !Admits(endA.sector, actor))
                     return false;
                 break;
             case 4:
@@ -185,7 +185,7 @@ bool KTDoor::CanPass(uint8_t side, const KTLevelActor* actor, uint8_t allowReinf
                 if (!Admits(endA.sector, actor)) return false;
                 break;
             default:
-                if (KTActorKind::IsCivilian(kindWord) &&
+                if (KTElementKind::IsCivilian(kindWord) &&
                     (HasLooseCorners(endA.sector) || HasLooseCorners(endB.sector))) {
                     return false;
                 }
@@ -194,7 +194,7 @@ bool KTDoor::CanPass(uint8_t side, const KTLevelActor* actor, uint8_t allowReinf
     }
     if (!locked) return true;
     if (!key) return false;
-    return actor && KTActorKind::IsHuman(kindWord) && actor->HoldsObject(key);
+    return actor && KTElementKind::IsHuman(kindWord) && actor->HoldsObject(key);
 }
 
 bool KTDoor::Serialize(QFFile& file)

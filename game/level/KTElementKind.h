@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Bits 0-1 of the kind word.
+enum class KTElementCategory : uint32_t { Human = 0, Effect = 1, Mobile = 2, Object = 3 };
+
 namespace KTElementKind {
 constexpr uint32_t Effect = 1;
 constexpr uint32_t Mobile = 2;
@@ -16,17 +19,23 @@ constexpr uint32_t Target = 9;
 constexpr uint32_t PlayerCharacter = 12;
 constexpr uint32_t Soldier = 20;
 
-// Bits 0-1.
-enum class Category : uint32_t { Human = 0, Effect = 1, Mobile = 2, Object = 3 };
+// The nested families: bits 0-1 the category, bits 0-2 humans, bits 0-3 player or non-player
+// characters, bits 0-4 the element's class among them.
+constexpr uint32_t CategoryMask = 0x3;
+constexpr uint32_t HumanMask = 0x7;
+constexpr uint32_t CharacterMask = 0xF;
+constexpr uint32_t ClassMask = 0x1F;
 
-constexpr Category CategoryOf(uint32_t kind) { return static_cast<Category>(kind & 3); }
-constexpr bool IsHuman(uint32_t kind) { return (kind & 7) == 4; }
-constexpr bool IsNpc(uint32_t kind) { return (kind & 0xF) == 4; }
-constexpr bool IsPlayerCharacter(uint32_t kind) { return (kind & 0xF) == 12; }
-constexpr bool IsCivilian(uint32_t kind) { return (kind & 0x1F) == 4; }
-constexpr bool IsSoldier(uint32_t kind) { return (kind & 0x1F) == 20; }
-constexpr bool IsTarget(uint32_t kind) { return (kind & 0xF) == 9; }
-constexpr bool IsMaskedEffect(uint32_t kind) { return (kind & 0xF) == 5; }
+constexpr KTElementCategory CategoryOf(uint32_t kind) { return static_cast<KTElementCategory>(kind & CategoryMask); }
+// The element's class in its kind word's low five bits (what the interface groups by).
+constexpr uint32_t ClassOf(uint32_t kind) { return kind & ClassMask; }
+constexpr bool IsHuman(uint32_t kind) { return (kind & HumanMask) == Civilian; }
+constexpr bool IsNpc(uint32_t kind) { return (kind & CharacterMask) == Civilian; }
+constexpr bool IsPlayerCharacter(uint32_t kind) { return (kind & CharacterMask) == PlayerCharacter; }
+constexpr bool IsCivilian(uint32_t kind) { return (kind & ClassMask) == Civilian; }
+constexpr bool IsSoldier(uint32_t kind) { return (kind & ClassMask) == Soldier; }
+constexpr bool IsTarget(uint32_t kind) { return (kind & CharacterMask) == Target; }
+constexpr bool IsMaskedEffect(uint32_t kind) { return (kind & CharacterMask) == MaskedEffect; }
 }  // namespace KTElementKind
 
 enum class KTElementClassCode : uint16_t {

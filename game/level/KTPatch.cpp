@@ -396,7 +396,7 @@ void KTPatch::AddOccupant(int32_t element)
         }
         KTLevelWorld* world = KTLevelWorld::Current();
         KTLevelActor* actor = world ? world->FindActor(element) : nullptr;
-        if (!actor || !KTActorKind::IsPlayer(actor->KindWord())) return;
+        if (!actor || !KTElementKind::IsPlayerCharacter(actor->KindWord())) return;
         element = actor->HolderId();
     }
 }
@@ -413,7 +413,7 @@ void KTPatch::RemoveOccupant(int32_t element)
         }
         KTLevelWorld* world = KTLevelWorld::Current();
         KTLevelActor* actor = world ? world->FindActor(element) : nullptr;
-        if (!actor || !KTActorKind::IsPlayer(actor->KindWord())) return;
+        if (!actor || !KTElementKind::IsPlayerCharacter(actor->KindWord())) return;
         element = actor->HolderId();
     }
 }

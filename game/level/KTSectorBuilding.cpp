@@ -85,7 +85,7 @@ void KTSectorBuilding::ShowDownedTenants() const
 {
     for (uint32_t i = 0; i < tenants.Count(); ++i) {
         KTLevelActor* tenant = Resolve(tenants.At(i));
-        if (tenant && KTActorKind::IsHuman(tenant->KindWord()) &&
+        if (tenant && KTElementKind::IsHuman(tenant->KindWord()) &&
             (tenant->IsDead() || tenant->IsUnconscious()) && !tenant->IsCarried()) {
             tenant->SetShown(true);
         }
@@ -98,7 +98,7 @@ void KTSectorBuilding::OnEnter(KTLevelActor* actor, KTGateBase* gate)
     if (!actor) return;
     tenants.Add(actor->ElementId());
     actor->SetShown(false);
-    if (!KTActorKind::IsPlayer(actor->KindWord())) return;
+    if (!KTElementKind::IsPlayerCharacter(actor->KindWord())) return;
     if (KTLevelActor* carried = actor->CarriedElement()) OnEnter(carried, nullptr);
     ShowDownedTenants();
     if (notify && active) Announce(ElementCommand::FlagPortrait, *actor);
@@ -111,12 +111,12 @@ void KTSectorBuilding::OnLeave(KTLevelActor* actor, KTGateBase* gate)
     const int32_t at = tenants.Find(actor->ElementId(), 1);
     if (at >= 0) tenants.RemoveAt(static_cast<uint32_t>(at));
     actor->SetShown(true);
-    if (!KTActorKind::IsPlayer(actor->KindWord())) return;
+    if (!KTElementKind::IsPlayerCharacter(actor->KindWord())) return;
     if (KTLevelActor* carried = actor->CarriedElement()) OnLeave(carried, nullptr);
     bool playerInside = false;
     for (uint32_t i = 0; i < tenants.Count() && !playerInside; ++i) {
         KTLevelActor* tenant = Resolve(tenants.At(i));
-        playerInside = tenant && KTActorKind::IsPlayer(tenant->KindWord());
+        playerInside = tenant && KTElementKind::IsPlayerCharacter(tenant->KindWord());
     }
     if (!playerInside) {
         for (uint32_t i = 0; i < tenants.Count(); ++i) {
@@ -142,8 +142,8 @@ int32_t KTSectorBuilding::CountLivingNPCs(int32_t& count) const
     int32_t soldiers = 0, others = 0;
     for (uint32_t i = 0; i < tenants.Count(); ++i) {
         KTLevelActor* tenant = Resolve(tenants.At(i));
-        if (!tenant || !KTActorKind::IsNonPlayer(tenant->KindWord()) || tenant->IsDead()) continue;
-        if (KTActorKind::IsSoldier(tenant->KindWord()))
+        if (!tenant || !KTElementKind::IsNpc(tenant->KindWord()) || tenant->IsDead()) continue;
+        if (KTElementKind::IsSoldier(tenant->KindWord()))
             ++soldiers;
         else
             ++others;

@@ -78,7 +78,7 @@ void KTSectorLookZone::BuildLines(QFVector<KTGridLine*>& lines) { BuildOutlineLi
 
 void KTSectorLookZone::OnElementCrossed(KTLevelElement* element)
 {
-    if (!element || !KTActorKind::IsPlayer(element->KindWord())) return;
+    if (!element || !KTElementKind::IsPlayerCharacter(element->KindWord())) return;
     auto* actor = dynamic_cast<KTLevelActor*>(element);
     if (!actor) return;
     const int32_t id = actor->ElementId();

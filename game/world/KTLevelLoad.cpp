@@ -231,7 +231,7 @@ void KTLevelLoad::FinishWorld()
     std::vector<int32_t> announced(m_world.PlayerCharacters());
     announced.insert(announced.end(), m_world.Npcs().begin(), m_world.Npcs().end());
     for (KTWorldElement* element : m_world.Elements())
-        if (KTElementKind::CategoryOf(element->Kind()) == KTElementKind::Category::Object ||
+        if (KTElementKind::CategoryOf(element->Kind()) == KTElementCategory::Object ||
             KTElementKind::IsTarget(element->Kind()))
             announced.push_back(element->Id());
     for (int32_t id : announced) start->AnnounceToNpcs(id);

@@ -10,6 +10,7 @@
 #include "game/data/KTCampaign.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
+#include "game/level/KTElementKind.h"
 #include "game/navigation/KTPathFinder.h"
 
 KTWorldServices::KTWorldServices()
@@ -156,7 +157,7 @@ std::vector<KTElement*> KTWorldServices::GetPlayerCharacters()
 int32_t KTWorldServices::GetElementClass(KTElement* element)
 {
     KTWorldElement* found = Find(element);
-    return found ? static_cast<int32_t>(found->Kind() & 0x1F) : 0;
+    return found ? static_cast<int32_t>(KTElementKind::ClassOf(found->Kind())) : 0;
 }
 
 uint32_t KTWorldServices::GetPCCount()

@@ -28,7 +28,7 @@ public:
     {
         if (file.ReadWriteValue(value) < 0 || value == 0xDEAD) return false;
         // Objects join the world while they read, as their class does.
-        if (KTElementKind::CategoryOf(Kind()) == KTElementKind::Category::Object)
+        if (KTElementKind::CategoryOf(Kind()) == KTElementCategory::Object)
             world.AddElement(this, true, true, -1);
         // An effect's record may leave it with another code; the loader gives it back its own.
         if (Kind() == KTElementKind::Effect) SetClassCode(KTElementClassCode::MaskedEffect);
