@@ -8,6 +8,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
+#include "game/app/KTArchiveVersions.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridList.h"
 #include "game/level/KTLightZone.h"
@@ -17,9 +18,6 @@
 #include "game/world/KTLevelLoad.h"
 
 namespace {
-// The archive version from which the seen-once byte is saved.
-constexpr uint32_t SeenOnceVersion = 15;
-
 bool Failed(QFFile& file)
 {
     return ReportError(false, "KTelement", __LINE__, "Serialize failed reason is %s",
@@ -46,7 +44,7 @@ KTMapPosition KTElement::MapPosition() const
 bool KTElement::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTElement");
-    if (file.Version() >= SeenOnceVersion && file.ReadWriteValue(m_seenOnce) < 0) return Failed(file);
+    if (file.Version() >= KTArchiveVersion::ElementSeenOnce && file.ReadWriteValue(m_seenOnce) < 0) return Failed(file);
     int32_t id = m_id;
     if (file.ReadWriteValue(id) < 0) return Failed(file);
     if (file.IsReading() && id != m_id)
