@@ -13,6 +13,21 @@ class KTObjectProfile;
 class KTPatch;
 class KTSectorDoor;
 
+// The door record's type: who may cross, the crossing cost and where end A lies.
+enum class KTDoorType : int32_t {
+    Default = 0,  // civilians kept from areas with loose corner lines
+    Entrance = 1,  // a building's entrance: a non-player character coming from end B needs end A's admission
+    EntranceSetBack = 2,  // as an entrance, end A set 60 further from the door point
+    Gate = 3,  // as the default
+    Lift = 4,  // end A's admission; a lift counts these doors apart; set back 60 at a lift of type 3
+    Admitting = 5,  // end A's admission
+    LiftSetBack = 6,  // as admitting, end A set back 65 at a lift of type 3
+    SecondGate = 7,  // as the default
+    AdmittingFar = 8,  // as admitting, crossing cost 500
+    AdmittingNear = 9,  // as admitting, crossing cost 200
+    Reinforcement = 10,  // made by the reinforcement chunk only; as the default, while reinforcements may enter
+};
+
 namespace KTDoorRefuse {
 constexpr int32_t PlayerCharacters = 1;
 constexpr int32_t Civilians = 2;
@@ -21,10 +36,7 @@ constexpr int32_t Soldiers = 4;
 
 class KTDoor : public KTGateBase {
 public:
-    static constexpr int32_t TypeCount = 11;
-    static constexpr int32_t ReinforcementType = 10;
-
-    int32_t type = 0;
+    KTDoorType type = KTDoorType::Default;
     int32_t restrictions = 0;
     int32_t otherRestrictions = 0;
     QFGeoPoint2D doorPoint;

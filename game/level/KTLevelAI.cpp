@@ -90,7 +90,7 @@ void LoadReinforcements(QFFile& file, KTFastFindGrid& grid)
             QFGeoPoint2D edge(x, y), outside(x, y);
             grid.FindLevelEdgeExit(edge, outside, QFGeoPoint2D(x, y), direction & 15);
             auto door = std::make_unique<KTDoor>();
-            door->type = KTDoor::ReinforcementType;
+            door->type = KTDoorType::Reinforcement;
             door->endA = KTMapPosition(x, y, floor, sector);
             door->endB = KTMapPosition(static_cast<int16_t>(outside.x), static_cast<int16_t>(outside.y),
                                        grid.FloorCount(), static_cast<KTSector*>(grid.outsideSector));

@@ -36,7 +36,10 @@ constexpr uint32_t kEntryBuilding = 0;
 constexpr uint32_t kEntryDoors = 1;
 constexpr uint32_t kEntryBuildingPart = 2;
 
-bool IsPlainDoorType(int32_t type) { return type == 0 || type == 3 || type == 7; }
+bool IsPlainDoorType(KTDoorType type)
+{
+    return type == KTDoorType::Default || type == KTDoorType::Gate || type == KTDoorType::SecondGate;
+}
 
 }  // namespace
 

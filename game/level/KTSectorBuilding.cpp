@@ -59,20 +59,20 @@ bool KTSectorBuilding::Serialize(QFFile& file)
     }
     if (file.IsReading()) tenants.Clear();
     for (uint32_t i = 0; i < count; ++i) {
-        int32_t id = file.IsReading() ? -1 : tenants.At(i);
-        if (file.ReadWriteValue(id) < 0) {
+        int32_t tenant = file.IsReading() ? -1 : tenants.At(i);
+        if (file.ReadWriteValue(tenant) < 0) {
             return ReportError(false, "KTSectorBuilding", __LINE__, "Serialize failed reason is %s",
                                file.ErrorText().c_str());
         }
         if (!file.IsReading()) continue;
         // A tenant nobody is would fill a place of the building for ever.
-        if (!Resolve(id)) {
+        if (!Resolve(tenant)) {
             ReportError(false, "KTSectorBuilding", __LINE__,
                         "ACHTUNG : Building %u : saved tenant %d is no element of the mission, dropped !",
-                        this->id, id);
+                        id, tenant);
             continue;
         }
-        tenants.Add(id);
+        tenants.Add(tenant);
     }
     return true;
 }

@@ -70,7 +70,7 @@ bool KTSectorLift::CanEnter(const KTLevelActor* actor, uint8_t, uint8_t)
 bool KTSectorLift::CanProceed(const KTLevelActor*, const KTGateBase* gate)
 {
     const auto* door = dynamic_cast<const KTDoor*>(gate);
-    const uint8_t flag = door && door->type == 4 ? otherDoorFlag : typeFourDoorFlag;
+    const uint8_t flag = door && door->type == KTDoorType::Lift ? otherDoorFlag : typeFourDoorFlag;
     if (waitingTimer != 0) {
         --waitingTimer;
         return false;

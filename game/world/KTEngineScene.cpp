@@ -98,7 +98,7 @@ void KTEngine::DrawScene(int32_t surface)
                                      : nullptr;
         const KTDoor* door = doorSector ? doorSector->door : nullptr;
         if (door && doorHighlight && !m_grid.FindBuildingOfRoom(door)) {
-            if (door->type == 1 || door->type == 2) {
+            if (door->type == KTDoorType::Entrance || door->type == KTDoorType::EntranceSetBack) {
                 KTSector* room = IsRoom(door->endA.sector)   ? door->endA.sector
                                  : IsRoom(door->endB.sector) ? door->endB.sector
                                                              : nullptr;

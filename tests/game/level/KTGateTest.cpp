@@ -71,7 +71,7 @@ TEST(Door, CanPassMatrix)
     for (const PassCase& c : kPassCases) {
         SCOPED_TRACE(c.what);
         KTDoor door;
-        door.type = c.type;
+        door.type = static_cast<KTDoorType>(c.type);
         door.restricted = c.restricted;
         door.restrictions = c.restrictions;
         KTSector* a = c.endA == EndA::Plain         ? static_cast<KTSector*>(&plain)

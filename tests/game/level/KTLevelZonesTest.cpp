@@ -134,7 +134,7 @@ TEST(LevelZones, DemoLevelAndMissionLoad)
     std::vector<KTDoor*> doors = GatesOf<KTDoor>(grid);
     ASSERT_FALSE(doors.empty());
     KTDoor* rein = doors.back();
-    EXPECT_EQ(rein->type, KTDoor::ReinforcementType);
+    EXPECT_EQ(rein->type, KTDoorType::Reinforcement);
     EXPECT_EQ(rein->endA.sector, demo.Sector(2));
     EXPECT_EQ(rein->endB.sector, grid.outsideSector);
     EXPECT_EQ(rein->endB.layer, grid.FloorCount());

@@ -245,7 +245,7 @@ protected:
                     int points = 3)
     {
         auto* door = new KTDoor;
-        door->type = type;
+        door->type = static_cast<KTDoorType>(type);
         door->endA.sector = endA;
         door->endB.sector = endB;
         auto* sector = new KTSectorDoor;
