@@ -172,8 +172,8 @@ struct DemoLevel {
         world = std::make_unique<KTEngine>(TheScreen().host.get(), 800, 600);
         world->bandHeight = 768;
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
-        const KTLevelLoadHooks hooks = demo::DemoMissionHooks();
-        KTLevelLoad load(*world, TheScreen().host.get(), settings, hooks);
+        demo::GroupLoadHost group;
+        KTLevelLoad load(*world, TheScreen().host.get(), settings, &group);
         if (!load.Run() || world->mapSurface < 0) std::fprintf(stderr, "the demo level did not load\n");
         if (!world->PlayerCharacters().empty()) world->CenterViewOnElement(world->PlayerCharacters().front());
     }

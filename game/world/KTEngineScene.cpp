@@ -53,7 +53,7 @@ void KTEngine::DrawScene(int32_t surface)
 
     // 1. The pointer's point and cursor for this view, and the raised weapons turned to it.
     if (takesPointer) {
-        if (pointerCursorStep) pointerCursorStep();
+        m_pointerSteps->ChooseCursor();
         TurnSelectionToCursor();
     }
 
@@ -152,5 +152,5 @@ void KTEngine::DrawScene(int32_t surface)
     TakePointer();
 
     // 14. The overlays.
-    if (sceneOverlay) sceneOverlay(surface);
+    m_sceneOverlay->DrawOverlays(surface);
 }

@@ -13,20 +13,18 @@
 #include "game/level/KTElementKind.h"
 #include "game/navigation/KTPathFinder.h"
 
-KTWorldServices::KTWorldServices()
+void KTWorldLoadHost::Print(const char* text)
 {
-    hooks.advance = [](float step) {
-        (void)step;  // the loading screen's progress belongs to the pages; nothing shows it yet
-    };
-    // The loading texts go to the draw manager's console while it is open.
-    hooks.print = [](const char* text) {
-        QFDrawManager* draw = QFDrawManager::GetInstance();
-        if (draw && draw->IsConsoleOpen()) draw->ConsolePrint("%s", text);
-    };
-    hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-        if (KTCampaign* campaign = KTCampaign::GetInstance()) campaign->AssignGroupToMission(slots);
-    };
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (draw && draw->IsConsoleOpen()) draw->ConsolePrint("%s", text);
 }
+
+void KTWorldLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
+{
+    if (KTCampaign* campaign = KTCampaign::GetInstance()) campaign->AssignGroupToMission(slots);
+}
+
+KTWorldServices::KTWorldServices() = default;
 
 KTWorldServices::~KTWorldServices() { DeleteWorld(); }
 
@@ -93,7 +91,7 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
     // The floors' band height and gap come from the mission's profile.
     m_world->bandHeight = profile->number4;
     m_world->bandGap = profile->number5;
-    KTLevelLoad load(*m_world, m_surfaces.get(), settings, hooks);
+    KTLevelLoad load(*m_world, m_surfaces.get(), settings, &m_loadHost);
     load.Run();
 }
 

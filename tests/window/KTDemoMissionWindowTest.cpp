@@ -50,8 +50,8 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
         KTEngine world(&host, 800, 600);
         world.bandHeight = 768;
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
-        const KTLevelLoadHooks hooks = demo::DemoMissionHooks();
-        KTLevelLoad load(world, &host, settings, hooks);
+        demo::GroupLoadHost group;
+        KTLevelLoad load(world, &host, settings, &group);
         ASSERT_TRUE(load.Run());
         ASSERT_FALSE(world.PlayerCharacters().empty());
         world.CenterViewOnElement(world.PlayerCharacters().front());

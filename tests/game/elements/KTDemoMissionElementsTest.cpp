@@ -9,6 +9,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
+#include "tools/DemoMissionLoad.h"
 #include "tools/MissionFiles.h"
 
 namespace {
@@ -31,11 +32,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
         settings.protoLevelName = "demo";
         settings.missionFileName = "demo";
         settings.scriptsOn = false;
-        static int member;
-        KTLevelLoadHooks hooks;
-        hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-            for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
-        };
+        demo::GroupLoadHost group;
         struct Selections : KTMessageListener {
             Selections() { KTMessenger::GetInstance()->AddListener(this); }
             ~Selections() override { KTMessenger::GetInstance()->RemoveListener(this); }
@@ -48,7 +45,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
             }
             std::vector<KTElement*> selected;
         } selections;
-        KTLevelLoad load(world, nullptr, settings, hooks);
+        KTLevelLoad load(world, nullptr, settings, &group);
         ASSERT_TRUE(load.Run());
         ASSERT_EQ(world.PlayerCharacters().size(), 2u);
         // The loaded level selects its first player character.
@@ -86,12 +83,9 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
         settings.folder = (dir.Path() / "Data" / "Levels").string();
         settings.protoLevelName = settings.missionFileName = "demo";
         settings.scriptsOn = false;
-        static int member;
-        KTLevelLoadHooks hooks;
-        hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-            slots[0]->member = reinterpret_cast<KTStateHuman*>(&member);
-        };
-        KTLevelLoad load(world, nullptr, settings, hooks);
+        demo::GroupLoadHost group;
+        group.onlySlots = {0};
+        KTLevelLoad load(world, nullptr, settings, &group);
         ASSERT_TRUE(load.Run());
         EXPECT_EQ(world.PlayerCharacters().size(), 1u);
     }

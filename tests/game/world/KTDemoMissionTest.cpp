@@ -35,8 +35,8 @@ TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
     {
         KTEngine world(nullptr, 800, 600);
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
-        const KTLevelLoadHooks hooks = demo::DemoMissionHooks();
-        KTLevelLoad load(world, nullptr, settings, hooks);
+        demo::GroupLoadHost group;
+        KTLevelLoad load(world, nullptr, settings, &group);
         ASSERT_TRUE(load.Run());
         EXPECT_EQ(world.beamMePoints, 2u);
         EXPECT_EQ(world.PlayerCharacters().size(), 2u);

@@ -42,8 +42,8 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
         world.screenOffset = QFGeoPoint2D(80, 60);
         world.bandHeight = 768;
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
-        const KTLevelLoadHooks hooks = demo::DemoMissionHooks();
-        KTLevelLoad load(world, &host, settings, hooks);
+        demo::GroupLoadHost group;
+        KTLevelLoad load(world, &host, settings, &group);
         ASSERT_TRUE(load.Run());
         ASSERT_EQ(world.PlayerCharacters().size(), 2u);
         world.CenterViewOnElement(world.PlayerCharacters().front());

@@ -463,19 +463,23 @@ TEST_F(ViewTest, AScrollUnderThePointerBringsTheHoverUpToDate)
 {
     MakeWorld(320, 240, 1000, 1000);
     world->CenterViewOn(QFGeoPoint2D(500, 500));
-    int hovers = 0;
-    world->pointerHoverStep = [&] { ++hovers; };
+    struct Hovers : KTWorldPointerSteps {
+        void ChooseCursor() override {}
+        void UpdateHover() override { ++count; }
+        int count = 0;
+    } hovers;
+    world->SetPointerSteps(&hovers);
     world->UpdateView();  // the first frame redraws whole
     world->UpdateView();  // static
-    EXPECT_EQ(hovers, 0);
+    EXPECT_EQ(hovers.count, 0);
     Command(GameCommand::ScrollRight);
     world->UpdateView();
-    EXPECT_EQ(hovers, 1);
+    EXPECT_EQ(hovers.count, 1);
     world->ReleasePointer();
     world->Scroll().vector = QFGeoVector2D(0, 6);
     world->SetScrollState(2);
     world->UpdateView();
-    EXPECT_EQ(hovers, 1);
+    EXPECT_EQ(hovers.count, 1);
 }
 
 }  // namespace
