@@ -89,8 +89,8 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
     settings.scriptsOn = g_launchSettings.scriptsOn;
     if (KTCampaign* campaign = KTCampaign::GetInstance()) settings.sideVariant = campaign->GetSide();
     // The floors' band height and gap come from the mission's profile.
-    m_world->bandHeight = profile->number4;
-    m_world->bandGap = profile->number5;
+    m_world->bandHeight = profile->bandHeight;
+    m_world->bandGap = profile->bandGap;
     KTLevelLoad load(*m_world, m_surfaces.get(), settings, &m_loadHost);
     load.Run();
 }
