@@ -99,8 +99,9 @@ enum class ElementCommand : int32_t {
     SelectionDone = 7,  // after every delivered selection command
     BandAnswer = 8,
     ArmOtherAction = 9,
-    PortraitOperationOn = 11,
-    PortraitOperationOff = 12,
+    // A player character's activated flag was set or cleared: its portrait is shown or hidden.
+    PcActivated = 11,
+    PcDeactivated = 12,
     SelectAlone = 13,
     SelectAloneWithVoice = 14,
     AddToSelection = 15,

@@ -265,9 +265,9 @@ void KTGame::HandleElementCommand(ElementCommand code, KTElement* element, int32
         case E::DisarmAction:
             SetCursorPulse(false);
             break;
-        case E::PortraitOperationOn:
-        case E::PortraitOperationOff:
-            if (element) Ui().SetPortraitOperation13(element, code == E::PortraitOperationOn);
+        case E::PcActivated:
+        case E::PcDeactivated:
+            if (element) Ui().SetPortraitVisible(element, code == E::PcActivated);
             break;
         case E::SelectAlone:
         case E::AddToSelection:
@@ -357,7 +357,7 @@ void KTGame::BeginDraw() { World().BeginDraw(); }
 void KTGame::RestoreAfterLoad()
 {
     for (KTElement* pc : World().GetPlayerCharacters()) {
-        if (!Ui().HasPortrait(pc) || !Ui().PortraitOperation9(pc)) continue;
+        if (!Ui().HasPortrait(pc) || !Ui().IsPortraitVisible(pc)) continue;
         if (World().IsInSelection(pc))
             Ui().ActivatePortrait(pc);  // as AddToSelection
         else if (World().HasPersistentStateFlag(pc))
@@ -849,7 +849,9 @@ void KTGame::Draw(bool cursorOn, bool flip)
         if (m_threadedInput) m_threadedInput->Cursor().SetCursor(m_pendingCursor, true);
         m_pendingCursor = CursorId::NoPending;
     } else if (m_interfaceTookInput) {
-        World().SetStatusMessage(1, 1);
+        // The second status text, its timer started again.
+        constexpr int32_t InterfaceStatusText = 1;
+        World().SetStatusMessage(InterfaceStatusText, 1);
     }
     if (m_endCode == EndCode::FailedToTitle || m_endCode == EndCode::Accomplished ||
         m_endCode == EndCode::FailedToMap)

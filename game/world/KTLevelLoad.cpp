@@ -456,7 +456,7 @@ void KTLevelLoad::ReadPCs(QFFile& file)
         KTWorldElement* pc = m_world.FindById(id);
         if (!pc) continue;
         pc->SetActivated(false);
-        KTMessageData message(ElementCommand::PortraitOperationOff, pc->AsElement(), 0);
+        KTMessageData message(ElementCommand::PcDeactivated, pc->AsElement(), 0);
         KTMessenger::GetInstance()->Dispatch(message);
     }
 }

@@ -140,10 +140,10 @@ inline std::string Name(ElementCommand code)
             return "BandAnswer";
         case ElementCommand::ArmOtherAction:
             return "ArmOtherAction";
-        case ElementCommand::PortraitOperationOn:
-            return "PortraitOperationOn";
-        case ElementCommand::PortraitOperationOff:
-            return "PortraitOperationOff";
+        case ElementCommand::PcActivated:
+            return "PcActivated";
+        case ElementCommand::PcDeactivated:
+            return "PcDeactivated";
         case ElementCommand::SelectAlone:
             return "SelectAlone";
         case ElementCommand::SelectAloneWithVoice:

@@ -175,7 +175,7 @@ TEST_F(KTElementChunksTest, EveryChunkMakesItsKindInFileOrder)
     EXPECT_EQ(world->ScriptObjects().size(), std::size(rows));
     size_t portraitsOff = 0;
     for (const auto& [code, value] : recorder.codes)
-        if (code == ElementCommand::PortraitOperationOff && value == 0) ++portraitsOff;
+        if (code == ElementCommand::PcDeactivated && value == 0) ++portraitsOff;
     EXPECT_EQ(portraitsOff, 1u);
 }
 
