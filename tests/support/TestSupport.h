@@ -37,8 +37,8 @@ private:
 
 // Thrown by the fatal hook that FatalThrows installs.
 struct FatalReport : std::runtime_error {
-    FatalReport(const std::string& file, int line, const std::string& format)
-        : std::runtime_error(format), file(file), line(line), format(format)
+    FatalReport(const std::string& source, int at, const std::string& text)
+        : std::runtime_error(text), file(source), line(at), format(text)
     {
     }
     std::string file;
