@@ -47,10 +47,10 @@ public:
     EndCode Run();
     void Draw(bool cursorOn, bool flip);
     // Minimises the window and leaves the application inactive.
-    void Minimise(int32_t ignored = 0);
+    void Minimise();
 
     KTGameInputTranslator* GetInputTranslator() const { return m_inputTranslator.get(); }
-    void PostEvent(int32_t ignored, GameCommand code);
+    void PostEvent(GameCommand code);
     void SetUiCaptured(bool taken);
     void OnDisplayChanged();
     KTElement* GetPortraitActor(uint16_t index);
@@ -77,17 +77,17 @@ public:
     bool AutoSaveAtStart(bool save);
     bool Serialize(QFFile& file);
     // QuickSave, QuickLoad and Screenshot.
-    void QuickSave(int32_t ignored = 0);
-    void QuickLoad(int32_t ignored = 0);
-    void TakeScreenshot(int32_t ignored = 0);
+    void QuickSave();
+    void QuickLoad();
+    void TakeScreenshot();
     // The in-game menu with the play timer standing still; a save it chose is made at once.
     void RunInGameMenu();
     // InGameMenu: the menu at once, the world's drawing target ready and the sound in menu mode.
-    void OpenInGameMenu(int32_t ignored = 0);
+    void OpenInGameMenu();
     // EnterCode, EndEnterCode and ResetInput: the developer console's code entry, its end, input reset.
-    void EnterCode(int32_t ignored = 0);
-    void EndEnterCode(int32_t ignored = 0);
-    void ResetInputState(int32_t ignored = 0);
+    void EnterCode();
+    void EndEnterCode();
+    void ResetInputState();
     // The ids of the elements whose portrait flag FlagPortrait set.
     const std::vector<int32_t>& GetFlaggedPortraits() const { return m_flaggedPortraits; }
     uint32_t GetMissionId() const;

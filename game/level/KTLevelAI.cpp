@@ -78,10 +78,10 @@ void LoadReinforcements(QFFile& file, KTFastFindGrid& grid)
     if (ReadCount(file, count, 18, "REIN")) {
         for (uint32_t i = 0; i < count; ++i) {
             int16_t x = 0, y = 0;
-            uint32_t direction = 0, ignored32 = 0;
-            uint16_t ignored16 = 0;
-            if (!Field(file, x) || !Field(file, y) || !Field(file, direction) || !Field(file, ignored32) ||
-                !Field(file, ignored16)) {
+            uint32_t direction = 0, reserved32 = 0;
+            uint16_t reserved16 = 0;
+            if (!Field(file, x) || !Field(file, y) || !Field(file, direction) || !Field(file, reserved32) ||
+                !Field(file, reserved16)) {
                 break;
             }
             KTSector* sector = nullptr;

@@ -111,8 +111,8 @@ void KTProtoLevel::LoadMotion(QFFile& file)
                 if (!Read(file, x1) || !Read(file, y1) || !Read(file, x2) || !Read(file, y2)) return;
                 record.outline.Add(QFGeoSegment2D(QFGeoPoint2D(x1, y1), QFGeoPoint2D(x2, y2)));
             }
-            uint32_t ignored = 0;
-            if (!Read(file, ignored)) return;
+            uint32_t reserved = 0;
+            if (!Read(file, reserved)) return;
             inactiveAreas[f].push_back(std::make_unique<KTMotionArea>());
             uint16_t zones = 0;
             if (!ReadCount(file, zones, 6, "MOVE")) return;
