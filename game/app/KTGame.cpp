@@ -86,7 +86,7 @@ std::string KTGame::BannerText()
            version + "<COLOR=FFFFFF> " + g_launchSettings.versionSuffix;
 }
 
-KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* sound)
+KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, KTSoundServices* sound)
     : m_threadedInput(threadedInput), m_sound(sound), m_mission(mission)
 {
     // The mission's short briefings start empty; a savegame loaded later refills them.

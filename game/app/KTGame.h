@@ -21,6 +21,7 @@ struct KTMissionEntry;
 class KTElement;
 class KTGameInputTranslator;
 class KTSaveGame;
+class KTSoundServices;
 class QFFile;
 
 class KTGame;
@@ -33,7 +34,7 @@ public:
     static constexpr uint32_t kSlowPassMs = 240;
 
     // Builds and starts the mission; threadedInput and sound are not owned (either may be null).
-    KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* sound);
+    KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, KTSoundServices* sound);
     ~KTGame() override;
     KTGame(const KTGame&) = delete;
     KTGame& operator=(const KTGame&) = delete;
@@ -70,7 +71,7 @@ public:
     uint32_t GetInterfaceDrawTime() const { return m_interfaceDrawTime; }
     // The next frame selects the cursor (the drag-and-drop manager asks for one).
     void SetPendingCursor(uint16_t cursor) { m_pendingCursor = cursor; }
-    void* GetSound() const { return m_sound; }
+    KTSoundServices* GetSound() const { return m_sound; }
 
     // Savegames: the slot's file, the "Restart" save at the start and the mission's own block.
     bool SerializeGame(uint32_t missionId, uint32_t campaignStamp, KTSaveGame* slot, bool save);
@@ -136,7 +137,7 @@ private:
     uint16_t m_screenHeight = 600;
     uint16_t m_pendingCursor = CursorId::NoPending;
     QFThreadedInput* m_threadedInput = nullptr;
-    void* m_sound = nullptr;
+    KTSoundServices* m_sound = nullptr;
     KTMissionEntry* m_mission = nullptr;
     std::unique_ptr<KTGameInputTranslator> m_inputTranslator;
     bool m_worldMade = false;
