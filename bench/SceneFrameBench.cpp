@@ -65,7 +65,8 @@ void Paint(QFDrawManager& draw, int32_t id, int w, int h, bool keyed)
 // A sprite: a keyed picture drawn at its map point for the frame's view.
 class Sprite : public KTWorldElement {
 public:
-    Sprite(int32_t surface, QFGeoPoint2D point) : KTWorldElement(KTElementKind::Effect), picture(surface), at(point)
+    Sprite(int32_t surface, QFGeoPoint2D point)
+        : KTWorldElement(KTElementKind::Effect), picture(surface), at(point)
     {
         SetDisplayed(true, true);
     }

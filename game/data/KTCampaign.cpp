@@ -519,7 +519,8 @@ bool KTCampaign::Serialize(QFFile& file)
     // A block written at an older version holds only what a reader of that version reads.
     if (file.Version() >= KTArchiveVersion::CampaignFallen && !WriteCharacters(file, m_fallen)) return false;
     count = int32_t(m_equipment.size());
-    if (file.Version() >= KTArchiveVersion::CampaignEquipment && file.ReadWriteValue(count) < 0) return WriteFailed(file);
+    if (file.Version() >= KTArchiveVersion::CampaignEquipment && file.ReadWriteValue(count) < 0)
+        return WriteFailed(file);
     for (const auto& [member, objectId] : m_equipment) {
         if (file.Version() < KTArchiveVersion::CampaignEquipment) break;
         uint32_t profileId = member->GetProfile() ? member->GetProfile()->id : 0;
@@ -530,8 +531,11 @@ bool KTCampaign::Serialize(QFFile& file)
     for (int32_t& points : m_upgradePoints)
         if (file.ReadWriteValue(points) < 0) return WriteFailed(file);
     if (file.ReadWriteValue(m_reputation) < 0) return WriteFailed(file);
-    if (file.Version() >= KTArchiveVersion::MissionsAccomplished && file.ReadWriteValue(m_missionsAccomplished) < 0) return WriteFailed(file);
-    if (file.Version() >= KTArchiveVersion::CampaignStamp && file.ReadWriteValue(m_stamp) < 0) return WriteFailed(file);
+    if (file.Version() >= KTArchiveVersion::MissionsAccomplished &&
+        file.ReadWriteValue(m_missionsAccomplished) < 0)
+        return WriteFailed(file);
+    if (file.Version() >= KTArchiveVersion::CampaignStamp && file.ReadWriteValue(m_stamp) < 0)
+        return WriteFailed(file);
     if (file.Version() >= KTArchiveVersion::CampaignCustomValues)
         for (int32_t& value : m_customValues)
             if (file.ReadWriteValue(value) < 0) return WriteFailed(file);

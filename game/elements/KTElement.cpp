@@ -44,7 +44,8 @@ KTMapPosition KTElement::MapPosition() const
 bool KTElement::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTElement");
-    if (file.Version() >= KTArchiveVersion::ElementSeenOnce && file.ReadWriteValue(m_seenOnce) < 0) return Failed(file);
+    if (file.Version() >= KTArchiveVersion::ElementSeenOnce && file.ReadWriteValue(m_seenOnce) < 0)
+        return Failed(file);
     int32_t id = m_id;
     if (file.ReadWriteValue(id) < 0) return Failed(file);
     if (file.IsReading() && id != m_id)
@@ -229,8 +230,7 @@ void KTElement::AfterLevelLoad(uint8_t displaySwitch)
     m_placement.Update();
     SetGraphicSwitch(displaySwitch);
     const auto category = KTElementKind::CategoryOf(m_kind);
-    if (category == KTElementCategory::Human || category == KTElementCategory::Object)
-        UpdateLightZones();
+    if (category == KTElementCategory::Human || category == KTElementCategory::Object) UpdateLightZones();
 }
 
 void KTElement::UpdateLightZones()

@@ -174,8 +174,7 @@ bool KTDoor::CanPass(uint8_t side, const KTLevelActor* actor, uint8_t allowReinf
         switch (type) {
             case KTDoorType::Entrance:
             case KTDoorType::EntranceSetBack:
-                if (KTElementKind::IsNpc(kindWord) && side != 0 && !Admits(endA.sector, actor))
-                    return false;
+                if (KTElementKind::IsNpc(kindWord) && side != 0 && !Admits(endA.sector, actor)) return false;
                 break;
             case KTDoorType::Lift:
             case KTDoorType::Admitting:

@@ -13,19 +13,23 @@ class KTObjectProfile;
 class KTPatch;
 class KTSectorDoor;
 
-// The door record's type: who may cross, the crossing cost and where end A lies.
+// The door record's type: who may cross, the crossing cost and where end A lies. "Admitting":
+// end A's sector must admit the actor; "set back": end A moved further from the door point.
 enum class KTDoorType : int32_t {
     Default = 0,  // civilians kept from areas with loose corner lines
-    Entrance = 1,  // a building's entrance: a non-player character coming from end B needs end A's admission
-    EntranceSetBack = 2,  // as an entrance, end A set 60 further from the door point
-    Gate = 3,  // as the default
-    Lift = 4,  // end A's admission; a lift counts these doors apart; set back 60 at a lift of type 3
-    Admitting = 5,  // end A's admission
-    LiftSetBack = 6,  // as admitting, end A set back 65 at a lift of type 3
-    SecondGate = 7,  // as the default
-    AdmittingFar = 8,  // as admitting, crossing cost 500
-    AdmittingNear = 9,  // as admitting, crossing cost 200
-    Reinforcement = 10,  // made by the reinforcement chunk only; as the default, while reinforcements may enter
+    // A building's entrance: a non-player character coming from end B needs end A's admission.
+    Entrance = 1,
+    EntranceSetBack = 2,  // as an entrance, set back 60
+    Gate = 3,             // as the default
+    // Admitting; a lift counts these doors apart; set back 60 at a lift of type 3.
+    Lift = 4,
+    Admitting = 5,
+    LiftSetBack = 6,    // admitting, set back 65 at a lift of type 3
+    SecondGate = 7,     // as the default
+    AdmittingFar = 8,   // admitting, crossing cost 500
+    AdmittingNear = 9,  // admitting, crossing cost 200
+    // Made by the reinforcement chunk only: as the default, while reinforcements may enter.
+    Reinforcement = 10,
 };
 
 namespace KTDoorRefuse {

@@ -26,7 +26,10 @@ constexpr uint32_t HumanMask = 0x7;
 constexpr uint32_t CharacterMask = 0xF;
 constexpr uint32_t ClassMask = 0x1F;
 
-constexpr KTElementCategory CategoryOf(uint32_t kind) { return static_cast<KTElementCategory>(kind & CategoryMask); }
+constexpr KTElementCategory CategoryOf(uint32_t kind)
+{
+    return static_cast<KTElementCategory>(kind & CategoryMask);
+}
 // The element's class in its kind word's low five bits (what the interface groups by).
 constexpr uint32_t ClassOf(uint32_t kind) { return kind & ClassMask; }
 constexpr bool IsHuman(uint32_t kind) { return (kind & HumanMask) == Civilian; }

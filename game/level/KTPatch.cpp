@@ -448,6 +448,7 @@ bool KTPatch::Serialize(QFFile& file, KTFastFindGrid& grid)
     int32_t linked = linkedElement;
     if (!Transfer(file, linked)) return false;
     if (file.IsReading()) linkedElement = linked;
-    if (file.Version() >= KTArchiveVersion::PatchScriptState && ScriptsOn() && IsBound()) return SaveState(file);
+    if (file.Version() >= KTArchiveVersion::PatchScriptState && ScriptsOn() && IsBound())
+        return SaveState(file);
     return true;
 }

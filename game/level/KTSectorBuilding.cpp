@@ -68,8 +68,8 @@ bool KTSectorBuilding::Serialize(QFFile& file)
         // A tenant nobody is would fill a place of the building for ever.
         if (!Resolve(tenant)) {
             ReportError(false, "KTSectorBuilding", __LINE__,
-                        "ACHTUNG : Building %u : saved tenant %d is no element of the mission, dropped !",
-                        id, tenant);
+                        "ACHTUNG : Building %u : saved tenant %d is no element of the mission, dropped !", id,
+                        tenant);
             continue;
         }
         tenants.Add(tenant);

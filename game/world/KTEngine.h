@@ -146,7 +146,10 @@ public:
     // The pointer handling's steps in the scene and the overlays drawn after it, installed by
     // their owners (not owned); null puts the stand-in back.
     void SetPointerSteps(KTWorldPointerSteps* steps) { m_pointerSteps = steps ? steps : &m_pointerStandIn; }
-    void SetSceneOverlay(KTWorldSceneOverlay* overlay) { m_sceneOverlay = overlay ? overlay : &m_overlayStandIn; }
+    void SetSceneOverlay(KTWorldSceneOverlay* overlay)
+    {
+        m_sceneOverlay = overlay ? overlay : &m_overlayStandIn;
+    }
     uint32_t civilianVictims = 0;
 
     // Level geometry's view of the world.

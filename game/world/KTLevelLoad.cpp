@@ -146,10 +146,7 @@ KTLevelLoad::~KTLevelLoad() = default;
 KTProtoLevel& KTLevelLoad::Level() { return m_world.ProtoLevel(); }
 KTLevelZoneReader& KTLevelLoad::Zones() { return *m_zones; }
 
-void KTLevelLoad::Advance(float step)
-{
-    m_host.Advance(step);
-}
+void KTLevelLoad::Advance(float step) { m_host.Advance(step); }
 
 bool KTLevelLoad::Run()
 {

@@ -33,7 +33,9 @@ int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const st
         while (!done && !condition()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
     // SDL's queue holds no event: the input thread has taken every one pushed.
-    auto queueEmpty = [] { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; };
+    auto queueEmpty = [] {
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0;
+    };
     std::thread player([&] {
         while (!done) {
             waitFor([&] { return missionRunning.load(); });

@@ -8,8 +8,8 @@
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
-#include "tools/DemoTree.h"
 #include "tools/DemoMissionLoad.h"
+#include "tools/DemoTree.h"
 #include "tools/MissionFiles.h"
 
 namespace {
