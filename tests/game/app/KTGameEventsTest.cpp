@@ -450,8 +450,8 @@ TEST_F(KTGameEventsTest, AfterALoadThePortraitsFollowTheLoadedSelection)
     services.persistent = {::Element(1), nullptr};
     game->GetSaves().savedFlagB = true;
     services.calls.clear();
-    KTMissionSaveHost& host = *game;  // the savegames call it through their host
-    host.RestoreAfterLoad();
+    KTMissionSaveHost& saveHost = *game;  // the savegames call it through their host
+    saveHost.RestoreAfterLoad();
     EXPECT_EQ(services.calls, (std::vector<std::string>{"on e0", "off e1", "popup reset"}));
     EXPECT_TRUE(game->GetSaves().savedFlagA);
 }
