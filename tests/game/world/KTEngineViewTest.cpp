@@ -311,7 +311,8 @@ TEST_F(ViewTest, ACameraMoveStopsOnItsTarget)
 
 TEST_F(ViewTest, ReleasedKeysDecayFromStep31In31Frames)
 {
-    MakeWorld(320, 240, 8000, 8000);
+    // Large enough that the whole run and its decay stay clear of the level's edges.
+    MakeWorld(320, 240, 2000, 2000);
     world->CenterViewOn(QFGeoPoint2D(160, 120));
     world->UpdateView();
     for (int i = 0; i < 40; ++i) {
