@@ -19,6 +19,7 @@
 #include "game/app/RecordingServices.h"
 #include "game/world/KTWorldServices.h"
 #include "platform/PlatformClock.h"
+#include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
 #include "tools/DemoTree.h"
 
@@ -79,7 +80,7 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
 {
     apptest::ScratchWorld here;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(here.dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(here.dir.Path(), error)) << error;
     testsupport::ResetProgramState();
     setenv("MARROWGATE_DEMO_MISSION", "1", 1);
     platform::SteppedClock clock{1000000};

@@ -7,6 +7,7 @@
 #include "game/level/KTSectorBuilding.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
+#include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
@@ -22,7 +23,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     KTPlainElementFactory factory;
     KTElementFactory::Set(&factory);
     {
@@ -100,7 +101,7 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     fixtures::MissionSpec mission = fixtures::DemoMissionSpec();
     fixtures::ChunkFileBuilder civilians, effects;
     fixtures::ElementRecordsChunk(civilians, "CIVI", 6, {""});
