@@ -65,7 +65,8 @@ void Paint(QFDrawManager& draw, int32_t id, int w, int h, bool keyed)
 // A sprite: a keyed picture drawn at its map point for the frame's view.
 class Sprite : public KTWorldElement {
 public:
-    Sprite(int32_t picture, QFGeoPoint2D at) : KTWorldElement(KTElementKind::Effect), picture(picture), at(at)
+    Sprite(int32_t surface, QFGeoPoint2D point)
+        : KTWorldElement(KTElementKind::Effect), picture(surface), at(point)
     {
         SetDisplayed(true, true);
     }
@@ -172,8 +173,8 @@ struct DemoLevel {
         world = std::make_unique<KTEngine>(TheScreen().host.get(), 800, 600);
         world->bandHeight = 768;
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
-        const KTLevelLoadHooks hooks = demo::DemoMissionHooks();
-        KTLevelLoad load(*world, TheScreen().host.get(), settings, hooks);
+        demo::GroupLoadHost group;
+        KTLevelLoad load(*world, TheScreen().host.get(), settings, &group);
         if (!load.Run() || world->mapSurface < 0) std::fprintf(stderr, "the demo level did not load\n");
         if (!world->PlayerCharacters().empty()) world->CenterViewOnElement(world->PlayerCharacters().front());
     }

@@ -63,7 +63,7 @@ function(mg_test_folder name folder)
   # property carries one variable: the environment and its modification one each, and the
   # source folder comes in as a definition.
   target_compile_definitions(${name} PRIVATE MARROWGATE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(props ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
+  set(props ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy" FIXTURES_REQUIRED DemoTree)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   else()

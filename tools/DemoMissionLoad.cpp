@@ -1,5 +1,7 @@
 #include "tools/DemoMissionLoad.h"
 
+#include <algorithm>
+
 namespace demo {
 
 KTLevelLoadSettings DemoMissionSettings(const std::string& levelsFolder)
@@ -12,15 +14,20 @@ KTLevelLoadSettings DemoMissionSettings(const std::string& levelsFolder)
     return settings;
 }
 
-KTLevelLoadHooks DemoMissionHooks()
+void GroupLoadHost::Advance(float step)
 {
-    KTLevelLoadHooks hooks;
-    hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-        // The load only asks whether a slot has a member; no campaign record is read.
-        static int member;
-        for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
-    };
-    return hooks;
+    steps.push_back(step);
+    shown.push_back("+" + std::to_string(static_cast<int>(step)));
+}
+
+void GroupLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
+{
+    static int member;
+    for (KTCharacterSlot* slot : slots) offered.push_back(*static_cast<KTBeamMePoint*>(slot));
+    if (!fillsGroup) return;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (onlySlots.empty() || std::find(onlySlots.begin(), onlySlots.end(), i) != onlySlots.end())
+            slots[i]->member = reinterpret_cast<KTStateHuman*>(&member);
 }
 
 }  // namespace demo

@@ -4,12 +4,29 @@
 // player character stands on it.
 
 #include <string>
+#include <vector>
 
 #include "game/world/KTLevelLoad.h"
 
 namespace demo {
 
 KTLevelLoadSettings DemoMissionSettings(const std::string& levelsFolder);
-KTLevelLoadHooks DemoMissionHooks();
+
+// A level load's host for tests: every beam-me slot gets a member (the load only asks whether a
+// slot has one; no campaign record is read), or only the slots listed in onlySlots, or none
+// with fillsGroup cleared. The points offered are kept, and the loading screen's steps and
+// texts in their order ("+step" for a step).
+class GroupLoadHost : public KTLevelLoadHost {
+public:
+    void Advance(float step) override;
+    void Print(const char* text) override { shown.emplace_back(text); }
+    void AssignGroup(const std::vector<KTCharacterSlot*>& slots) override;
+
+    bool fillsGroup = true;
+    std::vector<size_t> onlySlots;
+    std::vector<KTBeamMePoint> offered;
+    std::vector<float> steps;
+    std::vector<std::string> shown;
+};
 
 }  // namespace demo

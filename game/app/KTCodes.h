@@ -5,6 +5,8 @@
 // on which callers do arithmetic (cursor ids, key slots, pointer button bits) are named
 // constants instead. Codes not named here are still valid values: senders in other subsystems
 // may pass any number the receiver understands (static_cast from the stored integer).
+// The families that the tests name are made from lists of their own (KT*.def beside this
+// header), so that a code added there has its name too.
 
 #include <cstdint>
 
@@ -13,65 +15,16 @@ enum class MessageCategory : int32_t { GameCommand = 0, Pointer = 1, ElementComm
 
 // Game commands: category 0 of the bus.
 enum class GameCommand : int32_t {
-    None = 0,
-    // The view scrolls: edge scrolling and the four held scroll keys.
-    ScrollDown = 1,
-    ScrollUp = 2,
-    ScrollRight = 3,
-    ScrollLeft = 4,
-    QuickSave = 5,
-    QuickLoad = 6,  // the bus disarms an armed action first
-    // The alternate mode: selections add to the selection, the quick load takes the older quick
-    // save, the screenshot and the world's clicks take their alternate form.
-    AlternateModeOn = 7,
-    // The world's scrolling reads this flag; what it changes there is the world's own.
-    ScrollFlagOn = 8,
-    // The world's left click and the screenshot read this flag; its meaning there is theirs.
-    ClickFlagOn = 9,
-    ToggleSlowFrames = 10,
-    AlternateModeOff = 11,
-    ScrollFlagOff = 12,
-    ClickFlagOff = 13,  // dropped when the click flag is already clear
-    ToggleDebugOverlay = 14,
-    SpareKey = 15,  // key slot 25; delivered with no handling in the shell
-    ToggleRecording = 17,
-    InterfaceTookInput = 18,
-    // A second flag of the world's scrolling, like ScrollFlagOn.
-    SecondScrollFlagOn = 19,
-    SecondScrollFlagOff = 20,
-    BlockInput = 21,    // the running mission also switches the software cursor off
-    UnblockInput = 22,  // and back on, re-centring the interface pointer
-    Refresh = 26,       // after a selection change or an actor's action
-    ActionDone = 27,    // followed by Refresh
-    Screenshot = 28,
-    EnterCode = 29,
-    EndEnterCode = 30,  // followed by ResetInput
-    InGameMenu = 31,
-    ToggleDisplay = 32,  // the bus writes the new state (0 or 1) into the value
-    Minimise = 33,       // the task-switch chords; followed by ResetInput
-    ToCampaignMap = 34,
-    LeaveMission = 35,  // posted for the interface's quit button; the world handles it
-    ResetInput = 39,    // the bus resets, the mission clears key and pointer states
-    ToggleSlowedWorld = 40,
-    DragBegins = 41,
-    Drop = 42,
-    ElementEvent = 43,  // a KTMessageElementEvent
-    WidgetValue = 44,
-    QuitButton = 45,
-    InterfaceToggle = 46,
-    HeldKey = 47,  // key slot 13: value 1 on the press, 0 on the release
-    SecondInterfaceToggle = 48,
-    FloorToggle = 49,       // followed by SetFloorFromView with the same value
-    SetFloorFromView = 50,  // the interface's floor from the view's band
+#define KT_CODE(name, value) name = value,
+#include "game/app/KTGameCommands.def"
+#undef KT_CODE
 };
 
 // Pointer messages: category 1 of the bus; positions in screen pixels.
 enum class PointerCode : int32_t {
-    Move = 1,
-    WheelStep = 2,  // dropped by the bus: never delivered
-    Buttons = 3,    // the value holds PointerButton bits
-    Wheel = 4,      // the value is the wheel delta
-    Place = 5,      // moves the positions like Move
+#define KT_CODE(name, value) name = value,
+#include "game/app/KTPointerCodes.def"
+#undef KT_CODE
 };
 
 // Bits of a button message's value.
@@ -86,38 +39,9 @@ constexpr int32_t RightHeld = 0x80;
 
 // Element commands: category 2 of the bus, about one world element or none.
 enum class ElementCommand : int32_t {
-    None = 0,
-    // Without an element: the mission answers with BandAnswer (value v) when no player
-    // character has band flag v.
-    BandCheck = 1,
-    // Without an element the mission always answers with BandAnswer; the world gives them
-    // their meaning.
-    BandNotice = 3,
-    SecondBandNotice = 4,
-    ArmAction = 5,  // the value is the armed action's; the cursor pulses
-    DisarmAction = 6,
-    SelectionDone = 7,  // after every delivered selection command
-    BandAnswer = 8,
-    ArmOtherAction = 9,
-    PortraitOperationOn = 11,
-    PortraitOperationOff = 12,
-    SelectAlone = 13,
-    SelectAloneWithVoice = 14,
-    AddToSelection = 15,
-    AddToSelectionWithVoice = 16,
-    CentreAndSelect = 17,
-    CentreAndSelectWithVoice = 18,
-    Deselect = 19,
-    Dropped = 22,             // never delivered
-    Stance = 38,              // value 0 crouching, 1 standing
-    DeveloperKey = 39,        // key slot 24
-    CallReinforcements = 41,  // a player character's reinforcement countdown ran out
-    RefreshPortrait = 42,
-    NotifyInventories = 46,  // the second pointer goes to the selected portraits' strips
-    // A notifying building sends these when a player character enters and leaves it.
-    FlagPortrait = 49,
-    UnflagPortrait = 50,
-    UnflagAllPortraits = 51,
+#define KT_CODE(name, value) name = value,
+#include "game/app/KTElementCommands.def"
+#undef KT_CODE
 };
 
 // Commands of the actors that the world hands out in sequence elements.
@@ -127,15 +51,9 @@ enum class ActorCommand : int32_t {
 
 // What ends a mission's frame loop, or what the next pass does.
 enum class EndCode : int32_t {
-    None = 0,           // the mission goes on
-    FailedToTitle = 1,  // mission failed; then the title menu
-    Accomplished = 2,
-    FailedToMap = 3,  // mission failed; then the campaign map
-    ToCampaignMap = 4,
-    Restart = 5,      // reload the "Restart" savegame
-    QuitToTitle = 6,  // save "Continue", back to the title menu; also when the program quits
-    Load = 7,         // load the savegame of the end argument
-    Save = 8,         // save into the slot of the end argument
+#define KT_CODE(name, value) name = value,
+#include "game/app/KTEndCodes.def"
+#undef KT_CODE
 };
 
 // The title page's result.
@@ -146,24 +64,16 @@ enum class MapResult : int32_t { BackToTitle = 1, Quit = 2, Play = 3 };
 
 // Modes of the sound system.
 enum class SoundMode : int32_t {
-    PauseAll = 0,
-    ResumeAll = 1,
-    Menu = 2,
-    Game = 3,
-    SlowMotion = 4,
-    NormalSpeed = 5,
-    MusicOff = 6,
+#define KT_CODE(name, value) name = value,
+#include "game/app/KTSoundModes.def"
+#undef KT_CODE
 };
 
 // The jingles the sound system plays, at the end of a mission and in the slowed world.
 enum class Jingle : int32_t {
-    MissionWon = 0,
-    MissionLostSideZero = 1,
-    MissionLostOtherSide = 2,
-    // The slowed world's.
-    SlowMotionStart = 5,
-    SlowMotionAbort = 6,
-    SlowMotionEnd = 7,
+#define KT_CODE(name, value) name = value,
+#include "game/app/KTJingles.def"
+#undef KT_CODE
 };
 
 // Cursor ids of the interface's cursor resources; callers compute ids from bases, so these are

@@ -86,7 +86,7 @@ std::string KTGame::BannerText()
            version + "<COLOR=FFFFFF> " + g_launchSettings.versionSuffix;
 }
 
-KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* sound)
+KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, KTSoundServices* sound)
     : m_threadedInput(threadedInput), m_sound(sound), m_mission(mission)
 {
     // The mission's short briefings start empty; a savegame loaded later refills them.
@@ -223,7 +223,7 @@ void KTGame::HandleGameCommand(GameCommand code)
             ResetInputState();
             break;
         case G::QuitButton:
-            PostEvent(0, G::LeaveMission);
+            PostEvent(G::LeaveMission);
             break;
         case G::SetFloorFromView:
             Ui().SetFloor(World().GetViewBand());
@@ -265,9 +265,9 @@ void KTGame::HandleElementCommand(ElementCommand code, KTElement* element, int32
         case E::DisarmAction:
             SetCursorPulse(false);
             break;
-        case E::PortraitOperationOn:
-        case E::PortraitOperationOff:
-            if (element) Ui().SetPortraitOperation13(element, code == E::PortraitOperationOn);
+        case E::PcActivated:
+        case E::PcDeactivated:
+            if (element) Ui().SetPortraitVisible(element, code == E::PcActivated);
             break;
         case E::SelectAlone:
         case E::AddToSelection:
@@ -340,11 +340,11 @@ void KTGame::RunInGameMenu()
         m_threadedInput->ClearEvents();
         Ui().SetPointerPosition(m_threadedInput->GetCursorPosition());
     }
-    PostEvent(0, G::ResetInput);
+    PostEvent(G::ResetInput);
     StartTimer();
 }
 
-void KTGame::OpenInGameMenu(int32_t)
+void KTGame::OpenInGameMenu()
 {
     BeginDraw();
     Sound().SetMode(SoundMode::Menu, false);
@@ -357,7 +357,7 @@ void KTGame::BeginDraw() { World().BeginDraw(); }
 void KTGame::RestoreAfterLoad()
 {
     for (KTElement* pc : World().GetPlayerCharacters()) {
-        if (!Ui().HasPortrait(pc) || !Ui().PortraitOperation9(pc)) continue;
+        if (!Ui().HasPortrait(pc) || !Ui().IsPortraitVisible(pc)) continue;
         if (World().IsInSelection(pc))
             Ui().ActivatePortrait(pc);  // as AddToSelection
         else if (World().HasPersistentStateFlag(pc))
@@ -367,7 +367,7 @@ void KTGame::RestoreAfterLoad()
     m_saves.savedFlagA = m_saves.savedFlagB;
 }
 
-void KTGame::EnterCode(int32_t)
+void KTGame::EnterCode()
 {
     if (m_threadedInput) {
         m_savedSoftwareCursor = m_threadedInput->IsSoftwareCursorOn();
@@ -387,10 +387,10 @@ void KTGame::EnterCode(int32_t)
             Flip();
         }
     }
-    PostEvent(0, G::EndEnterCode);
+    PostEvent(G::EndEnterCode);
 }
 
-void KTGame::EndEnterCode(int32_t)
+void KTGame::EndEnterCode()
 {
     if (m_threadedInput) {
         m_threadedInput->SetSoftwareCursor(m_savedSoftwareCursor);
@@ -399,7 +399,7 @@ void KTGame::EndEnterCode(int32_t)
     if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->ShowConsole(false);
 }
 
-void KTGame::ResetInputState(int32_t)
+void KTGame::ResetInputState()
 {
     m_pointerRecord = QFMouseRecord{};
     std::memset(m_keyState, 0, sizeof m_keyState);
@@ -424,9 +424,9 @@ bool KTGame::Serialize(QFFile& file) { return m_saves.SerializeBlock(file); }
 bool KTGame::SerializeWorld(QFFile& file) { return World().SerializeWorld(file); }
 
 // The mission hears the command too and resets its own input state with the interface's.
-void KTGame::ResetInput() { PostEvent(0, G::ResetInput); }
+void KTGame::ResetInput() { PostEvent(G::ResetInput); }
 
-void KTGame::QuickSave(int32_t)
+void KTGame::QuickSave()
 {
     m_saves.QuickSave(GetMissionId());
     if (m_threadedInput) {
@@ -435,7 +435,7 @@ void KTGame::QuickSave(int32_t)
     }
 }
 
-void KTGame::QuickLoad(int32_t)
+void KTGame::QuickLoad()
 {
     KTGameDataServices& data = KTGameDataServices::Get();
     KTSaveGame* slot = KTMissionSaves::QuickLoadSlot(KTMessenger::GetInstance()->alternateMode);
@@ -568,9 +568,9 @@ void KTGame::DrawDebugOverlay()
     for (const KTOverlayText& t : texts) DrawShadowedLine(t.x, t.y, t.text);
 }
 
-void KTGame::TakeScreenshot(int32_t) { SaveScreenshot(KTMessenger::GetInstance()->alternateMode); }
+void KTGame::TakeScreenshot() { SaveScreenshot(KTMessenger::GetInstance()->alternateMode); }
 
-void KTGame::PostEvent(int32_t, GameCommand code)
+void KTGame::PostEvent(GameCommand code)
 {
     KTMessageCode message(code);
     Dispatch(message);
@@ -579,12 +579,12 @@ void KTGame::PostEvent(int32_t, GameCommand code)
 void KTGame::SetUiCaptured(bool taken)
 {
     m_interfaceTookInput = taken;
-    if (taken) PostEvent(0, G::InterfaceTookInput);
+    if (taken) PostEvent(G::InterfaceTookInput);
 }
 
 void KTGame::OnDisplayChanged()
 {
-    PostEvent(0, G::ResetInput);
+    PostEvent(G::ResetInput);
     ReadScreenSize();
 }
 
@@ -605,7 +605,7 @@ void KTGame::SetEndCode(EndCode code, KTSaveGame* argument)
     m_endArgument = argument;
 }
 
-void KTGame::Minimise(int32_t)
+void KTGame::Minimise()
 {
     // Only asked for: the game goes inactive when the window reports it minimised or without
     // the focus. A window manager that does not iconify (or none) leaves the game running.
@@ -729,7 +729,7 @@ void KTGame::HandleInputEvents()
         } else {
             taken = Ui().RouteEvent(m_pointerRecord, m_keyState, worldHeld);
         }
-        if (Ui().IsDragging() && (Ui().GetPointerButtons() & 1)) PostEvent(0, G::Drop);
+        if (Ui().IsDragging() && (Ui().GetPointerButtons() & 1)) PostEvent(G::Drop);
         SetUiCaptured(taken);
         if (m_pointerRecord.dx != 0 || m_pointerRecord.dy != 0) {
             KTMessagePoint move(PointerCode::Move, p);
@@ -849,7 +849,9 @@ void KTGame::Draw(bool cursorOn, bool flip)
         if (m_threadedInput) m_threadedInput->Cursor().SetCursor(m_pendingCursor, true);
         m_pendingCursor = CursorId::NoPending;
     } else if (m_interfaceTookInput) {
-        World().SetStatusMessage(1, 1);
+        // The second status text, its timer started again.
+        constexpr int32_t InterfaceStatusText = 1;
+        World().SetStatusMessage(InterfaceStatusText, 1);
     }
     if (m_endCode == EndCode::FailedToTitle || m_endCode == EndCode::Accomplished ||
         m_endCode == EndCode::FailedToMap)

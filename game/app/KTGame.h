@@ -21,6 +21,7 @@ struct KTMissionEntry;
 class KTElement;
 class KTGameInputTranslator;
 class KTSaveGame;
+class KTSoundServices;
 class QFFile;
 
 class KTGame;
@@ -33,7 +34,7 @@ public:
     static constexpr uint32_t kSlowPassMs = 240;
 
     // Builds and starts the mission; threadedInput and sound are not owned (either may be null).
-    KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, void* sound);
+    KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, KTSoundServices* sound);
     ~KTGame() override;
     KTGame(const KTGame&) = delete;
     KTGame& operator=(const KTGame&) = delete;
@@ -47,10 +48,10 @@ public:
     EndCode Run();
     void Draw(bool cursorOn, bool flip);
     // Minimises the window and leaves the application inactive.
-    void Minimise(int32_t ignored = 0);
+    void Minimise();
 
     KTGameInputTranslator* GetInputTranslator() const { return m_inputTranslator.get(); }
-    void PostEvent(int32_t ignored, GameCommand code);
+    void PostEvent(GameCommand code);
     void SetUiCaptured(bool taken);
     void OnDisplayChanged();
     KTElement* GetPortraitActor(uint16_t index);
@@ -70,24 +71,24 @@ public:
     uint32_t GetInterfaceDrawTime() const { return m_interfaceDrawTime; }
     // The next frame selects the cursor (the drag-and-drop manager asks for one).
     void SetPendingCursor(uint16_t cursor) { m_pendingCursor = cursor; }
-    void* GetSound() const { return m_sound; }
+    KTSoundServices* GetSound() const { return m_sound; }
 
     // Savegames: the slot's file, the "Restart" save at the start and the mission's own block.
     bool SerializeGame(uint32_t missionId, uint32_t campaignStamp, KTSaveGame* slot, bool save);
     bool AutoSaveAtStart(bool save);
     bool Serialize(QFFile& file);
     // QuickSave, QuickLoad and Screenshot.
-    void QuickSave(int32_t ignored = 0);
-    void QuickLoad(int32_t ignored = 0);
-    void TakeScreenshot(int32_t ignored = 0);
+    void QuickSave();
+    void QuickLoad();
+    void TakeScreenshot();
     // The in-game menu with the play timer standing still; a save it chose is made at once.
     void RunInGameMenu();
     // InGameMenu: the menu at once, the world's drawing target ready and the sound in menu mode.
-    void OpenInGameMenu(int32_t ignored = 0);
+    void OpenInGameMenu();
     // EnterCode, EndEnterCode and ResetInput: the developer console's code entry, its end, input reset.
-    void EnterCode(int32_t ignored = 0);
-    void EndEnterCode(int32_t ignored = 0);
-    void ResetInputState(int32_t ignored = 0);
+    void EnterCode();
+    void EndEnterCode();
+    void ResetInputState();
     // The ids of the elements whose portrait flag FlagPortrait set.
     const std::vector<int32_t>& GetFlaggedPortraits() const { return m_flaggedPortraits; }
     uint32_t GetMissionId() const;
@@ -136,7 +137,7 @@ private:
     uint16_t m_screenHeight = 600;
     uint16_t m_pendingCursor = CursorId::NoPending;
     QFThreadedInput* m_threadedInput = nullptr;
-    void* m_sound = nullptr;
+    KTSoundServices* m_sound = nullptr;
     KTMissionEntry* m_mission = nullptr;
     std::unique_ptr<KTGameInputTranslator> m_inputTranslator;
     bool m_worldMade = false;

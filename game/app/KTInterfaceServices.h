@@ -51,11 +51,11 @@ public:
     // Hands the value to the inventory strip of every bound portrait whose element is selected.
     virtual void NotifySelectedInventories(void* value) = 0;
     virtual void SetPortraitFlag(KTElement* element, uint8_t flag) = 0;
-    // The character's portrait object's operation 9: whether a load restores the portrait's
-    // state (its meaning is the character's).
-    virtual bool PortraitOperation9(KTElement* pc) = 0;
-    // The character's portrait object's operation 13, on or off.
-    virtual void SetPortraitOperation13(KTElement* pc, bool on) = 0;
+    // Whether the character's portrait is visible: a load restores the state of the visible
+    // ones only.
+    virtual bool IsPortraitVisible(KTElement* pc) = 0;
+    // Shows or hides the character's portrait (with its inventory strip).
+    virtual void SetPortraitVisible(KTElement* pc, bool visible) = 0;
 
     // What the world's view draws with: the surfaces of the interface's root and of its
     // current overlay (false while none is shown), and the movie effect made for the world.

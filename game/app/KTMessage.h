@@ -8,7 +8,7 @@
 
 class KTMessage {
 public:
-    KTMessage(MessageCategory category, int32_t value) : category(category), value(value) {}
+    KTMessage(MessageCategory kind, int32_t number) : category(kind), value(number) {}
     virtual ~KTMessage() = default;
 
     MessageCategory category;

@@ -6,8 +6,8 @@
 
 class KTMessageCode : public KTMessage {
 public:
-    explicit KTMessageCode(GameCommand code, int32_t value = 0)
-        : KTMessage(MessageCategory::GameCommand, value), code(code)
+    explicit KTMessageCode(GameCommand command, int32_t number = 0)
+        : KTMessage(MessageCategory::GameCommand, number), code(command)
     {
     }
 

@@ -8,8 +8,8 @@ class KTElement;
 
 class KTMessageData : public KTMessage {
 public:
-    KTMessageData(ElementCommand code, KTElement* element, int32_t value = 0, void* second = nullptr)
-        : KTMessage(MessageCategory::ElementCommand, value), code(code), element(element), second(second)
+    KTMessageData(ElementCommand command, KTElement* about, int32_t number = 0, void* word = nullptr)
+        : KTMessage(MessageCategory::ElementCommand, number), code(command), element(about), second(word)
     {
     }
 

@@ -7,8 +7,8 @@ class KTMessageElementEvent : public KTMessageCode {
 public:
     static constexpr GameCommand Code = GameCommand::ElementEvent;
 
-    KTMessageElementEvent(void* first, void* second, int32_t value)
-        : KTMessageCode(Code, value), first(first), second(second)
+    KTMessageElementEvent(void* from, void* to, int32_t number)
+        : KTMessageCode(Code, number), first(from), second(to)
     {
     }
 

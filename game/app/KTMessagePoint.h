@@ -17,8 +17,8 @@ public:
         RightHeld = PointerButton::RightHeld,
     };
 
-    KTMessagePoint(PointerCode code, const QFGeoPoint2D& position, int32_t value = 0)
-        : KTMessage(MessageCategory::Pointer, value), code(code), position(position)
+    KTMessagePoint(PointerCode pointerCode, const QFGeoPoint2D& at, int32_t number = 0)
+        : KTMessage(MessageCategory::Pointer, number), code(pointerCode), position(at)
     {
     }
 

@@ -30,7 +30,7 @@ bool IsSelectionCommand(ElementCommand code) { return code >= E::SelectAlone && 
 
 // Keeps the delivery depth right when a listener's handling unwinds.
 struct DeliveryScope {
-    explicit DeliveryScope(int32_t& depth) : depth(depth) { ++depth; }
+    explicit DeliveryScope(int32_t& counter) : depth(counter) { ++depth; }
     ~DeliveryScope() { --depth; }
     int32_t& depth;
 };

@@ -34,7 +34,9 @@ public:
     virtual void UpdateView() = 0;
     // Lets the drag-and-drop manager move and draw the dragged picture.
     virtual void UpdateDragDrop() = 0;
-    virtual void SetStatusMessage(int32_t a, int32_t b) = 0;
+    // Shows one of the world's two status texts and, with resetTimer, starts its message timer
+    // again.
+    virtual void SetStatusMessage(int32_t text, int32_t resetTimer) = 0;
     virtual void StartMobileSounds() = 0;
     virtual bool IsLeftHeld() = 0;
     virtual bool IsRightHeld() = 0;

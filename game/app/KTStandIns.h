@@ -193,8 +193,8 @@ public:
     void RefreshPortrait(KTElement*) override {}
     void NotifySelectedInventories(void*) override {}
     void SetPortraitFlag(KTElement*, uint8_t) override {}
-    bool PortraitOperation9(KTElement*) override { return false; }
-    void SetPortraitOperation13(KTElement*, bool) override {}
+    bool IsPortraitVisible(KTElement*) override { return false; }
+    void SetPortraitVisible(KTElement*, bool) override {}
     int32_t RootSurface() override { return 0; }
     bool CurrentOverlaySurface(int32_t&) override { return false; }
     std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override { return nullptr; }

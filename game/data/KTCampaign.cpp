@@ -7,6 +7,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFRandom.h"
 #include "game/app/KTArchive.h"
+#include "game/app/KTArchiveVersions.h"
 #include "game/data/KTCharacterSlot.h"
 #include "game/data/KTDifficulty.h"
 #include "game/data/KTObjectProfile.h"
@@ -516,11 +517,12 @@ bool KTCampaign::Serialize(QFFile& file)
         if (file.ReadWriteValue(index) < 0) return WriteFailed(file);
     }
     // A block written at an older version holds only what a reader of that version reads.
-    if (file.Version() >= 2 && !WriteCharacters(file, m_fallen)) return false;
+    if (file.Version() >= KTArchiveVersion::CampaignFallen && !WriteCharacters(file, m_fallen)) return false;
     count = int32_t(m_equipment.size());
-    if (file.Version() >= 10 && file.ReadWriteValue(count) < 0) return WriteFailed(file);
+    if (file.Version() >= KTArchiveVersion::CampaignEquipment && file.ReadWriteValue(count) < 0)
+        return WriteFailed(file);
     for (const auto& [member, objectId] : m_equipment) {
-        if (file.Version() < 10) break;
+        if (file.Version() < KTArchiveVersion::CampaignEquipment) break;
         uint32_t profileId = member->GetProfile() ? member->GetProfile()->id : 0;
         char id[4] = {};
         for (size_t i = 0; i < 4 && i < objectId.size(); ++i) id[i] = objectId[i];
@@ -529,9 +531,12 @@ bool KTCampaign::Serialize(QFFile& file)
     for (int32_t& points : m_upgradePoints)
         if (file.ReadWriteValue(points) < 0) return WriteFailed(file);
     if (file.ReadWriteValue(m_reputation) < 0) return WriteFailed(file);
-    if (file.Version() >= 12 && file.ReadWriteValue(m_missionsAccomplished) < 0) return WriteFailed(file);
-    if (file.Version() >= 15 && file.ReadWriteValue(m_stamp) < 0) return WriteFailed(file);
-    if (file.Version() >= 18)
+    if (file.Version() >= KTArchiveVersion::MissionsAccomplished &&
+        file.ReadWriteValue(m_missionsAccomplished) < 0)
+        return WriteFailed(file);
+    if (file.Version() >= KTArchiveVersion::CampaignStamp && file.ReadWriteValue(m_stamp) < 0)
+        return WriteFailed(file);
+    if (file.Version() >= KTArchiveVersion::CampaignCustomValues)
         for (int32_t& value : m_customValues)
             if (file.ReadWriteValue(value) < 0) return WriteFailed(file);
     return true;

@@ -3,6 +3,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
+#include "game/app/KTArchiveVersions.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ bool KTCampaignArchive::Read(QFFile& file)
     group.resize(size_t(count));
     for (int32_t& index : group)
         if (file.ReadWriteValue(index) < 0) return Failed(file);
-    hasFallen = file.Version() >= 2;
+    hasFallen = file.Version() >= KTArchiveVersion::CampaignFallen;
     if (hasFallen && !ReadCharacters(file, fallen, "fallen")) return false;
-    hasEquipment = file.Version() >= 10;
+    hasEquipment = file.Version() >= KTArchiveVersion::CampaignEquipment;
     if (hasEquipment) {
         if (!ReadCount(file, count, kMaxEquipment, "equipment")) return false;
         for (int32_t i = 0; i < count; ++i) {
@@ -78,11 +79,11 @@ bool KTCampaignArchive::Read(QFFile& file)
     for (int32_t& points : upgradePoints)
         if (file.ReadWriteValue(points) < 0) return Failed(file);
     if (file.ReadWriteValue(reputation) < 0) return Failed(file);
-    hasAccomplished = file.Version() >= 12;
+    hasAccomplished = file.Version() >= KTArchiveVersion::MissionsAccomplished;
     if (hasAccomplished && file.ReadWriteValue(missionsAccomplished) < 0) return Failed(file);
-    hasStamp = file.Version() >= 15;
+    hasStamp = file.Version() >= KTArchiveVersion::CampaignStamp;
     if (hasStamp && file.ReadWriteValue(stamp) < 0) return Failed(file);
-    hasCustomValues = file.Version() >= 18;
+    hasCustomValues = file.Version() >= KTArchiveVersion::CampaignCustomValues;
     if (hasCustomValues)
         for (int32_t& value : customValues)
             if (file.ReadWriteValue(value) < 0) return Failed(file);

@@ -46,13 +46,14 @@ public:
     std::string protoLevelName;   // Data\Levels\<name>.lwp
     std::string missionFileName;  // Data\Levels\<name>.lwm
     std::string text3;
-    int32_t number4 = 0;
-    int32_t number5 = 0;
+    // The level picture stacks the floors as bands of this height with this gap between them.
+    int32_t bandHeight = 0;
+    int32_t bandGap = 0;
     std::string text6, text7, text8;
     float ambientLight = 0.0f;  // the level's base light is (this + 10) x 0.05
     std::vector<uint32_t> prerequisites;
     KTMissionLocation location = KTMissionLocation::End;
-    int32_t number12 = 0;               // shown by the newspaper page
+    int32_t newspaperPicture = 0;       // a state of the newspaper page's picture
     std::array<uint16_t, 4> colours{};  // columns 14 to 17
     int32_t number13 = 0;
 };

@@ -141,8 +141,8 @@ bool KTProfileManager::SerializeMissionTable(QFFile& file)
 {
     return SerializeTable(
         file, m_tables.missions, kMissionRecordBytes, [](Fields& f, KTMissionProfile& m) -> Fields& {
-            return f(m.id)(m.protoLevelName)(m.missionFileName)(m.text3)(m.number4)(m.number5)(m.location)(
-                m.number12)(m.number13)(m.text6)(m.text7)(m.text8)(m.prerequisites);
+            return f(m.id)(m.protoLevelName)(m.missionFileName)(m.text3)(m.bandHeight)(m.bandGap)(m.location)(
+                m.newspaperPicture)(m.number13)(m.text6)(m.text7)(m.text8)(m.prerequisites);
         });
 }
 

@@ -60,10 +60,10 @@ void KTProfileManager::ReadMissionRows(const CSVFile& csv, Staging& staging)
                 m.text3 = field;
                 break;
             case 4:
-                m.number4 = ParseNumber(field);
+                m.bandHeight = ParseNumber(field);
                 break;
             case 5:
-                m.number5 = ParseNumber(field);
+                m.bandGap = ParseNumber(field);
                 break;
             case 6:
                 m.text6 = field;
@@ -85,7 +85,7 @@ void KTProfileManager::ReadMissionRows(const CSVFile& csv, Staging& staging)
                 m.location = ParseMissionLocation(field, row, col);
                 break;
             case 12:
-                m.number12 = ParseNumber(field);
+                m.newspaperPicture = ParseNumber(field);
                 break;
             case 13:
                 m.number13 = ParseNumber(field);

@@ -22,7 +22,8 @@ bool SerializeSaveGameHeader(QFFile& file, KTSaveGameHeader& header)
     if (file.ReadWriteValue(read.magic) < 0 || file.ReadWriteValue(read.version) < 0 ||
         file.ReadWriteValue(read.missionId) < 0)
         return Failed(file);
-    if (read.version >= 15 && file.ReadWriteValue(read.campaignStamp) < 0) return Failed(file);
+    if (read.version >= KTArchiveVersion::CampaignStamp && file.ReadWriteValue(read.campaignStamp) < 0)
+        return Failed(file);
     uint32_t archiveVersion = file.Version();
     if (file.ReadWriteValue(archiveVersion) < 0) return Failed(file);
     if (!file.IsReading()) return true;

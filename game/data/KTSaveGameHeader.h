@@ -8,14 +8,15 @@
 
 #include <cstdint>
 
+#include "game/app/KTArchiveVersions.h"
+
 class QFFile;
 
 struct KTSaveGameHeader {
     static constexpr uint32_t kMagic =
         uint32_t('G') | uint32_t('S') << 8 | uint32_t('T') << 16 | uint32_t('K') << 24;
-    static constexpr uint32_t kVersion = 18;
-    // The newest version a file may carry: 19 is kept for the world's next field.
-    static constexpr uint32_t kNewestReadable = 19;
+    static constexpr uint32_t kVersion = KTArchiveVersion::Written;
+    static constexpr uint32_t kNewestReadable = KTArchiveVersion::NewestReadable;
     // The mission id a header keeps when its file cannot be read.
     static constexpr uint32_t kUnreadMission = 2989;
 

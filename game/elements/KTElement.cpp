@@ -8,6 +8,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
+#include "game/app/KTArchiveVersions.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridList.h"
 #include "game/level/KTLightZone.h"
@@ -17,9 +18,6 @@
 #include "game/world/KTLevelLoad.h"
 
 namespace {
-// The archive version from which the seen-once byte is saved.
-constexpr uint32_t SeenOnceVersion = 15;
-
 bool Failed(QFFile& file)
 {
     return ReportError(false, "KTelement", __LINE__, "Serialize failed reason is %s",
@@ -29,7 +27,7 @@ bool Failed(QFFile& file)
 
 KTElement::KTElement(uint32_t kind, bool shown)
     : KTWorldElement(kind),
-      lightLevel(KTElementKind::CategoryOf(kind) == KTElementKind::Category::Human ? 0.0f : 0.5f),
+      lightLevel(KTElementKind::CategoryOf(kind) == KTElementCategory::Human ? 0.0f : 0.5f),
       m_placement(kind),
       m_shown(shown ? 1 : 0)
 {
@@ -46,7 +44,8 @@ KTMapPosition KTElement::MapPosition() const
 bool KTElement::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTElement");
-    if (file.Version() >= SeenOnceVersion && file.ReadWriteValue(m_seenOnce) < 0) return Failed(file);
+    if (file.Version() >= KTArchiveVersion::ElementSeenOnce && file.ReadWriteValue(m_seenOnce) < 0)
+        return Failed(file);
     int32_t id = m_id;
     if (file.ReadWriteValue(id) < 0) return Failed(file);
     if (file.IsReading() && id != m_id)
@@ -231,8 +230,7 @@ void KTElement::AfterLevelLoad(uint8_t displaySwitch)
     m_placement.Update();
     SetGraphicSwitch(displaySwitch);
     const auto category = KTElementKind::CategoryOf(m_kind);
-    if (category == KTElementKind::Category::Human || category == KTElementKind::Category::Object)
-        UpdateLightZones();
+    if (category == KTElementCategory::Human || category == KTElementCategory::Object) UpdateLightZones();
 }
 
 void KTElement::UpdateLightZones()
@@ -260,7 +258,7 @@ void KTElement::UpdateLightLevel()
 
 bool KTElement::LoadFromLevel(QFFile& /*file*/, KTEngine& world)
 {
-    if (KTElementKind::CategoryOf(m_kind) == KTElementKind::Category::Object)
+    if (KTElementKind::CategoryOf(m_kind) == KTElementCategory::Object)
         world.AddElement(this, true, true, -1);
     return true;
 }

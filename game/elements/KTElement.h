@@ -45,8 +45,8 @@ public:
     // Until the classes read their records, an element reads none; an object joins the world
     // here, as every object does while it reads.
     bool LoadFromLevel(QFFile& file, KTEngine& world) override;
-    void SetFromProtoLevel(bool fromProtoLevel) override { this->fromProtoLevel = fromProtoLevel; }
-    void SetActivated(bool activated) override { this->activated = activated; }
+    void SetFromProtoLevel(bool proto) override { fromProtoLevel = proto; }
+    void SetActivated(bool on) override { activated = on; }
     bool fromProtoLevel = false;
     bool activated = true;
     bool IsActivated() const override { return activated; }

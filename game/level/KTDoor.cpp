@@ -77,7 +77,7 @@ bool KTDoor::Load(QFFile& file, KTFastFindGrid& grid, KTSector* building, const 
             return ReportError(false, "KTGate", __LINE__, "Serialize failed reason is %s",
                                file.ErrorText().c_str());
     }
-    type = bytes[0];
+    type = static_cast<KTDoorType>(bytes[0]);
     restricted = bytes[1];
     restrictions = (bytes[2] ? KTDoorRefuse::PlayerCharacters : 0) | (bytes[4] ? KTDoorRefuse::Soldiers : 0) |
                    (bytes[5] ? KTDoorRefuse::Civilians : 0);
@@ -129,9 +129,9 @@ bool KTDoor::Load(QFFile& file, KTFastFindGrid& grid, KTSector* building, const 
 void KTDoor::ApplyType()
 {
     float push = 0.0f;
-    if (type == 2) push = 60.0f;
-    if (type == 4 && LiftTypeOf(endA.sector) == 3) push = 60.0f;
-    if (type == 6 && LiftTypeOf(endA.sector) == 3) push = 65.0f;
+    if (type == KTDoorType::EntranceSetBack) push = 60.0f;
+    if (type == KTDoorType::Lift && LiftTypeOf(endA.sector) == 3) push = 60.0f;
+    if (type == KTDoorType::LiftSetBack && LiftTypeOf(endA.sector) == 3) push = 65.0f;
     if (push > 0.0f) {
         QFGeoVector2D away = endA - doorPoint;
         away.Normalize(1.0f);
@@ -140,17 +140,17 @@ void KTDoor::ApplyType()
     }
     const float distance = (endB - endA).Length(1.0f);
     switch (type) {
-        case 1:
-        case 2:
+        case KTDoorType::Entrance:
+        case KTDoorType::EntranceSetBack:
             crossingCost = distance + 100.0f;
             break;
-        case 8:
+        case KTDoorType::AdmittingFar:
             crossingCost = 500.0f;
             break;
-        case 9:
+        case KTDoorType::AdmittingNear:
             crossingCost = 200.0f;
             break;
-        case ReinforcementType:
+        case KTDoorType::Reinforcement:
             break;  // set where reinforcement doors are made
         default:
             crossingCost =
@@ -161,31 +161,30 @@ void KTDoor::ApplyType()
 
 bool KTDoor::CanPass(uint8_t side, const KTLevelActor* actor, uint8_t allowReinforcement) const
 {
-    if (type == ReinforcementType && !allowReinforcement) return false;
+    if (type == KTDoorType::Reinforcement && !allowReinforcement) return false;
     const uint32_t kindWord = actor ? actor->KindWord() : 0;
     if (restricted) {
-        if (KTActorKind::IsPlayer(kindWord)) {
+        if (KTElementKind::IsPlayerCharacter(kindWord)) {
             if (restrictions & KTDoorRefuse::PlayerCharacters) return false;
-        } else if (KTActorKind::IsCivilian(kindWord)) {
+        } else if (KTElementKind::IsCivilian(kindWord)) {
             if (restrictions & KTDoorRefuse::Civilians) return false;
-        } else if (KTActorKind::IsSoldier(kindWord)) {
+        } else if (KTElementKind::IsSoldier(kindWord)) {
             if (restrictions & KTDoorRefuse::Soldiers) return false;
         }
         switch (type) {
-            case 1:
-            case 2:
-                if (KTActorKind::IsNonPlayer(kindWord) && side != 0 && !Admits(endA.sector, actor))
-                    return false;
+            case KTDoorType::Entrance:
+            case KTDoorType::EntranceSetBack:
+                if (KTElementKind::IsNpc(kindWord) && side != 0 && !Admits(endA.sector, actor)) return false;
                 break;
-            case 4:
-            case 5:
-            case 6:
-            case 8:
-            case 9:
+            case KTDoorType::Lift:
+            case KTDoorType::Admitting:
+            case KTDoorType::LiftSetBack:
+            case KTDoorType::AdmittingFar:
+            case KTDoorType::AdmittingNear:
                 if (!Admits(endA.sector, actor)) return false;
                 break;
             default:
-                if (KTActorKind::IsCivilian(kindWord) &&
+                if (KTElementKind::IsCivilian(kindWord) &&
                     (HasLooseCorners(endA.sector) || HasLooseCorners(endB.sector))) {
                     return false;
                 }
@@ -194,7 +193,7 @@ bool KTDoor::CanPass(uint8_t side, const KTLevelActor* actor, uint8_t allowReinf
     }
     if (!locked) return true;
     if (!key) return false;
-    return actor && KTActorKind::IsHuman(kindWord) && actor->HoldsObject(key);
+    return actor && KTElementKind::IsHuman(kindWord) && actor->HoldsObject(key);
 }
 
 bool KTDoor::Serialize(QFFile& file)

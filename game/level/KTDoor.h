@@ -13,6 +13,25 @@ class KTObjectProfile;
 class KTPatch;
 class KTSectorDoor;
 
+// The door record's type: who may cross, the crossing cost and where end A lies. "Admitting":
+// end A's sector must admit the actor; "set back": end A moved further from the door point.
+enum class KTDoorType : int32_t {
+    Default = 0,  // civilians kept from areas with loose corner lines
+    // A building's entrance: a non-player character coming from end B needs end A's admission.
+    Entrance = 1,
+    EntranceSetBack = 2,  // as an entrance, set back 60
+    Gate = 3,             // as the default
+    // Admitting; a lift counts these doors apart; set back 60 at a lift of type 3.
+    Lift = 4,
+    Admitting = 5,
+    LiftSetBack = 6,    // admitting, set back 65 at a lift of type 3
+    SecondGate = 7,     // as the default
+    AdmittingFar = 8,   // admitting, crossing cost 500
+    AdmittingNear = 9,  // admitting, crossing cost 200
+    // Made by the reinforcement chunk only: as the default, while reinforcements may enter.
+    Reinforcement = 10,
+};
+
 namespace KTDoorRefuse {
 constexpr int32_t PlayerCharacters = 1;
 constexpr int32_t Civilians = 2;
@@ -21,10 +40,7 @@ constexpr int32_t Soldiers = 4;
 
 class KTDoor : public KTGateBase {
 public:
-    static constexpr int32_t TypeCount = 11;
-    static constexpr int32_t ReinforcementType = 10;
-
-    int32_t type = 0;
+    KTDoorType type = KTDoorType::Default;
     int32_t restrictions = 0;
     int32_t otherRestrictions = 0;
     QFGeoPoint2D doorPoint;

@@ -7,6 +7,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFSurfaceHost.h"
 #include "game/app/KTArchive.h"
+#include "game/app/KTArchiveVersions.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTLevelChunkRead.h"
@@ -325,6 +326,6 @@ bool KTGreyZone::Serialize(QFFile& file)
         !Transfer(file, revealPending)) {
         return false;
     }
-    if (file.Version() >= 14 && !Transfer(file, visited)) return false;
+    if (file.Version() >= KTArchiveVersion::GreyZoneVisited && !Transfer(file, visited)) return false;
     return true;
 }

@@ -171,7 +171,8 @@ void KTHikingGuide::SnapWayPointsToDoors(KTFastFindGrid& grid)
         for (const std::unique_ptr<KTWayPoint>& point : *way) {
             for (uint32_t i = 0; i < gates.Count(); ++i) {
                 KTGateBase* gate = gates.At(i);
-                if (!gate || gate->kind != KTGateKind::Door || static_cast<KTDoor*>(gate)->type != 1)
+                if (!gate || gate->kind != KTGateKind::Door ||
+                    static_cast<KTDoor*>(gate)->type != KTDoorType::Entrance)
                     continue;
                 const float dx = std::fabs(gate->endB.x - point->x), dy = std::fabs(gate->endB.y - point->y);
                 if ((dx > dy ? dx : dy) > SnapRange) continue;

@@ -129,5 +129,5 @@ KTJumpGate::KTJumpGate(KTJumpLine* a, KTJumpLine* b) : lineA(a), lineB(b)
 
 bool KTJumpGate::CanPass(uint8_t, const KTLevelActor* actor, uint8_t) const
 {
-    return actor && KTActorKind::IsPlayer(actor->KindWord());
+    return actor && KTElementKind::IsPlayerCharacter(actor->KindWord());
 }

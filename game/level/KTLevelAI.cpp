@@ -28,6 +28,8 @@ bool Field(QFFile& file, T& value)
 }
 
 using KTLevelChunkRead::Left;
+using KTLevelChunkRead::ReadChunkRecords;
+using KTLevelChunkRead::RecordRead;
 
 // x, y, sector index, floor: the common head of the AI records.
 bool ReadPlace(QFFile& file, KTFastFindGrid& grid, KTMapPosition& place)
@@ -73,47 +75,45 @@ void LoadCoverPoints(QFFile& file, KTFastFindGrid& grid)
 
 void LoadReinforcements(QFFile& file, KTFastFindGrid& grid)
 {
-    BeginChunk(file, KTChunkTag("REIN"), 1);
-    uint16_t count = 0;
-    if (ReadCount(file, count, 18, "REIN")) {
-        for (uint32_t i = 0; i < count; ++i) {
+    ReadChunkRecords(
+        file, "REIN", 1, 18,
+        [&](uint32_t, uint32_t) {
             int16_t x = 0, y = 0;
-            uint32_t direction = 0, ignored32 = 0;
-            uint16_t ignored16 = 0;
-            if (!Field(file, x) || !Field(file, y) || !Field(file, direction) || !Field(file, ignored32) ||
-                !Field(file, ignored16)) {
-                break;
+            uint32_t direction = 0, reserved32 = 0;
+            uint16_t reserved16 = 0;
+            if (!Field(file, x) || !Field(file, y) || !Field(file, direction) || !Field(file, reserved32) ||
+                !Field(file, reserved16)) {
+                return RecordRead::Stop;
             }
             KTSector* sector = nullptr;
             uint16_t floor = 0;
-            if (!grid.SerializeSectorIndex(file, sector) || !Field(file, floor)) break;
+            if (!grid.SerializeSectorIndex(file, sector) || !Field(file, floor)) return RecordRead::Stop;
             QFGeoPoint2D edge(x, y), outside(x, y);
             grid.FindLevelEdgeExit(edge, outside, QFGeoPoint2D(x, y), direction & 15);
             auto door = std::make_unique<KTDoor>();
-            door->type = KTDoor::ReinforcementType;
+            door->type = KTDoorType::Reinforcement;
             door->endA = KTMapPosition(x, y, floor, sector);
             door->endB = KTMapPosition(static_cast<int16_t>(outside.x), static_cast<int16_t>(outside.y),
                                        grid.FloorCount(), static_cast<KTSector*>(grid.outsideSector));
             door->doorPoint = QFGeoPoint2D(static_cast<int16_t>(edge.x), static_cast<int16_t>(edge.y));
             grid.AddReinforcementGate(door.release());
-        }
-    }
-    EndChunk(file);
+            return RecordRead::Next;
+        },
+        nullptr, "KTAIPoints");
 }
 
 void LoadSearchPoints(QFFile& file, KTFastFindGrid& grid)
 {
-    BeginChunk(file, KTChunkTag("SEAR"), 1);
-    uint16_t count = 0;
-    if (ReadCount(file, count, 10, "SEAR")) {
-        for (uint32_t i = 0; i < count; ++i) {
+    ReadChunkRecords(
+        file, "SEAR", 1, 10,
+        [&](uint32_t, uint32_t) {
             KTMapPosition place;
             uint16_t direction = 0;
-            if (!ReadPlace(file, grid, place) || !Field(file, direction)) break;
+            if (!ReadPlace(file, grid, place) || !Field(file, direction)) return RecordRead::Stop;
             KTLevelAI::MergeSearchPoint(place, direction);
-        }
-    }
-    EndChunk(file);
+            return RecordRead::Next;
+        },
+        nullptr, "KTAIPoints");
 }
 
 void LoadWaypointSpots(QFFile& file, KTFastFindGrid& grid)

@@ -7,21 +7,13 @@
 #include <cstdint>
 
 #include "QFLibNG/QFVector.h"
+#include "game/level/KTElementKind.h"
 #include "game/level/KTLevelElement.h"
 
 class KTElement;
 class KTLightZone;
 class KTObjectProfile;
 class KTSector;
-
-// Kind word tests of the element classes.
-namespace KTActorKind {
-inline bool IsPlayer(uint32_t kind) { return (kind & 0xF) == 12; }
-inline bool IsNonPlayer(uint32_t kind) { return (kind & 0xF) == 4; }
-inline bool IsHuman(uint32_t kind) { return (kind & 7) == 4; }
-inline bool IsCivilian(uint32_t kind) { return (kind & 0x1F) == 4; }
-inline bool IsSoldier(uint32_t kind) { return (kind & 0x1F) == 20; }
-}  // namespace KTActorKind
 
 class KTLevelActor : public KTLevelElement {
 public:

@@ -48,6 +48,31 @@ inline bool ReadCountInChunk(QFFile& file, uint16_t& count, uint32_t itemBytes, 
                        count, left);
 }
 
+// What a chunk record's reader answers: go on with the next record, stop reading records (the
+// chunk is closed), or leave the chunk at once after a fatal report.
+enum class RecordRead { Next, Stop, Abandon };
+
+// One chunk of counted records: the chunk opened at its version, a u16 count of records of at
+// least recordBytes each that must fit in the file, then readRecord(index, count) for each
+// record in file order while it answers Next; the chunk is closed unless a record abandons it.
+// The count's report names the chunk by countName (the tag when none is given).
+template <class ReadRecord>
+void ReadChunkRecords(QFFile& file, const char (&tag)[5], uint32_t version, uint32_t recordBytes,
+                      ReadRecord&& readRecord, const char* countName = nullptr,
+                      const char* source = "KTFastFindGrid")
+{
+    BeginChunk(file, KTChunkTag(tag), version);
+    uint16_t count = 0;
+    if (ReadCount(file, count, recordBytes, countName ? countName : tag, source)) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const RecordRead next = readRecord(i, count);
+            if (next == RecordRead::Abandon) return;
+            if (next == RecordRead::Stop) break;
+        }
+    }
+    EndChunk(file);
+}
+
 // A savegame's list of element ids, either way: a u32 count, then the ids. On reading, a count
 // whose ids cannot fit in what is left is refused before the list is touched.
 inline bool SerializeIdList(QFFile& file, QFList<int32_t>& ids, const char* source)

@@ -14,7 +14,8 @@ bool KTLevelWorld::IsPlayerCharacterNear(const QFGeoPoint2D& point, float range)
     constexpr float kSlant = 0.81915206f;
     for (uint32_t i = 0; i < ActorCount(); ++i) {
         const KTLevelActor* actor = Actor(i);
-        if (!actor || !KTActorKind::IsPlayer(actor->KindWord()) || actor->IsDead() || actor->IsUnconscious())
+        if (!actor || !KTElementKind::IsPlayerCharacter(actor->KindWord()) || actor->IsDead() ||
+            actor->IsUnconscious())
             continue;
         const KTMapPosition at = actor->MapPosition();
         const float dx = at.x - point.x;

@@ -15,8 +15,8 @@ void KTMaterialZone::OnElementCrossed(KTLevelElement* element)
     if (!actor) return;
     if (Contains(element)) {
         actor->SetGroundMaterial(material);
-    } else if (const KTSightObstacle* area = element->ProjectionArea()) {
-        actor->SetGroundMaterial(static_cast<int32_t>(area->groundMaterial));
+    } else if (const KTSightObstacle* projection = element->ProjectionArea()) {
+        actor->SetGroundMaterial(static_cast<int32_t>(projection->groundMaterial));
     } else {
         const KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
         actor->SetGroundMaterial(grid ? static_cast<int32_t>(grid->defaultGroundMaterial) : 0);

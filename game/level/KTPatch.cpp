@@ -3,6 +3,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
+#include "game/app/KTArchiveVersions.h"
 #include "game/level/CKTMask.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
@@ -396,7 +397,7 @@ void KTPatch::AddOccupant(int32_t element)
         }
         KTLevelWorld* world = KTLevelWorld::Current();
         KTLevelActor* actor = world ? world->FindActor(element) : nullptr;
-        if (!actor || !KTActorKind::IsPlayer(actor->KindWord())) return;
+        if (!actor || !KTElementKind::IsPlayerCharacter(actor->KindWord())) return;
         element = actor->HolderId();
     }
 }
@@ -413,7 +414,7 @@ void KTPatch::RemoveOccupant(int32_t element)
         }
         KTLevelWorld* world = KTLevelWorld::Current();
         KTLevelActor* actor = world ? world->FindActor(element) : nullptr;
-        if (!actor || !KTActorKind::IsPlayer(actor->KindWord())) return;
+        if (!actor || !KTElementKind::IsPlayerCharacter(actor->KindWord())) return;
         element = actor->HolderId();
     }
 }
@@ -447,6 +448,7 @@ bool KTPatch::Serialize(QFFile& file, KTFastFindGrid& grid)
     int32_t linked = linkedElement;
     if (!Transfer(file, linked)) return false;
     if (file.IsReading()) linkedElement = linked;
-    if (file.Version() >= 17 && ScriptsOn() && IsBound()) return SaveState(file);
+    if (file.Version() >= KTArchiveVersion::PatchScriptState && ScriptsOn() && IsBound())
+        return SaveState(file);
     return true;
 }

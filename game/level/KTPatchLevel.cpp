@@ -17,7 +17,9 @@ constexpr uint32_t kDoorVersion = 1;
 
 using KTLevelChunkRead::Left;
 using KTLevelChunkRead::Read;
+using KTLevelChunkRead::ReadChunkRecords;
 using KTLevelChunkRead::ReadCount;
+using KTLevelChunkRead::RecordRead;
 
 }  // namespace
 
@@ -55,52 +57,44 @@ void KTPatchLevel::LoadPatches(QFFile& file, const EffectSink& addEffect)
 
 void KTPatchLevel::LoadGreyZones(QFFile& file, int32_t viewSurface, int32_t levelSurface)
 {
-    BeginChunk(file, KTChunkTag("GRYZ"), kGreyZoneVersion);
-    uint16_t count = 0;
-    if (ReadCount(file, count, 16, "GRYZ")) {
-        for (uint32_t i = 0; i < count; ++i) {
-            auto zone = std::make_unique<KTGreyZone>();
-            if (!zone->Load(file, m_grid)) {
-                ReportError(true, "KTFastFindGrid", __LINE__,
-                            "VERBOTEN : GRYZ : grey zone %u of %u is refused !", i, count);
-                return;
-            }
-            zone->SetSurfaces(viewSurface, levelSurface);
-            m_grid.AddGreyZone(zone.release());
+    ReadChunkRecords(file, "GRYZ", kGreyZoneVersion, 16, [&](uint32_t i, uint32_t count) {
+        auto zone = std::make_unique<KTGreyZone>();
+        if (!zone->Load(file, m_grid)) {
+            ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : GRYZ : grey zone %u of %u is refused !",
+                        i, count);
+            return RecordRead::Abandon;
         }
-    }
-    EndChunk(file);
+        zone->SetSurfaces(viewSurface, levelSurface);
+        m_grid.AddGreyZone(zone.release());
+        return RecordRead::Next;
+    });
 }
 
 void KTPatchLevel::LoadDoors(QFFile& file, const ProfileLookup& findProfile)
 {
-    BeginChunk(file, KTChunkTag("RDOR"), kDoorVersion);
-    uint16_t count = 0;
-    if (ReadCount(file, count, 14, "RDOR")) {
-        QFVector<KTPatch*>& patches = m_grid.Patches();
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t index = 0, profileId = 0, state = 0;
-            uint8_t soldiers = 0, civilians = 0;
-            if (!Read(file, index) || !Read(file, profileId) || !Read(file, soldiers) ||
-                !Read(file, civilians) || !Read(file, state)) {
-                break;
-            }
-            if (index >= patches.Count()) {
-                ReportError(true, "KTFastFindGrid", __LINE__,
-                            "VERBOTEN : RDOR : patch %u of %u does not exist !", index, patches.Count());
-                return;
-            }
-            KTPatch* patch = patches.At(index);
-            patch->SetDoorKey(findProfile ? findProfile(profileId) : nullptr);
-            int32_t restrictions = 0;
-            if (soldiers == 0) restrictions |= KTDoorRefuse::Soldiers;
-            if (civilians == 0) restrictions |= KTDoorRefuse::Civilians;
-            if (state == 0)
-                patch->PlayAnimation(1, false);
-            else if (state == 2)
-                patch->SetLocked(1);
-            patch->SetDoorFlags(restrictions);
+    QFVector<KTPatch*>& patches = m_grid.Patches();
+    ReadChunkRecords(file, "RDOR", kDoorVersion, 14, [&](uint32_t, uint32_t) {
+        uint32_t index = 0, profileId = 0, state = 0;
+        uint8_t soldiers = 0, civilians = 0;
+        if (!Read(file, index) || !Read(file, profileId) || !Read(file, soldiers) || !Read(file, civilians) ||
+            !Read(file, state)) {
+            return RecordRead::Stop;
         }
-    }
-    EndChunk(file);
+        if (index >= patches.Count()) {
+            ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : RDOR : patch %u of %u does not exist !",
+                        index, patches.Count());
+            return RecordRead::Abandon;
+        }
+        KTPatch* patch = patches.At(index);
+        patch->SetDoorKey(findProfile ? findProfile(profileId) : nullptr);
+        int32_t restrictions = 0;
+        if (soldiers == 0) restrictions |= KTDoorRefuse::Soldiers;
+        if (civilians == 0) restrictions |= KTDoorRefuse::Civilians;
+        if (state == 0)
+            patch->PlayAnimation(1, false);
+        else if (state == 2)
+            patch->SetLocked(1);
+        patch->SetDoorFlags(restrictions);
+        return RecordRead::Next;
+    });
 }

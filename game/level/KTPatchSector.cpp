@@ -22,7 +22,7 @@ void KTPatchSector::BuildLines(QFVector<KTGridLine*>& lines)
 
 void KTPatchSector::OnElementCrossed(KTLevelElement* element)
 {
-    if (!element || !patch || !KTActorKind::IsPlayer(element->KindWord())) return;
+    if (!element || !patch || !KTElementKind::IsPlayerCharacter(element->KindWord())) return;
     auto* actor = dynamic_cast<KTLevelActor*>(element);
     if (!actor) return;
     if (patch->autoOpen && Contains(element)) {

@@ -29,14 +29,19 @@ constexpr uint32_t kLightVersion = 1;
 
 using KTLevelChunkRead::Left;
 using KTLevelChunkRead::Read;
+using KTLevelChunkRead::ReadChunkRecords;
 using KTLevelChunkRead::ReadCount;
+using KTLevelChunkRead::RecordRead;
 
 // Building and building-part entries, and the door list entry.
 constexpr uint32_t kEntryBuilding = 0;
 constexpr uint32_t kEntryDoors = 1;
 constexpr uint32_t kEntryBuildingPart = 2;
 
-bool IsPlainDoorType(int32_t type) { return type == 0 || type == 3 || type == 7; }
+bool IsPlainDoorType(KTDoorType type)
+{
+    return type == KTDoorType::Default || type == KTDoorType::Gate || type == KTDoorType::SecondGate;
+}
 
 }  // namespace
 
@@ -108,8 +113,8 @@ void KTProtoLevel::LoadMotion(QFFile& file)
                 if (!Read(file, x1) || !Read(file, y1) || !Read(file, x2) || !Read(file, y2)) return;
                 record.outline.Add(QFGeoSegment2D(QFGeoPoint2D(x1, y1), QFGeoPoint2D(x2, y2)));
             }
-            uint32_t ignored = 0;
-            if (!Read(file, ignored)) return;
+            uint32_t reserved = 0;
+            if (!Read(file, reserved)) return;
             inactiveAreas[f].push_back(std::make_unique<KTMotionArea>());
             uint16_t zones = 0;
             if (!ReadCount(file, zones, 6, "MOVE")) return;
@@ -146,22 +151,17 @@ void KTProtoLevel::LoadMotionChunk(QFFile& file)
 
 void KTProtoLevel::LoadMaterials(QFFile& file)
 {
-    BeginChunk(file, KTChunkTag("MAT "), kMaterialVersion);
-    uint16_t count = 0;
-    if (ReadCount(file, count, 3, "MAT ")) {
-        for (uint32_t i = 0; i < count; ++i) {
-            uint8_t material = 0;
-            if (!Read(file, material)) break;
-            auto* zone = new KTMaterialZone;
-            Adopt(zone);
-            zone->material = material < KTMaterialZone::MaterialCount
-                                 ? material
-                                 : static_cast<int32_t>(m_grid.defaultGroundMaterial);
-            materialZones.Add(zone);
-            if (!zone->Load(file, m_grid, false)) break;
-        }
-    }
-    EndChunk(file);
+    ReadChunkRecords(file, "MAT ", kMaterialVersion, 3, [&](uint32_t, uint32_t) {
+        uint8_t material = 0;
+        if (!Read(file, material)) return RecordRead::Stop;
+        auto* zone = new KTMaterialZone;
+        Adopt(zone);
+        zone->material = material < KTMaterialZone::MaterialCount
+                             ? material
+                             : static_cast<int32_t>(m_grid.defaultGroundMaterial);
+        materialZones.Add(zone);
+        return zone->Load(file, m_grid, false) ? RecordRead::Next : RecordRead::Stop;
+    });
 }
 
 void KTProtoLevel::LoadSightObstacles(QFFile& file)
@@ -233,52 +233,43 @@ void KTProtoLevel::LoadSightObstacles(QFFile& file)
 
 void KTProtoLevel::LoadBonds(QFFile& file)
 {
-    BeginChunk(file, KTChunkTag("BOND"), kBondVersion);
-    uint16_t count = 0;
-    if (ReadCount(file, count, KTBond::RecordSize + 2, "BOND")) {
-        for (uint32_t i = 0; i < count; ++i) {
-            auto bond = std::make_unique<KTBond>();
-            if (bond->Read(file, m_grid.SightObstaclesInFileOrder()) < 0) {
-                ReportError(true, "KTFastFindGrid", __LINE__,
-                            "VERBOTEN : BOND : bond %u of %u cannot be read !", i, count);
-                break;
-            }
-            uint16_t floor = 0;
-            if (!Read(file, floor)) break;
-            m_grid.RegisterLine(bond.get(), floor, true);
-            bond.release();  // the grid's line table owns it now
+    ReadChunkRecords(file, "BOND", kBondVersion, KTBond::RecordSize + 2, [&](uint32_t i, uint32_t count) {
+        auto bond = std::make_unique<KTBond>();
+        if (bond->Read(file, m_grid.SightObstaclesInFileOrder()) < 0) {
+            ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : BOND : bond %u of %u cannot be read !",
+                        i, count);
+            return RecordRead::Stop;
         }
-    }
-    EndChunk(file);
+        uint16_t floor = 0;
+        if (!Read(file, floor)) return RecordRead::Stop;
+        m_grid.RegisterLine(bond.get(), floor, true);
+        bond.release();  // the grid's line table owns it now
+        return RecordRead::Next;
+    });
 }
 
 void KTProtoLevel::LoadLifts(QFFile& file)
 {
-    BeginChunk(file, KTChunkTag("LIFT"), kLiftVersion);
-    uint16_t count = 0;
-    if (ReadCount(file, count, 8, "LIFT")) {
-        for (uint32_t i = 0; i < count; ++i) {
-            uint16_t index = 0, skipped = 0;
-            if (!Read(file, index) || !Read(file, skipped)) break;
-            QFVector<KTSector*>& table = m_grid.Sectors();
-            KTSector* sector = index < table.Count() ? table.At(index) : nullptr;
-            if (!sector) {
-                ReportError(true, "KTFastFindGrid", __LINE__,
-                            "VERBOTEN : LIFT : lift %u names sector %u of the %u sectors read so far !", i,
-                            index, table.Count());
-                break;
-            }
-            auto* lift = dynamic_cast<KTSectorLift*>(sector);
-            if (!(sector->kind & KTSectorKind::Lift) || !lift) {
-                ReportError(true, "KTFastFindGrid", __LINE__,
-                            "DA FALLEN MIR DIE OHREN AB : Illegal lift sector : %d !\n",
-                            static_cast<int32_t>(sector->id));
-                break;
-            }
-            if (!lift->Load(file, m_grid, false)) break;
+    ReadChunkRecords(file, "LIFT", kLiftVersion, 8, [&](uint32_t i, uint32_t) {
+        uint16_t index = 0, skipped = 0;
+        if (!Read(file, index) || !Read(file, skipped)) return RecordRead::Stop;
+        QFVector<KTSector*>& table = m_grid.Sectors();
+        KTSector* sector = index < table.Count() ? table.At(index) : nullptr;
+        if (!sector) {
+            ReportError(true, "KTFastFindGrid", __LINE__,
+                        "VERBOTEN : LIFT : lift %u names sector %u of the %u sectors read so far !", i, index,
+                        table.Count());
+            return RecordRead::Stop;
         }
-    }
-    EndChunk(file);
+        auto* lift = dynamic_cast<KTSectorLift*>(sector);
+        if (!(sector->kind & KTSectorKind::Lift) || !lift) {
+            ReportError(true, "KTFastFindGrid", __LINE__,
+                        "DA FALLEN MIR DIE OHREN AB : Illegal lift sector : %d !\n",
+                        static_cast<int32_t>(sector->id));
+            return RecordRead::Stop;
+        }
+        return lift->Load(file, m_grid, false) ? RecordRead::Next : RecordRead::Stop;
+    });
 }
 
 void KTProtoLevel::LoadBuildings(QFFile& file)
@@ -356,17 +347,13 @@ void KTProtoLevel::LoadCorners(QFFile& file)
 
 void KTProtoLevel::LoadLightZones(QFFile& file)
 {
-    BeginChunk(file, KTChunkTag("LZ2 "), kLightVersion);
-    uint16_t count = 0;
-    if (ReadCount(file, count, 18, "LZ2 ")) {
-        for (uint32_t i = 0; i < count; ++i) {
-            auto* zone = new KTLightZone;
-            Adopt(zone);
-            // A zone that lights no sector stays in the table, registered nowhere.
-            zone->Load(file, m_grid, false);
-        }
-    }
-    EndChunk(file);
+    ReadChunkRecords(file, "LZ2 ", kLightVersion, 18, [&](uint32_t, uint32_t) {
+        auto* zone = new KTLightZone;
+        Adopt(zone);
+        // A zone that lights no sector stays in the table, registered nowhere.
+        zone->Load(file, m_grid, false);
+        return RecordRead::Next;
+    });
 }
 
 void KTProtoLevel::LinkGates()

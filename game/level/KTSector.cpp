@@ -79,14 +79,14 @@ void KTSector::DrawLinks(QFDrawManager&, int32_t, const QFGeoBoundingBox2D&, uin
 bool KTSector::Serialize(QFFile&) { return true; }
 void KTSector::BuildLines(QFVector<KTGridLine*>&) {}
 
-void KTSector::BuildOutlineLines(QFVector<KTGridLine*>& lines, uint32_t kind)
+void KTSector::BuildOutlineLines(QFVector<KTGridLine*>& lines, uint32_t lineKind)
 {
     const uint32_t n = outline.PointCount();
     if (n == 0) return;
     QFGeoPoint2D previous = outline.Point(n - 1);
     for (uint32_t i = 0; i < n; ++i) {
         auto* line = new KTGridLine;
-        line->kind = kind;
+        line->kind = lineKind;
         line->Set(previous, outline.Point(i), this);
         lines.Add(line);
         previous = outline.Point(i);

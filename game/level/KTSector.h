@@ -91,5 +91,5 @@ protected:
     void BuildCornerPoints(QFVector<KTRepulsivePoint*>& points, int32_t sign);
     // One plain grid line of that kind per outline edge, the closing edge (last point to
     // first) first, each naming this sector.
-    void BuildOutlineLines(QFVector<KTGridLine*>& lines, uint32_t kind);
+    void BuildOutlineLines(QFVector<KTGridLine*>& lines, uint32_t lineKind);
 };

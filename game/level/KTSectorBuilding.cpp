@@ -59,20 +59,20 @@ bool KTSectorBuilding::Serialize(QFFile& file)
     }
     if (file.IsReading()) tenants.Clear();
     for (uint32_t i = 0; i < count; ++i) {
-        int32_t id = file.IsReading() ? -1 : tenants.At(i);
-        if (file.ReadWriteValue(id) < 0) {
+        int32_t tenant = file.IsReading() ? -1 : tenants.At(i);
+        if (file.ReadWriteValue(tenant) < 0) {
             return ReportError(false, "KTSectorBuilding", __LINE__, "Serialize failed reason is %s",
                                file.ErrorText().c_str());
         }
         if (!file.IsReading()) continue;
         // A tenant nobody is would fill a place of the building for ever.
-        if (!Resolve(id)) {
+        if (!Resolve(tenant)) {
             ReportError(false, "KTSectorBuilding", __LINE__,
-                        "ACHTUNG : Building %u : saved tenant %d is no element of the mission, dropped !",
-                        this->id, id);
+                        "ACHTUNG : Building %u : saved tenant %d is no element of the mission, dropped !", id,
+                        tenant);
             continue;
         }
-        tenants.Add(id);
+        tenants.Add(tenant);
     }
     return true;
 }
@@ -85,7 +85,7 @@ void KTSectorBuilding::ShowDownedTenants() const
 {
     for (uint32_t i = 0; i < tenants.Count(); ++i) {
         KTLevelActor* tenant = Resolve(tenants.At(i));
-        if (tenant && KTActorKind::IsHuman(tenant->KindWord()) &&
+        if (tenant && KTElementKind::IsHuman(tenant->KindWord()) &&
             (tenant->IsDead() || tenant->IsUnconscious()) && !tenant->IsCarried()) {
             tenant->SetShown(true);
         }
@@ -98,7 +98,7 @@ void KTSectorBuilding::OnEnter(KTLevelActor* actor, KTGateBase* gate)
     if (!actor) return;
     tenants.Add(actor->ElementId());
     actor->SetShown(false);
-    if (!KTActorKind::IsPlayer(actor->KindWord())) return;
+    if (!KTElementKind::IsPlayerCharacter(actor->KindWord())) return;
     if (KTLevelActor* carried = actor->CarriedElement()) OnEnter(carried, nullptr);
     ShowDownedTenants();
     if (notify && active) Announce(ElementCommand::FlagPortrait, *actor);
@@ -111,12 +111,12 @@ void KTSectorBuilding::OnLeave(KTLevelActor* actor, KTGateBase* gate)
     const int32_t at = tenants.Find(actor->ElementId(), 1);
     if (at >= 0) tenants.RemoveAt(static_cast<uint32_t>(at));
     actor->SetShown(true);
-    if (!KTActorKind::IsPlayer(actor->KindWord())) return;
+    if (!KTElementKind::IsPlayerCharacter(actor->KindWord())) return;
     if (KTLevelActor* carried = actor->CarriedElement()) OnLeave(carried, nullptr);
     bool playerInside = false;
     for (uint32_t i = 0; i < tenants.Count() && !playerInside; ++i) {
         KTLevelActor* tenant = Resolve(tenants.At(i));
-        playerInside = tenant && KTActorKind::IsPlayer(tenant->KindWord());
+        playerInside = tenant && KTElementKind::IsPlayerCharacter(tenant->KindWord());
     }
     if (!playerInside) {
         for (uint32_t i = 0; i < tenants.Count(); ++i) {
@@ -142,8 +142,8 @@ int32_t KTSectorBuilding::CountLivingNPCs(int32_t& count) const
     int32_t soldiers = 0, others = 0;
     for (uint32_t i = 0; i < tenants.Count(); ++i) {
         KTLevelActor* tenant = Resolve(tenants.At(i));
-        if (!tenant || !KTActorKind::IsNonPlayer(tenant->KindWord()) || tenant->IsDead()) continue;
-        if (KTActorKind::IsSoldier(tenant->KindWord()))
+        if (!tenant || !KTElementKind::IsNpc(tenant->KindWord()) || tenant->IsDead()) continue;
+        if (KTElementKind::IsSoldier(tenant->KindWord()))
             ++soldiers;
         else
             ++others;

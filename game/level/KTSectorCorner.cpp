@@ -1,5 +1,6 @@
 #include "game/level/KTSectorCorner.h"
 
+#include "game/level/KTElementKind.h"
 #include "game/level/KTGridLine.h"
 #include "game/level/KTLevelElement.h"
 
@@ -12,7 +13,7 @@ void KTSectorCorner::BuildLines(QFVector<KTGridLine*>& lines) { BuildOutlineLine
 
 void KTSectorCorner::OnElementCrossed(KTLevelElement* element)
 {
-    if (!element || (element->KindWord() & 0xF) != 12) return;
+    if (!element || !KTElementKind::IsPlayerCharacter(element->KindWord())) return;
     element->SetCurrentCorner(Contains(element) ? this : nullptr);
 }
 

@@ -59,9 +59,9 @@ bool KTSectorLift::CanEnter(const KTLevelActor* actor, uint8_t, uint8_t)
     const uint32_t kindWord = actor ? actor->KindWord() : 0;
     switch (liftType) {
         case KTLiftType::PlayersAndSoldiers:
-            return KTActorKind::IsHuman(kindWord) && !KTActorKind::IsCivilian(kindWord);
+            return KTElementKind::IsHuman(kindWord) && !KTElementKind::IsCivilian(kindWord);
         case KTLiftType::PlayersOnly:
-            return KTActorKind::IsPlayer(kindWord);
+            return KTElementKind::IsPlayerCharacter(kindWord);
         default:
             return true;
     }
@@ -70,7 +70,7 @@ bool KTSectorLift::CanEnter(const KTLevelActor* actor, uint8_t, uint8_t)
 bool KTSectorLift::CanProceed(const KTLevelActor*, const KTGateBase* gate)
 {
     const auto* door = dynamic_cast<const KTDoor*>(gate);
-    const uint8_t flag = door && door->type == 4 ? otherDoorFlag : typeFourDoorFlag;
+    const uint8_t flag = door && door->type == KTDoorType::Lift ? otherDoorFlag : typeFourDoorFlag;
     if (waitingTimer != 0) {
         --waitingTimer;
         return false;
@@ -87,7 +87,7 @@ void KTSectorLift::OnEnter(KTLevelActor* actor, KTGateBase* gate)
     }
     // Counting out: the lift is free again once nobody is counted in.
     --occupantCount;
-    if (actor && KTActorKind::IsPlayer(actor->KindWord())) {
+    if (actor && KTElementKind::IsPlayerCharacter(actor->KindWord())) {
         --pcCount;
         if (pcCount < 0) pcCount = 0;
     }

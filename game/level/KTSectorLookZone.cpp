@@ -78,22 +78,22 @@ void KTSectorLookZone::BuildLines(QFVector<KTGridLine*>& lines) { BuildOutlineLi
 
 void KTSectorLookZone::OnElementCrossed(KTLevelElement* element)
 {
-    if (!element || !KTActorKind::IsPlayer(element->KindWord())) return;
+    if (!element || !KTElementKind::IsPlayerCharacter(element->KindWord())) return;
     auto* actor = dynamic_cast<KTLevelActor*>(element);
     if (!actor) return;
-    const int32_t id = actor->ElementId();
-    if (IsWatched(id)) {
+    const int32_t pcId = actor->ElementId();
+    if (IsWatched(pcId)) {
         if (open) {
-            watching.RemoveAt(watching.Find(id, 1));
+            watching.RemoveAt(watching.Find(pcId, 1));
             Count(false);
         } else {
-            waiting.RemoveAt(waiting.Find(id, 1));
+            waiting.RemoveAt(waiting.Find(pcId, 1));
         }
     } else if (open) {
-        watching.Append(id);
+        watching.Append(pcId);
         Count(true);
     } else {
-        waiting.Append(id);
+        waiting.Append(pcId);
     }
 }
 

@@ -126,12 +126,12 @@ KTSightObstacle* KTSectorMotionArea::FindProjectionAreaAt(const QFGeoPoint2D& po
     KTSightObstacle* best = nullptr;
     float bestHeight = 0.0f;
     for (uint32_t i = 0; i < n; ++i) {
-        KTSightObstacle* area = projectionAreas.At(i);
-        if (!HoldsPoint(area, point)) continue;
-        if (!first) first = area;
-        const float height = HeightOf(area);
+        KTSightObstacle* candidate = projectionAreas.At(i);
+        if (!HoldsPoint(candidate, point)) continue;
+        if (!first) first = candidate;
+        const float height = HeightOf(candidate);
         if (height > bestHeight) {
-            best = area;
+            best = candidate;
             bestHeight = height;
         }
     }

@@ -17,14 +17,14 @@ bool KTSectorMotionArea::HasEmptyGreyZone() const { return greyZone && greyZone-
 // doors follow its occupancy.
 void KTSectorMotionArea::OnEnter(KTLevelActor* actor, KTGateBase*)
 {
-    if (!greyZone || !actor || !KTActorKind::IsPlayer(actor->KindWord())) return;
+    if (!greyZone || !actor || !KTElementKind::IsPlayerCharacter(actor->KindWord())) return;
     greyZone->Enter();
     NotifyGreyZones();
 }
 
 void KTSectorMotionArea::OnLeave(KTLevelActor* actor, KTGateBase*)
 {
-    if (!greyZone || !actor || !KTActorKind::IsPlayer(actor->KindWord())) return;
+    if (!greyZone || !actor || !KTElementKind::IsPlayerCharacter(actor->KindWord())) return;
     greyZone->Leave();
     NotifyGreyZones();
 }

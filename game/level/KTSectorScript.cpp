@@ -73,13 +73,13 @@ void KTSectorScript::BuildLines(QFVector<KTGridLine*>& lines)
 void KTSectorScript::OnElementCrossed(KTLevelElement* element)
 {
     if (!element) return;
-    const int32_t id = IdOf(element);
+    const int32_t elementId = IdOf(element);
     const KTMapPosition at = element->MapPosition();
     const bool entering = Contains(element);
-    const int32_t index = occupants.Find(id, 1);
+    const int32_t index = occupants.Find(elementId, 1);
     if (entering) {
         if (index < 0) {
-            occupants.Append(id);
+            occupants.Append(elementId);
         } else {
             ReportError(false, "KTSectorScript", __LINE__,
                         "VERBOTEN : Element entering a script sector twice (%3.2f,%3.2f) !", at.x, at.y);
@@ -93,7 +93,7 @@ void KTSectorScript::OnElementCrossed(KTLevelElement* element)
     }
     if (!hasScript || !IsBound()) return;
     const int32_t previous = CurrentElement();
-    SetCurrentElement(id);
+    SetCurrentElement(elementId);
     Call(entering ? "EnterZone" : "ExitZone");
     SetCurrentElement(previous);
 }

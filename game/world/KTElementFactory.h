@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/world/KTElementKind.h"
+#include "game/level/KTElementKind.h"
 
 class KTWorldElement;
 

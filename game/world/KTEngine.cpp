@@ -160,7 +160,7 @@ void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int3
     const uint32_t kind = element->Kind();
     const int32_t id = element->Id();
     switch (KTElementKind::CategoryOf(kind)) {
-        case KTElementKind::Category::Human:
+        case KTElementCategory::Human:
             m_actors.push_back(id);
             if (KTElementKind::IsPlayerCharacter(kind)) {
                 element->SetTeamIndex(static_cast<int32_t>(m_pcs.size()));
@@ -170,7 +170,7 @@ void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int3
                 if (KTElementKind::IsSoldier(kind)) m_soldiers.push_back(id);
             }
             break;
-        case KTElementKind::Category::Mobile:
+        case KTElementCategory::Mobile:
             m_mobiles.push_back(id);
             // The parts are elements of their own, owned by the list, but drawn through the whole.
             for (uint32_t i = 0; i < element->PartCount(); ++i)
@@ -200,7 +200,7 @@ bool KTEngine::RemoveElement(KTWorldElement* element, bool unregister, bool disp
         if (entry != m_byId.end() && entry->second == gone) m_byId.erase(entry);
     };
     forget(element);
-    if (KTElementKind::CategoryOf(element->Kind()) == KTElementKind::Category::Mobile)
+    if (KTElementKind::CategoryOf(element->Kind()) == KTElementCategory::Mobile)
         for (uint32_t i = 0; i < element->PartCount(); ++i)
             if (KTWorldElement* part = element->Part(i)) forget(part);
     for (auto* list : {&m_actors, &m_pcs, &m_npcs, &m_soldiers, &m_mobiles}) erase(*list, id);
@@ -323,7 +323,7 @@ void KTEngine::DeleteRemoved()
     for (KTWorldElement* element : m_removed) {
         ForgetId(element->Id());
         // A compound element's parts were owned by the list with it.
-        if (KTElementKind::CategoryOf(element->Kind()) == KTElementKind::Category::Mobile)
+        if (KTElementKind::CategoryOf(element->Kind()) == KTElementCategory::Mobile)
             for (uint32_t i = 0; i < element->PartCount(); ++i)
                 if (KTWorldElement* part = element->Part(i)) {
                     ForgetId(part->Id());
@@ -411,7 +411,7 @@ EndCode KTEngine::Update()
         if (!element->Update()) {
             // A part that its own update finished leaves its compound element's part list too, or
             // the compound's removal would walk a deleted part.
-            if (KTElementKind::CategoryOf(element->Kind()) != KTElementKind::Category::Mobile)
+            if (KTElementKind::CategoryOf(element->Kind()) != KTElementCategory::Mobile)
                 for (int32_t mobileId : m_mobiles)
                     if (KTWorldElement* mobile = FindById(mobileId))
                         for (uint32_t p = 0; p < mobile->PartCount(); ++p)

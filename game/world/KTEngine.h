@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -144,6 +143,13 @@ public:
     // The actors' size classes: one per entry of the level's size-class table.
     uint16_t GetSizeClassCount();
     const KTWorldCompanions& Companions() const { return m_companions; }
+    // The pointer handling's steps in the scene and the overlays drawn after it, installed by
+    // their owners (not owned); null puts the stand-in back.
+    void SetPointerSteps(KTWorldPointerSteps* steps) { m_pointerSteps = steps ? steps : &m_pointerStandIn; }
+    void SetSceneOverlay(KTWorldSceneOverlay* overlay)
+    {
+        m_sceneOverlay = overlay ? overlay : &m_overlayStandIn;
+    }
     uint32_t civilianVictims = 0;
 
     // Level geometry's view of the world.
@@ -347,15 +353,7 @@ public:
     void DrawScreenExtras();
     void DrawSeekPoints();
     bool takesPointer = true;
-    // The scene's hook after the display list, for the overlays that are not built yet.
-    std::function<void(int32_t surface)> sceneOverlay;
     // ---- The scene's highlights, markers and throw line ----
-    // The scene's first step: the pointer's map point and the cursor chosen for it, run while
-    // the world takes pointer input (their owner hooks in here).
-    std::function<void()> pointerCursorStep;
-    // After a scroll, while the world takes pointer input: the pointer's map point for the new
-    // view and the hover brought up to date for it.
-    std::function<void()> pointerHoverStep;
     // While set, pointing at a door highlights the room behind it.
     uint8_t doorHighlight = 0;
     // The pending drop's throw line is drawn in this colour; the pointer handling sets it.
@@ -410,6 +408,10 @@ private:
     } m_countersReset;
     QFSurfaceHost* m_surfaces;
     KTWorldCompanions m_companions;
+    KTWorldPointerStepsStandIn m_pointerStandIn;
+    KTWorldSceneOverlayStandIn m_overlayStandIn;
+    KTWorldPointerSteps* m_pointerSteps = &m_pointerStandIn;
+    KTWorldSceneOverlay* m_sceneOverlay = &m_overlayStandIn;
     KTFastFindGrid m_grid;
     std::unique_ptr<KTProtoLevel> m_protoLevel;
     std::unique_ptr<KTPathFinder> m_pathFinder;  // after the level, whose areas it switches

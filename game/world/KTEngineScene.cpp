@@ -53,7 +53,7 @@ void KTEngine::DrawScene(int32_t surface)
 
     // 1. The pointer's point and cursor for this view, and the raised weapons turned to it.
     if (takesPointer) {
-        if (pointerCursorStep) pointerCursorStep();
+        m_pointerSteps->ChooseCursor();
         TurnSelectionToCursor();
     }
 
@@ -98,7 +98,7 @@ void KTEngine::DrawScene(int32_t surface)
                                      : nullptr;
         const KTDoor* door = doorSector ? doorSector->door : nullptr;
         if (door && doorHighlight && !m_grid.FindBuildingOfRoom(door)) {
-            if (door->type == 1 || door->type == 2) {
+            if (door->type == KTDoorType::Entrance || door->type == KTDoorType::EntranceSetBack) {
                 KTSector* room = IsRoom(door->endA.sector)   ? door->endA.sector
                                  : IsRoom(door->endB.sector) ? door->endB.sector
                                                              : nullptr;
@@ -152,5 +152,5 @@ void KTEngine::DrawScene(int32_t surface)
     TakePointer();
 
     // 14. The overlays.
-    if (sceneOverlay) sceneOverlay(surface);
+    m_sceneOverlay->DrawOverlays(surface);
 }

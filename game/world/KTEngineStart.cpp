@@ -12,7 +12,7 @@ void KTEngine::StartMission(bool scriptsOn)
     if (!start) return;
     // Effects start without the sounds of their frames.
     for (KTWorldElement* element : std::vector<KTWorldElement*>(m_elements))
-        if (KTElementKind::CategoryOf(element->Kind()) == KTElementKind::Category::Effect)
+        if (KTElementKind::CategoryOf(element->Kind()) == KTElementCategory::Effect)
             start->UnregisterFrameSounds(element->Id());
     start->PlaceNpcsInitially();
     start->CentreSoundListener();

@@ -541,7 +541,7 @@ int32_t KTEngine::UpdateView()
             PresentBackground();
             backgroundValid = true;
             previousViewPosition = viewPosition;
-            if (takesPointer && pointerHoverStep) pointerHoverStep();
+            if (takesPointer) m_pointerSteps->UpdateHover();
             DrawScene(0);
             break;
         case 3:

@@ -132,11 +132,11 @@ const std::vector<KTLevelChunkReader>& MissionChunkReaders()
 }
 
 KTLevelLoad::KTLevelLoad(KTEngine& world, QFSurfaceHost* surfaces, const KTLevelLoadSettings& settings,
-                         const KTLevelLoadHooks& hooks)
+                         KTLevelLoadHost* host)
     : m_world(world),
       m_surfaces(surfaces),
       m_settings(settings),
-      m_hooks(hooks),
+      m_host(host ? *host : m_standIn),
       m_zones(std::make_unique<KTLevelZoneReader>(world.Grid()))
 {
 }
@@ -146,10 +146,7 @@ KTLevelLoad::~KTLevelLoad() = default;
 KTProtoLevel& KTLevelLoad::Level() { return m_world.ProtoLevel(); }
 KTLevelZoneReader& KTLevelLoad::Zones() { return *m_zones; }
 
-void KTLevelLoad::Advance(float step)
-{
-    if (m_hooks.advance) m_hooks.advance(step);
-}
+void KTLevelLoad::Advance(float step) { m_host.Advance(step); }
 
 bool KTLevelLoad::Run()
 {
@@ -171,7 +168,7 @@ bool KTLevelLoad::Run()
     BeginChunk(mission, KTChunkTag("LWMI"), 1);
 
     ReadHead(mission);
-    if (m_hooks.print) m_hooks.print("Loading background");
+    m_host.Print("Loading background");
     LoadMapFiles();
     KTSetAmbientLight(AmbientLightOf(m_settings.lightValue));
 
@@ -231,7 +228,7 @@ void KTLevelLoad::FinishWorld()
     std::vector<int32_t> announced(m_world.PlayerCharacters());
     announced.insert(announced.end(), m_world.Npcs().begin(), m_world.Npcs().end());
     for (KTWorldElement* element : m_world.Elements())
-        if (KTElementKind::CategoryOf(element->Kind()) == KTElementKind::Category::Object ||
+        if (KTElementKind::CategoryOf(element->Kind()) == KTElementCategory::Object ||
             KTElementKind::IsTarget(element->Kind()))
             announced.push_back(element->Id());
     for (int32_t id : announced) start->AnnounceToNpcs(id);
@@ -290,7 +287,7 @@ void KTLevelLoad::Pass(QFFile& file, const char* /*fileName*/, bool proto)
             SkipChunk(file);
             continue;
         }
-        if (reader->text && m_hooks.print) m_hooks.print(reader->text);
+        if (reader->text) m_host.Print(reader->text);
         Advance(reader->progress);
         reader->read(*this, file);
         if (*tag == KTChunkTag("MISC") && miscLevelId != headLevelId)
@@ -456,7 +453,7 @@ void KTLevelLoad::ReadPCs(QFFile& file)
         KTWorldElement* pc = m_world.FindById(id);
         if (!pc) continue;
         pc->SetActivated(false);
-        KTMessageData message(ElementCommand::PortraitOperationOff, pc->AsElement(), 0);
+        KTMessageData message(ElementCommand::PcDeactivated, pc->AsElement(), 0);
         KTMessenger::GetInstance()->Dispatch(message);
     }
 }
@@ -539,7 +536,7 @@ void KTLevelLoad::CreateTeamPCs()
 {
     std::vector<KTCharacterSlot*> slots;
     for (auto& point : m_points) slots.push_back(point.get());
-    if (m_hooks.assignGroup) m_hooks.assignGroup(slots);
+    m_host.AssignGroup(slots);
     KTElementFactory* factory = KTElementFactory::Get();
     for (uint32_t i = 0; i < m_points.size() && i < m_world.beamMePoints; ++i) {
         KTBeamMePoint& point = *m_points[i];

@@ -20,14 +20,25 @@ class QFFile;
 class QFGeoPoint2D;
 class QFSurfaceHost;
 
-// What the level load asks of the rest of the game; the world's defaults answer for a load
-// without them. The level's sounds ("SND ") go to the sound system (KTSoundServices).
-struct KTLevelLoadHooks {
-    // Loading screen.
-    std::function<void(float step)> advance;
-    std::function<void(const char* text)> print;
+// What the level load asks of the rest of the game: the loading screen and the campaign. The
+// world services implement it; a load given none runs with KTLevelLoadStandIn. The level's
+// sounds ("SND ") go to the sound system (KTSoundServices).
+class KTLevelLoadHost {
+public:
+    virtual ~KTLevelLoadHost() = default;
+    // The loading screen's progress, and a text shown on it.
+    virtual void Advance(float step) = 0;
+    virtual void Print(const char* text) = 0;
     // The campaign fills the beam-me slots with members of the player's group.
-    std::function<void(const std::vector<KTCharacterSlot*>& slots)> assignGroup;
+    virtual void AssignGroup(const std::vector<KTCharacterSlot*>& slots) = 0;
+};
+
+// Until a host is given: nothing shown, and no slot gets a member.
+class KTLevelLoadStandIn final : public KTLevelLoadHost {
+public:
+    void Advance(float) override {}
+    void Print(const char*) override {}
+    void AssignGroup(const std::vector<KTCharacterSlot*>&) override {}
 };
 
 struct KTLevelLoadSettings {
@@ -45,8 +56,9 @@ struct KTLevelLoadSettings {
 
 class KTLevelLoad {
 public:
+    // Without a host the stand-in answers.
     KTLevelLoad(KTEngine& world, QFSurfaceHost* surfaces, const KTLevelLoadSettings& settings,
-                const KTLevelLoadHooks& hooks);
+                KTLevelLoadHost* host = nullptr);
     ~KTLevelLoad();
 
     // Fatal reports on every structural fault; true when the level is loaded.
@@ -110,7 +122,8 @@ private:
     KTEngine& m_world;
     QFSurfaceHost* m_surfaces;
     KTLevelLoadSettings m_settings;
-    KTLevelLoadHooks m_hooks;
+    KTLevelLoadStandIn m_standIn;
+    KTLevelLoadHost& m_host;
     std::vector<std::unique_ptr<KTBeamMePoint>> m_points;
     std::unique_ptr<KTLevelZoneReader> m_zones;
     const char* m_chunk = "";  // the chunk being read, for reports

@@ -7,7 +7,7 @@
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "game/app/IDisplayable.h"
-#include "game/world/KTElementKind.h"
+#include "game/level/KTElementKind.h"
 
 class KTBeamMePoint;
 class KTEngine;

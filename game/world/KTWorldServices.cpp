@@ -10,22 +10,21 @@
 #include "game/data/KTCampaign.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
+#include "game/level/KTElementKind.h"
 #include "game/navigation/KTPathFinder.h"
 
-KTWorldServices::KTWorldServices()
+void KTWorldLoadHost::Print(const char* text)
 {
-    hooks.advance = [](float step) {
-        (void)step;  // the loading screen's progress belongs to the pages; nothing shows it yet
-    };
-    // The loading texts go to the draw manager's console while it is open.
-    hooks.print = [](const char* text) {
-        QFDrawManager* draw = QFDrawManager::GetInstance();
-        if (draw && draw->IsConsoleOpen()) draw->ConsolePrint("%s", text);
-    };
-    hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-        if (KTCampaign* campaign = KTCampaign::GetInstance()) campaign->AssignGroupToMission(slots);
-    };
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (draw && draw->IsConsoleOpen()) draw->ConsolePrint("%s", text);
 }
+
+void KTWorldLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
+{
+    if (KTCampaign* campaign = KTCampaign::GetInstance()) campaign->AssignGroupToMission(slots);
+}
+
+KTWorldServices::KTWorldServices() = default;
 
 KTWorldServices::~KTWorldServices() { DeleteWorld(); }
 
@@ -90,9 +89,9 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
     settings.scriptsOn = g_launchSettings.scriptsOn;
     if (KTCampaign* campaign = KTCampaign::GetInstance()) settings.sideVariant = campaign->GetSide();
     // The floors' band height and gap come from the mission's profile.
-    m_world->bandHeight = profile->number4;
-    m_world->bandGap = profile->number5;
-    KTLevelLoad load(*m_world, m_surfaces.get(), settings, hooks);
+    m_world->bandHeight = profile->bandHeight;
+    m_world->bandGap = profile->bandGap;
+    KTLevelLoad load(*m_world, m_surfaces.get(), settings, &m_loadHost);
     load.Run();
 }
 
@@ -156,7 +155,7 @@ std::vector<KTElement*> KTWorldServices::GetPlayerCharacters()
 int32_t KTWorldServices::GetElementClass(KTElement* element)
 {
     KTWorldElement* found = Find(element);
-    return found ? static_cast<int32_t>(found->Kind() & 0x1F) : 0;
+    return found ? static_cast<int32_t>(KTElementKind::ClassOf(found->Kind())) : 0;
 }
 
 uint32_t KTWorldServices::GetPCCount()

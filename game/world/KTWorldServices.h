@@ -13,6 +13,17 @@
 
 class QFSurfaceHost;
 
+// How the level load reaches the loading screen and the campaign.
+class KTWorldLoadHost : public KTLevelLoadHost {
+public:
+    // The loading screen's progress belongs to the pages; nothing shows it yet.
+    void Advance(float) override {}
+    // The loading texts go to the draw manager's console while it is open.
+    void Print(const char* text) override;
+    // The current campaign fills the slots.
+    void AssignGroup(const std::vector<KTCharacterSlot*>& slots) override;
+};
+
 class KTWorldServices : public KTMissionWorldServices, public KTMessengerWorld {
 public:
     KTWorldServices();
@@ -72,9 +83,6 @@ public:
 
     KTEngine* World() { return m_world.get(); }
     const KTMissionStartServices& MissionStart() const { return m_start; }
-    // How the level load reaches the loading screen, the campaign and the scripts; set before
-    // LoadLevel (tests replace parts).
-    KTLevelLoadHooks hooks;
     // The world's members that other folders build, given to every world built (the mission
     // start's own is always added).
     KTWorldCompanions companions;
@@ -83,6 +91,7 @@ private:
     KTWorldElement* Find(KTElement* element) const;
 
     std::unique_ptr<QFSurfaceHost> m_surfaces;
+    KTWorldLoadHost m_loadHost;
     KTMissionStartServices m_start;
     std::unique_ptr<KTEngine> m_world;
 };

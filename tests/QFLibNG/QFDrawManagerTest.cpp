@@ -411,8 +411,8 @@ TEST_P(DrawManagerFormats, KeyedStretchedAndClippedBlits)
 
 INSTANTIATE_TEST_SUITE_P(BothPixelFormats, DrawManagerFormats,
                          ::testing::Values(PixelFormat16::Rgb565, PixelFormat16::Rgb555),
-                         [](const auto& info) {
-                             return info.param == PixelFormat16::Rgb565 ? "Rgb565" : "Rgb555";
+                         [](const auto& test) {
+                             return test.param == PixelFormat16::Rgb565 ? "Rgb565" : "Rgb555";
                          });
 
 TEST(DrawManager, ClipToScreenMovesBothBoxes)

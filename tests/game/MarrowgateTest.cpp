@@ -10,6 +10,7 @@
 #include "game/app/KTLaunchSettings.h"
 #include "platform/PlatformInstanceLock.h"
 #include "platform/PlatformRegistry.h"
+#include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(demo::WriteDemoTree(game(), error)) << error;
+        ASSERT_TRUE(testsupport::CopyDemoTree(game(), error)) << error;
         testsupport::EmptyIntroSlideShow(game());
         setenv("MARROWGATE_CONFIG_DIR", config().c_str(), 1);
     }

@@ -19,6 +19,7 @@
 #include "game/app/RecordingServices.h"
 #include "game/world/KTWorldServices.h"
 #include "platform/PlatformClock.h"
+#include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
 #include "tools/DemoTree.h"
 
@@ -45,6 +46,12 @@ public:
         ++missions;
         KTWorldServices::CreateWorld();
     }
+    void DeleteWorld() override
+    {
+        if (World()) ended = true;  // the mission's end, not the clearing before a new world
+        KTWorldServices::DeleteWorld();
+    }
+    std::atomic<bool> ended{false};
 };
 
 void Push(SDL_EventType type, SDL_Scancode key)
@@ -54,6 +61,9 @@ void Push(SDL_EventType type, SDL_Scancode key)
     event.key.keysym.scancode = key;
     SDL_PushEvent(&event);
 }
+
+// SDL's queue holds no event: the input thread has taken every one pushed.
+bool QueueEmpty() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0; }
 
 template <class Condition>
 bool WaitFor(Condition condition, std::chrono::seconds limit)
@@ -70,7 +80,7 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
 {
     apptest::ScratchWorld here;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(here.dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(here.dir.Path(), error)) << error;
     testsupport::ResetProgramState();
     setenv("MARROWGATE_DEMO_MISSION", "1", 1);
     platform::SteppedClock clock{1000000};
@@ -85,12 +95,18 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
         WaitFor([&] { return world.steps >= WatchedWorld::kSteps || done; }, std::chrono::seconds(20));
         Push(SDL_KEYUP, SDL_SCANCODE_RIGHT);
         Push(SDL_KEYUP, SDL_SCANCODE_DOWN);
-        // Again and again until the mission is left.
+        // Again and again until the program ends, each press and release once the input thread
+        // took the one before and the world made a step after it (or the mission is over).
+        auto taken = [&](int32_t before) {
+            return done || (QueueEmpty() && (world.steps > before || world.ended));
+        };
         while (!done) {
+            int32_t before = world.steps;
             Push(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            WaitFor([&] { return taken(before); }, std::chrono::seconds(20));
+            before = world.steps;
             Push(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            WaitFor([&] { return taken(before); }, std::chrono::seconds(20));
         }
     });
     const int32_t code = KTRunProgram({}, world);

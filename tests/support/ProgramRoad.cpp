@@ -28,14 +28,23 @@ int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const st
                                std::atomic<bool>& sawMission)
 {
     std::atomic<bool> done{false};
+    // Polls a condition until it holds or the program is done.
+    auto waitFor = [&](auto condition) {
+        while (!done && !condition()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    // SDL's queue holds no event: the input thread has taken every one pushed.
+    auto queueEmpty = [] {
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0;
+    };
     std::thread player([&] {
         while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (!missionRunning) continue;
+            waitFor([&] { return missionRunning.load(); });
+            if (done) break;
             sawMission = true;
+            // Each event once the input thread took the one before.
             for (SDL_Event e : events) {
                 SDL_PushEvent(&e);
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                waitFor(queueEmpty);
             }
         }
     });

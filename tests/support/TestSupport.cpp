@@ -38,14 +38,22 @@ CurrentDirIn::~CurrentDirIn()
     std::filesystem::current_path(m_previous, ec);
 }
 
+namespace {
+int g_fatalThrowsDepth = 0;
+}  // namespace
+
 FatalThrows::FatalThrows()
 {
+    if (g_fatalThrowsDepth++ > 0) return;
     SetFatalHook([](const char* file, int32_t line, const char* format) {
         throw FatalReport(file ? file : "", line, format ? format : "");
     });
 }
 
-FatalThrows::~FatalThrows() { SetFatalHook(nullptr); }
+FatalThrows::~FatalThrows()
+{
+    if (--g_fatalThrowsDepth == 0) SetFatalHook(nullptr);
+}
 
 CollectWarnings::CollectWarnings()
 {

@@ -1,10 +1,16 @@
 #pragma once
 // Fixtures shared by every test program.
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "QFLibNG/QFFile.h"
 
 namespace testsupport {
 
@@ -37,8 +43,8 @@ private:
 
 // Thrown by the fatal hook that FatalThrows installs.
 struct FatalReport : std::runtime_error {
-    FatalReport(const std::string& file, int line, const std::string& format)
-        : std::runtime_error(format), file(file), line(line), format(format)
+    FatalReport(const std::string& source, int at, const std::string& text)
+        : std::runtime_error(text), file(source), line(at), format(text)
     {
     }
     std::string file;
@@ -46,12 +52,49 @@ struct FatalReport : std::runtime_error {
     std::string format;
 };
 
-// While alive, a fatal report throws FatalReport instead of ending the process.
+// While alive, a fatal report throws FatalReport instead of ending the process. Nested ones
+// keep the hook until the outermost ends.
 class FatalThrows {
 public:
     FatalThrows();
     ~FatalThrows();
+    FatalThrows(const FatalThrows&) = delete;
+    FatalThrows& operator=(const FatalThrows&) = delete;
 };
+
+// Runs what and expects it to end in a fatal report of that format text; the report, if one
+// came (its file and line for further checks).
+template <class What>
+std::optional<FatalReport> ExpectFatal(What&& what, const std::string& format)
+{
+    FatalThrows fatal;
+    try {
+        what();
+    } catch (const FatalReport& report) {
+        EXPECT_EQ(report.format, format);
+        return report;
+    }
+    ADD_FAILURE() << "no fatal report; expected \"" << format << "\"";
+    return std::nullopt;
+}
+
+// An archive round trip: write(file) into the file at path, then read(file) from it, both at
+// the archive version when one is given. True when both steps answer true.
+template <class Write, class Read>
+bool RoundTrip(const std::filesystem::path& path, Write&& write, Read&& read,
+               std::optional<uint32_t> version = std::nullopt)
+{
+    {
+        QFFile out;
+        if (out.Open(path, QFFile::ModeWrite) != 0) return false;
+        if (version) out.SetVersion(*version);
+        if (!write(out)) return false;
+    }
+    QFFile in;
+    if (in.Open(path, QFFile::ModeRead) != 0) return false;
+    if (version) in.SetVersion(*version);
+    return read(in);
+}
 
 // While alive, collects the text of every report (warnings, and fatal ones before their hook).
 class CollectWarnings {

@@ -3,6 +3,7 @@
 #include "QFLibNG/QFBitmapFont.h"
 #include "QFLibNG/QFPicturePacked.h"
 #include "QFLibNG/QFResourceManager.h"
+#include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoResources.h"
 #include "tools/DemoTree.h"
@@ -12,7 +13,7 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
 {
     testsupport::ScratchDir dir;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
 
@@ -43,7 +44,7 @@ TEST(DemoResources, BitmapFontAndPointer)
 {
     testsupport::ScratchDir dir;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     QFBitmapFont font((dir.Path() / demo::kDemoBitmapFont).string());
     ASSERT_TRUE(font.IsLoaded());
     EXPECT_EQ(font.Height(), 14);

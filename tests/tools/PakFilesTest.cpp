@@ -4,6 +4,7 @@
 
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFPicturePacked.h"
+#include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 
@@ -27,7 +28,7 @@ TEST(PakFiles, DemoTreeHoldsTheStartPictureAndTheIntroShow)
 {
     testsupport::ScratchDir dir;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     using Sizes_ = std::vector<std::pair<uint16_t, uint16_t>>;
     EXPECT_EQ(Sizes(dir / "Data/Interface/Start.sxt"), (Sizes_{{800, 600}}));
     EXPECT_EQ(Sizes(dir / "Data/Interface/Slideshow_in.pak"), (Sizes_{{640, 480}, {640, 480}, {640, 480}}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/data/KTProfileManager.h"
+#include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 #include "tools/ProfileTables.h"
@@ -31,7 +32,7 @@ TEST(ProfileTableBuilder, TheDemoTreeHoldsACampaignPerSide)
 {
     testsupport::ScratchDir dir;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     testsupport::CurrentDirIn here(dir.Path());
     testsupport::CollectWarnings warnings;
     KTProfileManager manager(KTProfileManager::kConfigurationFolder);

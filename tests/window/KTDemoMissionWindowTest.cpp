@@ -18,6 +18,7 @@
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
+#include "support/DemoTreeCopy.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -34,7 +35,7 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     const std::string levels = (dir.Path() / "Data" / "Levels").string();
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
     KTApplication::ResetFlags();
@@ -50,8 +51,8 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
         KTEngine world(&host, 800, 600);
         world.bandHeight = 768;
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
-        const KTLevelLoadHooks hooks = demo::DemoMissionHooks();
-        KTLevelLoad load(world, &host, settings, hooks);
+        demo::GroupLoadHost group;
+        KTLevelLoad load(world, &host, settings, &group);
         ASSERT_TRUE(load.Run());
         ASSERT_FALSE(world.PlayerCharacters().empty());
         world.CenterViewOnElement(world.PlayerCharacters().front());

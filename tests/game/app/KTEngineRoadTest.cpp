@@ -23,6 +23,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformInput.h"
+#include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
 #include "tools/DemoTree.h"
 
@@ -57,7 +58,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(demo::WriteDemoTree(world.dir.Path(), error)) << error;
+        ASSERT_TRUE(testsupport::CopyDemoTree(world.dir.Path(), error)) << error;
         testsupport::EmptyIntroSlideShow(world.dir.Path());
         testsupport::ResetProgramState();
         KTServiceSet services;

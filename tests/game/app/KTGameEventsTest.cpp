@@ -77,8 +77,8 @@ public:
     }
     void ActivatePortrait(KTElement* e) override { Note("on " + Name(e)); }
     void DeactivatePortrait(KTElement* e) override { Note("off " + Name(e)); }
-    std::vector<KTElement*> restored, selected, persistent;  // operation 9 answers true for restored
-    bool PortraitOperation9(KTElement* e) override
+    std::vector<KTElement*> restored, selected, persistent;  // the portraits of restored are visible
+    bool IsPortraitVisible(KTElement* e) override
     {
         return std::count(restored.begin(), restored.end(), e) > 0;
     }
@@ -88,9 +88,9 @@ public:
         return std::count(persistent.begin(), persistent.end(), e) > 0;
     }
     void ResetPopupText() override { Note("popup reset"); }
-    void SetPortraitOperation13(KTElement* e, bool on) override
+    void SetPortraitVisible(KTElement* e, bool on) override
     {
-        Note("op13 " + Name(e) + (on ? " 1" : " 0"));
+        Note("visible " + Name(e) + (on ? " 1" : " 0"));
     }
     void RefreshPortrait(KTElement* e) override { Note("refresh " + Name(e)); }
     void NotifySelectedInventories(void* value) override
@@ -254,8 +254,8 @@ TEST_F(KTGameEventsTest, ElementCommandsReachThePortraitsAndFollowUps)
         {E::BandNotice, none, 2, none, {}, {"element BandAnswer v2"}},
         {E::SecondBandNotice, none, 3, none, {}, {"element BandAnswer v3"}},
         {E::SecondBandNotice, ::Element(0), 3, none, {}, {}},
-        {E::PortraitOperationOn, ::Element(0), 0, none, {"op13 e0 1"}, {}},
-        {E::PortraitOperationOff, ::Element(0), 0, none, {"op13 e0 0"}, {}},
+        {E::PcActivated, ::Element(0), 0, none, {"visible e0 1"}, {}},
+        {E::PcDeactivated, ::Element(0), 0, none, {"visible e0 0"}, {}},
         {E::SelectAlone, none, 0, none, {"on e0", "on e1"}, {}},
         {E::AddToSelection, ::Element(2), 0, none, {"on e2"}, {}},
         {E::SelectAloneWithVoice, ::Element(1), 0, none, {"on e1"}, {}},
@@ -450,8 +450,8 @@ TEST_F(KTGameEventsTest, AfterALoadThePortraitsFollowTheLoadedSelection)
     services.persistent = {::Element(1), nullptr};
     game->GetSaves().savedFlagB = true;
     services.calls.clear();
-    KTMissionSaveHost& host = *game;  // the savegames call it through their host
-    host.RestoreAfterLoad();
+    KTMissionSaveHost& saveHost = *game;  // the savegames call it through their host
+    saveHost.RestoreAfterLoad();
     EXPECT_EQ(services.calls, (std::vector<std::string>{"on e0", "off e1", "popup reset"}));
     EXPECT_TRUE(game->GetSaves().savedFlagA);
 }

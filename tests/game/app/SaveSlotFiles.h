@@ -63,18 +63,18 @@ struct Slots : GameDataDouble {
     void RefreshSlot(KTSaveGame* slot) override
     {
         QFFile file;
-        uint32_t mission = 0, stamp = 0;
+        uint32_t mission = 0, campaignStamp = 0;
         if (file.Open(GetSlotFileName(slot), QFFile::ModeRead) == 0 &&
-            SerializeSaveGameHeader(file, mission, stamp))
+            SerializeSaveGameHeader(file, mission, campaignStamp))
             Of(slot).missionId = mission;
     }
     void SaveProfiles() override { ++profileSaves; }
-    bool SerializeSaveGameHeader(QFFile& file, uint32_t& missionId, uint32_t& stamp) override
+    bool SerializeSaveGameHeader(QFFile& file, uint32_t& missionId, uint32_t& campaignStamp) override
     {
         uint32_t magic = 0x45564153, version = 18;
         const uint32_t expected = magic;
         if (file.ReadWriteValue(magic) || file.ReadWriteValue(version) || file.ReadWriteValue(missionId) ||
-            file.ReadWriteValue(stamp))
+            file.ReadWriteValue(campaignStamp))
             return false;
         return magic == expected;
     }

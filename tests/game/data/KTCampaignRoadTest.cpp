@@ -24,6 +24,7 @@
 #include "game/data/KTCampaignServices.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformInput.h"
+#include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
@@ -91,7 +92,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+        ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
         testsupport::EmptyIntroSlideShow(dir.Path());
         setenv("MARROWGATE_CONFIG_DIR", (dir / "config").c_str(), 1);
         testsupport::ResetProgramState();

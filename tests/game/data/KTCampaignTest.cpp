@@ -13,10 +13,10 @@ namespace {
 
 // The mission world's slots take every member, or only the listed profiles.
 struct Slot : KTCharacterSlot {
-    explicit Slot(std::vector<uint32_t> only = {}) : only(std::move(only)) {}
-    bool Accepts(const KTStateHuman& member) const override
+    explicit Slot(std::vector<uint32_t> profiles = {}) : only(std::move(profiles)) {}
+    bool Accepts(const KTStateHuman& candidate) const override
     {
-        return only.empty() || std::find(only.begin(), only.end(), member.GetProfile()->id) != only.end();
+        return only.empty() || std::find(only.begin(), only.end(), candidate.GetProfile()->id) != only.end();
     }
     std::vector<uint32_t> only;
 };
@@ -291,8 +291,8 @@ TEST_F(SevenGangsters, EndMissionBooksAWonMissionOnce)
     };
     for (const auto& r : rewards) {
         Difficulty difficulty(r.difficulty);
-        World world;
-        world.harmed = r.harmed;
+        World played;
+        played.harmed = r.harmed;
         campaign->GetMissions()[0].SetState(0);
         campaign->AdjustReputation(-200);
         campaign->AdjustReputation(r.difficulty == 0 ? 100 : r.difficulty == 2 ? 25 : 50);
@@ -315,8 +315,8 @@ TEST_F(SevenGangsters, EndMissionMovesTheDeadAndRunsSuspensionsDown)
 {
     KTObjectProfile revolver;
     revolver.id = Id("REVO");
-    World world;
-    world.objects = {{1, &revolver}};
+    World played;
+    played.objects = {{1, &revolver}};
     members[1]->AddLifePoints(-1000);
     members[4]->AddLifePoints(-1000);
     members[2]->SetSuspension(2);
@@ -389,8 +389,8 @@ TEST_F(SevenGangsters, RosterAndGroupByIdentity)
     KTObjectProfile revolver, knife;
     revolver.id = Id("REVO");
     knife.id = Id("KN");
-    World world;
-    world.objects = {{1, &revolver}, {2, &knife}, {3, &revolver}};
+    World played;
+    played.objects = {{1, &revolver}, {2, &knife}, {3, &revolver}};
     KTStateHuman* carrier = members[0];
     for (int32_t item : {1, 2, 3, 99}) carrier->AddItem(item);
 

@@ -118,10 +118,10 @@ TEST(ProfileArchive, RoundTripsEveryArchivedFieldAndRebuildsTheOthers)
         EXPECT_EQ(a.protoLevelName, b.protoLevelName);
         EXPECT_EQ(a.missionFileName, b.missionFileName);
         EXPECT_EQ(a.text3, b.text3);
-        EXPECT_EQ(a.number4, b.number4);
-        EXPECT_EQ(a.number5, b.number5);
+        EXPECT_EQ(a.bandHeight, b.bandHeight);
+        EXPECT_EQ(a.bandGap, b.bandGap);
         EXPECT_EQ(a.location, b.location);
-        EXPECT_EQ(a.number12, b.number12);
+        EXPECT_EQ(a.newspaperPicture, b.newspaperPicture);
         EXPECT_EQ(a.number13, b.number13);
         EXPECT_EQ(a.text6 + "|" + a.text7 + "|" + a.text8, b.text6 + "|" + b.text7 + "|" + b.text8);
         EXPECT_EQ(a.prerequisites, b.prerequisites);

@@ -153,7 +153,7 @@ TEST(ProfileTables, ShortRowsKeepDefaultsAndATrailingSeparatorAddsNoField)
     const KTMissionProfile& m = *manager->GetMissionTable()[0];
     EXPECT_EQ(m.protoLevelName, "demo");
     EXPECT_EQ(m.missionFileName, "");
-    EXPECT_EQ(m.number4, 0);
+    EXPECT_EQ(m.bandHeight, 0);
     EXPECT_EQ(m.ambientLight, 0.0f);
     EXPECT_EQ(m.location, KTMissionLocation::End);
     EXPECT_TRUE(m.prerequisites.empty());
@@ -353,13 +353,13 @@ TEST(ProfileTables, MissionRows)
         EXPECT_EQ(p.protoLevelName, "docks");
         EXPECT_EQ(p.missionFileName, "docks_m");
         EXPECT_EQ(p.text3, "t3");
-        EXPECT_EQ(p.number4, 4);
-        EXPECT_EQ(p.number5, -5);
+        EXPECT_EQ(p.bandHeight, 4);
+        EXPECT_EQ(p.bandGap, -5);
         EXPECT_EQ(p.text6 + p.text7 + p.text8, "t6t7t8");
         EXPECT_EQ(p.ambientLight, -10.0f);
         EXPECT_EQ(p.prerequisites, (std::vector<uint32_t>{Id("A1"), Id("A2")}));
         EXPECT_EQ(p.location, KTMissionLocation::Factory);
-        EXPECT_EQ(p.number12, 12);
+        EXPECT_EQ(p.newspaperPicture, 12);
         EXPECT_EQ(p.number13, 13);
         const std::array<uint16_t, 4> colours = {
             QFWideLine::PackRGB(depth, 255, 0, 0), QFWideLine::PackRGB(depth, 0, 255, 0),

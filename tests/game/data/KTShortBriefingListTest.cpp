@@ -16,7 +16,7 @@ constexpr uint32_t kMissionTable = 5000;
 
 // The current mission's localized resource.
 struct MissionResource : KTMissionResources {
-    MissionResource(int32_t count) : count(count) { KTMissionResources::Set(this); }
+    MissionResource(int32_t briefings) : count(briefings) { KTMissionResources::Set(this); }
     ~MissionResource() override { KTMissionResources::Set(nullptr); }
     bool GetCurrentMission(Description& description) override
     {
@@ -32,14 +32,14 @@ struct MissionResource : KTMissionResources {
 class RecordingPage : public KTBriefingPage {
 public:
     struct FontOf : Font {
-        FontOf(std::string name, float height) : name(std::move(name)), height(height) {}
+        FontOf(std::string fontName, float fontHeight) : name(std::move(fontName)), height(fontHeight) {}
         float GetHeight() const override { return height; }
         std::string name;
         float height;
     };
     struct Button : TextButton {
-        Button(RecordingPage& page, std::u16string text, const QFGeoBoundingBox2D& box)
-            : page(page), text(std::move(text)), made(box)
+        Button(RecordingPage& on, std::u16string label, const QFGeoBoundingBox2D& at)
+            : page(on), text(std::move(label)), made(at)
         {
         }
         ~Button() override { page.log.push_back("delete button"); }
@@ -54,7 +54,7 @@ public:
         int32_t layout = 0;
     };
     struct Value : ValueControl {
-        explicit Value(RecordingPage& page) : page(page) {}
+        explicit Value(RecordingPage& on) : page(on) {}
         ~Value() override { page.log.push_back("delete value"); }
         float GetHeight() const override { return 8.0f; }
         void MoveTo(const QFGeoPoint2D& p) override { at = p; }

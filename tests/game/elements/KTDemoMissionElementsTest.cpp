@@ -7,7 +7,9 @@
 #include "game/level/KTSectorBuilding.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
+#include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
+#include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
 #include "tools/MissionFiles.h"
 
@@ -21,7 +23,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     KTPlainElementFactory factory;
     KTElementFactory::Set(&factory);
     {
@@ -31,11 +33,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
         settings.protoLevelName = "demo";
         settings.missionFileName = "demo";
         settings.scriptsOn = false;
-        static int member;
-        KTLevelLoadHooks hooks;
-        hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-            for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
-        };
+        demo::GroupLoadHost group;
         struct Selections : KTMessageListener {
             Selections() { KTMessenger::GetInstance()->AddListener(this); }
             ~Selections() override { KTMessenger::GetInstance()->RemoveListener(this); }
@@ -48,7 +46,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
             }
             std::vector<KTElement*> selected;
         } selections;
-        KTLevelLoad load(world, nullptr, settings, hooks);
+        KTLevelLoad load(world, nullptr, settings, &group);
         ASSERT_TRUE(load.Run());
         ASSERT_EQ(world.PlayerCharacters().size(), 2u);
         // The loaded level selects its first player character.
@@ -86,12 +84,9 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
         settings.folder = (dir.Path() / "Data" / "Levels").string();
         settings.protoLevelName = settings.missionFileName = "demo";
         settings.scriptsOn = false;
-        static int member;
-        KTLevelLoadHooks hooks;
-        hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-            slots[0]->member = reinterpret_cast<KTStateHuman*>(&member);
-        };
-        KTLevelLoad load(world, nullptr, settings, hooks);
+        demo::GroupLoadHost group;
+        group.onlySlots = {0};
+        KTLevelLoad load(world, nullptr, settings, &group);
         ASSERT_TRUE(load.Run());
         EXPECT_EQ(world.PlayerCharacters().size(), 1u);
     }
@@ -106,7 +101,7 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     fixtures::MissionSpec mission = fixtures::DemoMissionSpec();
     fixtures::ChunkFileBuilder civilians, effects;
     fixtures::ElementRecordsChunk(civilians, "CIVI", 6, {""});

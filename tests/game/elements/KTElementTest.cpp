@@ -14,13 +14,13 @@ namespace {
 
 struct KindRow {
     uint32_t kind;
-    KTElementKind::Category category;
+    KTElementCategory category;
     bool human, npc, pc, civilian, soldier, target, masked;
 };
 
 TEST(KTElementKinds, EachTestTakesItsMask)
 {
-    using C = KTElementKind::Category;
+    using C = KTElementCategory;
     const KindRow rows[] = {
         {KTElementKind::Effect, C::Effect, false, false, false, false, false, false, false},
         {KTElementKind::Mobile, C::Mobile, false, false, false, false, false, false, false},

@@ -14,6 +14,7 @@ using fixtures::LevelGridBuilder;
 using leveltest::StandInMobile;
 using leveltest::StandInWorld;
 using testsupport::CollectWarnings;
+using testsupport::ExpectFatal;
 using testsupport::FatalReport;
 using testsupport::FatalThrows;
 
@@ -152,12 +153,8 @@ TEST(GridRegistration, RefusesFloorsBeyondTheLevelAndWorkBeforeTheFloorsAreKnown
     KTFastFindGrid grid;
     grid.SetSize(4, 4);
     KTMapPoint point;
-    try {
-        grid.RegisterPoint(&point, 0, false);
-        FAIL();
-    } catch (const FatalReport& r) {
-        EXPECT_EQ(r.format, "VERBOTEN : Registering before the level's floors are known.");
-    }
+    ExpectFatal([&] { grid.RegisterPoint(&point, 0, false); },
+                "VERBOTEN : Registering before the level's floors are known.");
     grid.SetFloorCount(1);
     EXPECT_THROW(grid.RegisterPoint(&point, 2, false), FatalReport);
 }

@@ -71,7 +71,7 @@ TEST(Door, CanPassMatrix)
     for (const PassCase& c : kPassCases) {
         SCOPED_TRACE(c.what);
         KTDoor door;
-        door.type = c.type;
+        door.type = static_cast<KTDoorType>(c.type);
         door.restricted = c.restricted;
         door.restrictions = c.restrictions;
         KTSector* a = c.endA == EndA::Plain         ? static_cast<KTSector*>(&plain)
@@ -144,18 +144,18 @@ TEST(Gate, ConnectionsStrapPointsAndSavedState)
     g1.restrictions = KTDoorRefuse::Civilians;
     g1.otherRestrictions = KTDoorRefuse::Soldiers;
     g1.locked = 1;
-    {
-        QFFile out;
-        ASSERT_EQ(out.Open(dir / "door.sav", QFFile::ModeWrite), 0);
-        EXPECT_TRUE(g1.Serialize(out));
-    }
-    g1.SwapSides();
-    EXPECT_EQ(g1.restrictions, KTDoorRefuse::Soldiers);
-    EXPECT_EQ(g1.otherRestrictions, KTDoorRefuse::Civilians);
-    g1.locked = 0;
-    QFFile in;
-    ASSERT_EQ(in.Open(dir / "door.sav", QFFile::ModeRead), 0);
-    EXPECT_TRUE(g1.Serialize(in));
+    auto swapAndUnlock = [&] {
+        g1.SwapSides();
+        EXPECT_EQ(g1.restrictions, KTDoorRefuse::Soldiers);
+        EXPECT_EQ(g1.otherRestrictions, KTDoorRefuse::Civilians);
+        g1.locked = 0;
+    };
+    EXPECT_TRUE(testsupport::RoundTrip(
+        dir / "door.sav", [&](QFFile& out) { return g1.Serialize(out); },
+        [&](QFFile& in) {
+            swapAndUnlock();
+            return g1.Serialize(in);
+        }));
     EXPECT_EQ(g1.restrictions, KTDoorRefuse::Civilians);
     EXPECT_EQ(g1.locked, 1);
 }

@@ -250,16 +250,10 @@ TEST_F(KTGreyZoneTest, DoorZoneFollowsItsDoorAndTheGoverningArea)
     testsupport::ScratchDir dir;
     for (uint32_t version : {14u, 13u}) {
         doorZone->visited = 1;
-        QFFile out;
-        ASSERT_EQ(out.Open(dir / "zone.bin", QFFile::ModeWrite), 0);
-        out.SetVersion(version);
-        ASSERT_TRUE(doorZone->Serialize(out));
-        out.Close();
         KTGreyZone copy;
-        QFFile in;
-        ASSERT_EQ(in.Open(dir / "zone.bin", QFFile::ModeRead), 0);
-        in.SetVersion(version);
-        ASSERT_TRUE(copy.Serialize(in));
+        ASSERT_TRUE(testsupport::RoundTrip(
+            dir / "zone.bin", [&](QFFile& out) { return doorZone->Serialize(out); },
+            [&](QFFile& in) { return copy.Serialize(in); }, version));
         EXPECT_EQ(copy.doorOpen, 1);
         EXPECT_EQ(copy.visited, version >= 14 ? 1 : 0) << version;
     }

@@ -24,6 +24,7 @@
 
 using leveltest::LoadedMission;
 using testsupport::CollectWarnings;
+using testsupport::ExpectFatal;
 using testsupport::FatalReport;
 using testsupport::FatalThrows;
 
@@ -134,7 +135,7 @@ TEST(LevelZones, DemoLevelAndMissionLoad)
     std::vector<KTDoor*> doors = GatesOf<KTDoor>(grid);
     ASSERT_FALSE(doors.empty());
     KTDoor* rein = doors.back();
-    EXPECT_EQ(rein->type, KTDoor::ReinforcementType);
+    EXPECT_EQ(rein->type, KTDoorType::Reinforcement);
     EXPECT_EQ(rein->endA.sector, demo.Sector(2));
     EXPECT_EQ(rein->endB.sector, grid.outsideSector);
     EXPECT_EQ(rein->endB.layer, grid.FloorCount());
@@ -143,15 +144,10 @@ TEST(LevelZones, DemoLevelAndMissionLoad)
 
 TEST(LevelZones, JumpZoneWithoutLineIsFatal)
 {
-    FatalThrows fatal;
     fixtures::LevelZonesRecord zones = fixtures::DemoLevelZones();
     zones.jumpPairs.clear();
-    try {
-        LoadedMission mission(fixtures::DemoLevel(), zones, NoMission());
-        FAIL() << "loaded";
-    } catch (const FatalReport& report) {
-        EXPECT_EQ(report.format, "AUF WIEDERSEHEN : Jump-zone (%f,%f) has no jump-line !");
-    }
+    ExpectFatal([&] { LoadedMission mission(fixtures::DemoLevel(), zones, NoMission()); },
+                "AUF WIEDERSEHEN : Jump-zone (%f,%f) has no jump-line !");
 }
 
 // The pair count is checked with the record's own size against what is left of the chunk: a
@@ -558,12 +554,8 @@ TEST(LevelWays, BareWayStreamChecksItsVersion)
             EXPECT_EQ(guide.LoadWays(file.File()), 4u + 2u + 2u + 13u);
             EXPECT_EQ(guide.WayCount(), 1u);
         } else {
-            try {
-                guide.LoadWays(file.File());
-                FAIL();
-            } catch (const FatalReport& r) {
-                EXPECT_EQ(r.format, "Version Check Failed on %s (file version %u, expected version %u).");
-            }
+            ExpectFatal([&] { guide.LoadWays(file.File()); },
+                        "Version Check Failed on %s (file version %u, expected version %u).");
         }
     }
 }

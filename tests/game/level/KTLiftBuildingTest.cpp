@@ -48,7 +48,7 @@ TEST(Lift, WaitingTimerAndCountingOut)
     KTSectorLift lift;
     lift.liftType = KTLiftType::PlayersOnly;
     KTDoor typeFour, plain;
-    typeFour.type = 4;
+    typeFour.type = KTDoorType::Lift;
     StandInActor pc(1, kPlayer);
     // A running timer refuses once per call until it reaches 0.
     lift.waitingTimer = 2;

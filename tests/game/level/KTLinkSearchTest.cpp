@@ -93,16 +93,16 @@ TEST(LinkSearch, RefusalsAndReinforcementDoors)
     };
     QFList<KTGateBase*> route;
     // A reinforcement door among the start's own links passes only when the caller allows it.
-    graph.Door(0)->type = KTDoor::ReinforcementType;
+    graph.Door(0)->type = KTDoorType::Reinforcement;
     EXPECT_FALSE(search.FindPath(route, &pc, at(0), at(3), 0, 0));
     EXPECT_TRUE(search.FindPath(route, &pc, at(0), at(3), 1, 0));
     // Further on, reinforcement doors refuse whatever the caller allowed.
-    graph.Door(0)->type = 0;
-    graph.Door(1)->type = KTDoor::ReinforcementType;
+    graph.Door(0)->type = KTDoorType::Default;
+    graph.Door(1)->type = KTDoorType::Reinforcement;
     QFList<KTGateBase*> blocked;
     EXPECT_FALSE(search.FindPath(blocked, &pc, at(0), at(3), 1, 0));
     EXPECT_EQ(blocked.Count(), 0u);
-    graph.Door(1)->type = 0;
+    graph.Door(1)->type = KTDoorType::Default;
 
     // A restricted entry is refused into an area with loose corner lines, at the seeding only.
     graph.Room(1)->hasLooseCornerLines = 1;

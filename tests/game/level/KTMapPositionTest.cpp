@@ -12,6 +12,7 @@
 
 using leveltest::RecordFile;
 using testsupport::CollectWarnings;
+using testsupport::ExpectFatal;
 using testsupport::FatalReport;
 using testsupport::FatalThrows;
 
@@ -86,13 +87,8 @@ TEST(MapPointRef, ReadsSectorIndexAndLayerAndStopsOnAnUnknownSector)
     ASSERT_TRUE(ref.Load(in.File()));
     EXPECT_EQ(ref.sector, nullptr);
 
-    FatalThrows fatal;
-    try {
-        ref.Load(in.File());
-        FAIL() << "an index beyond the sector table must be fatal";
-    } catch (const FatalReport& report) {
-        EXPECT_EQ(report.format, "VERBOTEN : Serializing unknown sector.");
-    }
+    // An index beyond the sector table is fatal.
+    ExpectFatal([&] { ref.Load(in.File()); }, "VERBOTEN : Serializing unknown sector.");
 }
 
 TEST(MapPosition, RoundTripsWithAndWithoutSector)
@@ -157,17 +153,16 @@ TEST(GridReferences, UnknownSectorsAndLinesAreFatalOnWritingAndReading)
     };
     for (const Case& c : cases) {
         RecordFile in(c.bytes);
-        try {
-            KTSector* s = level.sectors[0];
-            KTGridLine* l = level.lines[0];
-            if (c.line)
-                level.grid->SerializeLineRef(in.File(), l);
-            else
-                level.grid->SerializeSectorRef(in.File(), s);
-            ADD_FAILURE() << "no fatal report";
-        } catch (const FatalReport& report) {
-            EXPECT_EQ(report.format, "VERBOTEN : Serializing unknown sector.");
-        }
+        KTSector* s = level.sectors[0];
+        KTGridLine* l = level.lines[0];
+        ExpectFatal(
+            [&] {
+                if (c.line)
+                    level.grid->SerializeLineRef(in.File(), l);
+                else
+                    level.grid->SerializeSectorRef(in.File(), s);
+            },
+            "VERBOTEN : Serializing unknown sector.");
     }
     // Known ones come back by id.
     RecordFile in(std::string("\x01\x00\x00\x00\x01\x00\x00\x00", 8));

@@ -4,6 +4,7 @@
 #include "WorldFixture.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
+#include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
@@ -27,7 +28,7 @@ TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     const std::string levels = (dir.Path() / "Data" / "Levels").string();
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
     DemoFactory factory;
@@ -35,8 +36,8 @@ TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
     {
         KTEngine world(nullptr, 800, 600);
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
-        const KTLevelLoadHooks hooks = demo::DemoMissionHooks();
-        KTLevelLoad load(world, nullptr, settings, hooks);
+        demo::GroupLoadHost group;
+        KTLevelLoad load(world, nullptr, settings, &group);
         ASSERT_TRUE(load.Run());
         EXPECT_EQ(world.beamMePoints, 2u);
         EXPECT_EQ(world.PlayerCharacters().size(), 2u);

@@ -14,6 +14,7 @@
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
+#include "support/DemoTreeCopy.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -28,7 +29,7 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     const std::string levels = (dir.Path() / "Data" / "Levels").string();
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
     QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
@@ -42,8 +43,8 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
         world.screenOffset = QFGeoPoint2D(80, 60);
         world.bandHeight = 768;
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
-        const KTLevelLoadHooks hooks = demo::DemoMissionHooks();
-        KTLevelLoad load(world, &host, settings, hooks);
+        demo::GroupLoadHost group;
+        KTLevelLoad load(world, &host, settings, &group);
         ASSERT_TRUE(load.Run());
         ASSERT_EQ(world.PlayerCharacters().size(), 2u);
         world.CenterViewOnElement(world.PlayerCharacters().front());

@@ -14,6 +14,7 @@
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
+#include "tools/DemoMissionLoad.h"
 #include "tools/MissionFiles.h"
 
 using namespace worldtest;
@@ -28,7 +29,7 @@ public:
     {
         if (file.ReadWriteValue(value) < 0 || value == 0xDEAD) return false;
         // Objects join the world while they read, as their class does.
-        if (KTElementKind::CategoryOf(Kind()) == KTElementKind::Category::Object)
+        if (KTElementKind::CategoryOf(Kind()) == KTElementCategory::Object)
             world.AddElement(this, true, true, -1);
         // An effect's record may leave it with another code; the loader gives it back its own.
         if (Kind() == KTElementKind::Effect) SetClassCode(KTElementClassCode::MaskedEffect);
@@ -108,13 +109,13 @@ public:
         testsupport::WriteFile(dir.Path() / "demo.lwm", fixtures::MissionFile(mission));
     }
 
-    std::unique_ptr<KTEngine> Load(const KTLevelLoadHooks& hooks = {})
+    std::unique_ptr<KTEngine> Load(KTLevelLoadHost* host = nullptr)
     {
         WriteFiles();
         auto world = std::make_unique<KTEngine>(nullptr, 800, 600, companions);
         world->Grid().Sectors().Add(new KTSector);
         world->Grid().Sectors().Add(new KTSectorBuilding);
-        KTLevelLoad load(*world, nullptr, settings, hooks);
+        KTLevelLoad load(*world, nullptr, settings, host);
         load.Run();
         return world;
     }
@@ -174,7 +175,7 @@ TEST_F(KTElementChunksTest, EveryChunkMakesItsKindInFileOrder)
     EXPECT_EQ(world->ScriptObjects().size(), std::size(rows));
     size_t portraitsOff = 0;
     for (const auto& [code, value] : recorder.codes)
-        if (code == ElementCommand::PortraitOperationOff && value == 0) ++portraitsOff;
+        if (code == ElementCommand::PcDeactivated && value == 0) ++portraitsOff;
     EXPECT_EQ(portraitsOff, 1u);
 }
 
@@ -190,12 +191,8 @@ TEST_F(KTElementChunksTest, FinishingTheLoadedWorld)
     mission.elementSubChunks = {Chunk("PRIS", 1, {3}), Chunk("EVIL", 6, {4})};
     mission.trailingChunks = Chunk("BONU", 2, {5});
     mission.points = {fixtures::BeamMeSpec{}};
-    static int member;
-    KTLevelLoadHooks hooks;
-    hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-        slots[0]->member = reinterpret_cast<KTStateHuman*>(&member);
-    };
-    auto world = Load(hooks);
+    demo::GroupLoadHost group;
+    auto world = Load(&group);
     // 0 target, 1 effect, 2 mission PC (not activated), 3 soldier, 4 bonus, 5 group PC.
     ASSERT_EQ(world->Elements().size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(At(*world, i).afterLoad, 0) << i;
@@ -218,8 +215,7 @@ TEST_F(KTElementChunksTest, FinishingTheLoadedWorld)
         std::vector<int32_t> bands;
     } bands;
     start.calls.clear();
-    hooks.assignGroup = nullptr;
-    world = Load(hooks);
+    world = Load();
     EXPECT_EQ(bands.bands, std::vector<int32_t>{3});
     EXPECT_EQ(start.calls.front(), "cycles");
     EXPECT_EQ(std::count(start.calls.begin(), start.calls.end(), "centre 5"), 0);
@@ -259,11 +255,9 @@ TEST_F(KTElementChunksTest, StartingTheMission)
 TEST_F(KTElementChunksTest, FourSubChunksAdvanceFiveEach)
 {
     mission.elementSubChunks = {Chunk("CIVI", 6, {}), Chunk("EVIL", 6, {}), Chunk("TGET", 7, {})};
-    KTLevelLoadHooks hooks;
-    std::vector<float> steps;
-    hooks.advance = [&](float step) { steps.push_back(step); };
-    Load(hooks);
-    EXPECT_EQ(std::count(steps.begin(), steps.end(), 5.0f), 4);
+    demo::GroupLoadHost host;
+    Load(&host);
+    EXPECT_EQ(std::count(host.steps.begin(), host.steps.end(), 5.0f), 4);
 }
 
 TEST_F(KTElementChunksTest, HumanTenantsOnlyAndBadRecordsStop)

@@ -245,7 +245,7 @@ protected:
                     int points = 3)
     {
         auto* door = new KTDoor;
-        door->type = type;
+        door->type = static_cast<KTDoorType>(type);
         door->endA.sector = endA;
         door->endB.sector = endB;
         auto* sector = new KTSectorDoor;
@@ -519,6 +519,13 @@ TEST_F(SceneTest, RaisedWeaponsTurnTowardsTheCursorOnlyWhenThePointerRests)
         {"a target waits", false, true, 5, 4, true, true, false},
         {"pointer input released", false, true, 5, 4, false, false, false},
     };
+    struct PointerLog : KTWorldPointerSteps {
+        explicit PointerLog(Log& into) : log(into) {}
+        void ChooseCursor() override { log.push_back("pointer"); }
+        void UpdateHover() override {}
+        Log& log;
+    } pointer(log);
+    world->SetPointerSteps(&pointer);
     for (const auto& row : rows) {
         world->Selection().clear();
         SceneElement* pc = Add("pc", KTElementKind::PlayerCharacter, QFGeoPoint2D(150, 250));
@@ -528,7 +535,6 @@ TEST_F(SceneTest, RaisedWeaponsTurnTowardsTheCursorOnlyWhenThePointerRests)
         Bus().actionArmed = row.armed;
         Bus().stillFrames = row.stillFrames;
         world->cursorPoint3D = QFVector3{321, 123, 4};
-        world->pointerCursorStep = [this] { log.push_back("pointer"); };
         if (!row.takesPointer) world->ReleasePointer();
         Log expected;
         if (row.takesPointer) expected.push_back("pointer");

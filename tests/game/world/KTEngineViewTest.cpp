@@ -311,7 +311,8 @@ TEST_F(ViewTest, ACameraMoveStopsOnItsTarget)
 
 TEST_F(ViewTest, ReleasedKeysDecayFromStep31In31Frames)
 {
-    MakeWorld(320, 240, 8000, 8000);
+    // Large enough that the whole run and its decay stay clear of the level's edges.
+    MakeWorld(320, 240, 2000, 2000);
     world->CenterViewOn(QFGeoPoint2D(160, 120));
     world->UpdateView();
     for (int i = 0; i < 40; ++i) {
@@ -463,19 +464,23 @@ TEST_F(ViewTest, AScrollUnderThePointerBringsTheHoverUpToDate)
 {
     MakeWorld(320, 240, 1000, 1000);
     world->CenterViewOn(QFGeoPoint2D(500, 500));
-    int hovers = 0;
-    world->pointerHoverStep = [&] { ++hovers; };
+    struct Hovers : KTWorldPointerSteps {
+        void ChooseCursor() override {}
+        void UpdateHover() override { ++count; }
+        int count = 0;
+    } hovers;
+    world->SetPointerSteps(&hovers);
     world->UpdateView();  // the first frame redraws whole
     world->UpdateView();  // static
-    EXPECT_EQ(hovers, 0);
+    EXPECT_EQ(hovers.count, 0);
     Command(GameCommand::ScrollRight);
     world->UpdateView();
-    EXPECT_EQ(hovers, 1);
+    EXPECT_EQ(hovers.count, 1);
     world->ReleasePointer();
     world->Scroll().vector = QFGeoVector2D(0, 6);
     world->SetScrollState(2);
     world->UpdateView();
-    EXPECT_EQ(hovers, 1);
+    EXPECT_EQ(hovers.count, 1);
 }
 
 }  // namespace

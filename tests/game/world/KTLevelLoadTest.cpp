@@ -22,6 +22,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/TestSupport.h"
 #include "tools/ChunkFileBuilder.h"
+#include "tools/DemoMissionLoad.h"
 #include "tools/MissionFiles.h"
 #include "tools/PathGraphBuilder.h"
 #include "tools/ScriptTestNatives.h"
@@ -88,13 +89,13 @@ public:
     }
 
     // A world with one sector, loaded; the world stays for the checks.
-    std::unique_ptr<KTEngine> Load(const KTLevelLoadHooks& hooks = {})
+    std::unique_ptr<KTEngine> Load(KTLevelLoadHost* host = nullptr)
     {
         auto world = std::make_unique<KTEngine>(nullptr, 800, 600, companions);
         // The grid owns its sectors once its tables are compiled.
         sector = new KTSector;
         world->Grid().Sectors().Add(sector);
-        KTLevelLoad load(*world, nullptr, settings, hooks);
+        KTLevelLoad load(*world, nullptr, settings, host);
         last.reset();
         load.Run();
         lastPoints = load.BeamMePoints().size();
@@ -124,14 +125,11 @@ std::vector<std::string> Describe(const KTEngine& world)
     return out;
 }
 
-KTLevelLoadHooks AssignAll()
+// Every beam-me point given a member.
+demo::GroupLoadHost* AssignAll()
 {
-    static int member;
-    KTLevelLoadHooks hooks;
-    hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-        for (KTCharacterSlot* slot : slots) slot->member = reinterpret_cast<KTStateHuman*>(&member);
-    };
-    return hooks;
+    static demo::GroupLoadHost all;
+    return &all;
 }
 
 TEST_F(KTLevelLoadTest, PermutedAndUnknownChunksGiveTheSameWorldAndTheSameIds)
@@ -154,13 +152,10 @@ TEST_F(KTLevelLoadTest, PermutedAndUnknownChunksGiveTheSameWorldAndTheSameIds)
 TEST_F(KTLevelLoadTest, OnlyTheSecondPointAssignedGivesOnePcAndTwoScriptEntries)
 {
     WriteFiles();
-    static int member;
-    KTLevelLoadHooks hooks;
-    hooks.assignGroup = [](const std::vector<KTCharacterSlot*>& slots) {
-        ASSERT_EQ(slots.size(), 2u);
-        slots[1]->member = reinterpret_cast<KTStateHuman*>(&member);
-    };
-    auto world = Load(hooks);
+    demo::GroupLoadHost second;
+    second.onlySlots = {1};
+    auto world = Load(&second);
+    ASSERT_EQ(second.offered.size(), 2u);
     ASSERT_EQ(world->PlayerCharacters().size(), 1u);
     EXPECT_EQ(static_cast<PlacedElement*>(world->FindById(world->PlayerCharacters()[0]))->beamMe, 1);
     EXPECT_EQ(world->ScriptObjects(), (std::vector<int32_t>{-1, world->PlayerCharacters()[0]}));
@@ -292,11 +287,9 @@ TEST_F(KTLevelLoadTest, LoadingTextsComeBeforeTheirProgressInFileOrder)
     fixtures::ChunkFileBuilder sounds;
     sounds.Begin("SND ", 1).U16(0).End();
     WriteFiles(sounds.Str());
-    std::vector<std::string> shown;
-    KTLevelLoadHooks hooks;
-    hooks.print = [&](const char* text) { shown.push_back(text); };
-    hooks.advance = [&](float step) { shown.push_back("+" + std::to_string(static_cast<int>(step))); };
-    Load(hooks);
+    demo::GroupLoadHost host;
+    Load(&host);
+    const std::vector<std::string>& shown = host.shown;
     ASSERT_GE(shown.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 7),
               (std::vector<std::string>{"Loading background", "+10", "+10", "Loading misc info from file",
@@ -481,12 +474,10 @@ TEST_F(KTLevelLoadTest, BeamMeMaterialAndTenants)
     // Tenant indexes in saved order: the two player characters come after the tenants are read,
     // so a tenant needs an element made before: none here, a non-human warns.
     WriteFiles();
-    KTLevelLoadHooks hooks;
-    std::vector<KTBeamMePoint> seen;
-    hooks.assignGroup = [&](const std::vector<KTCharacterSlot*>& slots) {
-        for (KTCharacterSlot* s : slots) seen.push_back(*static_cast<KTBeamMePoint*>(s));
-    };
-    auto world = Load(hooks);
+    demo::GroupLoadHost host;
+    host.fillsGroup = false;
+    auto world = Load(&host);
+    const std::vector<KTBeamMePoint>& seen = host.offered;
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].groundMaterial, 9);
     EXPECT_EQ(seen[1].groundMaterial, 4);  // the level's default from "MISC"

@@ -76,6 +76,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "game/app/KTShortBriefings.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
+#include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 #include "tools/ScriptAssembler.h"
@@ -88,7 +89,7 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     std::string error;
-    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     const KTLaunchSettings saved = g_launchSettings;
     g_launchSettings.levelsFolder = (dir.Path() / "Data" / "Levels").string();
     g_launchSettings.scriptsOn = true;
@@ -135,7 +136,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+        ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
         const std::filesystem::path levels = dir.Path() / "Data" / "Levels";
         // "other": the demo's level files under a name of their own, with a script whose
         // "Initialize" answers 9 where the demo's answers 7 (and the class the demo way names).

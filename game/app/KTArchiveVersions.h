@@ -1,0 +1,29 @@
+#pragma once
+// The savegame archive versions, each named for what it added. A Serialize writes or reads a
+// field only from the version that added it, so that an older savegame still reads.
+
+#include <cstdint>
+
+namespace KTArchiveVersion {
+// The campaign block: the fallen characters.
+constexpr uint32_t CampaignFallen = 2;
+// The campaign block: the group's equipment.
+constexpr uint32_t CampaignEquipment = 10;
+// The campaign block: the count of missions accomplished.
+constexpr uint32_t MissionsAccomplished = 12;
+// A grey zone's visited flag.
+constexpr uint32_t GreyZoneVisited = 14;
+// The campaign stamp (in the campaign block and the savegame header), and an element's
+// seen-once byte.
+constexpr uint32_t CampaignStamp = 15;
+constexpr uint32_t ElementSeenOnce = 15;
+// A bound patch's script state.
+constexpr uint32_t PatchScriptState = 17;
+// The campaign block: the script's custom values.
+constexpr uint32_t CampaignCustomValues = 18;
+
+// The version this program writes, in the savegame header and for the parts after it.
+constexpr uint32_t Written = CampaignCustomValues;
+// The newest a file may carry: the next one is kept for the world's presence byte.
+constexpr uint32_t NewestReadable = Written + 1;
+}  // namespace KTArchiveVersion
