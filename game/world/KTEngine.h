@@ -173,6 +173,11 @@ public:
     uint16_t GetShadowColour() const override { return shadowColour; }
     uint16_t shadowColour = 0;
 
+    // The frozen world: while set, no sprite steps its animation. The sequence elements that stop
+    // the world set and clear it.
+    bool IsFrozen() const override { return frozen != 0; }
+    uint8_t frozen = 0;
+
     // The selection, by id.
     std::vector<int32_t>& Selection() { return m_selection; }
 
