@@ -165,6 +165,8 @@ public:
     uint32_t WorldTick() const override { return m_ticks; }
     // The sprites' shadows: red 45, green 45, blue 35 packed for the screen when the world is made.
     uint16_t GetShadowColour() const override { return shadowColour; }
+    bool IsSlowed() const override { return m_slowed != 0; }
+    uint32_t TickCounter() const override { return m_ticks; }
     uint16_t shadowColour = 0;
 
     // The selection, by id.
