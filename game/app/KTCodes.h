@@ -214,3 +214,34 @@ namespace ActorCode {
 constexpr uint32_t StopUnextractable = 8;  // the current action's stop code: stuck in an obstacle
 constexpr uint32_t IdleWaiting = 600;      // the idle action taken instead
 }  // namespace ActorCode
+
+// How a sprite steps its animation each tick, as the elements and sequences ask for it.
+namespace PlayMode {
+constexpr uint32_t Loop = 0;          // reports the end of each cycle
+constexpr uint32_t LoopEndless = 1;   // never reports
+constexpr uint32_t FramePerStep = 2;  // one frame a step, reports the wrap
+constexpr uint32_t Pairs = 3;         // two frames at a time
+constexpr uint32_t RandomWait = 4;    // waits a random while at its first tick
+constexpr uint32_t FromKeyFrame = 5;  // a loop that starts at the key frame
+constexpr uint32_t OnceHold = 6;      // once, then holds the last frame
+constexpr uint32_t Frozen = 7;        // nothing moves
+constexpr uint32_t HoldFirst = 8;
+constexpr uint32_t HoldLast = 9;
+constexpr uint32_t Backwards = 10;      // from the last frame to the first
+constexpr uint32_t PairsOnceHold = 11;  // pairs once, then holds
+}  // namespace PlayMode
+
+// What playing or advancing a sprite's animation answers.
+namespace PlayResult {
+constexpr uint32_t Done = 0;  // the end mark (or the key frame) is reached
+constexpr uint32_t Started = 1;
+constexpr uint32_t Running = 2;
+constexpr uint32_t CycleEnd = 3;
+}  // namespace PlayResult
+
+// Which sprite scripts a sprite loads: the kind chooses the folder.
+namespace SpriteScriptKind {
+constexpr uint32_t Character = 0;  // characters and titbits (Data\Characters)
+constexpr uint32_t Animation = 2;  // targets and effects (Data\Animations)
+constexpr uint32_t Carried = 3;    // bullets, carried weapons and grenades (Data\Characters)
+}  // namespace SpriteScriptKind

@@ -3,6 +3,7 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "game/sprites/KTFrameHolder.h"
+#include "game/sprites/KTSpriteScriptor.h"
 
 KTFrameHolderServices::KTFrameHolderServices() = default;
 
@@ -29,3 +30,5 @@ void KTFrameHolderServices::DestroyFrameHolder()
     m_holder.reset();
     m_surfaces.reset();
 }
+
+void KTFrameHolderServices::DeleteSpriteScriptor() { KTSpriteScriptor::DeleteInstance(); }

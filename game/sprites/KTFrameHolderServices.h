@@ -20,8 +20,8 @@ public:
     void LoadSpriteBank() override;
     void ReleaseAllFrames() override;
     void DestroyFrameHolder() override;
-    // No mission makes a sprite-script reader yet: there is none to delete.
-    void DeleteSpriteScriptor() override {}
+    // The profiles a mission read go with it.
+    void DeleteSpriteScriptor() override;
 
     KTFrameHolder* Holder() { return m_holder.get(); }
 

@@ -169,6 +169,11 @@ public:
     uint32_t TickCounter() const override { return m_ticks; }
     uint16_t shadowColour = 0;
 
+    // The frozen world: while set, no sprite steps its animation. The sequence elements that stop
+    // the world set and clear it.
+    bool IsFrozen() const override { return frozen != 0; }
+    uint8_t frozen = 0;
+
     // The selection, by id.
     std::vector<int32_t>& Selection() { return m_selection; }
 

@@ -1,0 +1,202 @@
+#pragma once
+// The animated picture of one map element, together with that element's placement. The sprite
+// shows frame `frame` of row `row` of its animation table: the row is the first row of the
+// current animation plus the placement's direction, and each frame shows for its duration + 1
+// ticks. Tables come from the sprite scriptor (shared by every sprite of a profile) or, for
+// the markers, are built by the sprite itself from runs of consecutive bank frames.
+//
+// Ids and rows that enter from outside (callers, savegames) are checked where they enter: an id
+// without an index entry, a row or frame outside the table, a frame the bank lacks is refused
+// with a warning and leaves the sprite as it was.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFGeoPoint2D.h"
+#include "QFLibNG/QFList.h"
+#include "QFLibNG/QFVector3.h"
+#include "game/level/KTPositionInterface.h"
+#include "game/sprites/KTSpriteScriptor.h"
+
+class KTFastFindGrid;
+class KTFrameDictionary;
+class KTFrameHolder;
+class QFDrawManager;
+class QFFile;
+
+// A snapshot of the animation state and where the sprite stood.
+struct KTSpriteAnimState {
+    uint32_t row = 0;
+    uint32_t frame = 0;
+    uint32_t tick = 0;
+    uint32_t animation = 0;
+    QFGeoPoint2D mapPoint;
+    QFVector3 position{0, 0, 0};
+
+    // Every field 0xFF: the empty trail record.
+    static KTSpriteAnimState Empty();
+    bool IsEmpty() const { return row == 0xFFFFFFFF; }
+};
+
+// Something that plays animations on a sprite and is known by a serial number: a request that
+// comes again with the same number goes on with the animation it started.
+class KTAnimationRequest {
+public:
+    virtual ~KTAnimationRequest() = default;
+    virtual int32_t SerialNumber() const = 0;
+};
+
+class KTSprite {
+public:
+    static constexpr uint32_t TrailLength = 4;
+    static constexpr uint32_t TrailRecordBytes = 40;
+    static constexpr uint32_t NoEnd = 0xFFFFFFFF;
+    static constexpr uint32_t Restarted = 0xFFFFFFFF;  // tick right after a (re)start
+    // Effect records name files and profiles of at most this many characters.
+    static constexpr uint16_t MaxRecordName = 131;
+    // The end mark of a one-frame animation of at most two ticks: outside every row.
+    static constexpr uint32_t UnreachedFrame = 761;
+    static constexpr uint32_t UnreachedTick = 1984;
+    // Mode 4 waits at its first tick until a random number falls below this.
+    static constexpr int32_t WaitChance = 131;
+
+    // The sprite's own placement, made with the owner's kind word (0 for titbits and marks).
+    explicit KTSprite(uint32_t ownerKind);
+    // The placement of an element, shared with its sprite; it must outlive the sprite.
+    explicit KTSprite(KTPositionInterface& shared);
+    virtual ~KTSprite();
+    KTSprite(const KTSprite&) = delete;
+    KTSprite& operator=(const KTSprite&) = delete;
+
+    // ---- Tables and accessors (rows and frames unchecked: callers keep them in range) ----
+    KTAnimationTable* GetAnimationTable() const { return table; }
+    KTAnimationIndex* GetAnimationIndex() const { return index; }
+    // The first row of the id, KTNoRow for none (also for ids of 600 and up, or no index).
+    uint16_t FirstRow(uint32_t id) const;
+    bool HasAnimation(uint32_t id) const { return FirstRow(id) != KTNoRow; }
+    const KTAnimationRow& Row(uint32_t r) const { return (*table)[r]; }
+    uint32_t RowCount() const { return table ? static_cast<uint32_t>(table->size()) : 0; }
+
+    uint32_t GetFrameCount(uint32_t r) const;
+    uint16_t GetKeyFrame(uint32_t r) const { return Row(r).keyFrame; }
+    float GetSpeed() const { return Row(row).speed; }
+    float GetAnimationDistance(uint32_t id) const { return Row(FirstRow(id)).totalStep; }
+    QFGeoPoint2D GetRowAnchor(uint32_t r) const { return Row(r).anchor; }
+    uint32_t GetRowFrameNumber(uint32_t r, uint32_t f) const { return Row(r).frames[f]; }
+    uint16_t GetRowFrameWidth(uint32_t r, uint32_t f) const;
+    uint16_t GetRowFrameHeight(uint32_t r, uint32_t f) const;
+    uint16_t GetFrameDuration(uint32_t r, uint32_t f) const { return Row(r).durations[f]; }
+    uint16_t GetFrameStep(uint32_t r, uint32_t f) const { return Row(r).steps[f]; }
+    uint16_t GetFrameSound(uint32_t r, uint32_t f) const { return Row(r).sounds[f]; }
+    QFGeoPoint2D GetFrameOffset(uint32_t r, uint32_t f) const { return Row(r).offsets[f]; }
+    uint16_t GetFrameWidth() const { return GetRowFrameWidth(row, frame); }
+    uint16_t GetFrameHeight() const { return GetRowFrameHeight(row, frame); }
+    QFGeoPoint2D GetFrameOrigin() const { return GetFrameOffset(row, frame); }
+    KTFrameDictionary* GetCurrentColourTable() const;
+    uint16_t GetAlignedWidth() const { return static_cast<uint16_t>((width + 3u) & ~3u); }
+    uint16_t GetHeight() const { return height; }
+    bool IsAtFirstFrame() const;
+
+    // ---- State records ----
+    void GetAnimationState(KTSpriteAnimState& state) const;
+    void SetAnimationState(const KTSpriteAnimState& state);
+    void SaveAnimationState() { GetAnimationState(savedState); }
+    void RestoreAnimationState() { SetAnimationState(savedState); }
+    // Animation, frame and tick of the other sprite, in this sprite's rows: the other's
+    // direction, or with the second form this sprite's unless takeDirection is set. False (with
+    // a warning, nothing changed) when this sprite has no such animation.
+    bool CopyAnimationFrom(const KTSprite& other);
+    bool CopyAnimationFromWithDirection(const KTSprite& other, uint32_t id, bool takeDirection);
+
+    // Reads or writes the record by the archive's direction; the placement's answer. A read
+    // that fails leaves the fields after it as they were.
+    bool Serialize(QFFile& file);
+
+    // ---- Playing ----
+    // Direction -1 keeps the current one; another sets current and target direction (AND 15).
+    // False, with a warning, for an id the profile lacks.
+    bool SetAnimation(uint32_t id, int32_t direction);
+    // False when the id is already current. Sets the start position of the mode.
+    bool SelectAnimation(uint32_t id, uint32_t mode);
+    void ComputeEndMark(uint32_t id);
+    // True on a cycle end.
+    bool StepFrame(uint32_t mode);
+    bool StepFrameScaled(float factor, uint32_t mode);
+    // A PlayResult code.
+    uint32_t AdvanceAnimation(uint32_t mode);
+    uint32_t AdvanceAnimationBy(float factor, uint32_t mode);
+    uint32_t PlayAnimation(const KTAnimationRequest* request, uint32_t id, uint32_t mode);
+    bool SetToEnd(bool last);
+    void SubstituteAnimation(uint32_t replaced, uint32_t replacement);
+    void RemoveSubstitution(uint32_t replaced);
+    // The id after the substitutions.
+    uint32_t Substituted(uint32_t id);
+    uint16_t GetFrameSoundEvent();
+    bool ReleaseRowFrames();
+    void FetchRowFrames();
+    bool TurnTowardsTarget();
+    bool TurnTowardsTargetFast();
+    // Whether the world stands still.
+    static bool IsWorldFrozen();
+
+    // ---- Loading ----
+    void LoadGraphics(uint32_t kind, const std::string& scriptFile, const std::string& profileName,
+                      const std::string& palette);
+    // An effect element's sprite record: names, then its place.
+    bool Load(QFFile& file, uint32_t kind);
+    bool LoadFile(QFFile& file, uint32_t kind);
+    bool ReadPlacement(QFFile& file, uint32_t kind);
+    bool CreateAnimationTable(uint32_t rows);
+    // False, with a warning, when the row is not in the table or a frame is not in the bank.
+    bool FillRow(uint32_t r, uint32_t first, uint32_t count, uint16_t duration, uint16_t step,
+                 const std::vector<QFGeoPoint2D>& offsets);
+    bool BuildSingleRowTable(uint32_t first, uint32_t count, uint16_t duration, uint16_t step,
+                             const std::vector<QFGeoPoint2D>& offsets);
+
+private:
+    // Width and height grown to the frame's.
+    void GrowTo(uint16_t w, uint16_t h);
+    // Whether the row and frame lie in the table.
+    bool IsInTable(uint32_t r, uint32_t f) const;
+    // The warning for an id without an index entry; false.
+    bool RefuseAnimation(uint32_t id, const char* operation) const;
+    bool StepLoop(uint32_t mode, float factor, bool scaled);
+    void ReleaseTable();
+    // After a record was read: a state the table cannot show is dropped with a warning.
+    void CheckLoadedState();
+
+    std::optional<KTPositionInterface> m_ownPlacement;
+
+public:
+    // ---- The fields, in the order of the saved state's owner ----
+    KTPositionInterface& placement;
+    KTSpriteAnimState savedState;
+    int32_t lastRequest = -1;
+    KTAnimationTable* table = nullptr;
+    KTAnimationIndex* index = nullptr;  // null for own tables
+    std::string name;
+    uint32_t animation = KTNoAnimation;
+    uint32_t row = 0;
+    uint32_t frame = 0;
+    uint32_t tick = Restarted;
+    uint16_t lastFrameSound = 0;
+    uint32_t endMarkFrame = NoEnd;
+    uint32_t endMarkTick = NoEnd;
+    int32_t jumpSteps = 0;
+    uint8_t drawn = 0;
+    uint8_t masked = 0;
+    uint8_t ownsTable = 1;
+    uint16_t colourTable = 0xFFFF;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    QFGeoBoundingBox2D screenBox{0, 0, 1, 1};
+    float depth = 0.0f;
+    KTFrameHolder* frameHolder = nullptr;
+    KTFastFindGrid* grid = nullptr;
+    QFDrawManager* drawManager = nullptr;
+    KTSpriteAnimState trail[TrailLength];
+    QFList<uint32_t> replacedIds;
+    QFList<uint32_t> replacementIds;
+};
