@@ -403,6 +403,11 @@ private:
     // ---- end of the view block ----
 public:
 private:
+    // The markers' sprites: PrepareMarkers gives each marker without one a sprite of its own,
+    // drawn through this canvas, once a draw manager and a frame holder exist.
+    void GiveMarkersSprites();
+    std::unique_ptr<KTLevelCanvas> m_markerCanvas;
+
     void SortElementsByDepth();
     // The paths found since the last step handed to their actors, with the view box; the
     // pathfinder's hand-over lands here.
