@@ -13,6 +13,7 @@
 #include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
 #include "tools/SpriteBankFiles.h"
+#include "tools/SpriteScriptFiles.h"
 
 namespace demo {
 
@@ -62,6 +63,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!fixtures::WriteDemoMissionFiles(root, error)) return false;
     // The sprite bank: the player characters' figures in 16 directions, standing and walking.
     if (!fixtures::WriteDemoSpriteBank(root, error)) return false;
+    // The humans' sprite profiles over those figures: standing, walking and running rows.
+    if (!fixtures::WriteDemoHumans(root, error)) return false;
     return true;
 }
 

@@ -183,6 +183,22 @@ Picture565 DemoFigure(uint32_t direction, int32_t step)
     return p;
 }
 
+Picture565 DemoIdleFigure(uint32_t direction, uint32_t phase)
+{
+    Picture565 p = DemoFigure(direction, -1);
+    const uint32_t drop = phase % kDemoIdlePhases == 2 ? 2 : phase % kDemoIdlePhases == 0 ? 0 : 1;
+    // The rows above the legs move down over the legs' top; the top rows empty.
+    constexpr uint32_t waist = 31;
+    for (uint32_t y = waist; y-- > drop;)
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const uint16_t above = p.pixels[size_t(y - drop) * p.width + x];
+            if (above != kFrameKey || y < waist - drop) p.pixels[size_t(y) * p.width + x] = above;
+        }
+    for (uint32_t y = 0; y < drop; ++y)
+        for (uint32_t x = 0; x < p.width; ++x) p.pixels[size_t(y) * p.width + x] = kFrameKey;
+    return p;
+}
+
 SpriteBank DemoSpriteBank()
 {
     SpriteBank bank;
@@ -201,6 +217,11 @@ SpriteBank DemoSpriteBank()
         bank.frames.push_back(BankFrame{p.width, p.height, CodePicture(p, table), 0, {}, {}});
     }
     bank.groups.push_back(table);
+    for (uint32_t d = 0; d < kDemoDirections; ++d)
+        for (uint32_t phase = 1; phase < kDemoIdlePhases; ++phase) {
+            const Picture565 p = DemoIdleFigure(d, phase);
+            bank.frames.push_back(BankFrame{p.width, p.height, PackStream(p), kNoGroup, {}, {}});
+        }
     return bank;
 }
 

@@ -69,10 +69,22 @@ inline constexpr uint32_t DemoCodedFrame(uint32_t direction)
     return kDemoDirections * (1 + kDemoWalkSteps) + direction % kDemoDirections;
 }
 inline constexpr const char* kDemoPalette = "Data/Palette/Demo.pal";
+// After the coded frames: three more phases of the standing figure's breath per direction (its
+// upper body lowered by 1, 2 and 1 pixels); phase 0 is the standing frame itself.
+inline constexpr uint32_t kDemoIdlePhases = 4;
+inline constexpr uint32_t DemoIdleFrame(uint32_t direction, uint32_t phase)
+{
+    return phase % kDemoIdlePhases == 0
+               ? DemoStandingFrame(direction)
+               : kDemoDirections * (2 + kDemoWalkSteps) +
+                     (direction % kDemoDirections) * (kDemoIdlePhases - 1) + phase % kDemoIdlePhases - 1;
+}
 
 // A figure facing the direction (0 up the screen, 4 right), standing (step < 0) or in a step of
 // its walk, with its shadow on the ground in shadow-marker pixels.
 Picture565 DemoFigure(uint32_t direction, int32_t step);
+// The standing figure in a phase of its breath (0 to 3).
+Picture565 DemoIdleFigure(uint32_t direction, uint32_t phase);
 SpriteBank DemoSpriteBank();
 bool WriteDemoSpriteBank(const std::filesystem::path& root, std::string& error);
 

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 
 #include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFFile.h"
+#include "game/app/KTCodes.h"
+#include "game/app/KTLaunchSettings.h"
+#include "game/app/KTToolbox.h"
 #include "game/elements/KTElement.h"
 #include "game/sprites/KTFrameHolder.h"
+#include "game/sprites/KTSprite.h"
 #include "game/world/KTEngine.h"
 
 namespace {
@@ -20,6 +27,16 @@ public:
                           const QFGeoPoint2D& screenOffset, uint16_t colour, uint16_t brightness) override
     {
         Project(host, surface, view, screenOffset, colour, brightness);
+    }
+
+    // A player character's sprite plays its standing row, made on the first step once the
+    // bank and the humans' script are there.
+    bool Update() override
+    {
+        if (!KTElementKind::IsPlayerCharacter(m_kind)) return true;
+        if (!m_sprite && !m_noSprite) MakeSprite();
+        if (m_sprite) m_sprite->AdvanceAnimation(PlayMode::LoopEndless);
+        return true;
     }
 
     ~PlainElement() override
@@ -59,11 +76,34 @@ public:
     }
 
 private:
-    // The standing frame of the facing, when the bank has one.
+    void MakeSprite()
+    {
+        using F = KTPlainElementFactory;
+        const std::string script = g_launchSettings.charactersFolder + "\\" + F::PlayerScript + ".lws";
+        if (!KTFrameHolder::Instance() || !FileExists(ScrambleFileName(script))) {
+            m_noSprite = true;
+            return;
+        }
+        const size_t profiles = std::size(F::PlayerProfiles);
+        auto sprite = std::make_unique<KTSprite>(m_placement);
+        sprite->LoadGraphics(SpriteScriptKind::Character, F::PlayerScript,
+                             F::PlayerProfiles[static_cast<uint32_t>(Id()) % profiles], "");
+        if (!sprite->SetAnimation(F::StandingAnimation, -1)) {
+            m_noSprite = true;
+            return;
+        }
+        m_sprite = std::move(sprite);
+    }
+
+    // The sprite's current frame, or the standing frame of the facing, when the bank has it.
     KTFrameHolder* Figures(uint32_t& frame) const
     {
         KTFrameHolder* frames = KTFrameHolder::Instance();
-        frame = KTPlainElementFactory::StandingFrame(static_cast<uint32_t>(m_placement.direction));
+        if (m_sprite && m_sprite->row < m_sprite->RowCount() &&
+            m_sprite->frame < m_sprite->GetFrameCount(m_sprite->row))
+            frame = m_sprite->GetRowFrameNumber(m_sprite->row, m_sprite->frame);
+        else
+            frame = KTPlainElementFactory::StandingFrame(static_cast<uint32_t>(m_placement.direction));
         return frames && frame < frames->FrameCount() ? frames : nullptr;
     }
 
@@ -106,11 +146,17 @@ private:
             w = frames->GetFrameWidth(number);
             h = frames->GetFrameHeight(number);
         }
-        return QFGeoBoundingBox2D(x - std::floor(0.5f * w), y - h, x - std::floor(0.5f * w) + w, y);
+        // A sprite's frame hangs from its profile's origin; the bank's figure stands on its
+        // lowest row.
+        const float left = m_sprite ? std::floor(x - m_placement.anchor.x) : x - std::floor(0.5f * w);
+        const float top = m_sprite ? std::floor(y - m_placement.anchor.y) : y - h;
+        return QFGeoBoundingBox2D(left, top, left + w, top + h);
     }
 
     int32_t m_figureSurface = -1;
     QFGeoBoundingBox2D m_screenBox;
+    std::unique_ptr<KTSprite> m_sprite;  // shares the element's placement
+    bool m_noSprite = false;
 };
 
 }  // namespace

@@ -70,7 +70,8 @@ bool KTSprite::SelectAnimation(uint32_t id, uint32_t mode)
             tick = Restarted;
             break;
         default:
-            if (mode <= PlayMode::PairsOnceHold) {
+            // Modes above 10 keep frame and tick.
+            if (mode <= PlayMode::HoldFirst) {
                 frame = 0;
                 tick = Restarted;
             }

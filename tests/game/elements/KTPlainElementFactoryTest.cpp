@@ -7,16 +7,19 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
+#include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTSectorBuilding.h"
 #include "game/sprites/KTFrameHolder.h"
+#include "game/sprites/KTSpriteScriptor.h"
 #include "game/world/KTEngine.h"
 #include "support/HeadlessScreen.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/SpriteBankFiles.h"
+#include "tools/SpriteScriptFiles.h"
 
 namespace {
 
@@ -142,6 +145,58 @@ TEST_F(PlainScene, WithABankPlayerCharactersAreTheStandingFigureOfTheirFacing)
             }
     EXPECT_GT(differences, 0) << "the two facings are told apart";
     world.reset();
+}
+
+// With the humans' sprite script there, a player character plays its standing row: each frame of
+// the row shows for 8 world steps, the figure breathing.
+TEST_F(PlainScene, WithTheHumansScriptPlayerCharactersPlayTheirStandingRow)
+{
+    testsupport::ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(fixtures::WriteDemoSpriteBank(dir.Path(), error)) << error;
+    ASSERT_TRUE(fixtures::WriteDemoHumans(dir.Path(), error)) << error;
+    const KTLaunchSettings saved = g_launchSettings;
+    g_launchSettings.SetDefaults();
+    testsupport::CurrentDirIn in(dir.Path());
+    KTFrameHolder frames;
+    frames.SetSurfaceHost(host.get());
+    ASSERT_TRUE(frames.Load());
+
+    KTElement* pc =
+        Make(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, QFGeoPoint2D(150, 250));
+    pc->Placement().direction = 4;
+    const fixtures::Picture565 standing = fixtures::DemoIdleFigure(4, 0),
+                               breath = fixtures::DemoIdleFigure(4, 2);
+    // A pixel of the head that the breath moves.
+    int hx = -1, hy = -1;
+    for (int y = 0; y < 20 && hx < 0; ++y)
+        for (int x = 0; x < 24 && hx < 0; ++x)
+            if (standing.pixels[size_t(y) * 24 + x] != breath.pixels[size_t(y) * 24 + x] &&
+                breath.pixels[size_t(y) * 24 + x] != fixtures::kFrameKey)
+                hx = x, hy = y;
+    ASSERT_GE(hx, 0);
+    auto shown = [&] {
+        draw->Fill(0, nullptr, 0, 0);
+        world->DrawScene(0);
+        // The figure's box: 12 left of and 44 above the map point (screen (90, 80)).
+        return Pixel(float(90 - 12 + hx), float(80 - 44 + hy));
+    };
+    std::vector<uint16_t> seen;
+    for (int step = 0; step < 32; ++step) {
+        ASSERT_TRUE(pc->Update());
+        seen.push_back(shown());
+    }
+    const uint16_t still = standing.pixels[size_t(hy) * 24 + hx], moved = breath.pixels[size_t(hy) * 24 + hx];
+    // The row starts at tick 0 of its first frame, so that frame shows 7 steps this first time.
+    EXPECT_EQ(seen[0], still) << "the row's first frame, the standing figure";
+    EXPECT_EQ(seen[6], still);
+    EXPECT_EQ(seen[15], moved) << "the third frame from step 16";
+    EXPECT_EQ(seen[22], moved);
+    EXPECT_EQ(seen[31], still) << "the row again";
+    EXPECT_EQ(seen[7], seen[23]) << "the second and fourth frames are the same breath";
+    world.reset();
+    KTSpriteScriptor::DeleteInstance();
+    g_launchSettings = saved;
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+#include "tools/SpriteScriptFiles.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "game/app/KTToolbox.h"
+#include "tools/ByteWriter.h"
+#include "tools/SpriteBankFiles.h"
+
+namespace fixtures {
+
+namespace {
+
+constexpr size_t kNameField = 32;
+
+void Frame(ByteWriter& w, const ScriptFrame& f)
+{
+    w.U32(f.number).U16(f.duration).U16(uint16_t(f.step)).U16(uint16_t(f.x)).U16(uint16_t(f.y)).U16(f.sound);
+}
+
+}  // namespace
+
+std::string SpriteScript::Bytes() const
+{
+    ByteWriter w;
+    w.U32(stamp).U16(uint16_t(profiles.size()));
+    for (const ScriptProfile& p : profiles) {
+        std::string name = p.name.substr(0, kNameField - 1);
+        name.resize(kNameField, '\0');
+        w.Bytes(name).U16(uint16_t(p.animations.size())).U16(p.width).U16(p.height);
+        w.U32(uint32_t(p.originX)).U32(uint32_t(p.originY));
+        for (const ScriptAnimation& a : p.animations) {
+            w.U16(uint16_t(a.frames.size()))
+                .U16(a.keyFrame)
+                .U32(uint32_t(a.anchorX))
+                .U32(uint32_t(a.anchorY));
+            w.U16(a.id);
+            for (const ScriptFrame& f : a.frames) Frame(w, f);
+        }
+    }
+    return w.Str();
+}
+
+std::filesystem::path SpriteScriptPath(const std::filesystem::path& root, const std::string& folder,
+                                       const std::string& name)
+{
+    return root / folder / ScrambleFileName(name + ".lws");
+}
+
+bool WriteSpriteScript(const std::filesystem::path& root, const std::string& folder, const std::string& name,
+                       const SpriteScript& script, std::string& error)
+{
+    const std::filesystem::path path = SpriteScriptPath(root, folder, name);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::string bytes = script.Bytes();
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) {
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+ScriptAnimation RunOfFrames(uint16_t id, uint32_t first, uint32_t count, uint16_t duration, int16_t step)
+{
+    ScriptAnimation a;
+    a.id = id;
+    for (uint32_t i = 0; i < count; ++i) a.frames.push_back(ScriptFrame{first + i, duration, step, 0, 0, 0});
+    return a;
+}
+
+std::vector<std::string> SpriteScriptCaseNames()
+{
+    return {"two-profiles", "duplicate-id", "durations", "negative-step", "odd-even"};
+}
+
+bool SpriteScriptCase(const std::string& name, SpriteScript& script)
+{
+    script = SpriteScript{};
+    ScriptProfile p;
+    p.name = "case";
+    p.width = 24;
+    p.height = 48;
+    p.originX = 12;
+    p.originY = 44;
+    if (name == "two-profiles") {
+        p.name = "first";
+        p.animations = {RunOfFrames(0, 0, 2, 1, 1)};
+        ScriptProfile second = p;
+        second.name = "second";
+        second.width = 40;
+        second.animations = {RunOfFrames(0, 4, 3, 0, 2), RunOfFrames(1, 8, 1, 0, 0)};
+        script.profiles = {p, second};
+        return true;
+    }
+    if (name == "duplicate-id") {
+        ScriptAnimation a = RunOfFrames(5, 0, 3, 0, 0), b = RunOfFrames(5, 3, 3, 0, 0);
+        a.keyFrame = 1;
+        b.keyFrame = 2;
+        p.animations = {a, b};
+    } else if (name == "durations") {
+        ScriptAnimation a = RunOfFrames(1, 0, 2, 0, 3);
+        a.frames[1].duration = 1;
+        a.frames[1].step = 5;
+        p.animations = {a};
+    } else if (name == "negative-step") {
+        p.animations = {RunOfFrames(2, 0, 1, 0, -3)};
+    } else if (name == "odd-even") {
+        p.animations = {RunOfFrames(3, 0, 3, 0, 0), RunOfFrames(4, 0, 4, 0, 0)};
+    } else {
+        return false;
+    }
+    script.profiles = {p};
+    return true;
+}
+
+std::vector<std::string> DemoHumanProfiles()
+{
+    return {"gangster_2", "gangster_3", "gangster_4", "fed_2",     "fed_3",
+            "fed_4",      "man_1",      "woman_1",    "reporter_1"};
+}
+
+SpriteScript DemoHumansScript()
+{
+    // Each animation's 16 rows follow one another, direction 0 first. The figure stands on its
+    // feet: the origin is the middle of its lowest row.
+    std::vector<ScriptAnimation> animations;
+    for (uint32_t d = 0; d < kDemoDirections; ++d) {
+        ScriptAnimation stand;
+        stand.id = kDemoStandAnimation;
+        for (uint32_t phase = 0; phase < kDemoIdlePhases; ++phase)
+            stand.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase), 7, 0, 0, 0, 0});
+        animations.push_back(stand);
+    }
+    for (uint16_t id : {kDemoWalkAnimation, kDemoRunAnimation})
+        for (uint32_t d = 0; d < kDemoDirections; ++d) {
+            const bool run = id == kDemoRunAnimation;
+            ScriptAnimation a =
+                RunOfFrames(id, DemoWalkingFrame(d, 0), kDemoWalkSteps, run ? 1 : 3, run ? 6 : 3);
+            a.keyFrame = 2;
+            animations.push_back(a);
+        }
+    SpriteScript script;
+    for (const std::string& name : DemoHumanProfiles()) {
+        ScriptProfile p;
+        p.name = name;
+        p.width = uint16_t(kDemoFigureWidth);
+        p.height = uint16_t(kDemoFigureHeight);
+        p.originX = int32_t(kDemoFigureWidth / 2);
+        p.originY = int32_t(kDemoFigureHeight - 4);
+        p.animations = animations;
+        script.profiles.push_back(p);
+    }
+    return script;
+}
+
+bool WriteDemoHumans(const std::filesystem::path& root, std::string& error)
+{
+    return WriteSpriteScript(root, "Data/Characters", kDemoHumansScript, DemoHumansScript(), error);
+}
+
+}  // namespace fixtures

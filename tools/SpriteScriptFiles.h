@@ -1,0 +1,72 @@
+#pragma once
+// Builders of sprite-script files (.lws): profiles of animation records of frame records, laid
+// out field by field as the sprite scriptor reads them and written under their scrambled names;
+// the scriptor's test cases; and the demo's humans.lws with the profiles the demo tables name.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+struct ScriptFrame {
+    uint32_t number = 0;
+    uint16_t duration = 0;
+    int16_t step = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+    uint16_t sound = 0;
+};
+
+struct ScriptAnimation {
+    uint16_t id = 0;
+    uint16_t keyFrame = 0;
+    int32_t anchorX = 0;
+    int32_t anchorY = 0;
+    std::vector<ScriptFrame> frames;
+};
+
+struct ScriptProfile {
+    std::string name;  // at most 31 characters; longer names are cut to the field
+    uint16_t width = 0;
+    uint16_t height = 0;
+    int32_t originX = 0;
+    int32_t originY = 0;
+    std::vector<ScriptAnimation> animations;
+};
+
+struct SpriteScript {
+    uint32_t stamp = 0x4B4E4142;  // the builders' sprite bank stamp
+    std::vector<ScriptProfile> profiles;
+
+    std::string Bytes() const;
+};
+
+// folder ("Data/Characters" or "Data/Animations") / the scrambled name + ".lws", below root.
+std::filesystem::path SpriteScriptPath(const std::filesystem::path& root, const std::string& folder,
+                                       const std::string& name);
+bool WriteSpriteScript(const std::filesystem::path& root, const std::string& folder, const std::string& name,
+                       const SpriteScript& script, std::string& error);
+
+// One animation of count frames from first, each of the duration and step.
+ScriptAnimation RunOfFrames(uint16_t id, uint32_t first, uint32_t count, uint16_t duration, int16_t step);
+
+// ---- The scriptor's test cases, by name: "two-profiles" (profiles "first" and "second"),
+// "duplicate-id" (two records of id 5, key frames 1 and 2), "durations" (steps 3 and 5 with
+// durations 0 and 1, id 1), "negative-step" (one frame of step -3, id 2), "odd-even" (rows of 3
+// and 4 frames, ids 3 and 4). Frames are numbers of the demo bank.
+std::vector<std::string> SpriteScriptCaseNames();
+bool SpriteScriptCase(const std::string& name, SpriteScript& script);
+
+// ---- The demo's humans ----
+inline constexpr const char* kDemoHumansScript = "humans";
+// Animation ids of the demo profiles: 16 rows each, one per direction.
+inline constexpr uint16_t kDemoStandAnimation = 0;
+inline constexpr uint16_t kDemoWalkAnimation = 19;
+inline constexpr uint16_t kDemoRunAnimation = 20;
+std::vector<std::string> DemoHumanProfiles();
+SpriteScript DemoHumansScript();
+bool WriteDemoHumans(const std::filesystem::path& root, std::string& error);
+
+}  // namespace fixtures
