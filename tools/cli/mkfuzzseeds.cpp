@@ -1,5 +1,6 @@
 // mkfuzzseeds DIR: writes the seeds of the fuzz targets whose inputs no other builder writes,
-// one folder per target (DIR/ChunkRead, DIR/RegistryFile, DIR/SoftBlitBoxes, DIR/SpanRowsDecode).
+// one folder per target (DIR/ChunkRead, DIR/RegistryFile, DIR/SoftBlitBoxes, DIR/SpanRowsDecode,
+// DIR/SpriteScriptRead).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "tools/ChunkFileBuilder.h"
 #include "tools/ProtoLevelFiles.h"
 #include "tools/SpanRows.h"
+#include "tools/SpriteScriptFiles.h"
 
 namespace {
 
@@ -105,5 +107,12 @@ int main(int argc, char** argv)
               Write(dir / "SoftBlitBoxes" / "blits-whole", BlitBoxes(0x30)) &&
               Write(dir / "SpanRowsDecode" / "rows", Spans());
     ok = ok && Write(dir / "RegistryFile" / "settings", Settings(dir / "RegistryFile"));
+    // The sprite scriptor's cases and the demo's humans.
+    for (const std::string& name : fixtures::SpriteScriptCaseNames()) {
+        fixtures::SpriteScript script;
+        ok = ok && fixtures::SpriteScriptCase(name, script) &&
+             Write(dir / "SpriteScriptRead" / (name + ".lws"), script.Bytes());
+    }
+    ok = ok && Write(dir / "SpriteScriptRead" / "humans.lws", fixtures::DemoHumansScript().Bytes());
     return ok ? 0 : 1;
 }
