@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "game/level/CKTMask.h"
 
-class CKTMask;
 struct QFViewport;
 
 namespace KTSpriteMasking {
@@ -41,44 +41,24 @@ void Outline(const CKTMask& mask, const QFViewport& viewport, const QFGeoPoint2D
 
 }  // namespace KTSpriteMasking
 
-#include "game/level/CKTMask.h"
+#include <vector>
+
+// The covered flags (1 covered, 0 not) of the overlap's columns in the mask row that starts at
+// offset; the offset of the next row. Runs wholly before the overlap are skipped unread.
+size_t KTSpriteMaskingCoveredRow(const CKTMask& mask, size_t offset, const KTSpriteMasking::Overlap& overlap,
+                                 uint8_t* flags);
+// The offset of the overlap's first row.
+size_t KTSpriteMaskingFirstRow(const CKTMask& mask, const KTSpriteMasking::Overlap& overlap);
 
 template <class Covered>
 void KTSpriteMasking::ForEachCovered(const CKTMask& mask, const Overlap& overlap, Covered&& covered)
 {
     if (overlap.Empty()) return;
-    const uint32_t maskWidth = static_cast<uint32_t>(mask.bounds.max.x - mask.bounds.min.x);
-    const uint32_t end = overlap.skipColumns + overlap.columns;  // mask columns, exclusive
-    uint32_t row = 0;
-    size_t offset = 0;
-    const size_t size = mask.byteMap.size();
-    for (; row < overlap.skipRows && offset < size; ++row)
-        offset += static_cast<size_t>(mask.ByteAt(offset)) + 1;
-    for (uint32_t r = 0; r < overlap.rows && offset < size; ++r) {
-        const size_t rowEnd = offset + 1 + mask.ByteAt(offset);
-        size_t p = offset + 1;
-        uint32_t column = 0;  // mask column of the run's first pixel
-        const uint32_t y = overlap.firstRow + r;
-        while (p < rowEnd && column < end && column < maskWidth) {
-            const uint8_t header = mask.ByteAt(p++);
-            const uint32_t run = 8u * (header & 0x7Fu);
-            const bool solid = (header & 0x80u) != 0;
-            const size_t data = p;
-            p += solid ? 1 : (header & 0x7Fu);
-            if (column + run <= overlap.skipColumns) {
-                column += run;
-                continue;
-            }
-            const uint32_t from = column > overlap.skipColumns ? column : overlap.skipColumns;
-            uint32_t to = column + run < end ? column + run : end;
-            if (to > maskWidth) to = maskWidth;
-            const uint8_t pattern = solid ? mask.ByteAt(data) : 0;
-            for (uint32_t c = from; c < to; ++c) {
-                const uint8_t bits = solid ? pattern : mask.ByteAt(data + (c - column) / 8);
-                if (bits & (0x80u >> (c & 7u))) covered(overlap.firstColumn + (c - overlap.skipColumns), y);
-            }
-            column += run;
-        }
-        offset = rowEnd;
+    std::vector<uint8_t> flags(overlap.columns);
+    size_t offset = KTSpriteMaskingFirstRow(mask, overlap);
+    for (uint32_t r = 0; r < overlap.rows && offset < mask.byteMap.size(); ++r) {
+        offset = KTSpriteMaskingCoveredRow(mask, offset, overlap, flags.data());
+        for (uint32_t c = 0; c < overlap.columns; ++c)
+            if (flags[c]) covered(overlap.firstColumn + c, overlap.firstRow + r);
     }
 }
