@@ -1,5 +1,6 @@
 #include "tools/DemoResources.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "QFLibNG/QFResourceManager.h"
@@ -83,6 +84,58 @@ fixtures::Picture565 StartPicture()
     return p;
 }
 
+std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 2); }
+
+// A flat ring on the ground, w x h, its thickness and colour by the state.
+fixtures::Picture565 Ring(uint16_t w, uint16_t h, float inner, uint16_t colour)
+{
+    auto p = Blank(w, h, kKey);
+    const float cx = (w - 1) / 2.0f, cy = (h - 1) / 2.0f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x - cx) / cx, dy = (y - cy) / cy, r = dx * dx + dy * dy;
+            if (r <= 1.0f && r >= inner) p.pixels[y * w + x] = colour;
+        }
+    return p;
+}
+
+// The markers' states: the blinking marker's ring brightening (9), the ground mark's ring
+// shrinking (6) and the world marker's arrow turning (21).
+std::vector<std::string> BlinkStates()
+{
+    std::vector<std::string> states;
+    for (uint32_t i = 0; i < 9; ++i)
+        states.push_back(Record(Ring(32, 16, 0.55f, Rgb(120 + 15 * i, 200, 80))));
+    return states;
+}
+
+std::vector<std::string> GroundMarkStates()
+{
+    std::vector<std::string> states;
+    for (uint32_t i = 0; i < 6; ++i) {
+        const auto w = static_cast<uint16_t>(30 - 4 * i), h = static_cast<uint16_t>(w / 2);
+        states.push_back(Record(Ring(w, h, 0.4f, Rgb(240, 220, 60))));
+    }
+    return states;
+}
+
+std::vector<std::string> WorldMarkerStates()
+{
+    std::vector<std::string> states;
+    for (uint32_t i = 0; i < 21; ++i) {
+        auto p = Blank(16, 24, kKey);
+        // A downward arrow whose width follows the turn.
+        const int half = 1 + static_cast<int>(7 * (i <= 10 ? 10 - i : i - 10) / 10);
+        for (int y = 0; y < 24; ++y) {
+            const int reach = y < 14 ? std::max(1, half / 2) : half * (23 - y) / 9;
+            for (int x = 8 - reach; x < 8 + reach; ++x)
+                if (x >= 0 && x < 16) p.pixels[y * 16 + x] = Rgb(230, 60, 50);
+        }
+        states.push_back(Record(p));
+    }
+    return states;
+}
+
 bool Write(const std::filesystem::path& path, const std::string& bytes, std::string& error)
 {
     std::filesystem::create_directories(path.parent_path());
@@ -94,8 +147,6 @@ bool Write(const std::filesystem::path& path, const std::string& bytes, std::str
     }
     return true;
 }
-
-std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 2); }
 
 // The printable ASCII characters of the sans face, 14 pixels high, in a warm white.
 std::string DemoFont()
@@ -116,7 +167,10 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .States("BTTN", kDemoButton, 0, 0b1111,
                 {Record(Button(60, 70, 110, false)), Record(Button(90, 110, 170, false)),
                  Record(Button(90, 110, 170, true)), Record(Button(80, 80, 80, false))})
-        .Picture(kDemoLogo, 1, Record(Button(140, 30, 30, false)));
+        .Picture(kDemoLogo, 1, Record(Button(140, 30, 30, false)))
+        .PictureList(kDemoBlinkMarker, 0, BlinkStates())
+        .PictureList(kDemoGroundMark, 0, GroundMarkStates())
+        .PictureList(kDemoWorldMarker, 0, WorldMarkerStates());
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;

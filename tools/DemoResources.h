@@ -11,6 +11,9 @@ namespace demo {
 
 // Ids of the demo resources.
 enum DemoResource : uint32_t {
+    kDemoBlinkMarker = 6,  // the markers' frames: 9, 6 and 21 states
+    kDemoGroundMark = 68,
+    kDemoWorldMarker = 177,
     kDemoPointerCursor = 17,  // the cursor the entry selects after start-up
     kDemoArrowCursor = 100,
     kDemoButton = 200,

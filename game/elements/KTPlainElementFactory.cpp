@@ -60,6 +60,7 @@ public:
                                  std::min(box.max.x, playGround.max.x),
                                  std::min(box.max.y, playGround.max.y));
         if (!(shown.max.x > shown.min.x && shown.max.y > shown.min.y)) return;
+        if (m_sprite && DrawSprite(*draw, frame)) return;
         const int32_t figure = RenderFigure(*draw);
         if (figure < 0) {
             draw->Fill(frame.surface, &shown, KTPlainElementFactory::PcBoxColour, 0);
@@ -76,6 +77,37 @@ public:
     }
 
 private:
+    // The sprite's frame rendered into the element's own surface behind the level's masks (a
+    // dither over what they cover), then copied into the scene clipped to the view. False when
+    // the surface cannot be made or locked.
+    bool DrawSprite(QFDrawManager& draw, const KTEngine::SceneFrame& frame)
+    {
+        KTSprite& sprite = *m_sprite;
+        if (!sprite.IsInView(frame.viewBox)) return true;
+        const uint16_t w = sprite.GetAlignedWidth(), h = sprite.GetHeight();
+        if (w == 0 || h == 0) return false;
+        if (m_figureSurface >= 0 &&
+            (draw.GetSurfaceWidth(m_figureSurface) != w || draw.GetSurfaceHeight(m_figureSurface) != h)) {
+            draw.DeleteSurface(m_figureSurface);
+            m_figureSurface = -1;
+        }
+        const uint16_t key = KTFrameHolder::Instance() ? KTFrameHolder::Instance()->GetColourKey() : 0;
+        if (m_figureSurface < 0) {
+            m_figureSurface = draw.CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
+            if (m_figureSurface < 0) return false;
+            draw.SetColorKey(m_figureSurface, key);
+        }
+        draw.Fill(m_figureSurface, nullptr, key, 0);
+        KTRenderParams params;
+        params.surface = static_cast<uint32_t>(m_figureSurface);
+        params.masking = 1;
+        if (!sprite.Draw(params)) return false;
+        QFGeoBoundingBox2D source, destination;
+        if (sprite.ClipToView(frame.viewBox, source, destination, frame.screenOffset))
+            draw.Blit(m_figureSurface, &source, frame.surface, &destination, QFBLIT_COLORKEY);
+        return true;
+    }
+
     void MakeSprite()
     {
         using F = KTPlainElementFactory;

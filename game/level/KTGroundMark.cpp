@@ -22,7 +22,7 @@ void KTGroundMark::Prepare()
     uint32_t states = 0;
     QFPointList2D offsets;
     const uint32_t first = m_frames.GetSurfaceFromResource(FrameResource, states, offsets);
-    m_sprite->AttachFrames(0, static_cast<int32_t>(first), FrameCount, 2);
+    m_sprite->FillRow(0, first, FrameCount, 2, 0, offsets);
     const uint16_t w = m_sprite->GetFrameWidth(), h = m_sprite->GetFrameHeight();
     // Preparing again replaces the surface rather than leaking the first one.
     if (m_surface != -1) m_canvas.DeleteSurface(m_surface);
@@ -52,13 +52,13 @@ bool KTGroundMark::Draw(int32_t target, const QFGeoBoundingBox2D& view, const QF
         if (mark.step < FrameCount) {
             m_sprite->SetScreenPoint(mark.point);
             m_sprite->SetLayer(mark.layer);
-            if (m_sprite->UpdateScreenBox(view)) {
+            if (m_sprite->IsInView(view)) {
                 m_sprite->ApplyMapPosition();
                 m_sprite->SetFrame(0, mark.step);
                 if (frame % 2 == 0) ++mark.step;
                 m_sprite->Draw(m_surface, true);
                 QFGeoBoundingBox2D source, destination;
-                if (m_sprite->IntersectsRect(view, source, destination, screen)) {
+                if (m_sprite->ClipToView(view, source, destination, screen.min)) {
                     m_canvas.BlitSoftware(m_surface, source, target, destination, blitValue,
                                           m_frames.GetColourKey(), 1);
                 }

@@ -13,8 +13,10 @@ public:
     virtual ~KTLevelSprite() = default;
 
     virtual void CreateAnimationTable(uint32_t rows) = 0;
-    // Fills one animation row with count consecutive frames of a frame set.
-    virtual void AttachFrames(uint32_t row, int32_t frameSet, uint32_t count, uint32_t perFrame) = 0;
+    // Fills one animation row with count consecutive frames from first, each shown for
+    // duration + 1 ticks and moving by step, frame i drawn at offsets[i] (none past the list).
+    virtual void FillRow(uint32_t row, uint32_t first, uint32_t count, uint16_t duration, uint16_t step,
+                         const QFPointList2D& offsets) = 0;
     virtual uint16_t GetFrameWidth() const = 0;
     virtual uint16_t GetFrameHeight() const = 0;
 
@@ -32,15 +34,17 @@ public:
     virtual void ApplyScreenPosition() = 0;
     virtual void ApplyHeight() = 0;
 
-    // Recomputes the screen rectangle; whether it lies in the view box.
-    virtual bool UpdateScreenBox(const QFGeoBoundingBox2D& view) = 0;
+    // Recomputes the screen rectangle; whether it meets the view box.
+    virtual bool IsInView(const QFGeoBoundingBox2D& view) = 0;
     // The frame to draw next: animation row and frame index.
     virtual void SetFrame(uint16_t row, uint16_t frame) = 0;
     // Renders the current frame into the surface.
     virtual bool Draw(int32_t surface, bool drawFlag) = 0;
-    // Whether the frame meets the screen rectangle, with the rectangles of the blit.
-    virtual bool IntersectsRect(const QFGeoBoundingBox2D& view, QFGeoBoundingBox2D& source,
-                                QFGeoBoundingBox2D& destination, const QFGeoBoundingBox2D& screen) = 0;
+    // The part of the frame inside the view box: where it lies in the drawing surface (source)
+    // and on the screen (destination, relative to the view and moved by offset, the view's
+    // corner on the screen). False when nothing of it shows.
+    virtual bool ClipToView(const QFGeoBoundingBox2D& view, QFGeoBoundingBox2D& source,
+                            QFGeoBoundingBox2D& destination, const QFGeoPoint2D& offset) = 0;
 };
 
 class KTLevelFrames {

@@ -19,7 +19,7 @@ void KTMarkerModel::PrepareModel(uint32_t resource, uint16_t frameCount)
     uint32_t states = 0;
     QFPointList2D offsets;
     const uint32_t first = m_frames.GetSurfaceFromResource(resource, states, offsets);
-    m_sprite->AttachFrames(0, static_cast<int32_t>(first), frameCount, 2);
+    m_sprite->FillRow(0, first, frameCount, 2, 0, offsets);
     const uint16_t w = m_sprite->GetFrameWidth(), h = m_sprite->GetFrameHeight();
     if (m_surface != -1) m_canvas.DeleteSurface(m_surface);
     m_surface = m_canvas.CreateSurface(w, h);
@@ -34,9 +34,9 @@ bool KTMarkerModel::DrawToSurface(const QFGeoBoundingBox2D& view, const QFGeoBou
     m_sprite->SetMapPoint(mapPoint);
     m_sprite->ApplyScreenPosition();
     m_sprite->SetLayer(layer);
-    if (!m_sprite->UpdateScreenBox(view)) return false;
+    if (!m_sprite->IsInView(view)) return false;
     m_sprite->ApplyHeight();
     m_sprite->SetFrame(row, frame);
     m_sprite->Draw(m_surface, true);
-    return m_sprite->IntersectsRect(view, source, destination, screen);
+    return m_sprite->ClipToView(view, source, destination, screen.min);
 }

@@ -38,6 +38,13 @@ constexpr uint32_t World = 2;
 constexpr uint32_t All = 7;
 }  // namespace KTMotionValid
 
+// A point an object or titbit moves to in a number of steps, with the sound value it takes on.
+struct KTMotionTarget {
+    float x = 0, y = 0, z = 0;
+    int32_t steps = 0;
+    int32_t sound = 0;
+};
+
 // v multiplied by 1 / x, the reciprocal taken once.
 QFVector3 DivideVector3D(const QFVector3& v, float x);
 
@@ -177,6 +184,10 @@ public:
     int32_t enteredCompound = -1;  // element id of the compound obstacle last entered
     std::vector<KTTrajectoryRecord> trajectory;
     QFVector3 stepVector{0, 0, 0};
+
+    // The points an object or titbit moves through, filled by its element, walked by its sprite;
+    // not part of the record.
+    std::vector<KTMotionTarget> motionTargets;
 
 private:
     // Map and world forms of a point or vector through the plane.

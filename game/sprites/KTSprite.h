@@ -20,8 +20,13 @@
 #include "game/level/KTPositionInterface.h"
 #include "game/sprites/KTSpriteScriptor.h"
 
+class CKTMask;
+class IDisplayable;
 class KTFastFindGrid;
 class KTFrameDictionary;
+class KTMapPosition;
+class KTOrder;
+struct QFViewport;
 class KTFrameHolder;
 class QFDrawManager;
 class QFFile;
@@ -38,6 +43,22 @@ struct KTSpriteAnimState {
     // Every field 0xFF: the empty trail record.
     static KTSpriteAnimState Empty();
     bool IsEmpty() const { return row == 0xFFFFFFFF; }
+};
+
+// The parameters of one draw into an element's own surface, filled by the element.
+struct KTRenderParams {
+    uint32_t surface = 0;  // 0: the back buffer
+    uint8_t unread[2] = {0, 0};
+    uint8_t nextFrame = 0;    // draws the frame after the current one
+    uint32_t mode = 4;        // the frame holder's draw mode 0..4
+    uint32_t maskSource = 0;  // 0: masks of the layer at the map point; 1, 2: from the 3-D position
+    uint8_t masking = 0;      // hide what lies behind the level's masks
+    uint8_t outline = 0;      // hidden parts keep an outline rather than a dither
+    uint8_t unused = 1;
+    uint16_t outlineColour = 0;
+    uint16_t silhouetteColour = 0;  // mode 1
+    uint16_t tintColour = 0;        // mode 2
+    float brightness = 0.5f;        // modes 0 and 4
 };
 
 // Something that plays animations on a sprite and is known by a serial number: a request that
@@ -155,7 +176,71 @@ public:
     bool BuildSingleRowTable(uint32_t first, uint32_t count, uint16_t duration, uint16_t step,
                              const std::vector<QFGeoPoint2D>& offsets);
 
+    // ---- Motion (KTSpriteMotion.cpp) ----
+    // Motion kinds the elements pass to PlayMotion.
+    static constexpr uint32_t DoubleStepKind = 3;  // two frame steps a tick, twice the distance
+    static constexpr uint32_t WayKind = 5;         // along a chain of orders on a way
+    static constexpr uint32_t TurnStepKind = 6;    // an extra frame step and twice the distance while turning
+    static constexpr uint32_t NoAnticollisionKind = 7;
+    static constexpr uint32_t NoAnticollisionKind2 = 8;
+    static constexpr uint32_t WayNoAimKind = 9;  // on a way, without turning towards the walk
+    // PlayMotion's answers beyond the play results: the move was given up.
+    static constexpr uint32_t MotionBlocked = 4;
+    // One tick of walking towards the order's target point; a PlayResult code or MotionBlocked.
+    uint32_t PlayMotion(KTOrder& order, KTOrder* next, uint32_t id, uint32_t kind, float factor,
+                        uint32_t mode, bool restart);
+    // Works out the landing of a jump to target (moved by offset when given and free for the
+    // shape), the jump target position, the step vector and the number of steps.
+    void PrepareJump(uint32_t id, const KTMapPosition& target, const QFGeoVector2D* offset,
+                     const QFGeoBoundingBox2D& shape, uint32_t countMode);
+    uint32_t PlayJump(const KTAnimationRequest* request, uint32_t id, uint32_t mode, bool countSteps,
+                      bool restart);
+    // 2 while moving, 3 when the placement's motion target list is done.
+    uint32_t FollowMotionTargets(uint32_t id, uint32_t finalId, uint32_t mode, bool face);
+    void MoveAlongHeading(float distance);
+    // The y of the 3-D position, or just before or behind the reference.
+    void SetDepth(IDisplayable* reference = nullptr, bool before = false);
+    // What the world and the elements call beyond these: the height recomputed from the
+    // placement; a motion step and an animation on it (the knockdown push), the queue of one
+    // animation, and the frame sound bookkeeping. Each does the least its callers rely on.
+    void SetHeightOffset(IDisplayable* reference, bool recompute);
+    void ComputeMotionStep(float distance, uint16_t ticks);
+    uint32_t StartAnimationOnPath(const KTAnimationRequest* request, uint32_t id, uint32_t mode);
+    void QueueAnimation(uint32_t id);
+    void CancelAnimation();
+    uint32_t QueuedAnimation() const { return m_queuedAnimation; }
+    void RegisterFrameSounds() { lastFrameSound = 0; }
+    void UnregisterFrameSounds() { lastFrameSound = 0; }
+
+    // ---- Drawing (KTSpriteDraw.cpp) ----
+    // Renders the current frame into the surface and hides it behind the level's masks; false
+    // when the surface cannot be locked.
+    bool Draw(const KTRenderParams& params);
+    void DitherMask(const CKTMask& mask, const QFViewport& viewport, const QFGeoPoint2D& origin);
+    void OutlineMask(const CKTMask& mask, const QFViewport& viewport, const QFGeoPoint2D& origin,
+                     uint16_t colour);
+    // Five alphas (current image, trail images 1..4; 0 not drawn, 100 full) and the order to
+    // draw them in; either may be null.
+    void GetTrailAlphas(uint8_t* alphas, uint8_t* order) const;
+    void PushAnimationHistory();
+    // Saves the state and, for i of 1..4, takes trail record i; RestoreSaved puts it back.
+    void ApplyHistory(uint32_t i);
+    void RestoreSaved() { RestoreAnimationState(); }
+    void UpdateBounds();
+    bool IsInView(const QFGeoBoundingBox2D& view);
+    bool ClipToView(const QFGeoBoundingBox2D& view, QFGeoBoundingBox2D& source,
+                    QFGeoBoundingBox2D& destination, const QFGeoPoint2D& offset) const;
+    void ComputeFramesBounds(QFGeoBoundingBox2D& box) const;
+    void GetAnchorOnScreen(QFGeoPoint2D& point) const;
+    bool HitTest(const QFGeoPoint2D& point, uint32_t surface, bool countShadow);
+    // The effect display's span outline: no span list is ever built, so there is nothing to draw.
+    void DrawSpanOutline() {}
+    // The frame a draw with nextFrame shows; false past the row's end.
+    bool FrameToDraw(bool next, uint32_t& number) const;
+
 private:
+    uint32_t m_queuedAnimation = KTNoAnimation;
+
     // Width and height grown to the frame's.
     void GrowTo(uint16_t w, uint16_t h);
     // Whether the row and frame lie in the table.

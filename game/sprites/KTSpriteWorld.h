@@ -12,6 +12,11 @@ public:
     // While frozen no sprite steps its animation.
     virtual bool IsFrozen() const { return false; }
 
+    // The trails: whether the world runs slowed (the sprites keep their earlier states), and
+    // the tick counter, advanced at every world tick, slowed or not, that picks the trail phase.
+    virtual bool IsSlowed() const { return false; }
+    virtual uint32_t TickCounter() const { return 0; }
+
     // The world of the running mission, or null.
     static KTSpriteWorld* Current();
     static void SetCurrent(KTSpriteWorld* world);

@@ -25,6 +25,8 @@
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTWorldMarker3D.h"
 #include "game/navigation/KTPathFinder.h"
+#include "game/sprites/KTFrameHolder.h"
+#include "game/sprites/KTMarkerSprite.h"
 
 namespace {
 KTEngine* g_world = nullptr;
@@ -111,6 +113,10 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
 
 KTEngine::~KTEngine()
 {
+    // The markers draw through the marker canvas: they go first.
+    worldMarker.reset();
+    blinkMarker.reset();
+    groundMarks.reset();
     KTMessenger::GetInstance()->RemoveListener(this);
     if (KTLevelWorld::Current() == this) KTLevelWorld::SetCurrent(nullptr);
     if (KTPlacementWorld::Current() == this) KTPlacementWorld::SetCurrent(nullptr);
@@ -258,8 +264,26 @@ void KTEngine::SetSlowMotion(bool on)
     sound.PlayJingle(Jingle::SlowMotionAbort);
 }
 
+void KTEngine::GiveMarkersSprites()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    KTFrameHolder* frames = KTFrameHolder::Instance();
+    if (!draw || !frames) return;
+    if (!m_markerCanvas) m_markerCanvas = std::make_unique<KTDrawManagerCanvas>(*draw);
+    if (!groundMarks)
+        groundMarks =
+            std::make_unique<KTGroundMark>(std::make_unique<KTMarkerSprite>(), *m_markerCanvas, *frames);
+    if (!blinkMarker)
+        blinkMarker =
+            std::make_unique<KTBlinkMarker>(std::make_unique<KTMarkerSprite>(), *m_markerCanvas, *frames);
+    if (!worldMarker)
+        worldMarker =
+            std::make_unique<KTWorldMarker3D>(std::make_unique<KTMarkerSprite>(), *m_markerCanvas, *frames);
+}
+
 bool KTEngine::PrepareMarkers()
 {
+    GiveMarkersSprites();
     if (groundMarks) groundMarks->Prepare();
     if (blinkMarker) blinkMarker->Prepare();
     if (worldMarker) worldMarker->RenderModel();

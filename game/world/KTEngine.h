@@ -171,6 +171,8 @@ public:
     uint32_t WorldTick() const override { return m_ticks; }
     // The sprites' shadows: red 45, green 45, blue 35 packed for the screen when the world is made.
     uint16_t GetShadowColour() const override { return shadowColour; }
+    bool IsSlowed() const override { return m_slowed != 0; }
+    uint32_t TickCounter() const override { return m_ticks; }
     uint16_t shadowColour = 0;
 
     // The frozen world: while set, no sprite steps its animation. The sequence elements that stop
@@ -399,6 +401,11 @@ private:
     // ---- end of the view block ----
 public:
 private:
+    // The markers' sprites: PrepareMarkers gives each marker without one a sprite of its own,
+    // drawn through this canvas, once a draw manager and a frame holder exist.
+    void GiveMarkersSprites();
+    std::unique_ptr<KTLevelCanvas> m_markerCanvas;
+
     void SortElementsByDepth();
     // The paths found since the last step handed to their actors, with the view box; the
     // pathfinder's hand-over lands here.

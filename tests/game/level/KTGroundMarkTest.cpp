@@ -55,8 +55,8 @@ TEST(GroundMark, PrepareAndAdd)
         EXPECT_EQ(marks.SurfaceId(), -1);
         marks.Prepare();
         EXPECT_EQ(frames.resources, std::vector<uint32_t>{68});
-        ASSERT_EQ(sprite->attached.size(), 1u);
-        EXPECT_EQ(sprite->attached[0], (std::vector<uint32_t>{0, 1068, 6, 2}));
+        ASSERT_EQ(sprite->filled.size(), 1u);
+        EXPECT_EQ(sprite->filled[0], (std::vector<uint32_t>{0, 1068, 6, 2, 0, 3}));
         EXPECT_EQ(canvas.created, (std::vector<std::pair<uint16_t, uint16_t>>{{32, 16}}));
         EXPECT_EQ(marks.SurfaceId(), 7);
         EXPECT_EQ(sprite->footprint, QFGeoBoundingBox2D(-16, -8, 16, 8));

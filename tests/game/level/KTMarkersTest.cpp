@@ -36,7 +36,7 @@ TEST(Markers, PreparingBothMarkers)
         s.marker.RenderModel();
         EXPECT_EQ(s.sprite->tableRows, 2u);
         EXPECT_EQ(s.frames.resources, std::vector<uint32_t>{177});
-        EXPECT_EQ(s.sprite->attached.at(0), (std::vector<uint32_t>{0, 1177, 21, 2}));
+        EXPECT_EQ(s.sprite->filled.at(0), (std::vector<uint32_t>{0, 1177, 21, 2, 0, 3}));
         EXPECT_EQ(s.marker.SurfaceId(), 7);
         EXPECT_EQ(s.sprite->footprint, QFGeoBoundingBox2D(-16, -8, 16, 8));
         EXPECT_EQ(s.sprite->anchor, QFGeoPoint2D(16, 8));
@@ -44,7 +44,7 @@ TEST(Markers, PreparingBothMarkers)
     MarkerSetup<KTBlinkMarker> s;
     s.marker.Prepare();
     EXPECT_EQ(s.sprite->tableRows, 2u);
-    EXPECT_EQ(s.sprite->attached.at(0), (std::vector<uint32_t>{0, 1006, 9, 2}));
+    EXPECT_EQ(s.sprite->filled.at(0), (std::vector<uint32_t>{0, 1006, 9, 2, 0, 3}));
     EXPECT_EQ(s.sprite->anchor, QFGeoPoint2D(16, 8));
 }
 
@@ -71,6 +71,9 @@ TEST(Markers, WorldMarkerStepsOncePerFrameAndLoops)
     EXPECT_EQ(s.sprite->layer, 4);
     EXPECT_EQ(s.sprite->screen, QFGeoPoint2D(184, 92)) << "centred on the map position";
     EXPECT_EQ(s.sprite->calls.back(), "height");
+    // The clip takes the view's corner on the screen.
+    s.marker.Draw(0, kView, QFGeoBoundingBox2D(5, 7, 805, 607), kInView, 4, 100);
+    EXPECT_EQ(s.sprite->offsets.back(), QFGeoPoint2D(5, 7));
 }
 
 TEST(Markers, WorldMarkerIntensity)

@@ -22,7 +22,7 @@ public:
     };
     uint16_t width = 32, height = 16;
     uint32_t tableRows = 0;
-    std::vector<std::vector<uint32_t>> attached;  // row, frame set, count, per-frame value
+    std::vector<std::vector<uint32_t>> filled;  // row, first frame, count, duration, step, offsets
     QFGeoBoundingBox2D footprint;
     QFGeoPoint2D anchor, screen, map;
     int16_t layer = -1;
@@ -31,9 +31,10 @@ public:
     std::vector<std::string> calls;
 
     void CreateAnimationTable(uint32_t rows) override { tableRows = rows; }
-    void AttachFrames(uint32_t r, int32_t set, uint32_t count, uint32_t perFrame) override
+    void FillRow(uint32_t r, uint32_t first, uint32_t count, uint16_t duration, uint16_t step,
+                 const QFPointList2D& offsets) override
     {
-        attached.push_back({r, static_cast<uint32_t>(set), count, perFrame});
+        filled.push_back({r, first, count, duration, step, offsets.Count()});
     }
     uint16_t GetFrameWidth() const override { return width; }
     uint16_t GetFrameHeight() const override { return height; }
@@ -62,7 +63,7 @@ public:
         calls.push_back("apply screen");
     }
     void ApplyHeight() override { calls.push_back("height"); }
-    bool UpdateScreenBox(const QFGeoBoundingBox2D& view) override { return view.Contains(screen); }
+    bool IsInView(const QFGeoBoundingBox2D& view) override { return view.Contains(screen); }
     void SetFrame(uint16_t r, uint16_t f) override
     {
         row = r;
@@ -73,13 +74,17 @@ public:
         drawn.push_back({row, frame, surface});
         return true;
     }
-    bool IntersectsRect(const QFGeoBoundingBox2D&, QFGeoBoundingBox2D& source,
-                        QFGeoBoundingBox2D& destination, const QFGeoBoundingBox2D& screenRect) override
+    // The frame at its screen position, kept when it shows on a screen whose view corner lies at
+    // the offset within an 800 x 600 screen.
+    bool ClipToView(const QFGeoBoundingBox2D&, QFGeoBoundingBox2D& source, QFGeoBoundingBox2D& destination,
+                    const QFGeoPoint2D& offset) override
     {
+        offsets.push_back(offset);
         source = QFGeoBoundingBox2D(0, 0, width, height);
         destination = QFGeoBoundingBox2D(screen.x, screen.y, screen.x + width, screen.y + height);
-        return screenRect.Intersects(destination);
+        return QFGeoBoundingBox2D(offset.x, offset.y, offset.x + 800, offset.y + 600).Intersects(destination);
     }
+    std::vector<QFGeoPoint2D> offsets;  // asked of ClipToView, in order
     std::vector<uint16_t> Frames() const
     {
         std::vector<uint16_t> out;
@@ -94,8 +99,9 @@ public:
     uint32_t GetSurfaceFromResource(uint32_t resource, uint32_t& count, QFPointList2D& offsets) override
     {
         resources.push_back(resource);
-        count = 1;
+        count = 3;  // three states, each with its offset
         offsets.Clear();
+        for (uint32_t i = 0; i < count; ++i) offsets.Add(QFGeoPoint2D(float(i), 0));
         return 1000 + resource;
     }
     uint16_t GetColourKey() const override { return 0xF81F; }

@@ -48,7 +48,7 @@ class LogSprite : public KTLevelSprite {
 public:
     LogSprite(Log& log, std::string name) : log(log), name(std::move(name)) {}
     void CreateAnimationTable(uint32_t) override {}
-    void AttachFrames(uint32_t, int32_t, uint32_t, uint32_t) override {}
+    void FillRow(uint32_t, uint32_t, uint32_t, uint16_t, uint16_t, const QFPointList2D&) override {}
     uint16_t GetFrameWidth() const override { return 8; }
     uint16_t GetFrameHeight() const override { return 8; }
     void SetFootprint(const QFGeoBoundingBox2D&) override {}
@@ -60,18 +60,18 @@ public:
     void ApplyMapPosition() override {}
     void ApplyScreenPosition() override {}
     void ApplyHeight() override {}
-    bool UpdateScreenBox(const QFGeoBoundingBox2D&) override { return true; }
+    bool IsInView(const QFGeoBoundingBox2D&) override { return true; }
     void SetFrame(uint16_t, uint16_t) override {}
     bool Draw(int32_t, bool) override
     {
         log.push_back(name + " " + At(map));
         return true;
     }
-    bool IntersectsRect(const QFGeoBoundingBox2D&, QFGeoBoundingBox2D& source,
-                        QFGeoBoundingBox2D& destination, const QFGeoBoundingBox2D& screen) override
+    bool ClipToView(const QFGeoBoundingBox2D&, QFGeoBoundingBox2D& source, QFGeoBoundingBox2D& destination,
+                    const QFGeoPoint2D& offset) override
     {
         source = QFGeoBoundingBox2D(0, 0, 8, 8);
-        destination = screen;
+        destination = QFGeoBoundingBox2D(offset.x, offset.y, offset.x + 8, offset.y + 8);
         return true;
     }
     Log& log;

@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <random>
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFViewport.h"
+#include "SpriteBankFixture.h"
+#include "SpriteTableSetup.h"
+#include "game/level/CKTMask.h"
+#include "game/level/KTFastFindGrid.h"
+#include "game/sprites/KTSprite.h"
+#include "game/sprites/KTSpriteMasking.h"
+#include "tools/LevelGridBuilder.h"
+
+using fixtures::BankFrame;
+using fixtures::SpriteBank;
+using spritetest::kWalk;
+using spritetest::RowSpec;
+
+namespace {
+
+constexpr uint16_t K = fixtures::kFrameKey;
+constexpr uint16_t A = 0x1234, B = 0x4321;
+
+// A mask covering its whole box: every row one solid run.
+CKTMask SolidMask(float x, float y, uint16_t w, uint16_t h)
+{
+    CKTMask mask;
+    mask.bounds = QFGeoBoundingBox2D(x, y, x + w, y + h);
+    const auto groups = static_cast<uint8_t>((w + 7) / 8);
+    for (uint16_t r = 0; r < h; ++r)
+        mask.byteMap.insert(mask.byteMap.end(), {2, uint8_t(0x80 | groups), 0xFF});
+    return mask;
+}
+
+struct Pixels {
+    Pixels(uint16_t w, uint16_t h, uint16_t fill, uint16_t depth = 16) : data(size_t(w) * h, fill)
+    {
+        view.width = w;
+        view.height = h;
+        view.pitch = w * 2;
+        view.bitDepth = depth;
+        view.pixels = data.data();
+    }
+    uint16_t At(int x, int y) const { return data[size_t(y) * view.width + x]; }
+    std::vector<uint16_t> data;
+    QFViewport view;
+};
+
+}  // namespace
+
+TEST(SpriteMasks, AMaskBesideTheFrameChangesNothing)
+{
+    // An 8 x 6 frame at (100, 50).
+    const QFGeoPoint2D origin(100, 50);
+    for (const CKTMask& mask :
+         {SolidMask(80, 50, 20, 6), SolidMask(108, 50, 16, 6), SolidMask(100, 30, 8, 20),
+          SolidMask(100, 56, 8, 4), SolidMask(40, 40, 8, 8)}) {
+        Pixels p(8, 6, A);
+        KTSpriteMasking::Dither(mask, p.view, origin, 8, 6);
+        KTSpriteMasking::Outline(mask, p.view, origin, 8, 6, B, 0);
+        EXPECT_EQ(p.data, std::vector<uint16_t>(48, A)) << mask.bounds.min.x << "," << mask.bounds.min.y;
+    }
+    // One column and one row of overlap do change it.
+    Pixels p(8, 6, A);
+    KTSpriteMasking::Dither(SolidMask(80, 50, 21, 6), p.view, origin, 8, 6);
+    EXPECT_EQ(p.At(0, 1), K);
+    EXPECT_EQ(p.At(1, 1), A);
+}
+
+TEST(SpriteMasks, TheDitherStaysFixedOnTheScreen)
+{
+    const CKTMask mask = SolidMask(0, 0, 64, 64);
+    Pixels at10(8, 4, A), at11(8, 4, A);
+    KTSpriteMasking::Dither(mask, at10.view, QFGeoPoint2D(10, 11), 8, 4);
+    KTSpriteMasking::Dither(mask, at11.view, QFGeoPoint2D(11, 11), 8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            // Opposite phases relative to the frame...
+            EXPECT_NE(at10.At(x, y), at11.At(x, y));
+            // ...one phase on the screen: (10 + x, 11 + y) and (11 + x, 11 + y).
+            if (x + 1 < 8) {
+                EXPECT_EQ(at10.At(x + 1, y), at11.At(x, y));
+            }
+        }
+    EXPECT_EQ(at10.At(0, 0), K) << "10 + 11 is odd";
+    // A 15-bit surface takes its own key; a mask over part of the frame leaves the rest.
+    Pixels p15(8, 4, A, 15);
+    KTSpriteMasking::Dither(SolidMask(14, 11, 4, 2), p15.view, QFGeoPoint2D(10, 11), 8, 4);
+    EXPECT_EQ(p15.At(4, 0), 0x03E0);
+    EXPECT_EQ(p15.At(5, 0), A);
+    EXPECT_EQ(p15.At(3, 0), A);
+    EXPECT_EQ(p15.At(4, 2), A);
+}
+
+TEST(SpriteMasks, AnOutlineKeepsTheFiguresEdges)
+{
+    const uint16_t shadow = 0x2945;
+    struct Case {
+        std::vector<uint16_t> row, out;
+    };
+    const Case cases[] = {
+        {{K, A, A, B, K}, {B, K, K, B, K}},
+        {{shadow, A, A, A, K}, {B, K, K, B, K}},  // the shadow colour counts as the key
+        {{K, K, A, K, K}, {K, B, B, K, K}},
+        {{A, A, A, A, A}, {K, K, K, K, K}},
+    };
+    for (const Case& c : cases) {
+        Pixels p(5, 1, 0);
+        p.data = c.row;
+        p.view.pixels = p.data.data();
+        KTSpriteMasking::Outline(SolidMask(0, 0, 5, 1), p.view, QFGeoPoint2D(0, 0), 5, 1, B, shadow);
+        std::vector<uint16_t> expected = c.out;
+        // The outline colour is B in the table.
+        EXPECT_EQ(p.data, expected);
+    }
+    // Depths other than 15 and 16 draw nothing.
+    Pixels p(5, 1, A, 32);
+    KTSpriteMasking::Outline(SolidMask(0, 0, 5, 1), p.view, QFGeoPoint2D(0, 0), 5, 1, B, shadow);
+    EXPECT_EQ(p.data, std::vector<uint16_t>(5, A));
+}
+
+TEST(SpriteMasks, LiteralRunsAndSkippedRowsAreReadInPlace)
+{
+    // 16 x 3: row 0 literal 0xF0 0x0F, row 1 solid pattern 0xAA over 16, row 2 nothing.
+    CKTMask mask;
+    mask.bounds = QFGeoBoundingBox2D(0, 0, 12, 3);  // pixels from 12 on are not covered
+    mask.byteMap = {3, 0x02, 0xF0, 0x0F, 2, 0x82, 0xAA, 0};
+    Pixels p(16, 3, A);
+    KTSpriteMasking::ForEachCovered(mask, KTSpriteMasking::Intersect(mask, QFGeoPoint2D(0, 0), 16, 3),
+                                    [&](uint32_t x, uint32_t y) { p.data[y * 16 + x] = K; });
+    std::vector<uint16_t> expected(48, A);
+    for (int x : {0, 1, 2, 3}) expected[x] = K;
+    for (int x : {0, 2, 4, 6, 8, 10}) expected[16 + x] = K;
+    EXPECT_EQ(p.data, expected);
+    // From a mask two columns and one row up-left of the frame.
+    Pixels q(16, 3, A);
+    KTSpriteMasking::ForEachCovered(mask, KTSpriteMasking::Intersect(mask, QFGeoPoint2D(2, 1), 16, 3),
+                                    [&](uint32_t x, uint32_t y) { q.data[y * 16 + x] = K; });
+    std::vector<uint16_t> shifted(48, A);
+    for (int x : {0, 2, 4, 6, 8}) shifted[x] = K;
+    EXPECT_EQ(q.data, shifted);
+}
+
+namespace {
+
+// The slowed world and its tick while alive, with the shadow colour.
+class TrailWorld : public KTSpriteWorld {
+public:
+    TrailWorld() { SetCurrent(this); }
+    ~TrailWorld() override { SetCurrent(nullptr); }
+    uint16_t GetShadowColour() const override { return shadow; }
+    bool IsSlowed() const override { return slowed; }
+    uint32_t TickCounter() const override { return tick; }
+    bool slowed = false;
+    uint32_t tick = 0;
+    uint16_t shadow = spritetest::ShadowFor(16);
+};
+
+// Frames of 8 x 6 (key in column 0, a shadow pixel at (2, 2), A elsewhere) and 4 x 3.
+SpriteBank DrawBank()
+{
+    fixtures::Picture565 big{8, 6, std::vector<uint16_t>(48, A)};
+    for (int y = 0; y < 6; ++y) big.pixels[size_t(y) * 8] = K;
+    big.pixels[2 * 8 + 2] = fixtures::kShadowMarker;
+    fixtures::Picture565 small{4, 3, std::vector<uint16_t>(12, B)};
+    SpriteBank bank;
+    bank.frames = {BankFrame{8, 6, fixtures::PackStream(big), fixtures::kNoGroup, {}, {}},
+                   BankFrame{4, 3, fixtures::PackStream(small), fixtures::kNoGroup, {}, {}}};
+    return bank;
+}
+
+class SpriteDrawing : public spritetest::SpriteBankTest {
+protected:
+    void SetUp() override
+    {
+        Load(DrawBank());
+        holder->ApplyShadowColour();
+        QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
+        draw = std::make_unique<QFDrawManager>();
+        ASSERT_TRUE(draw->Init(64, 48, 1));
+        surface = draw->CreateSurface(8, 6, QFSURFACE_SYSTEMMEMORY);
+        ASSERT_GE(surface, 0);
+        sprite = std::make_unique<KTSprite>(0u);
+        sprite->frameHolder = holder.get();
+        sprite->drawManager = draw.get();
+        sprite->grid = nullptr;
+        // Frame 0 (8 x 6) at offset (-4, -6), frame 1 (4 x 3) at (1, 2).
+        spritetest::FillTable(*sprite, index, RowSpec({0, 0}, {0, 0}, {0, 1}));
+        for (KTAnimationRow& row : *sprite->table) row.offsets = {QFGeoPoint2D(-4, -6), QFGeoPoint2D(1, 2)};
+        sprite->animation = kWalk;
+        sprite->placement.SetMapPoint(QFGeoPoint2D(20, 30));
+        sprite->placement.Update();
+    }
+    std::vector<uint16_t> Surface()
+    {
+        QFViewport v;
+        EXPECT_TRUE(draw->LockViewport(surface, v));
+        std::vector<uint16_t> out;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) out.push_back(v.Row(y)[x]);
+        draw->UnlockViewport(v);
+        return out;
+    }
+    void Fill(uint16_t colour) { draw->Fill(surface, nullptr, colour, 0); }
+
+    TrailWorld world;
+    std::unique_ptr<QFDrawManager> draw;
+    int32_t surface = -1;
+    KTAnimationIndex index{};
+    std::unique_ptr<KTSprite> sprite;
+};
+
+}  // namespace
+
+TEST_F(SpriteDrawing, DrawRendersTheFrameAndTakesItsSize)
+{
+    Fill(B);
+    KTRenderParams params;
+    params.surface = static_cast<uint32_t>(surface);
+    ASSERT_TRUE(sprite->Draw(params));
+    EXPECT_EQ(sprite->width, 8);
+    EXPECT_EQ(sprite->height, 6);
+    EXPECT_EQ(sprite->drawn, 1);
+    const std::vector<uint16_t> pixels = Surface();
+    EXPECT_EQ(pixels[1], A);
+    EXPECT_EQ(pixels[2 * 8 + 2], world.shadow);
+    // The next frame.
+    params.nextFrame = 1;
+    ASSERT_TRUE(sprite->Draw(params));
+    EXPECT_EQ(sprite->width, 4);
+    EXPECT_EQ(sprite->height, 3);
+    // A surface that cannot be locked.
+    params.surface = 999;
+    EXPECT_FALSE(sprite->Draw(params));
+}
+
+TEST_F(SpriteDrawing, ANextFramePastTheRowsEndIsNotDrawn)
+{
+    Fill(B);
+    sprite->frame = 1;
+    KTRenderParams params;
+    params.surface = static_cast<uint32_t>(surface);
+    params.nextFrame = 1;
+    EXPECT_TRUE(sprite->Draw(params));
+    EXPECT_EQ(Surface(), std::vector<uint16_t>(48, B)) << "nothing read past the row";
+    EXPECT_EQ(sprite->width, 0) << "the size of the frame drawn last stands";
+}
+
+TEST_F(SpriteDrawing, MaskingWithoutAMaskLeavesMaskedAtZero)
+{
+    fixtures::LevelGridBuilder b(4, 4, 1);
+    auto grid = b.Compile();
+    sprite->grid = grid.get();
+    sprite->placement.layer = 0;
+    sprite->masked = 1;
+    KTRenderParams params;
+    params.surface = static_cast<uint32_t>(surface);
+    params.masking = 1;
+    for (uint32_t source : {0u, 1u, 2u, 5u}) {
+        params.maskSource = source;
+        ASSERT_TRUE(sprite->Draw(params));
+        EXPECT_EQ(sprite->masked, 0) << source;
+    }
+}
+
+TEST_F(SpriteDrawing, TrailAlphasOutsideAndInsideTheSlowedWorld)
+{
+    uint8_t alphas[5], order[5];
+    // Outside the slowed mode: the current image only, and pushing empties the trail.
+    sprite->endMarkFrame = 0;
+    sprite->trail[0].row = 0;
+    sprite->GetTrailAlphas(alphas, order);
+    EXPECT_EQ(std::vector<uint8_t>(alphas, alphas + 5), (std::vector<uint8_t>{100, 0, 0, 0, 0}));
+    sprite->PushAnimationHistory();
+    for (const KTSpriteAnimState& record : sprite->trail) EXPECT_TRUE(record.IsEmpty());
+    sprite->UpdateBounds();
+    EXPECT_EQ(sprite->screenBox, QFGeoBoundingBox2D(16, 24, 24, 30)) << "the current frame only";
+
+    world.slowed = true;
+    sprite->GetTrailAlphas(alphas, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(alphas, alphas + 5), (std::vector<uint8_t>{100, 0, 0, 0, 0}))
+        << "no record";
+    // One record, then the sprite moves on: phase 0.
+    sprite->PushAnimationHistory();
+    sprite->placement.SetMapPoint(QFGeoPoint2D(40, 40));
+    sprite->placement.Update();
+    sprite->frame = 1;
+    sprite->GetTrailAlphas(alphas, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(alphas, alphas + 5), (std::vector<uint8_t>{20, 100, 0, 0, 0}));
+    world.tick = 10;  // phase 4
+    sprite->GetTrailAlphas(alphas, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(alphas, alphas + 5), (std::vector<uint8_t>{100, 48, 0, 0, 0}));
+    // The bounds hold the trail image too, and the sprite's state is back afterwards.
+    sprite->UpdateBounds();
+    EXPECT_EQ(sprite->frame, 1u);
+    EXPECT_TRUE(sprite->screenBox.Contains(QFGeoPoint2D(16, 24)));
+
+    // A sprite that did not move shows no trail.
+    for (int i = 0; i < 4; ++i) sprite->PushAnimationHistory();
+    sprite->GetTrailAlphas(alphas, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(alphas, alphas + 5), (std::vector<uint8_t>{100, 0, 0, 0, 0}));
+    // Without an end mark the trail is emptied.
+    sprite->endMarkFrame = KTSprite::NoEnd;
+    sprite->PushAnimationHistory();
+    EXPECT_TRUE(sprite->trail[0].IsEmpty());
+}
+
+TEST_F(SpriteDrawing, TheDrawOrderTurnsForDirectionsFiveToEleven)
+{
+    for (int32_t d = 0; d < 16; ++d) {
+        sprite->placement.direction = d;
+        uint8_t order[5];
+        sprite->GetTrailAlphas(nullptr, order);
+        const bool reversed = d >= 5 && d <= 11;
+        for (uint8_t i = 0; i < 5; ++i) EXPECT_EQ(order[i], reversed ? 4 - i : i) << d;
+    }
+}
+
+TEST_F(SpriteDrawing, HitTestsReadTheDrawnPixels)
+{
+    KTRenderParams params;
+    params.surface = static_cast<uint32_t>(surface);
+    Fill(B);
+    ASSERT_TRUE(sprite->Draw(params));
+    // The frame's corner is (16, 24).
+    EXPECT_TRUE(sprite->HitTest(QFGeoPoint2D(17, 24), static_cast<uint32_t>(surface), false));
+    EXPECT_FALSE(sprite->HitTest(QFGeoPoint2D(16, 24), static_cast<uint32_t>(surface), true)) << "the key";
+    EXPECT_FALSE(sprite->HitTest(QFGeoPoint2D(18, 26), static_cast<uint32_t>(surface), false)) << "a shadow";
+    EXPECT_TRUE(sprite->HitTest(QFGeoPoint2D(18, 26), static_cast<uint32_t>(surface), true));
+    EXPECT_FALSE(sprite->HitTest(QFGeoPoint2D(24, 24), static_cast<uint32_t>(surface), true)) << "outside";
+
+    // After a masked draw the frame is drawn again unmasked first.
+    {
+        QFViewport v;
+        ASSERT_TRUE(draw->LockViewport(surface, v));
+        v.Row(0)[1] = K;
+        draw->UnlockViewport(v);
+    }
+    EXPECT_FALSE(sprite->HitTest(QFGeoPoint2D(17, 24), static_cast<uint32_t>(surface), false));
+    sprite->masked = 1;
+    EXPECT_TRUE(sprite->HitTest(QFGeoPoint2D(17, 24), static_cast<uint32_t>(surface), false));
+    EXPECT_EQ(Surface()[1], A);
+}
+
+TEST_F(SpriteDrawing, ClipToViewMatchesTheFramesVisiblePixels)
+{
+    std::mt19937 random(7);
+    const QFGeoBoundingBox2D view(100, 80, 164, 128);  // 64 x 48 on the screen at (10, 20)
+    const QFGeoPoint2D corner(10, 20);
+    for (int i = 0; i < 400; ++i) {
+        const auto x = static_cast<float>(random() % 100 + 60);
+        const auto y = static_cast<float>(random() % 90 + 40);
+        sprite->frame = static_cast<uint32_t>(random() % 2);
+        sprite->placement.SetScreenPoint(QFGeoPoint2D(x, y));
+        const QFGeoPoint2D t(x + (sprite->frame ? 1 : -4), y + (sprite->frame ? 2 : -6));
+        const int w = sprite->frame ? 4 : 8, h = sprite->frame ? 3 : 6;
+        // Brute force: the frame's pixels inside the view, as (surface, screen) pairs.
+        std::vector<std::pair<int, int>> expected;
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                const float sx = t.x + px, sy = t.y + py;
+                if (sx >= view.min.x && sx < view.max.x && sy >= view.min.y && sy < view.max.y)
+                    expected.emplace_back(py * 8 + px, int(sy - view.min.y + corner.y) * 1000 +
+                                                           int(sx - view.min.x + corner.x));
+            }
+        QFGeoBoundingBox2D source, destination;
+        const bool shown = sprite->ClipToView(view, source, destination, corner);
+        std::vector<std::pair<int, int>> got;
+        if (shown) {
+            EXPECT_EQ(source.max.x - source.min.x, destination.max.x - destination.min.x);
+            EXPECT_EQ(source.max.y - source.min.y, destination.max.y - destination.min.y);
+            for (int py = int(source.min.y); py < int(source.max.y); ++py)
+                for (int px = int(source.min.x); px < int(source.max.x); ++px)
+                    got.emplace_back(py * 8 + px, int(destination.min.y + py - source.min.y) * 1000 +
+                                                      int(destination.min.x + px - source.min.x));
+        }
+        ASSERT_EQ(got, expected) << "at " << x << ", " << y << " frame " << sprite->frame;
+        if (!expected.empty()) {
+            EXPECT_TRUE(shown);
+        }
+    }
+}
+
+TEST_F(SpriteDrawing, FramesBoundsAndTheAnchorOnTheScreen)
+{
+    QFGeoBoundingBox2D box;
+    sprite->ComputeFramesBounds(box);
+    EXPECT_EQ(box, QFGeoBoundingBox2D(-4, -6, 5, 5));
+    for (KTAnimationRow& row : *sprite->table) row.anchor = QFGeoPoint2D(3, -2);
+    QFGeoPoint2D anchor;
+    sprite->GetAnchorOnScreen(anchor);
+    EXPECT_EQ(anchor, QFGeoPoint2D(23, 28));
+    EXPECT_TRUE(sprite->IsInView(QFGeoBoundingBox2D(0, 0, 16, 24))) << "touching the corner";
+    EXPECT_FALSE(sprite->IsInView(QFGeoBoundingBox2D(0, 0, 15, 23)));
+}

@@ -1,0 +1,73 @@
+// The world's three markers get sprites of their own when the mission prepares them, drawn
+// from the interface's frame resources.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFDrawManagerSurfaces.h"
+#include "QFLibNG/QFResourceManager.h"
+#include "game/app/KTMessenger.h"
+#include "game/sprites/KTFrameHolder.h"
+#include "game/world/KTEngine.h"
+#include "support/HeadlessScreen.h"
+#include "support/SurfacePixels.h"
+#include "support/TestSupport.h"
+#include "tools/DemoResources.h"
+
+namespace {
+
+class MarkersTest : public testsupport::HeadlessScreenTest {
+protected:
+    void TearDown() override
+    {
+        KTMessenger::DeleteInstance();
+        HeadlessScreenTest::TearDown();
+    }
+};
+
+TEST_F(MarkersTest, PreparingGivesEachMarkerASpriteOfItsResource)
+{
+    testsupport::ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoResources(dir.Path(), error)) << error;
+    QFResourceManager resources(*host);
+    ASSERT_TRUE(resources.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    KTFrameHolder frames;
+    frames.SetSurfaceHost(host.get());
+    testsupport::CollectWarnings warnings;
+    {
+        auto world = std::make_unique<KTEngine>(host.get(), 320, 240);
+        EXPECT_FALSE(world->groundMarks || world->blinkMarker || world->worldMarker);
+        ASSERT_TRUE(world->PrepareMarkers());
+        ASSERT_TRUE(world->groundMarks && world->blinkMarker && world->worldMarker);
+        for (const std::string& text : warnings.Texts()) ADD_FAILURE() << text;
+        // Each draws into a surface as large as its largest frame (frames keep the part of
+        // their picture that is not the key), its width in whole codes of four pixels.
+        const std::pair<int32_t, std::pair<int, int>> surfaces[] = {
+            {world->groundMarks->SurfaceId(), {32, 15}},
+            {world->blinkMarker->SurfaceId(), {32, 16}},
+            {world->worldMarker->SurfaceId(), {16, 24}},
+        };
+        for (const auto& [id, size] : surfaces) {
+            ASSERT_GE(id, 0);
+            EXPECT_EQ(draw->GetSurfaceWidth(id) % 4, 0);
+            EXPECT_GT(draw->GetSurfaceHeight(id), 0);
+            EXPECT_LE(draw->GetSurfaceWidth(id), size.first);
+            EXPECT_LE(draw->GetSurfaceHeight(id), size.second);
+        }
+        // A ground mark at (160, 120) of a view from (0, 0) shows its ring's first frame there.
+        world->groundMarks->AddMark(QFGeoPoint2D(160, 120), 0);
+        draw->Fill(0, nullptr, 0, 0);
+        world->groundMarks->Draw(0, QFGeoBoundingBox2D(0, 0, 320, 240), QFGeoBoundingBox2D(0, 0, 320, 240));
+        const auto row = testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(144, 120, 176, 121));
+        int lit = 0;
+        for (uint16_t p : row) lit += p != 0;
+        EXPECT_GT(lit, 0);
+        EXPECT_LT(lit, 32) << "a ring: its middle is the key";
+    }
+    for (const std::string& text : warnings.Texts()) ADD_FAILURE() << text;
+}
+
+}  // namespace
