@@ -128,6 +128,7 @@ public:
 
     const std::vector<KTSoundChannel>& Channels() const { return m_channels; }
     std::vector<KTSoundRequest>& Requests() { return m_requests; }
+    const std::vector<KTSoundRequest>& Requests() const { return m_requests; }
 
     // ---- Sound sources ----
     // The level's "SND " chunk: the sources read, their samples loaded and marked looping.
