@@ -89,6 +89,8 @@ public:
     // The table grows to the library's channel count (it never shrinks); every record is
     // cleared, releasing the samples it held.
     void ResizeChannels(int32_t count);
+    // Every record freed with its sample's reference: before the cache lets go of samples that
+    // records may still name (the end of a level).
     void ClearChannels();
     // The channel handle (or -1) the sample plays on, started at that frame.
     int32_t PlayOnChannel(const KTSoundRequest& request, KTSoundAttributes attributes, uint32_t offset);
