@@ -112,10 +112,10 @@ int32_t KTSound::PlayOnChannel(const KTSoundRequest& request, KTSoundAttributes 
         ReportError(true, kSource, __LINE__, "Failed to set sample length !");
     if (mode == static_cast<int32_t>(SoundMode::SlowMotion)) {
         int32_t frequency = 0, volume = 0, pan = 0, priority = 0;
-        library.SampleDefaults(entry->sample, frequency, volume, pan, priority);
-        frequency = request.kind == KTSoundRequestKind::Speech ? static_cast<int32_t>(frequency / 1.5)
-                                                               : frequency / 4;
-        library.SetFrequency(channel, frequency);
+        if (library.SampleDefaults(entry->sample, frequency, volume, pan, priority))
+            library.SetFrequency(channel, request.kind == KTSoundRequestKind::Speech
+                                              ? static_cast<int32_t>(frequency / 1.5)
+                                              : frequency / 4);
     }
     library.SetPaused(channel, false);
     SetChannelUsage(channel, static_cast<uint32_t>(request.kind), entry, request.source, request.speaker,
