@@ -12,6 +12,7 @@
 #include "tools/ProtoLevelFiles.h"
 #include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
+#include "tools/SoundSourceFiles.h"
 #include "tools/SpriteBankFiles.h"
 #include "tools/SpriteScriptFiles.h"
 
@@ -53,6 +54,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!WriteDemoResources(root, error)) return false;
     // The effects and menu banks with their samples, and the exclamations' samples.
     if (!fixtures::WriteDemoSoundFiles(root.string(), error)) return false;
+    // The demo level's sound sources' samples.
+    if (!fixtures::WriteDemoLevelSamples(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;
     if (!fixtures::WriteDemoSlideShows(root, error)) return false;
     // The campaign's profile tables: missions, soldiers, civilians, objects and map places.

@@ -13,7 +13,6 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
-#include "game/app/KTSoundServices.h"
 #include "game/data/KTProfileManager.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelAI.h"
@@ -27,6 +26,7 @@
 #include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/navigation/KTPathFinder.h"
+#include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
@@ -155,6 +155,7 @@ bool KTLevelLoad::Run()
     // The level's way points, script sectors and patches bind their script classes while they
     // read, by the launch setting.
     KTScriptable::SetScriptsOn(m_settings.scriptsOn);
+    if (KTSound* sound = KTSound::GetInstance()) m_world.LinkSound(*sound);
     QFFile proto, mission;
     if (proto.Open(protoPath, QFFile::ModeRead) != 0) {
         ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Unable to open proto-level file !");
@@ -306,7 +307,14 @@ void KTLevelLoad::ReadMiscInfo(QFFile& file)
     EndChunk(file);
 }
 
-void KTLevelLoad::ReadSounds(QFFile& file) { KTSoundServices::Get().ReadLevelSounds(file); }
+void KTLevelLoad::ReadSounds(QFFile& file)
+{
+    // Without a sound system the level's sources are passed over.
+    if (KTSound* sound = KTSound::GetInstance())
+        sound->ReadLevelSounds(file);
+    else
+        SkipChunk(file);
+}
 
 void KTLevelLoad::ReadElements(QFFile& file)
 {

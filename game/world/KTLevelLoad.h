@@ -22,7 +22,7 @@ class QFSurfaceHost;
 
 // What the level load asks of the rest of the game: the loading screen and the campaign. The
 // world services implement it; a load given none runs with KTLevelLoadStandIn. The level's
-// sounds ("SND ") go to the sound system (KTSoundServices).
+// sounds ("SND ") go to the sound system (KTSound).
 class KTLevelLoadHost {
 public:
     virtual ~KTLevelLoadHost() = default;
