@@ -13,7 +13,6 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
-#include "game/app/KTSoundServices.h"
 #include "game/data/KTProfileManager.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelAI.h"
@@ -27,6 +26,7 @@
 #include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/navigation/KTPathFinder.h"
+#include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
@@ -309,7 +309,13 @@ void KTLevelLoad::ReadMiscInfo(QFFile& file)
     EndChunk(file);
 }
 
-void KTLevelLoad::ReadSounds(QFFile& file) { KTSoundServices::Get().ReadLevelSounds(file); }
+void KTLevelLoad::ReadSounds(QFFile& file)
+{
+    if (KTSound* sound = KTSound::GetInstance())
+        sound->ReadLevelSounds(file);
+    else
+        SkipChunk(file);
+}
 
 void KTLevelLoad::ReadElements(QFFile& file)
 {

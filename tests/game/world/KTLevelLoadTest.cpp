@@ -20,6 +20,7 @@
 #include "game/navigation/KTPathFinder.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
+#include "support/InstalledSound.h"
 #include "support/TestSupport.h"
 #include "tools/ChunkFileBuilder.h"
 #include "tools/MissionFiles.h"
@@ -249,7 +250,7 @@ TEST_F(KTLevelLoadTest, LevelSoundsGoToTheSoundSystem)
     fixtures::ChunkFileBuilder sounds;
     sounds.Begin("SND ", 1).U32(5).End();
     WriteFiles(sounds.Str());
-    struct ChunkReadingSound : KTSoundStandIn {
+    struct ChunkReadingSound : testsupport::InstalledSound {
         void ReadLevelSounds(QFFile& file) override
         {
             BeginChunk(file, KTChunkTag("SND "), 1);
@@ -259,15 +260,13 @@ TEST_F(KTLevelLoadTest, LevelSoundsGoToTheSoundSystem)
             EndChunk(file);
         }
         std::vector<uint32_t> read;
-    } sound;
+    };
     {
-        KTServiceSet set;
-        set.sound = &sound;
-        KTServiceScope installed(set);
+        ChunkReadingSound sound;
         Load();
+        EXPECT_EQ(sound.read, std::vector<uint32_t>{5});
     }
-    EXPECT_EQ(sound.read, std::vector<uint32_t>{5});
-    // The stand-in of the sound system passes the chunk.
+    // Without a sound system the chunk is passed.
     EXPECT_EQ(Load()->beamMePoints, 2u);
 }
 

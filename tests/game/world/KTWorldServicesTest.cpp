@@ -76,6 +76,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "game/app/KTShortBriefings.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
+#include "support/SilentSound.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 #include "tools/ScriptAssembler.h"
@@ -152,6 +153,7 @@ protected:
         set.world = &world;
         set.gameData = &data;
         set.sprites = &sprites;
+        set.sound = &sound;
         installed.emplace(set);
         KTApplication::ResetFlags();
     }
@@ -199,6 +201,7 @@ protected:
         Briefings record;
     } data;
     KTFrameHolderServices sprites;  // no frame holder: the mission's start releases nothing
+    testsupport::SilentSound sound;
     KTServiceSet set;
     std::optional<KTServiceScope> installed;
     KTMissionProfile profile;
