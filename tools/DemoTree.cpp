@@ -13,6 +13,7 @@
 #include "tools/ProtoLevelFiles.h"
 #include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
+#include "tools/SoundSourceFiles.h"
 #include "tools/SpriteBankFiles.h"
 
 namespace demo {
@@ -55,6 +56,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!fixtures::WriteDemoSoundFiles(root.string(), error)) return false;
     // The music, by side and alert level, and the jingles.
     if (!fixtures::WriteDemoMusicFiles(root.string(), error)) return false;
+    // The demo level's sound sources' samples.
+    if (!fixtures::WriteDemoLevelSamples(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;
     if (!fixtures::WriteDemoSlideShows(root, error)) return false;
     // The campaign's profile tables: missions, soldiers, civilians, objects and map places.

@@ -5,6 +5,7 @@
 
 #include "tools/LevelZoneFiles.h"
 #include "tools/PictureFiles.h"
+#include "tools/SoundSourceFiles.h"
 
 namespace fixtures {
 
@@ -128,6 +129,7 @@ bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error
     proto.Begin("LWPL", 1);
     MiscChunk(proto, kDemoLevelId, 0);
     proto.Bytes(FullProtoLevelFile(DemoLevel(), DemoLevelZones()));
+    SoundChunk(proto, DemoSoundSources());
     proto.End();
     const MissionSpec mission = DemoMissionSpec();
     for (const auto& [name, bytes] :

@@ -155,15 +155,28 @@ enum class SoundMode : int32_t {
     MusicOff = 6,
 };
 
-// The jingles the sound system plays, at the end of a mission and in the slowed world.
+// The jingles the sound system plays: the mission's end, the characters' and the campaign's
+// events, the slowed world's and the floor switches.
 enum class Jingle : int32_t {
     MissionWon = 0,
     MissionLostSideZero = 1,
     MissionLostOtherSide = 2,
+    PcSkillIncrease = 3,
+    PcJailed = 4,
     // The slowed world's.
     SlowMotionStart = 5,
     SlowMotionAbort = 6,
     SlowMotionEnd = 7,
+    SwitchUpstairs = 8,
+    SwitchDownstairs = 9,
+    Recruit = 10,
+    CriminalIncrease = 11,
+    CriminalDecrease = 12,
+    ConqueredSportsclub = 13,
+    ConqueredWeaponery = 14,
+    ConqueredSpeakeasy = 15,
+    ConqueredTribunal = 16,
+    ConqueredNewspaper = 17,
 };
 
 // Cursor ids of the interface's cursor resources; callers compute ids from bases, so these are

@@ -12,6 +12,7 @@
 #include "game/level/KTLevelActor.h"
 #include "game/level/KTPlacementElement.h"
 #include "game/level/KTPositionInterface.h"
+#include "game/sound/KTSoundWorld.h"
 #include "game/world/KTWorldElement.h"
 
 class QFFile;
@@ -24,7 +25,10 @@ constexpr uint16_t Dead = 8;
 constexpr uint16_t CarriedDead = 10;
 }  // namespace KTPosture
 
-class KTElement : public KTWorldElement, public KTLevelActor, public KTPlacementElement {
+class KTElement : public KTWorldElement,
+                  public KTLevelActor,
+                  public KTPlacementElement,
+                  public KTSoundSpeaker {
 public:
     // Distance in map units between two dots of a projected throw line.
     static constexpr float ProjectDotSpacing = 7.0f;
@@ -59,6 +63,10 @@ public:
     uint8_t softBlit = 1;
     KTElement* AsElement() override { return this; }
     KTPlacementElement* AsPlacement() override { return this; }
+    // The classes that speak hear the end of their speeches; a plain element has none.
+    KTSoundSpeaker* AsSoundSpeaker() override { return this; }
+    void OnSpeechEnded(uint16_t /*speechIndex*/) override {}
+    int32_t SpeakerId() const override { return Id(); }
 
     // The element part: the tail of every element's record. Reading keeps the creation id and
     // warns when the stored one differs.

@@ -34,11 +34,17 @@ bool Fail(std::string& error, const char* text)
 
 }  // namespace
 
-KTSound::KTSound(platform::AudioLibrary& audio) : library(audio), cache(audio) {}
+KTSound::KTSound(platform::AudioLibrary& audio)
+    : library(audio), cache(audio), m_sources(std::make_unique<KTSoundSourceManager>(*this))
+{
+}
 
 KTSound::~KTSound()
 {
     if (g_instance == this) DestroySound();
+    m_sources->RemoveAll();
+    m_requests.clear();
+    ClearChannels();
 }
 
 KTSound* KTSound::GetInstance() { return g_instance; }
@@ -70,9 +76,11 @@ void KTSound::CreateSound() { g_instance = this; }
 void KTSound::DestroySound()
 {
     if (libraryUp) {
-        RemoveAllSources();
+        m_sources->RemoveAll();
         CloseStream(menuMusic);
         library.StopSound(platform::audio::kAllChannels);
+        m_requests.clear();
+        ClearChannels();
         cache.ReleaseLevel(true);
         pcmOutput.reset();
         library.Close();
@@ -197,7 +205,7 @@ bool KTSound::InitFmod(uint16_t driverIndex, bool want3D, std::string& error)
     }
     int32_t count = library.MaxChannels();
     if (!(threeD && library.HardwareChannelCount() >= 8)) count -= library.HardwareChannelCount();
-    ResetChannelTable(std::max(count, 0));
+    ResizeChannels(std::max(count, 0));
     if (want3D && !hardware3D) {
         const char* text = "Want to use 3D sound on a device that doesn't support it !";
         ReportError(false, kSource, __LINE__, "%s", text);
@@ -338,7 +346,7 @@ void KTSound::Activate(KTMissionEntry* mission)
     jingleEnded = false;
     dialogueEnded = false;
     levelActive = true;
-    if (!EffectsListEmpty())
+    if (!EffectsToPlay().empty())
         ReportError(false, kSource, __LINE__, "Fx to play list not empty at sound activation !");
 }
 
@@ -355,7 +363,7 @@ void KTSound::Deactivate(bool full)
 void KTSound::Update()
 {
     if (!levelActive) return;
-    UpdateSourceTimers();
+    UpdateSources();
     if (threeD) library.Update3D();
     ReapChannels();
     if (jingleEnded.exchange(false)) CloseStream(jingle);
@@ -367,8 +375,8 @@ void KTSound::Update()
         }
     }
     ChooseMusic();
-    PlayEffectsList();
-    UpdatePendingRequests();
+    PlayEffects();
+    UpdateRequests();
     cache.Tick();
 }
 
@@ -381,7 +389,7 @@ void KTSound::GetCacheState(uint32_t counters[12], int32_t& pending)
         counters[3 * g + 1] = groups[g]->loads;
         counters[3 * g + 2] = groups[g]->bytes;
     }
-    pending = PendingRequestCount();
+    pending = int32_t(m_requests.size());
 }
 
 void KTSound::GetMusicLevels(uint32_t levels[3], int32_t& musicModeOut)
@@ -389,8 +397,6 @@ void KTSound::GetMusicLevels(uint32_t levels[3], int32_t& musicModeOut)
     for (int k = 0; k < 3; ++k) levels[k] = fades[k].load();
     musicModeOut = musicMode.load();
 }
-
-void KTSound::ReadLevelSounds(QFFile& file) { SkipChunk(file); }
 
 bool KTSound::Serialize(QFFile& file)
 {
@@ -433,7 +439,7 @@ bool KTSound::Serialize(QFFile& file)
         loopIndex = savedLoop;
         if (libraryUp) SelectMusicStream(position);
     }
-    if (!SerializeSources(file)) return false;
+    if (!m_sources->Serialize(file)) return false;
     if (version >= 13 && !SerializeRequests(file)) return false;
     if (reading) {
         Activate(nullptr);
@@ -448,3 +454,5 @@ bool KTSound::Serialize(QFFile& file)
     if (file.ReadWriteValue(tail) < 0) return failed();
     return true;
 }
+
+int32_t KTSound::BandOf(float y) const { return m_world ? m_world->CoordinateToBand(y) : 0; }

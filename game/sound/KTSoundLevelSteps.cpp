@@ -1,34 +1,46 @@
-// The channels' and the level sources' share of the sound system's start-up, modes, update
-// and saved state. The channel table records the streams by their kind; the sources and the
-// pending requests are not kept yet, so their steps have nothing to do and their saved parts
-// are the empty ones.
-#include "QFLibNG/QFErrorReporter.h"
-#include "QFLibNG/QFFile.h"
-#include "game/app/KTArchive.h"
+// The channels' share of the sound system's modes and of the level's end: the streams are
+// recorded in the channel table like the samples, the menu's own sounds play through a menu,
+// and the slowed world changes the pitch of what plays.
 #include "game/sound/KTSound.h"
 
-void KTSound::RecordStreamChannel(int32_t, uint32_t) {}
-void KTSound::FreeChannelRecord(int32_t) {}
-void KTSound::ResetChannelTable(int32_t count) { channelCount = count; }
-void KTSound::UpdateSourceTimers() {}
-void KTSound::ReapChannels() {}
-void KTSound::PlayEffectsList() {}
-bool KTSound::EffectsListEmpty() { return true; }
-void KTSound::UpdatePendingRequests() {}
-void KTSound::StartEnabledSources() {}
+void KTSound::RecordStreamChannel(int32_t channel, uint32_t kind)
+{
+    SetChannelUsage(channel, kind, nullptr, nullptr, -1, 0);
+}
+
+void KTSound::FreeChannelRecord(int32_t channel)
+{
+    KTSoundChannel* record = ChannelRecord(channel);
+    // A record that another sound took over stays.
+    if (record && record->handle == channel)
+        SetChannelUsage(channel, KTSoundChannel::Free, nullptr, nullptr, -1, 0);
+}
+
+bool KTSound::IsMenuChannel(const KTSoundChannel& record) const
+{
+    return record.kind == KTSoundChannel::Menu ||
+           (menuMusic.channel != -1 && record.handle == menuMusic.channel);
+}
 
 void KTSound::StopLevelChannels()
 {
-    // Everything but the menu's own sound: the menu music plays on.
     if (!libraryUp) return;
-    const int32_t count = library.MaxChannels();
-    for (int32_t channel = 0; channel < count; ++channel)
-        if (menuMusic.channel == -1 || channel != (menuMusic.channel & platform::audio::kIndexMask))
-            library.StopSound(channel);
+    for (const KTSoundChannel& record : std::vector<KTSoundChannel>(m_channels))
+        if (record.kind != KTSoundChannel::Free && !IsMenuChannel(record)) StopChannel(record.handle);
 }
 
 void KTSound::EndLevelSources(bool full)
 {
+    if (full) {
+        m_sources->RemoveAll();
+    } else {
+        StopLoopingSounds();
+    }
+    m_requests.clear();
+    // No record may name a sample the cache lets go of.
+    for (KTSoundChannel& record : m_channels)
+        if (!IsMenuChannel(record) && record.kind != KTSoundChannel::Free)
+            SetChannelUsage(record.handle, KTSoundChannel::Free, nullptr, nullptr, -1, 0);
     if (!libraryUp) return;
     if (full)
         cache.ReleaseLevel(false);
@@ -38,30 +50,25 @@ void KTSound::EndLevelSources(bool full)
 
 void KTSound::PauseAllButMenuChannels()
 {
-    const int32_t count = library.MaxChannels();
-    for (int32_t channel = 0; channel < count; ++channel) library.SetPaused(channel, true);
+    for (const KTSoundChannel& record : m_channels)
+        if (record.kind != KTSoundChannel::Free && !IsMenuChannel(record))
+            library.SetPaused(record.handle, true);
 }
 
-void KTSound::SetChannelSpeeds(bool) {}
-void KTSound::RemoveAllSources() {}
-
-bool KTSound::SerializeSources(QFFile& file)
+void KTSound::SetChannelSpeeds(bool slow)
 {
-    SerializeClassSignature(file, "KTSoundSourceManager");
-    uint16_t slots = 0;
-    if (file.ReadWriteValue(slots) < 0 || (file.IsReading() && slots != 0))
-        return ReportError(false, "KTsoundsourcemanager", __LINE__, "Serialize failed reason is %s",
-                           file.ErrorText().c_str());
-    return true;
+    for (const KTSoundChannel& record : m_channels) {
+        const bool sample = record.kind == KTSoundChannel::SourceSample ||
+                            record.kind == KTSoundChannel::Effect ||
+                            record.kind == KTSoundChannel::MaterialSet;
+        if ((!sample && record.kind != KTSoundChannel::Speech) || !record.entry || !record.entry->IsLoaded())
+            continue;
+        int32_t frequency = 0, volume = 0, pan = 0, priority = 0;
+        if (!library.SampleDefaults(record.entry->sample, frequency, volume, pan, priority)) continue;
+        if (slow)
+            frequency = record.kind == KTSoundChannel::Speech ? int32_t(frequency / 1.5) : frequency / 4;
+        library.SetPaused(record.handle, true);
+        library.SetFrequency(record.handle, frequency);
+        library.SetPaused(record.handle, false);
+    }
 }
-
-bool KTSound::SerializeRequests(QFFile& file)
-{
-    uint32_t count = 0;
-    if (file.ReadWriteValue(count) < 0 || (file.IsReading() && count != 0))
-        return ReportError(false, "KTsound", __LINE__, "Serialize failed reason is %s",
-                           file.ErrorText().c_str());
-    return true;
-}
-
-int32_t KTSound::PendingRequestCount() { return 0; }

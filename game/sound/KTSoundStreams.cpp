@@ -101,7 +101,7 @@ int32_t KTSound::PlayStream(StreamSlot& slot, platform::AudioLibrary::StreamEndC
         return -1;
     }
     slot.channel = played;
-    RecordStreamChannel(played, kMusicStream);
+    RecordStreamChannel(played, KTSoundChannel::Music);
     return played;
 }
 
@@ -252,7 +252,7 @@ uint32_t KTSound::GetMusicPosition()
 
 void KTSound::PlayJingle(int32_t index)
 {
-    if (!libraryUp || index < 0 || index >= 18) return;
+    if (!libraryUp || index < 0 || index > int32_t(Jingle::ConqueredNewspaper)) return;
     const std::string path = g_launchSettings.soundsFolder + "\\" + kJingleFiles[index];
     CloseStream(jingle);
     jingle.handle = library.OpenStream(platform::NativePath(path), platform::audio::k2D);
@@ -274,7 +274,7 @@ void KTSound::PlayJingle(int32_t index)
     if (!library.SetVolume(played, Volume255(geometry.effectsFactor)))
         ReportError(true, kSource, __LINE__, "Unable to set volume for channel %d.\n",
                     played & platform::audio::kIndexMask);
-    RecordStreamChannel(played, kJingleStream);
+    RecordStreamChannel(played, KTSoundChannel::Jingle);
 }
 
 bool KTSound::PlayDialogue(const std::string& name)
@@ -303,7 +303,7 @@ bool KTSound::PlayDialogue(const std::string& name)
         ReportError(true, kSource, __LINE__, "Unable to set volume for channel %d.\n",
                     played & platform::audio::kIndexMask);
     dialogueDone = false;
-    RecordStreamChannel(played, kDialogueStream);
+    RecordStreamChannel(played, KTSoundChannel::Dialogue);
     return true;
 }
 

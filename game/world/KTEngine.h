@@ -28,6 +28,7 @@
 #include "game/level/KTPlacementWorld.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTWorldMarker3D.h"
+#include "game/sound/KTSoundWorld.h"
 #include "game/sprites/KTSpriteWorld.h"
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
@@ -35,6 +36,7 @@
 class KTPathFinder;
 class KTProtoLevel;
 class KTSector;
+class KTSound;
 class QFFile;
 class QFSurfaceHost;
 
@@ -432,4 +434,12 @@ private:
     uint32_t m_worldTime = 0;
     uint8_t m_slowed = 0;
     uint32_t m_reserve = FullReserve;
+
+    // ---- The sound system's view of the world (KTEngineSound.cpp) ----
+public:
+    // From now on the sound system reads bands and speaking elements through this world.
+    void LinkSound(KTSound& sound);
+
+private:
+    std::unique_ptr<KTSoundWorld> m_soundLink;  // unlinks itself when the world goes
 };

@@ -158,6 +158,7 @@ bool KTLevelLoad::Run()
     // The level's way points, script sectors and patches bind their script classes while they
     // read, by the launch setting.
     KTScriptable::SetScriptsOn(m_settings.scriptsOn);
+    if (KTSound* sound = KTSound::GetInstance()) m_world.LinkSound(*sound);
     QFFile proto, mission;
     if (proto.Open(protoPath, QFFile::ModeRead) != 0) {
         ReportError(true, "KTengine", __LINE__, "STRENGSTENS UNTERSAGT : Unable to open proto-level file !");
@@ -311,6 +312,7 @@ void KTLevelLoad::ReadMiscInfo(QFFile& file)
 
 void KTLevelLoad::ReadSounds(QFFile& file)
 {
+    // Without a sound system the level's sources are passed over.
     if (KTSound* sound = KTSound::GetInstance())
         sound->ReadLevelSounds(file);
     else

@@ -21,7 +21,7 @@ class QFGeoPoint2D;
 class QFSurfaceHost;
 
 // What the level load asks of the rest of the game; the world's defaults answer for a load
-// without them. The level's sounds ("SND ") go to the sound system, when there is one (KTSound).
+// without them. The level's sounds ("SND ") go to the sound system (KTSound).
 struct KTLevelLoadHooks {
     // Loading screen.
     std::function<void(float step)> advance;

@@ -16,6 +16,7 @@ class KTLevelActor;
 class KTLevelMobile;
 class KTPlacementElement;
 class KTSector;
+class KTSoundSpeaker;
 class QFFile;
 class QFSurfaceHost;
 class QFVector3;
@@ -47,6 +48,8 @@ public:
     virtual KTLevelMobile* AsLevelMobile() { return nullptr; }
     // As the gates, buildings and zones see it: null for all but humans.
     virtual KTLevelActor* AsLevelActor() { return nullptr; }
+    // As the sound system tells a speaker that its speech has ended: null for none.
+    virtual KTSoundSpeaker* AsSoundSpeaker() { return nullptr; }
     // Where a placed element stands: its point, floor and ground area; false for none.
     virtual bool Standing(QFGeoPoint2D& /*point*/, uint16_t& /*floor*/, QFGeoBoundingBox2D& /*area*/) const
     {

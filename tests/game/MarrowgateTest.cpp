@@ -100,12 +100,12 @@ TEST_F(ProgramTest, TheMenuAndTheMissionMusicOpenFromTheDemoTree)
     for (const Case& c :
          {Case{"menu.wav", ""}, Case{"GREENMafia01 Intro.wav", "MARROWGATE_DEMO_MISSION=1"}}) {
         SCOPED_TRACE(c.file);
-        std::string error;
-        ASSERT_TRUE(demo::WriteDemoTree(game(), error)) << error;
+        const std::filesystem::path music = game() / "Data" / "Musics" / c.file;
+        std::filesystem::rename(music, dir / "gone.wav");
         std::filesystem::remove_all(game() / "Data" / "Savegame");
-        ASSERT_TRUE(std::filesystem::remove(game() / "Data" / "Musics" / c.file));
         std::string output;
         const int code = Run("", output, c.environment);
+        std::filesystem::rename(dir / "gone.wav", music);
         EXPECT_NE(code, 0) << output;
         EXPECT_NE(code, -1000) << "it ended by itself";
         const std::filesystem::path log = game() / "Data" / "Configuration" / "release.log";

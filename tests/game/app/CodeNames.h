@@ -241,6 +241,30 @@ inline std::string Name(Jingle jingle)
             return "SlowMotionAbort";
         case Jingle::SlowMotionEnd:
             return "SlowMotionEnd";
+        case Jingle::PcSkillIncrease:
+            return "PcSkillIncrease";
+        case Jingle::PcJailed:
+            return "PcJailed";
+        case Jingle::SwitchUpstairs:
+            return "SwitchUpstairs";
+        case Jingle::SwitchDownstairs:
+            return "SwitchDownstairs";
+        case Jingle::Recruit:
+            return "Recruit";
+        case Jingle::CriminalIncrease:
+            return "CriminalIncrease";
+        case Jingle::CriminalDecrease:
+            return "CriminalDecrease";
+        case Jingle::ConqueredSportsclub:
+            return "ConqueredSportsclub";
+        case Jingle::ConqueredWeaponery:
+            return "ConqueredWeaponery";
+        case Jingle::ConqueredSpeakeasy:
+            return "ConqueredSpeakeasy";
+        case Jingle::ConqueredTribunal:
+            return "ConqueredTribunal";
+        case Jingle::ConqueredNewspaper:
+            return "ConqueredNewspaper";
     }
     return std::to_string(int32_t(jingle));
 }

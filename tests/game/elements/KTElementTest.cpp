@@ -6,7 +6,9 @@
 #include "game/elements/KTElement.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTSectorMotionArea.h"
+#include "game/sound/KTSound.h"
 #include "game/world/KTEngine.h"
+#include "platform/PlatformAudioFake.h"
 #include "support/TestSupport.h"
 #include "tools/MemorySurfaceHost.h"
 
@@ -351,3 +353,25 @@ TEST(KTElementBase, PendingPositionsAreAppliedAndTheirFlagsCleared)
 }
 
 }  // namespace
+
+TEST(KTElementBase, TheSoundSystemFindsSpeakersByIdThroughTheWorld)
+{
+    platform::FakeAudioLibrary library;
+    KTSound& sound = KTSound::Create(library);
+    {
+        KTEngine world(nullptr, 800, 600);
+        KTPlainElementFactory factory;
+        KTWorldElement* made = factory.Create(KTElementKind::Civilian, KTElementClassCode::Civilian, true);
+        world.AddElement(made, false, true, -1);
+        world.LinkSound(sound);
+        ASSERT_NE(sound.World(), nullptr);
+        KTSoundSpeaker* speaker = sound.World()->FindSpeaker(made->Id());
+        ASSERT_NE(speaker, nullptr);
+        EXPECT_EQ(speaker->SpeakerId(), made->Id());
+        EXPECT_EQ(speaker, static_cast<KTSoundSpeaker*>(made->AsElement()));
+        EXPECT_EQ(sound.World()->FindSpeaker(made->Id() + 1), nullptr);
+    }
+    // The link goes with the world.
+    EXPECT_EQ(sound.World(), nullptr);
+    KTSound::Destroy();
+}

@@ -428,7 +428,7 @@ TEST_F(SoundSystemTest, MissionEndJinglesSilenceTheMusicOthersPlayOverIt)
     for (const char* name : {"quiet", "quiet Intro"}) Music(name);
     Jingles();
     Start();
-    for (Jingle jingle : {Jingle(3), Jingle(10), Jingle::MissionWon}) {
+    for (Jingle jingle : {Jingle::PcSkillIncrease, Jingle::Recruit, Jingle::MissionWon}) {
         SCOPED_TRACE(int(jingle));
         ActivateWith("quiet", "", "");
         sound.Update();
@@ -446,7 +446,7 @@ TEST_F(SoundSystemTest, AJingleOrDialogueWithoutAFreeChannelIsSkipped)
     fixtures::WriteToneWav((dir.Path() / "line.wav").string(), 22050, fixtures::WavFormat{});
     Start();
     library.FailNext("PlayStream", 2);
-    sound.PlayJingle(Jingle(3));
+    sound.PlayJingle(Jingle::PcSkillIncrease);
     EXPECT_EQ(sound.jingle.handle, 0u);
     EXPECT_TRUE(sound.PlayDialogue((dir.Path() / "line.wav").string()));
     EXPECT_TRUE(sound.IsDialogueDone());
@@ -477,6 +477,68 @@ TEST_F(SoundSystemTest, AMusicStreamThatNeverComesReadyStaysSilent)
     EXPECT_EQ(sound.gameMusic.handle, 0u);
     EXPECT_TRUE(warnings.Saw("not ready after 2 s"));
     EXPECT_LE(library.CountCalls("StreamLengthMs"), KTSound::kStreamPolls + 1);
+}
+
+// The streams take their records in the channel table; the end of a level stops and frees
+// everything but the menu music.
+TEST_F(SoundSystemTest, StreamsAreRecordedAndTheMenuMusicOutlivesTheLevel)
+{
+    for (const char* name : {"menu", "quiet", "quiet Intro"}) Music(name);
+    Jingles();
+    fixtures::WriteToneWav((dir.Path() / "line.wav").string(), 22050, fixtures::WavFormat{});
+    Start();
+    sound.SetMode(SoundMode::Menu, false);
+    ActivateWith("quiet", "", "");
+    sound.Update();
+    sound.PlayJingle(Jingle::PcSkillIncrease);
+    ASSERT_TRUE(sound.PlayDialogue((dir.Path() / "line.wav").string()));
+    auto kindOf = [&](int32_t channel) {
+        const KTSoundChannel* record = sound.ChannelRecord(channel);
+        return record && record->handle == channel ? record->kind : 99u;
+    };
+    EXPECT_EQ(kindOf(sound.menuMusic.channel), uint32_t(KTSoundChannel::Music));
+    EXPECT_EQ(kindOf(sound.gameMusic.channel), uint32_t(KTSoundChannel::Music));
+    EXPECT_EQ(kindOf(sound.jingle.channel), uint32_t(KTSoundChannel::Jingle));
+    EXPECT_EQ(kindOf(sound.dialogue.channel), uint32_t(KTSoundChannel::Dialogue));
+    const int32_t menuChannel = sound.menuMusic.channel;
+    sound.Deactivate(true);
+    EXPECT_EQ(sound.gameMusic.channel, -1);
+    EXPECT_EQ(sound.jingle.channel, -1);
+    EXPECT_EQ(sound.dialogue.channel, -1);
+    EXPECT_TRUE(library.IsPlaying(menuChannel));
+    EXPECT_EQ(kindOf(menuChannel), uint32_t(KTSoundChannel::Music));
+    size_t used = 0;
+    for (const KTSoundChannel& record : sound.Channels()) used += record.kind != KTSoundChannel::Free;
+    EXPECT_EQ(used, 1u);
+}
+
+// Slow motion with the quality set-up slows what plays to a quarter of its default frequency
+// and back; with low quality it leaves the channels alone.
+TEST_F(SoundSystemTest, SlowMotionChangesThePitchOfWhatPlaysOnlyWithQuality)
+{
+    for (uint8_t low : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(low));
+        Settings().lowQuality = low;
+        sound.DestroySound();
+        sound.CreateSound();
+        Start();
+        sound.Activate(nullptr);
+        KTSoundRequest shot;
+        shot.kind = KTSoundRequestKind::Effect;
+        shot.id = 1;  // the demo bank's shot
+        const int32_t channel = sound.PlayOnChannel(shot, KTSoundAttributes{}, 0);
+        ASSERT_NE(channel, -1);
+        platform::FakeAudioLibrary::ChannelState state;
+        ASSERT_TRUE(library.Channel(channel, state));
+        const int32_t normal = state.frequency;
+        sound.SetMode(SoundMode::SlowMotion, false);
+        ASSERT_TRUE(library.Channel(channel, state));
+        EXPECT_EQ(state.frequency, low ? normal : normal / 4);
+        sound.SetMode(SoundMode::NormalSpeed, false);
+        ASSERT_TRUE(library.Channel(channel, state));
+        EXPECT_EQ(state.frequency, normal);
+        sound.Deactivate(true);
+    }
 }
 
 // The quiet loop by the campaign's side and its count of played missions modulo 3; the alert

@@ -18,14 +18,16 @@
 #include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSectorZone.h"
 #include "game/navigation/KTPathFinder.h"
+#include "game/sound/KTSound.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
-#include "support/InstalledSound.h"
+#include "platform/PlatformAudioFake.h"
 #include "support/TestSupport.h"
 #include "tools/ChunkFileBuilder.h"
 #include "tools/MissionFiles.h"
 #include "tools/PathGraphBuilder.h"
 #include "tools/ScriptTestNatives.h"
+#include "tools/SoundSourceFiles.h"
 
 using namespace worldtest;
 
@@ -247,27 +249,35 @@ TEST_F(KTLevelLoadTest, MismatchingLevelIdsOnlyWarn)
 
 TEST_F(KTLevelLoadTest, LevelSoundsGoToTheSoundSystem)
 {
-    fixtures::ChunkFileBuilder sounds;
-    sounds.Begin("SND ", 1).U32(5).End();
-    WriteFiles(sounds.Str());
-    struct ChunkReadingSound : testsupport::InstalledSound {
-        void ReadLevelSounds(QFFile& file) override
-        {
-            BeginChunk(file, KTChunkTag("SND "), 1);
-            uint32_t value = 0;
-            file.ReadWriteValue(value);
-            read.push_back(value);
-            EndChunk(file);
-        }
-        std::vector<uint32_t> read;
-    };
-    {
-        ChunkReadingSound sound;
-        Load();
-        EXPECT_EQ(sound.read, std::vector<uint32_t>{5});
-    }
-    // Without a sound system the chunk is passed.
+    WriteFiles(fixtures::SoundChunkBytes(fixtures::DemoSoundSources()));
+    // Without a sound system the chunk is passed over.
     EXPECT_EQ(Load()->beamMePoints, 2u);
+
+    platform::FakeAudioLibrary library;
+    ASSERT_TRUE(library.Init(44100, 32, 0));
+    KTSound& sound = KTSound::Create(library);
+    sound.libraryUp = true;
+    {
+        auto world = Load();
+        EXPECT_EQ(world->beamMePoints, 2u);
+        ASSERT_EQ(sound.Sources().SlotCount(), 2u);
+        EXPECT_EQ(sound.Sources().GetSource(0)->ambient, 1);
+        EXPECT_EQ(sound.Sources().GetSource(0)->kind, KTSoundSource::Continuous);
+        EXPECT_EQ(sound.Sources().GetSource(1)->kind, KTSoundSource::Repeat);
+        EXPECT_EQ(sound.Sources().GetSource(1)->shape.points.size(), 1u);
+        ASSERT_EQ(sound.cache.LevelSamples().size(), 2u);
+        EXPECT_EQ(sound.cache.LevelSamples().at(1)->fileName, "snd_001.wav");
+        EXPECT_EQ(sound.cache.LevelSamples().at(1)->loop, 1);
+        EXPECT_EQ(sound.cache.LevelSamples().at(2)->fileName, "snd_002.wav");
+        // The sound system reads the world's bands from now on.
+        ASSERT_NE(sound.World(), nullptr);
+        for (float y : {0.0f, 700.0f, 5000.0f})
+            EXPECT_EQ(sound.World()->CoordinateToBand(y), static_cast<int32_t>(world->CoordinateToBand(y)));
+        EXPECT_EQ(sound.World()->FindSpeaker(123456), nullptr);
+    }
+    // The world's link goes with it.
+    EXPECT_EQ(sound.World(), nullptr);
+    KTSound::Destroy();
 }
 
 TEST_F(KTLevelLoadTest, TheLaunchSettingSwitchesTheLevelsScriptsAndBindsTheWorldToStartUp)
