@@ -3,6 +3,7 @@
 // first byte chooses whether the rest is the whole file or a body behind a true header.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "FuzzFile.h"
@@ -37,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (out.Open(saved, QFFile::ModeWrite) != 0) return 0;
         sound.Sources().Serialize(out);
     }
-    QFFile in;
-    if (in.Open(saved, QFFile::ModeRead) == 0 && !sound.Sources().Serialize(in)) __builtin_trap();
+    {
+        QFFile in;
+        if (in.Open(saved, QFFile::ModeRead) == 0 && !sound.Sources().Serialize(in)) __builtin_trap();
+    }
+    std::remove(saved.c_str());
     return 0;
 }
