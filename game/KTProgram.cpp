@@ -7,8 +7,10 @@
 #include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/elements/KTPlainElementFactory.h"
+#include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
+#include "platform/PlatformAudio.h"
 
 // The real services answer every operation themselves.
 static_assert(kDerivesFromNoStandIn<KTEngineServices>);
@@ -16,6 +18,7 @@ static_assert(kDerivesFromNoStandIn<KTGameMissionServices>);
 static_assert(kDerivesFromNoStandIn<KTCampaignServices>);
 static_assert(kDerivesFromNoStandIn<KTWorldServices>);
 static_assert(kDerivesFromNoStandIn<KTFrameHolderServices>);
+static_assert(kDerivesFromNoStandIn<KTSound>);
 
 int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldServices& world)
 {
@@ -32,6 +35,10 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     // The frame holder and its sprite bank.
     KTFrameHolderServices sprites;
     services.sprites = &sprites;
+    // The sound system over our mixer on SDL's audio device.
+    platform::MixerAudioLibrary mixer;
+    KTSound sound(mixer);
+    services.sound = &sound;
     // The running mission's elements are plain ones of their kind until their classes land.
     KTPlainElementFactory elements;
     KTElementFactory::Set(&elements);

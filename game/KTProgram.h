@@ -1,6 +1,6 @@
 #pragma once
-// The program as it starts: the engine's start-up objects, the running missions, the game data
-// and the mission world installed as their services (every other seam its stand-in), the
+// The program as it starts: the engine's start-up objects, the running missions, the game data,
+// the sound system and the mission world installed as their services (every other seam its stand-in), the
 // world's elements made by the plain element factory, then the application shell's run.
 
 #include <cstdint>

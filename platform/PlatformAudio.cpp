@@ -497,7 +497,7 @@ void MixerAudioLibrary::State::FillLocked(StreamData& s)
     uint32_t space;
     {
         std::lock_guard guard(lock);
-        if (s.closed || s.fileEnded) return;
+        if (s.closed || s.fileEnded || !s.file) return;
         space = s.ring.Space();
     }
     if (space < s.ring.capacity / 4) return;
@@ -1107,6 +1107,43 @@ bool MixerAudioLibrary::SetStreamEndCallback(AudioStream stream, StreamEndCallba
     s->callback = std::move(callback);
     if (!s->callback && !m->streamer.IsCurrent())
         m->callbackDone.wait(guard, [&] { return m->inCallback != s.get(); });
+    return true;
+}
+
+AudioStream MixerAudioLibrary::OpenPcmStream(uint32_t rate, uint16_t channels, uint32_t seconds)
+{
+    std::lock_guard guard(m->lock);
+    if (!m->initialised) return m->Fail("the library is not initialised", 0u);
+    if (rate == 0 || (channels != 1 && channels != 2) || seconds == 0 ||
+        uint64_t(rate) * seconds > audio::kMaxFrames)
+        return m->Fail("unsupported PCM format", 0u);
+    auto s = std::make_shared<StreamData>();
+    s->info.rate = rate;
+    s->info.channels = channels;
+    s->info.bits = 16;
+    s->info.frames = 0;
+    s->ring.Reset(rate * seconds, channels);
+    s->handle = m->streams.Add(s);
+    if (!s->handle) m->Fail("too many streams");
+    return s->handle;
+}
+
+uint32_t MixerAudioLibrary::QueuePcm(AudioStream stream, const int16_t* frames, uint32_t count)
+{
+    std::lock_guard guard(m->lock);
+    const auto s = m->streams.Find(stream);
+    if (!s || s->file) return m->Fail("no such PCM stream", 0u);
+    const uint32_t taken = std::min(count, s->ring.Space());
+    s->ring.Push(frames, taken);
+    return taken;
+}
+
+bool MixerAudioLibrary::ClearPcm(AudioStream stream)
+{
+    std::lock_guard guard(m->lock);
+    const auto s = m->streams.Find(stream);
+    if (!s || s->file) return m->Fail("no such PCM stream");
+    s->ring.Clear();
     return true;
 }
 

@@ -182,6 +182,14 @@ public:
     uint64_t MixedFrames();
     bool WaitForMixedFrames(uint64_t frames, uint32_t timeoutMs);
 
+    // A stream fed by its caller instead of a file (a video's sound): interleaved 16-bit frames
+    // at the rate and channel count given here, played on a channel like any stream. It never
+    // ends; while nothing is queued it is silent. Holds up to `seconds` of sound; QueuePcm takes
+    // what fits and answers how many frames that was. ClearPcm drops what is queued.
+    AudioStream OpenPcmStream(uint32_t rate, uint16_t channels, uint32_t seconds);
+    uint32_t QueuePcm(AudioStream stream, const int16_t* frames, uint32_t count);
+    bool ClearPcm(AudioStream stream);
+
     float Version() override;
     bool SetOutput(AudioOutputType output) override;
     AudioOutputType Output() override;

@@ -260,7 +260,7 @@ float FakeAudioLibrary::Version()
 {
     std::lock_guard guard(m_lock);
     Call("Version()");
-    return audio::kVersion;
+    return m_options.version;
 }
 
 bool FakeAudioLibrary::SetOutput(AudioOutputType output)

@@ -25,6 +25,7 @@ public:
         bool hardware3D = false;       // every driver reports hardware 3-D
         int32_t hardwareChannels = 0;  // added to the channels by Init when hardware 3-D is on
         uint32_t streamPollsUntilReady = 0;
+        float version = audio::kVersion;  // what Version answers
     };
 
     FakeAudioLibrary();

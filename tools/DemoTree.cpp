@@ -7,6 +7,7 @@
 #include "tools/KeySetFiles.h"
 #include "tools/LevelZoneFiles.h"
 #include "tools/MissionFiles.h"
+#include "tools/MusicFiles.h"
 #include "tools/PakFiles.h"
 #include "tools/ProfileTables.h"
 #include "tools/ProtoLevelFiles.h"
@@ -54,6 +55,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!WriteDemoResources(root, error)) return false;
     // The effects and menu banks with their samples, and the exclamations' samples.
     if (!fixtures::WriteDemoSoundFiles(root.string(), error)) return false;
+    // The music, by side and alert level, and the jingles.
+    if (!fixtures::WriteDemoMusicFiles(root.string(), error)) return false;
     // The demo level's sound sources' samples.
     if (!fixtures::WriteDemoLevelSamples(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;

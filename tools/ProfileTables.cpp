@@ -3,6 +3,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "tools/MusicFiles.h"
+
 namespace fixtures {
 
 namespace {
@@ -142,7 +144,11 @@ void AddMission(ProfileTable& t, const std::string& id, const std::string& prere
                 const std::string& location, int number12)
 {
     t.Row().Set(0, id).Set(1, "demo").Set(2, "demo").Set(3, "Mission " + id).Set(4, "768").Set(5, "0");
-    t.Set(6, id + "_brief").Set(7, id + "_debrief").Set(8, id + "_news").Set(9, "0").Set(10, prerequisites);
+    t.Set(6, id + "_brief")
+        .Set(7, DemoAlertMusic(id))
+        .Set(8, DemoFightMusic(id))
+        .Set(9, "0")
+        .Set(10, prerequisites);
     t.Set(11, location).Set(12, std::to_string(number12)).Set(13, "0");
     t.Set(14, "225|240|255").Set(15, "255|200|120").Set(16, "200|230|255").Set(17, "255|160|160");
 }

@@ -69,7 +69,8 @@ enum class SoundMode : int32_t {
 #undef KT_CODE
 };
 
-// The jingles the sound system plays, at the end of a mission and in the slowed world.
+// The jingles the sound system plays: the mission's end, the characters' and the campaign's
+// events, the slowed world's and the floor switches.
 enum class Jingle : int32_t {
 #define KT_CODE(name, value) name = value,
 #include "game/app/KTJingles.def"

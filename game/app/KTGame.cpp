@@ -555,6 +555,9 @@ void KTGame::DrawDebugOverlay()
     in.tickTime = m_tickTime;
     in.viewDrawTime = m_viewDrawTime;
     in.interfaceDrawTime = m_interfaceDrawTime;
+    Sound().GetMusicLevels(in.musicLevels, in.musicMode);
+    in.musicPosition = int32_t(Sound().GetMusicPosition());
+    Sound().GetCacheState(in.cacheCounters, in.cacheCount);
     std::vector<KTOverlayText> texts;
     std::vector<KTOverlayBox> boxes;
     m_overlay.Compose(in, m_frameTimes, texts, boxes);

@@ -40,6 +40,7 @@ void KTLaunchSettings::SetDefaults()
     fullScreen = true;
     checkSoundData = false;
     scriptsOn = true;
+    soundOn = true;
     leaveAfterOptions = false;
     bloodOn = false;
     command46Flag = false;

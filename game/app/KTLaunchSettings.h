@@ -29,6 +29,7 @@ struct KTLaunchSettings {
     bool fullScreen = false;
     bool checkSoundData = false;
     bool scriptsOn = false;
+    bool soundOn = false;  // off: the sound system reaches no library and answers success
     bool leaveAfterOptions = false;
     bool bloodOn = false;
     bool command46Flag = false;

@@ -4,6 +4,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "game/app/KTGameDataServices.h"
+#include "game/app/KTSoundServices.h"
 #include "game/app/KTSpriteServices.h"
 
 #include "game/app/KTStandIns.h"
@@ -90,7 +91,13 @@ KTSpriteServices& KTSpriteServices::Get()
 }
 void KTSpriteServices::Set(KTSpriteServices* services) { g_installed.sprites = services; }
 
-KTSoundServices& KTSoundServices::Get() { return Resolve<KTSoundStandIn>(g_installed.sound); }
+KTSoundServices& KTSoundServices::Get()
+{
+    KTSoundServices* current = g_installed.sound.load();
+    if (!current)
+        ReportError(true, "KTservices", __LINE__, "The sound system is used before it is installed");
+    return *current;
+}
 void KTSoundServices::Set(KTSoundServices* services) { g_installed.sound = services; }
 
 KTMenuServices& KTMenuServices::Get() { return Resolve<KTMenuStandIn>(g_installed.menus); }

@@ -37,7 +37,15 @@ public:
     // floor band it shows.
     virtual void ReadLevelSounds(QFFile& file) = 0;
     virtual void SetListener(const QFGeoPoint2D& point, uint32_t band) = 0;
+    // The debug overlay: the cache's twelve counters (hits, loads, bytes of the effects, the
+    // level's samples, speech and their sum) with the pending requests, the game music's
+    // position in hundredths of its length, and the quiet, alert and fight levels (0 .. 256)
+    // with the music mode.
+    virtual void GetCacheState(uint32_t counters[12], int32_t& pending) = 0;
+    virtual uint32_t GetMusicPosition() = 0;
+    virtual void GetMusicLevels(uint32_t levels[3], int32_t& mode) = 0;
 
     static KTSoundServices& Get();
-    static void Set(KTSoundServices* services);  // nullptr: the stand-in (KTStandIns.h)
+    // The program installs the sound system before it starts; a use without it is fatal.
+    static void Set(KTSoundServices* services);
 };

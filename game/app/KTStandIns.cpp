@@ -47,8 +47,6 @@ MapResult KTMenuStandIn::RunCampaignMap(KTPendingRequest&)
     return MapResult::Play;
 }
 
-void KTSoundStandIn::ReadLevelSounds(QFFile& file) { SkipChunk(file); }
-
 bool KTInterfaceStandIn::RouteEvent(QFMouseRecord& mouse, uint8_t*, bool)
 {
     float width = 800.0f, height = 600.0f;

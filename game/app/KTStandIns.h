@@ -1,17 +1,17 @@
 #pragma once
 // The one stand-in of each service seam: what answers while no owner has registered its
 // implementation. Together they play the game's least road: start-up without the engine's
-// objects, a title menu whose only choice is to quit (or, asked for, the demo mission), a
-// silent sound system, and an empty mission (a world that never ends, an interface that takes
+// objects, a title menu whose only choice is to quit (or, asked for, the demo mission)
+// and an empty mission (a world that never ends, an interface that takes
 // no event and an in-game menu that leaves for the title). Each answers for its seam alone;
 // an owner's implementation derives from its interface, never from a stand-in, and the
 // stand-in goes when its owner lands. Test doubles derive from them and replace only what they
 // watch.
 //
-// The game data (player profiles, savegames, campaign) and the sprites (the frame holder) have
-// no stand-in: the program installs the real ones before it starts, and a use without it is a fatal error.
-// The seams of the running mission's world (KTMessengerWorld, IWorldFrameClock) have none either: outside a
-// mission there is none, and their readers say what they do without one.
+// The game data (player profiles, savegames, campaign), the sprites (the frame holder) and the
+// sound system have no stand-in: the program installs the real ones before it starts, and a use without it is
+// a fatal error. The seams of the running mission's world (KTMessengerWorld, IWorldFrameClock) have none
+// either: outside a mission there is none, and their readers say what they do without one.
 
 #include <cstdint>
 #include <string>
@@ -26,7 +26,6 @@
 #include "game/app/KTMissionWorldServices.h"
 #include "game/app/KTPageServices.h"
 #include "game/app/KTScriptServices.h"
-#include "game/app/KTSoundServices.h"
 #include "game/app/KTStartupServices.h"
 
 // Start-up without the engine's objects: nothing is drawn, the boxes write to stderr and
@@ -99,23 +98,6 @@ public:
 private:
     bool m_playDemo;
     int32_t m_titleRuns = 0;
-};
-
-// A silent sound system that always starts and skips the level's sound chunk.
-class KTSoundStandIn : public KTSoundServices {
-public:
-    void CreateSound() override {}
-    bool Initialize(std::string&) override { return true; }
-    void StartMenuMusic() override {}
-    void SetMode(SoundMode, bool) override {}
-    void DestroySound() override {}
-    KTSoundOutput* GetOutputHandle() override { return nullptr; }
-    void Activate(KTMissionEntry*) override {}
-    void Deactivate() override {}
-    void Update() override {}
-    void PlayJingle(Jingle) override {}
-    void ReadLevelSounds(QFFile& file) override;
-    void SetListener(const QFGeoPoint2D&, uint32_t) override {}
 };
 
 // A mission that ends at once, back to the title menu.
@@ -244,7 +226,7 @@ public:
 template <class Service>
 inline constexpr bool kDerivesFromNoStandIn =
     !std::is_base_of_v<KTStartupStandIn, Service> && !std::is_base_of_v<KTMenuStandIn, Service> &&
-    !std::is_base_of_v<KTSoundStandIn, Service> && !std::is_base_of_v<KTMissionStandIn, Service> &&
-    !std::is_base_of_v<KTMissionWorldStandIn, Service> && !std::is_base_of_v<KTInterfaceStandIn, Service> &&
-    !std::is_base_of_v<KTScriptStandIn, Service> && !std::is_base_of_v<KTPageStandIn, Service> &&
-    !std::is_base_of_v<KTConsoleStandIn, Service> && !std::is_abstract_v<Service>;
+    !std::is_base_of_v<KTMissionStandIn, Service> && !std::is_base_of_v<KTMissionWorldStandIn, Service> &&
+    !std::is_base_of_v<KTInterfaceStandIn, Service> && !std::is_base_of_v<KTScriptStandIn, Service> &&
+    !std::is_base_of_v<KTPageStandIn, Service> && !std::is_base_of_v<KTConsoleStandIn, Service> &&
+    !std::is_abstract_v<Service>;

@@ -12,6 +12,8 @@
 
 #include "game/sound/KTSoundCacheEntry.h"
 
+struct KTMissionEntry;
+
 // One FX id of a bank, or one speech group.
 struct KTSoundGroup {
     enum Kind : uint32_t { ByMaterial = 0, Random = 1, Single = 2 };
@@ -89,6 +91,13 @@ public:
     const KTSoundCacheStats& MaterialStats() const { return m_materialStats; }
     const KTSoundCacheStats& MenuStats() const { return m_menuStats; }
 
+    // The music of a level, chosen at its activation: the quiet loop of the campaign's side and
+    // mission count with its intro, the mission's alert and fight loops. One name each.
+    void LoadMusicLoops(KTMissionEntry* mission);
+    // The name at the index, empty for an empty list; an index beyond a list is fatal.
+    std::string GetQuietLoop(uint16_t index, bool withIntro);
+    std::string GetAlertLoop(uint16_t index);
+    std::string GetFightLoop(uint16_t index);
     std::vector<std::string> quietLoops, quietIntros, alertLoops, fightLoops;
 
 private:

@@ -15,7 +15,6 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
-#include "game/app/KTSoundServices.h"
 #include "game/level/KTBlinkMarker.h"
 #include "game/level/KTGroundMark.h"
 #include "game/level/KTLevelCounters.h"
@@ -27,6 +26,7 @@
 #include "game/navigation/KTPathFinder.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTMarkerSprite.h"
+#include "game/sound/KTSound.h"
 
 namespace {
 KTEngine* g_world = nullptr;
@@ -93,7 +93,7 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     if (m_surfaces) backgroundSurface = m_surfaces->CreateSurface(viewWidth, viewHeight, VideoMemory);
     // The sound listener at the centre of the play ground.
     const QFGeoPoint2D centre = viewPosition + QFGeoVector2D(0.5f * viewSize.x, 0.5f * viewSize.y);
-    KTSoundServices::Get().SetListener(centre, CoordinateToBand(centre.y));
+    if (KTSound* sound = KTSound::GetInstance()) sound->SetListener(centre, CoordinateToBand(centre.y));
     m_scroll.FillStepTables();
     voicePause = 0;
     KTMessenger::GetInstance()->AddListener(this);
@@ -252,16 +252,18 @@ int32_t KTEngine::IndexOf(const KTWorldElement* element) const
 void KTEngine::SetSlowMotion(bool on)
 {
     m_slowed = on ? 1 : 0;
-    KTSoundServices& sound = KTSoundServices::Get();
+    KTSound* sound = KTSound::GetInstance();
     if (on) {
-        sound.SetMode(SoundMode::SlowMotion, false);
-        sound.PlayJingle(m_reserve < 25 ? Jingle::SlowMotionEnd : Jingle::SlowMotionStart);
+        if (sound) {
+            sound->SetMode(SoundMode::SlowMotion, false);
+            sound->PlayJingle(m_reserve < 25 ? Jingle::SlowMotionEnd : Jingle::SlowMotionStart);
+        }
         return;
     }
-    sound.SetMode(SoundMode::NormalSpeed, false);
+    if (sound) sound->SetMode(SoundMode::NormalSpeed, false);
     for (int32_t id : m_pcs)
         if (KTWorldElement* pc = FindById(id)) pc->ClearPendingTarget();
-    sound.PlayJingle(Jingle::SlowMotionAbort);
+    if (sound) sound->PlayJingle(Jingle::SlowMotionAbort);
 }
 
 void KTEngine::GiveMarkersSprites()
@@ -382,7 +384,8 @@ EndCode KTEngine::Update()
             if (infiniteReserve) {
                 m_reserve = FullReserve;
             } else {
-                if (m_reserve == 25) KTSoundServices::Get().PlayJingle(Jingle::SlowMotionEnd);
+                if (KTSound* sound = KTSound::GetInstance(); sound && m_reserve == 25)
+                    sound->PlayJingle(Jingle::SlowMotionEnd);
                 --m_reserve;
             }
         }

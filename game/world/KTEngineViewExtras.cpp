@@ -7,7 +7,7 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFResourceManager.h"
-#include "game/app/KTSoundServices.h"
+#include "game/sound/KTSound.h"
 #include "game/world/KTEngine.h"
 
 namespace {
@@ -46,7 +46,7 @@ void KTEngine::UpdateDragDrop()
 void KTEngine::UpdateListenerAndMovieEffect()
 {
     const QFGeoPoint2D centre(viewPosition.x + 0.5f * viewSize.x, viewPosition.y + 0.5f * viewSize.y);
-    KTSoundServices::Get().SetListener(centre, CoordinateToBand(centre.y));
+    if (KTSound* sound = KTSound::GetInstance()) sound->SetListener(centre, CoordinateToBand(centre.y));
     if (KTWorldMovieEffect* effect = MovieEffect()) effect->Draw(ViewBox());
 }
 

@@ -2,7 +2,8 @@
 // The world's members that other subsystems build: the sequence manager, the titbits and the
 // mission start's steps. Until their owners land, the world runs with none and the step skips
 // what they would do. The sound system and the in-game interface are no members: the world
-// reaches them through their services (KTSoundServices, KTInterfaceServices).
+// reaches the sound system's instance (KTSound) and the interface through its services
+// (KTInterfaceServices).
 
 #include <cstdint>
 

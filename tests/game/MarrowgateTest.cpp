@@ -57,10 +57,10 @@ protected:
 
     // Runs the program headless in the game's folder; returns its exit code, -1000 when it
     // did not end by itself.
-    int Run(const std::string& arguments, std::string& output)
+    int Run(const std::string& arguments, std::string& output, const std::string& environment = "")
     {
         std::string command = "cd '" + game().string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                              "MARROWGATE_CONFIG_DIR='" + config().string() +
+                              environment + " " + "MARROWGATE_CONFIG_DIR='" + config().string() +
                               "' timeout 60 '" MARROWGATE_PROGRAM "' " + arguments + " >'" +
                               (dir / "output") + "' 2>&1";
         int status = std::system(command.c_str());
@@ -87,6 +87,34 @@ TEST_F(ProgramTest, StartsOnTheDemoTreeAndEndsCleanlyByItself)
     ASSERT_TRUE(text) << "release.log is no sequence of bzip2 streams";
     EXPECT_EQ(text->find("Fatal"), std::string::npos) << *text;
     EXPECT_EQ(text->find("Warning"), std::string::npos) << *text;
+}
+
+// The sound system plays on the dummy device from the demo tree: the menu music at the start,
+// the mission's quiet intro at its first frame. Each missing in turn stops the program with
+// its missing-file report, so the plain start above and the demo mission's road did open them.
+TEST_F(ProgramTest, TheMenuAndTheMissionMusicOpenFromTheDemoTree)
+{
+    struct Case {
+        const char* file;
+        const char* environment;
+    };
+    for (const Case& c :
+         {Case{"menu.wav", ""}, Case{"GREENMafia01 Intro.wav", "MARROWGATE_DEMO_MISSION=1"}}) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path music = game() / "Data" / "Musics" / c.file;
+        std::filesystem::rename(music, dir / "gone.wav");
+        std::filesystem::remove_all(game() / "Data" / "Savegame");
+        std::string output;
+        const int code = Run("", output, c.environment);
+        std::filesystem::rename(dir / "gone.wav", music);
+        EXPECT_NE(code, 0) << output;
+        EXPECT_NE(code, -1000) << "it ended by itself";
+        const std::filesystem::path log = game() / "Data" / "Configuration" / "release.log";
+        std::optional<std::string> text = DecodeStreams(testsupport::ReadFile(log));
+        ASSERT_TRUE(text);
+        EXPECT_NE(text->find("FATAL: MISSING FILE"), std::string::npos) << *text;
+        EXPECT_NE(text->find(c.file), std::string::npos) << *text;
+    }
 }
 
 TEST_F(ProgramTest, AnEmptyArgumentGivenOnPurposeStopsTheOptions)

@@ -20,6 +20,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/sprites/KTFrameHolderServices.h"
+#include "support/SilentSound.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ struct WindowedGame {
     KTCampaignServices data;  // no profile loaded: the default screen size
     KTServiceSet services;
     KTFrameHolderServices sprites;  // no frame holder: nothing to release
+    testsupport::SilentSound sound;
     std::optional<KTServiceScope> installed;
     WindowedGame()
     {
@@ -75,6 +77,7 @@ struct WindowedGame {
         services.gameData = &data;
         services.world = &world;
         services.sprites = &sprites;
+        services.sound = &sound;
         installed.emplace(services);
         engine.CreateDrawManager(false);
         engine.InitializeDisplay(800, 600, 1);

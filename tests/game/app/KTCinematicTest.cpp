@@ -14,13 +14,14 @@
 #include "game/app/KTSoundServices.h"
 #include "game/app/KTStandIns.h"
 #include "platform/PlatformClock.h"
+#include "support/SilentSound.h"
 #include "support/TestSupport.h"
 #include "tools/TestClip.h"
 
 namespace {
 
 // Sound that only counts what the video hands it.
-class CountingSound : public KTSoundStandIn, public KTSoundOutput {
+class CountingSound : public testsupport::SilentSound, public KTSoundOutput {
 public:
     KTSoundOutput* GetOutputHandle() override { return this; }
     void QueuePcm(const int16_t*, uint32_t frames, uint32_t, uint32_t) override { queued += frames; }

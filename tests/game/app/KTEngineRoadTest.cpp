@@ -21,7 +21,9 @@
 #include "game/app/KTGameMissionServices.h"
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
+#include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolderServices.h"
+#include "platform/PlatformAudio.h"
 #include "platform/PlatformInput.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
@@ -67,6 +69,7 @@ protected:
         services.menus = &road;
         services.gameData = &campaign;
         services.sprites = &sprites;
+        services.sound = &sound;
         installed.emplace(services);
     }
     void TearDown() override
@@ -88,6 +91,9 @@ protected:
     apptest::ScratchWorld world;
     KTEngineServices engine;
     KTFrameHolderServices sprites;
+    // The program's sound system, on SDL's dummy audio device.
+    platform::MixerAudioLibrary mixer;
+    KTSound sound{mixer};
     WatchedMissions missions;
     KTMenuStandIn road{true};
     OneMissionCampaign campaign;

@@ -24,6 +24,7 @@
 #include "game/app/KTStandIns.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
+#include "support/SilentSound.h"
 #include "tools/KeySetFiles.h"
 #include "tools/MemorySurfaceHost.h"
 
@@ -32,7 +33,7 @@ namespace {
 using apptest::Name;
 
 // The pages and the world's end state as each case sets them; calls are logged.
-struct EndOfMission : KTMissionWorldStandIn, KTPageStandIn, KTSoundStandIn {
+struct EndOfMission : KTMissionWorldStandIn, KTPageStandIn, testsupport::SilentSound {
     EndCode UpdateWorld() override { return tick(++passes); }
     void SetMode(SoundMode mode, bool) override { calls.push_back("SoundMode " + Name(mode)); }
     void PlayJingle(Jingle jingle) override { calls.push_back("Jingle " + Name(jingle)); }

@@ -24,6 +24,7 @@
 #include "MissionRecorders.h"
 #include "MissionTestSetup.h"
 #include "SaveSlotFiles.h"
+#include "support/SilentSound.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string Name(KTElement* e)
 class PortraitServices : public KTMissionWorldStandIn,
                          public KTInterfaceStandIn,
                          public KTPageStandIn,
-                         public KTSoundStandIn,
+                         public testsupport::SilentSound,
                          public KTConsoleStandIn {
 public:
     std::vector<std::string> calls;

@@ -5,6 +5,7 @@
 
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTStandIns.h"
+#include "support/SilentSound.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ TEST(Services, AScopeInstallsTheWholeSetAndPutsThePreviousOneBack)
 {
     KTMenuStandIn road(true);
     apptest::GameDataDouble data;
-    KTSoundStandIn sound;
+    testsupport::SilentSound sound;
     KTMissionWorldStandIn world;
     KTStartupServices* const standInStartup = &KTStartupServices::Get();
     {
@@ -36,7 +37,7 @@ TEST(Services, AScopeInstallsTheWholeSetAndPutsThePreviousOneBack)
         EXPECT_NE(&KTMissionWorldServices::Get(), &world);
     }
     EXPECT_NE(&KTMenuServices::Get(), &road);
-    EXPECT_NE(&KTSoundServices::Get(), &sound);
+    EXPECT_EQ(KTServices::Current().sound, nullptr);
     EXPECT_EQ(KTServices::Current().menus, nullptr);
 }
 

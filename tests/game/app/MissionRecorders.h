@@ -15,6 +15,7 @@
 #include "game/app/KTServices.h"
 #include "game/app/KTSpriteServices.h"
 #include "game/app/KTStandIns.h"
+#include "support/SilentSound.h"
 
 namespace apptest {
 
@@ -112,7 +113,7 @@ private:
     CallLog& m_log;
 };
 
-class RecordingSound : public KTSoundStandIn {
+class RecordingSound : public testsupport::SilentSound {
 public:
     explicit RecordingSound(CallLog& log) : m_log(log) {}
     void SetMode(SoundMode mode, bool) override { m_log.Note("sound.SetMode " + Name(mode)); }

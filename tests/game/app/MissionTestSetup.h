@@ -14,6 +14,7 @@
 #include "game/app/KTSpriteServices.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
+#include "support/SilentSound.h"
 #include "tools/KeySetFiles.h"
 
 namespace apptest {
@@ -56,15 +57,22 @@ inline SpriteDouble& DefaultSprites()
     return sprites;
 }
 
+inline testsupport::SilentSound& DefaultSound()
+{
+    static testsupport::SilentSound sound;
+    return sound;
+}
+
 // The running mission's seams of the set are installed (the others and its null entries stay
-// stand-ins); the game data is the default one unless one is installed.
+// stand-ins); the game data is the default one unless one is installed, the sound a silent one
+// unless the set has one.
 inline void BeginMissionTest(platform::Clock& clock, const KTServiceSet& seams, KTKeyConfig& keyConfig)
 {
     platform::SetClock(&clock);
     KTServiceSet set = KTServices::Current();
     set.world = seams.world;
     set.ui = seams.ui;
-    set.sound = seams.sound;
+    set.sound = seams.sound ? seams.sound : &DefaultSound();
     set.script = seams.script;
     set.pages = seams.pages;
     set.console = seams.console;

@@ -197,6 +197,17 @@ public:
     void PlayJingle(Jingle jingle) override { Log("PlayJingle(" + Name(jingle) + ")"); }
     void ReadLevelSounds(QFFile& file) override { SkipChunk(file); }
     void SetListener(const QFGeoPoint2D&, uint32_t) override {}
+    void GetCacheState(uint32_t counters[12], int32_t& pending) override
+    {
+        for (int i = 0; i < 12; ++i) counters[i] = 0;
+        pending = 0;
+    }
+    uint32_t GetMusicPosition() override { return 0; }
+    void GetMusicLevels(uint32_t levels[3], int32_t& mode) override
+    {
+        levels[0] = levels[1] = levels[2] = 0;
+        mode = 0;
+    }
 
     // KTMenuServices
     KTTitleChoice RunTitleMenu() override

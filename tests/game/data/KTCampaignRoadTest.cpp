@@ -22,7 +22,9 @@
 #include "game/app/KTStandIns.h"
 #include "game/app/KTStartupServices.h"
 #include "game/data/KTCampaignServices.h"
+#include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolderServices.h"
+#include "platform/PlatformAudio.h"
 #include "platform/PlatformInput.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
@@ -102,6 +104,7 @@ protected:
         services.missions = &missions;
         services.menus = &road;
         services.sprites = &sprites;
+        services.sound = &sound;
         installed.emplace(services);
     }
     void TearDown() override
@@ -116,6 +119,9 @@ protected:
     KTEngineServices engine;
     KTFrameHolderServices sprites;
     KTCampaignServices data;
+    // The program's sound system, on SDL's dummy audio device.
+    platform::MixerAudioLibrary mixer;
+    KTSound sound{mixer};
     WatchedMissions missions{data};
     TwiceRoad road;
     std::optional<KTServiceScope> installed;

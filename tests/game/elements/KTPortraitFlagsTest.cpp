@@ -16,6 +16,7 @@
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
+#include "support/SilentSound.h"
 
 namespace {
 
@@ -40,8 +41,10 @@ TEST(PortraitFlags, AnElementThatLeftTheWorldFlaggedIsNotTouchedByTheUnflag)
     PortraitReader portraits;
     apptest::GameDataDouble data;
     KTFrameHolderServices sprites;  // no frame holder: the mission's start releases nothing
+    testsupport::SilentSound sound;
     KTServiceSet set;
     set.sprites = &sprites;
+    set.sound = &sound;
     set.world = &world;
     set.ui = &portraits;
     set.gameData = &data;

@@ -77,6 +77,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentSound.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 #include "tools/ScriptAssembler.h"
@@ -153,6 +154,7 @@ protected:
         set.world = &world;
         set.gameData = &data;
         set.sprites = &sprites;
+        set.sound = &sound;
         installed.emplace(set);
         KTApplication::ResetFlags();
     }
@@ -200,6 +202,7 @@ protected:
         Briefings record;
     } data;
     KTFrameHolderServices sprites;  // no frame holder: the mission's start releases nothing
+    testsupport::SilentSound sound;
     KTServiceSet set;
     std::optional<KTServiceScope> installed;
     KTMissionProfile profile;

@@ -11,6 +11,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldElement.h"
+#include "support/InstalledSound.h"
 #include "tools/MemorySurfaceHost.h"
 
 namespace worldtest {
@@ -73,9 +74,8 @@ public:
 };
 
 // The sound system for its lifetime, recording what the world asks of it.
-class RecordingSound : public KTSoundStandIn {
+class RecordingSound : public testsupport::InstalledSound {
 public:
-    RecordingSound() : m_installed(WithSound(this)) {}
     void SetMode(SoundMode mode, bool) override
     {
         calls.push_back("mode " + std::to_string(static_cast<int>(mode)));
@@ -92,15 +92,6 @@ public:
     void ReadLevelSounds(QFFile& file) override;
     std::vector<std::pair<QFGeoPoint2D, uint32_t>> listeners;
     std::vector<std::string> calls;
-
-private:
-    static KTServiceSet WithSound(KTSoundServices* sound)
-    {
-        KTServiceSet set = KTServices::Current();
-        set.sound = sound;
-        return set;
-    }
-    KTServiceScope m_installed;
 };
 
 inline void RecordingSound::ReadLevelSounds(QFFile& file)

@@ -1,0 +1,678 @@
+#include "game/sound/KTSound.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include "QFLibNG/QFFile.h"
+#include "game/app/KTLaunchSettings.h"
+#include "game/app/KTServices.h"
+#include "game/app/KTSoundOutput.h"
+#include "game/data/KTCampaign.h"
+#include "game/data/KTCampaignServices.h"
+#include "game/data/KTMissionProfile.h"
+#include "platform/PlatformAudioFake.h"
+#include "platform/PlatformClock.h"
+#include "platform/PlatformRegistry.h"
+#include "support/TestSupport.h"
+#include "tools/FxBankFiles.h"
+#include "tools/ProfileTables.h"
+#include "tools/SoundStateFiles.h"
+#include "tools/WavFiles.h"
+
+namespace {
+
+using platform::FakeAudioLibrary;
+
+// A scratch game folder with its own registry store, a stepped clock, a player profile whose
+// sound settings each case sets, and the sound system over the recording fake.
+class SoundSystemTest : public ::testing::Test {
+protected:
+    explicit SoundSystemTest(FakeAudioLibrary::Options options = {}) : library(std::move(options)) {}
+
+    void SetUp() override
+    {
+        m_saved = g_launchSettings;
+        const char* config = std::getenv("MARROWGATE_CONFIG_DIR");
+        m_savedConfig = config ? config : "";
+        setenv("MARROWGATE_CONFIG_DIR", (dir.Path() / "config").c_str(), 1);
+        platform::SetClock(&clock);
+        g_launchSettings.soundOn = true;
+        g_launchSettings.checkSoundData = false;
+        std::string error;
+        ASSERT_TRUE(fixtures::WriteDemoSoundFiles(dir.Path().string(), error)) << error;
+        g_launchSettings.soundsFolder = (dir.Path() / "Data/Sounds").string();
+        g_launchSettings.musicsFolder = (dir.Path() / "Musics").string();
+        data.GetProfiles().CreateDefaultProfiles();
+        KTServiceSet set;
+        set.gameData = &data;
+        m_scope = std::make_unique<KTServiceScope>(set);
+        sound.CreateSound();
+    }
+    void TearDown() override
+    {
+        sound.DestroySound();
+        m_scope.reset();
+        platform::SetClock(nullptr);
+        if (m_savedConfig.empty())
+            unsetenv("MARROWGATE_CONFIG_DIR");
+        else
+            setenv("MARROWGATE_CONFIG_DIR", m_savedConfig.c_str(), 1);
+        g_launchSettings = m_saved;
+    }
+
+    KTSoundConfig& Settings() { return data.GetProfiles().GetCurrentProfile()->sound; }
+    void Music(const std::string& name, uint32_t ms = 1000)
+    {
+        fixtures::WavFormat format;
+        fixtures::WriteToneWav((dir.Path() / "Musics" / (name + ".wav")).string(), format.rate * ms / 1000,
+                               format);
+    }
+    void Jingles()
+    {
+        for (const char* name :
+             {"jingle_Mission_Won.wav", "jingle_PC_Skill_Increase.wav", "jingle_Recruit.wav"})
+            fixtures::WriteToneWav((dir.Path() / "Data/Sounds" / name).string(), 2205, fixtures::WavFormat{});
+    }
+    void Start()
+    {
+        std::string cause;
+        ASSERT_TRUE(sound.Initialize(cause)) << cause;
+        library.ClearCalls();
+    }
+    // A level whose music lists hold these names.
+    void ActivateWith(const std::string& quiet, const std::string& alert, const std::string& fight)
+    {
+        sound.Activate(nullptr);
+        sound.cache.quietLoops = {quiet};
+        sound.cache.quietIntros = {quiet + " Intro"};
+        sound.cache.alertLoops = {alert};
+        sound.cache.fightLoops = {fight};
+    }
+    // Calls that begin with the text (a name with some of its arguments).
+    size_t Count(const std::string& prefix)
+    {
+        const std::vector<std::string> calls = library.Calls();
+        return size_t(std::count_if(calls.begin(), calls.end(),
+                                    [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+    }
+    std::vector<std::string> Opened()
+    {
+        std::vector<std::string> names;
+        for (const std::string& call : library.Calls())
+            if (call.rfind("OpenStream(", 0) == 0) {
+                const size_t slash = call.find_last_of('/');
+                names.push_back(call.substr(slash + 1, call.find(".wav") - slash - 1));
+            }
+        return names;
+    }
+
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    testsupport::CollectWarnings warnings;
+    platform::SteppedClock clock;
+    KTCampaignServices data{(dir.Path() / "Savegame").string()};
+    FakeAudioLibrary library;
+    KTSound sound{library};
+
+private:
+    KTLaunchSettings m_saved;
+    std::string m_savedConfig;
+    std::unique_ptr<KTServiceScope> m_scope;
+};
+
+std::vector<std::string> Without(const std::vector<std::string>& calls, const std::string& prefix)
+{
+    std::vector<std::string> kept;
+    for (const std::string& c : calls)
+        if (c.rfind(prefix, 0) != 0) kept.push_back(c);
+    return kept;
+}
+
+TEST_F(SoundSystemTest, TheSetUpFollowsTheQualityChoice)
+{
+    struct Case {
+        uint8_t lowQuality;
+        const char* mixer;
+        const char* init;
+    };
+    for (const Case& c :
+         {Case{0, "SetMixer(4)", "Init(44100, 32, 8)"}, Case{1, "SetMixer(0)", "Init(44100, 16, 8)"}}) {
+        SCOPED_TRACE(c.mixer);
+        sound.DestroySound();
+        sound.CreateSound();
+        library.ClearCalls();
+        Settings().lowQuality = c.lowQuality;
+        std::string cause;
+        ASSERT_TRUE(sound.Initialize(cause));
+        const std::vector<std::string> calls =
+            Without(Without(Without(library.Calls(), "DriverName"), "DriverCaps"), "DriverCount");
+        const std::vector<std::string> head(calls.begin(), calls.begin() + 7);
+        EXPECT_EQ(head, (std::vector<std::string>{"Version()", "SetOutput(2)", "SetDriver(0)", c.mixer,
+                                                  "SetOutput(2)", "SetBufferSize(100)", c.init}));
+        EXPECT_EQ(sound.quality, c.lowQuality == 0);
+        EXPECT_TRUE(sound.libraryUp);
+    }
+}
+
+TEST_F(SoundSystemTest, AnotherLibraryVersionIsFatal)
+{
+    FakeAudioLibrary::Options options;
+    options.version = 3.7f;
+    FakeAudioLibrary other(options);
+    KTSound second(other);
+    std::string cause;
+    try {
+        second.Initialize(cause);
+        FAIL() << "no fatal report";
+    } catch (const testsupport::FatalReport& report) {
+        EXPECT_EQ(report.format, "Invalid DLL version ! Need FMOD %.02f\n");
+    }
+    EXPECT_TRUE(warnings.Saw("Invalid DLL version ! Need FMOD 3.60\n"));
+}
+
+TEST_F(SoundSystemTest, AStaleDriverChoiceIsMadeAgainAndStored)
+{
+    const std::string key = kProductRegistryKey;
+    ASSERT_EQ(platform::Registry::CreateKey(key), platform::RegistryStatus::Ok);
+    platform::Registry::SetDword(key, "SoundConfig", 12345);
+    platform::Registry::SetDword(key, "SoundDevice", 3);
+    Start();
+    EXPECT_EQ(sound.driver, 0);
+    uint32_t stored = 0, device = 7;
+    ASSERT_EQ(platform::Registry::QueryDword(key, "SoundConfig", stored), platform::RegistryStatus::Ok);
+    ASSERT_EQ(platform::Registry::QueryDword(key, "SoundDevice", device), platform::RegistryStatus::Ok);
+    EXPECT_EQ(stored, KTSound::DriverChecksum(library));
+    EXPECT_NE(stored, 12345u);
+    EXPECT_EQ(device, 0u);
+    // A matching choice is taken as it is: no driver's capabilities are asked but the one's.
+    sound.DestroySound();
+    sound.CreateSound();
+    library.ClearCalls();
+    std::string cause;
+    ASSERT_TRUE(sound.Initialize(cause));
+    EXPECT_EQ(library.CountCalls("DriverName"), 1u);  // the checksum's
+    EXPECT_EQ(library.CountCalls("DriverCaps"), 1u);  // the chosen driver's
+}
+
+TEST_F(SoundSystemTest, ThreeDWithoutHardwareWarnsAndStarts)
+{
+    Settings().threeD = 1;
+    std::string cause;
+    EXPECT_TRUE(sound.Initialize(cause));
+    EXPECT_EQ(cause, "Want to use 3D sound on a device that doesn't support it !");
+    EXPECT_TRUE(warnings.Saw("Want to use 3D sound on a device that doesn't support it !"));
+    EXPECT_FALSE(sound.threeD);
+    EXPECT_EQ(library.CountCalls("SetMinHardwareChannels"), 0u);
+}
+
+TEST_F(SoundSystemTest, WithSoundOffNothingReachesTheLibrary)
+{
+    g_launchSettings.soundOn = false;
+    std::string cause;
+    EXPECT_TRUE(sound.Initialize(cause));
+    sound.SetMode(SoundMode::Menu, true);
+    sound.PlayJingle(Jingle::MissionWon);
+    EXPECT_TRUE(sound.PlayDialogue("none.wav"));
+    EXPECT_TRUE(sound.IsDialogueDone());
+    EXPECT_TRUE(library.Calls().empty());
+    // Its saved state is the one byte.
+    QFFile out;
+    ASSERT_EQ(out.Open((dir.Path() / "off.sav").string(), QFFile::ModeWrite), 0);
+    out.SetVersion(18);
+    EXPECT_TRUE(sound.Serialize(out));
+    out.Close();
+    EXPECT_EQ(testsupport::ReadFile(dir.Path() / "off.sav"), std::string(1, '\0'));
+}
+
+TEST_F(SoundSystemTest, ModesRepeatOnlyWithForceAndSlowMotionNeedsQuality)
+{
+    Music("menu");
+    Start();
+    sound.SetMode(SoundMode::PauseAll, false);  // the mode a new system starts in
+    EXPECT_EQ(Count("SetPaused(-1000, 1)"), 0u);
+    sound.SetMode(SoundMode::ResumeAll, false);
+    sound.SetMode(SoundMode::PauseAll, false);
+    sound.SetMode(SoundMode::PauseAll, false);
+    EXPECT_EQ(Count("SetPaused(-1000, 1)"), 1u);
+    sound.SetMode(SoundMode::PauseAll, true);
+    EXPECT_EQ(Count("SetPaused(-1000, 1)"), 2u);
+
+    sound.SetMode(SoundMode::Menu, false);
+    EXPECT_EQ(Opened(), std::vector<std::string>{"menu"});
+    EXPECT_NE(sound.menuMusic.channel, -1);
+    sound.SetMode(SoundMode::Game, true);
+    EXPECT_EQ(sound.menuMusic.handle, 0u);
+    EXPECT_EQ(sound.menuMusic.channel, -1);
+
+    for (uint8_t low : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(int(low));
+        Settings().lowQuality = low;
+        sound.ReapplySettings();
+        sound.musicMode = KTSound::kQuiet;
+        sound.musicChange = false;
+        sound.SetMode(SoundMode::SlowMotion, false);
+        EXPECT_EQ(sound.mode, 4);
+        EXPECT_EQ(sound.musicMode, low ? KTSound::kQuiet : KTSound::kSlowMotion);
+        EXPECT_EQ(sound.musicChange.load(), low == 0);
+        sound.SetMode(SoundMode::NormalSpeed, false);
+        EXPECT_EQ(sound.mode, 5);
+    }
+}
+
+TEST_F(SoundSystemTest, OnlyA3DOrQualityChangeReinitialisesTheLibrary)
+{
+    Start();
+    Settings().musicLevel = 0;
+    Settings().dialogueLevel = 3;
+    sound.ReapplySettings();
+    EXPECT_EQ(Count("Init("), 0u);
+    EXPECT_EQ(Count("Close()"), 0u);
+    EXPECT_FLOAT_EQ(sound.geometry.musicFactor, 0.0f);
+    EXPECT_FLOAT_EQ(sound.geometry.dialogueFactor, 3.0f / 9.0f);
+    sound.LowerGameVolume();
+    EXPECT_FLOAT_EQ(sound.geometry.effectsFactor, 0.3f);
+    EXPECT_FLOAT_EQ(sound.geometry.dialogueFactor, 3.0f / 9.0f);
+    sound.RestoreGameVolume();
+    EXPECT_FLOAT_EQ(sound.geometry.effectsFactor, 1.0f);
+    Settings().lowQuality = 1;
+    sound.ReapplySettings();
+    EXPECT_EQ(Count("Close()"), 1u);
+    EXPECT_EQ(Count("Init(44100, 16, 8)"), 1u);
+}
+
+TEST_F(SoundSystemTest, ReapplyingResumesTheMenuMusicWhereItWas)
+{
+    Music("menu", 5000);
+    Start();
+    sound.SetMode(SoundMode::Menu, false);
+    clock.Advance(1200);
+    Settings().lowQuality = 1;
+    sound.ReapplySettings();
+    const std::vector<std::string> calls = library.Calls();
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& c) {
+                               return c.rfind("SetStreamTimeMs(", 0) == 0 &&
+                                      c.find(", 1200)") != std::string::npos;
+                           }),
+              calls.end());
+    EXPECT_NE(sound.menuMusic.channel, -1);
+}
+
+// The saved state by archive version: the mode field only in 5 and from 7 on, the requests'
+// count from 13 on; what is written reads back and is written again byte for byte.
+TEST_F(SoundSystemTest, TheSavedStateFollowsTheArchiveVersion)
+{
+    Music("GREENMafia01", 4000);
+    Start();
+    fixtures::SoundStateFields fields;
+    fields.mode = 4;
+    fields.listenerX = 120.0f;
+    fields.listenerY = 80.0f;
+    fields.band = 2;
+    fields.musicMode = 1;
+    fields.fades[1] = 100;
+    fields.loopIndex = 0;
+    fields.musicMs = 1500;
+    for (uint32_t version : {4u, 5u, 6u, 7u, 13u}) {
+        SCOPED_TRACE(version);
+        const std::string bytes = fixtures::SoundStateBytes(fields, version);
+        testsupport::WriteFile(dir.Path() / "in.sav", bytes);
+        sound.cache.quietLoops = {"GREENMafia01"};
+        sound.cache.quietIntros = {"GREENMafia01 Intro"};
+        sound.mode = 3;
+        library.ClearCalls();
+        QFFile in;
+        ASSERT_EQ(in.Open((dir.Path() / "in.sav").string(), QFFile::ModeRead), 0);
+        in.SetVersion(version);
+        ASSERT_TRUE(sound.Serialize(in));
+        EXPECT_EQ(in.Position(), bytes.size());
+        EXPECT_EQ(sound.mode, version == 5 || version >= 7 ? 4 : 3);
+        EXPECT_EQ(sound.geometry.band, 2);
+        EXPECT_EQ(sound.fades[1].load(), 100u);
+        // The music goes on at the saved millisecond, on the next update.
+        EXPECT_EQ(Opened(), std::vector<std::string>{"GREENMafia01"});
+        EXPECT_EQ(Count("SetStreamTimeMs(" + std::to_string(sound.gameMusic.handle) + ", 1500)"), 1u);
+        sound.Update();
+        EXPECT_EQ(Count("PlayStream(0, "), 1u);
+        EXPECT_EQ(sound.GetMusicPosition(), 1500u * 100 / 4000);
+
+        QFFile out;
+        ASSERT_EQ(out.Open((dir.Path() / "out.sav").string(), QFFile::ModeWrite), 0);
+        out.SetVersion(version);
+        ASSERT_TRUE(sound.Serialize(out));
+        out.Close();
+        EXPECT_EQ(testsupport::ReadFile(dir.Path() / "out.sav").size(), bytes.size());
+    }
+}
+
+TEST_F(SoundSystemTest, ACutSavedStateFailsWithAWarning)
+{
+    Start();
+    const std::string bytes = fixtures::SoundStateBytes({}, 13);
+    testsupport::WriteFile(dir.Path() / "cut.sav", bytes.substr(0, bytes.size() - 5));
+    QFFile in;
+    ASSERT_EQ(in.Open((dir.Path() / "cut.sav").string(), QFFile::ModeRead), 0);
+    in.SetVersion(13);
+    EXPECT_FALSE(sound.Serialize(in));
+    EXPECT_TRUE(warnings.Saw("Serialize failed reason is"));
+}
+
+// The music's choice from the three fade counters: quiet wins a tie with alert, fight must be
+// strictly above the winner.
+TEST_F(SoundSystemTest, TheFadeCountersChooseTheMusic)
+{
+    for (const char* name : {"quiet", "quiet Intro", "alert", "fight"}) Music(name);
+    Start();
+    struct Case {
+        uint32_t quiet, alert, fight;
+        int32_t mode;
+    };
+    for (const Case& c :
+         {Case{128, 128, 0, 1}, Case{0, 1, 0, 2}, Case{128, 128, 128, 1}, Case{128, 128, 129, 3},
+          Case{0, 200, 200, 2}, Case{0, 200, 201, 3}, Case{0, 0, 0, 1}}) {
+        SCOPED_TRACE(std::to_string(c.quiet) + " " + std::to_string(c.alert) + " " + std::to_string(c.fight));
+        ActivateWith("quiet", "alert", "fight");
+        sound.fades[0] = c.quiet + 1;  // the update steps each down by one first
+        sound.fades[1] = c.alert + 1;
+        sound.fades[2] = c.fight + 1;
+        sound.Update();
+        EXPECT_EQ(sound.musicMode.load(), c.mode);
+        sound.Deactivate(true);
+    }
+}
+
+TEST_F(SoundSystemTest, QuietAfterAlertPlaysTheIntroOnceThenTheLoop)
+{
+    for (const char* name : {"quiet", "quiet Intro", "alert", "fight"}) Music(name);
+    Start();
+    ActivateWith("quiet", "alert", "fight");
+    sound.Update();
+    sound.StepFade(2);  // the soldiers are alerted
+    sound.Update();
+    sound.StartFade(1);
+    sound.Update();
+    sound.StepFade(1);  // a quiet loop ended
+    sound.musicChange = true;
+    sound.Update();
+    sound.StepFade(1);
+    sound.musicChange = true;
+    sound.Update();
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"quiet Intro", "alert", "quiet Intro", "quiet", "quiet"}));
+    EXPECT_EQ(sound.gameMusic.channel & platform::audio::kIndexMask, 0);
+}
+
+TEST_F(SoundSystemTest, AnEmptyAlertNamePlaysSilence)
+{
+    for (const char* name : {"quiet", "quiet Intro"}) Music(name);
+    Start();
+    ActivateWith("quiet", "", "");
+    sound.StartFade(2);
+    sound.Update();
+    EXPECT_EQ(sound.musicMode.load(), KTSound::kAlert);
+    EXPECT_TRUE(Opened().empty());
+    EXPECT_EQ(sound.gameMusic.handle, 0u);
+    EXPECT_EQ(sound.gameMusic.channel, -1);
+    EXPECT_EQ(sound.GetMusicPosition(), 0u);
+    EXPECT_EQ(Count("SetVolume(0, "), 0u) << "no refresh of a closed music's channel";
+}
+
+TEST_F(SoundSystemTest, MissionEndJinglesSilenceTheMusicOthersPlayOverIt)
+{
+    for (const char* name : {"quiet", "quiet Intro"}) Music(name);
+    Jingles();
+    Start();
+    for (Jingle jingle : {Jingle::PcSkillIncrease, Jingle::Recruit, Jingle::MissionWon}) {
+        SCOPED_TRACE(int(jingle));
+        ActivateWith("quiet", "", "");
+        sound.Update();
+        ASSERT_NE(sound.gameMusic.handle, 0u);
+        sound.PlayJingle(jingle);
+        EXPECT_NE(sound.jingle.channel, -1);
+        EXPECT_EQ(sound.gameMusic.handle != 0, jingle != Jingle::MissionWon);
+        sound.Deactivate(true);
+    }
+}
+
+TEST_F(SoundSystemTest, AJingleOrDialogueWithoutAFreeChannelIsSkipped)
+{
+    Jingles();
+    fixtures::WriteToneWav((dir.Path() / "line.wav").string(), 22050, fixtures::WavFormat{});
+    Start();
+    library.FailNext("PlayStream", 2);
+    sound.PlayJingle(Jingle::PcSkillIncrease);
+    EXPECT_EQ(sound.jingle.handle, 0u);
+    EXPECT_TRUE(sound.PlayDialogue((dir.Path() / "line.wav").string()));
+    EXPECT_TRUE(sound.IsDialogueDone());
+    EXPECT_EQ(warnings.Count("it is skipped"), 2u);
+    EXPECT_TRUE(sound.PlayDialogue((dir.Path() / "line.wav").string()));
+    EXPECT_FALSE(sound.IsDialogueDone());
+}
+
+TEST_F(SoundSystemTest, TheDialogueLevelDoesNotDependOnTheDialogueVolume)
+{
+    fixtures::WriteToneWav((dir.Path() / "line.wav").string(), 22050, fixtures::WavFormat{});
+    Settings().dialogueLevel = 0;
+    Start();
+    ASSERT_TRUE(sound.PlayDialogue((dir.Path() / "line.wav").string()));
+    float left = 0, right = 0;
+    library.CurrentLevels(sound.dialogue.channel, left, right);
+    EXPECT_FLOAT_EQ(sound.GetDialogueLevel(), 255.0f * std::min(left + right, 1.0f));
+    EXPECT_TRUE(std::isfinite(sound.GetDialogueLevel()));
+}
+
+TEST_F(SoundSystemTest, AMusicStreamThatNeverComesReadyStaysSilent)
+{
+    for (const char* name : {"quiet", "quiet Intro"}) Music(name);
+    Start();
+    library.SetStreamPollsUntilReady(5000);
+    ActivateWith("quiet", "", "");
+    sound.Update();
+    EXPECT_EQ(sound.gameMusic.handle, 0u);
+    EXPECT_TRUE(warnings.Saw("not ready after 2 s"));
+    EXPECT_LE(library.CountCalls("StreamLengthMs"), KTSound::kStreamPolls + 1);
+}
+
+// The streams take their records in the channel table; the end of a level stops and frees
+// everything but the menu music.
+TEST_F(SoundSystemTest, StreamsAreRecordedAndTheMenuMusicOutlivesTheLevel)
+{
+    for (const char* name : {"menu", "quiet", "quiet Intro"}) Music(name);
+    Jingles();
+    fixtures::WriteToneWav((dir.Path() / "line.wav").string(), 22050, fixtures::WavFormat{});
+    Start();
+    sound.SetMode(SoundMode::Menu, false);
+    ActivateWith("quiet", "", "");
+    sound.Update();
+    sound.PlayJingle(Jingle::PcSkillIncrease);
+    ASSERT_TRUE(sound.PlayDialogue((dir.Path() / "line.wav").string()));
+    auto kindOf = [&](int32_t channel) {
+        const KTSoundChannel* record = sound.ChannelRecord(channel);
+        return record && record->handle == channel ? record->kind : 99u;
+    };
+    EXPECT_EQ(kindOf(sound.menuMusic.channel), uint32_t(KTSoundChannel::Music));
+    EXPECT_EQ(kindOf(sound.gameMusic.channel), uint32_t(KTSoundChannel::Music));
+    EXPECT_EQ(kindOf(sound.jingle.channel), uint32_t(KTSoundChannel::Jingle));
+    EXPECT_EQ(kindOf(sound.dialogue.channel), uint32_t(KTSoundChannel::Dialogue));
+    const int32_t menuChannel = sound.menuMusic.channel;
+    sound.Deactivate(true);
+    EXPECT_EQ(sound.gameMusic.channel, -1);
+    EXPECT_EQ(sound.jingle.channel, -1);
+    EXPECT_EQ(sound.dialogue.channel, -1);
+    EXPECT_TRUE(library.IsPlaying(menuChannel));
+    EXPECT_EQ(kindOf(menuChannel), uint32_t(KTSoundChannel::Music));
+    size_t used = 0;
+    for (const KTSoundChannel& record : sound.Channels()) used += record.kind != KTSoundChannel::Free;
+    EXPECT_EQ(used, 1u);
+}
+
+// Slow motion with the quality set-up slows what plays to a quarter of its default frequency
+// and back; with low quality it leaves the channels alone.
+TEST_F(SoundSystemTest, SlowMotionChangesThePitchOfWhatPlaysOnlyWithQuality)
+{
+    for (uint8_t low : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(low));
+        Settings().lowQuality = low;
+        sound.DestroySound();
+        sound.CreateSound();
+        Start();
+        sound.Activate(nullptr);
+        KTSoundRequest shot;
+        shot.kind = KTSoundRequestKind::Effect;
+        shot.id = 1;  // the demo bank's shot
+        const int32_t channel = sound.PlayOnChannel(shot, KTSoundAttributes{}, 0);
+        ASSERT_NE(channel, -1);
+        platform::FakeAudioLibrary::ChannelState state;
+        ASSERT_TRUE(library.Channel(channel, state));
+        const int32_t normal = state.frequency;
+        sound.SetMode(SoundMode::SlowMotion, false);
+        ASSERT_TRUE(library.Channel(channel, state));
+        EXPECT_EQ(state.frequency, low ? normal : normal / 4);
+        sound.SetMode(SoundMode::NormalSpeed, false);
+        ASSERT_TRUE(library.Channel(channel, state));
+        EXPECT_EQ(state.frequency, normal);
+        sound.Deactivate(true);
+    }
+}
+
+// The quiet loop by the campaign's side and its count of played missions modulo 3; the alert
+// and fight loops as the mission's row names them.
+TEST_F(SoundSystemTest, TheMusicNamesFollowTheSideTheMissionCountAndTheMission)
+{
+    std::string error;
+    ASSERT_TRUE(fixtures::WriteDemoProfileTables(dir.Path(), error)) << error;
+    testsupport::CurrentDirIn here{dir.Path()};
+    KTCampaign campaign;
+    struct Case {
+        int32_t side, played;
+        const char* quiet;
+        const char* mission;
+    };
+    for (const Case& c : {Case{0, 0, "GREENMafia01", "M1"}, Case{0, 1, "GREENMafia02", "M2"},
+                          Case{0, 2, "GREENMafia03", "M1"}, Case{1, 0, "GREENPolice01", "P1"},
+                          Case{1, 1, "GREENPolice02", "P2"}, Case{1, 2, "GREENPolice03", "P1"}}) {
+        SCOPED_TRACE(c.quiet);
+        campaign.Reset(c.side, true);
+        const char* const ids[2][2] = {{"M1", "M2"}, {"P1", "P2"}};
+        for (int32_t i = 0; i < c.played; ++i)
+            campaign.FindMissionEntry(KTMissionProfile::MakeId(ids[c.side][i][0], ids[c.side][i][1]))
+                ->SetState(2);
+        sound.cache.LoadMusicLoops(
+            campaign.FindMissionEntry(KTMissionProfile::MakeId(c.mission[0], c.mission[1])));
+        EXPECT_EQ(sound.cache.quietLoops, std::vector<std::string>{c.quiet});
+        EXPECT_EQ(sound.cache.quietIntros, std::vector<std::string>{std::string(c.quiet) + " Intro"});
+        EXPECT_EQ(sound.cache.alertLoops, std::vector<std::string>{std::string(c.mission) + "_alert"});
+        EXPECT_EQ(sound.cache.fightLoops, std::vector<std::string>{std::string(c.mission) + "_fight"});
+    }
+    // Without a mission the alert and fight names are empty: the data check names them.
+    g_launchSettings.checkSoundData = true;
+    sound.cache.LoadMusicLoops(nullptr);
+    EXPECT_EQ(sound.cache.alertLoops, std::vector<std::string>{""});
+    EXPECT_TRUE(warnings.Saw("KTSoundCache: missing yellow music loop"));
+    EXPECT_TRUE(warnings.Saw("KTSoundCache: missing red music loop"));
+    EXPECT_FALSE(warnings.Saw("missing green music loop"));
+    sound.cache.alertLoops.clear();
+    EXPECT_EQ(sound.cache.GetAlertLoop(0), "");
+    sound.cache.fightLoops = {"f"};
+    EXPECT_THROW(sound.cache.GetFightLoop(1), testsupport::FatalReport);
+}
+
+// Our mixer on its null output: 50 ms loops end on its streamer thread, whose callbacks step
+// the fade counters while the main thread's updates step them down and choose the next loop,
+// and the AI reports alert changes. Every counter stays within 0..256 and no end is lost: a
+// lost one would leave the music silent for good.
+TEST(SoundStreamsOnTheMixer, LoopEndsOnTheStreamerThreadRaceNoUpdate)
+{
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    const KTLaunchSettings saved = g_launchSettings;
+    g_launchSettings.soundOn = true;
+    g_launchSettings.musicsFolder = (dir.Path() / "Musics").string();
+    fixtures::WavFormat format;
+    for (const char* name : {"q", "q Intro", "a", "f"})
+        fixtures::WriteToneWav((dir.Path() / "Musics" / (std::string(name) + ".wav")).string(),
+                               format.rate / 20, format);
+    platform::MixerAudioLibrary mixer;
+    ASSERT_TRUE(mixer.SetOutput(platform::AudioOutputType::Null));
+    ASSERT_TRUE(mixer.Init(44100, 32, 0));
+    {
+        KTSound sound(mixer);
+        sound.CreateSound();
+        sound.libraryUp = true;
+        sound.Activate(nullptr);
+        sound.cache.quietLoops = {"q"};
+        sound.cache.quietIntros = {"q Intro"};
+        sound.cache.alertLoops = {"a"};
+        sound.cache.fightLoops = {"f"};
+
+        std::atomic<bool> stop{false};
+        std::thread renderer([&] {
+            std::vector<int16_t> block(2 * 441);
+            while (!stop) mixer.Render(block.data(), 441);
+        });
+        std::set<platform::AudioStream> loops;
+        bool inRange = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (uint32_t pass = 0; loops.size() < 40 && std::chrono::steady_clock::now() < deadline; ++pass) {
+            sound.alertedSoldiers = uint16_t(pass / 64 % 2);
+            sound.fightingSoldiers = uint16_t(pass / 256 % 2);
+            if (pass % 16 == 0) sound.StepFade(2 + int32_t(pass / 16 % 2));
+            sound.Update();
+            for (const auto& fade : sound.fades) inRange = inRange && fade.load() <= 256;
+            if (sound.gameMusic.handle) loops.insert(sound.gameMusic.handle);
+        }
+        stop = true;
+        renderer.join();
+        EXPECT_TRUE(inRange);
+        EXPECT_GE(loops.size(), 40u);
+        sound.DestroySound();
+    }
+    g_launchSettings = saved;
+}
+
+// A video's sound through the sound system's output: resampled to the mixer's 44.1 kHz in
+// stereo, queued behind what plays, dropped by StopPcm; the fake library has no such output.
+TEST(SoundStreamsOnTheMixer, AVideosSoundIsResampledOntoTheMixer)
+{
+    const KTLaunchSettings saved = g_launchSettings;
+    g_launchSettings.soundOn = true;
+    platform::MixerAudioLibrary mixer;
+    ASSERT_TRUE(mixer.SetOutput(platform::AudioOutputType::Null));
+    ASSERT_TRUE(mixer.Init(44100, 32, 0));
+    {
+        KTSound sound(mixer);
+        sound.CreateSound();
+        EXPECT_EQ(sound.GetOutputHandle(), nullptr) << "the library is not up";
+        sound.libraryUp = true;
+        KTSoundOutput* output = sound.GetOutputHandle();
+        ASSERT_NE(output, nullptr);
+        // A tenth of a second at 22050 Hz, mono, in two calls: 4410 frames at 44.1 kHz.
+        const std::vector<int16_t> pcm(2205, 8000);
+        output->QueuePcm(pcm.data(), 1000, 22050, 1);
+        output->QueuePcm(pcm.data() + 1000, 1205, 22050, 1);
+        std::vector<int16_t> block(2 * 8820);
+        ASSERT_TRUE(mixer.Render(block.data(), 8820));
+        uint32_t heard = 0;
+        for (uint32_t i = 0; i < 8820; ++i)
+            if (block[2 * i] != 0 && block[2 * i + 1] != 0) ++heard;
+        EXPECT_NEAR(double(heard), 4410.0, 4.0);
+        output->QueuePcm(pcm.data(), 2205, 22050, 1);
+        output->StopPcm();
+        ASSERT_TRUE(mixer.Render(block.data(), 4410));
+        EXPECT_TRUE(std::all_of(block.begin(), block.begin() + 2 * 4410, [](int16_t v) { return v == 0; }));
+        FakeAudioLibrary fake;
+        KTSound other(fake);
+        other.libraryUp = true;
+        EXPECT_EQ(other.GetOutputHandle(), nullptr);
+        sound.DestroySound();
+    }
+    g_launchSettings = saved;
+}
+
+}  // namespace
