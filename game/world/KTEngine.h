@@ -15,6 +15,7 @@
 #include "QFLibNG/QFVector3.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTCodes.h"
+#include "game/app/KTGraphicConfig.h"
 #include "game/app/KTInterfaceServices.h"
 #include "game/app/KTMessageListener.h"
 #include "game/level/KTBlinkMarker.h"
@@ -138,6 +139,15 @@ public:
     // The player's element display switch handed to every element again, after the options
     // changed. True.
     bool RefreshElementsConfig(uint8_t displaySwitch);
+    // ---- The player's graphic configuration, as the options leave it ----
+    // The game data's current configuration; the defaults without the game data.
+    static KTGraphicConfig GraphicConfig();
+    // Its element display switch to every element. True.
+    bool RefreshElementsConfig();
+    // The view made again at the configuration's screen size. A size no screen has (not 1 to
+    // the largest profile side) is refused with a warning, and the view stays: false.
+    bool ResizeView();
+    // ---- end of the graphic configuration block ----
     // The view follows the element (-1: the follow stops). A dead or unconscious element changes
     // nothing; one outside the view is first centred.
     void FollowElement(int32_t id);
