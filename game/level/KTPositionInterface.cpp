@@ -343,8 +343,8 @@ bool KTPositionInterface::Serialize(QFFile& file)
     };
     SerializeClassSignature(file, "KTPositionInterface");
     if (file.ReadWriteValue(placementFlags) < 0 || file.ReadWriteValue(motionFlags) < 0 ||
-        file.ReadWriteValue(material) < 0 || file.ReadWriteValue(shapeIndex) < 0 ||
-        file.ReadWriteValue(spareValue) < 0 || file.ReadWriteValue(direction) < 0 ||
+        file.ReadWriteValue(material) < 0 || file.ReadWriteValue(posture) < 0 ||
+        file.ReadWriteValue(previousPosture) < 0 || file.ReadWriteValue(direction) < 0 ||
         file.ReadWriteValue(targetDirection) < 0 || file.ReadWriteValue(turnDelay) < 0 ||
         file.ReadWriteValue(layer) < 0 || file.ReadWriteValue(destinationLayer) < 0 ||
         file.ReadWriteValue(arrivalThreshold) < 0 || file.ReadWriteValue(groundMeasure) < 0 ||
@@ -352,7 +352,7 @@ bool KTPositionInterface::Serialize(QFFile& file)
         file.ReadWriteValue(sweepArrival) < 0 || file.ReadWriteValue(detour) < 0 ||
         file.ReadWriteValue(turnHysteresis) < 0 || file.ReadWriteValue(spareFlag) < 0 ||
         file.ReadWriteValue(directionOffset) < 0 || file.ReadWriteValue(blockedSteps) < 0 ||
-        file.ReadWriteValue(currentRadius) < 0 || file.ReadWriteValue(spareFlag3) < 0) {
+        file.ReadWriteValue(currentRadius) < 0 || file.ReadWriteValue(postureFlag) < 0) {
         return failed();
     }
     if (file.IsReading()) {
@@ -386,9 +386,9 @@ bool KTPositionInterface::Serialize(QFFile& file)
     vector3(worldPosition);
     mapPosition.Serialize(file);
     screenPosition.Serialize(file);
-    vector3(spareWorldVector);
+    vector3(previousWorldPosition);
     sparePoint2.Serialize(file);
-    sparePoint1.Serialize(file);
+    previousMapPosition.Serialize(file);
     targetPoint.Serialize(file);
     sweepGoal.Serialize(file);
     vector3(destination);

@@ -131,8 +131,9 @@ public:
     QFVector3 worldPosition{0, 0, 0};
     QFGeoPoint2D screenPosition;
     QFGeoPoint2D mapPosition;
-    QFVector3 spareWorldVector{0, 0, 0};
-    QFGeoPoint2D sparePoint1;
+    // Where the owner stood before its last move.
+    QFVector3 previousWorldPosition{0, 0, 0};
+    QFGeoPoint2D previousMapPosition;
     QFGeoPoint2D sparePoint2;
     QFGeoPoint2D targetPoint;
     QFGeoPoint2D sweepGoal;
@@ -142,13 +143,17 @@ public:
     float arrivalThreshold = 0.0f;
     uint8_t groundMeasure = 0;
     QFGeoVector2D anchor;
-    int32_t shapeIndex = 1;
-    int32_t spareValue = 1;
+    // The owner's posture (1 standing) and the one before its last change; a human sizes its
+    // repulsion shape by it. Every posture has the one footprint box.
+    int32_t posture = 1;
+    int32_t previousPosture = 1;
     int16_t sizeClass = -1;
     int16_t alternateSizeClass = -1;
     QFGeoBoundingBox2D footprintBox;
-    QFGeoBoundingBox2D spareBox;
-    uint8_t spareFlag3 = 0;
+    // The current posture's box at the map position, set with the posture (not saved); and a
+    // flag the owner's placement sets and a posture change clears.
+    QFGeoBoundingBox2D shapeBox;
+    uint8_t postureFlag = 0;
     QFGeoBoundingBox2D mapBox;
     int32_t direction = 0;
     int32_t targetDirection = 0;
