@@ -9,6 +9,7 @@
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGroundMaterialSource.h"
 #include "game/level/KTMapPosition.h"
+#include "game/level/KTPlacementBuckets.h"
 #include "game/level/KTPlacementElement.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/level/KTSector.h"
@@ -55,6 +56,12 @@ void KTPositionInterface::SetMapPoint(const QFGeoPoint2D& p)
     mapBox = footprintBox.Offset(QFGeoVector2D(p.x, p.y));
     mapBox.valid = footprintBox.valid;
     placementFlags = KTPlacementValid::Map;
+    TellTracker();
+}
+
+void KTPositionInterface::TellTracker()
+{
+    if (tracking.tracker) tracking.tracker->PlacementMoved(*this);
 }
 
 void KTPositionInterface::MoveBy(const QFGeoVector2D& v) { SetMapPoint(mapPosition + v); }
@@ -342,6 +349,15 @@ bool KTPositionInterface::Serialize(QFFile& file)
                            file.ErrorText().c_str());
     };
     SerializeClassSignature(file, "KTPositionInterface");
+    // However far a read gets, the map point it leaves is told.
+    struct TellOnRead {
+        KTPositionInterface& placement;
+        bool reading;
+        ~TellOnRead()
+        {
+            if (reading) placement.TellTracker();
+        }
+    } tellOnRead{*this, file.IsReading()};
     if (file.ReadWriteValue(placementFlags) < 0 || file.ReadWriteValue(motionFlags) < 0 ||
         file.ReadWriteValue(material) < 0 || file.ReadWriteValue(posture) < 0 ||
         file.ReadWriteValue(previousPosture) < 0 || file.ReadWriteValue(direction) < 0 ||

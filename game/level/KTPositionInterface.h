@@ -15,6 +15,7 @@
 #include "game/level/KTTrajectory.h"
 
 class KTGateBase;
+class KTPlacementTracker;
 class KTLevelMobile;
 class KTMapPosition;
 class KTPlacementElement;
@@ -183,7 +184,21 @@ public:
     std::vector<KTTrajectoryRecord> trajectory;
     QFVector3 stepVector{0, 0, 0};
 
+    // ---- Who is told of the map point's moves ----
+    // The world's buckets of elements by place follow this placement: every change of the map
+    // point (SetMapPoint and all that go through it, the motion state, a read of the saved
+    // state) tells them. Code outside this class never writes mapPosition itself. A copy of a
+    // placement is not followed.
+    struct Tracking {
+        KTPlacementTracker* tracker = nullptr;
+        uint32_t entry = 0;
+        Tracking() = default;
+        Tracking(const Tracking&) {}
+        Tracking& operator=(const Tracking&) { return *this; }
+    } tracking;
+
 private:
+    void TellTracker();
     // Map and world forms of a point or vector through the plane.
     void WorldFromMap();
     void MapFromWorld();

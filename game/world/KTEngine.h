@@ -26,6 +26,7 @@
 #include "game/level/KTMapPointRef.h"
 #include "game/level/KTMissionView.h"
 #include "game/level/KTPatch.h"
+#include "game/level/KTPlacementBuckets.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTWorldMarker3D.h"
@@ -405,6 +406,19 @@ private:
     ViewInput m_viewInput{*this};
     // ---- end of the view block ----
 public:
+    // ---- The elements near a point ----
+    // The placed elements of the list that may stand in the box, in list order, read from
+    // buckets that every move of an element's map point keeps current.
+    void ElementsNear(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const override;
+
+private:
+    void FileNear(KTWorldElement* element);
+    void UnfileNear(KTWorldElement* element);
+    // Sized to the level and given the list's order when next asked.
+    mutable KTPlacementBuckets m_near;
+    mutable bool m_nearOrderStale = false;
+    // ---- end of the elements near a point ----
+
 private:
     void SortElementsByDepth();
     // The paths found since the last step handed to their actors, with the view box; the
