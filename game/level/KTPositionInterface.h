@@ -125,6 +125,19 @@ public:
 
     bool Serialize(QFFile& file);
 
+    // ---- Who is told of the map point's moves ----
+    // The world's buckets of elements by place follow this placement: every change of the map
+    // point (SetMapPoint and all that go through it, the motion state, a read of the saved
+    // state) tells them. Code outside this class never writes mapPosition itself. A copy of a
+    // placement is not followed.
+    struct Tracking {
+        KTPlacementTracker* tracker = nullptr;
+        uint32_t entry = 0;
+        Tracking() = default;
+        Tracking(const Tracking&) {}
+        Tracking& operator=(const Tracking&) { return *this; }
+    } tracking;
+
     // The fields, in the order of the saved state's owner.
     uint32_t ownerKind;
     uint32_t placementFlags = 0;
@@ -183,19 +196,6 @@ public:
     int32_t enteredCompound = -1;  // element id of the compound obstacle last entered
     std::vector<KTTrajectoryRecord> trajectory;
     QFVector3 stepVector{0, 0, 0};
-
-    // ---- Who is told of the map point's moves ----
-    // The world's buckets of elements by place follow this placement: every change of the map
-    // point (SetMapPoint and all that go through it, the motion state, a read of the saved
-    // state) tells them. Code outside this class never writes mapPosition itself. A copy of a
-    // placement is not followed.
-    struct Tracking {
-        KTPlacementTracker* tracker = nullptr;
-        uint32_t entry = 0;
-        Tracking() = default;
-        Tracking(const Tracking&) {}
-        Tracking& operator=(const Tracking&) { return *this; }
-    } tracking;
 
 private:
     void TellTracker();

@@ -165,6 +165,9 @@ public:
     uint32_t ElementCount() const override { return static_cast<uint32_t>(m_elements.size()); }
     KTPlacementElement* ElementAt(uint32_t index) const override;
     KTPlacementElement* FindElement(int32_t id) const override;
+    // The placed elements of the list that may stand in the box, in list order, read from
+    // buckets that every move of an element's map point keeps current.
+    void ElementsNear(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const override;
     int32_t MobileElementId(const KTLevelMobile& mobile) const override;
     KTLevelActor* FindActor(int32_t id) const override;
     uint32_t ActorCount() const override { return static_cast<uint32_t>(m_actors.size()); }
@@ -406,19 +409,6 @@ private:
     ViewInput m_viewInput{*this};
     // ---- end of the view block ----
 public:
-    // ---- The elements near a point ----
-    // The placed elements of the list that may stand in the box, in list order, read from
-    // buckets that every move of an element's map point keeps current.
-    void ElementsNear(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const override;
-
-private:
-    void FileNear(KTWorldElement* element);
-    void UnfileNear(KTWorldElement* element);
-    // Sized to the level and given the list's order when next asked.
-    mutable KTPlacementBuckets m_near;
-    mutable bool m_nearOrderStale = false;
-    // ---- end of the elements near a point ----
-
 private:
     void SortElementsByDepth();
     // The paths found since the last step handed to their actors, with the view box; the
@@ -443,6 +433,13 @@ private:
     std::vector<KTWorldElement*> m_elements;  // owned
     // The same elements by id: the scene and the step resolve ids every frame.
     std::unordered_map<int32_t, KTWorldElement*> m_byId;
+    // ---- The same elements by place, for ElementsNear ----
+    void FileNear(KTWorldElement* element);
+    void UnfileNear(KTWorldElement* element);
+    // Sized to the level and given the list's order when next asked.
+    mutable KTPlacementBuckets m_near;
+    mutable bool m_nearOrderStale = false;
+    // ---- end of the elements by place ----
     std::vector<KTWorldElement*> m_displayList;
     std::vector<int32_t> m_actors, m_pcs, m_npcs, m_soldiers, m_mobiles;
     std::vector<int32_t> m_scriptObjects;
