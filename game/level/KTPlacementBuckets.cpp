@@ -32,6 +32,12 @@ uint32_t KTPlacementBuckets::Column(float x) const { return CellIndex(x, m_colum
 uint32_t KTPlacementBuckets::Row(float y) const { return CellIndex(y, m_rows); }
 uint32_t KTPlacementBuckets::CellOf(float x, float y) const { return Row(y) * m_columns + Column(x); }
 
+bool KTPlacementBuckets::Covers(float width, float height) const
+{
+    auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    return same(width, m_width) && same(height, m_height);
+}
+
 void KTPlacementBuckets::Resize(float width, float height)
 {
     m_width = width;

@@ -32,7 +32,9 @@ public:
     // that is not a number is filed in the nearest edge cell, so every point has a cell. The
     // elements filed are filed again.
     void Resize(float width, float height);
-    bool Covers(float width, float height) const { return width == m_width && height == m_height; }
+    // Whether the cells were made for that size (a size that is not a number counts as made, so
+    // that asking again does not file everything again).
+    bool Covers(float width, float height) const;
 
     // Files the element under its map point, with its order; its placement tells these buckets
     // of its moves until it is taken out. An element already filed is only given the order.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "QFLibNG/QFFile.h"
@@ -8,6 +9,7 @@
 #include "game/level/KTSectorMotionArea.h"
 #include "game/world/KTEngine.h"
 #include "support/TestSupport.h"
+#include "tools/LevelGridBuilder.h"
 #include "tools/MemorySurfaceHost.h"
 
 namespace {
@@ -377,6 +379,47 @@ TEST(KTElementBase, MoveLikeTakesTheOthersPlaceAndLeavesTheWorldWithAnElementOut
         EXPECT_EQ(self.Placement().sector, sector) << row.name;
         EXPECT_EQ(self.Placement().direction, row.direction) << row.name;
         EXPECT_EQ(self.Placement().targetDirection, row.direction) << row.name;
+    }
+}
+
+// With the free-place search, the posture's box put at the other's frame anchor is pushed out
+// of what blocks it, back to the other's side; when no place is free the anchor stays.
+TEST(KTElementBase, MoveLikeFindsAFreePlaceForThePosturesBox)
+{
+    struct Anchored : KTElement {
+        using KTElement::KTElement;
+        QFGeoPoint2D GetScreenPosition() const override { return anchor; }
+        QFGeoPoint2D anchor;
+    };
+    struct Row {
+        const char* name;
+        bool corridor;
+        QFGeoPoint2D other, anchor, placed;
+    };
+    const Row rows[] = {
+        {"a free place", false, {110, 100}, {110, 110}, {110, 110}},
+        {"over the room's top wall", false, {110, 100}, {110, 50}, {110, 75}},
+        {"wider than the corridor", true, {210, 105}, {210, 105}, {210, 105}},
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<KTFastFindGrid> grid;
+        if (row.corridor) {
+            fixtures::LevelGridBuilder b(10, 8, 1);
+            b.Wall(0, QFGeoPoint2D(400, 100), QFGeoPoint2D(100, 100));
+            b.Wall(0, QFGeoPoint2D(100, 110), QFGeoPoint2D(400, 110));
+            grid = b.Compile();
+        } else {
+            grid = fixtures::LevelGridBuilder::RoomWithDoor();
+        }
+        Anchored other(KTElementKind::Civilian, true);
+        other.SetArea(0, nullptr);
+        other.SetMapPoint(row.other);
+        other.anchor = row.anchor;
+        KTElement self(KTElementKind::Soldier, true);
+        self.Placement().footprintBox = QFGeoBoundingBox2D(-10, -10, 10, 10);
+        self.SetPosture(5);
+        self.MoveLike(other, true, true, false);
+        EXPECT_EQ(self.Placement().mapPosition, row.placed) << row.name;
     }
 }
 

@@ -114,6 +114,11 @@ TEST(KTPlacementBuckets, ANewSizeFilesEveryElementAgain)
     EXPECT_EQ(Near(buckets, QFGeoBoundingBox2D(240, 740, 260, 760)), (std::vector<int32_t>{5}));
     elements[5]->placement.SetMapPoint(QFGeoPoint2D(900, 100));
     EXPECT_EQ(Near(buckets, QFGeoBoundingBox2D(890, 90, 910, 110)), (std::vector<int32_t>{5, 18}));
+    // A level of no usable size is one cell, made once.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    buckets.Resize(nan, -5);
+    EXPECT_TRUE(buckets.Covers(nan, -5));
+    EXPECT_EQ(Near(buckets, QFGeoBoundingBox2D(0, 0, 1, 1)).size(), 20u);
     for (auto& e : elements) buckets.Remove(*e);
     EXPECT_EQ(buckets.Count(), 0u);
 }
