@@ -3,7 +3,9 @@
 // search square; the plain world hands it the whole element list, the bucketed world only the
 // elements of a uniform grid of 64-unit buckets that the square covers (kept in list order, so
 // the step's answers are the same). Both scenes are run side by side first and must end in
-// the same places. The time per tick is in microseconds; the ratio is printed at the end.
+// the same places. The mission world's own buckets (KTPlacementBuckets, which the placements
+// keep current themselves) run beside them. The time per tick is in microseconds; the ratios are
+// printed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "QFLibNG/QFRandom.h"
 #include "bench/BenchSupport.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTPlacementBuckets.h"
 #include "game/level/KTPlacementElement.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/level/KTPositionInterface.h"
@@ -124,7 +127,23 @@ public:
     }
 };
 
-// The level, the elements and the walkers' targets, the same for both worlds.
+// The mission world's own form: the game's buckets, which every placement tells of its moves
+// by itself.
+class TrackedWorld : public ListWorld {
+public:
+    KTPlacementBuckets buckets;
+    void Build()
+    {
+        buckets.Resize(kBucket * kBuckets, kBucket * kBuckets);
+        for (Element* e : elements) buckets.Add(*e, e->index);
+    }
+    void ElementsNear(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const override
+    {
+        buckets.Collect(box, out);
+    }
+};
+
+// The level, the elements and the walkers' targets, the same for every world.
 struct Scene {
     std::unique_ptr<KTFastFindGrid> grid;
     std::vector<std::unique_ptr<Element>> elements;
@@ -219,16 +238,29 @@ void CheckSameAnswers()
     for (Element* w : a.walkers) where.push_back(w->placement.mapPosition);
     a.grid.reset();
 
-    BucketWorld buckets;
-    KTPlacementWorld::SetCurrent(&buckets);
-    Scene b(buckets);
-    buckets.Build();
-    for (int t = 0; t < 500; ++t) b.Tick(buckets);
-    for (size_t i = 0; i < b.walkers.size(); ++i) {
-        if (b.walkers[i]->placement.mapPosition != where[i]) {
-            std::fprintf(stderr, "the two worlds disagree for walker %zu\n", i);
-            std::exit(1);
+    auto same = [&where](const Scene& scene, const char* name) {
+        for (size_t i = 0; i < scene.walkers.size(); ++i) {
+            if (scene.walkers[i]->placement.mapPosition != where[i]) {
+                std::fprintf(stderr, "the %s world disagrees with the list for walker %zu\n", name, i);
+                std::exit(1);
+            }
         }
+    };
+    {
+        BucketWorld buckets;
+        KTPlacementWorld::SetCurrent(&buckets);
+        Scene b(buckets);
+        buckets.Build();
+        for (int t = 0; t < 500; ++t) b.Tick(buckets);
+        same(b, "bucket");
+    }
+    {
+        TrackedWorld tracked;
+        KTPlacementWorld::SetCurrent(&tracked);
+        Scene c(tracked);
+        tracked.Build();
+        for (int t = 0; t < 500; ++t) c.Tick(tracked);
+        same(c, "mission's");
     }
     KTPlacementWorld::SetCurrent(nullptr);
 }
@@ -257,8 +289,17 @@ void BM_BucketGrid(benchmark::State& state)
     RunTicks(state, world, scene);
 }
 
+void BM_WorldBuckets(benchmark::State& state)
+{
+    TrackedWorld world;
+    Scene scene(world);
+    world.Build();
+    RunTicks(state, world, scene);
+}
+
 BENCHMARK(BM_ElementList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BucketGrid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldBuckets)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -269,10 +310,14 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double list = reporter.time["BM_ElementList"], buckets = reporter.time["BM_BucketGrid"];
-    if (buckets > 0) {
-        std::printf("\nper tick (%u walkers, %u objects): element list %.1f us, bucket grid %.1f us\n",
-                    kWalkers, kObjects, list, buckets);
+    const double world = reporter.time["BM_WorldBuckets"];
+    if (buckets > 0 && world > 0) {
+        std::printf(
+            "\nper tick (%u walkers, %u objects): element list %.1f us, bucket grid %.1f us, "
+            "the mission world's buckets %.1f us\n",
+            kWalkers, kObjects, list, buckets, world);
         std::printf("element list / bucket grid = %.2f\n", list / buckets);
+        std::printf("element list / the mission world's buckets = %.2f\n", list / world);
     }
     benchmark::Shutdown();
     return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/app/KTCodes.h"
+#include "game/app/KTGraphicConfig.h"
 
 class KTShortBriefings;
 class QFFile;
@@ -28,6 +29,8 @@ public:
     virtual void LoadPlayerProfiles() = 0;
     // The current profile's screen size in pixels, stored as floats.
     virtual void GetScreenSize(float& width, float& height) = 0;
+    // The current profile's graphic switches and screen size; the defaults without a profile.
+    virtual KTGraphicConfig GetGraphicConfig() = 0;
     virtual KTSaveGame* FindSlot(const std::string& name) = 0;  // null when missing
     virtual bool IsNewerThan(KTSaveGame* slot, KTSaveGame* other) = 0;
     virtual uint32_t GetMissionId(KTSaveGame* slot) = 0;

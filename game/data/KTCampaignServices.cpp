@@ -30,6 +30,12 @@ void KTCampaignServices::GetScreenSize(float& width, float& height)
     height = size.y;
 }
 
+KTGraphicConfig KTCampaignServices::GetGraphicConfig()
+{
+    const KTPlayerProfile* profile = m_profiles.GetCurrentProfile();
+    return profile ? profile->graphics : KTGraphicConfig();
+}
+
 KTSaveGame* KTCampaignServices::FindSlot(const std::string& name)
 {
     KTPlayerProfile* profile = m_profiles.GetCurrentProfile();

@@ -28,6 +28,7 @@ public:
     // The player profiles and their slots.
     void LoadPlayerProfiles() override;
     void GetScreenSize(float& width, float& height) override;
+    KTGraphicConfig GetGraphicConfig() override;
     KTSaveGame* FindSlot(const std::string& name) override;
     bool IsNewerThan(KTSaveGame* slot, KTSaveGame* other) override;
     uint32_t GetMissionId(KTSaveGame* slot) override;

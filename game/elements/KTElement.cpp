@@ -74,9 +74,13 @@ bool KTElement::Serialize(QFFile& file)
 
 void KTElement::SetPosture(uint16_t posture)
 {
-    if (m_posture == KTPosture::Dead && posture != KTPosture::CarriedDead) return;
-    m_previousPosture = m_posture;
-    m_posture = posture;
+    KTPositionInterface& p = m_placement;
+    if (p.posture == KTPosture::Dead && posture != KTPosture::CarriedDead) return;
+    p.previousPosture = p.posture;
+    p.posture = posture;
+    p.postureFlag = 0;
+    p.shapeBox = p.GetFootprintBox(p.posture).Offset(QFGeoVector2D(p.mapPosition.x, p.mapPosition.y));
+    p.shapeBox.valid = p.GetFootprintBox(p.posture).valid;
 }
 
 void KTElement::PushSeen()
@@ -160,6 +164,8 @@ void KTElement::PrepareForMission(const KTBeamMePoint& point)
 void KTElement::MoveLike(const KTElement& other, bool useAnchor, bool findFree, bool copyDirection)
 {
     const KTPositionInterface& from = other.m_placement;
+    m_placement.previousWorldPosition = m_placement.worldPosition;
+    m_placement.previousMapPosition = m_placement.mapPosition;
     m_placement.projectionArea = from.projectionArea;
     m_placement.layer = from.layer;
     m_placement.sector = from.sector;
@@ -174,12 +180,14 @@ void KTElement::MoveLike(const KTElement& other, bool useAnchor, bool findFree, 
     QFGeoPoint2D target = useAnchor ? other.GetScreenPosition() : from.mapPosition;
     KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
     if (findFree && grid) {
-        QFGeoBoundingBox2D box = m_placement.GetFootprintBox(0).Offset(QFGeoVector2D(target.x, target.y));
+        QFGeoBoundingBox2D box =
+            m_placement.GetFootprintBox(m_placement.posture).Offset(QFGeoVector2D(target.x, target.y));
         if (grid->PushAreaFree(box, from.mapPosition, m_placement.layer))
             target = QFGeoPoint2D(0.5f * (box.min.x + box.max.x), 0.5f * (box.min.y + box.max.y));
     }
     m_placement.SetMapPoint(target);
     m_placement.Update();
+    ResetHeightOffset();
 }
 
 void KTElement::SetSectorByIndex(uint16_t index)
@@ -204,6 +212,7 @@ void KTElement::ApplyPendingPosition()
     m_placement.SetMapPoint(pendingPosition);
     pending2D = 0;
     m_placement.Update();
+    ResetHeightOffset();
 }
 
 void KTElement::ApplyPendingPosition3D()
@@ -212,6 +221,7 @@ void KTElement::ApplyPendingPosition3D()
     m_placement.placementFlags = KTPlacementValid::World;
     pending3D = 0;
     m_placement.Update();
+    ResetHeightOffset();
 }
 
 void KTElement::SetArea(uint16_t floor, KTSector* area)
@@ -265,7 +275,7 @@ bool KTElement::LoadFromLevel(QFFile& /*file*/, KTEngine& world)
 
 bool KTElement::SeparationBox(QFGeoBoundingBox2D& box)
 {
-    if (!KTElementKind::IsHuman(m_kind) || m_posture != KTPosture::Standing) return false;
+    if (!KTElementKind::IsHuman(m_kind) || Posture() != KTPosture::Standing) return false;
     const auto* area = dynamic_cast<const KTSectorMotionArea*>(m_placement.sector);
     if (!area || !area->hasLooseCornerLines) return false;
     box = m_placement.GetMapBox();

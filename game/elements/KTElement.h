@@ -71,10 +71,12 @@ public:
     // The element part: the tail of every element's record. Reading keeps the creation id and
     // warns when the stored one differs.
     virtual bool Serialize(QFFile& file) override;
-    // A dead element only goes on to being carried.
+    // The posture is the placement's: the change keeps the one before, clears the placement's
+    // posture flag and puts the posture's box at the map point. A dead element only goes on to
+    // being carried.
     virtual void SetPosture(uint16_t posture);
-    uint16_t Posture() const { return m_posture; }
-    uint16_t PreviousPosture() const { return m_previousPosture; }
+    uint16_t Posture() const { return static_cast<uint16_t>(m_placement.posture); }
+    uint16_t PreviousPosture() const { return static_cast<uint16_t>(m_placement.previousPosture); }
 
     void PushSeen();
     void PopSeen();
@@ -93,9 +95,10 @@ public:
                  const QFGeoPoint2D& origin, uint16_t colour, uint16_t brightness) const;
 
     // Places this element where the other stands: its projection area, floor and sector, and its
-    // point (the other's frame anchor with useAnchor), pushed free of blocking objects with
-    // findFree (kept when no free place is found), and its facing with copyDirection. Onto an
-    // element out of the world this one leaves the world too, taking only the point.
+    // point (the other's frame anchor with useAnchor), its posture's box pushed free of blocking
+    // objects with findFree (kept when no free place is found), and its facing with
+    // copyDirection. Where it stood becomes its previous place. Onto an element out of the world
+    // this one leaves the world too, taking only the point.
     void MoveLike(const KTElement& other, bool useAnchor, bool findFree, bool copyDirection);
     // The grid's sector of that index becomes the placement's; an index beyond the table is
     // refused with a warning.
@@ -110,6 +113,9 @@ public:
     // 3-D) position and recomputes its other frames; the pending flag is cleared.
     void ApplyPendingPosition();
     void ApplyPendingPosition3D();
+    // After a move the sprite's height offset is recomputed with nothing under the element; an
+    // element without a sprite has no offset.
+    virtual void ResetHeightOffset() {}
 
     // The first element of that id in the list, or null; empty entries are skipped.
     static KTWorldElement* FindById(int32_t id, const std::vector<KTWorldElement*>& elements);
@@ -146,7 +152,7 @@ public:
     }
     bool IsDead() const override
     {
-        return m_posture == KTPosture::Dead || m_posture == KTPosture::CarriedDead;
+        return Posture() == KTPosture::Dead || Posture() == KTPosture::CarriedDead;
     }
     bool IsUnconscious() const override { return false; }
     KTLevelActor* CarriedElement() const override { return nullptr; }
@@ -168,8 +174,6 @@ public:
 
 protected:
     KTPositionInterface m_placement;
-    uint16_t m_posture = KTPosture::Standing;
-    uint16_t m_previousPosture = KTPosture::Standing;
     uint8_t m_seenOnce = 0;
     uint8_t m_shown;
     uint16_t m_seen = 0;

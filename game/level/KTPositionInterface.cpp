@@ -9,6 +9,7 @@
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGroundMaterialSource.h"
 #include "game/level/KTMapPosition.h"
+#include "game/level/KTPlacementBuckets.h"
 #include "game/level/KTPlacementElement.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/level/KTSector.h"
@@ -55,6 +56,12 @@ void KTPositionInterface::SetMapPoint(const QFGeoPoint2D& p)
     mapBox = footprintBox.Offset(QFGeoVector2D(p.x, p.y));
     mapBox.valid = footprintBox.valid;
     placementFlags = KTPlacementValid::Map;
+    TellTracker();
+}
+
+void KTPositionInterface::TellTracker()
+{
+    if (tracking.tracker) tracking.tracker->PlacementMoved(*this);
 }
 
 void KTPositionInterface::MoveBy(const QFGeoVector2D& v) { SetMapPoint(mapPosition + v); }
@@ -342,9 +349,18 @@ bool KTPositionInterface::Serialize(QFFile& file)
                            file.ErrorText().c_str());
     };
     SerializeClassSignature(file, "KTPositionInterface");
+    // However far a read gets, the map point it leaves is told.
+    struct TellOnRead {
+        KTPositionInterface& placement;
+        bool reading;
+        ~TellOnRead()
+        {
+            if (reading) placement.TellTracker();
+        }
+    } tellOnRead{*this, file.IsReading()};
     if (file.ReadWriteValue(placementFlags) < 0 || file.ReadWriteValue(motionFlags) < 0 ||
-        file.ReadWriteValue(material) < 0 || file.ReadWriteValue(shapeIndex) < 0 ||
-        file.ReadWriteValue(spareValue) < 0 || file.ReadWriteValue(direction) < 0 ||
+        file.ReadWriteValue(material) < 0 || file.ReadWriteValue(posture) < 0 ||
+        file.ReadWriteValue(previousPosture) < 0 || file.ReadWriteValue(direction) < 0 ||
         file.ReadWriteValue(targetDirection) < 0 || file.ReadWriteValue(turnDelay) < 0 ||
         file.ReadWriteValue(layer) < 0 || file.ReadWriteValue(destinationLayer) < 0 ||
         file.ReadWriteValue(arrivalThreshold) < 0 || file.ReadWriteValue(groundMeasure) < 0 ||
@@ -352,7 +368,7 @@ bool KTPositionInterface::Serialize(QFFile& file)
         file.ReadWriteValue(sweepArrival) < 0 || file.ReadWriteValue(detour) < 0 ||
         file.ReadWriteValue(turnHysteresis) < 0 || file.ReadWriteValue(spareFlag) < 0 ||
         file.ReadWriteValue(directionOffset) < 0 || file.ReadWriteValue(blockedSteps) < 0 ||
-        file.ReadWriteValue(currentRadius) < 0 || file.ReadWriteValue(spareFlag3) < 0) {
+        file.ReadWriteValue(currentRadius) < 0 || file.ReadWriteValue(postureFlag) < 0) {
         return failed();
     }
     if (file.IsReading()) {
@@ -386,9 +402,9 @@ bool KTPositionInterface::Serialize(QFFile& file)
     vector3(worldPosition);
     mapPosition.Serialize(file);
     screenPosition.Serialize(file);
-    vector3(spareWorldVector);
+    vector3(previousWorldPosition);
     sparePoint2.Serialize(file);
-    sparePoint1.Serialize(file);
+    previousMapPosition.Serialize(file);
     targetPoint.Serialize(file);
     sweepGoal.Serialize(file);
     vector3(destination);

@@ -15,6 +15,7 @@
 #include "game/level/KTTrajectory.h"
 
 class KTGateBase;
+class KTPlacementTracker;
 class KTLevelMobile;
 class KTMapPosition;
 class KTPlacementElement;
@@ -131,6 +132,19 @@ public:
 
     bool Serialize(QFFile& file);
 
+    // ---- Who is told of the map point's moves ----
+    // The world's buckets of elements by place follow this placement: every change of the map
+    // point (SetMapPoint and all that go through it, the motion state, a read of the saved
+    // state) tells them. Code outside this class never writes mapPosition itself. A copy of a
+    // placement is not followed.
+    struct Tracking {
+        KTPlacementTracker* tracker = nullptr;
+        uint32_t entry = 0;
+        Tracking() = default;
+        Tracking(const Tracking&) {}
+        Tracking& operator=(const Tracking&) { return *this; }
+    } tracking;
+
     // The fields, in the order of the saved state's owner.
     uint32_t ownerKind;
     uint32_t placementFlags = 0;
@@ -138,8 +152,9 @@ public:
     QFVector3 worldPosition{0, 0, 0};
     QFGeoPoint2D screenPosition;
     QFGeoPoint2D mapPosition;
-    QFVector3 spareWorldVector{0, 0, 0};
-    QFGeoPoint2D sparePoint1;
+    // Where the owner stood before its last move.
+    QFVector3 previousWorldPosition{0, 0, 0};
+    QFGeoPoint2D previousMapPosition;
     QFGeoPoint2D sparePoint2;
     QFGeoPoint2D targetPoint;
     QFGeoPoint2D sweepGoal;
@@ -149,13 +164,17 @@ public:
     float arrivalThreshold = 0.0f;
     uint8_t groundMeasure = 0;
     QFGeoVector2D anchor;
-    int32_t shapeIndex = 1;
-    int32_t spareValue = 1;
+    // The owner's posture (1 standing) and the one before its last change; a human sizes its
+    // repulsion shape by it. Every posture has the one footprint box.
+    int32_t posture = 1;
+    int32_t previousPosture = 1;
     int16_t sizeClass = -1;
     int16_t alternateSizeClass = -1;
     QFGeoBoundingBox2D footprintBox;
-    QFGeoBoundingBox2D spareBox;
-    uint8_t spareFlag3 = 0;
+    // The current posture's box at the map position, set with the posture (not saved); and a
+    // flag the owner's placement sets and a posture change clears.
+    QFGeoBoundingBox2D shapeBox;
+    uint8_t postureFlag = 0;
     QFGeoBoundingBox2D mapBox;
     int32_t direction = 0;
     int32_t targetDirection = 0;
@@ -190,6 +209,7 @@ public:
     std::vector<KTMotionTarget> motionTargets;
 
 private:
+    void TellTracker();
     // Map and world forms of a point or vector through the plane.
     void WorldFromMap();
     void MapFromWorld();

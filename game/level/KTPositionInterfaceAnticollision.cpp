@@ -147,6 +147,7 @@ void KTPositionInterface::SetMotionState(const QFGeoPoint2D& position, const QFG
                                          uint16_t counter, float radius)
 {
     mapPosition = position;
+    TellTracker();
     mapMotionVector = motion;
     detour = detour_;
     progressBox = progress;

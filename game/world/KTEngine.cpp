@@ -158,6 +158,7 @@ void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int3
             m_elements.push_back(element);
         else
             m_elements.insert(m_elements.begin() + index, element);
+        FileNear(element);
         m_byId.emplace(element->Id(), element);
         AddToDisplayList(element);
     }
@@ -182,6 +183,7 @@ void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int3
             for (uint32_t i = 0; i < element->PartCount(); ++i)
                 if (KTWorldElement* part = element->Part(i)) {
                     m_elements.push_back(part);
+                    FileNear(part);
                     m_byId.emplace(part->Id(), part);
                 }
             break;
@@ -202,6 +204,7 @@ bool KTEngine::RemoveElement(KTWorldElement* element, bool unregister, bool disp
     auto forget = [this](KTWorldElement* gone) {
         auto at = std::find(m_elements.begin(), m_elements.end(), gone);
         if (at != m_elements.end()) m_elements.erase(at);
+        UnfileNear(gone);
         auto entry = m_byId.find(gone->Id());
         if (entry != m_byId.end() && entry->second == gone) m_byId.erase(entry);
     };
@@ -332,6 +335,30 @@ void KTEngine::SortElementsByDepth()
 {
     std::sort(m_elements.begin(), m_elements.end(),
               [](KTWorldElement* a, KTWorldElement* b) { return KTDrawsBefore(*a, *b); });
+    m_nearOrderStale = true;
+}
+
+void KTEngine::FileNear(KTWorldElement* element)
+{
+    if (KTPlacementElement* placed = element->AsPlacement()) m_near.Add(*placed, 0);
+    m_nearOrderStale = true;
+}
+
+void KTEngine::UnfileNear(KTWorldElement* element)
+{
+    if (KTPlacementElement* placed = element->AsPlacement()) m_near.Remove(*placed);
+    m_nearOrderStale = true;
+}
+
+void KTEngine::ElementsNear(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const
+{
+    if (!m_near.Covers(levelSize.x, levelSize.y)) m_near.Resize(levelSize.x, levelSize.y);
+    if (m_nearOrderStale) {
+        for (uint32_t i = 0; i < m_elements.size(); ++i)
+            if (KTPlacementElement* placed = m_elements[i]->AsPlacement()) m_near.SetOrder(*placed, i);
+        m_nearOrderStale = false;
+    }
+    m_near.Collect(box, out);
 }
 
 void KTEngine::ForgetId(int32_t id)

@@ -14,6 +14,7 @@
 #include "QFLibNG/QFVector3.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTCodes.h"
+#include "game/app/KTGraphicConfig.h"
 #include "game/app/KTInterfaceServices.h"
 #include "game/app/KTMessageListener.h"
 #include "game/level/KTBlinkMarker.h"
@@ -24,6 +25,7 @@
 #include "game/level/KTMapPointRef.h"
 #include "game/level/KTMissionView.h"
 #include "game/level/KTPatch.h"
+#include "game/level/KTPlacementBuckets.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTWorldMarker3D.h"
@@ -139,6 +141,15 @@ public:
     // The player's element display switch handed to every element again, after the options
     // changed. True.
     bool RefreshElementsConfig(uint8_t displaySwitch);
+    // ---- The player's graphic configuration, as the options leave it ----
+    // The game data's current configuration; the defaults without the game data.
+    static KTGraphicConfig GraphicConfig();
+    // Its element display switch to every element. True.
+    bool RefreshElementsConfig();
+    // The view made again at the configuration's screen size. A size no screen has (not 1 to
+    // the largest profile side) is refused with a warning, and the view stays: false.
+    bool ResizeView();
+    // ---- end of the graphic configuration block ----
     // The view follows the element (-1: the follow stops). A dead or unconscious element changes
     // nothing; one outside the view is first centred.
     void FollowElement(int32_t id);
@@ -162,6 +173,9 @@ public:
     uint32_t ElementCount() const override { return static_cast<uint32_t>(m_elements.size()); }
     KTPlacementElement* ElementAt(uint32_t index) const override;
     KTPlacementElement* FindElement(int32_t id) const override;
+    // The placed elements of the list that may stand in the box, in list order, read from
+    // buckets that every move of an element's map point keeps current.
+    void ElementsNear(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const override;
     int32_t MobileElementId(const KTLevelMobile& mobile) const override;
     KTLevelActor* FindActor(int32_t id) const override;
     uint32_t ActorCount() const override { return static_cast<uint32_t>(m_actors.size()); }
@@ -435,6 +449,13 @@ private:
     std::vector<KTWorldElement*> m_elements;  // owned
     // The same elements by id: the scene and the step resolve ids every frame.
     std::unordered_map<int32_t, KTWorldElement*> m_byId;
+    // ---- The same elements by place, for ElementsNear ----
+    void FileNear(KTWorldElement* element);
+    void UnfileNear(KTWorldElement* element);
+    // Sized to the level and given the list's order when next asked.
+    mutable KTPlacementBuckets m_near;
+    mutable bool m_nearOrderStale = false;
+    // ---- end of the elements by place ----
     std::vector<KTWorldElement*> m_displayList;
     std::vector<int32_t> m_actors, m_pcs, m_npcs, m_soldiers, m_mobiles;
     std::vector<int32_t> m_scriptObjects;

@@ -87,12 +87,18 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
     settings.missionFileName = profile->missionFileName;
     settings.lightValue = profile->ambientLight;
     settings.scriptsOn = g_launchSettings.scriptsOn;
+    settings.elementDisplaySwitch = KTEngine::GraphicConfig().elementDisplaySwitch;
     if (KTCampaign* campaign = KTCampaign::GetInstance()) settings.sideVariant = campaign->GetSide();
     // The floors' band height and gap come from the mission's profile.
     m_world->bandHeight = profile->bandHeight;
     m_world->bandGap = profile->bandGap;
     KTLevelLoad load(*m_world, m_surfaces.get(), settings, &m_loadHost);
     load.Run();
+}
+
+void KTWorldServices::RefreshElementsConfig()
+{
+    if (m_world) m_world->RefreshElementsConfig();
 }
 
 void KTWorldServices::StartMission()

@@ -54,8 +54,8 @@ public:
     uint32_t SlowedWorldTicks() override;
     uint32_t GetWorldTickCount() override;
     uint32_t GetViewBand() override { return m_world ? m_world->GetViewBand() : 0; }
-    // The elements' classes take the graphic configuration when they land.
-    void RefreshElementsConfig() override {}
+    // The player's graphic configuration to every element again.
+    void RefreshElementsConfig() override;
     void BeginDraw() override {}
     // The world's own savegame part is not built yet: the mission's block alone.
     bool SerializeWorld(QFFile& file) override;

@@ -17,6 +17,8 @@ public:
         width = 800.0f;
         height = 600.0f;
     }
+    KTGraphicConfig GetGraphicConfig() override { return graphics; }
+    KTGraphicConfig graphics;
     KTSaveGame* FindSlot(const std::string&) override { return nullptr; }
     bool IsNewerThan(KTSaveGame*, KTSaveGame*) override { return false; }
     uint32_t GetMissionId(KTSaveGame*) override { return 0; }

@@ -331,4 +331,22 @@ TEST(PlayerProfiles, TheCurrentPlayersDifficultyIsTheGames)
     EXPECT_EQ(height, 1024.0f);
 }
 
+// The running mission asks for the whole graphic configuration: the current player's, the
+// defaults while no profile is loaded.
+TEST(PlayerProfiles, TheGraphicConfigurationIsTheCurrentPlayers)
+{
+    SaveFolder folder;
+    KTCampaignServices data(SaveFolder::kFolder);
+    const KTGraphicConfig none = data.GetGraphicConfig();
+    EXPECT_EQ(none.elementDisplaySwitch, 1);
+    EXPECT_EQ(none.screenSize, QFGeoPoint2D(800.0f, 600.0f));
+    data.LoadPlayerProfiles();
+    KTPlayerProfile& player = *data.GetProfiles().GetCurrentProfile();
+    player.graphics.elementDisplaySwitch = 0;
+    player.graphics.screenSize = QFGeoPoint2D(1024.0f, 768.0f);
+    const KTGraphicConfig current = data.GetGraphicConfig();
+    EXPECT_EQ(current.elementDisplaySwitch, 0);
+    EXPECT_EQ(current.screenSize, QFGeoPoint2D(1024.0f, 768.0f));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "QFLibNG/QFFile.h"
@@ -10,6 +11,7 @@
 #include "game/world/KTEngine.h"
 #include "platform/PlatformAudioFake.h"
 #include "support/TestSupport.h"
+#include "tools/LevelGridBuilder.h"
 #include "tools/MemorySurfaceHost.h"
 
 namespace {
@@ -157,6 +159,46 @@ TEST(KTElementBase, DeadTakesOnlyCarriedDead)
     EXPECT_EQ(element.PreviousPosture(), KTPosture::Dead);
 }
 
+// The posture lives on the placement, where the human's shapes and the sprite read it.
+TEST(KTElementBase, SetPostureReachesThePlacement)
+{
+    struct Row {
+        int32_t from;
+        uint16_t asked;
+        bool changes;
+    };
+    const Row rows[] = {
+        {KTPosture::Standing, 5, true},
+        {2, 2, true},  // the same posture again still counts as a change
+        {KTPosture::Dead, 5, false},
+        {KTPosture::Dead, KTPosture::Dead, false},
+        {KTPosture::Dead, KTPosture::CarriedDead, true},
+        {KTPosture::CarriedDead, 5, true},
+    };
+    for (const Row& row : rows) {
+        KTElement element(KTElementKind::Soldier, true);
+        KTPositionInterface& p = element.Placement();
+        p.footprintBox = QFGeoBoundingBox2D(-5, -4, 5, 4);
+        element.SetMapPoint(QFGeoPoint2D(100, 200));
+        p.posture = row.from;
+        p.previousPosture = 3;
+        p.postureFlag = 1;
+        p.shapeBox = QFGeoBoundingBox2D(0, 0, 1, 1);
+        element.SetPosture(row.asked);
+        const std::string name = std::to_string(row.from) + " -> " + std::to_string(row.asked);
+        EXPECT_EQ(element.Posture(), row.changes ? row.asked : row.from) << name;
+        EXPECT_EQ(p.previousPosture, row.changes ? row.from : 3) << name;
+        EXPECT_EQ(p.postureFlag, row.changes ? 0 : 1) << name;
+        const QFGeoBoundingBox2D box =
+            row.changes ? QFGeoBoundingBox2D(95, 196, 105, 204) : QFGeoBoundingBox2D(0, 0, 1, 1);
+        EXPECT_EQ(p.shapeBox.min, box.min) << name;
+        EXPECT_EQ(p.shapeBox.max, box.max) << name;
+        EXPECT_EQ(element.IsDead(),
+                  element.Posture() == KTPosture::Dead || element.Posture() == KTPosture::CarriedDead)
+            << name;
+    }
+}
+
 TEST(KTElementBase, SeenCounterShowsAndHides)
 {
     KTElement element(KTElementKind::Civilian, false);
@@ -281,6 +323,20 @@ TEST_F(KTElementSaved, TheCreationOutlineWidthAndInWorldFlagAreSavedInTheTail)
 
 namespace {
 
+// An element that notes when its height offset is reset and whether its placement was
+// recomputed by then.
+class OffsetElement : public KTElement {
+public:
+    using KTElement::KTElement;
+    void ResetHeightOffset() override
+    {
+        ++resets;
+        placedBeforeReset = m_placement.placementFlags == KTPlacementValid::All;
+    }
+    int resets = 0;
+    bool placedBeforeReset = false;
+};
+
 TEST(KTElementBase, MoveLikeTakesTheOthersPlaceAndLeavesTheWorldWithAnElementOutOfIt)
 {
     struct Row {
@@ -288,31 +344,84 @@ TEST(KTElementBase, MoveLikeTakesTheOthersPlaceAndLeavesTheWorldWithAnElementOut
         bool otherInWorld, copyDirection;
         bool inWorld;
         int32_t direction;
+        int resets;
     };
     const Row rows[] = {
-        {"in the world, facing copied", true, true, true, 5},
-        {"in the world, own facing kept", true, false, true, 2},
+        {"in the world, facing copied", true, true, true, 5, 1},
+        {"in the world, own facing kept", true, false, true, 2, 1},
         // Out of the world: only the point comes along, the facing stays.
-        {"out of the world", false, true, false, 2},
+        {"out of the world", false, true, false, 2, 0},
     };
     KTEngine world(nullptr, 800, 600);
     auto* sector = new KTSector;
     world.Grid().Sectors().Add(sector);
     for (const Row& row : rows) {
-        KTElement other(KTElementKind::Civilian, true), self(KTElementKind::Soldier, true);
+        KTElement other(KTElementKind::Civilian, true);
+        OffsetElement self(KTElementKind::Soldier, true);
         other.SetArea(3, sector);
         other.SetMapPoint(QFGeoPoint2D(120, 340));
         other.Placement().direction = 0x15;
         other.SetInWorld(row.otherInWorld);
         self.Placement().direction = self.Placement().targetDirection = 2;
+        self.SetMapPoint(QFGeoPoint2D(7, 30));
+        self.UpdatePlacement();
         self.SetInWorld(!row.inWorld);
         self.MoveLike(other, true, false, row.copyDirection);
+        // Where it stood is its previous place, in both frames.
+        EXPECT_EQ(self.Placement().previousMapPosition, QFGeoPoint2D(7, 30)) << row.name;
+        EXPECT_EQ(self.Placement().previousWorldPosition.x, 7.0f) << row.name;
+        EXPECT_EQ(self.Placement().previousWorldPosition.y, 30.0f) << row.name;
+        EXPECT_EQ(self.resets, row.resets) << row.name;
+        if (row.resets) {
+            EXPECT_TRUE(self.placedBeforeReset) << row.name;
+        }
         EXPECT_EQ(self.InWorld(), row.inWorld) << row.name;
         EXPECT_EQ(self.Placement().mapPosition, QFGeoPoint2D(120, 340)) << row.name;
         EXPECT_EQ(self.Placement().layer, 3) << row.name;
         EXPECT_EQ(self.Placement().sector, sector) << row.name;
         EXPECT_EQ(self.Placement().direction, row.direction) << row.name;
         EXPECT_EQ(self.Placement().targetDirection, row.direction) << row.name;
+    }
+}
+
+// With the free-place search, the posture's box put at the other's frame anchor is pushed out
+// of what blocks it, back to the other's side; when no place is free the anchor stays.
+TEST(KTElementBase, MoveLikeFindsAFreePlaceForThePosturesBox)
+{
+    struct Anchored : KTElement {
+        using KTElement::KTElement;
+        QFGeoPoint2D GetScreenPosition() const override { return anchor; }
+        QFGeoPoint2D anchor;
+    };
+    struct Row {
+        const char* name;
+        bool corridor;
+        QFGeoPoint2D other, anchor, placed;
+    };
+    const Row rows[] = {
+        {"a free place", false, {110, 100}, {110, 110}, {110, 110}},
+        {"over the room's top wall", false, {110, 100}, {110, 50}, {110, 75}},
+        {"wider than the corridor", true, {210, 105}, {210, 105}, {210, 105}},
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<KTFastFindGrid> grid;
+        if (row.corridor) {
+            fixtures::LevelGridBuilder b(10, 8, 1);
+            b.Wall(0, QFGeoPoint2D(400, 100), QFGeoPoint2D(100, 100));
+            b.Wall(0, QFGeoPoint2D(100, 110), QFGeoPoint2D(400, 110));
+            grid = b.Compile();
+        } else {
+            grid = fixtures::LevelGridBuilder::RoomWithDoor();
+        }
+        Anchored other(KTElementKind::Civilian, true);
+        other.SetArea(0, nullptr);
+        other.SetMapPoint(row.other);
+        other.anchor = row.anchor;
+        KTElement self(KTElementKind::Soldier, true);
+        self.Placement().footprintBox = QFGeoBoundingBox2D(-10, -10, 10, 10);
+        self.SetPosture(5);
+        self.MoveLike(other, true, true, false);
+        EXPECT_EQ(self.Placement().mapPosition, row.placed) << row.name;
     }
 }
 
@@ -335,13 +444,15 @@ TEST(KTElementBase, SetSectorByIndexNamesTheGridsSector)
 
 TEST(KTElementBase, PendingPositionsAreAppliedAndTheirFlagsCleared)
 {
-    KTElement element(KTElementKind::Soldier, true);
+    OffsetElement element(KTElementKind::Soldier, true);
     element.pending2D = 1;
     element.pendingPosition = QFGeoPoint2D(50, 60);
     element.ApplyPendingPosition();
     EXPECT_EQ(element.pending2D, 0);
     EXPECT_EQ(element.Placement().mapPosition, QFGeoPoint2D(50, 60));
     EXPECT_EQ(element.Placement().placementFlags, KTPlacementValid::All);
+    EXPECT_EQ(element.resets, 1);
+    EXPECT_TRUE(element.placedBeforeReset);
 
     element.pending3D = 1;
     element.pendingPosition3D = QFVector3(10, 20, 0);
@@ -350,6 +461,8 @@ TEST(KTElementBase, PendingPositionsAreAppliedAndTheirFlagsCleared)
     EXPECT_EQ(element.Placement().worldPosition.x, 10.0f);
     EXPECT_EQ(element.Placement().mapPosition.x, 10.0f);
     EXPECT_EQ(element.Placement().placementFlags, KTPlacementValid::All);
+    EXPECT_EQ(element.resets, 2);
+    EXPECT_TRUE(element.placedBeforeReset);
 }
 
 }  // namespace

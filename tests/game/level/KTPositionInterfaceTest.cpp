@@ -36,7 +36,7 @@ TEST(Placement, StartsAsTheTableSays)
     EXPECT_EQ(none.material, 10);  // no level loaded
     EXPECT_EQ(none.placementFlags, 0u);
     EXPECT_EQ(none.layer, 0xFFFF);
-    EXPECT_EQ(none.shapeIndex, 1);
+    EXPECT_EQ(none.posture, 1);
     EXPECT_EQ(none.sizeClass, -1);
     EXPECT_EQ(none.turnDelay, 2);
     EXPECT_EQ(none.anticollisionEnabled, 1);

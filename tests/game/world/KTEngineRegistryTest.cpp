@@ -5,6 +5,7 @@
 
 #include "QFLibNG/QFRandom.h"
 #include "WorldFixture.h"
+#include "game/app/GameDataDouble.h"
 
 using namespace worldtest;
 
@@ -252,6 +253,30 @@ TEST(KTEngineRegistry, TheOptionsSwitchReachesEveryElement)
     }
     EXPECT_TRUE(world.RefreshElementsConfig(0));
     for (TestElement* element : added) EXPECT_EQ(element->displaySwitch, 0) << element->Kind();
+}
+
+// After the options the world asks the game data for the player's switch itself; without the
+// game data (a world on its own) the default switch is taken.
+TEST(KTEngineRegistry, TheRefreshTakesThePlayersSwitchFromTheGameData)
+{
+    struct Row {
+        bool installed;
+        uint8_t configured;
+        uint8_t taken;
+    };
+    const Row rows[] = {{true, 0, 0}, {true, 1, 1}, {true, 7, 7}, {false, 0, 1}};
+    for (const Row& row : rows) {
+        apptest::GameDataDouble data;
+        data.graphics.elementDisplaySwitch = row.configured;
+        KTServiceSet set;
+        if (row.installed) set.gameData = &data;
+        KTServiceScope scope(set);
+        KTEngine world(nullptr, 800, 600);
+        auto* element = new TestElement(KTElementKind::Civilian);
+        world.AddElement(element, true, true, -1);
+        EXPECT_TRUE(world.RefreshElementsConfig());
+        EXPECT_EQ(element->displaySwitch, row.taken) << int(row.configured) << " installed " << row.installed;
+    }
 }
 
 }  // namespace

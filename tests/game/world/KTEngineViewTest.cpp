@@ -2,6 +2,8 @@
 // decay, the cached background against a full redraw, and the order of the scene.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +13,13 @@
 #include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "QFLibNG/QFRandom.h"
 #include "WorldFixture.h"
+#include "game/app/GameDataDouble.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "game/level/KTGreyZone.h"
 #include "support/HeadlessScreen.h"
 #include "support/SurfacePixels.h"
+#include "support/TestSupport.h"
 
 using namespace worldtest;
 
@@ -157,6 +161,39 @@ TEST_F(ViewTest, ResizingKeepsTheCentresOfTheViewAndOfTheCameraTarget)
     // The next frame draws the new view whole.
     world->UpdateView();
     EXPECT_EQ(PlayGround(), MapUnderView());
+}
+
+// The graphics options leave the new screen size in the player's configuration, which the
+// view reads itself; a size no screen has leaves the view as it was.
+TEST_F(ViewTest, ResizingTakesTheScreenSizeOfTheGraphicConfiguration)
+{
+    struct Row {
+        float width, height;
+        bool resized;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Row rows[] = {
+        {400, 300, true},   {640.7f, 480.2f, true}, {1, 1, true},      {16384, 300, true},  {0, 300, false},
+        {400, -600, false}, {16385, 300, false},    {nan, 300, false}, {400, 1e30f, false},
+    };
+    for (const Row& row : rows) {
+        MakeWorld(320, 240, 1000, 700);
+        apptest::GameDataDouble data;
+        data.graphics.screenSize = QFGeoPoint2D(row.width, row.height);
+        KTServiceSet set = KTServices::Current();
+        set.gameData = &data;
+        KTServiceScope scope(set);
+        testsupport::CollectWarnings warnings;
+        const std::string name = std::to_string(row.width) + " x " + std::to_string(row.height);
+        EXPECT_EQ(world->ResizeView(), row.resized) << name;
+        const QFGeoVector2D expected = row.resized
+                                           ? QFGeoVector2D(std::floor(row.width), std::floor(row.height))
+                                           : QFGeoVector2D(320, 240);
+        EXPECT_EQ(world->viewSize, expected) << name;
+        EXPECT_EQ(draw->GetSurfaceWidth(world->backgroundSurface), static_cast<int>(expected.x)) << name;
+        EXPECT_EQ(warnings.Saw("cannot hold the view"), !row.resized) << name;
+        world.reset();
+    }
 }
 
 // A level lower than the view, with floor bands: a view centred above the level's top lies in

@@ -234,6 +234,26 @@ TEST_F(ProfileFiles, TheLevelLoadClearsTheRunningMissionsShortBriefing)
     EXPECT_EQ(data.record.calls, (std::vector<std::string>{"add -1 01"}));
 }
 
+// The player's element display switch reaches every element with the level's load, and again
+// when the shell refreshes the world after the options.
+TEST_F(ProfileFiles, TheElementsTakeThePlayersGraphicSwitch)
+{
+    g_launchSettings.scriptsOn = false;
+    for (const uint8_t loaded : {0, 1}) {
+        data.graphics.elementDisplaySwitch = loaded;
+        MakeMission("demo", "demo");
+        ASSERT_NE(world.World(), nullptr);
+        ASSERT_FALSE(world.World()->Elements().empty());
+        for (KTWorldElement* element : world.World()->Elements())
+            EXPECT_EQ(static_cast<TestElement*>(element)->displaySwitch, loaded) << element->Id();
+        data.graphics.elementDisplaySwitch = 5;
+        KTMissionWorldServices::Get().RefreshElementsConfig();
+        for (KTWorldElement* element : world.World()->Elements())
+            EXPECT_EQ(static_cast<TestElement*>(element)->displaySwitch, 5) << element->Id();
+        game.reset();
+    }
+}
+
 TEST_F(ProfileFiles, AMissingScriptIsReportedByItsOwnName)
 {
     // Without scripts the level loads all the same; the machine was still asked for the file.

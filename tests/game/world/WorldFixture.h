@@ -43,6 +43,7 @@ public:
     bool IsDead() const override { return dead; }
     bool IsUnconscious() const override { return unconscious; }
     void SetGraphicSwitch(uint8_t value) override { displaySwitch = value; }
+    void AfterLevelLoad(uint8_t value) override { displaySwitch = value; }
     bool Standing(QFGeoPoint2D& point, uint16_t& floor, QFGeoBoundingBox2D& area) const override
     {
         if (!placed) return false;
