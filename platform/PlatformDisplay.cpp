@@ -120,7 +120,44 @@ __attribute__((target("avx2"))) void CopyRowKeyedAvx2(uint16_t* __restrict d, co
     for (; i < n; ++i)
         if (s[i] != key) d[i] = s[i];
 }
+
+// Thirty-two pixels a step, stored under the mask of those that are not the key: the
+// destination is never read, and the row's end is one masked step, not a pixel loop.
+__attribute__((target("avx512f,avx512bw"))) void CopyRowKeyedAvx512(uint16_t* __restrict d,
+                                                                    const uint16_t* __restrict s, int32_t n,
+                                                                    uint16_t key)
+{
+    const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+    int32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512i v = _mm512_loadu_si512(s + i);
+        _mm512_mask_storeu_epi16(d + i, _mm512_cmpneq_epi16_mask(v, k), v);
+    }
+    if (i < n) {
+        const __mmask32 rest = static_cast<__mmask32>((uint64_t{1} << (n - i)) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi16(rest, s + i);
+        _mm512_mask_storeu_epi16(d + i, _mm512_mask_cmpneq_epi16_mask(rest, v, k), v);
+    }
+}
+
+// A stretch without the key: whole steps and one masked step, inline where a call to memcpy
+// would pay its size dispatch on every row.
+__attribute__((target("avx512f,avx512bw"))) void CopyRowAvx512(uint16_t* __restrict d,
+                                                               const uint16_t* __restrict s, int32_t n)
+{
+    int32_t i = 0;
+    for (; i + 32 <= n; i += 32) _mm512_storeu_si512(d + i, _mm512_loadu_si512(s + i));
+    if (i < n) {
+        const __mmask32 rest = static_cast<__mmask32>((uint64_t{1} << (n - i)) - 1);
+        _mm512_mask_storeu_epi16(d + i, rest, _mm512_maskz_loadu_epi16(rest, s + i));
+    }
+}
 #endif
+
+void CopyRowBase(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n)
+{
+    std::memcpy(d, s, static_cast<size_t>(n) * 2);
+}
 
 using CopyRowKeyedFn = void (*)(uint16_t*, const uint16_t*, int32_t, uint16_t);
 
@@ -134,15 +171,37 @@ bool HasAvx2()
 #endif
 }
 
+bool HasAvx512()
+{
+#ifdef MG_DISPLAY_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#else
+    return false;
+#endif
+}
+
 // Chosen once, by what the processor has.
 void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key)
 {
 #ifdef MG_DISPLAY_AVX2
-    static const CopyRowKeyedFn chosen = HasAvx2() ? CopyRowKeyedAvx2 : CopyRowKeyedBase;
+    static const CopyRowKeyedFn chosen = HasAvx512() ? CopyRowKeyedAvx512
+                                         : HasAvx2() ? CopyRowKeyedAvx2
+                                                     : CopyRowKeyedBase;
 #else
     static const CopyRowKeyedFn chosen = CopyRowKeyedBase;
 #endif
     chosen(d, s, n, key);
+}
+
+void CopyRow(uint16_t* d, const uint16_t* s, int32_t n)
+{
+#ifdef MG_DISPLAY_AVX2
+    static const auto chosen = HasAvx512() ? CopyRowAvx512 : CopyRowBase;
+#else
+    static const auto chosen = CopyRowBase;
+#endif
+    chosen(d, s, n);
 }
 
 }  // namespace
@@ -152,6 +211,7 @@ std::vector<KeyedRowCopy> KeyedRowCopies()
     std::vector<KeyedRowCopy> copies{{"base", CopyRowKeyedBase}};
 #ifdef MG_DISPLAY_AVX2
     if (HasAvx2()) copies.push_back({"avx2", CopyRowKeyedAvx2});
+    if (HasAvx512()) copies.push_back({"avx512", CopyRowKeyedAvx512});
 #endif
     return copies;
 }
@@ -498,7 +558,7 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
                                   e = std::min<int32_t>(span->end, to);
                     if (b >= e) continue;
                     if (span->opaque)
-                        std::memcpy(out + (b - from), in + b, static_cast<size_t>(e - b) * 2);
+                        CopyRow(out + (b - from), in + b, e - b);
                     else
                         CopyRowKeyed(out + (b - from), in + b, e - b, key);
                 }
