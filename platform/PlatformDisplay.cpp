@@ -140,24 +140,7 @@ __attribute__((target("avx512f,avx512bw"))) void CopyRowKeyedAvx512(uint16_t* __
     }
 }
 
-// A stretch without the key: whole steps and one masked step, inline where a call to memcpy
-// would pay its size dispatch on every row.
-__attribute__((target("avx512f,avx512bw"))) void CopyRowAvx512(uint16_t* __restrict d,
-                                                               const uint16_t* __restrict s, int32_t n)
-{
-    int32_t i = 0;
-    for (; i + 32 <= n; i += 32) _mm512_storeu_si512(d + i, _mm512_loadu_si512(s + i));
-    if (i < n) {
-        const __mmask32 rest = static_cast<__mmask32>((uint64_t{1} << (n - i)) - 1);
-        _mm512_mask_storeu_epi16(d + i, rest, _mm512_maskz_loadu_epi16(rest, s + i));
-    }
-}
 #endif
-
-void CopyRowBase(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n)
-{
-    std::memcpy(d, s, static_cast<size_t>(n) * 2);
-}
 
 using CopyRowKeyedFn = void (*)(uint16_t*, const uint16_t*, int32_t, uint16_t);
 
@@ -192,16 +175,6 @@ void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key)
     static const CopyRowKeyedFn chosen = CopyRowKeyedBase;
 #endif
     chosen(d, s, n, key);
-}
-
-void CopyRow(uint16_t* d, const uint16_t* s, int32_t n)
-{
-#ifdef MG_DISPLAY_AVX2
-    static const auto chosen = HasAvx512() ? CopyRowAvx512 : CopyRowBase;
-#else
-    static const auto chosen = CopyRowBase;
-#endif
-    chosen(d, s, n);
 }
 
 }  // namespace
@@ -558,7 +531,7 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
                                   e = std::min<int32_t>(span->end, to);
                     if (b >= e) continue;
                     if (span->opaque)
-                        CopyRow(out + (b - from), in + b, e - b);
+                        std::memcpy(out + (b - from), in + b, static_cast<size_t>(e - b) * 2);
                     else
                         CopyRowKeyed(out + (b - from), in + b, e - b, key);
                 }
