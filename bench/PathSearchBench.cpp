@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "QFLibNG/QFFile.h"
+#include "bench/BenchSupport.h"
 #include "game/app/KTChunks.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTLevelCounters.h"
@@ -145,7 +146,12 @@ Lattice& LatticeOf(int side)
     return *slot;
 }
 
-int SideFor(int64_t corners) { return corners >= 10000 ? 50 : 16; }
+// The smoke run builds small lattices: the large ones take most of its time to set up.
+int SideFor(int64_t corners)
+{
+    if (bench::Smoke()) return corners >= 10000 ? 6 : 4;
+    return corners >= 10000 ? 50 : 16;
+}
 
 void Loop(benchmark::State& state)
 {

@@ -1,5 +1,5 @@
 // Picture record decoding (800 x 600, each compression) beside the bare decompressor on the same
-// data, and attaching a 20 MB resource file.
+// data, and attaching a 20 MB resource file; the smoke run takes a small picture and file.
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
 #include <unistd.h>
@@ -13,14 +13,16 @@
 
 #include "QFLibNG/QFPicturePacked.h"
 #include "QFLibNG/QFResourceManager.h"
+#include "bench/BenchSupport.h"
 #include "tools/MemorySurfaceHost.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
 
 namespace {
 
-constexpr uint16_t kW = 800, kH = 600;
-constexpr size_t kPixelBytes = size_t(kW) * kH * 2;
+// The smoke run decodes a small picture and attaches a small file: it only shows the runs end.
+const uint16_t kW = bench::Smoke() ? 64 : 800, kH = bench::Smoke() ? 48 : 600;
+const size_t kPixelBytes = size_t(kW) * kH * 2;
 
 std::string TempPath(const char* kind, int64_t n)
 {
@@ -97,13 +99,14 @@ void BareDecompress(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPixelBytes));
 }
 
-// About 20 MB of 256 x 256 raw pictures; range 1 marks them on demand (read past at attach).
+// About 20 MB (1 MB in the smoke run) of 256 x 256 raw pictures; range 1 marks them on demand (read past at
+// attach).
 void AttachResFile(benchmark::State& state)
 {
     const uint32_t flags = static_cast<uint32_t>(state.range(0));
     const std::string path = TempPath("-res-", flags);
     fixtures::ResFileBuilder b;
-    const size_t count = 20u * 1024 * 1024 / (256 * 256 * 2);
+    const size_t count = (bench::Smoke() ? 1u : 20u) * 1024 * 1024 / (256 * 256 * 2);
     for (uint32_t i = 0; i < count; ++i)
         b.Picture(1 + i, flags, fixtures::PictureRecord(fixtures::PatternPicture(256, 256, i), 0));
     const std::string bytes = b.Build();

@@ -120,6 +120,26 @@ __attribute__((target("avx2"))) void CopyRowKeyedAvx2(uint16_t* __restrict d, co
     for (; i < n; ++i)
         if (s[i] != key) d[i] = s[i];
 }
+
+// Thirty-two pixels a step, stored under the mask of those that are not the key: the
+// destination is never read, and the row's end is one masked step, not a pixel loop.
+__attribute__((target("avx512f,avx512bw"))) void CopyRowKeyedAvx512(uint16_t* __restrict d,
+                                                                    const uint16_t* __restrict s, int32_t n,
+                                                                    uint16_t key)
+{
+    const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+    int32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512i v = _mm512_loadu_si512(s + i);
+        _mm512_mask_storeu_epi16(d + i, _mm512_cmpneq_epi16_mask(v, k), v);
+    }
+    if (i < n) {
+        const __mmask32 rest = static_cast<__mmask32>((uint64_t{1} << (n - i)) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi16(rest, s + i);
+        _mm512_mask_storeu_epi16(d + i, _mm512_mask_cmpneq_epi16_mask(rest, v, k), v);
+    }
+}
+
 #endif
 
 using CopyRowKeyedFn = void (*)(uint16_t*, const uint16_t*, int32_t, uint16_t);
@@ -134,11 +154,23 @@ bool HasAvx2()
 #endif
 }
 
+bool HasAvx512()
+{
+#ifdef MG_DISPLAY_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#else
+    return false;
+#endif
+}
+
 // Chosen once, by what the processor has.
 void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key)
 {
 #ifdef MG_DISPLAY_AVX2
-    static const CopyRowKeyedFn chosen = HasAvx2() ? CopyRowKeyedAvx2 : CopyRowKeyedBase;
+    static const CopyRowKeyedFn chosen = HasAvx512() ? CopyRowKeyedAvx512
+                                         : HasAvx2() ? CopyRowKeyedAvx2
+                                                     : CopyRowKeyedBase;
 #else
     static const CopyRowKeyedFn chosen = CopyRowKeyedBase;
 #endif
@@ -152,6 +184,7 @@ std::vector<KeyedRowCopy> KeyedRowCopies()
     std::vector<KeyedRowCopy> copies{{"base", CopyRowKeyedBase}};
 #ifdef MG_DISPLAY_AVX2
     if (HasAvx2()) copies.push_back({"avx2", CopyRowKeyedAvx2});
+    if (HasAvx512()) copies.push_back({"avx512", CopyRowKeyedAvx512});
 #endif
     return copies;
 }

@@ -24,32 +24,6 @@ int32_t CodedSkip(const QFViewport& viewport, uint16_t width)
     return viewport.pitch - int32_t(8 * CodesPerRow(width));
 }
 
-void WriteCodes(const uint16_t* codes, uint16_t* target, int32_t skip, uint16_t width, uint16_t height,
-                const uint16_t* table)
-{
-    const uint32_t perRow = CodesPerRow(width);
-    for (uint16_t y = 0; y < height; ++y) {
-        uint16_t* d = target;
-        for (uint32_t i = 0; i < perRow; ++i, d += 4) std::memcpy(d, table + 4 * size_t{*codes++}, 8);
-        target = Advance(target, int64_t{8} * perRow + skip);
-    }
-}
-
-// The same, every pixel equal to the shadow value written as the replacement.
-void WriteCodesNoShadow(const uint16_t* codes, uint16_t* target, int32_t skip, uint16_t width,
-                        uint16_t height, const uint16_t* table, uint16_t shadow, uint16_t replacement)
-{
-    const uint32_t perRow = CodesPerRow(width);
-    for (uint16_t y = 0; y < height; ++y) {
-        uint16_t* d = target;
-        for (uint32_t i = 0; i < perRow; ++i, d += 4) {
-            const uint16_t* entry = table + 4 * size_t{*codes++};
-            for (int k = 0; k < 4; ++k) d[k] = entry[k] == shadow ? replacement : entry[k];
-        }
-        target = Advance(target, int64_t{8} * perRow + skip);
-    }
-}
-
 }  // namespace
 
 KTFrameDictionary* KTFrameHolder::DrawDictionary(const KTBankFrame& frame, uint16_t override)
@@ -76,7 +50,7 @@ void KTFrameHolder::BlitCodes(const uint16_t* codes, uint16_t* target, int32_t s
                               uint16_t height, KTFrameDictionary& dictionary, float brightness)
 {
     dictionary.SelectBrightness(brightness);
-    WriteCodes(codes, target, skip, width, height, dictionary.Current());
+    WriteFrameCodes(codes, target, skip, width, height, dictionary.Current());
 }
 
 void KTFrameHolder::BlitCodesNoShadow(const uint16_t* codes, uint16_t* target, int32_t skip, uint16_t width,
@@ -84,8 +58,8 @@ void KTFrameHolder::BlitCodesNoShadow(const uint16_t* codes, uint16_t* target, i
                                       uint16_t replacement)
 {
     dictionary.SelectBrightness(brightness);
-    WriteCodesNoShadow(codes, target, skip, width, height, dictionary.Current(), dictionary.ShadowValue(),
-                       replacement);
+    WriteFrameCodesNoShadow(codes, target, skip, width, height, dictionary.Current(),
+                            dictionary.ShadowValue(), replacement);
 }
 
 void KTFrameHolder::BlitCodesTinted(int32_t mode, const uint16_t* codes, uint16_t* target, int32_t skip,
@@ -94,7 +68,7 @@ void KTFrameHolder::BlitCodesTinted(int32_t mode, const uint16_t* codes, uint16_
 {
     if (mode == 2) dictionary.SelectTint(0, colour, PackRGB(255, 0, 0));
     if (mode == 3) dictionary.SelectTint(1, colour, PackRGB(255, 0, 0));
-    WriteCodes(codes, target, skip, width, height, dictionary.Current());
+    WriteFrameCodes(codes, target, skip, width, height, dictionary.Current());
 }
 
 void KTFrameHolder::DrawStream(const QFViewport& viewport, uint32_t number, const uint16_t* data)
@@ -102,13 +76,21 @@ void KTFrameHolder::DrawStream(const QFViewport& viewport, uint32_t number, cons
     const KTBankFrame& frame = m_frames[number];
     const int32_t skip = viewport.pitch - 2 * int32_t{frame.width};
     const uint16_t shadow = ShadowColour();
-    if (frame.bankFrame)
-        UnpackStreamShadow16(data, frame.size, viewport.pixels, skip, frame.width, frame.height, Key565,
-                             shadow);
-    else
+    // On a 5-5-5 screen the writer converts as it goes, leaving the shadow colour as it is.
+    const bool to555 = viewport.bitDepth != 16;
+    if (frame.bankFrame) {
+        if (to555)
+            UnpackStreamShadow16To555(data, frame.size, viewport.pixels, skip, frame.width, frame.height,
+                                      Key565, shadow);
+        else
+            UnpackStreamShadow16(data, frame.size, viewport.pixels, skip, frame.width, frame.height, Key565,
+                                 shadow);
+    } else if (to555) {
+        UnpackStream16To555(data, frame.size, viewport.pixels, skip, frame.width, frame.height, Key565,
+                            shadow);
+    } else {
         UnpackStream16(data, frame.size, viewport.pixels, skip, frame.width, frame.height, Key565);
-    if (viewport.bitDepth != 16)
-        ConvertTo555(viewport.pixels, frame.width, frame.height, viewport.pitch, shadow);
+    }
 }
 
 int32_t KTFrameHolder::BlitFrame(const QFViewport& viewport, uint32_t number, float brightness,

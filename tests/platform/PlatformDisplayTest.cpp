@@ -77,7 +77,9 @@ TEST(Display, EveryKeyedRowCopyMatchesTheOnePixelRule)
     const uint16_t key = 0x07C0;
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+        EXPECT_STREQ(KeyedRowCopies().back().name, "avx512");
+    } else if (__builtin_cpu_supports("avx2")) {
         EXPECT_STREQ(KeyedRowCopies().back().name, "avx2");
     }
 #endif
