@@ -262,7 +262,7 @@ uint32_t KTPathFinder::SectorMask(uint16_t layer, uint16_t area) const
     return m_sectorMasks.at(layer).at(area);
 }
 
-void KTPathFinder::RefreshEdges(KTPathCorner& corner, uint32_t mask)
+void KTPathFinder::RefreshEdges(KTPathCorner& corner, uint32_t mask) const
 {
     MoveWhere(corner.activeEdges, corner.inactiveEdges,
               [mask](const KTPathEdge* e) { return !Passes(mask, e->conditionMask); });
@@ -271,11 +271,12 @@ void KTPathFinder::RefreshEdges(KTPathCorner& corner, uint32_t mask)
     RebuildArcs(corner);
 }
 
-void KTPathFinder::RebuildArcs(KTPathCorner& corner)
+void KTPathFinder::RebuildArcs(KTPathCorner& corner) const
 {
     corner.arcCount = 0;
     for (KTPathEdge* e : corner.activeEdges)
-        corner.arcs[corner.arcCount++] = {e->target, e->cost, e->passableClasses, e};
+        corner.arcs[corner.arcCount++] = {e->target, e->cost, static_cast<uint16_t>(e->passableClasses),
+                                          static_cast<uint16_t>(e - m_edges.data())};
 }
 
 bool KTPathFinder::SetSectorMask(uint16_t layer, uint16_t area, uint32_t mask, KTMotionArea& activated)

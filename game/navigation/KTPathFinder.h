@@ -58,12 +58,14 @@ struct KTPathEdge {
 };
 
 // An active edge as the search walks it: what the loop reads of the edge and its target, side by
-// side in the owner's array instead of behind a pointer per edge.
+// side in the owner's array instead of behind a pointer per edge. A corner names its edges by
+// 16-bit indexes, so one holds the edge's.
 struct KTPathArc {
+    static constexpr uint16_t FastClasses = 16;  // the size classes in passableClasses
     KTPathCorner* target = nullptr;
     float cost = 0.0f;
-    uint32_t passableClasses = 0;
-    KTPathEdge* edge = nullptr;
+    uint16_t passableClasses = 0;
+    uint16_t edge = 0;  // in the pathfinder's edges
 };
 
 struct KTPathCorner {
@@ -265,8 +267,8 @@ private:
     void PushFront(const QFGeoPoint2D& point) { m_reversed.push_back(point); }
     void Smooth();
     void CollectLines(uint32_t column, uint32_t row);
-    static void RefreshEdges(KTPathCorner& corner, uint32_t mask);
-    static void RebuildArcs(KTPathCorner& corner);
+    void RefreshEdges(KTPathCorner& corner, uint32_t mask) const;
+    void RebuildArcs(KTPathCorner& corner) const;
 
     KTFastFindGrid& m_grid;
     AreaTable* m_activeAreas = nullptr;

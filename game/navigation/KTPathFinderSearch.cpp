@@ -30,6 +30,11 @@ int64_t CellCoordinate(float v)
 
 bool IsDiagonal(uint8_t m) { return m == 5 || m == 10; }
 
+// std::fmin and std::fmax as the sweep uses them (a NaN gives the other value), inlined: they
+// are called for every row a sweep crosses.
+float Min(float a, float b) { return std::isnan(a) ? b : (std::isnan(b) ? a : (b < a ? b : a)); }
+float Max(float a, float b) { return std::isnan(a) ? b : (std::isnan(b) ? a : (a < b ? b : a)); }
+
 }  // namespace
 
 uint8_t KTPathFinder::NextQuadrant(uint8_t q, bool clockwise)
@@ -198,12 +203,12 @@ bool KTPathFinder::IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
         } else {
             float u0 = (y0 - s.start.y) / dy, u1 = (y1 - s.start.y) / dy;
             if (u0 > u1) std::swap(u0, u1);
-            t0 = std::fmax(t0, u0);
-            t1 = std::fmin(t1, u1);
+            t0 = Max(t0, u0);
+            t1 = Min(t1, u1);
             if (!(t0 <= t1)) return false;
         }
         const float xa = s.start.x + (s.end.x - s.start.x) * t0, xb = s.start.x + (s.end.x - s.start.x) * t1;
-        const float xl = std::fmin(xa, xb), xh = std::fmax(xa, xb);
+        const float xl = Min(xa, xb), xh = Max(xa, xb);
         if (!(xl > -1e9f) || !(xh < 1e9f)) return false;
         lo = static_cast<int64_t>(std::floor(xl / 64.0f)) - 1;
         hi = static_cast<int64_t>(std::floor(xh / 64.0f)) + 1;
@@ -385,7 +390,7 @@ KTPathCorner* KTPathFinder::RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goa
     uint16_t hitsLeft = m_goalHitsWanted;
     KTPathCorner* result = nullptr;
     const uint16_t sizeClass = m_currentSizeClass;
-    const uint32_t classBit = sizeClass < 32 ? 1u << sizeClass : 0u;
+    const uint32_t classBit = sizeClass < KTPathArc::FastClasses ? 1u << sizeClass : 0u;
     while (!OpenEmpty()) {
         if (m_abortFlag.load(std::memory_order_relaxed)) return nullptr;
         KTPathCorner* n = PopOpen();
@@ -405,12 +410,13 @@ KTPathCorner* KTPathFinder::RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goa
         if (IsDiagonal(m)) continue;
         const float base = n->costFromStart;
         for (const KTPathArc *arc = n->arcs, *end = arc + n->arcCount; arc != end; ++arc) {
-            if (classBit ? !(arc->passableClasses & classBit) : !arc->edge->Passable(sizeClass)) continue;
+            if (classBit ? !(arc->passableClasses & classBit) : !m_edges[arc->edge].Passable(sizeClass))
+                continue;
             const float g = base + arc->cost;
             KTPathCorner* t = arc->target;
             Touch(*t);
             if (!(g < t->costFromStart) || !(g < m_bestCost)) continue;
-            t->parentEdge = arc->edge;
+            t->parentEdge = &m_edges[arc->edge];
             t->costFromStart = g;
             if (t->searchState == 0) t->costToGoal = Distance(*t, estimateTo);
             t->totalCost = g + t->costToGoal;
