@@ -3,7 +3,7 @@
 // Boost Graph's astar_search on the same graph, with the same costs and the same Euclidean
 // estimate; counters give microseconds a request for both and their ratio, and the requests
 // whose costs differ. Search: whole searches between random free points of the room, with the
-// 99th percentile of their times.
+// 99th percentile of their times (wall and processor).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <boost/graph/astar_search.hpp>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,6 +33,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 constexpr int kSpacing = 60, kBlock = 20, kMargin = 40;
 
 using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
@@ -220,19 +228,26 @@ void Search(benchmark::State& state)
         r.second = QFGeoPoint2D(std::clamp(r.first.x + (g.x - extent / 2) / 4, 12.0f, extent - 12.0f),
                                 std::clamp(r.first.y + (g.y - extent / 2) / 4, 12.0f, extent - 12.0f));
     }
-    std::vector<double> times;
+    // Wall times, and the thread's processor times beside them: on a shared machine a request
+    // of a few milliseconds is often preempted, which only the wall time counts.
+    std::vector<double> times, cpuTimes;
     int64_t found = 0;
     size_t next = 0;
     for (auto _ : state) {
         const auto& [start, goal] = requests[next++ % requests.size()];
+        const double c0 = ThreadSeconds();
         const auto t0 = Clock::now();
         found += l.finder->Search(0, 0, 0, start, goal, false) ? 1 : 0;
         times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        cpuTimes.push_back(ThreadSeconds() - c0);
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    const size_t p99 = std::min(times.size() - 1, times.size() * 99 / 100);
     state.counters["corners"] = static_cast<double>(l.corners.size());
     state.counters["p50_ms"] = times[times.size() / 2] * 1e3;
-    state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)] * 1e3;
+    state.counters["p99_ms"] = times[p99] * 1e3;
+    state.counters["p99_cpu_ms"] = cpuTimes[p99] * 1e3;
     state.counters["found_share"] = static_cast<double>(found) / static_cast<double>(times.size());
 }
 

@@ -132,10 +132,16 @@ constexpr FaceName kFaceTable[] = {
     {"garamond", Family::Serif},      {"book antiqua", Family::Serif},
 };
 
-Family FamilyOf(std::string_view face)
+std::string Lower(std::string_view text)
 {
     std::string lower;
-    for (char c : face) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+Family FamilyOf(std::string_view face)
+{
+    const std::string lower = Lower(face);
     for (const FaceName& f : kFaceTable)
         if (lower == f.name) return f.family;
     return Family::Sans;
@@ -177,6 +183,40 @@ public:
         return m_fonts.size();
     }
 
+    bool AddFile(const std::string& path)
+    {
+        std::lock_guard guard(m_lock);
+        for (AddedFile& added : m_added) {
+            if (added.path == path) return ++added.count, true;
+        }
+        FT_Face face = nullptr;
+        if (!m_library || FT_New_Face(m_library, path.c_str(), 0, &face) != 0) return false;
+        const std::string family = face->family_name ? Lower(face->family_name) : std::string();
+        FT_Done_Face(face);
+        if (family.empty()) return false;
+        m_added.push_back({path, family, 1});
+        return true;
+    }
+    bool RemoveFile(const std::string& path)
+    {
+        std::lock_guard guard(m_lock);
+        for (size_t i = 0; i < m_added.size(); ++i) {
+            if (m_added[i].path != path) continue;
+            if (--m_added[i].count == 0) m_added.erase(m_added.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+        return false;
+    }
+    // The file of the latest added face of that family name (lower case), or empty.
+    std::string AddedFileOf(const std::string& family)
+    {
+        std::lock_guard guard(m_lock);
+        for (auto it = m_added.rbegin(); it != m_added.rend(); ++it) {
+            if (it->family == family) return it->path;
+        }
+        return {};
+    }
+
 private:
     // A positive height: the largest size whose cell fits it, the cell then exactly that high,
     // so lines of text sit where the layout expects them. A negative one: the em size.
@@ -212,9 +252,16 @@ private:
         return font;
     }
 
+    struct AddedFile {
+        std::string path;
+        std::string family;
+        uint32_t count;
+    };
+
     std::mutex m_lock;
     FT_Library m_library = nullptr;
     std::map<CacheKey, std::unique_ptr<GdiFont>> m_fonts;
+    std::vector<AddedFile> m_added;
 };
 
 FontCache& Cache()
@@ -227,6 +274,7 @@ FontCache& Cache()
 
 std::string FaceFileOf(std::string_view face, bool bold, bool italic)
 {
+    if (std::string added = Cache().AddedFileOf(Lower(face)); !added.empty()) return added;
     const char* base = "DejaVuSans";
     const char* slant = "Oblique";
     switch (FamilyOf(face)) {
@@ -257,6 +305,10 @@ const GdiFont* CreateGdiFont(const GdiFontSpec& spec)
 }
 
 size_t GdiFontCacheSize() { return Cache().Size(); }
+
+bool AddFontFile(const std::string& path) { return Cache().AddFile(path); }
+
+bool RemoveFontFile(const std::string& path) { return Cache().RemoveFile(path); }
 
 const GdiFont* GetStockFont(StockFont which)
 {

@@ -39,8 +39,16 @@ struct GdiFontSpec {
 // no face file can be read. Unknown face names take the proportional sans face.
 const GdiFont* CreateGdiFont(const GdiFontSpec& spec);
 
-// The font file a face name maps to, bold and italic taken into account.
+// The font file a face name maps to, bold and italic taken into account. A face added with
+// AddFontFile maps to its file, in every weight and slant.
 std::string FaceFileOf(std::string_view face, bool bold, bool italic);
+
+// A TrueType file whose face joins the faces above, under the family name it carries, until it
+// is removed as many times as it was added; false when the file cannot be read as a face. Fonts
+// already made from it stay valid.
+bool AddFontFile(const std::string& path);
+// False when the file was not added.
+bool RemoveFontFile(const std::string& path);
 
 // Fonts made so far (the stock fonts included), for tests of the cache.
 size_t GdiFontCacheSize();

@@ -156,6 +156,22 @@ std::string DemoFont()
     return fixtures::BitmapFontFile(fixtures::RenderedFont("Demo", "Arial", 14, Rgb(250, 240, 210), codes));
 }
 
+// The system font: the sans face at a 14-pixel cell, in the bitmap font's colour.
+std::string DemoTextFont()
+{
+    return fixtures::GdiFontFile({"QFTTFT", 256, "DemoText", 0, 14}, "Arial", 0x00D2F0FA);
+}
+
+// The table as the game's tools write it: CRLF line ends, the columns lined up with blanks.
+std::string DemoFontTable()
+{
+    return "Default  : Demo.fnt , DemoText.fnt\r\n"
+           "MenuText : Demo.fnt , DemoText.fnt\r\n"
+           "Tooltips : Demo.fnt , DemoText.fnt\r\n"
+           "SubTitle : Demo.fnt , DemoText.fnt\r\n"
+           "Titbits  : Demo.fnt ,\r\n";
+}
+
 }  // namespace
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
@@ -187,7 +203,9 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            Write(root / "Data/Text/Level.res", text.Build(), error) &&
            Write(root / "Data/Sounds/Exclamations/actors.res", actors.Build(), error) &&
            Write(root / "Data/Interface/Start.sxt", Record(StartPicture()), error) &&
-           Write(root / kDemoBitmapFont, DemoFont(), error);
+           Write(root / kDemoBitmapFont, DemoFont(), error) &&
+           Write(root / kDemoSystemFont, DemoTextFont(), error) &&
+           Write(root / kDemoFontTable, DemoFontTable(), error);
 }
 
 }  // namespace demo

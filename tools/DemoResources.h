@@ -1,7 +1,8 @@
 #pragma once
 // The demo tree's resource files and start picture: "Data\Interface\Default.res",
 // "Data\Text\Level.res", "Data\Sounds\Exclamations\actors.res" and "Data\Interface\Start.sxt";
-// the bitmap font "Data\Interface\Fonts\Demo.fnt".
+// the bitmap font "Data\Interface\Fonts\Demo.fnt", the system font "DemoText.fnt" beside it and
+// the font table "manager.cfg" naming the game's fonts over the two.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +24,10 @@ enum DemoResource : uint32_t {
 };
 
 inline constexpr const char* kDemoBitmapFont = "Data/Interface/Fonts/Demo.fnt";
+inline constexpr const char* kDemoSystemFont = "Data/Interface/Fonts/DemoText.fnt";
+inline constexpr const char* kDemoFontTable = "Data/Interface/Fonts/manager.cfg";
+// The names the font table gives, each a bitmap font in mode 0.
+inline constexpr const char* kDemoFontNames[] = {"Default", "MenuText", "Tooltips", "SubTitle", "Titbits"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

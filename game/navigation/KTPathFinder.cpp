@@ -63,6 +63,7 @@ void KTPathFinder::Clear()
     m_fileCorners.clear();
     m_cornerArrays.clear();
     m_edges.clear();
+    m_arcPool.clear();
     m_passages.clear();
     m_sectorMasks.clear();
     m_sectorIdTable.clear();
@@ -134,6 +135,8 @@ void KTPathFinder::LoadGraph(const KTPathGraphRecord& record, AreaTable& activeA
                     c.sideB = QFGeoVector2D(from.sideBx, from.sideBy);
                     c.conditionMask = from.conditionMask;
                     c.freeQuadrants = from.freeQuadrants;
+                    for (uint16_t k = 0; k < KTPathCorner::InlineClasses && k < classes; ++k)
+                        c.inlineFreeQuadrants[k] = c.freeQuadrants[k];
                     m_activeCorners[l][a][g].push_back(&c);
                 }
                 m_fileCorners[l][a][g] = m_activeCorners[l][a][g];
@@ -179,13 +182,29 @@ void KTPathFinder::LoadGraph(const KTPathGraphRecord& record, AreaTable& activeA
             e.passages.push_back(none ? nullptr : &passage);
         }
     }
+    size_t arcTotal = 0;
     for (size_t l = 0; l < record.layers.size(); ++l) {
         for (size_t a = 0; a < record.layers[l].areas.size(); ++a) {
             for (size_t g = 0; g < record.layers[l].areas[a].groups.size(); ++g) {
                 const auto& corners = record.layers[l].areas[a].groups[g].corners;
                 for (size_t i = 0; i < corners.size(); ++i) {
-                    for (uint16_t e : corners[i].edges)
-                        m_fileCorners[l][a][g][i]->activeEdges.push_back(&m_edges.at(e));
+                    KTPathCorner& c = *m_fileCorners[l][a][g][i];
+                    for (uint16_t e : corners[i].edges) c.activeEdges.push_back(&m_edges.at(e));
+                    arcTotal += c.activeEdges.size();
+                }
+            }
+        }
+    }
+    // Edges only move between a corner's two lists, so its slice of the pool always holds them.
+    m_arcPool.assign(arcTotal, KTPathArc{});
+    size_t arcNext = 0;
+    for (auto& layer : m_fileCorners) {
+        for (auto& area : layer) {
+            for (Group& group : area) {
+                for (KTPathCorner* c : group) {
+                    c->arcs = m_arcPool.data() + arcNext;
+                    arcNext += c->activeEdges.size();
+                    RebuildArcs(*c);
                 }
             }
         }
@@ -243,12 +262,21 @@ uint32_t KTPathFinder::SectorMask(uint16_t layer, uint16_t area) const
     return m_sectorMasks.at(layer).at(area);
 }
 
-void KTPathFinder::RefreshEdges(KTPathCorner& corner, uint32_t mask)
+void KTPathFinder::RefreshEdges(KTPathCorner& corner, uint32_t mask) const
 {
     MoveWhere(corner.activeEdges, corner.inactiveEdges,
               [mask](const KTPathEdge* e) { return !Passes(mask, e->conditionMask); });
     MoveWhere(corner.inactiveEdges, corner.activeEdges,
               [mask](const KTPathEdge* e) { return Passes(mask, e->conditionMask); });
+    RebuildArcs(corner);
+}
+
+void KTPathFinder::RebuildArcs(KTPathCorner& corner) const
+{
+    corner.arcCount = 0;
+    for (KTPathEdge* e : corner.activeEdges)
+        corner.arcs[corner.arcCount++] = {e->target, e->cost, static_cast<uint16_t>(e->passableClasses),
+                                          static_cast<uint16_t>(e - m_edges.data())};
 }
 
 bool KTPathFinder::SetSectorMask(uint16_t layer, uint16_t area, uint32_t mask, KTMotionArea& activated)

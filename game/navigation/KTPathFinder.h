@@ -57,17 +57,46 @@ struct KTPathEdge {
     }
 };
 
+// An active edge as the search walks it: what the loop reads of the edge and its target, side by
+// side in the owner's array instead of behind a pointer per edge. A corner names its edges by
+// 16-bit indexes, so one holds the edge's.
+struct KTPathArc {
+    static constexpr uint16_t FastClasses = 16;  // the size classes in passableClasses
+    KTPathCorner* target = nullptr;
+    float cost = 0.0f;
+    uint16_t passableClasses = 0;
+    uint16_t edge = 0;  // in the pathfinder's edges
+};
+
 struct KTPathCorner {
+    // The search's fields first: with the arcs they are what the loop reads of a corner.
     QFGeoPoint2D point;
     // The search's values: those of the last search that reached the corner (searchStamp).
     uint32_t searchStamp = 0;
     uint8_t searchState = 0;
+    uint8_t goalQuadrants = 0;
+    uint8_t startQuadrants = 0;
+    // The goal test's answer for the search of goalStamp: a corner taken again is not retested.
+    uint8_t goalFound = 0;
     float costFromStart = 0.0f;
     float costToGoal = 0.0f;
     float totalCost = 0.0f;
+    // Where the corner waits in the search's heap.
+    static constexpr uint32_t NoHeapSlot = 0xFFFFFFFFu;
+    uint32_t heapSlot = NoHeapSlot;
     KTPathEdge* parentEdge = nullptr;
-    uint8_t goalQuadrants = 0;
-    uint8_t startQuadrants = 0;
+    // activeEdges in the same order, as the search reads them (in the pathfinder's pool, room
+    // for all the corner's edges); rebuilt whenever they change.
+    KTPathArc* arcs = nullptr;
+    uint32_t arcCount = 0;
+    uint32_t goalStamp = 0;
+    // The first size classes' free quadrants, without the vector's indirection.
+    static constexpr uint16_t InlineClasses = 8;
+    uint8_t inlineFreeQuadrants[InlineClasses] = {};
+    uint8_t FreeQuadrants(uint16_t sizeClass) const
+    {
+        return sizeClass < InlineClasses ? inlineFreeQuadrants[sizeClass] : freeQuadrants[sizeClass];
+    }
 
     std::vector<KTPathEdge*> activeEdges;
     std::vector<KTPathEdge*> inactiveEdges;
@@ -224,6 +253,7 @@ private:
     void Touch(KTPathCorner& corner);
     void SeedOpenList(const QFGeoPoint2D& start, const QFGeoPoint2D& goal);
     void InsertOpen(KTPathCorner* corner);
+    void SiftUp(size_t slot, OpenEntry entry);
     KTPathCorner* PopOpen();
     bool OpenEmpty() const { return m_sortedList ? m_sorted.empty() : m_heap.empty(); }
     template <class GoalTest>
@@ -237,7 +267,8 @@ private:
     void PushFront(const QFGeoPoint2D& point) { m_reversed.push_back(point); }
     void Smooth();
     void CollectLines(uint32_t column, uint32_t row);
-    static void RefreshEdges(KTPathCorner& corner, uint32_t mask);
+    void RefreshEdges(KTPathCorner& corner, uint32_t mask) const;
+    void RebuildArcs(KTPathCorner& corner) const;
 
     KTFastFindGrid& m_grid;
     AreaTable* m_activeAreas = nullptr;
@@ -248,6 +279,7 @@ private:
     std::vector<std::unique_ptr<KTPathCorner[]>> m_cornerArrays;  // one per area
     std::vector<std::vector<AreaGroups>> m_fileCorners;           // the groups as the file holds them
     std::vector<KTPathEdge> m_edges;
+    std::vector<KTPathArc> m_arcPool;  // the corners' arcs, corner by corner in file order
     std::vector<KTPathPassage> m_passages;
     std::vector<std::vector<uint32_t>> m_sectorMasks;
     struct SectorIdEntry {

@@ -30,6 +30,11 @@ int64_t CellCoordinate(float v)
 
 bool IsDiagonal(uint8_t m) { return m == 5 || m == 10; }
 
+// std::fmin and std::fmax as the sweep uses them (a NaN gives the other value), inlined: they
+// are called for every row a sweep crosses.
+float Min(float a, float b) { return std::isnan(a) ? b : (std::isnan(b) ? a : (b < a ? b : a)); }
+float Max(float a, float b) { return std::isnan(a) ? b : (std::isnan(b) ? a : (a < b ? b : a)); }
+
 }  // namespace
 
 uint8_t KTPathFinder::NextQuadrant(uint8_t q, bool clockwise)
@@ -165,15 +170,20 @@ bool KTPathFinder::IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
     auto clamp = [](int64_t v, uint32_t count) {
         return static_cast<uint32_t>(v < 0 ? 0 : (v >= count ? count - 1 : v));
     };
-    auto cell = [](float v) {
+    auto cellOf = [](float v) {
         if (!(v > -1e9f)) return int64_t{-1};
         if (!(v < 1e9f)) return int64_t{1} << 40;
         return static_cast<int64_t>(v / 64.0f);
     };
-    const uint32_t c0 = clamp(cell(d.min.x), m_grid.Columns()), c1 = clamp(cell(d.max.x), m_grid.Columns());
-    const uint32_t r0 = clamp(cell(d.min.y), m_grid.Rows()), r1 = clamp(cell(d.max.y), m_grid.Rows());
+    const uint32_t c0 = clamp(cellOf(d.min.x), m_grid.Columns()),
+                   c1 = clamp(cellOf(d.max.x), m_grid.Columns());
+    const uint32_t r0 = clamp(cellOf(d.min.y), m_grid.Rows()), r1 = clamp(cellOf(d.max.y), m_grid.Rows());
     // Per row, only the columns near where S1 and S2 cross the row are tried against the
-    // cells' squares; a line blocks the move as soon as it is collected.
+    // cells' squares; a line blocks the move as soon as it is met. The cells' lists are read in
+    // place: a line in several cells is only tested again, with the same answer. Rows and columns are
+    // walked from the start's side: a blocked move is most often blocked near where it starts
+    // (a goal among obstacles is tested from every corner), and the answer does not depend on
+    // the order.
     auto blocks = [&](const KTGridLine& line) {
         if (line.segment.Crosses(s1) || line.segment.Crosses(s2)) return true;
         const QFGeoPoint2D& p = line.P1();
@@ -193,19 +203,21 @@ bool KTPathFinder::IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
         } else {
             float u0 = (y0 - s.start.y) / dy, u1 = (y1 - s.start.y) / dy;
             if (u0 > u1) std::swap(u0, u1);
-            t0 = std::fmax(t0, u0);
-            t1 = std::fmin(t1, u1);
+            t0 = Max(t0, u0);
+            t1 = Min(t1, u1);
             if (!(t0 <= t1)) return false;
         }
         const float xa = s.start.x + (s.end.x - s.start.x) * t0, xb = s.start.x + (s.end.x - s.start.x) * t1;
-        const float xl = std::fmin(xa, xb), xh = std::fmax(xa, xb);
+        const float xl = Min(xa, xb), xh = Max(xa, xb);
         if (!(xl > -1e9f) || !(xh < 1e9f)) return false;
         lo = static_cast<int64_t>(std::floor(xl / 64.0f)) - 1;
         hi = static_cast<int64_t>(std::floor(xh / 64.0f)) + 1;
         return true;
     };
-    m_lines.Clear();
-    for (uint32_t r = r0; r <= r1; ++r) {
+    if (r1 < r0) return true;
+    const bool rowsDown = from.y > to.y, columnsDown = from.x > to.x;
+    for (uint32_t k = 0; k <= r1 - r0; ++k) {
+        const uint32_t r = rowsDown ? r1 - k : r0 + k;
         const float y = static_cast<float>(r) * 64.0f;
         int64_t lo1 = 0, hi1 = -1, lo2 = 0, hi2 = -1;
         const bool on1 = columns(s1, y, y + 64.0f, lo1, hi1), on2 = columns(s2, y, y + 64.0f, lo2, hi2);
@@ -214,14 +226,19 @@ bool KTPathFinder::IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
         if (on1 && on2) lo = std::min(lo1, lo2), hi = std::max(hi1, hi2);
         lo = std::max<int64_t>(lo, c0);
         hi = std::min<int64_t>(hi, c1);
-        for (int64_t c = lo; c <= hi; ++c) {
+        for (int64_t j = 0; j <= hi - lo; ++j) {
+            const int64_t c = columnsDown ? hi - j : lo + j;
+            const KTCompiledCell* cell =
+                m_grid.CompiledCell(m_grid.CellIndex(m_currentLayer, r, static_cast<uint32_t>(c)));
+            if (!cell || cell->lines.count == 0) continue;
             const float x = static_cast<float>(c) * 64.0f;
             const QFGeoBoundingBox2D square(x, y, x + 64.0f, y + 64.0f);
             if (!s1.IntersectsBox(square) && !s2.IntersectsBox(square)) continue;
-            const uint32_t before = m_lines.Count();
-            CollectLines(static_cast<uint32_t>(c), r);
-            for (uint32_t i = before; i < m_lines.Count(); ++i) {
-                if (blocks(*m_lines[i])) return false;
+            for (uint32_t i = 0; i < cell->lines.count; ++i) {
+                const KTGridLine& line = *cell->lines.items[i];
+                if (line.IsActive() && (line.kind & KTLineKind::Obstacle) == KTLineKind::Obstacle &&
+                    blocks(line))
+                    return false;
             }
         }
     }
@@ -239,7 +256,7 @@ void KTPathFinder::ResetSearch()
         for (auto& layer : m_fileCorners) {
             for (auto& area : layer) {
                 for (Group& group : area) {
-                    for (KTPathCorner* c : group) c->searchStamp = 0;
+                    for (KTPathCorner* c : group) c->searchStamp = c->goalStamp = 0;
                 }
             }
         }
@@ -256,15 +273,32 @@ void KTPathFinder::Touch(KTPathCorner& c)
     c.costToGoal = kNoCost;
     c.totalCost = kNoTotal;
     c.parentEdge = nullptr;
+    c.heapSlot = KTPathCorner::NoHeapSlot;
 }
 
 // The heap pops by lowest total cost, the later insertion first among equal ones: the order of
 // a list sorted by cost where each corner goes ahead of the entries of equal cost. A corner
-// inserted again leaves its older entry behind; taken later, that entry finds nothing to
-// improve.
+// inserted again while it waits takes its place in the heap anew (its cost only falls, its
+// insertion is the newest); the entry it leaves behind would come out later, retest the same
+// goal and improve nothing. Four children a node: fewer levels to walk at every pop.
 namespace {
+constexpr uint32_t kHeapArity = 4;
 bool Before(float ak, uint32_t ao, float bk, uint32_t bo) { return ak < bk || (ak == bk && ao > bo); }
 }  // namespace
+
+void KTPathFinder::SiftUp(size_t i, OpenEntry entry)
+{
+    while (i > 0) {
+        const size_t parent = (i - 1) / kHeapArity;
+        const OpenEntry& above = m_heap[parent];
+        if (!Before(entry.key, entry.order, above.key, above.order)) break;
+        m_heap[i] = above;
+        above.corner->heapSlot = static_cast<uint32_t>(i);
+        i = parent;
+    }
+    m_heap[i] = entry;
+    entry.corner->heapSlot = static_cast<uint32_t>(i);
+}
 
 void KTPathFinder::InsertOpen(KTPathCorner* corner)
 {
@@ -275,16 +309,13 @@ void KTPathFinder::InsertOpen(KTPathCorner* corner)
         m_sorted.insert(m_sorted.begin() + static_cast<std::ptrdiff_t>(i), corner);
         return;
     }
-    OpenEntry entry{corner->totalCost, ++m_order, corner};
-    size_t i = m_heap.size();
-    m_heap.push_back(entry);
-    while (i > 0) {
-        const size_t parent = (i - 1) / 2;
-        if (!Before(entry.key, entry.order, m_heap[parent].key, m_heap[parent].order)) break;
-        m_heap[i] = m_heap[parent];
-        i = parent;
+    const OpenEntry entry{corner->totalCost, ++m_order, corner};
+    if (corner->heapSlot != KTPathCorner::NoHeapSlot) {
+        SiftUp(corner->heapSlot, entry);
+        return;
     }
-    m_heap[i] = entry;
+    m_heap.push_back(entry);
+    SiftUp(m_heap.size() - 1, entry);
 }
 
 KTPathCorner* KTPathFinder::PopOpen()
@@ -295,22 +326,28 @@ KTPathCorner* KTPathFinder::PopOpen()
         return first;
     }
     KTPathCorner* top = m_heap.front().corner;
+    top->heapSlot = KTPathCorner::NoHeapSlot;
     const OpenEntry last = m_heap.back();
     m_heap.pop_back();
     const size_t n = m_heap.size();
     if (n == 0) return top;
     size_t i = 0;
     for (;;) {
-        size_t child = 2 * i + 1;
-        if (child >= n) break;
-        if (child + 1 < n &&
-            Before(m_heap[child + 1].key, m_heap[child + 1].order, m_heap[child].key, m_heap[child].order))
-            ++child;
-        if (!Before(m_heap[child].key, m_heap[child].order, last.key, last.order)) break;
-        m_heap[i] = m_heap[child];
-        i = child;
+        const size_t first = kHeapArity * i + 1;
+        if (first >= n) break;
+        const size_t end = std::min(first + kHeapArity, n);
+        size_t best = first;
+        for (size_t child = first + 1; child < end; ++child) {
+            if (Before(m_heap[child].key, m_heap[child].order, m_heap[best].key, m_heap[best].order))
+                best = child;
+        }
+        if (!Before(m_heap[best].key, m_heap[best].order, last.key, last.order)) break;
+        m_heap[i] = m_heap[best];
+        m_heap[i].corner->heapSlot = static_cast<uint32_t>(i);
+        i = best;
     }
     m_heap[i] = last;
+    last.corner->heapSlot = static_cast<uint32_t>(i);
     return top;
 }
 
@@ -321,7 +358,7 @@ void KTPathFinder::SeedOpenList(const QFGeoPoint2D& start, const QFGeoPoint2D& g
         std::fmax(start.x, goal.x) + kSeedMargin, std::fmax(start.y, goal.y) + kSeedMargin);
     for (Group& group : *m_currentGroups) {
         for (KTPathCorner* c : group) {
-            const uint8_t m = c->freeQuadrants[m_currentSizeClass];
+            const uint8_t m = c->FreeQuadrants(m_currentSizeClass);
             if (m == 0) continue;
             uint8_t found = 0;
             if (seedBox.Contains(c->point) && IsCornerVisible(start, *c) && StaysInSector(start, c->point)) {
@@ -353,11 +390,17 @@ KTPathCorner* KTPathFinder::RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goa
     uint16_t hitsLeft = m_goalHitsWanted;
     KTPathCorner* result = nullptr;
     const uint16_t sizeClass = m_currentSizeClass;
+    const uint32_t classBit = sizeClass < KTPathArc::FastClasses ? 1u << sizeClass : 0u;
     while (!OpenEmpty()) {
         if (m_abortFlag.load(std::memory_order_relaxed)) return nullptr;
         KTPathCorner* n = PopOpen();
-        const uint8_t m = n->freeQuadrants[sizeClass];
-        const uint8_t found = goalTest(*n, m);
+        const uint8_t m = n->FreeQuadrants(sizeClass);
+        uint8_t found = n->goalFound;
+        if (n->goalStamp != m_stamp) {
+            found = goalTest(*n, m);
+            n->goalFound = found;
+            n->goalStamp = m_stamp;
+        }
         if (found && m_bestCost > n->totalCost) {
             m_bestCost = n->totalCost;
             n->goalQuadrants = found;
@@ -365,13 +408,15 @@ KTPathCorner* KTPathFinder::RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goa
             if (--hitsLeft == 0) break;
         }
         if (IsDiagonal(m)) continue;
-        for (KTPathEdge* e : n->activeEdges) {
-            if (!e->Passable(sizeClass)) continue;
-            const float g = n->costFromStart + e->cost;
-            KTPathCorner* t = e->target;
+        const float base = n->costFromStart;
+        for (const KTPathArc *arc = n->arcs, *end = arc + n->arcCount; arc != end; ++arc) {
+            if (classBit ? !(arc->passableClasses & classBit) : !m_edges[arc->edge].Passable(sizeClass))
+                continue;
+            const float g = base + arc->cost;
+            KTPathCorner* t = arc->target;
             Touch(*t);
             if (!(g < t->costFromStart) || !(g < m_bestCost)) continue;
-            t->parentEdge = e;
+            t->parentEdge = &m_edges[arc->edge];
             t->costFromStart = g;
             if (t->searchState == 0) t->costToGoal = Distance(*t, estimateTo);
             t->totalCost = g + t->costToGoal;
@@ -415,7 +460,7 @@ const KTPathCorner* KTPathFinder::SearchBetweenCorners(uint16_t layer, uint16_t 
 
 uint8_t KTPathFinder::PushCornerChain(const KTPathCorner& c, uint8_t arrivals, uint8_t q)
 {
-    const uint8_t m = c.freeQuadrants[m_currentSizeClass];
+    const uint8_t m = c.FreeQuadrants(m_currentSizeClass);
     const uint8_t single = static_cast<uint8_t>(q & arrivals);
     if (CountBits(single) == 1) {
         PushFront(GetCornerApproachPoint(c, single, m_halfExtents));

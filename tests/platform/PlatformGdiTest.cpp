@@ -42,3 +42,22 @@ TEST(GdiContext, MonochromeTextOnBothBackgroundsClipped)
         EXPECT_EQ(other, 0);
     }
 }
+
+// A font file added is a face by its family name, in every weight and slant, until removed as
+// often as it was added; a file that is no face is refused.
+TEST(GdiFonts, AnAddedFileIsAFaceUntilRemovedAsOftenAsAdded)
+{
+    const std::string serif = FaceFileOf("Times New Roman", false, false);
+    const std::string before = FaceFileOf("DejaVu Serif", false, false);
+    ASSERT_NE(before, serif);  // an unknown face takes the sans file
+    ASSERT_TRUE(AddFontFile(serif));
+    ASSERT_TRUE(AddFontFile(serif));
+    EXPECT_EQ(FaceFileOf("DejaVu Serif", false, false), serif);
+    EXPECT_EQ(FaceFileOf("DEJAVU SERIF", true, true), serif);
+    EXPECT_TRUE(RemoveFontFile(serif));
+    EXPECT_EQ(FaceFileOf("DejaVu Serif", true, false), serif);
+    EXPECT_TRUE(RemoveFontFile(serif));
+    EXPECT_EQ(FaceFileOf("DejaVu Serif", false, false), before);
+    EXPECT_FALSE(RemoveFontFile(serif));
+    EXPECT_FALSE(AddFontFile("/nonexistent/MSMINCHO.TTF"));
+}

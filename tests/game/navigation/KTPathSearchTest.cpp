@@ -207,4 +207,42 @@ TEST(PathSearch, RandomPathsAreSweptFreeAndMatchTheSortedList)
     EXPECT_GT(viaCorners, 20);
 }
 
+// Goals anywhere, inside blocks too (a box that touches no line there, so every corner is tried
+// and the whole graph expanded before the search fails), while the door opens and closes between
+// searches: the heap and the plain sorted list give the same answers and the same points.
+TEST(PathSearch, GoalsAnywhereWithTheDoorSwitchingMatchTheSortedList)
+{
+    const fixtures::PathLevelPlan plan = pathtest::DoorPlan();
+    PathLevel heap(plan), sorted(plan);
+    sorted.finder.UseSortedListOpenList(true);
+    std::mt19937 random(4142);
+    std::uniform_real_distribution<float> x(40, 984), y(40, 696);
+    const uint32_t open = (KTPathFinder::InitialSectorMask & ~pathtest::kDoorClosed) | pathtest::kDoorOpen;
+    int found = 0, failedInsideWall = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 10 == 0) {
+            const uint32_t mask = (i / 10) % 2 ? open : KTPathFinder::InitialSectorMask;
+            KTMotionArea activatedHeap, activatedSorted;
+            heap.finder.SetSectorMask(0, 0, mask, activatedHeap);
+            sorted.finder.SetSectorMask(0, 0, mask, activatedSorted);
+        }
+        QFGeoPoint2D start(x(random), y(random));
+        while (start.x > 460 && start.x < 560) start = QFGeoPoint2D(x(random), y(random));
+        // Every fourth goal inside the wall, clear of its lines by more than the box.
+        const QFGeoPoint2D goal = i % 4 == 0 ? QFGeoPoint2D(510, 100 + static_cast<float>(i % 7) * 25)
+                                             : QFGeoPoint2D(x(random), y(random));
+        const bool ok = heap.finder.Search(0, kRoom, 0, start, goal, false);
+        ASSERT_EQ(sorted.finder.Search(0, kRoom, 0, start, goal, false), ok) << "search " << i;
+        const auto& points = heap.finder.ResultPoints();
+        ASSERT_EQ(points, sorted.finder.ResultPoints()) << "search " << i;
+        if (i % 4 == 0) {
+            EXPECT_FALSE(ok) << "search " << i;
+            ++failedInsideWall;
+        }
+        found += ok ? 1 : 0;
+    }
+    EXPECT_GT(found, 40);
+    EXPECT_EQ(failedInsideWall, 50);
+}
+
 }  // namespace
