@@ -309,8 +309,8 @@ uint32_t KTSprite::FollowMotionTargets(uint32_t id, uint32_t finalId, uint32_t m
 {
     KTPositionInterface& p = placement;
     std::vector<KTMotionTarget>& list = p.motionTargets;
-    p.spareWorldVector = p.worldPosition;
-    p.sparePoint1 = p.mapPosition;
+    p.previousWorldPosition = p.worldPosition;
+    p.previousMapPosition = p.mapPosition;
     const auto setRow = [this]() {
         const uint16_t first = FirstRow(animation);
         if (first != KTNoRow) row = first + static_cast<uint32_t>(placement.direction);

@@ -32,9 +32,9 @@ public:
 
     void CreateAnimationTable(uint32_t rows) override { tableRows = rows; }
     void FillRow(uint32_t r, uint32_t first, uint32_t count, uint16_t duration, uint16_t step,
-                 const QFPointList2D& offsets) override
+                 const QFPointList2D& rowOffsets) override
     {
-        filled.push_back({r, first, count, duration, step, offsets.Count()});
+        filled.push_back({r, first, count, duration, step, rowOffsets.Count()});
     }
     uint16_t GetFrameWidth() const override { return width; }
     uint16_t GetFrameHeight() const override { return height; }

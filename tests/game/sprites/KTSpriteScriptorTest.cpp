@@ -149,7 +149,9 @@ TEST_F(Scriptor, DamagedFilesAreFatalNamingFileAndProfile)
         EXPECT_THROW(LoadProfile("bad", row.profile), FatalReport) << row.what;
         EXPECT_TRUE(texts.Saw(row.said))
             << row.what << ": " << (texts.Texts().empty() ? "" : texts.Texts()[0]);
-        if (std::string(row.what) != "no stamp") EXPECT_TRUE(texts.Saw("Data\\Characters\\bad")) << row.what;
+        if (std::string(row.what) != "no stamp") {
+            EXPECT_TRUE(texts.Saw("Data\\Characters\\bad")) << row.what;
+        }
         EXPECT_EQ(KTSpriteScriptor::GetInstance()->CachedProfiles(), 0u) << row.what;
     }
 }

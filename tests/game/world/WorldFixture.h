@@ -77,13 +77,13 @@ public:
 // The sound system for its lifetime, recording what the world asks of it.
 class RecordingSound : public testsupport::InstalledSound {
 public:
-    void SetMode(SoundMode mode, bool) override
+    void SetMode(SoundMode asked, bool) override
     {
-        calls.push_back("mode " + std::to_string(static_cast<int>(mode)));
+        calls.push_back("mode " + std::to_string(static_cast<int>(asked)));
     }
-    void PlayJingle(Jingle jingle) override
+    void PlayJingle(Jingle played) override
     {
-        calls.push_back("jingle " + std::to_string(static_cast<int>(jingle)));
+        calls.push_back("jingle " + std::to_string(static_cast<int>(played)));
     }
     void SetListener(const QFGeoPoint2D& point, uint32_t band) override
     {
