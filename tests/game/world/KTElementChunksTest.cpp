@@ -24,7 +24,7 @@ namespace {
 // A class with a record of its own: a u16 value, 0xDEAD for a record it refuses.
 class RecordElement : public TestElement {
 public:
-    RecordElement(uint32_t kind, bool shown) : TestElement(kind), shown(shown) {}
+    RecordElement(uint32_t kind, bool visible) : TestElement(kind), shown(visible) {}
     bool LoadFromLevel(QFFile& file, KTEngine& world) override
     {
         if (file.ReadWriteValue(value) < 0 || value == 0xDEAD) return false;
