@@ -38,7 +38,7 @@ public:
     void SetFromProtoLevel(bool fromProto) override { fromProtoLevel = fromProto ? 1 : 0; }
     void SetActivated(bool on) override { activated = on ? 1 : 0; }
     bool IsActivated() const override { return activated != 0; }
-    void AfterLevelLoad(uint8_t displaySwitch) override { afterLoad = displaySwitch; }
+    void AfterLevelLoad(uint8_t graphicSwitch) override { afterLoad = graphicSwitch; }
     int afterLoad = -1;
     uint16_t value = 0;
     bool shown;
