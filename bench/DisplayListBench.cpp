@@ -23,7 +23,7 @@ constexpr int kInsertions = 1000;
 
 class Element : public KTWorldElement {
 public:
-    explicit Element(float depth) : KTWorldElement(KTElementKind::Effect), depth(depth) {}
+    explicit Element(float z) : KTWorldElement(KTElementKind::Effect), depth(z) {}
     void Display() override {}
     float GetDepth() override { return depth; }
     bool Update() override { return true; }

@@ -19,12 +19,12 @@ TEST(ProfileTableBuilder, LaysOutRowsInEveryStyle)
     EXPECT_EQ(named.Text(), "Id;Name;Column2\r\n-;-;-\r\n");
     // Two header rows before the missions, one before the others; a name for every column.
     const fixtures::ProfileTableSet set = fixtures::DemoProfileTables();
-    for (const fixtures::ProfileTable* table : set.All()) {
-        const std::string text = table->Text();
+    for (const fixtures::ProfileTable* demo : set.All()) {
+        const std::string text = demo->Text();
         const std::string header = text.substr(0, text.find("\r\n"));
-        EXPECT_EQ(std::count(header.begin(), header.end(), ';'), std::ptrdiff_t(table->Columns() - 1));
+        EXPECT_EQ(std::count(header.begin(), header.end(), ';'), std::ptrdiff_t(demo->Columns() - 1));
         EXPECT_EQ(header.find("Column"), std::string::npos) << header;
-        EXPECT_EQ(text.find("-;-") != std::string::npos, table->FileName() == "Missions.csv");
+        EXPECT_EQ(text.find("-;-") != std::string::npos, demo->FileName() == "Missions.csv");
     }
 }
 

@@ -43,8 +43,8 @@ std::string Describe(const KTMessage& m)
 }
 
 struct Recorder : KTMessageListener {
-    explicit Recorder(std::vector<std::string>& log, std::string prefix = "")
-        : log(log), prefix(std::move(prefix))
+    explicit Recorder(std::vector<std::string>& into, std::string name = "")
+        : log(into), prefix(std::move(name))
     {
     }
     bool HandleEvent(KTMessage& m) override

@@ -24,7 +24,7 @@ namespace {
 // A class with a record of its own: a u16 value, 0xDEAD for a record it refuses.
 class RecordElement : public TestElement {
 public:
-    RecordElement(uint32_t kind, bool shown) : TestElement(kind), shown(shown) {}
+    RecordElement(uint32_t kind, bool visible) : TestElement(kind), shown(visible) {}
     bool LoadFromLevel(QFFile& file, KTEngine& world) override
     {
         if (file.ReadWriteValue(value) < 0 || value == 0xDEAD) return false;
@@ -38,7 +38,7 @@ public:
     void SetFromProtoLevel(bool fromProto) override { fromProtoLevel = fromProto ? 1 : 0; }
     void SetActivated(bool on) override { activated = on ? 1 : 0; }
     bool IsActivated() const override { return activated != 0; }
-    void AfterLevelLoad(uint8_t displaySwitch) override { afterLoad = displaySwitch; }
+    void AfterLevelLoad(uint8_t graphicSwitch) override { afterLoad = graphicSwitch; }
     int afterLoad = -1;
     uint16_t value = 0;
     bool shown;

@@ -46,7 +46,7 @@ std::string Hex(uint32_t value)
 // A marker's sprite: every frame rendered is a line of the log, with the map point it was put at.
 class LogSprite : public KTLevelSprite {
 public:
-    LogSprite(Log& log, std::string name) : log(log), name(std::move(name)) {}
+    LogSprite(Log& into, std::string label) : log(into), name(std::move(label)) {}
     void CreateAnimationTable(uint32_t) override {}
     void FillRow(uint32_t, uint32_t, uint32_t, uint16_t, uint16_t, const QFPointList2D&) override {}
     uint16_t GetFrameWidth() const override { return 8; }
@@ -118,7 +118,7 @@ public:
 // The debug drawing: each outline by its colour, mode and first point.
 class LogOverlay : public KTLevelDebugDraw {
 public:
-    explicit LogOverlay(Log& log) : log(log) { SetCurrent(this); }
+    explicit LogOverlay(Log& into) : log(into) { SetCurrent(this); }
     ~LogOverlay() override { SetCurrent(nullptr); }
     void DrawPolygon(const QFGeoVectorPolygon2D& polygon, uint32_t colour, uint32_t opacity) override
     {
@@ -137,8 +137,8 @@ public:
 // A room (a building, or a part of one) whose draw operation writes the log.
 class LogRoom : public KTSector {
 public:
-    LogRoom(Log& log, std::string name, uint32_t roomKind)
-        : KTSector(roomKind), log(log), name(std::move(name))
+    LogRoom(Log& into, std::string label, uint32_t roomKind)
+        : KTSector(roomKind), log(into), name(std::move(label))
     {
     }
     void DrawLinks(QFDrawManager&, int32_t surface, const QFGeoBoundingBox2D& view, uint16_t colour) override
@@ -153,8 +153,8 @@ public:
 // An element with what the scene asks of it; each of its draws and turns writes the log.
 class SceneElement : public TestElement {
 public:
-    SceneElement(Log& log, std::string name, uint32_t kind, QFGeoPoint2D at, float depth = 0.0f)
-        : TestElement(kind, depth), log(log), name(std::move(name)), at(at)
+    SceneElement(Log& into, std::string label, uint32_t kind, QFGeoPoint2D point, float z = 0.0f)
+        : TestElement(kind, z), log(into), name(std::move(label)), at(point)
     {
         SetDisplayed(true, true);
     }

@@ -208,8 +208,8 @@ namespace {
 
 class CountdownPC : public TestElement {
 public:
-    CountdownPC(int32_t countdown, bool outOfAction)
-        : TestElement(KTElementKind::PlayerCharacter), countdown(countdown), out(outOfAction)
+    CountdownPC(int32_t steps, bool outOfAction)
+        : TestElement(KTElementKind::PlayerCharacter), countdown(steps), out(outOfAction)
     {
     }
     bool TickReinforcementCountdown() override

@@ -26,7 +26,7 @@ namespace {
 
 class RecordingMovieEffect : public KTWorldMovieEffect {
 public:
-    explicit RecordingMovieEffect(int& deleted) : deleted(deleted) {}
+    explicit RecordingMovieEffect(int& deletions) : deleted(deletions) {}
     ~RecordingMovieEffect() override { ++deleted; }
     void Draw(const QFGeoBoundingBox2D& box) override { boxes.push_back(box); }
     std::vector<QFGeoBoundingBox2D> boxes;
@@ -71,7 +71,7 @@ private:
 // An element that stands somewhere, may move on its own and may fall.
 class Followed : public TestElement {
 public:
-    Followed(uint32_t kind, QFGeoPoint2D at) : TestElement(kind), at(at) {}
+    Followed(uint32_t kind, QFGeoPoint2D point) : TestElement(kind), at(point) {}
     bool Standing(QFGeoPoint2D& point, uint16_t& floor, QFGeoBoundingBox2D&) const override
     {
         point = at;

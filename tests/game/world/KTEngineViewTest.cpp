@@ -408,7 +408,7 @@ TEST_F(ViewTest, AKeyStepLargerThanTheViewRedrawsWhole)
 }
 
 struct DrawnElement : TestElement {
-    DrawnElement(float depth, std::vector<int32_t>& log, bool shown) : TestElement(1, depth), log(log)
+    DrawnElement(float z, std::vector<int32_t>& into, bool shown) : TestElement(1, z), log(into)
     {
         SetDisplayed(shown, true);
     }

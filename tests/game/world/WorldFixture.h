@@ -18,7 +18,7 @@ namespace worldtest {
 
 class TestElement : public KTWorldElement {
 public:
-    explicit TestElement(uint32_t kind, float depth = 0.0f) : KTWorldElement(kind), depth(depth) {}
+    explicit TestElement(uint32_t kind, float z = 0.0f) : KTWorldElement(kind), depth(z) {}
     ~TestElement() override
     {
         if (deleted) ++*deleted;
@@ -132,7 +132,7 @@ public:
 
 class TimedElement : public KTTimedElement {
 public:
-    explicit TimedElement(int32_t steps) : steps(steps) {}
+    explicit TimedElement(int32_t count) : steps(count) {}
     int32_t StepsLeft() const override { return steps; }
     void SetStepsLeft(int32_t s) override { steps = s; }
     void End() override { ++ended; }
