@@ -24,9 +24,9 @@
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTWorldMarker3D.h"
 #include "game/navigation/KTPathFinder.h"
+#include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTMarkerSprite.h"
-#include "game/sound/KTSound.h"
 
 namespace {
 KTEngine* g_world = nullptr;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "../level/PlacementTestSetup.h"
+#include "game/level/PlacementTestSetup.h"
 #include "game/sprites/KTSprite.h"
 
 namespace spritetest {
