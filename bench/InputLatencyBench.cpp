@@ -28,6 +28,7 @@
 #include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformWindow.h"
+#include "tests/support/SilentSound.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ void PacingOvershoot(benchmark::State& state)
     services.world = &world;
     KTFrameHolderServices sprites;  // no frame holder: nothing to release
     services.sprites = &sprites;
+    testsupport::SilentSound sound;  // the pacing is measured without a mixer thread
+    services.sound = &sound;
     const KTServiceScope installed(services);
     std::vector<double> overshoot;
     for (auto _ : state) {
