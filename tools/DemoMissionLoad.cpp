@@ -17,7 +17,10 @@ KTLevelLoadSettings DemoMissionSettings(const std::string& levelsFolder)
 void GroupLoadHost::Advance(float step)
 {
     steps.push_back(step);
-    shown.push_back("+" + std::to_string(static_cast<int>(step)));
+    // Appended rather than "+" + text: GCC 12 at -O3 takes the concatenation for an overlapping copy.
+    std::string text = "+";
+    text += std::to_string(static_cast<int>(step));
+    shown.push_back(text);
 }
 
 void GroupLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
