@@ -7,11 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/FigureFrame.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "tools/MemorySurfaceHost.h"
 #include "tools/SpriteBankFiles.h"
@@ -19,20 +19,6 @@
 namespace {
 
 constexpr uint16_t W = 64, H = 96;
-
-// A figure-like frame: a transparent margin, an opaque body, one pixel in twelve a shadow.
-fixtures::Picture565 Figure()
-{
-    fixtures::Picture565 p{W, H, std::vector<uint16_t>(size_t{W} * H, fixtures::kFrameKey)};
-    std::mt19937 rng(7);
-    for (uint32_t y = 0; y < H; ++y) {
-        const uint32_t margin = 4 + (y * 7) % 13;
-        for (uint32_t x = margin; x < W - margin / 2; ++x)
-            p.pixels[size_t{y} * W + x] =
-                rng() % 12 == 0 ? fixtures::kShadowMarker : uint16_t(0x2000 + rng() % 512 * 4);
-    }
-    return p;
-}
 
 struct Bench {
     std::filesystem::path folder;
@@ -47,7 +33,7 @@ struct Bench {
         folder =
             std::filesystem::temp_directory_path() / ("marrowgate-framebench-" + std::to_string(bitDepth));
         fixtures::SpriteBank bank;
-        const fixtures::Picture565 figure = Figure();
+        const fixtures::Picture565 figure = bench::FigureFrame(W, H);
         std::vector<uint16_t> table;
         bank.frames.push_back(
             fixtures::BankFrame{W, H, fixtures::PackStream(figure), fixtures::kNoGroup, {}, {}});

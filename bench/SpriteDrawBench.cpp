@@ -14,6 +14,7 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "bench/BenchSupport.h"
+#include "bench/FigureFrame.h"
 #include "game/level/CKTMask.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/sprites/KTFrameHolder.h"
@@ -25,20 +26,6 @@
 namespace {
 
 constexpr uint16_t W = 64, H = 96;
-
-// A figure-like frame: a transparent margin, an opaque body, one pixel in twelve a shadow.
-fixtures::Picture565 Figure()
-{
-    fixtures::Picture565 p{W, H, std::vector<uint16_t>(size_t{W} * H, fixtures::kFrameKey)};
-    std::mt19937 rng(7);
-    for (uint32_t y = 0; y < H; ++y) {
-        const uint32_t margin = 4 + (y * 7) % 13;
-        for (uint32_t x = margin; x < W - margin / 2; ++x)
-            p.pixels[size_t{y} * W + x] =
-                rng() % 12 == 0 ? fixtures::kShadowMarker : uint16_t(0x2000 + rng() % 512 * 4);
-    }
-    return p;
-}
 
 // A mask in front of every point, 320 x 200 around the figure: rows of literal and solid runs
 // like a level's foreground picture (a wall edge, a railing, a lamp post).
@@ -88,8 +75,8 @@ struct Bench {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         folder = std::filesystem::temp_directory_path() / "marrowgate-spritedrawbench";
         fixtures::SpriteBank bank;
-        bank.frames.push_back(
-            fixtures::BankFrame{W, H, fixtures::PackStream(Figure()), fixtures::kNoGroup, {}, {}});
+        bank.frames.push_back(fixtures::BankFrame{
+            W, H, fixtures::PackStream(bench::FigureFrame(W, H)), fixtures::kNoGroup, {}, {}});
         std::string error;
         fixtures::WriteSpriteBank(folder, bank, error);
         const auto previous = std::filesystem::current_path();

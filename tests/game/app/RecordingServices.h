@@ -25,6 +25,7 @@
 #include "game/app/KTSpriteServices.h"
 #include "game/app/KTStandIns.h"
 #include "game/app/KTStartupServices.h"
+#include "support/SilentSound.h"
 #include "support/TestSupport.h"
 
 namespace apptest {
@@ -42,7 +43,7 @@ inline KTMissionEntry* FakeMission(uint32_t id)
 class RecordingServices : public KTStartupServices,
                           public GameDataDouble,
                           public KTSpriteServices,
-                          public KTSoundServices,
+                          public testsupport::SilentSound,
                           public KTMenuServices,
                           public KTMissionServices {
 public:
@@ -179,7 +180,7 @@ public:
     void DestroyFrameHolder() override { Log("DestroyFrameHolder"); }
     void DeleteSpriteScriptor() override { Log("DeleteSpriteScriptor"); }
 
-    // KTSoundServices
+    // KTSoundServices: the calls the tests watch; the others are the silent sound's.
     void CreateSound() override { Log("CreateSound"); }
     bool Initialize(std::string& cause) override
     {
@@ -190,24 +191,9 @@ public:
     void StartMenuMusic() override { Log("StartMenuMusic"); }
     void SetMode(SoundMode mode, bool) override { Log("SetSoundMode(" + Name(mode) + ")"); }
     void DestroySound() override { Log("DestroySound"); }
-    KTSoundOutput* GetOutputHandle() override { return nullptr; }
     void Activate(KTMissionEntry*) override { Log("ActivateSound"); }
     void Deactivate() override { Log("DeactivateSound"); }
-    void Update() override {}
     void PlayJingle(Jingle jingle) override { Log("PlayJingle(" + Name(jingle) + ")"); }
-    void ReadLevelSounds(QFFile& file) override { SkipChunk(file); }
-    void SetListener(const QFGeoPoint2D&, uint32_t) override {}
-    void GetCacheState(uint32_t counters[12], int32_t& pending) override
-    {
-        for (int i = 0; i < 12; ++i) counters[i] = 0;
-        pending = 0;
-    }
-    uint32_t GetMusicPosition() override { return 0; }
-    void GetMusicLevels(uint32_t levels[3], int32_t& mode) override
-    {
-        levels[0] = levels[1] = levels[2] = 0;
-        mode = 0;
-    }
 
     // KTMenuServices
     KTTitleChoice RunTitleMenu() override
