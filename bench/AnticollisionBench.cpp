@@ -154,13 +154,7 @@ struct Scene {
     explicit Scene(ListWorld& world)
     {
         QFSeedRandom(77);
-        fixtures::LevelGridBuilder b(16, 16, 1);
-        b.Room(0, 1, 1, 1020, 0, 0);
-        b.Room(0, 128, 128, 256, 200, 300);
-        b.Room(0, 600, 128, 256, 200, 300);
-        b.Room(0, 128, 600, 256, 650, 750);
-        b.Room(0, 600, 600, 256, 650, 750);
-        grid = b.Compile();
+        grid = fixtures::FourRoomsLevel();
         auto unit = [] { return static_cast<float>(QFRandom()) / static_cast<float>(QF_RAND_MAX); };
         auto wallFree = [&](const QFGeoPoint2D& p, float m) {
             return grid->IsAreaFree(QFGeoBoundingBox2D(p.x - 5 - m, p.y - 5 - m, p.x + 5 + m, p.y + 5 + m),

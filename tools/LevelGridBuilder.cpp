@@ -108,4 +108,15 @@ std::unique_ptr<KTFastFindGrid> LevelGridBuilder::RoomWithDoor()
     return b.Compile();
 }
 
+std::unique_ptr<KTFastFindGrid> FourRoomsLevel()
+{
+    LevelGridBuilder b(16, 16, 1);
+    b.Room(0, 1, 1, 1020, 0, 0);  // the level's edge
+    b.Room(0, 128, 128, 256, 200, 300);
+    b.Room(0, 600, 128, 256, 200, 300);
+    b.Room(0, 128, 600, 256, 650, 750);
+    b.Room(0, 600, 600, 256, 650, 750);
+    return b.Compile();
+}
+
 }  // namespace fixtures

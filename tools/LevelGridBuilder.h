@@ -52,4 +52,8 @@ private:
     std::unique_ptr<KTFastFindGrid> m_grid;
 };
 
+// A walled square of 1020 units with four square rooms inside, two on each floor band: the
+// level the anticollision tests and benchmarks walk.
+std::unique_ptr<KTFastFindGrid> FourRoomsLevel();
+
 }  // namespace fixtures

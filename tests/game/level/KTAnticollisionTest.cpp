@@ -403,13 +403,7 @@ struct RoomScene {
     RoomScene(uint32_t seed, std::vector<KTPlacementElement*>& worldList)
     {
         QFSeedRandom(seed);
-        fixtures::LevelGridBuilder b(16, 16, 1);
-        b.Room(0, 1, 1, 1020, 0, 0);  // the level's edge
-        b.Room(0, 128, 128, 256, 200, 300);
-        b.Room(0, 600, 128, 256, 200, 300);
-        b.Room(0, 128, 600, 256, 650, 750);
-        b.Room(0, 600, 600, 256, 650, 750);
-        grid = b.Compile();
+        grid = fixtures::FourRoomsLevel();
         int32_t id = 0;
         while (all.size() < 200) {
             const QFGeoPoint2D p(20 + Unit() * 980, 20 + Unit() * 980);

@@ -58,18 +58,6 @@ public:
     KTRepulsivePoint point;
 };
 
-// A level of four rooms in a walled square, as the anticollision tests walk.
-std::unique_ptr<KTFastFindGrid> Rooms()
-{
-    fixtures::LevelGridBuilder b(16, 16, 1);
-    b.Room(0, 1, 1, 1020, 0, 0);
-    b.Room(0, 128, 128, 256, 200, 300);
-    b.Room(0, 600, 128, 256, 200, 300);
-    b.Room(0, 128, 600, 256, 650, 750);
-    b.Room(0, 600, 600, 256, 650, 750);
-    return b.Compile();
-}
-
 // The elements of an answer whose map point lies in the box: all that the step takes from it.
 std::vector<KTPlacementElement*> Inside(const std::vector<KTPlacementElement*>& answer,
                                         const QFGeoBoundingBox2D& box)
@@ -104,7 +92,7 @@ TEST(KTEngineNear, EveryWayAnElementMovesKeepsTheAnswerWhole)
     QFSeedRandom(17);
     KTEngine world(nullptr, 800, 600);
     world.levelSize = QFGeoVector2D(kLevel, kLevel);
-    const auto grid = Rooms();
+    const auto grid = fixtures::FourRoomsLevel();
     std::vector<Placed*> placed;
     for (int i = 0; i < 150; ++i) {
         placed.push_back(new Placed(i % 5 ? KTElementKind::Object : KTElementKind::Civilian,
@@ -245,7 +233,7 @@ std::vector<std::string> RunMission(uint32_t seed, bool wholeList, int& adjusted
     QFSeedRandom(seed);
     KTEngine world(nullptr, 800, 600);
     world.levelSize = QFGeoVector2D(kLevel, kLevel);
-    const auto grid = Rooms();
+    const auto grid = fixtures::FourRoomsLevel();
     WholeList whole(world);
     if (wholeList) KTPlacementWorld::SetCurrent(&whole);
 
