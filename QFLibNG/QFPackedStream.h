@@ -11,6 +11,7 @@
 // rectangle. CheckPackedStream tells ahead whether a stream fits its frame. The span decoders of
 // QFSpanFill.h are these writers.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,6 +64,22 @@ struct QFPackedStreamSet {
 };
 // The baseline first, the widest last.
 const QFPackedStreamSet* const* QFPackedStreamSets(size_t& count);
+
+// Calls change(v) on every run pixel of a stream held in place, row by row, as long as the rows'
+// headers and runs fit its values; an empty or malformed row's header is skipped and a run cut
+// off by the end is changed up to the end.
+template <class Change>
+void QFChangeStreamPixels(uint16_t* stream, size_t values, Change change)
+{
+    size_t at = 0;
+    while (at + 2 <= values) {
+        const uint16_t first = stream[at], last = stream[at + 1];
+        at += 2;
+        if (last == 0xFFFF || first > last) continue;
+        const size_t end = at + std::min<size_t>(size_t(last - first) + 1, values - at);
+        for (; at < end; ++at) change(stream[at]);
+    }
+}
 
 // Whether the first bytes of the stream hold exactly height well-formed rows of a frame of that
 // width (first <= last < width, or the empty pair). False with the reason otherwise.

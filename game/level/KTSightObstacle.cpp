@@ -132,22 +132,7 @@ KTSectorSightArea* KTSightObstacle::Clone()
     return sightArea;
 }
 
-void KTSightObstacle::Offset(const QFGeoVector2D& v)
-{
-    for (uint32_t i = 0; i < points.Count(); ++i) {
-        KTSightObstaclePoint& p = points.At(i);
-        p.x += v.x;
-        p.y += v.y;
-    }
-    topPlane.TranslateXY(v);
-    basePlane.TranslateXY(v);
-    bounds3.xmin += v.x;
-    bounds3.xmax += v.x;
-    bounds3.ymin += v.y;
-    bounds3.ymax += v.y;
-    mapBox.Translate(v);
-    screenBox.Translate(v);
-}
+void KTSightObstacle::Offset(const QFGeoVector2D& v) { OffsetParts(QFVector3(v.x, v.y, 0)); }
 
 void KTSightObstacle::OffsetParts(const QFVector3& v)
 {

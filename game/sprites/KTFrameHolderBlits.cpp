@@ -170,16 +170,6 @@ void KTFrameHolder::ConvertTo565(uint16_t* pixels, uint16_t width, uint16_t heig
 
 void KTFrameHolder::ConvertStreamTo555(uint16_t* stream, uint32_t bytes)
 {
-    const size_t values = bytes / 2;
-    size_t at = 0;
-    while (at + 2 <= values) {
-        const uint16_t first = stream[at], last = stream[at + 1];
-        at += 2;
-        if (last == 0xFFFF || first > last) continue;
-        const size_t run = std::min<size_t>(size_t(last - first) + 1, values - at);
-        for (size_t i = 0; i < run; ++i, ++at) {
-            const uint16_t v = stream[at];
-            stream[at] = static_cast<uint16_t>(((v >> 7) << 6) | (v & 0x1F));
-        }
-    }
+    QFChangeStreamPixels(stream, bytes / 2,
+                         [](uint16_t& v) { v = static_cast<uint16_t>(((v >> 7) << 6) | (v & 0x1F)); });
 }

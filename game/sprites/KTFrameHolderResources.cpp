@@ -71,19 +71,10 @@ std::unique_ptr<uint16_t[]> KTFrameHolder::PackSurface(int32_t surface, uint32_t
 
 void KTFrameHolder::ApplyShadowToStream(uint16_t* stream, uint32_t bytes, uint16_t s)
 {
-    const size_t values = bytes / 2;
-    size_t at = 0;
-    while (at + 2 <= values) {
-        const uint16_t first = stream[at], last = stream[at + 1];
-        at += 2;
-        if (last == 0xFFFF || first > last) continue;
-        const size_t run = std::min<size_t>(size_t(last - first) + 1, values - at);
-        for (size_t i = 0; i < run; ++i, ++at) {
-            uint16_t& v = stream[at];
-            if (v == s) ++v;
-            if (v == kQFShadowMarker) v = s;
-        }
-    }
+    QFChangeStreamPixels(stream, bytes / 2, [s](uint16_t& v) {
+        if (v == s) ++v;
+        if (v == kQFShadowMarker) v = s;
+    });
 }
 
 uint32_t KTFrameHolder::GetSurfaceFromResource(QFResourceManager& resources, uint32_t resource,

@@ -8,6 +8,8 @@
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTApplication.h"
 #include "platform/PlatformInput.h"
+#include "support/DemoTreeCopy.h"
+#include "support/TestSupport.h"
 
 namespace testsupport {
 
@@ -22,6 +24,29 @@ void EndProgramState()
 {
     ResetProgramState();
     SetFileNotFoundCallback(nullptr);
+}
+
+bool ProgramRoadServices::Install(const std::filesystem::path& folder, KTGameDataServices& data,
+                                  KTMissionServices& missions, KTMenuServices& menus, std::string& error)
+{
+    if (!CopyDemoTree(folder, error)) return false;
+    EmptyIntroSlideShow(folder);
+    ResetProgramState();
+    KTServiceSet services;
+    services.startup = &engine;
+    services.gameData = &data;
+    services.missions = &missions;
+    services.menus = &menus;
+    services.sprites = &sprites;
+    services.sound = &sound;
+    m_installed.emplace(services);
+    return true;
+}
+
+void ProgramRoadServices::Uninstall()
+{
+    m_installed.reset();
+    EndProgramState();
 }
 
 int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const std::vector<SDL_Event>& events,

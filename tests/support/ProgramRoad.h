@@ -6,7 +6,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "game/app/KTEngineServices.h"
+#include "game/app/KTServices.h"
+#include "game/sound/KTSound.h"
+#include "game/sprites/KTFrameHolderServices.h"
+#include "platform/PlatformAudio.h"
 
 namespace testsupport {
 
@@ -20,5 +29,24 @@ void EndProgramState();
 // whether a mission ran.
 int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const std::vector<SDL_Event>& events,
                                std::atomic<bool>& sawMission);
+
+// The program's own start-up, frame holder and sound system (on SDL's dummy audio device) for a
+// road over a copy of the demo tree with an empty intro; each road brings its own game data,
+// missions and menus.
+class ProgramRoadServices {
+public:
+    // Copies the demo tree into folder, resets the program's state and installs the services.
+    bool Install(const std::filesystem::path& folder, KTGameDataServices& data, KTMissionServices& missions,
+                 KTMenuServices& menus, std::string& error);
+    void Uninstall();
+
+    KTEngineServices engine;
+    KTFrameHolderServices sprites;
+    platform::MixerAudioLibrary mixer;
+    KTSound sound{mixer};
+
+private:
+    std::optional<KTServiceScope> m_installed;
+};
 
 }  // namespace testsupport

@@ -60,23 +60,9 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(testsupport::CopyDemoTree(world.dir.Path(), error)) << error;
-        testsupport::EmptyIntroSlideShow(world.dir.Path());
-        testsupport::ResetProgramState();
-        KTServiceSet services;
-        services.startup = &engine;
-        services.missions = &missions;
-        services.menus = &road;
-        services.gameData = &campaign;
-        services.sprites = &sprites;
-        services.sound = &sound;
-        installed.emplace(services);
+        ASSERT_TRUE(program.Install(world.dir.Path(), campaign, missions, road, error)) << error;
     }
-    void TearDown() override
-    {
-        installed.reset();
-        testsupport::EndProgramState();
-    }
+    void TearDown() override { program.Uninstall(); }
     // Runs the program while a player pushes the events, again and again, once a mission runs.
     int32_t RunWhilePushing(std::vector<SDL_Event> events)
     {
@@ -89,15 +75,10 @@ protected:
     }
 
     apptest::ScratchWorld world;
-    KTEngineServices engine;
-    KTFrameHolderServices sprites;
-    // The program's sound system, on SDL's dummy audio device.
-    platform::MixerAudioLibrary mixer;
-    KTSound sound{mixer};
     WatchedMissions missions;
     KTMenuStandIn road{true};
     OneMissionCampaign campaign;
-    std::optional<KTServiceScope> installed;
+    testsupport::ProgramRoadServices program;
     std::atomic<bool> sawMission{false};
 };
 

@@ -93,38 +93,22 @@ class CampaignRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-        testsupport::EmptyIntroSlideShow(dir.Path());
         setenv("MARROWGATE_CONFIG_DIR", (dir / "config").c_str(), 1);
-        testsupport::ResetProgramState();
-        KTServiceSet services;
-        services.startup = &engine;
-        services.gameData = &data;
-        services.missions = &missions;
-        services.menus = &road;
-        services.sprites = &sprites;
-        services.sound = &sound;
-        installed.emplace(services);
+        std::string error;
+        ASSERT_TRUE(program.Install(dir.Path(), data, missions, road, error)) << error;
     }
     void TearDown() override
     {
-        installed.reset();
-        testsupport::EndProgramState();
+        program.Uninstall();
         unsetenv("MARROWGATE_CONFIG_DIR");
     }
 
     testsupport::ScratchDir dir;
     testsupport::CurrentDirIn here{dir.Path()};
-    KTEngineServices engine;
-    KTFrameHolderServices sprites;
     KTCampaignServices data;
-    // The program's sound system, on SDL's dummy audio device.
-    platform::MixerAudioLibrary mixer;
-    KTSound sound{mixer};
     WatchedMissions missions{data};
     TwiceRoad road;
-    std::optional<KTServiceScope> installed;
+    testsupport::ProgramRoadServices program;
 };
 
 TEST_F(CampaignRoad, TheDemoCampaignsFirstMissionRunsAndThenGoesOnFromItsSavegame)
