@@ -59,10 +59,14 @@ function(mg_test_folder name folder)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gmock GTest::gtest_main)
-  # Discovered tests take each list entry of a property as an argument of its own, so every
-  # property carries one variable: the environment and its modification one each, and the
-  # source folder comes in as a definition.
   target_compile_definitions(${name} PRIVATE MARROWGATE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Under the sanitizers a test costs little beside its program's start-up, so ctest starts a
+  # program once a suite, not once a test (cmake/ListTestSuites.cmake lists the suites after
+  # every build). Without position independence the start-up loses the third it spent
+  # relocating the program (ThreadSanitizer wants it kept).
+  if(NOT MARROWGATE_TSAN)
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   set(props ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy" FIXTURES_REQUIRED DemoTree)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
@@ -70,8 +74,21 @@ function(mg_test_folder name folder)
     # Headless: no test outside the window label may need a display.
     list(APPEND props ENVIRONMENT "SDL_VIDEODRIVER=dummy")
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ${props}
-    DISCOVERY_TIMEOUT 60)
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake)
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(written "set(mg_suite_props")
+  foreach(p IN LISTS props)
+    string(APPEND written " [==[${p}]==]")
+  endforeach()
+  file(WRITE ${props_file} "${written})\n")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DOUT=${suites_file}
+            -DPROPS=${props_file} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
+    BYPRODUCTS ${suites_file} VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${suites_file}]==])\n  include([==[${suites_file}]==])\n"
+    "else()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
