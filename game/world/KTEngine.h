@@ -311,7 +311,7 @@ public:
     void DrawCentredPicture() { m_view.DrawCentredPicture(); }
     void DrawScreenExtras() { m_view.DrawScreenExtras(); }
     void DrawSeekPoints() { m_view.DrawSeekPoints(); }
-    // ---- The scene's highlights and throw line ----
+    // ---- The scene's order, the selection's turn and the outlines ----
     // Back to front: a before b when a lies behind b; equal depths keep their order.
     void SortDisplayList();
     // With the targeting flag clear, a selection and the pointer at rest: every selected
