@@ -103,8 +103,8 @@ struct SpriteWorld {
         QFSeedRandom(28);
         // All of them on the view as it wanders by a few hundred units.
         for (int i = 0; i < kSprites; ++i) {
-            const QFGeoPoint2D at(world->viewPosition.x + float(QFRandom() % 760),
-                                  world->viewPosition.y + float(QFRandom() % 550));
+            const QFGeoPoint2D at(world->View().Position().x + float(QFRandom() % 760),
+                                  world->View().Position().y + float(QFRandom() % 550));
             world->AddElement(new Sprite(picture, at), false, true, -1);
         }
     }
@@ -136,7 +136,7 @@ void BM_FrameState2BesideState3(benchmark::State& state)
     int frame = 0;
     const auto scrolled = [&] { ScrollFrame(world, frame++); };
     const auto redrawn = [&] {
-        world.screenIntact = false;
+        world.View().SetScreenIntact(false);
         world.UpdateView();
     };
     bench::Compare(state, 800.0 * 600.0, scrolled, redrawn);
@@ -171,7 +171,7 @@ struct DemoLevel {
         QFSimpleVirtualMachine::Initialize(levels + "/demo");
         KTElementFactory::Set(&factory);
         world = std::make_unique<KTEngine>(TheScreen().host.get(), 800, 600);
-        world->bandHeight = 768;
+        world->View().SetBands(768, world->View().BandGap());
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
         demo::GroupLoadHost group;
         KTLevelLoad load(*world, TheScreen().host.get(), settings, &group);

@@ -25,8 +25,6 @@
 #include "game/level/KTWorldMarker3D.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/sound/KTSound.h"
-#include "game/sprites/KTFrameHolder.h"
-#include "game/sprites/KTMarkerSprite.h"
 
 namespace {
 KTEngine* g_world = nullptr;
@@ -48,53 +46,20 @@ KTEngine::CountersReset::CountersReset()
     KTLevelCounters::ResetForMission();
 }
 
-void KTScrollBlock::FillStepTables()
-{
-    float g = 6.0f;
-    firstSteps[0] = 0.0f;
-    for (uint32_t i = 1; i < StepCount; ++i) {
-        if (static_cast<int32_t>(g) % 2 == 1) g += 1.0f;
-        firstSteps[i] = std::floor(g);
-        if (g < 31.0f) g *= 1.05f;
-    }
-    secondSteps = firstSteps;
-}
-
-bool KTScrollBlock::Serialize(QFFile& file)
-{
-    uint16_t padding = 0;
-    // The vector's type tag is written as 0 and ignored when read.
-    uint32_t tag = 0;
-    float x = vector.x, y = vector.y;
-    if (file.ReadWriteValue(horizontalReverse) < 0 || file.ReadWriteValue(verticalReverse) < 0 ||
-        file.ReadWriteValue(horizontalSteps) < 0 || file.ReadWriteValue(verticalSteps) < 0 ||
-        file.ReadWriteValue(padding) < 0 || file.ReadWriteValue(surfaces[0]) < 0 ||
-        file.ReadWriteValue(surfaces[1]) < 0)
-        return Failed(file);
-    for (float& f : firstSteps)
-        if (file.ReadWriteValue(f) < 0) return Failed(file);
-    for (float& f : secondSteps)
-        if (file.ReadWriteValue(f) < 0) return Failed(file);
-    if (file.ReadWriteValue(tag) < 0 || file.ReadWriteValue(x) < 0 || file.ReadWriteValue(y) < 0)
-        return Failed(file);
-    vector = QFGeoVector2D(x, y);
-    return true;
-}
-
 KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHeight,
                    const KTWorldCompanions& companions)
-    : m_surfaces(surfaces),
+    : m_view(levelSize, viewWidth, viewHeight),
+      m_surfaces(surfaces),
       m_companions(companions),
       m_protoLevel(std::make_unique<KTProtoLevel>(m_grid)),
       m_pathFinder(std::make_unique<KTPathFinder>(m_grid))
 {
     g_world = this;
-    viewSize = QFGeoVector2D(viewWidth, viewHeight);
     if (m_surfaces) backgroundSurface = m_surfaces->CreateSurface(viewWidth, viewHeight, VideoMemory);
     // The sound listener at the centre of the play ground.
-    const QFGeoPoint2D centre = viewPosition + QFGeoVector2D(0.5f * viewSize.x, 0.5f * viewSize.y);
+    const QFGeoPoint2D centre =
+        m_view.Position() + QFGeoVector2D(0.5f * m_view.Size().x, 0.5f * m_view.Size().y);
     if (KTSound* sound = KTSound::GetInstance()) sound->SetListener(centre, CoordinateToBand(centre.y));
-    m_scroll.FillStepTables();
     voicePause = 0;
     KTMessenger::GetInstance()->AddListener(this);
     VMCore::RegisterTypeSerializer("Actor", &KTEngine::SerializeScriptValue);
@@ -113,10 +78,6 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
 
 KTEngine::~KTEngine()
 {
-    // The markers draw through the marker canvas: they go first.
-    worldMarker.reset();
-    blinkMarker.reset();
-    groundMarks.reset();
     KTMessenger::GetInstance()->RemoveListener(this);
     if (KTLevelWorld::Current() == this) KTLevelWorld::SetCurrent(nullptr);
     if (KTPlacementWorld::Current() == this) KTPlacementWorld::SetCurrent(nullptr);
@@ -130,7 +91,7 @@ KTEngine::~KTEngine()
     m_byId.clear();
     m_displayList.clear();
     if (m_surfaces) {
-        for (uint32_t id : m_scroll.surfaces)
+        for (uint32_t id : m_view.Scroll().surfaces)
             if (id != 0 && static_cast<int32_t>(id) != backgroundSurface)
                 m_surfaces->DeleteSurface(static_cast<int32_t>(id));
         for (int32_t id : {mapSurface, minimapSurface, backgroundSurface})
@@ -269,29 +230,9 @@ void KTEngine::SetSlowMotion(bool on)
     if (sound) sound->PlayJingle(Jingle::SlowMotionAbort);
 }
 
-void KTEngine::GiveMarkersSprites()
-{
-    QFDrawManager* draw = QFDrawManager::GetInstance();
-    KTFrameHolder* frames = KTFrameHolder::Instance();
-    if (!draw || !frames) return;
-    if (!m_markerCanvas) m_markerCanvas = std::make_unique<KTDrawManagerCanvas>(*draw);
-    if (!groundMarks)
-        groundMarks =
-            std::make_unique<KTGroundMark>(std::make_unique<KTMarkerSprite>(), *m_markerCanvas, *frames);
-    if (!blinkMarker)
-        blinkMarker =
-            std::make_unique<KTBlinkMarker>(std::make_unique<KTMarkerSprite>(), *m_markerCanvas, *frames);
-    if (!worldMarker)
-        worldMarker =
-            std::make_unique<KTWorldMarker3D>(std::make_unique<KTMarkerSprite>(), *m_markerCanvas, *frames);
-}
-
 bool KTEngine::PrepareMarkers()
 {
-    GiveMarkersSprites();
-    if (groundMarks) groundMarks->Prepare();
-    if (blinkMarker) blinkMarker->Prepare();
-    if (worldMarker) worldMarker->RenderModel();
+    m_view.PrepareMarkers();
     return true;
 }
 
@@ -304,7 +245,7 @@ bool KTEngine::RefreshElementsConfig(uint8_t displaySwitch)
 void KTEngine::FollowElement(int32_t id)
 {
     if (id < 0) {
-        followMode = 0;
+        m_view.SetFollowMode(0);
         return;
     }
     KTWorldElement* element = FindById(id);
@@ -313,11 +254,12 @@ void KTEngine::FollowElement(int32_t id)
     QFGeoBoundingBox2D area;
     if (!element || element->IsDead() || element->IsUnconscious() || !element->Standing(point, floor, area))
         return;
-    followedElement = id;
+    m_view.SetFollowedElement(id);
     if (!ViewBox().Contains(point)) CenterViewOnElement(id);
-    followScreenPoint = QFGeoPoint2D(point.x - viewPosition.x, point.y - viewPosition.y);
-    followMode = 1;
-    followCountdown = 0;
+    const QFGeoPoint2D& view = m_view.Position();
+    m_view.SetFollowScreenPoint(QFGeoPoint2D(point.x - view.x, point.y - view.y));
+    m_view.SetFollowMode(1);
+    m_view.SetFollowCountdown(0);
 }
 
 uint16_t KTEngine::GetSizeClassCount()
@@ -328,7 +270,7 @@ uint16_t KTEngine::GetSizeClassCount()
 void KTEngine::ForgetSequenceElement(const KTTimedElement* element)
 {
     m_timed.erase(std::remove(m_timed.begin(), m_timed.end(), element), m_timed.end());
-    if (cameraElement == element) cameraElement = nullptr;
+    m_view.ForgetCameraElement(element);
 }
 
 void KTEngine::SortElementsByDepth()
@@ -363,9 +305,7 @@ void KTEngine::ElementsNear(const QFGeoBoundingBox2D& box, std::vector<KTPlaceme
 
 void KTEngine::ForgetId(int32_t id)
 {
-    for (int32_t* ref :
-         {&followedElement, &inspectedElement, &elementUnderPointer, &previousElementUnderPointer})
-        if (*ref == id) *ref = -1;
+    m_view.ForgetElement(id);
     m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), id), m_selection.end());
     for (int32_t& entry : m_scriptObjects)
         if (entry == id) entry = -1;

@@ -33,6 +33,7 @@
 #include "game/sprites/KTSpriteWorld.h"
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
+#include "game/world/KTWorldView.h"
 
 class KTPathFinder;
 class KTProtoLevel;
@@ -40,26 +41,6 @@ class KTSector;
 class KTSound;
 class QFFile;
 class QFSurfaceHost;
-
-// The smooth-scroll state, saved as its raw 284 bytes.
-struct KTScrollBlock {
-    static constexpr uint32_t StepCount = 32;
-    static constexpr uint32_t SavedSize = 284;
-
-    uint8_t horizontalReverse = 0;
-    uint8_t verticalReverse = 0;
-    uint16_t horizontalSteps = 0;
-    uint16_t verticalSteps = 0;
-    uint32_t surfaces[2] = {0, 0};
-    std::array<float, StepCount> firstSteps{};
-    std::array<float, StepCount> secondSteps{};
-    QFGeoVector2D vector;
-
-    // Both step tables by the one rule: 0, then a value from 6 grown by 5 % while below 31,
-    // nudged to even.
-    void FillStepTables();
-    bool Serialize(QFFile& file);
-};
 
 // The world is itself a script object: the level load binds it to the mission script's
 // "StartUp" class, and the mission start runs that class's "Initialize" on it.
@@ -227,11 +208,11 @@ public:
     KTPathFinder& PathFinder() { return *m_pathFinder; }
     // Door patches switch the pathfinder's graph.
     void SetSectorPathMask(int16_t floor, uint16_t sector, uint32_t mask, bool silent) override;
-    void RequestBackgroundRebuild() override { backgroundValid = false; }
+    void RequestBackgroundRebuild() override { m_view.SetBackgroundValid(false); }
     // The level's network of ways.
     KTHikingGuide& Ways() { return m_ways; }
-    KTScrollBlock& Scroll() { return m_scroll; }
-    const KTScrollBlock& Scroll() const { return m_scroll; }
+    KTScrollBlock& Scroll() { return m_view.Scroll(); }
+    const KTScrollBlock& Scroll() const { return m_view.Scroll(); }
 
     uint32_t TickCount() const { return m_ticks; }
     uint32_t WorldTime() const { return m_worldTime; }
@@ -245,13 +226,6 @@ public:
     bool showPopupTextsRequest = false;
     bool showShortBriefingsRequest = false;
 
-    // The id of the element the view follows, of the inspected one, of the one under the
-    // pointer: -1 for none. Cleared when their element leaves the world.
-    int32_t followedElement = -1;
-    int32_t inspectedElement = -1;
-    int32_t elementUnderPointer = -1;
-    int32_t previousElementUnderPointer = -1;
-
     // Set by the level load.
     QFGeoVector2D levelSize;
     int32_t mapSurface = -1;
@@ -261,13 +235,14 @@ public:
     uint32_t beamMePoints = 0;
     // Per building of the level, in the grid's order: the ids of its tenants from the mission.
     std::vector<std::vector<int32_t>> buildingTenants;
-    QFGeoVector2D viewSize;
-    QFGeoPoint2D viewPosition;
 
     // The voice pause shared by every player character.
     static uint16_t voicePause;
 
     // ---- The view, its camera, the level bands and the scene ----
+    // The view's state; the operations below that need only the view forward to it.
+    KTWorldView& View() { return m_view; }
+    const KTWorldView& View() const { return m_view; }
     // Where the world draws one frame, for the displayables' Display during the scene.
     struct SceneFrame {
         int32_t surface = 0;  // 0: the back buffer
@@ -280,116 +255,63 @@ public:
     // scene. Returns 0.
     int32_t UpdateView();
     void DrawScene(int32_t surface);
-    void CenterViewOn(const QFGeoPoint2D& point);
+    void CenterViewOn(const QFGeoPoint2D& point) { m_view.CenterOn(point); }
     void CenterViewOnElement(int32_t id);
-    // Keeps a candidate view position inside the level, the lower limits first, so that a level
-    // smaller than the view gives a negative position on that axis; true when it changed.
-    bool ClampViewPosition(QFGeoPoint2D& point) const;
+    bool ClampViewPosition(QFGeoPoint2D& point) const { return m_view.ClampPosition(point); }
     // A new screen size: the background made again at that size and redrawn whole, the view
     // keeping the map point at its centre, the camera's target the point it centres. True.
     bool ResizeView(uint16_t width, uint16_t height);
-    // The box from (0, 0) to the view size.
-    void GetViewRect(QFGeoBoundingBox2D& box) const;
-    // The view box in map coordinates, and the play ground's box on the screen.
-    QFGeoBoundingBox2D ViewBox() const;
-    QFGeoBoundingBox2D PlayGroundBox() const;
-    void SetViewPosition(const QFGeoPoint2D& point);
-    uint32_t CoordinateToBand(float y) const;
-    uint32_t GetLevelBandCount() const;
-    uint32_t GetViewBand() const;
-    uint32_t GetBandRange(int32_t y, int32_t& top, int32_t& bottom) const;
-    uint32_t ClampViewToBand(QFGeoPoint2D& point) const;
-    QFGeoPoint2D GetBandCentre(uint32_t band) const;
-    void StepBand(QFGeoPoint2D& point, int32_t direction) const;
-    // Keeps the scroll vector inside the level and the band; true when nothing was cut.
-    bool ClampScroll();
-    // Requests only raise the state within a frame.
-    void SetScrollState(uint8_t state)
+    void GetViewRect(QFGeoBoundingBox2D& box) const { m_view.GetRect(box); }
+    QFGeoBoundingBox2D ViewBox() const { return m_view.Box(); }
+    QFGeoBoundingBox2D PlayGroundBox() const { return m_view.PlayGroundBox(); }
+    void SetViewPosition(const QFGeoPoint2D& point) { m_view.SetPosition(point); }
+    uint32_t CoordinateToBand(float y) const { return m_view.CoordinateToBand(y); }
+    uint32_t GetLevelBandCount() const { return m_view.GetLevelBandCount(); }
+    uint32_t GetViewBand() const { return m_view.GetViewBand(); }
+    uint32_t GetBandRange(int32_t y, int32_t& top, int32_t& bottom) const
     {
-        if (state > scrollState) scrollState = state;
+        return m_view.GetBandRange(y, top, bottom);
     }
-    bool CanScrollStep(uint32_t direction) const;
-    // Game commands 1 to 4: one key or edge scroll step.
-    void ScrollStep(GameCommand code);
-    // A camera move to a view position, at a fixed speed (0: accelerating).
-    void SetCameraTarget(const QFGeoPoint2D& target, uint16_t speed);
-    void TakePointer() { takesPointer = true; }
-    void ReleasePointer() { takesPointer = false; }
-    // The background surface holds the view turned about a wrap point, so that a scroll moves
-    // the point instead of the pixels: view point (x, y) lies at ((x + wrap.x) mod view width,
-    // (y + wrap.y) mod view height). A full redraw puts the point back at (0, 0).
+    uint32_t ClampViewToBand(QFGeoPoint2D& point) const { return m_view.ClampToBand(point); }
+    QFGeoPoint2D GetBandCentre(uint32_t band) const { return m_view.GetBandCentre(band); }
+    void StepBand(QFGeoPoint2D& point, int32_t direction) const { m_view.StepBand(point, direction); }
+    bool ClampScroll() { return m_view.ClampScroll(); }
+    void SetScrollState(uint8_t state) { m_view.SetScrollState(state); }
+    bool CanScrollStep(uint32_t direction) const { return m_view.CanScrollStep(direction); }
+    void ScrollStep(GameCommand code) { m_view.ScrollStep(code); }
+    void SetCameraTarget(const QFGeoPoint2D& target, uint16_t speed)
+    {
+        m_view.SetCameraTarget(target, speed);
+    }
+    void TakePointer() { m_view.TakePointer(); }
+    void ReleasePointer() { m_view.ReleasePointer(); }
+    // The background under the scene, kept by the view about its wrap point: a full redraw, the
+    // strips a scroll uncovered, the level picture under a box of the view, and the copy to the
+    // play ground of the back buffer (false when a copy failed).
     void RedrawBackground();
     void ScrollBackground();
-    void DrawRubberBand();
-    // The level picture under a box of the view, drawn into the background.
+    void DrawRubberBand() { m_view.DrawRubberBand(); }
     void CopyMapToBackground(const QFGeoBoundingBox2D& box);
-    // The background copied to the play ground of the back buffer; false when a copy failed.
     bool PresentBackground();
-    // Calls piece(view box, background box) for the one to four boxes of the background that
-    // hold a box of the view.
-    template <class Piece>
-    void ForEachBackgroundPiece(const QFGeoBoundingBox2D& box, Piece&& piece) const;
-    // Where the play ground's top-left corner is on the screen.
-    QFGeoPoint2D screenOffset;
-    int32_t bandHeight = 0;
-    int32_t bandGap = 0;
-    QFGeoPoint2D previousViewPosition;
-    bool backgroundValid = false;
-    QFGeoPoint2D backgroundWrap;
-    bool screenIntact = true;
-    uint8_t scrollState = 3;
-    std::array<uint8_t, 4> scrollKeys{};
-    std::array<uint8_t, 2> scrollDirections{};  // x, y: 0 while the axis goes +, 1 while it goes -
-    // The element whose throw is aimed (-1 none) and the box selection being dragged.
-    int32_t pendingDrop = -1;
-    bool leftDrag = false, rightDrag = false, boxDrag = false;
-    QFGeoPoint2D dragStart, dragCurrent;
-    uint8_t followMode = 0;
-    QFGeoPoint2D followScreenPoint;
-    QFGeoVector2D followVelocity;
-    uint16_t followCountdown = 0;
-    QFGeoPoint2D cameraTarget{-1.0f, -1.0f};
-    uint16_t cameraTargetSpeed = 0;
-    float cameraSpeed = 1.0f;
-    uint16_t cameraSpeedIndex = 0;
-    KTTimedElement* cameraElement = nullptr;  // ended when the move ends (not owned)
     // ---- The view's extras: sound listener, movie effect, centred picture, group colours ----
-    // A state of the centred-picture resource drawn in the middle of the view; -1 none.
-    static constexpr uint32_t CentredPictureResource = 194;
-    int32_t centredPicture = -1;
-    // 16-bit colours set by the script, one 50 x 50 square each along the bottom of the
-    // screen; 0 empty.
-    static constexpr uint32_t GroupSlotCount = 16;
-    std::array<uint16_t, GroupSlotCount> groupSlots{};
-    // Developer switch of the seek-point view.
-    uint8_t seekPointsSwitch = 0;
-    void SetGroupSlot(uint16_t index, uint16_t colour);
+    static constexpr uint32_t CentredPictureResource = KTWorldView::CentredPictureResource;
+    static constexpr uint32_t GroupSlotCount = KTWorldView::GroupSlotCount;
+    void SetGroupSlot(uint16_t index, uint16_t colour) { m_view.SetGroupSlot(index, colour); }
     // Per frame: the drag-and-drop manager moves and draws the dragged picture on the
     // interface's current overlay, or on its root when no overlay is shown.
     void UpdateDragDrop();
-    // Made through the interface on first use; null without one.
-    KTWorldMovieEffect* MovieEffect();
+    KTWorldMovieEffect* MovieEffect() { return m_view.MovieEffect(); }
     // The frame's steps before the rubber band and after it.
-    void UpdateListenerAndMovieEffect();
-    void DrawCentredPictureAndExtras();
-    void DrawCentredPicture();
-    void DrawScreenExtras();
-    void DrawSeekPoints();
-    bool takesPointer = true;
-    // ---- The scene's highlights, markers and throw line ----
-    // While set, pointing at a door highlights the room behind it.
-    uint8_t doorHighlight = 0;
-    // The pending drop's throw line is drawn in this colour; the pointer handling sets it.
-    uint16_t throwLineColour = 0;
-    // The sector under the pointer (owned by the grid; null for none) and the pointer's map
-    // point on the floor, which the selection turns towards.
-    KTSector* hoveredSector = nullptr;
-    QFVector3 cursorPoint3D{0.0f, 0.0f, 0.0f};
-    // The marker at the non-player characters' marked places, the marker under the selected
-    // characters and the marks where they were sent; each is drawn once it is given its sprite.
-    std::unique_ptr<KTWorldMarker3D> worldMarker;
-    std::unique_ptr<KTBlinkMarker> blinkMarker;
-    std::unique_ptr<KTGroundMark> groundMarks;
+    void UpdateListenerAndMovieEffect() { m_view.UpdateListenerAndMovieEffect(); }
+    void DrawCentredPictureAndExtras()
+    {
+        m_view.DrawCentredPicture();
+        m_view.DrawScreenExtras();
+    }
+    void DrawCentredPicture() { m_view.DrawCentredPicture(); }
+    void DrawScreenExtras() { m_view.DrawScreenExtras(); }
+    void DrawSeekPoints() { m_view.DrawSeekPoints(); }
+    // ---- The scene's order, the selection's turn and the outlines ----
     // Back to front: a before b when a lies behind b; equal depths keep their order.
     void SortDisplayList();
     // With the targeting flag clear, a selection and the pointer at rest: every selected
@@ -402,26 +324,12 @@ public:
 private:
     // The developer's text requests, in their order, each run once and cleared.
     void RunTextRequests();
+    // The follow of the followed element, else the camera move.
     void CameraStep();
-    // The view position that centres a map point, floored and kept inside the level.
-    QFGeoPoint2D CameraOriginFor(const QFGeoPoint2D& point) const;
-    void EndCameraMove();
-    // Scroll commands reach the view through a listener of its own.
-    struct ViewInput : KTMessageListener {
-        explicit ViewInput(KTEngine& world);
-        ~ViewInput() override;
-        bool HandleEvent(KTMessage& message) override;
-        KTEngine& world;
-    };
-    ViewInput m_viewInput{*this};
+    KTWorldView m_view;
     // ---- end of the view block ----
 public:
 private:
-    // The markers' sprites: PrepareMarkers gives each marker without one a sprite of its own,
-    // drawn through this canvas, once a draw manager and a frame holder exist.
-    void GiveMarkersSprites();
-    std::unique_ptr<KTLevelCanvas> m_markerCanvas;
-
     void SortElementsByDepth();
     // The paths found since the last step handed to their actors, with the view box; the
     // pathfinder's hand-over lands here.
@@ -444,8 +352,6 @@ private:
     std::unique_ptr<KTProtoLevel> m_protoLevel;
     std::unique_ptr<KTPathFinder> m_pathFinder;  // after the level, whose areas it switches
     KTHikingGuide m_ways;
-    KTScrollBlock m_scroll;
-    std::unique_ptr<KTWorldMovieEffect> m_movieEffect;
     std::vector<KTWorldElement*> m_elements;  // owned
     // The same elements by id: the scene and the step resolve ids every frame.
     std::unordered_map<int32_t, KTWorldElement*> m_byId;

@@ -42,7 +42,7 @@ void KTEngine::TurnSelectionToCursor()
     for (int32_t id : m_selection) {
         KTWorldElement* pc = FindById(id);
         if (pc && pc->GetStance() == WeaponRaisedStance && !pc->HasPendingTarget())
-            pc->FaceTowards(cursorPoint3D);
+            pc->FaceTowards(m_view.CursorPoint3D());
     }
 }
 
@@ -52,7 +52,7 @@ void KTEngine::DrawScene(int32_t surface)
     QFDrawManager* draw = QFDrawManager::GetInstance();
 
     // 1. The pointer's point and cursor for this view, and the raised weapons turned to it.
-    if (takesPointer) {
+    if (m_view.TakesPointer()) {
         m_pointerSteps->ChooseCursor();
         TurnSelectionToCursor();
     }
@@ -62,7 +62,7 @@ void KTEngine::DrawScene(int32_t surface)
     const QFGeoBoundingBox2D playGround = PlayGroundBox();
     g_frame.surface = surface;
     g_frame.viewBox = view;
-    g_frame.screenOffset = screenOffset;
+    g_frame.screenOffset = m_view.ScreenOffset();
     g_frame.phase = m_ticks % Phases;
     if (KTLevelDebugDraw* debug = KTLevelDebugDraw::Current()) debug->SetTarget(surface, view);
 
@@ -76,7 +76,7 @@ void KTEngine::DrawScene(int32_t surface)
     }
 
     // 4. The marker at every non-player character whose mark is counting down.
-    if (worldMarker) {
+    if (KTWorldMarker3D* worldMarker = m_view.WorldMarker()) {
         for (int32_t id : m_npcs) {
             KTWorldElement* npc = FindById(id);
             const uint16_t countdown = npc ? npc->GetMarkCountdown() : 0;
@@ -92,12 +92,14 @@ void KTEngine::DrawScene(int32_t surface)
     // held, else the room behind a hovered door.
     if (messenger->alternateMode) {
         DrawInteractiveOutlines(view);
-    } else if (!boxDrag && !messenger->afterClick && hoveredSector && KTStartupServices::Get().IsCursorOn()) {
+    } else if (KTSector* hoveredSector = m_view.HoveredSector(); !m_view.BoxDrag() &&
+                                                                 !messenger->afterClick && hoveredSector &&
+                                                                 KTStartupServices::Get().IsCursorOn()) {
         const auto* doorSector = (hoveredSector->kind & KTSectorKind::Door) != 0
                                      ? dynamic_cast<const KTSectorDoor*>(hoveredSector)
                                      : nullptr;
         const KTDoor* door = doorSector ? doorSector->door : nullptr;
-        if (door && doorHighlight && !m_grid.FindBuildingOfRoom(door)) {
+        if (door && m_view.DoorHighlight() && !m_grid.FindBuildingOfRoom(door)) {
             if (door->type == KTDoorType::Entrance || door->type == KTDoorType::EntranceSetBack) {
                 KTSector* room = IsRoom(door->endA.sector)   ? door->endA.sector
                                  : IsRoom(door->endB.sector) ? door->endB.sector
@@ -111,7 +113,7 @@ void KTEngine::DrawScene(int32_t surface)
 
     // 6. The marker under every selected character that stands outside a room and is not
     // falling.
-    if (blinkMarker) {
+    if (KTBlinkMarker* blinkMarker = m_view.BlinkMarker()) {
         for (int32_t id : m_selection) {
             KTWorldElement* element = FindById(id);
             QFGeoPoint2D point;
@@ -126,7 +128,7 @@ void KTEngine::DrawScene(int32_t surface)
     }
 
     // 7. The ground marks.
-    if (groundMarks) groundMarks->Draw(surface, view, playGround);
+    if (KTGroundMark* groundMarks = m_view.GroundMarks()) groundMarks->Draw(surface, view, playGround);
 
     // 8 and 9. Back to front, every object its display state lets through this frame.
     SortDisplayList();
@@ -135,12 +137,13 @@ void KTEngine::DrawScene(int32_t surface)
 
     // 10. The player characters' screen rectangles for this view.
     for (int32_t id : m_pcs)
-        if (KTWorldElement* pc = FindById(id)) pc->UpdateScreenBox(view, screenOffset);
+        if (KTWorldElement* pc = FindById(id)) pc->UpdateScreenBox(view, m_view.ScreenOffset());
 
     // 11. The throw line being aimed, unless a targeting mode takes the pointer.
-    if (pendingDrop >= 0 && !messenger->actionArmed && m_surfaces) {
-        if (KTWorldElement* drop = FindById(pendingDrop))
-            drop->ProjectThrowLine(*m_surfaces, surface, view, screenOffset, throwLineColour, 0);
+    if (m_view.PendingDrop() >= 0 && !messenger->actionArmed && m_surfaces) {
+        if (KTWorldElement* drop = FindById(m_view.PendingDrop()))
+            drop->ProjectThrowLine(*m_surfaces, surface, view, m_view.ScreenOffset(),
+                                   m_view.ThrowLineColour(), 0);
     }
 
     // 12. The patches' highlight lasts one frame.

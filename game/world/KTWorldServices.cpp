@@ -90,8 +90,7 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
     settings.elementDisplaySwitch = KTEngine::GraphicConfig().elementDisplaySwitch;
     if (KTCampaign* campaign = KTCampaign::GetInstance()) settings.sideVariant = campaign->GetSide();
     // The floors' band height and gap come from the mission's profile.
-    m_world->bandHeight = profile->bandHeight;
-    m_world->bandGap = profile->bandGap;
+    m_world->View().SetBands(profile->bandHeight, profile->bandGap);
     KTLevelLoad load(*m_world, m_surfaces.get(), settings, &m_loadHost);
     load.Run();
 }

@@ -49,8 +49,8 @@ public:
     void SetStatusMessage(int32_t, int32_t) override {}
     // Mobile elements get their sound sources with their classes.
     void StartMobileSounds() override {}
-    bool IsLeftHeld() override { return m_world && m_world->leftDrag; }
-    bool IsRightHeld() override { return m_world && m_world->rightDrag; }
+    bool IsLeftHeld() override { return m_world && m_world->View().LeftDrag(); }
+    bool IsRightHeld() override { return m_world && m_world->View().RightDrag(); }
     uint32_t SlowedWorldTicks() override;
     uint32_t GetWorldTickCount() override;
     uint32_t GetViewBand() override { return m_world ? m_world->GetViewBand() : 0; }

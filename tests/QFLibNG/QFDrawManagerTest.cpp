@@ -126,15 +126,9 @@ TEST_P(DrawManagerFormats, SurfaceIdsAndPixelFormat)
     EXPECT_TRUE(warnings.Saw("The surface you try to delete does not exist (2)!"));
     EXPECT_EQ(dm->CreateSurface(10, 5, 0), 4);
     for (int32_t id : {0, 1}) {
-        testsupport::FatalThrows fatal;  // arms one fatal report
-        {
-            try {
-                dm->DeleteSurface(id);
-                ADD_FAILURE() << "deleting " << id << " went through";
-            } catch (const testsupport::FatalReport& r) {
-                EXPECT_EQ(r.format, "You tried to delete the main surface and this is WRONG !");
-            }
-        }
+        SCOPED_TRACE(id);
+        testsupport::ExpectFatal([&] { dm->DeleteSurface(id); },
+                                 "You tried to delete the main surface and this is WRONG !");
     }
     EXPECT_NE(dm->GetSurface(1), nullptr);
 

@@ -156,13 +156,11 @@ TEST_F(ErrorReporterTest, AThrowingFatalHookSeesTheReportAfterTheBlockIsLoggedAn
 {
     testsupport::FatalThrows throws;
     for (int round = 0; round < 2; ++round) {  // re-armed: the second report runs the same path
-        try {
-            ReportError(true, "Toolbox", 88, "bad key %d", round);
-            ADD_FAILURE() << "a fatal report returned";
-        } catch (const testsupport::FatalReport& report) {
-            EXPECT_EQ(report.file, "Toolbox");
-            EXPECT_EQ(report.line, 88);
-            EXPECT_EQ(report.format, "bad key %d");
+        const auto report = testsupport::ExpectFatal(
+            [&] { ReportError(true, "Toolbox", 88, "bad key %d", round); }, "bad key %d");
+        if (report) {
+            EXPECT_EQ(report->file, "Toolbox");
+            EXPECT_EQ(report->line, 88);
         }
     }
     int streams = 0;

@@ -33,8 +33,8 @@ public:
     {
         const EndCode code = KTWorldServices::UpdateWorld();
         const int32_t step = ++steps;
-        if (step == 1) first = World()->viewPosition;
-        if (step == kSteps) atLast = World()->viewPosition;
+        if (step == 1) first = World()->View().Position();
+        if (step == kSteps) atLast = World()->View().Position();
         return code;
     }
     static constexpr int32_t kSteps = 250;

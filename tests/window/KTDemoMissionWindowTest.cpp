@@ -49,7 +49,7 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
     {
         QFDrawManagerSurfaces host(*draw);
         KTEngine world(&host, 800, 600);
-        world.bandHeight = 768;
+        world.View().SetBands(768, world.View().BandGap());
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
         demo::GroupLoadHost group;
         KTLevelLoad load(world, &host, settings, &group);
@@ -72,9 +72,9 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
             ++frame;
         }
-        EXPECT_GT(world.viewPosition.x, 0.0f);
-        EXPECT_GT(world.viewPosition.y, 0.0f);
-        const QFGeoPoint2D p = world.viewPosition;
+        EXPECT_GT(world.View().Position().x, 0.0f);
+        EXPECT_GT(world.View().Position().y, 0.0f);
+        const QFGeoPoint2D p = world.View().Position();
         // What the window shows now, read from the screen.
         const std::vector<uint16_t> shown = testsupport::ReadSurfacePixels(
             *draw, 0, QFGeoBoundingBox2D(0, 0, 800, 600), QFBLIT_SOURCEPRIMARY);

@@ -176,13 +176,8 @@ TEST_F(ChunkFile, BadChunksAreFatalWithExactTexts)
         SCOPED_TRACE(c.name);
         Open(c.bytes);
         testsupport::CollectWarnings reports;
-        testsupport::FatalThrows fatal;
-        try {
-            c.read(m_file);
-            ADD_FAILURE() << "no fatal report";
-        } catch (const testsupport::FatalReport& report) {
-            EXPECT_EQ(report.file, "Toolbox");
-            EXPECT_EQ(report.format, c.format);
+        if (const auto report = testsupport::ExpectFatal([&] { c.read(m_file); }, c.format)) {
+            EXPECT_EQ(report->file, "Toolbox");
         }
         EXPECT_EQ(reports.texts, std::vector<std::string>{c.text});
         ClearOpenChunks();

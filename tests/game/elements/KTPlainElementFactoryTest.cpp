@@ -30,8 +30,8 @@ protected:
         HeadlessScreenTest::SetUp();
         world = std::make_unique<KTEngine>(host.get(), 320, 240);
         world->levelSize = QFGeoVector2D(1000, 1000);
-        world->screenOffset = QFGeoPoint2D(40, 30);
-        world->viewPosition = QFGeoPoint2D(100, 200);
+        world->View().SetScreenOffset(QFGeoPoint2D(40, 30));
+        world->SetViewPosition(QFGeoPoint2D(100, 200));
     }
     void TearDown() override
     {
@@ -97,8 +97,8 @@ TEST_F(PlainScene, TheAimedThrowLineIsDottedOnTheScreen)
     KTTrajectoryRecord end;
     end.x = 131, end.y = 220;
     grenade->Placement().trajectory = {end};
-    world->pendingDrop = grenade->Id();
-    world->throwLineColour = 21983;
+    world->View().SetPendingDrop(grenade->Id());
+    world->View().SetThrowLineColour(21983);
     draw->Fill(0, nullptr, 0, 0);
     world->DrawScene(0);
     // Dots every 7 units from map (110, 220), which is screen (50, 50).

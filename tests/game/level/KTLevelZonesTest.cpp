@@ -609,13 +609,8 @@ TEST(LevelWays, ScriptedWayPointsBindAndSave)
     }
     fixtures::MissionRecord unknown = fixtures::DemoMission();
     unknown.ways[0][2].data = std::string("Nobody\0", 7);
-    try {
-        LoadedMission demo(fixtures::DemoLevel(), fixtures::DemoLevelZones(), unknown);
-        ADD_FAILURE();
-    } catch (const FatalReport& r) {
-        EXPECT_EQ(r.format,
-                  "Structural error in KTD, a Waypoint has got a script reference that does not exist !");
-    }
+    ExpectFatal([&] { LoadedMission demo(fixtures::DemoLevel(), fixtures::DemoLevelZones(), unknown); },
+                "Structural error in KTD, a Waypoint has got a script reference that does not exist !");
     KTScriptable::SetScriptsOn(false);
     QFSimpleVirtualMachine::Shutdown();
     // With scripts off the name is kept and nothing is bound.

@@ -88,21 +88,15 @@ TEST_F(SoundCacheTest, FatalBanks)
     };
     for (const auto& [bytes, format] : cases) {
         KTSoundCache fresh(library);
-        try {
-            fresh.ReadFxBank(bytes, "drybarrel.fxg");
-            ADD_FAILURE() << format;
-        } catch (const testsupport::FatalReport& report) {
-            EXPECT_EQ(report.format, format);
-        }
+        testsupport::ExpectFatal([&] { fresh.ReadFxBank(bytes, "drybarrel.fxg"); }, format);
     }
     EXPECT_TRUE(warnings.Saw("drybarrel.fxg"));
-    try {
-        KTSoundCache fresh(library);
-        fresh.ReadMenuBank(fixtures::MenuBankWrongKind(), "menu.fxg");
-        ADD_FAILURE();
-    } catch (const testsupport::FatalReport& report) {
-        EXPECT_EQ(report.format, std::string("Invalid menu sound bank file !"));
-    }
+    testsupport::ExpectFatal(
+        [&] {
+            KTSoundCache fresh(library);
+            fresh.ReadMenuBank(fixtures::MenuBankWrongKind(), "menu.fxg");
+        },
+        "Invalid menu sound bank file !");
 }
 
 TEST_F(SoundCacheTest, MenuBankKeepsTwoMembers)

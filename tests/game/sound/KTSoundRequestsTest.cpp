@@ -219,12 +219,8 @@ TEST_F(SoundTest, MenuSoundsPlayAtTheEffectsVolumeCentredAndFirst)
     EXPECT_FALSE(sound.PlayMenuSound(2 * 65536 + 1));  // no sample
     EXPECT_FALSE(sound.PlayMenuSound(77));             // no such sound
     library.FailNext("SetPriority");
-    try {
-        sound.PlayMenuSound(2 * 65536);
-        ADD_FAILURE();
-    } catch (const testsupport::FatalReport& report) {
-        EXPECT_EQ(report.format, "Unable to set priority for channel %d !");
-    }
+    testsupport::ExpectFatal([&] { sound.PlayMenuSound(2 * 65536); },
+                             "Unable to set priority for channel %d !");
     sound.libraryUp = false;
     EXPECT_TRUE(sound.PlayMenuSound(77));
 }
@@ -262,12 +258,7 @@ TEST_F(SoundTest, AHandleWhoseSoundWasReplacedActsOnNothing)
     ASSERT_GE(sound.Requests()[0].channel, 0);
     library.FailNext("SetVolume");
     sound.SetListener(QFGeoPoint2D{510, 500}, 0);
-    try {
-        Update();
-        ADD_FAILURE();
-    } catch (const testsupport::FatalReport& report) {
-        EXPECT_EQ(report.format, "Unable to set volume.\n");
-    }
+    testsupport::ExpectFatal([&] { Update(); }, "Unable to set volume.\n");
 }
 
 TEST_F(SoundTest, SavedRequestsKeepTheirTimeRelativeToTheClock)

@@ -150,26 +150,15 @@ TEST_F(SoundSourcesTest, ADamagedChunkIsFatal)
         {fixtures::ChunkFileBuilder().Begin("SND ", 2).U16(0).End().Str(),
          "Error in chunk %s : Version %d does not match %d"},
     };
-    for (const auto& [bytes, format] : cases) {
-        try {
-            ReadChunk(bytes);
-            ADD_FAILURE() << format;
-        } catch (const testsupport::FatalReport& report) {
-            EXPECT_EQ(report.format, format);
-        }
-    }
+    for (const auto& [bytes, format] : cases) testsupport::ExpectFatal([&] { ReadChunk(bytes); }, format);
 }
 
 TEST_F(SoundSourcesTest, MarkingLoopsNeedsEverySample)
 {
     sound.libraryUp = false;  // the samples are not loaded
     ReadSources({Near(12, 1)});
-    try {
-        sound.Sources().MarkLoopingSamples();
-        ADD_FAILURE();
-    } catch (const testsupport::FatalReport& report) {
-        EXPECT_EQ(report.format, "Unable to find cache entry for id %d !");
-    }
+    testsupport::ExpectFatal([&] { sound.Sources().MarkLoopingSamples(); },
+                             "Unable to find cache entry for id %d !");
 }
 
 TEST_F(SoundSourcesTest, ARepeatingSourceWaitsBetweenItsPauses)

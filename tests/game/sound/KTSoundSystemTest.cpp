@@ -168,12 +168,7 @@ TEST_F(SoundSystemTest, AnotherLibraryVersionIsFatal)
     FakeAudioLibrary other(options);
     KTSound second(other);
     std::string cause;
-    try {
-        second.Initialize(cause);
-        FAIL() << "no fatal report";
-    } catch (const testsupport::FatalReport& report) {
-        EXPECT_EQ(report.format, "Invalid DLL version ! Need FMOD %.02f\n");
-    }
+    testsupport::ExpectFatal([&] { second.Initialize(cause); }, "Invalid DLL version ! Need FMOD %.02f\n");
     EXPECT_TRUE(warnings.Saw("Invalid DLL version ! Need FMOD 3.60\n"));
 }
 

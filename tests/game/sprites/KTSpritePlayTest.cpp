@@ -245,12 +245,9 @@ TEST_F(SpritePlay, PlayingAnAnimationTheProfileLacksIsFatal)
 {
     KTSprite& s = With({{1, MakeRow({0})}});
     for (uint32_t id : {2u, 600u, 70000u}) {
-        try {
-            s.PlayAnimation(nullptr, id, PlayMode::Loop);
-            ADD_FAILURE() << id;
-        } catch (const testsupport::FatalReport& report) {
-            EXPECT_EQ(report.format, "Trying to play non-existing animation %i of sprite %s");
-        }
+        SCOPED_TRACE(id);
+        testsupport::ExpectFatal([&] { s.PlayAnimation(nullptr, id, PlayMode::Loop); },
+                                 "Trying to play non-existing animation %i of sprite %s");
     }
 }
 

@@ -108,12 +108,8 @@ TEST_F(Scriptor, EachFailureIsFatalWithItsText)
         {0, "cases", "firs", "Unable to read profile named %s from the lws file"},
     };
     for (const Row& row : rows) {
-        try {
-            LoadProfile(row.file, row.profile, row.kind);
-            ADD_FAILURE() << row.file << " " << row.profile << " was loaded";
-        } catch (const FatalReport& report) {
-            EXPECT_EQ(report.format, row.text) << row.kind << " " << row.file << " " << row.profile;
-        }
+        SCOPED_TRACE(std::to_string(row.kind) + " " + row.file + " " + row.profile);
+        testsupport::ExpectFatal([&] { LoadProfile(row.file, row.profile, row.kind); }, row.text);
     }
 }
 

@@ -40,15 +40,15 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
     KTElementFactory::Set(&factory);
     {
         KTEngine world(&host, 640, 480);
-        world.screenOffset = QFGeoPoint2D(80, 60);
-        world.bandHeight = 768;
+        world.View().SetScreenOffset(QFGeoPoint2D(80, 60));
+        world.View().SetBands(768, world.View().BandGap());
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
         demo::GroupLoadHost group;
         KTLevelLoad load(world, &host, settings, &group);
         ASSERT_TRUE(load.Run());
         ASSERT_EQ(world.PlayerCharacters().size(), 2u);
         world.CenterViewOnElement(world.PlayerCharacters().front());
-        EXPECT_EQ(world.viewPosition,
+        EXPECT_EQ(world.View().Position(),
                   QFGeoPoint2D(0, 16));  // (256, 256) centred, held by the level's top-left
         for (int i = 0; i < 250; ++i) {
             ASSERT_EQ(world.Update(), EndCode::None);
@@ -64,7 +64,7 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
             world.UpdateView();
         }
         EXPECT_EQ(world.WorldTime(), 250u);
-        const QFGeoPoint2D p = world.viewPosition;
+        const QFGeoPoint2D p = world.View().Position();
         EXPECT_GT(p.x, 0.0f);
         EXPECT_LT(p.x, 1024.0f - 640.0f);
         EXPECT_EQ(p.y, 768.0f - 480.0f);

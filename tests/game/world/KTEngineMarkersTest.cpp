@@ -39,16 +39,18 @@ TEST_F(MarkersTest, PreparingGivesEachMarkerASpriteOfItsResource)
     testsupport::CollectWarnings warnings;
     {
         auto world = std::make_unique<KTEngine>(host.get(), 320, 240);
-        EXPECT_FALSE(world->groundMarks || world->blinkMarker || world->worldMarker);
+        EXPECT_FALSE(world->View().GroundMarks() || world->View().BlinkMarker() ||
+                     world->View().WorldMarker());
         ASSERT_TRUE(world->PrepareMarkers());
-        ASSERT_TRUE(world->groundMarks && world->blinkMarker && world->worldMarker);
+        ASSERT_TRUE(world->View().GroundMarks() && world->View().BlinkMarker() &&
+                    world->View().WorldMarker());
         for (const std::string& text : warnings.Texts()) ADD_FAILURE() << text;
         // Each draws into a surface as large as its largest frame (frames keep the part of
         // their picture that is not the key), its width in whole codes of four pixels.
         const std::pair<int32_t, std::pair<int, int>> surfaces[] = {
-            {world->groundMarks->SurfaceId(), {32, 15}},
-            {world->blinkMarker->SurfaceId(), {32, 16}},
-            {world->worldMarker->SurfaceId(), {16, 24}},
+            {world->View().GroundMarks()->SurfaceId(), {32, 15}},
+            {world->View().BlinkMarker()->SurfaceId(), {32, 16}},
+            {world->View().WorldMarker()->SurfaceId(), {16, 24}},
         };
         for (const auto& [id, size] : surfaces) {
             ASSERT_GE(id, 0);
@@ -58,9 +60,10 @@ TEST_F(MarkersTest, PreparingGivesEachMarkerASpriteOfItsResource)
             EXPECT_LE(draw->GetSurfaceHeight(id), size.second);
         }
         // A ground mark at (160, 120) of a view from (0, 0) shows its ring's first frame there.
-        world->groundMarks->AddMark(QFGeoPoint2D(160, 120), 0);
+        world->View().GroundMarks()->AddMark(QFGeoPoint2D(160, 120), 0);
         draw->Fill(0, nullptr, 0, 0);
-        world->groundMarks->Draw(0, QFGeoBoundingBox2D(0, 0, 320, 240), QFGeoBoundingBox2D(0, 0, 320, 240));
+        world->View().GroundMarks()->Draw(0, QFGeoBoundingBox2D(0, 0, 320, 240),
+                                          QFGeoBoundingBox2D(0, 0, 320, 240));
         const auto row = testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(144, 120, 176, 121));
         int lit = 0;
         for (uint16_t p : row) lit += p != 0;

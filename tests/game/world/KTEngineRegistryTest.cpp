@@ -221,16 +221,16 @@ TEST(KTEngineRegistry, FollowingAnElement)
         element->dead = row.dead;
         element->unconscious = row.unconscious;
         world.AddElement(element, true, true, -1);
-        world.followCountdown = 9;
+        world.View().SetFollowCountdown(9);
         world.FollowElement(element->Id());
-        EXPECT_EQ(world.followMode, row.follows ? 1 : 0) << row.name;
-        EXPECT_EQ(world.followedElement, row.follows ? element->Id() : -1) << row.name;
-        EXPECT_EQ(world.viewPosition, row.view) << row.name;
+        EXPECT_EQ(world.View().FollowMode(), row.follows ? 1 : 0) << row.name;
+        EXPECT_EQ(world.View().FollowedElement(), row.follows ? element->Id() : -1) << row.name;
+        EXPECT_EQ(world.View().Position(), row.view) << row.name;
         if (!row.follows) continue;
-        EXPECT_EQ(world.followScreenPoint, row.offset) << row.name;
-        EXPECT_EQ(world.followCountdown, 0) << row.name;
+        EXPECT_EQ(world.View().FollowScreenPoint(), row.offset) << row.name;
+        EXPECT_EQ(world.View().FollowCountdown(), 0) << row.name;
         world.FollowElement(-1);
-        EXPECT_EQ(world.followMode, 0) << row.name;
+        EXPECT_EQ(world.View().FollowMode(), 0) << row.name;
     }
 }
 

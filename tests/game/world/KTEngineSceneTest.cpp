@@ -206,8 +206,8 @@ protected:
         startup.SetCursorOn(true);
         world = std::make_unique<KTEngine>(host.get(), 320, 240);
         world->levelSize = QFGeoVector2D(1000, 1000);
-        world->screenOffset = QFGeoPoint2D(40, 30);
-        world->viewPosition = QFGeoPoint2D(100, 200);
+        world->View().SetScreenOffset(QFGeoPoint2D(40, 30));
+        world->SetViewPosition(QFGeoPoint2D(100, 200));
         world->Grid().SetSize(16, 16);
         world->Grid().SetFloorCount(1);
     }
@@ -232,12 +232,12 @@ protected:
     }
     void GiveMarkers()
     {
-        world->worldMarker =
-            std::make_unique<KTWorldMarker3D>(std::make_unique<LogSprite>(log, "npc marker"), canvas, frames);
-        world->blinkMarker =
-            std::make_unique<KTBlinkMarker>(std::make_unique<LogSprite>(log, "blink"), canvas, frames);
-        world->groundMarks =
-            std::make_unique<KTGroundMark>(std::make_unique<LogSprite>(log, "ground mark"), canvas, frames);
+        world->View().SetWorldMarker(std::make_unique<KTWorldMarker3D>(
+            std::make_unique<LogSprite>(log, "npc marker"), canvas, frames));
+        world->View().SetBlinkMarker(
+            std::make_unique<KTBlinkMarker>(std::make_unique<LogSprite>(log, "blink"), canvas, frames));
+        world->View().SetGroundMarks(
+            std::make_unique<KTGroundMark>(std::make_unique<LogSprite>(log, "ground mark"), canvas, frames));
     }
     // A door of that type whose door sector is a triangle at the corner, registered in the
     // grid with its sector; the grid owns both.
@@ -311,13 +311,13 @@ TEST_F(SceneTest, TheStepsRunInTheirOrder)
     SceneElement* grenade = Add("grenade", KTElementKind::Object, QFGeoPoint2D(180, 280), 40);
     SceneElement* hidden = Add("hidden", KTElementKind::Effect, QFGeoPoint2D(190, 290), 5);
     hidden->SetDisplayed(false, true);
-    world->groundMarks->AddMark(QFGeoPoint2D(200, 300), 0);
+    world->View().GroundMarks()->AddMark(QFGeoPoint2D(200, 300), 0);
     AddDoor(0, QFGeoPoint2D(120, 220));
     KTPatch* patch = AddPatch();
     uint8_t highlightWhileDrawing = 0;
     grenade->onProject = [&] { highlightWhileDrawing = patch->highlight; };
-    world->pendingDrop = grenade->Id();
-    world->throwLineColour = 21983;
+    world->View().SetPendingDrop(grenade->Id());
+    world->View().SetThrowLineColour(21983);
     Bus().alternateMode = true;
 
     const Log expected = {
@@ -340,7 +340,7 @@ TEST_F(SceneTest, TheStepsRunInTheirOrder)
     EXPECT_EQ(world->DisplayList().size(), 5u);  // the hidden one stays in the list
     EXPECT_EQ(overlay.surface, 0);
     EXPECT_EQ(overlay.clipBox, QFGeoBoundingBox2D(100, 200, 420, 440));
-    EXPECT_TRUE(world->takesPointer);  // 13
+    EXPECT_TRUE(world->View().TakesPointer());  // 13
     // The markers and the marks go to the back buffer.
     for (const std::string& blit : canvas.blits) EXPECT_NE(blit.find(" to 0"), std::string::npos) << blit;
 }
@@ -429,11 +429,11 @@ TEST_F(SceneTest, APointedDoorHighlightsTheRoomBehindItUnlessABuildingHidesIt)
     };
     for (const auto& row : rows) {
         KTDoor* door = AddDoor(row.type, QFGeoPoint2D(130, 230), row.endA, row.endB);
-        world->hoveredSector = door->doorSector;
-        world->doorHighlight = 1;
+        world->View().SetHoveredSector(door->doorSector);
+        world->View().SetDoorHighlight(1);
         EXPECT_EQ(Frame(), row.drawn) << row.name;
         EXPECT_EQ(world->Grid().FindBuildingOfRoom(door) != nullptr, row.building) << row.name;
-        world->doorHighlight = 0;
+        world->View().SetDoorHighlight(0);
         EXPECT_EQ(Frame(), Log{}) << row.name << ": the switch is off";
     }
 }
@@ -455,12 +455,14 @@ TEST_F(SceneTest, ThePointerHighlightWaitsForARestingPointerOverTheScene)
         {"nothing hovered", false, false, true, false, false, {}},
         {"a zone that is no door", false, false, true, false, true, {}},
     };
-    world->doorHighlight = 1;
+    world->View().SetDoorHighlight(1);
     for (const auto& row : rows) {
-        world->boxDrag = row.boxDrag;
+        world->View().SetBoxDrag(row.boxDrag);
         Bus().afterClick = row.held;
         startup.SetCursorOn(row.cursorOn);
-        world->hoveredSector = row.doorHovered ? door->doorSector : row.zoneHovered ? plainZone : nullptr;
+        world->View().SetHoveredSector(row.doorHovered   ? door->doorSector
+                                       : row.zoneHovered ? plainZone
+                                                         : nullptr);
         EXPECT_EQ(Frame(), row.drawn) << row.name;
     }
 }
@@ -534,13 +536,13 @@ TEST_F(SceneTest, RaisedWeaponsTurnTowardsTheCursorOnlyWhenThePointerRests)
         pc->pendingTarget = row.pendingTarget;
         Bus().actionArmed = row.armed;
         Bus().stillFrames = row.stillFrames;
-        world->cursorPoint3D = QFVector3{321, 123, 4};
+        world->View().SetCursorPoint3D(QFVector3{321, 123, 4});
         if (!row.takesPointer) world->ReleasePointer();
         Log expected;
         if (row.takesPointer) expected.push_back("pointer");
         if (row.turns) expected.push_back("face pc (321,123)");
         EXPECT_EQ(Highlights(), expected) << row.name;
-        EXPECT_TRUE(world->takesPointer) << row.name;
+        EXPECT_TRUE(world->View().TakesPointer()) << row.name;
         world->RemoveElement(pc, false, false);
         delete pc;
     }
@@ -549,12 +551,12 @@ TEST_F(SceneTest, RaisedWeaponsTurnTowardsTheCursorOnlyWhenThePointerRests)
 TEST_F(SceneTest, TheThrowLineIsDrawnOnlyWithTheTargetingFlagClear)
 {
     SceneElement* grenade = Add("grenade", KTElementKind::Object, QFGeoPoint2D(150, 250));
-    world->throwLineColour = 64051;
+    world->View().SetThrowLineColour(64051);
     const struct {
         bool pending, armed, drawn;
     } rows[] = {{true, false, true}, {true, true, false}, {false, false, false}};
     for (const auto& row : rows) {
-        world->pendingDrop = row.pending ? grenade->Id() : -1;
+        world->View().SetPendingDrop(row.pending ? grenade->Id() : -1);
         Bus().actionArmed = row.armed;
         const Log line = {"throw line grenade 00FA33 0 on 0 (100,200) (40,30)"};
         EXPECT_EQ(Highlights(), row.drawn ? line : Log{}) << row.pending << row.armed;

@@ -106,7 +106,7 @@ TEST(KTEngineStep, ElementAnsweringFalseLeavesAndIsDeletedAfterTheStep)
     first->onUpdate = [&] { deletedSeenByFirst = deleted; };
     for (auto* e : {first, leaving, last}) world.AddElement(e, true, true, -1);
     const int32_t leavingId = leaving->Id();
-    world.followedElement = leavingId;
+    world.View().SetFollowedElement(leavingId);
     world.Selection() = {first->Id(), leavingId};
     EXPECT_EQ(world.Update(), EndCode::None);
     EXPECT_EQ(first->updates, 1);
@@ -115,7 +115,7 @@ TEST(KTEngineStep, ElementAnsweringFalseLeavesAndIsDeletedAfterTheStep)
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(world.FindById(leavingId), nullptr);
     EXPECT_EQ(world.PlayerCharacters(), std::vector<int32_t>{first->Id()});
-    EXPECT_EQ(world.followedElement, -1);
+    EXPECT_EQ(world.View().FollowedElement(), -1);
     EXPECT_EQ(world.Selection(), std::vector<int32_t>{first->Id()});
     EXPECT_EQ(world.DisplayList().size(), 2u);
     EXPECT_EQ(sequences.runs, std::vector<uint32_t>{KTEngine::QueuedElementsPerStep});
@@ -284,12 +284,12 @@ TEST(KTEngineStep, ASequenceElementTheSequenceSideForgetsIsNeverReachedAgain)
     TimedElement kept(1);
     world.AddTimedElement(timed.get());
     world.AddTimedElement(&kept);
-    world.cameraElement = camera.get();
+    world.View().SetCameraElement(camera.get());
     world.ForgetSequenceElement(timed.get());
     world.ForgetSequenceElement(camera.get());
     timed.reset();
     camera.reset();
-    EXPECT_EQ(world.cameraElement, nullptr);
+    EXPECT_EQ(world.View().CameraElement(), nullptr);
     world.Update();
     EXPECT_EQ(kept.ended, 1);
 }

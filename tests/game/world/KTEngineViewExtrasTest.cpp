@@ -124,30 +124,30 @@ TEST_F(ViewExtrasTest, TheListenerGetsTheViewCentreAndItsBandEveryFrame)
     EXPECT_EQ(sound.listeners[0].first, QFGeoPoint2D(160, 120));
     EXPECT_EQ(sound.listeners[0].second, 0u);
     world->CenterViewOn(QFGeoPoint2D(500, 700));
-    const QFGeoPoint2D start = world->viewPosition;
+    const QFGeoPoint2D start = world->View().Position();
     world->SetCameraTarget(QFGeoPoint2D(start.x + 200, start.y + 100), 0);
     for (int frame = 0; frame < 12; ++frame) {
         world->UpdateView();
         ASSERT_EQ(sound.listeners.size(), size_t(frame + 2));
-        const QFGeoPoint2D centre(world->viewPosition.x + 160, world->viewPosition.y + 120);
+        const QFGeoPoint2D centre(world->View().Position().x + 160, world->View().Position().y + 120);
         EXPECT_EQ(sound.listeners.back().first, centre) << frame;
         EXPECT_EQ(sound.listeners.back().second, 1u) << frame;
     }
-    EXPECT_NE(world->viewPosition, start);
+    EXPECT_NE(world->View().Position(), start);
     // Another floor: its band goes with the centre.
     world->CenterViewOn(QFGeoPoint2D(500, 1300));
     world->UpdateView();
     EXPECT_EQ(sound.listeners.back().first,
-              QFGeoPoint2D(world->viewPosition.x + 160, world->viewPosition.y + 120));
+              QFGeoPoint2D(world->View().Position().x + 160, world->View().Position().y + 120));
     EXPECT_EQ(sound.listeners.back().second, 2u);
 }
 
 TEST_F(ViewExtrasTest, TheMovieEffectIsDrawnOverTheViewBoxAndOwnedByTheWorld)
 {
     MakeWorld(320, 240, 1000, 1000);
-    world->viewPosition = QFGeoPoint2D(100, 200);
+    world->SetViewPosition(QFGeoPoint2D(100, 200));
     world->UpdateView();
-    world->viewPosition = QFGeoPoint2D(130, 210);
+    world->SetViewPosition(QFGeoPoint2D(130, 210));
     world->UpdateView();
     ASSERT_EQ(ui.created, 1);
     ASSERT_EQ(ui.effect_->boxes.size(), 2u);
@@ -185,7 +185,7 @@ TEST_F(ViewExtrasTest, TheCentredPictureLandsInTheMiddleOfTheViewClippedToTheScr
     resources = std::make_unique<QFResourceManager>(*host);
     ASSERT_TRUE(resources->AddResourceFile(dir / "pictures.res"));
     MakeWorld(320, 240, 1000, 1000);
-    world->viewPosition = QFGeoPoint2D(100, 100);
+    world->SetViewPosition(QFGeoPoint2D(100, 100));
 
     struct Case {
         int32_t state;
@@ -198,10 +198,10 @@ TEST_F(ViewExtrasTest, TheCentredPictureLandsInTheMiddleOfTheViewClippedToTheScr
     };
     for (const Case& c : cases) {
         draw->Fill(0, nullptr, 0, 0);
-        world->centredPicture = -1;
+        world->View().SetCentredPicture(-1);
         world->UpdateView();
         const std::vector<uint16_t> before = Screen();
-        world->centredPicture = c.state;
+        world->View().SetCentredPicture(c.state);
         world->UpdateView();
         const std::vector<uint16_t> after = Screen();
         for (int y = 0; y < 600; ++y)
@@ -228,7 +228,7 @@ TEST_F(ViewExtrasTest, TheCentredPictureLandsInTheMiddleOfTheViewClippedToTheScr
 TEST_F(ViewExtrasTest, GroupSlotsFillTheirSquaresAtTheBottomOfTheScreen)
 {
     MakeWorld(800, 600, 1000, 1000);
-    world->screenOffset = QFGeoPoint2D(0, 0);
+    world->View().SetScreenOffset(QFGeoPoint2D(0, 0));
     world->UpdateView();
     const std::vector<uint16_t> before = Screen();
     testsupport::CollectWarnings warnings;
@@ -243,7 +243,7 @@ TEST_F(ViewExtrasTest, GroupSlotsFillTheirSquaresAtTheBottomOfTheScreen)
         for (int x = 0; x < 800; ++x) {
             const size_t at = size_t(y * 800 + x);
             const int slot = x / 50;
-            const uint16_t colour = y >= 550 ? world->groupSlots[size_t(slot)] : 0;
+            const uint16_t colour = y >= 550 ? world->View().GroupSlots()[size_t(slot)] : 0;
             ASSERT_EQ(after[at], colour != 0 ? colour : before[at]) << x << "," << y;
         }
 }
@@ -282,26 +282,26 @@ TEST_F(ViewExtrasTest, AFollowedNpcThatFallsStopsTheFollowInTheSameFrame)
     };
     for (const Case& c : cases) {
         MakeWorld(320, 240, 4000, 4000);
-        world->viewPosition = QFGeoPoint2D(1000, 1000);
+        world->SetViewPosition(QFGeoPoint2D(1000, 1000));
         world->UpdateView();  // the first frame redraws whole, without moving
         auto* element = new Followed(c.kind, QFGeoPoint2D(1000 + 160 + 600, 1000 + 120));
         world->AddElement(element, false, true, -1);
-        world->followedElement = element->Id();
-        world->followMode = 1;
-        world->followScreenPoint = QFGeoPoint2D(160, 120);
+        world->View().SetFollowedElement(element->Id());
+        world->View().SetFollowMode(1);
+        world->View().SetFollowScreenPoint(QFGeoPoint2D(160, 120));
         world->UpdateView();
-        const QFGeoPoint2D followed = world->viewPosition;
+        const QFGeoPoint2D followed = world->View().Position();
         EXPECT_GT(followed.x, 1000.0f);
         element->dead = c.dead;
         element->unconscious = c.unconscious;
         world->UpdateView();
         if (c.stops) {
-            EXPECT_EQ(world->followedElement, -1);
-            EXPECT_EQ(world->followMode, 0u);
-            EXPECT_EQ(world->viewPosition, followed);
+            EXPECT_EQ(world->View().FollowedElement(), -1);
+            EXPECT_EQ(world->View().FollowMode(), 0u);
+            EXPECT_EQ(world->View().Position(), followed);
         } else {
-            EXPECT_EQ(world->followedElement, element->Id());
-            EXPECT_GT(world->viewPosition.x, followed.x);
+            EXPECT_EQ(world->View().FollowedElement(), element->Id());
+            EXPECT_GT(world->View().Position().x, followed.x);
         }
     }
 }
@@ -332,7 +332,7 @@ TEST_F(ViewExtrasTest, FollowPlanningWithTheElementsOwnMotion)
         SCOPED_TRACE(c.name);
         MakeWorld(320, 240, 4000, 4000);
         const QFGeoPoint2D view(1000, 1000), screen(160, 120);
-        world->viewPosition = view;
+        world->SetViewPosition(view);
         world->UpdateView();  // the first frame redraws whole, without moving
         auto* element = new Followed(KTElementKind::Civilian, QFGeoPoint2D(view.x + screen.x + c.offset.x,
                                                                            view.y + screen.y + c.offset.y));
@@ -340,14 +340,14 @@ TEST_F(ViewExtrasTest, FollowPlanningWithTheElementsOwnMotion)
         element->motion = c.motion;
         element->speed = c.speed;
         world->AddElement(element, false, true, -1);
-        world->followedElement = element->Id();
-        world->followMode = 1;
-        world->followScreenPoint = screen;
+        world->View().SetFollowedElement(element->Id());
+        world->View().SetFollowMode(1);
+        world->View().SetFollowScreenPoint(screen);
         world->UpdateView();
-        EXPECT_EQ(world->followVelocity.x, c.velocity.x);
-        EXPECT_EQ(world->followVelocity.y, c.velocity.y);
-        EXPECT_EQ(world->followCountdown, c.countdown);
-        EXPECT_EQ(world->viewPosition, view + c.velocity);
+        EXPECT_EQ(world->View().FollowVelocity().x, c.velocity.x);
+        EXPECT_EQ(world->View().FollowVelocity().y, c.velocity.y);
+        EXPECT_EQ(world->View().FollowCountdown(), c.countdown);
+        EXPECT_EQ(world->View().Position(), view + c.velocity);
     }
 }
 

@@ -45,19 +45,19 @@ protected:
     // What a full redraw at the current position shows.
     std::vector<uint16_t> MapUnderView()
     {
-        const QFGeoPoint2D p = world->viewPosition;
+        const QFGeoPoint2D p = world->View().Position();
         return testsupport::ReadSurfacePixels(
             *draw, world->mapSurface,
-            QFGeoBoundingBox2D(p.x, p.y, p.x + world->viewSize.x, p.y + world->viewSize.y));
+            QFGeoBoundingBox2D(p.x, p.y, p.x + world->View().Size().x, p.y + world->View().Size().y));
     }
     // The background surface read in view order: it holds the view turned about its wrap point.
     std::vector<uint16_t> Background()
     {
-        const int w = int(world->viewSize.x), h = int(world->viewSize.y);
+        const int w = int(world->View().Size().x), h = int(world->View().Size().y);
         const std::vector<uint16_t> stored = testsupport::ReadSurfacePixels(
             *draw, world->backgroundSurface, QFGeoBoundingBox2D(0, 0, float(w), float(h)));
         std::vector<uint16_t> view(stored.size());
-        const int wx = int(world->backgroundWrap.x), wy = int(world->backgroundWrap.y);
+        const int wx = int(world->View().BackgroundWrap().x), wy = int(world->View().BackgroundWrap().y);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 view[size_t(y * w + x)] = stored[size_t(((y + wy) % h) * w + (x + wx) % w)];
@@ -65,9 +65,10 @@ protected:
     }
     std::vector<uint16_t> PlayGround()
     {
-        const QFGeoPoint2D o = world->screenOffset;
+        const QFGeoPoint2D o = world->View().ScreenOffset();
         return testsupport::ReadSurfacePixels(
-            *draw, 0, QFGeoBoundingBox2D(o.x, o.y, o.x + world->viewSize.x, o.y + world->viewSize.y));
+            *draw, 0,
+            QFGeoBoundingBox2D(o.x, o.y, o.x + world->View().Size().x, o.y + world->View().Size().y));
     }
 
     std::unique_ptr<KTEngine> world;
@@ -88,7 +89,7 @@ TEST_F(ViewTest, LevelBandsOfHeight480AndGap32)
     EXPECT_EQ(bottom, 992);
     // A centre below the band's last view position is held inside the band.
     world->CenterViewOn(QFGeoPoint2D(500, 980));
-    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(340, 992 - 240));
+    EXPECT_EQ(world->View().Position(), QFGeoPoint2D(340, 992 - 240));
     QFGeoPoint2D p(0, 700);
     world->StepBand(p, 1);
     EXPECT_EQ(p.y, 1212.0f);
@@ -100,11 +101,11 @@ TEST_F(ViewTest, CenterViewOnClampsToTheLevelCorners)
 {
     MakeWorld(320, 240, 1000, 700);
     world->CenterViewOn(QFGeoPoint2D(10, 20));
-    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(0, 0));
+    EXPECT_EQ(world->View().Position(), QFGeoPoint2D(0, 0));
     world->CenterViewOn(QFGeoPoint2D(990, 690));
-    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(680, 460));
+    EXPECT_EQ(world->View().Position(), QFGeoPoint2D(680, 460));
     world->CenterViewOn(QFGeoPoint2D(500.7f, 300.2f));
-    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(340, 180));
+    EXPECT_EQ(world->View().Position(), QFGeoPoint2D(340, 180));
 }
 
 TEST_F(ViewTest, ClampViewPositionKeepsTheViewInsideTheLevel)
@@ -136,28 +137,28 @@ TEST_F(ViewTest, ResizingKeepsTheCentresOfTheViewAndOfTheCameraTarget)
 {
     MakeWorld(320, 240, 1000, 700);
     // A new world redraws its whole view in its first frame.
-    EXPECT_EQ(world->scrollState, 3);
+    EXPECT_EQ(world->View().ScrollState(), 3);
     world->CenterViewOn(QFGeoPoint2D(500, 300));
     world->UpdateView();
-    ASSERT_TRUE(world->backgroundValid);
+    ASSERT_TRUE(world->View().BackgroundValid());
     world->SetCameraTarget(QFGeoPoint2D(100, 100), 0);
     const int32_t before = world->backgroundSurface;
     EXPECT_TRUE(world->ResizeView(400, 300));
-    EXPECT_EQ(world->viewSize, QFGeoVector2D(400, 300));
-    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(300, 150));
-    EXPECT_EQ(world->cameraTarget, QFGeoPoint2D(60, 70));
-    EXPECT_FALSE(world->backgroundValid);
+    EXPECT_EQ(world->View().Size(), QFGeoVector2D(400, 300));
+    EXPECT_EQ(world->View().Position(), QFGeoPoint2D(300, 150));
+    EXPECT_EQ(world->View().CameraTarget(), QFGeoPoint2D(60, 70));
+    EXPECT_FALSE(world->View().BackgroundValid());
     EXPECT_NE(world->backgroundSurface, before);
     EXPECT_EQ(draw->GetSurfaceWidth(world->backgroundSurface), 400);
     // Without a camera target there is none afterwards either; near the corner the view stays
     // inside the level.
     world->SetCameraTarget(QFGeoPoint2D(-1, -1), 0);
     EXPECT_TRUE(world->ResizeView(320, 240));
-    EXPECT_EQ(world->cameraTarget, QFGeoPoint2D(-1, -1));
-    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(340, 180));
+    EXPECT_EQ(world->View().CameraTarget(), QFGeoPoint2D(-1, -1));
+    EXPECT_EQ(world->View().Position(), QFGeoPoint2D(340, 180));
     world->SetViewPosition(QFGeoPoint2D(680, 460));
     EXPECT_TRUE(world->ResizeView(400, 300));
-    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(600, 400));
+    EXPECT_EQ(world->View().Position(), QFGeoPoint2D(600, 400));
     // The next frame draws the new view whole.
     world->UpdateView();
     EXPECT_EQ(PlayGround(), MapUnderView());
@@ -189,7 +190,7 @@ TEST_F(ViewTest, ResizingTakesTheScreenSizeOfTheGraphicConfiguration)
         const QFGeoVector2D expected = row.resized
                                            ? QFGeoVector2D(std::floor(row.width), std::floor(row.height))
                                            : QFGeoVector2D(320, 240);
-        EXPECT_EQ(world->viewSize, expected) << name;
+        EXPECT_EQ(world->View().Size(), expected) << name;
         EXPECT_EQ(draw->GetSurfaceWidth(world->backgroundSurface), static_cast<int>(expected.x)) << name;
         EXPECT_EQ(warnings.Saw("cannot hold the view"), !row.resized) << name;
         world.reset();
@@ -203,7 +204,7 @@ TEST_F(ViewTest, APositionAboveTheLevelIsInTheFirstBand)
     MakeWorld(800, 600, 1000, 480, 480, 32);
     for (float y : {-1.0f, -120.0f, -1e6f}) EXPECT_EQ(world->CoordinateToBand(y), 0u) << y;
     world->CenterViewOn(QFGeoPoint2D(500, 240));
-    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(100, 0));
+    EXPECT_EQ(world->View().Position(), QFGeoPoint2D(100, 0));
     EXPECT_EQ(world->GetViewBand(), 0u);
 }
 
@@ -214,15 +215,15 @@ TEST_F(ViewTest, ALevelSmallerThanTheViewStaysWhereTheCentringPutIt)
 {
     MakeWorld(320, 240, 200, 100);
     world->CenterViewOn(QFGeoPoint2D(100, 50));
-    EXPECT_EQ(world->viewPosition.x, -120.0f);
-    EXPECT_EQ(world->viewPosition.y, 0.0f);  // the band's top: one band, the whole level
+    EXPECT_EQ(world->View().Position().x, -120.0f);
+    EXPECT_EQ(world->View().Position().y, 0.0f);  // the band's top: one band, the whole level
     world->UpdateView();
     for (GameCommand c : {GameCommand::ScrollRight, GameCommand::ScrollLeft, GameCommand::ScrollDown}) {
         for (int i = 0; i < 5; ++i) {
             Command(c);
             world->UpdateView();
         }
-        EXPECT_EQ(world->viewPosition, QFGeoPoint2D(-120, 0));
+        EXPECT_EQ(world->View().Position(), QFGeoPoint2D(-120, 0));
     }
     const std::vector<uint16_t> shown = PlayGround();
     for (int y = 0; y < 240; y += 7)
@@ -257,7 +258,7 @@ TEST_F(ViewTest, AfterRandomScrollsTheBackgroundEqualsAFullRedraw)
     // What a full redraw shows: the level picture, tinted where a zone nobody is in masks it.
     auto expected = [&] {
         std::vector<uint16_t> pixels = MapUnderView();
-        const QFGeoPoint2D p = world->viewPosition;
+        const QFGeoPoint2D p = world->View().Position();
         for (KTGreyZone* zone : zones) {
             if (zone->occupants != 0) continue;
             for (int y = 0; y < 240; ++y)
@@ -289,14 +290,14 @@ TEST_F(ViewTest, AfterRandomScrollsTheBackgroundEqualsAFullRedraw)
         // background is turned about its wrap point.
         if (frame == 180) zones[0]->Enter();
         if (frame == 400) zones[0]->Leave();
-        const QFGeoPoint2D before = world->viewPosition;
+        const QFGeoPoint2D before = world->View().Position();
         world->UpdateView();
-        if (world->viewPosition != before) ++moved;
-        if (world->backgroundWrap.x != 0.0f && world->backgroundWrap.y != 0.0f) ++wrapped;
-        ASSERT_GE(world->viewPosition.x, 0.0f);
-        ASSERT_GE(world->viewPosition.y, 0.0f);
-        ASSERT_LE(world->viewPosition.x, 880.0f);
-        ASSERT_LE(world->viewPosition.y, 660.0f);
+        if (world->View().Position() != before) ++moved;
+        if (world->View().BackgroundWrap().x != 0.0f && world->View().BackgroundWrap().y != 0.0f) ++wrapped;
+        ASSERT_GE(world->View().Position().x, 0.0f);
+        ASSERT_GE(world->View().Position().y, 0.0f);
+        ASSERT_LE(world->View().Position().x, 880.0f);
+        ASSERT_LE(world->View().Position().y, 660.0f);
         if (frame % 50 == 49 || frame == 181 || frame == 401) {
             const std::vector<uint16_t> shown = expected();
             ASSERT_EQ(Background(), shown) << "frame " << frame;
@@ -325,25 +326,25 @@ TEST_F(ViewTest, ACameraMoveStopsOnItsTarget)
     } cases[] = {{{1237, 801}, 0}, {{3, 1259}, 0}, {{500, 500}, 7}, {{0, 0}, 0}};
     for (const Case& c : cases) {
         EndRecorder recorder;
-        world->cameraElement = &recorder;
+        world->View().SetCameraElement(&recorder);
         world->SetCameraTarget(c.target, c.speed);
         int frames = 0;
-        while (world->cameraTarget.x != -1.0f && frames < 1000) {
+        while (world->View().CameraTarget().x != -1.0f && frames < 1000) {
             world->UpdateView();
             ++frames;
         }
-        EXPECT_EQ(world->viewPosition, c.target);
+        EXPECT_EQ(world->View().Position(), c.target);
         EXPECT_EQ(recorder.ended, 1);
-        EXPECT_EQ(world->cameraElement, nullptr);
-        EXPECT_EQ(world->cameraSpeed, 1.0f);
+        EXPECT_EQ(world->View().CameraElement(), nullptr);
+        EXPECT_EQ(world->View().CameraSpeed(), 1.0f);
         EXPECT_EQ(PlayGround(), MapUnderView());
     }
     // A target outside the level ends the move at the step that would leave it.
     world->SetCameraTarget(QFGeoPoint2D(5000, 0), 0);
-    for (int i = 0; i < 1000 && world->cameraTarget.x != -1.0f; ++i) world->UpdateView();
-    EXPECT_EQ(world->cameraTarget.x, -1.0f);
-    EXPECT_LE(world->viewPosition.x, 2000.0f - 320.0f);
-    EXPECT_GT(world->viewPosition.x, 2000.0f - 320.0f - 32.0f);
+    for (int i = 0; i < 1000 && world->View().CameraTarget().x != -1.0f; ++i) world->UpdateView();
+    EXPECT_EQ(world->View().CameraTarget().x, -1.0f);
+    EXPECT_LE(world->View().Position().x, 2000.0f - 320.0f);
+    EXPECT_GT(world->View().Position().x, 2000.0f - 320.0f - 32.0f);
 }
 
 TEST_F(ViewTest, ReleasedKeysDecayFromStep31In31Frames)
@@ -360,7 +361,7 @@ TEST_F(ViewTest, ReleasedKeysDecayFromStep31In31Frames)
     EXPECT_EQ(world->Scroll().horizontalSteps, 31u);
     EXPECT_EQ(world->Scroll().verticalSteps, 31u);
     EXPECT_EQ(world->Scroll().vector.x, 32.0f);
-    const QFGeoPoint2D held = world->viewPosition;
+    const QFGeoPoint2D held = world->View().Position();
     float expected = 0;
     for (int i = 30; i >= 0; --i) expected += world->Scroll().firstSteps[size_t(i)];
     int frames = 0;
@@ -371,11 +372,11 @@ TEST_F(ViewTest, ReleasedKeysDecayFromStep31In31Frames)
     }
     EXPECT_EQ(frames, 31);
     EXPECT_EQ(world->Scroll().verticalSteps, 0u);
-    EXPECT_EQ(world->viewPosition.x - held.x, expected);
-    EXPECT_EQ(world->viewPosition.y - held.y, expected);
-    const QFGeoPoint2D rest = world->viewPosition;
+    EXPECT_EQ(world->View().Position().x - held.x, expected);
+    EXPECT_EQ(world->View().Position().y - held.y, expected);
+    const QFGeoPoint2D rest = world->View().Position();
     world->UpdateView();
-    EXPECT_EQ(world->viewPosition, rest);
+    EXPECT_EQ(world->View().Position(), rest);
     EXPECT_EQ(PlayGround(), MapUnderView());
 
     // Turning back starts the run again from rest.
@@ -397,7 +398,7 @@ TEST_F(ViewTest, AKeyStepLargerThanTheViewRedrawsWhole)
         Command(GameCommand::ScrollDown);
         if (world->Scroll().vector.y > 20.0f) {
             forced = true;
-            EXPECT_EQ(world->scrollState, 3u);
+            EXPECT_EQ(world->View().ScrollState(), 3u);
             EXPECT_EQ(world->Scroll().verticalSteps, 0u);
             EXPECT_EQ(world->Scroll().horizontalSteps, 0u);
         }
@@ -431,13 +432,13 @@ TEST_F(ViewTest, TheSceneDrawsTheDisplayListBackToFront)
         elements.push_back(new DrawnElement(depths[i], log, shown[i]));
         world->AddElement(elements.back(), false, true, -1);
     }
-    world->viewPosition = QFGeoPoint2D(100, 200);
+    world->SetViewPosition(QFGeoPoint2D(100, 200));
     world->ReleasePointer();
     world->UpdateView();
     const std::vector<int32_t> expected = {elements[1]->Id(), elements[3]->Id(), elements[2]->Id(),
                                            elements[0]->Id()};
     EXPECT_EQ(log, expected);
-    EXPECT_TRUE(world->takesPointer);
+    EXPECT_TRUE(world->View().TakesPointer());
     EXPECT_EQ(KTEngine::CurrentSceneFrame().viewBox.min, QFGeoPoint2D(100, 200));
     EXPECT_EQ(KTEngine::CurrentSceneFrame().screenOffset, QFGeoPoint2D(40, 30));
     // The hidden one stays in the list.
@@ -459,7 +460,7 @@ TEST_F(ViewTest, GetViewRectAndSetViewPosition)
     EXPECT_EQ(box.min, QFGeoPoint2D(0, 0));
     EXPECT_EQ(box.max, QFGeoPoint2D(320, 240));
     world->SetViewPosition(QFGeoPoint2D(10.9f, -3.2f));
-    EXPECT_EQ(world->viewPosition, QFGeoPoint2D(10, -4));
+    EXPECT_EQ(world->View().Position(), QFGeoPoint2D(10, -4));
 }
 
 // A box selection shows as four edges in the colour of its sense, cut to the play ground.
@@ -472,11 +473,10 @@ TEST_F(ViewTest, TheRubberBandIsDrawnInItsColourAndCutToThePlayGround)
         uint16_t colour;
     } cases[] = {{true, 1847}, {false, 883}};
     for (const Case& c : cases) {
-        world->boxDrag = true;
-        world->leftDrag = c.selecting;
+        world->View().SetBoxDrag(true);
+        world->View().SetLeftDrag(c.selecting);
         // From inside the view to beyond its right and bottom edges.
-        world->dragStart = QFGeoPoint2D(400, 420);
-        world->dragCurrent = QFGeoPoint2D(900, 900);
+        world->View().SetDragBox(QFGeoPoint2D(400, 420), QFGeoPoint2D(900, 900));
         world->UpdateView();
         const std::vector<uint16_t> shown = PlayGround();
         auto at = [&](int x, int y) { return shown[size_t(y * 320 + x)]; };
@@ -490,7 +490,7 @@ TEST_F(ViewTest, TheRubberBandIsDrawnInItsColourAndCutToThePlayGround)
         EXPECT_EQ(at(200, 150), MapPixel(340 + 200, 380 + 150));
         EXPECT_EQ(at(59, 40), MapPixel(340 + 59, 380 + 40));
     }
-    world->boxDrag = false;
+    world->View().SetBoxDrag(false);
     world->UpdateView();
     EXPECT_EQ(PlayGround(), MapUnderView());
 }

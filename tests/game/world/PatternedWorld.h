@@ -20,9 +20,8 @@ inline std::unique_ptr<KTEngine> MakePatternedWorld(QFDrawManager& draw, QFDrawM
 {
     auto world = std::make_unique<KTEngine>(&host, viewW, viewH, companions);
     world->levelSize = QFGeoVector2D(levelW, levelH);
-    world->bandHeight = bandH;
-    world->bandGap = bandG;
-    world->screenOffset = QFGeoPoint2D(40, 30);
+    world->View().SetBands(bandH, bandG);
+    world->View().SetScreenOffset(QFGeoPoint2D(40, 30));
     world->mapSurface = draw.CreateSurface(levelW, levelH, 0);
     QFViewport v;
     if (draw.LockViewport(world->mapSurface, v)) {
