@@ -3,7 +3,7 @@
 // Boost Graph's astar_search on the same graph, with the same costs and the same Euclidean
 // estimate; counters give microseconds a request for both and their ratio, and the requests
 // whose costs differ. Search: whole searches between random free points of the room, with the
-// 99th percentile of their times (wall and processor).
+// median and 99th percentile of their times (wall and processor).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -195,7 +195,7 @@ void Loop(benchmark::State& state)
         tOurs += std::chrono::duration<double>(t1 - t0).count();
         tBoost += std::chrono::duration<double>(t2 - t1).count();
         ++requestsRun;
-        const float ours = hit ? hit->costFromStart : -1.0f;
+        const float ours = hit ? l.finder->CostFromStart(*hit) : -1.0f;
         if (std::fabs(ours - boostCost) > 1e-3f * std::max(1.0f, boostCost)) ++mismatches;
     }
     state.counters["corners"] = static_cast<double>(n);
@@ -247,6 +247,7 @@ void Search(benchmark::State& state)
     state.counters["corners"] = static_cast<double>(l.corners.size());
     state.counters["p50_ms"] = times[times.size() / 2] * 1e3;
     state.counters["p99_ms"] = times[p99] * 1e3;
+    state.counters["p50_cpu_ms"] = cpuTimes[cpuTimes.size() / 2] * 1e3;
     state.counters["p99_cpu_ms"] = cpuTimes[p99] * 1e3;
     state.counters["found_share"] = static_cast<double>(found) / static_cast<double>(times.size());
 }

@@ -64,6 +64,9 @@ void KTPathFinder::Clear()
     m_cornerArrays.clear();
     m_edges.clear();
     m_arcPool.clear();
+    m_cornerTable.clear();
+    m_records.clear();
+    m_seeds.clear();
     m_passages.clear();
     m_sectorMasks.clear();
     m_sectorIdTable.clear();
@@ -72,7 +75,6 @@ void KTPathFinder::Clear()
     m_sorted.clear();
     m_resultPoints.clear();
     m_resultCorner = nullptr;
-    m_currentGroups = nullptr;
     m_currentArea = nullptr;
     m_activeAreas = nullptr;
     m_inactiveAreas = nullptr;
@@ -131,6 +133,8 @@ void KTPathFinder::LoadGraph(const KTPathGraphRecord& record, AreaTable& activeA
                                static_cast<uint32_t>(classes));
                     KTPathCorner& c = array[next++];
                     c.point = QFGeoPoint2D(from.x, from.y);
+                    c.number = static_cast<uint32_t>(m_cornerTable.size());
+                    m_cornerTable.push_back(&c);
                     c.sideA = QFGeoVector2D(from.sideAx, from.sideAy);
                     c.sideB = QFGeoVector2D(from.sideBx, from.sideBy);
                     c.conditionMask = from.conditionMask;
@@ -144,6 +148,8 @@ void KTPathFinder::LoadGraph(const KTPathGraphRecord& record, AreaTable& activeA
             m_cornerArrays.push_back(std::move(array));
         }
     }
+
+    m_records.assign(m_cornerTable.size(), SearchRecord{});
 
     // Passages, then edges (their corners and passages as pointers), then the corners' edges.
     m_passages.resize(record.passages.size());
@@ -208,6 +214,13 @@ void KTPathFinder::LoadGraph(const KTPathGraphRecord& record, AreaTable& activeA
                 }
             }
         }
+    }
+
+    m_seeds.resize(m_activeCorners.size());
+    for (size_t l = 0; l < m_activeCorners.size(); ++l) {
+        m_seeds[l].resize(m_activeCorners[l].size());
+        for (size_t a = 0; a < m_activeCorners[l].size(); ++a)
+            RebuildSeeds(static_cast<uint16_t>(l), static_cast<uint16_t>(a));
     }
 
     // Sector ids: each area takes one id for itself and one for each of its zones.
@@ -275,8 +288,23 @@ void KTPathFinder::RebuildArcs(KTPathCorner& corner) const
 {
     corner.arcCount = 0;
     for (KTPathEdge* e : corner.activeEdges)
-        corner.arcs[corner.arcCount++] = {e->target, e->cost, static_cast<uint16_t>(e->passableClasses),
+        corner.arcs[corner.arcCount++] = {e->target->number, e->cost,
+                                          static_cast<uint16_t>(e->passableClasses),
                                           static_cast<uint16_t>(e - m_edges.data())};
+}
+
+void KTPathFinder::RebuildSeeds(uint16_t layer, uint16_t area)
+{
+    std::vector<SeedEntry>& seeds = m_seeds[layer][area];
+    seeds.clear();
+    for (const Group& group : m_activeCorners[layer][area]) {
+        for (KTPathCorner* c : group) {
+            SeedEntry& e = seeds.emplace_back();
+            e.point = c->point;
+            e.corner = c;
+            std::copy(std::begin(c->inlineFreeQuadrants), std::end(c->inlineFreeQuadrants), e.freeQuadrants);
+        }
+    }
 }
 
 bool KTPathFinder::SetSectorMask(uint16_t layer, uint16_t area, uint32_t mask, KTMotionArea& activated)
@@ -297,6 +325,7 @@ bool KTPathFinder::SetSectorMask(uint16_t layer, uint16_t area, uint32_t mask, K
                           [mask](const KTPathCorner* c) { return Passes(mask, c->conditionMask); });
         for (size_t i = before; i < active[g].size(); ++i) RefreshEdges(*active[g][i], mask);
     }
+    RebuildSeeds(layer, area);
 
     bool changed = false;
     KTMotionArea& on = *(*m_activeAreas)[layer][area];

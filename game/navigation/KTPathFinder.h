@@ -62,7 +62,7 @@ struct KTPathEdge {
 // 16-bit indexes, so one holds the edge's.
 struct KTPathArc {
     static constexpr uint16_t FastClasses = 16;  // the size classes in passableClasses
-    KTPathCorner* target = nullptr;
+    uint32_t target = 0;                         // the target's number
     float cost = 0.0f;
     uint16_t passableClasses = 0;
     uint16_t edge = 0;  // in the pathfinder's edges
@@ -71,19 +71,16 @@ struct KTPathArc {
 struct KTPathCorner {
     // The search's fields first: with the arcs they are what the loop reads of a corner.
     QFGeoPoint2D point;
-    // The search's values: those of the last search that reached the corner (searchStamp).
-    uint32_t searchStamp = 0;
+    // The corner's place in the pathfinder's table of all corners, which also holds the costs
+    // the search compares at every arc (KTPathFinder::CostFromStart).
+    uint32_t number = 0;
+    // The search's values: those of the last search that reached the corner.
     uint8_t searchState = 0;
     uint8_t goalQuadrants = 0;
     uint8_t startQuadrants = 0;
     // The goal test's answer for the search of goalStamp: a corner taken again is not retested.
     uint8_t goalFound = 0;
-    float costFromStart = 0.0f;
-    float costToGoal = 0.0f;
     float totalCost = 0.0f;
-    // Where the corner waits in the search's heap.
-    static constexpr uint32_t NoHeapSlot = 0xFFFFFFFFu;
-    uint32_t heapSlot = NoHeapSlot;
     KTPathEdge* parentEdge = nullptr;
     // activeEdges in the same order, as the search reads them (in the pathfinder's pool, room
     // for all the corner's edges); rebuilt whenever they change.
@@ -198,6 +195,11 @@ public:
                 const QFGeoPoint2D& goal, bool startMoved);
     const std::vector<QFGeoPoint2D>& ResultPoints() const { return m_resultPoints; }
     const KTPathCorner* ResultCorner() const { return m_resultCorner; }
+    // The corner's cost from the start in the last search that reached it.
+    float CostFromStart(const KTPathCorner& corner) const
+    {
+        return m_records.at(corner.number).costFromStart;
+    }
     // Set by another thread to abandon the running search.
     void SetAbort(bool abort) { m_abortFlag.store(abort ? 1 : 0, std::memory_order_relaxed); }
 
@@ -245,12 +247,22 @@ private:
     struct OpenEntry {
         float key;
         uint32_t order;
-        KTPathCorner* corner;
+        uint32_t corner;  // its number
+    };
+    // What the search reads of a corner at every arc that reaches it and writes at every heap
+    // move, side by side for all corners: a search that fails walks its whole area.
+    struct SearchRecord {
+        static constexpr uint32_t NoHeapSlot = 0xFFFFFFFFu;
+        float costFromStart = 0.0f;
+        float costToGoal = 0.0f;
+        uint32_t stamp = 0;              // the search these values are from
+        uint32_t heapSlot = NoHeapSlot;  // where the corner waits in the heap
     };
 
     void ResetSearch();
     // A corner's search values as a fresh search has them, the first time this search reaches it.
-    void Touch(KTPathCorner& corner);
+    SearchRecord& Touch(uint32_t number);
+    static void ResetCorner(KTPathCorner& corner);
     void SeedOpenList(const QFGeoPoint2D& start, const QFGeoPoint2D& goal);
     void InsertOpen(KTPathCorner* corner);
     void SiftUp(size_t slot, OpenEntry entry);
@@ -268,6 +280,8 @@ private:
     void Smooth();
     void CollectLines(uint32_t column, uint32_t row);
     void RefreshEdges(KTPathCorner& corner, uint32_t mask) const;
+    // The area's seeding candidates after its active corners changed.
+    void RebuildSeeds(uint16_t layer, uint16_t area);
     void RebuildArcs(KTPathCorner& corner) const;
 
     KTFastFindGrid& m_grid;
@@ -279,8 +293,19 @@ private:
     std::vector<std::unique_ptr<KTPathCorner[]>> m_cornerArrays;  // one per area
     std::vector<std::vector<AreaGroups>> m_fileCorners;           // the groups as the file holds them
     std::vector<KTPathEdge> m_edges;
-    std::vector<KTPathArc> m_arcPool;  // the corners' arcs, corner by corner in file order
+    std::vector<KTPathArc> m_arcPool;          // the corners' arcs, corner by corner in file order
+    std::vector<KTPathCorner*> m_cornerTable;  // all corners by number, area by area in file order
+    std::vector<SearchRecord> m_records;       // by number
     std::vector<KTPathPassage> m_passages;
+    // Per area, its active corners in the groups' order with what seeding tests first: a search
+    // reads every active corner of its area there, and the corners themselves only near the
+    // start and goal.
+    struct SeedEntry {
+        QFGeoPoint2D point;
+        KTPathCorner* corner;
+        uint8_t freeQuadrants[KTPathCorner::InlineClasses];
+    };
+    std::vector<std::vector<std::vector<SeedEntry>>> m_seeds;
     std::vector<std::vector<uint32_t>> m_sectorMasks;
     struct SectorIdEntry {
         uint16_t sectorId;
@@ -290,11 +315,18 @@ private:
 
     // The search's state.
     uint16_t m_currentLayer = 0;
-    AreaGroups* m_currentGroups = nullptr;
+    uint16_t m_currentAreaIndex = 0;
     KTMotionArea* m_currentArea = nullptr;
     uint16_t m_currentSizeClass = 0;
     QFGeoVector2D m_halfExtents;
     std::vector<OpenEntry> m_heap;
+    // The arcs of the corner being expanded that reach a target first or improve it.
+    struct Reached {
+        const KTPathArc* arc;
+        float g;
+        bool fresh, improves;
+    };
+    std::vector<Reached> m_reached;
     std::vector<KTPathCorner*> m_sorted;  // the plain list, front first
     bool m_sortedList = false;
     uint32_t m_order = 0;
@@ -305,6 +337,12 @@ private:
     std::vector<QFGeoPoint2D> m_resultPoints;
     std::vector<QFGeoPoint2D> m_reversed;
     std::atomic<uint8_t> m_abortFlag{0};
+    // Where the last blocked sweep since Prepare met its line: the cell and the line's place in
+    // its list.
+    struct SweepHint {
+        bool valid = false;
+        uint32_t row = 0, column = 0, item = 0;
+    } m_sweepHint;
     // The search's own line lists: the grid's are the main thread's.
     KTGridList<KTGridLine> m_lines;
 

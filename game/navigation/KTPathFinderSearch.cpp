@@ -35,6 +35,73 @@ bool IsDiagonal(uint8_t m) { return m == 5 || m == 10; }
 float Min(float a, float b) { return std::isnan(a) ? b : (std::isnan(b) ? a : (b < a ? b : a)); }
 float Max(float a, float b) { return std::isnan(a) ? b : (std::isnan(b) ? a : (a < b ? b : a)); }
 
+// The sweep's two side segments with what every test against them reuses. The tests are
+// QFGeoSegment2D::Crosses and QFGeoBoundingBox2D::IntersectsSegment written out with the same
+// arithmetic (the build contracts no float expressions), so they give the same answers at the
+// cost of a few compares: a sweep runs them for every line and cell it meets, and a goal that
+// is unreachable is swept from every corner of its area.
+struct SweepSide {
+    float x0, y0, x1, y1;      // the ends
+    float bx0, by0, bx1, by1;  // their box, as Extend builds it
+    float dx, dy;
+
+    explicit SweepSide(const QFGeoSegment2D& s)
+        : x0(s.start.x),
+          y0(s.start.y),
+          x1(s.end.x),
+          y1(s.end.y),
+          bx0(x0),
+          by0(y0),
+          bx1(x0),
+          by1(y0),
+          dx(x1 - x0),
+          dy(y1 - y0)
+    {
+        if (bx0 > x1) bx0 = x1;
+        if (x1 > bx1) bx1 = x1;
+        if (by0 > y1) by0 = y1;
+        if (y1 > by1) by1 = y1;
+    }
+
+    static bool Apart(float p, float q) { return (p > 0 && q > 0) || (p < 0 && q < 0); }
+
+    // line.Crosses(side): the line's box against the side's, then the ends' sides both ways.
+    bool CrossedBy(const QFGeoSegment2D& line) const
+    {
+        const float ax = line.start.x, ay = line.start.y, ex = line.end.x, ey = line.end.y;
+        float lx0 = ax, lx1 = ax, ly0 = ay, ly1 = ay;
+        if (lx0 > ex) lx0 = ex;
+        if (ex > lx1) lx1 = ex;
+        if (ly0 > ey) ly0 = ey;
+        if (ey > ly1) ly1 = ey;
+        if ((bx0 < lx0 && bx1 < lx0) || (bx0 > lx1 && bx1 > lx1) || (by0 < ly0 && by1 < ly0) ||
+            (by0 > ly1 && by1 > ly1))
+            return false;
+        const float lx = ex - ax, ly = ey - ay;
+        if (Apart(lx * (y0 - ay) - ly * (x0 - ax), lx * (y1 - ay) - ly * (x1 - ax))) return false;
+        return !Apart(dx * (ay - y0) - dy * (ax - x0), dx * (ey - y0) - dy * (ex - x0));
+    }
+
+    // square.IntersectsSegment(side) for the valid square (mx0, my0) - (mx1, my1).
+    bool Meets(float mx0, float my0, float mx1, float my1) const
+    {
+        if ((x0 < mx0 && x1 < mx0) || (x0 > mx1 && x1 > mx1) || (y0 < my0 && y1 < my0) ||
+            (y0 > my1 && y1 > my1))
+            return false;
+        if ((mx0 <= x0 && x0 <= mx1 && my0 <= y0 && y0 <= my1) ||
+            (mx0 <= x1 && x1 <= mx1 && my0 <= y1 && y1 <= my1))
+            return true;
+        if ((x0 == x1 && (x0 < mx0 || x0 > mx1)) || (y0 == y1 && (y0 < my0 || y0 > my1))) return false;
+        auto side = [this](float x, float y) { return dx * (y - y0) - dy * (x - x0); };
+        const float first = side(mx0, my0);
+        if (first == 0) return true;
+        const float others[] = {side(mx1, my0), side(mx1, my1), side(mx0, my1)};
+        for (float o : others) {
+            if (first > 0 ? o <= 0 : o >= 0) return true;
+        }
+        return false;
+    }
+};
 }  // namespace
 
 uint8_t KTPathFinder::NextQuadrant(uint8_t q, bool clockwise)
@@ -115,13 +182,13 @@ bool KTPathFinder::IsCornerVisible(const QFGeoPoint2D& p, const KTPathCorner& c)
 
 bool KTPathFinder::Prepare(int16_t layer, uint16_t area, int16_t sizeClass)
 {
-    m_currentGroups = nullptr;
     m_currentArea = nullptr;
     if (layer < 0 || static_cast<size_t>(layer) >= m_activeCorners.size()) return false;
     if (area >= m_activeCorners[layer].size() || !m_activeAreas) return false;
     if (sizeClass < 0 || static_cast<size_t>(sizeClass) >= m_sizeClassExtents.size()) return false;
     m_currentLayer = static_cast<uint16_t>(layer);
-    m_currentGroups = &m_activeCorners[layer][area];
+    m_currentAreaIndex = area;
+    m_sweepHint.valid = false;
     m_currentArea = (*m_activeAreas)[layer][area].get();
     m_currentSizeClass = static_cast<uint16_t>(sizeClass);
     m_halfExtents = m_sizeClassExtents[sizeClass];
@@ -184,8 +251,9 @@ bool KTPathFinder::IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
     // walked from the start's side: a blocked move is most often blocked near where it starts
     // (a goal among obstacles is tested from every corner), and the answer does not depend on
     // the order.
+    const SweepSide side1(s1), side2(s2);
     auto blocks = [&](const KTGridLine& line) {
-        if (line.segment.Crosses(s1) || line.segment.Crosses(s2)) return true;
+        if (side1.CrossedBy(line.segment) || side2.CrossedBy(line.segment)) return true;
         const QFGeoPoint2D& p = line.P1();
         return Cross(s1.end.x - s1.start.x, s1.end.y - s1.start.y, p.x - s1.start.x, p.y - s1.start.y) >
                    0.0f &&
@@ -215,31 +283,56 @@ bool KTPathFinder::IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
         return true;
     };
     if (r1 < r0) return true;
-    const bool rowsDown = from.y > to.y, columnsDown = from.x > to.x;
-    for (uint32_t k = 0; k <= r1 - r0; ++k) {
-        const uint32_t r = rowsDown ? r1 - k : r0 + k;
+    // The columns the walk tries in row r, clamped to the sweep's box; false when none.
+    auto rowColumns = [&](uint32_t r, int64_t& lo, int64_t& hi) {
         const float y = static_cast<float>(r) * 64.0f;
         int64_t lo1 = 0, hi1 = -1, lo2 = 0, hi2 = -1;
         const bool on1 = columns(s1, y, y + 64.0f, lo1, hi1), on2 = columns(s2, y, y + 64.0f, lo2, hi2);
-        if (!on1 && !on2) continue;
-        int64_t lo = on1 ? lo1 : lo2, hi = on1 ? hi1 : hi2;
+        if (!on1 && !on2) return false;
+        lo = on1 ? lo1 : lo2, hi = on1 ? hi1 : hi2;
         if (on1 && on2) lo = std::min(lo1, lo2), hi = std::max(hi1, hi2);
         lo = std::max<int64_t>(lo, c0);
         hi = std::min<int64_t>(hi, c1);
+        return true;
+    };
+    // The cell's lines, from the first: the walk's tests of one cell.
+    auto cellBlocks = [&](const KTCompiledCell& cell, uint32_t r, uint32_t c, uint32_t first) {
+        const float x = static_cast<float>(c) * 64.0f, y = static_cast<float>(r) * 64.0f;
+        if (!side1.Meets(x, y, x + 64.0f, y + 64.0f) && !side2.Meets(x, y, x + 64.0f, y + 64.0f))
+            return false;
+        for (uint32_t i = first; i < cell.lines.count; ++i) {
+            const KTGridLine& line = *cell.lines.items[i];
+            if (line.IsActive() && (line.kind & KTLineKind::Obstacle) == KTLineKind::Obstacle &&
+                blocks(line)) {
+                m_sweepHint = {true, r, c, i};
+                return true;
+            }
+        }
+        return false;
+    };
+    // The cell where the last blocked sweep met its line is tried first, from that line on, if
+    // the walk tries it too: the sweeps of one search mostly start at its start or its goal, and
+    // those from a goal that cannot be reached are all stopped by the same few lines. Any line
+    // of a cell the walk tries decides as it does there, so the answer is the walk's.
+    if (m_sweepHint.valid) {
+        const uint32_t r = m_sweepHint.row, c = m_sweepHint.column;
+        int64_t lo = 0, hi = -1;
+        if (r >= r0 && r <= r1 && rowColumns(r, lo, hi) && c >= lo && c <= hi) {
+            const KTCompiledCell* cell = m_grid.CompiledCell(m_grid.CellIndex(m_currentLayer, r, c));
+            if (cell && cellBlocks(*cell, r, c, m_sweepHint.item)) return false;
+        }
+    }
+    const bool rowsDown = from.y > to.y, columnsDown = from.x > to.x;
+    for (uint32_t k = 0; k <= r1 - r0; ++k) {
+        const uint32_t r = rowsDown ? r1 - k : r0 + k;
+        int64_t lo = 0, hi = -1;
+        if (!rowColumns(r, lo, hi)) continue;
         for (int64_t j = 0; j <= hi - lo; ++j) {
             const int64_t c = columnsDown ? hi - j : lo + j;
             const KTCompiledCell* cell =
                 m_grid.CompiledCell(m_grid.CellIndex(m_currentLayer, r, static_cast<uint32_t>(c)));
             if (!cell || cell->lines.count == 0) continue;
-            const float x = static_cast<float>(c) * 64.0f;
-            const QFGeoBoundingBox2D square(x, y, x + 64.0f, y + 64.0f);
-            if (!s1.IntersectsBox(square) && !s2.IntersectsBox(square)) continue;
-            for (uint32_t i = 0; i < cell->lines.count; ++i) {
-                const KTGridLine& line = *cell->lines.items[i];
-                if (line.IsActive() && (line.kind & KTLineKind::Obstacle) == KTLineKind::Obstacle &&
-                    blocks(line))
-                    return false;
-            }
+            if (cellBlocks(*cell, r, static_cast<uint32_t>(c), 0)) return false;
         }
     }
     return true;
@@ -253,27 +346,26 @@ void KTPathFinder::ResetSearch()
     m_order = 0;
     m_bestCost = kNoTotal;
     if (++m_stamp == 0) {
-        for (auto& layer : m_fileCorners) {
-            for (auto& area : layer) {
-                for (Group& group : area) {
-                    for (KTPathCorner* c : group) c->searchStamp = c->goalStamp = 0;
-                }
-            }
-        }
+        for (SearchRecord& r : m_records) r.stamp = 0;
+        for (KTPathCorner* c : m_cornerTable) c->goalStamp = 0;
         m_stamp = 1;
     }
 }
 
-void KTPathFinder::Touch(KTPathCorner& c)
+KTPathFinder::SearchRecord& KTPathFinder::Touch(uint32_t number)
 {
-    if (c.searchStamp == m_stamp) return;
-    c.searchStamp = m_stamp;
+    SearchRecord& r = m_records[number];
+    if (r.stamp == m_stamp) return r;
+    r = {kNoCost, kNoCost, m_stamp, SearchRecord::NoHeapSlot};
+    ResetCorner(*m_cornerTable[number]);
+    return r;
+}
+
+void KTPathFinder::ResetCorner(KTPathCorner& c)
+{
     c.searchState = 0;
-    c.costFromStart = kNoCost;
-    c.costToGoal = kNoCost;
     c.totalCost = kNoTotal;
     c.parentEdge = nullptr;
-    c.heapSlot = KTPathCorner::NoHeapSlot;
 }
 
 // The heap pops by lowest total cost, the later insertion first among equal ones: the order of
@@ -293,11 +385,11 @@ void KTPathFinder::SiftUp(size_t i, OpenEntry entry)
         const OpenEntry& above = m_heap[parent];
         if (!Before(entry.key, entry.order, above.key, above.order)) break;
         m_heap[i] = above;
-        above.corner->heapSlot = static_cast<uint32_t>(i);
+        m_records[above.corner].heapSlot = static_cast<uint32_t>(i);
         i = parent;
     }
     m_heap[i] = entry;
-    entry.corner->heapSlot = static_cast<uint32_t>(i);
+    m_records[entry.corner].heapSlot = static_cast<uint32_t>(i);
 }
 
 void KTPathFinder::InsertOpen(KTPathCorner* corner)
@@ -309,9 +401,10 @@ void KTPathFinder::InsertOpen(KTPathCorner* corner)
         m_sorted.insert(m_sorted.begin() + static_cast<std::ptrdiff_t>(i), corner);
         return;
     }
-    const OpenEntry entry{corner->totalCost, ++m_order, corner};
-    if (corner->heapSlot != KTPathCorner::NoHeapSlot) {
-        SiftUp(corner->heapSlot, entry);
+    const OpenEntry entry{corner->totalCost, ++m_order, corner->number};
+    const uint32_t slot = m_records[corner->number].heapSlot;
+    if (slot != SearchRecord::NoHeapSlot) {
+        SiftUp(slot, entry);
         return;
     }
     m_heap.push_back(entry);
@@ -325,8 +418,8 @@ KTPathCorner* KTPathFinder::PopOpen()
         m_sorted.erase(m_sorted.begin());
         return first;
     }
-    KTPathCorner* top = m_heap.front().corner;
-    top->heapSlot = KTPathCorner::NoHeapSlot;
+    KTPathCorner* top = m_cornerTable[m_heap.front().corner];
+    m_records[m_heap.front().corner].heapSlot = SearchRecord::NoHeapSlot;
     const OpenEntry last = m_heap.back();
     m_heap.pop_back();
     const size_t n = m_heap.size();
@@ -343,11 +436,11 @@ KTPathCorner* KTPathFinder::PopOpen()
         }
         if (!Before(m_heap[best].key, m_heap[best].order, last.key, last.order)) break;
         m_heap[i] = m_heap[best];
-        m_heap[i].corner->heapSlot = static_cast<uint32_t>(i);
+        m_records[m_heap[i].corner].heapSlot = static_cast<uint32_t>(i);
         i = best;
     }
     m_heap[i] = last;
-    last.corner->heapSlot = static_cast<uint32_t>(i);
+    m_records[last.corner].heapSlot = static_cast<uint32_t>(i);
     return top;
 }
 
@@ -356,31 +449,31 @@ void KTPathFinder::SeedOpenList(const QFGeoPoint2D& start, const QFGeoPoint2D& g
     const QFGeoBoundingBox2D seedBox(
         std::fmin(start.x, goal.x) - kSeedMargin, std::fmin(start.y, goal.y) - kSeedMargin,
         std::fmax(start.x, goal.x) + kSeedMargin, std::fmax(start.y, goal.y) + kSeedMargin);
-    for (Group& group : *m_currentGroups) {
-        for (KTPathCorner* c : group) {
-            const uint8_t m = c->FreeQuadrants(m_currentSizeClass);
-            if (m == 0) continue;
-            uint8_t found = 0;
-            if (seedBox.Contains(c->point) && IsCornerVisible(start, *c) && StaysInSector(start, c->point)) {
-                for (uint8_t q : kQuadrants) {
-                    if (!(m & q)) continue;
-                    if (!CanTurnAtCorner(start, *c, q, m_halfExtents, true) &&
-                        !CanTurnAtCorner(start, *c, q, m_halfExtents, false))
-                        continue;
-                    if (IsSweepFree(start, GetCornerApproachPoint(*c, q, m_halfExtents))) found |= q;
-                }
-            }
-            if (!found) continue;
-            Touch(*c);
-            c->startQuadrants = found;
-            const float dx = c->point.x - start.x, dy = c->point.y - start.y;
-            c->costFromStart = std::sqrt(dx * dx + dy * dy);
-            c->costToGoal = Distance(*c, goal);
-            c->totalCost = c->costFromStart + c->costToGoal;
-            c->parentEdge = nullptr;
-            c->searchState = 1;
-            InsertOpen(c);
+    const uint16_t sizeClass = m_currentSizeClass;
+    for (const SeedEntry& seed : m_seeds[m_currentLayer][m_currentAreaIndex]) {
+        const uint8_t m = sizeClass < KTPathCorner::InlineClasses ? seed.freeQuadrants[sizeClass]
+                                                                  : seed.corner->FreeQuadrants(sizeClass);
+        if (m == 0 || !seedBox.Contains(seed.point)) continue;
+        KTPathCorner* c = seed.corner;
+        if (!IsCornerVisible(start, *c) || !StaysInSector(start, c->point)) continue;
+        uint8_t found = 0;
+        for (uint8_t q : kQuadrants) {
+            if (!(m & q)) continue;
+            if (!CanTurnAtCorner(start, *c, q, m_halfExtents, true) &&
+                !CanTurnAtCorner(start, *c, q, m_halfExtents, false))
+                continue;
+            if (IsSweepFree(start, GetCornerApproachPoint(*c, q, m_halfExtents))) found |= q;
         }
+        if (!found) continue;
+        SearchRecord& r = Touch(c->number);
+        c->startQuadrants = found;
+        const float dx = c->point.x - start.x, dy = c->point.y - start.y;
+        r.costFromStart = std::sqrt(dx * dx + dy * dy);
+        r.costToGoal = Distance(*c, goal);
+        c->totalCost = r.costFromStart + r.costToGoal;
+        c->parentEdge = nullptr;
+        c->searchState = 1;
+        InsertOpen(c);
     }
 }
 
@@ -394,6 +487,10 @@ KTPathCorner* KTPathFinder::RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goa
     while (!OpenEmpty()) {
         if (m_abortFlag.load(std::memory_order_relaxed)) return nullptr;
         KTPathCorner* n = PopOpen();
+        // The corner's arcs and the next corner to pop are fetched while the goal test runs.
+        __builtin_prefetch(n->arcs);
+        if (n->arcCount > 1) __builtin_prefetch(n->arcs + (n->arcCount - 1));
+        if (!m_sortedList && !m_heap.empty()) __builtin_prefetch(m_cornerTable[m_heap.front().corner]);
         const uint8_t m = n->FreeQuadrants(sizeClass);
         uint8_t found = n->goalFound;
         if (n->goalStamp != m_stamp) {
@@ -408,18 +505,32 @@ KTPathCorner* KTPathFinder::RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goa
             if (--hitsLeft == 0) break;
         }
         if (IsDiagonal(m)) continue;
-        const float base = n->costFromStart;
+        // Two passes: the costs are compared in the records, then the targets reached for the
+        // first time or improved, already on their way from memory, take their values in the
+        // same order as one pass would give them.
+        const float base = m_records[n->number].costFromStart;
+        m_reached.clear();
         for (const KTPathArc *arc = n->arcs, *end = arc + n->arcCount; arc != end; ++arc) {
             if (classBit ? !(arc->passableClasses & classBit) : !m_edges[arc->edge].Passable(sizeClass))
                 continue;
             const float g = base + arc->cost;
-            KTPathCorner* t = arc->target;
-            Touch(*t);
-            if (!(g < t->costFromStart) || !(g < m_bestCost)) continue;
-            t->parentEdge = &m_edges[arc->edge];
-            t->costFromStart = g;
-            if (t->searchState == 0) t->costToGoal = Distance(*t, estimateTo);
-            t->totalCost = g + t->costToGoal;
+            SearchRecord& r = m_records[arc->target];
+            const bool fresh = r.stamp != m_stamp;
+            if (fresh) r = {kNoCost, kNoCost, m_stamp, SearchRecord::NoHeapSlot};
+            const bool improves = g < r.costFromStart && g < m_bestCost;
+            if (improves) r.costFromStart = g;
+            if (!fresh && !improves) continue;
+            m_reached.push_back({arc, g, fresh, improves});
+            __builtin_prefetch(m_cornerTable[arc->target]);
+        }
+        for (const Reached& reached : m_reached) {
+            KTPathCorner* t = m_cornerTable[reached.arc->target];
+            if (reached.fresh) ResetCorner(*t);
+            if (!reached.improves) continue;
+            t->parentEdge = &m_edges[reached.arc->edge];
+            SearchRecord& r = m_records[reached.arc->target];
+            if (t->searchState == 0) r.costToGoal = Distance(*t, estimateTo);
+            t->totalCost = reached.g + r.costToGoal;
             t->searchState = 1;
             InsertOpen(t);
         }
@@ -429,15 +540,20 @@ KTPathCorner* KTPathFinder::RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goa
 
 KTPathCorner* KTPathFinder::RunAStar(const QFGeoPoint2D& goal)
 {
+    // The turn tests first: they are arithmetic, and a corner none of whose quadrants turns
+    // toward the goal needs neither the sector's outline nor a sweep.
     return RunLoop(goal, [this, &goal](const KTPathCorner& n, uint8_t m) -> uint8_t {
-        if (IsDiagonal(m) || !StaysInSector(goal, n.point)) return 0;
+        if (IsDiagonal(m)) return 0;
+        uint8_t turning = 0;
+        for (uint8_t q : kQuadrants) {
+            if ((m & q) && (CanTurnAtCorner(goal, n, q, m_halfExtents, true) ||
+                            CanTurnAtCorner(goal, n, q, m_halfExtents, false)))
+                turning |= q;
+        }
+        if (!turning || !StaysInSector(goal, n.point)) return 0;
         uint8_t found = 0;
         for (uint8_t q : kQuadrants) {
-            if (!(m & q)) continue;
-            if (!CanTurnAtCorner(goal, n, q, m_halfExtents, true) &&
-                !CanTurnAtCorner(goal, n, q, m_halfExtents, false))
-                continue;
-            if (IsSweepFree(goal, GetCornerApproachPoint(n, q, m_halfExtents))) found |= q;
+            if ((turning & q) && IsSweepFree(goal, GetCornerApproachPoint(n, q, m_halfExtents))) found |= q;
         }
         return found;
     });
@@ -449,10 +565,10 @@ const KTPathCorner* KTPathFinder::SearchBetweenCorners(uint16_t layer, uint16_t 
     if (!Prepare(static_cast<int16_t>(layer), area, static_cast<int16_t>(sizeClass)) || !from || !to)
         return nullptr;
     ResetSearch();
-    Touch(*from);
-    from->costFromStart = 0.0f;
-    from->costToGoal = Distance(*from, to->point);
-    from->totalCost = from->costToGoal;
+    SearchRecord& r = Touch(from->number);
+    r.costFromStart = 0.0f;
+    r.costToGoal = Distance(*from, to->point);
+    from->totalCost = r.costToGoal;
     from->searchState = 1;
     InsertOpen(from);
     return RunLoop(to->point, [to](const KTPathCorner& n, uint8_t) -> uint8_t { return &n == to ? 1 : 0; });

@@ -50,6 +50,37 @@ TEST(PathSearch, GoalsOffTheGridOrOnALineGiveNoPoints)
     }
 }
 
+// A sweep first tries where the sweep before it was blocked: its answer must be the one it has
+// right after Prepare, whatever was swept before (from the same start, as a search's sweeps are,
+// or from elsewhere), for short, long, axis-parallel and grazing moves.
+TEST(PathSearch, SweepsAnswerAsAfterPrepareWhateverWasSweptBefore)
+{
+    PathLevel level(pathtest::BlocksPlan());
+    KTPathFinder& f = level.finder;
+    std::mt19937 random(4143);
+    std::uniform_real_distribution<float> x(0, 1024), y(0, 736), step(-90, 90);
+    int blocked = 0, freeAfterBlocked = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const QFGeoPoint2D a(x(random), y(random));
+        QFGeoPoint2D b =
+            i % 3 ? QFGeoPoint2D(a.x + step(random), a.y + step(random)) : QFGeoPoint2D(x(random), y(random));
+        if (i % 7 == 0) b.x = a.x;
+        if (i % 11 == 0) b.y = 300;  // along a block's edge
+        ASSERT_TRUE(f.Prepare(0, 0, static_cast<int16_t>(i % 2)));
+        const bool expected = f.IsSweepFree(a, b);
+        ASSERT_TRUE(f.Prepare(0, 0, static_cast<int16_t>(i % 2)));
+        const QFGeoPoint2D from = i % 2 ? a : QFGeoPoint2D(x(random), y(random));
+        bool before = true;
+        for (int k = 0; k < 3 && before; ++k)
+            before = f.IsSweepFree(from, QFGeoPoint2D(x(random), y(random)));
+        ASSERT_EQ(f.IsSweepFree(a, b), expected) << "sweep " << i;
+        blocked += expected ? 0 : 1;
+        freeAfterBlocked += expected && !before ? 1 : 0;
+    }
+    EXPECT_GT(blocked, 300);
+    EXPECT_GT(freeAfterBlocked, 300);
+}
+
 // Start and goal both in the strips of quadrant 1 of the block's corner (400, 300).
 const QFGeoPoint2D kBesideStart(300, 350), kBesideGoal(450, 200);
 
