@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "QFLibNG/QFViewport.h"
 
@@ -180,6 +183,7 @@ struct MaskWalk {
     const CKTMask* mask = nullptr;
     KTSpriteMasking::Overlap overlap;
     size_t offset = 0;
+    const uint64_t* prepared = nullptr;  // the mask's bit words at the walk's row, when it has them
     bool Covers(uint32_t y) const { return y >= overlap.firstRow && y < overlap.firstRow + overlap.rows; }
 };
 
@@ -199,7 +203,7 @@ RowBuffers& Buffers(uint32_t columns)
         b.toKey.resize(words);
         b.toColour.resize(words);
     }
-    const size_t bytes = columns / 8 + 32;
+    const size_t bytes = columns / 8 + 64;
     if (b.bytes.size() < bytes) b.bytes.resize(bytes);
     return b;
 }
@@ -229,20 +233,30 @@ size_t AddCoveredRow(const CKTMask& mask, size_t offset, const KTSpriteMasking::
         if (column + run > base) {
             const uint32_t from = std::max(column, base);
             const uint32_t n = std::min((column + run - from) / 8, byteCount - written);
+            // Whole steps of 16 bytes: what a step writes past the run, the next run or the
+            // clearing after the last one writes over.
+            uint8_t* out = bytes + written;
             if (solid) {
-                std::memset(bytes + written, data < size ? map[data] : 0, n);
+                const uint64_t pattern = (data < size ? map[data] : 0) * 0x0101010101010101u;
+                for (uint32_t i = 0; i < n; i += 16) {
+                    std::memcpy(out + i, &pattern, 8);
+                    std::memcpy(out + i + 8, &pattern, 8);
+                }
             } else {
                 const size_t at = data + (from - column) / 8;
-                const size_t have = at < size ? std::min<size_t>(n, size - at) : 0;
-                std::memcpy(bytes + written, map.data() + at, have);
-                std::memset(bytes + written + have, 0, n - have);
+                if (at + n + 16 <= size) {
+                    for (uint32_t i = 0; i < n; i += 16) std::memcpy(out + i, map.data() + at + i, 16);
+                } else {
+                    for (uint32_t i = 0; i < n; ++i) out[i] = at + i < size ? map[at + i] : 0;
+                }
             }
             written += n;
         }
         column += run;
     }
     // What no run reached is not covered; the word reads below look up to 16 bytes further.
-    std::memset(bytes + written, 0, byteCount - written + 16);
+    const uint64_t zero = 0;
+    for (uint32_t i = written; i < byteCount + 16; i += 8) std::memcpy(bytes + i, &zero, 8);
     // Frame column x is bit x - firstColumn + (skip & 7) of the gathered bytes.
     const uint32_t first = o.firstColumn, last = first + o.columns;  // frame columns
     const int64_t shift = int64_t{skip & 7u} - first;
@@ -264,6 +278,54 @@ size_t AddCoveredRow(const CKTMask& mask, size_t offset, const KTSpriteMasking::
     return rowEnd;
 }
 
+// ORs the covered pixels of one row of a mask's prepared bit words into words (frame columns).
+void AddPreparedRow(const uint64_t* source, const KTSpriteMasking::Overlap& o, uint64_t* words)
+{
+    const uint32_t first = o.firstColumn, last = first + o.columns;
+    const int64_t shift = int64_t{o.skipColumns} - first;  // mask column of frame column 0
+    for (uint32_t w = first / WordBits; w * WordBits < last; ++w) {
+        const int64_t at = int64_t{w} * WordBits + shift;
+        uint64_t v;
+        if (at >= 0) {
+            const uint64_t* s = source + at / WordBits;
+            const auto r = static_cast<uint32_t>(at % WordBits);
+            v = s[0] >> r;
+            if (r) v |= s[1] << (WordBits - r);
+        } else {
+            v = source[0] << static_cast<uint32_t>(-at);  // -at < 64
+        }
+        const uint32_t lo = std::max(first, w * WordBits) - w * WordBits;
+        const uint32_t hi = std::min<uint64_t>(last, uint64_t{w + 1} * WordBits) - w * WordBits;
+        words[w] |= v & Span(lo, hi);
+    }
+}
+
+// The prepared bit words of a mask whose box is width x height, when they are its current ones.
+const uint64_t* PreparedBits(const CKTMask& mask)
+{
+    const float boxWidth = mask.bounds.max.x - mask.bounds.min.x;
+    const float boxHeight = mask.bounds.max.y - mask.bounds.min.y;
+    if (mask.coveredBits.empty() || !(boxWidth > 0) || !(boxHeight > 0)) return nullptr;
+    const auto w = static_cast<uint32_t>(std::min(boxWidth, 65535.0f));
+    const auto h = static_cast<uint32_t>(std::min(boxHeight, 65535.0f));
+    const bool current = mask.coveredWordsPerRow == w / WordBits + 2 &&
+                         mask.coveredBits.size() == size_t{mask.coveredWordsPerRow} * h;
+    return current ? mask.coveredBits.data() : nullptr;
+}
+
+// The covered pixels of the walk's next row ORed into words; false once its byte map has ended.
+bool AddNextRow(MaskWalk& w, uint8_t* bytes, uint64_t* words)
+{
+    if (w.prepared) {
+        AddPreparedRow(w.prepared, w.overlap, words);
+        w.prepared += w.mask->coveredWordsPerRow;
+        return true;
+    }
+    if (w.offset >= w.mask->byteMap.size()) return false;
+    w.offset = AddCoveredRow(*w.mask, w.offset, w.overlap, bytes, words);
+    return true;
+}
+
 // The walks of the masks that meet the frame inside the viewport, each at its first row; the
 // rows from top to bottom that any of them covers.
 uint32_t StartWalks(const CKTMask* const* masks, size_t count, const QFViewport& viewport,
@@ -278,7 +340,11 @@ uint32_t StartWalks(const CKTMask* const* masks, size_t count, const QFViewport&
         walk.mask = masks[i];
         walk.overlap = InViewport(KTSpriteMasking::Intersect(*masks[i], origin, width, height), viewport);
         if (walk.overlap.Empty()) continue;
-        walk.offset = KTSpriteMaskingFirstRow(*masks[i], walk.overlap);
+        walk.prepared = PreparedBits(*masks[i]);
+        if (walk.prepared)
+            walk.prepared += size_t{walk.overlap.skipRows} * masks[i]->coveredWordsPerRow;
+        else
+            walk.offset = KTSpriteMaskingFirstRow(*masks[i], walk.overlap);
         top = std::min(top, walk.overlap.firstRow);
         bottom = std::max(bottom, walk.overlap.firstRow + walk.overlap.rows);
         walks.push_back(walk);
@@ -294,17 +360,20 @@ uint32_t ColumnsOf(const std::vector<MaskWalk>& walks)
     return columns;
 }
 
-#if defined(__SSE2__)
-// The eight lanes of pixels whose bits are set in b, as lanes of 0xFFFF.
-__m128i LanesOf(uint32_t b)
-{
-    const __m128i bit = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
-    return _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<short>(b)), bit), bit);
-}
-#endif
+// The eight pixels of each byte value as lanes of 0xFFFF where its bit is set.
+struct ByteLanes {
+    alignas(16) uint16_t lanes[256][8];
+    constexpr ByteLanes() : lanes()
+    {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i) lanes[b][i] = ((b >> i) & 1) ? 0xFFFF : 0;
+    }
+};
+constexpr ByteLanes kByteLanes;
 
-// Pixels x of the row whose bits are set in ones take the value one, those in others the value
-// other (the two sets apart); columns < limit only.
+// Pixels x of the row whose bits are set in ones take the value one, and with Two those set in
+// others the value other (the two sets apart); columns < columns only.
+template <bool Two>
 void WriteBits(uint16_t* row, const uint64_t* ones, const uint64_t* others, uint32_t columns, uint16_t one,
                uint16_t other)
 {
@@ -313,7 +382,7 @@ void WriteBits(uint16_t* row, const uint64_t* ones, const uint64_t* others, uint
                   vOther = _mm_set1_epi16(static_cast<short>(other));
 #endif
     for (uint32_t w = 0; w * WordBits < columns; ++w) {
-        const uint64_t a = ones[w], b = others ? others[w] : 0;
+        const uint64_t a = ones[w], b = Two ? others[w] : 0;
         if ((a | b) == 0) continue;
         for (uint32_t g = 0; g < WordBits / 8; ++g) {
             const auto ga = static_cast<uint32_t>((a >> (8 * g)) & 0xFF),
@@ -324,10 +393,15 @@ void WriteBits(uint16_t* row, const uint64_t* ones, const uint64_t* others, uint
 #if defined(__SSE2__)
             if (x + 8 <= columns) {
                 auto* at = reinterpret_cast<__m128i*>(row + x);
-                const __m128i la = LanesOf(ga), lb = LanesOf(gb);
+                const __m128i la = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteLanes.lanes[ga]));
                 __m128i v = _mm_loadu_si128(at);
-                v = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(la, lb), v),
-                                 _mm_or_si128(_mm_and_si128(la, vOne), _mm_and_si128(lb, vOther)));
+                if (Two) {
+                    const __m128i lb = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteLanes.lanes[gb]));
+                    v = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(la, lb), v),
+                                     _mm_or_si128(_mm_and_si128(la, vOne), _mm_and_si128(lb, vOther)));
+                } else {
+                    v = _mm_or_si128(_mm_andnot_si128(la, v), _mm_and_si128(la, vOne));
+                }
                 _mm_storeu_si128(at, v);
                 continue;
             }
@@ -363,6 +437,83 @@ void KeyBits(const uint16_t* row, uint32_t columns, uint16_t key, uint16_t shado
         if (row[x] == key || row[x] == shadow) words[x / WordBits] |= uint64_t{1} << (x % WordBits);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KT_MASK_WIDE_WRITES 1
+// The same writes and key bits with AVX-512's masked stores and compares, 32 pixels a step;
+// compiled for those instructions alone and run only where the processor has them.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void WriteBitsWide(uint16_t* row, const uint64_t* ones,
+                                                                        const uint64_t* others,
+                                                                        uint32_t columns, uint16_t one,
+                                                                        uint16_t other)
+{
+    const __m512i vOne = _mm512_set1_epi16(static_cast<short>(one));
+    const __m512i vOther = _mm512_set1_epi16(static_cast<short>(other));
+    for (uint32_t x = 0; x < columns; x += 32) {
+        const uint32_t n = std::min(32u, columns - x);
+        const __mmask32 lanes = n == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n) - 1);
+        const auto a = static_cast<__mmask32>(ones[x / WordBits] >> (x % WordBits)) & lanes;
+        if (a) _mm512_mask_storeu_epi16(row + x, a, vOne);
+        if (others) {
+            const auto b = static_cast<__mmask32>(others[x / WordBits] >> (x % WordBits)) & lanes;
+            if (b) _mm512_mask_storeu_epi16(row + x, b, vOther);
+        }
+    }
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void KeyBitsWide(const uint16_t* row, uint32_t columns,
+                                                                      uint16_t key, uint16_t shadow,
+                                                                      uint64_t* words)
+{
+    const uint32_t count = (columns + WordBits - 1) / WordBits;
+    std::fill(words, words + count + 1, uint64_t{0});
+    const __m512i vKey = _mm512_set1_epi16(static_cast<short>(key));
+    const __m512i vShadow = _mm512_set1_epi16(static_cast<short>(shadow));
+    for (uint32_t x = 0; x < columns; x += 32) {
+        const uint32_t n = std::min(32u, columns - x);
+        const __mmask32 lanes = n == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi16(lanes, row + x);
+        const __mmask32 k = (_mm512_cmpeq_epi16_mask(v, vKey) | _mm512_cmpeq_epi16_mask(v, vShadow)) & lanes;
+        words[x / WordBits] |= uint64_t{k} << (x % WordBits);
+    }
+}
+
+bool HasWideWrites()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl");
+    }();
+    return has;
+}
+#else
+bool HasWideWrites() { return false; }
+#endif
+
+bool g_wideWrites = true;
+
+bool Wide() { return g_wideWrites && HasWideWrites(); }
+
+void WriteRowBits(uint16_t* row, const uint64_t* ones, const uint64_t* others, uint32_t columns, uint16_t one,
+                  uint16_t other)
+{
+#if defined(KT_MASK_WIDE_WRITES)
+    if (Wide()) return WriteBitsWide(row, ones, others, columns, one, other);
+#endif
+    if (others)
+        WriteBits<true>(row, ones, others, columns, one, other);
+    else
+        WriteBits<false>(row, ones, nullptr, columns, one, one);
+}
+
+void RowKeyBits(const uint16_t* row, uint32_t columns, uint16_t key, uint16_t shadow, uint64_t* words)
+{
+#if defined(KT_MASK_WIDE_WRITES)
+    if (Wide()) return KeyBitsWide(row, columns, key, shadow, words);
+#endif
+    KeyBits(row, columns, key, shadow, words);
+}
+
 }  // namespace
 
 void KTSpriteMasking::DitherAll(const CKTMask* const* masks, size_t count, const QFViewport& viewport,
@@ -381,15 +532,13 @@ void KTSpriteMasking::DitherAll(const CKTMask* const* masks, size_t count, const
         std::fill(b.covered.begin(), b.covered.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
         bool any = false;
         for (MaskWalk& w : walks) {
-            if (!w.Covers(y) || w.offset >= w.mask->byteMap.size()) continue;
-            w.offset = AddCoveredRow(*w.mask, w.offset, w.overlap, b.bytes.data(), b.covered.data());
-            any = true;
+            if (w.Covers(y) && AddNextRow(w, b.bytes.data(), b.covered.data())) any = true;
         }
         if (!any) continue;
         // The odd squares of the checkerboard: columns x with x + y + phase odd.
         const uint64_t squares = ((y + phase) & 1u) ? 0x5555555555555555u : 0xAAAAAAAAAAAAAAAAu;
         for (size_t i = 0; i < words; ++i) b.covered[i] &= squares;
-        WriteBits(viewport.Row(static_cast<int32_t>(y)), b.covered.data(), nullptr, columns, key, key);
+        WriteRowBits(viewport.Row(static_cast<int32_t>(y)), b.covered.data(), nullptr, columns, key, key);
     }
 }
 
@@ -416,15 +565,15 @@ void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, cons
         // Each mask in turn sees the row as the masks before it left it: the bits of the key
         // pixels follow every change, and each pixel's last change is the one written.
         for (MaskWalk& w : walks) {
-            if (!w.Covers(y) || w.offset >= w.mask->byteMap.size()) continue;
+            if (!w.Covers(y) || (!w.prepared && w.offset >= w.mask->byteMap.size())) continue;
             if (!keysRead) {
-                KeyBits(row, columns, key, shadow, k);
+                RowKeyBits(row, columns, key, shadow, k);
                 std::fill(toKey, toKey + words, uint64_t{0});
                 std::fill(toColour, toColour + words, uint64_t{0});
                 keysRead = true;
             }
             std::fill(c, c + words, uint64_t{0});
-            w.offset = AddCoveredRow(*w.mask, w.offset, w.overlap, b.bytes.data(), c);
+            AddNextRow(w, b.bytes.data(), c);
             // A covered pixel takes the colour where it and its right neighbour differ in being
             // the key; the overlap's last column has no neighbour and takes the key.
             const uint32_t last = w.overlap.firstColumn + w.overlap.columns - 1;
@@ -437,6 +586,13 @@ void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, cons
                 k[i] = (k[i] & ~c[i]) | keyed | (colourIsKey ? coloured : 0);
             }
         }
-        if (keysRead) WriteBits(row, toKey, toColour, columns, key, colour);
+        if (keysRead) WriteRowBits(row, toKey, toColour, columns, key, colour);
     }
+}
+
+bool KTSpriteMaskingWideWrites(bool enable)
+{
+    const bool was = g_wideWrites;
+    g_wideWrites = enable;
+    return was;
 }

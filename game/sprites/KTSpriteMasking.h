@@ -56,6 +56,9 @@ void OutlineAll(const CKTMask* const* masks, size_t count, const QFViewport& vie
 // offset; the offset of the next row. Runs wholly before the overlap are skipped unread.
 size_t KTSpriteMaskingCoveredRow(const CKTMask& mask, size_t offset, const KTSpriteMasking::Overlap& overlap,
                                  uint8_t* flags);
+// Whether the row writes may use AVX-512 where the processor has it (the default); false keeps
+// them to SSE2, so that tests can hold both ways to the same pixels. Answers the former setting.
+bool KTSpriteMaskingWideWrites(bool enable);
 // The offset of the overlap's first row.
 size_t KTSpriteMaskingFirstRow(const CKTMask& mask, const KTSpriteMasking::Overlap& overlap);
 

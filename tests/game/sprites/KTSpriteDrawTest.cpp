@@ -205,7 +205,17 @@ void OutlineOnePixel(const CKTMask& mask, Pixels& p, const QFGeoPoint2D& origin,
 
 }  // namespace
 
-TEST(SpriteMasks, SeveralMasksInOnePassMatchTheOnePixelRulesMaskByMask)
+class SpriteMaskWrites : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { was = KTSpriteMaskingWideWrites(GetParam()); }
+    void TearDown() override { KTSpriteMaskingWideWrites(was); }
+    bool was = true;
+};
+
+INSTANTIATE_TEST_SUITE_P(SpriteMasks, SpriteMaskWrites, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Wide" : "Sse2"; });
+
+TEST_P(SpriteMaskWrites, SeveralMasksInOnePassMatchTheOnePixelRulesMaskByMask)
 {
     std::mt19937 rng(37);
     const uint16_t shadow = 0x2945;
@@ -213,7 +223,11 @@ TEST(SpriteMasks, SeveralMasksInOnePassMatchTheOnePixelRulesMaskByMask)
         const auto w = static_cast<uint16_t>(1 + rng() % 140), h = static_cast<uint16_t>(1 + rng() % 50);
         const QFGeoPoint2D origin(40 + float(rng() % 3), 30 + float(rng() % 2));
         std::vector<CKTMask> masks;
-        for (uint32_t m = 0, n = 1 + rng() % 5; m < n; ++m) masks.push_back(RandomMask(rng));
+        for (uint32_t m = 0, n = 1 + rng() % 5; m < n; ++m) {
+            masks.push_back(RandomMask(rng));
+            // Masks read from a level have their bit words; others are read from the byte map.
+            if (rng() % 2) masks.back().PrepareCoveredBits();
+        }
         std::vector<const CKTMask*> pointers;
         for (const CKTMask& m : masks) pointers.push_back(&m);
         // Frames of key, shadow and plain pixels in a view as wide or wider.
