@@ -184,6 +184,11 @@ struct MaskWalk {
     KTSpriteMasking::Overlap overlap;
     size_t offset = 0;
     const uint64_t* prepared = nullptr;  // the mask's bit words at the walk's row, when it has them
+    // The words of the frame's row the overlap reaches, the columns it holds in the first and the
+    // last, and the mask column of frame column 0.
+    uint32_t firstWord = 0, lastWord = 0;
+    uint64_t firstMask = 0, lastMask = 0;
+    int64_t shift = 0;
     bool Covers(uint32_t y) const { return y >= overlap.firstRow && y < overlap.firstRow + overlap.rows; }
 };
 
@@ -278,13 +283,13 @@ size_t AddCoveredRow(const CKTMask& mask, size_t offset, const KTSpriteMasking::
     return rowEnd;
 }
 
-// ORs the covered pixels of one row of a mask's prepared bit words into words (frame columns).
-void AddPreparedRow(const uint64_t* source, const KTSpriteMasking::Overlap& o, uint64_t* words)
+// ORs the covered pixels of the walk's row of its mask's prepared bit words into words (frame
+// columns).
+inline void AddPreparedRow(const MaskWalk& walk, uint64_t* words)
 {
-    const uint32_t first = o.firstColumn, last = first + o.columns;
-    const int64_t shift = int64_t{o.skipColumns} - first;  // mask column of frame column 0
-    for (uint32_t w = first / WordBits; w * WordBits < last; ++w) {
-        const int64_t at = int64_t{w} * WordBits + shift;
+    const uint64_t* source = walk.prepared;
+    for (uint32_t w = walk.firstWord; w <= walk.lastWord; ++w) {
+        const int64_t at = int64_t{w} * WordBits + walk.shift;
         uint64_t v;
         if (at >= 0) {
             const uint64_t* s = source + at / WordBits;
@@ -294,9 +299,9 @@ void AddPreparedRow(const uint64_t* source, const KTSpriteMasking::Overlap& o, u
         } else {
             v = source[0] << static_cast<uint32_t>(-at);  // -at < 64
         }
-        const uint32_t lo = std::max(first, w * WordBits) - w * WordBits;
-        const uint32_t hi = std::min<uint64_t>(last, uint64_t{w + 1} * WordBits) - w * WordBits;
-        words[w] |= v & Span(lo, hi);
+        if (w == walk.firstWord) v &= walk.firstMask;
+        if (w == walk.lastWord) v &= walk.lastMask;
+        words[w] |= v;
     }
 }
 
@@ -314,10 +319,10 @@ const uint64_t* PreparedBits(const CKTMask& mask)
 }
 
 // The covered pixels of the walk's next row ORed into words; false once its byte map has ended.
-bool AddNextRow(MaskWalk& w, uint8_t* bytes, uint64_t* words)
+__attribute__((always_inline)) inline bool AddNextRow(MaskWalk& w, uint8_t* bytes, uint64_t* words)
 {
     if (w.prepared) {
-        AddPreparedRow(w.prepared, w.overlap, words);
+        AddPreparedRow(w, words);
         w.prepared += w.mask->coveredWordsPerRow;
         return true;
     }
@@ -340,6 +345,12 @@ uint32_t StartWalks(const CKTMask* const* masks, size_t count, const QFViewport&
         walk.mask = masks[i];
         walk.overlap = InViewport(KTSpriteMasking::Intersect(*masks[i], origin, width, height), viewport);
         if (walk.overlap.Empty()) continue;
+        const uint32_t first = walk.overlap.firstColumn, last = first + walk.overlap.columns;
+        walk.firstWord = first / WordBits;
+        walk.lastWord = (last - 1) / WordBits;
+        walk.firstMask = ~uint64_t{0} << (first % WordBits);
+        walk.lastMask = Span(0, last - walk.lastWord * WordBits);
+        walk.shift = int64_t{walk.overlap.skipColumns} - first;
         walk.prepared = PreparedBits(*masks[i]);
         if (walk.prepared)
             walk.prepared += size_t{walk.overlap.skipRows} * masks[i]->coveredWordsPerRow;
@@ -371,18 +382,18 @@ struct ByteLanes {
 };
 constexpr ByteLanes kByteLanes;
 
-// Pixels x of the row whose bits are set in ones take the value one, and with Two those set in
-// others the value other (the two sets apart); columns < columns only.
+// Pixels x of the row whose bits are set in ones (and in the word within) take the value one, and
+// with Two those set in others the value other (the two sets apart); columns < columns only.
 template <bool Two>
-void WriteBits(uint16_t* row, const uint64_t* ones, const uint64_t* others, uint32_t columns, uint16_t one,
-               uint16_t other)
+void WriteBits(uint16_t* row, const uint64_t* ones, uint64_t within, const uint64_t* others, uint32_t columns,
+               uint16_t one, uint16_t other)
 {
 #if defined(__SSE2__)
     const __m128i vOne = _mm_set1_epi16(static_cast<short>(one)),
                   vOther = _mm_set1_epi16(static_cast<short>(other));
 #endif
     for (uint32_t w = 0; w * WordBits < columns; ++w) {
-        const uint64_t a = ones[w], b = Two ? others[w] : 0;
+        const uint64_t a = ones[w] & within, b = Two ? others[w] : 0;
         if ((a | b) == 0) continue;
         for (uint32_t g = 0; g < WordBits / 8; ++g) {
             const auto ga = static_cast<uint32_t>((a >> (8 * g)) & 0xFF),
@@ -442,6 +453,7 @@ void KeyBits(const uint16_t* row, uint32_t columns, uint16_t key, uint16_t shado
 // The same writes and key bits with AVX-512's masked stores and compares, 32 pixels a step;
 // compiled for those instructions alone and run only where the processor has them.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void WriteBitsWide(uint16_t* row, const uint64_t* ones,
+                                                                        uint64_t within,
                                                                         const uint64_t* others,
                                                                         uint32_t columns, uint16_t one,
                                                                         uint16_t other)
@@ -451,7 +463,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void WriteBitsWide(uint16_t
     for (uint32_t x = 0; x < columns; x += 32) {
         const uint32_t n = std::min(32u, columns - x);
         const __mmask32 lanes = n == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n) - 1);
-        const auto a = static_cast<__mmask32>(ones[x / WordBits] >> (x % WordBits)) & lanes;
+        const auto a = static_cast<__mmask32>((ones[x / WordBits] & within) >> (x % WordBits)) & lanes;
         if (a) _mm512_mask_storeu_epi16(row + x, a, vOne);
         if (others) {
             const auto b = static_cast<__mmask32>(others[x / WordBits] >> (x % WordBits)) & lanes;
@@ -494,16 +506,16 @@ bool g_wideWrites = true;
 
 bool Wide() { return g_wideWrites && HasWideWrites(); }
 
-void WriteRowBits(uint16_t* row, const uint64_t* ones, const uint64_t* others, uint32_t columns, uint16_t one,
-                  uint16_t other)
+void WriteRowBits(uint16_t* row, const uint64_t* ones, uint64_t within, const uint64_t* others,
+                  uint32_t columns, uint16_t one, uint16_t other)
 {
 #if defined(KT_MASK_WIDE_WRITES)
-    if (Wide()) return WriteBitsWide(row, ones, others, columns, one, other);
+    if (Wide()) return WriteBitsWide(row, ones, within, others, columns, one, other);
 #endif
     if (others)
-        WriteBits<true>(row, ones, others, columns, one, other);
+        WriteBits<true>(row, ones, within, others, columns, one, other);
     else
-        WriteBits<false>(row, ones, nullptr, columns, one, one);
+        WriteBits<false>(row, ones, within, nullptr, columns, one, one);
 }
 
 void RowKeyBits(const uint16_t* row, uint32_t columns, uint16_t key, uint16_t shadow, uint64_t* words)
@@ -537,8 +549,8 @@ void KTSpriteMasking::DitherAll(const CKTMask* const* masks, size_t count, const
         if (!any) continue;
         // The odd squares of the checkerboard: columns x with x + y + phase odd.
         const uint64_t squares = ((y + phase) & 1u) ? 0x5555555555555555u : 0xAAAAAAAAAAAAAAAAu;
-        for (size_t i = 0; i < words; ++i) b.covered[i] &= squares;
-        WriteRowBits(viewport.Row(static_cast<int32_t>(y)), b.covered.data(), nullptr, columns, key, key);
+        WriteRowBits(viewport.Row(static_cast<int32_t>(y)), b.covered.data(), squares, nullptr, columns, key,
+                     key);
     }
 }
 
@@ -586,7 +598,7 @@ void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, cons
                 k[i] = (k[i] & ~c[i]) | keyed | (colourIsKey ? coloured : 0);
             }
         }
-        if (keysRead) WriteRowBits(row, toKey, toColour, columns, key, colour);
+        if (keysRead) WriteRowBits(row, toKey, ~uint64_t{0}, toColour, columns, key, colour);
     }
 }
 
