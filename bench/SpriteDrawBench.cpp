@@ -57,6 +57,8 @@ CKTMask* MakeMask(uint32_t seed)
         mask->byteMap.push_back(uint8_t(runs.size()));
         mask->byteMap.insert(mask->byteMap.end(), runs.begin(), runs.end());
     }
+    // As the level's load does.
+    mask->PrepareCoveredBits();
     return mask;
 }
 

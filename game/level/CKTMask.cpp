@@ -1,5 +1,7 @@
 #include "game/level/CKTMask.h"
 
+#include <algorithm>
+
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFGeoLine2D.h"
@@ -80,7 +82,46 @@ bool CKTMask::Load(QFFile& file, KTFastFindGrid& grid)
             obstacles.Add(level.At(index));
         }
     }
+    PrepareCoveredBits();
     return true;
+}
+
+void CKTMask::PrepareCoveredBits()
+{
+    coveredBits.clear();
+    coveredWordsPerRow = 0;
+    const float boxWidth = bounds.max.x - bounds.min.x, boxHeight = bounds.max.y - bounds.min.y;
+    if (!(boxWidth > 0) || !(boxHeight > 0)) return;
+    const auto width = static_cast<uint32_t>(std::min(boxWidth, 65535.0f));
+    const auto height = static_cast<uint32_t>(std::min(boxHeight, 65535.0f));
+    coveredWordsPerRow = width / 64 + 2;
+    coveredBits.assign(size_t{coveredWordsPerRow} * height, 0);
+    // Each row entry read as the draws read it: packets until the entry's end, the map's end or
+    // the box's width; pattern bytes past the map's end cover nothing.
+    const size_t size = byteMap.size();
+    size_t offset = 0;
+    for (uint32_t row = 0; row < height && offset < size; ++row) {
+        uint64_t* words = coveredBits.data() + size_t{row} * coveredWordsPerRow;
+        const size_t rowEnd = offset + 1 + byteMap[offset];
+        size_t p = offset + 1;
+        uint32_t column = 0;
+        while (p < rowEnd && p < size && column < width) {
+            const uint8_t header = byteMap[p++];
+            const uint32_t groups = header & 0x7Fu;
+            const bool solid = (header & 0x80u) != 0;
+            const size_t data = p;
+            p += solid ? 1 : groups;
+            for (uint32_t g = 0; g < groups && column < width; ++g, column += 8) {
+                const size_t at = solid ? data : data + g;
+                const uint8_t pattern = at < size ? byteMap[at] : 0;
+                for (uint32_t bit = 0; bit < 8; ++bit) {
+                    const uint32_t x = column + bit;
+                    if (x < width && ((pattern >> (7 - bit)) & 1u)) words[x / 64] |= uint64_t{1} << (x % 64);
+                }
+            }
+        }
+        offset = rowEnd;
+    }
 }
 
 bool CKTMask::Behind(const QFPointList2D& outline, const QFGeoPoint2D& p)

@@ -49,6 +49,14 @@ public:
     // Byte i of the byte map; 0 beyond its end.
     uint8_t ByteAt(uint32_t i) const { return i < byteMap.size() ? byteMap[i] : 0; }
 
+    // The byte map's covered pixels as bit words, for the sprites' draws: box row r's words from
+    // r x coveredWordsPerRow, bit x % 64 of word x / 64 for box column x (one clear word past
+    // each row's last). Made by PrepareCoveredBits, which Load calls; empty before, when draws
+    // read the byte map itself. A byte map changed later is seen once it is called again.
+    std::vector<uint64_t> coveredBits;
+    uint32_t coveredWordsPerRow = 0;
+    void PrepareCoveredBits();
+
     // Decodes one row entry of a byte map (a length byte, then its packets) at offset into one
     // value per pixel (1 covered), at most groups x 8 pixels; answers the offset of the next
     // row, or the size of the map when the entry runs past its end.

@@ -20,6 +20,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFViewport.h"
 #include "game/level/KTLevelSprite.h"
+#include "game/sprites/KTColourCycleSet.h"
 #include "game/sprites/KTFrameDictionary.h"
 #include "game/sprites/KTFramePool.h"
 
@@ -113,6 +114,8 @@ public:
     // The world's shadow colour into every dictionary.
     void ApplyShadowColour();
 
+    KTColourCycleSet& ColourCycles() { return m_colourCycles; }
+
     // ---- Drawing into a locked viewport at its top-left pixel; each returns 0. ----
     // A dictionary override of NoDictionary means the frame's own; an override with fewer
     // entries than the frame's own table is not used.
@@ -177,6 +180,7 @@ private:
     void DrawStream(const QFViewport& viewport, uint32_t number, const uint16_t* data);
 
     QFSurfaceHost* m_host = nullptr;
+    KTColourCycleSet m_colourCycles;
     std::vector<KTBankFrame> m_frames;
     std::vector<std::unique_ptr<KTFrameDictionary>> m_dictionaries;
     std::map<uint32_t, uint32_t> m_resourceFrames;

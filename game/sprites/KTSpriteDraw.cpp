@@ -3,6 +3,7 @@
 // and hit tests on the drawn pixels.
 
 #include <algorithm>
+#include <vector>
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFViewport.h"
@@ -100,12 +101,15 @@ bool KTSprite::Draw(const KTRenderParams& params)
         }
         if (masks.Count() > 0) masked = 1;
         const QFGeoPoint2D origin = Plus(p.screenPosition, GetFrameOffset(row, frame));
-        for (uint32_t i = 0; i < masks.Count(); ++i) {
-            if (params.outline) {
-                OutlineMask(*masks.At(i), view, origin, params.outlineColour);
-            } else {
-                DitherMask(*masks.At(i), view, origin);
-            }
+        // All masks in one pass over the frame's rows, as if each were applied in turn.
+        thread_local std::vector<const CKTMask*> found;
+        found.clear();
+        for (uint32_t i = 0; i < masks.Count(); ++i) found.push_back(masks.At(i));
+        if (params.outline) {
+            KTSpriteMasking::OutlineAll(found.data(), found.size(), view, origin, width, height,
+                                        params.outlineColour, ShadowColour(KTSpriteMasking::ColourKey(view)));
+        } else {
+            KTSpriteMasking::DitherAll(found.data(), found.size(), view, origin, width, height);
         }
     }
     manager->UnlockViewport(view);

@@ -4,6 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "QFLibNG/QFViewport.h"
 
 namespace {
@@ -55,14 +62,6 @@ void ExpandRun(uint8_t* flags, uint32_t skip, uint32_t column, uint32_t from, ui
     for (; c < to && (c & 7u); ++c) flags[c - skip] = kByteFlags.flags[group((c - column) / 8)][c & 7u];
     for (; c + 8 <= to; c += 8) std::memcpy(flags + (c - skip), kByteFlags.flags[group((c - column) / 8)], 8);
     for (; c < to; ++c) flags[c - skip] = kByteFlags.flags[group((c - column) / 8)][c & 7u];
-}
-
-// A row buffer of covered flags, kept between draws.
-uint8_t* FlagBuffer(uint32_t columns)
-{
-    thread_local std::vector<uint8_t> buffer;
-    if (buffer.size() < columns) buffer.resize(columns);
-    return buffer.data();
 }
 
 }  // namespace
@@ -141,43 +140,471 @@ KTSpriteMasking::Overlap KTSpriteMasking::Intersect(const CKTMask& mask, const Q
 void KTSpriteMasking::Dither(const CKTMask& mask, const QFViewport& viewport, const QFGeoPoint2D& origin,
                              uint32_t width, uint32_t height)
 {
-    if (!viewport.pixels) return;
-    const uint32_t phase = static_cast<uint32_t>(static_cast<int64_t>(origin.x + origin.y)) & 1u;
-    const uint16_t key = ColourKey(viewport);
-    const Overlap o = InViewport(Intersect(mask, origin, width, height), viewport);
-    if (o.Empty()) return;
-    uint8_t* flags = FlagBuffer(o.columns);
-    size_t offset = KTSpriteMaskingFirstRow(mask, o);
-    for (uint32_t r = 0; r < o.rows && offset < mask.byteMap.size(); ++r) {
-        offset = KTSpriteMaskingCoveredRow(mask, offset, o, flags);
-        const uint32_t y = o.firstRow + r;
-        uint16_t* row = viewport.Row(static_cast<int32_t>(y)) + o.firstColumn;
-        // Only the pixels of the odd squares: every second one from the first of them.
-        for (uint32_t c = ((o.firstColumn + y + phase) & 1u) ? 0 : 1; c < o.columns; c += 2) {
-            const auto keep = static_cast<uint16_t>(flags[c] - 1u);  // 0xFFFF when not covered
-            row[c] = static_cast<uint16_t>((row[c] & keep) | (key & ~keep));
-        }
-    }
+    const CKTMask* one = &mask;
+    DitherAll(&one, 1, viewport, origin, width, height);
 }
 
 void KTSpriteMasking::Outline(const CKTMask& mask, const QFViewport& viewport, const QFGeoPoint2D& origin,
                               uint32_t width, uint32_t height, uint16_t colour, uint16_t shadow)
 {
-    if (!viewport.pixels || (viewport.bitDepth != 15 && viewport.bitDepth != 16)) return;
-    const uint16_t key = ColourKey(viewport);
-    const Overlap o = InViewport(Intersect(mask, origin, width, height), viewport);
-    if (o.Empty()) return;
-    const auto isKey = [&](uint16_t v) { return v == key || v == shadow; };
-    uint8_t* flags = FlagBuffer(o.columns);
-    size_t offset = KTSpriteMaskingFirstRow(mask, o);
-    for (uint32_t r = 0; r < o.rows && offset < mask.byteMap.size(); ++r) {
-        offset = KTSpriteMaskingCoveredRow(mask, offset, o, flags);
-        uint16_t* row = viewport.Row(static_cast<int32_t>(o.firstRow + r)) + o.firstColumn;
-        for (uint32_t c = 0; c + 1 < o.columns; ++c) {
-            if (!flags[c]) continue;
-            // The pixel to the right is read before it is changed.
-            row[c] = isKey(row[c]) == isKey(row[c + 1]) ? key : colour;
-        }
-        if (flags[o.columns - 1]) row[o.columns - 1] = key;
+    const CKTMask* one = &mask;
+    OutlineAll(&one, 1, viewport, origin, width, height, colour, shadow);
+}
+
+namespace {
+
+// A row of frame pixels as bit words, bit x % 64 of word x / 64 for column x. Mask bytes hold
+// their leftmost pixel in bit 7, so their bits are turned round on the way in.
+constexpr uint32_t WordBits = 64;
+
+uint64_t ReverseBitsInBytes(uint64_t v)
+{
+    v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+    v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+    return ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
+}
+
+uint64_t Load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Bits from..to - 1 of a word (from < to <= 64).
+uint64_t Span(uint32_t from, uint32_t to)
+{
+    const uint64_t upTo = to >= WordBits ? ~uint64_t{0} : (uint64_t{1} << to) - 1;
+    return upTo & ~((uint64_t{1} << from) - 1);
+}
+
+// One mask's walk down the frame: its overlap and the offset of its next row in the byte map.
+struct MaskWalk {
+    const CKTMask* mask = nullptr;
+    KTSpriteMasking::Overlap overlap;
+    size_t offset = 0;
+    const uint64_t* prepared = nullptr;  // the mask's bit words at the walk's row, when it has them
+    // The words of the frame's row the overlap reaches, the columns it holds in the first and the
+    // last, and the mask column of frame column 0.
+    uint32_t firstWord = 0, lastWord = 0;
+    uint64_t firstMask = 0, lastMask = 0;
+    int64_t shift = 0;
+    bool Covers(uint32_t y) const { return y >= overlap.firstRow && y < overlap.firstRow + overlap.rows; }
+};
+
+// Buffers kept between draws.
+struct RowBuffers {
+    std::vector<uint8_t> bytes;  // one mask row's bytes from the overlap's first byte
+    std::vector<uint64_t> covered, keys, toKey, toColour;
+};
+
+RowBuffers& Buffers(uint32_t columns)
+{
+    thread_local RowBuffers b;
+    const size_t words = columns / WordBits + 2;
+    if (b.covered.size() < words) {
+        b.covered.resize(words);
+        b.keys.resize(words);
+        b.toKey.resize(words);
+        b.toColour.resize(words);
     }
+    const size_t bytes = columns / 8 + 64;
+    if (b.bytes.size() < bytes) b.bytes.resize(bytes);
+    return b;
+}
+
+// ORs the covered pixels of the mask row at offset into words (frame columns); answers the
+// offset of the next row. The row's bytes over the overlap are gathered first, byte for byte as
+// the mask holds them (its runs cover whole bytes of mask columns), then read a word at a time.
+size_t AddCoveredRow(const CKTMask& mask, size_t offset, const KTSpriteMasking::Overlap& o, uint8_t* bytes,
+                     uint64_t* words)
+{
+    const std::vector<uint8_t>& map = mask.byteMap;
+    const size_t size = map.size();
+    if (offset >= size) return size;
+    const size_t rowEnd = offset + 1 + map[offset];
+    const uint32_t skip = o.skipColumns, end = skip + o.columns;  // the overlap lies inside the mask
+    const uint32_t base = skip & ~7u;
+    const uint32_t byteCount = (end - base + 7) / 8;
+    uint32_t written = 0;  // bytes gathered, from the overlap's first
+    size_t p = offset + 1;
+    uint32_t column = 0;  // mask column of the run's first pixel, a multiple of 8
+    while (p < rowEnd && p < size && column < end) {
+        const uint8_t header = map[p++];
+        const uint32_t groups = header & 0x7Fu, run = 8u * groups;
+        const bool solid = (header & 0x80u) != 0;
+        const size_t data = p;
+        p += solid ? 1 : groups;
+        if (column + run > base) {
+            const uint32_t from = std::max(column, base);
+            const uint32_t n = std::min((column + run - from) / 8, byteCount - written);
+            // Whole steps of 16 bytes: what a step writes past the run, the next run or the
+            // clearing after the last one writes over.
+            uint8_t* out = bytes + written;
+            if (solid) {
+                const uint64_t pattern = (data < size ? map[data] : 0) * 0x0101010101010101u;
+                for (uint32_t i = 0; i < n; i += 16) {
+                    std::memcpy(out + i, &pattern, 8);
+                    std::memcpy(out + i + 8, &pattern, 8);
+                }
+            } else {
+                const size_t at = data + (from - column) / 8;
+                if (at + n + 16 <= size) {
+                    for (uint32_t i = 0; i < n; i += 16) std::memcpy(out + i, map.data() + at + i, 16);
+                } else {
+                    for (uint32_t i = 0; i < n; ++i) out[i] = at + i < size ? map[at + i] : 0;
+                }
+            }
+            written += n;
+        }
+        column += run;
+    }
+    // What no run reached is not covered; the word reads below look up to 16 bytes further.
+    const uint64_t zero = 0;
+    for (uint32_t i = written; i < byteCount + 16; i += 8) std::memcpy(bytes + i, &zero, 8);
+    // Frame column x is bit x - firstColumn + (skip & 7) of the gathered bytes.
+    const uint32_t first = o.firstColumn, last = first + o.columns;  // frame columns
+    const int64_t shift = int64_t{skip & 7u} - first;
+    for (uint32_t w = first / WordBits; w * WordBits < last; ++w) {
+        const int64_t at = int64_t{w} * WordBits + shift;  // bit of the word's column 0
+        uint64_t v;
+        if (at >= 0) {
+            const uint8_t* b = bytes + at / 8;
+            const uint32_t r = static_cast<uint32_t>(at & 7);
+            v = ReverseBitsInBytes(Load64(b)) >> r;
+            if (r) v |= ReverseBitsInBytes(b[8]) << (WordBits - r);
+        } else {
+            v = ReverseBitsInBytes(Load64(bytes)) << static_cast<uint32_t>(-at);  // -at < 64
+        }
+        const uint32_t lo = std::max(first, w * WordBits) - w * WordBits;
+        const uint32_t hi = std::min<uint64_t>(last, uint64_t{w + 1} * WordBits) - w * WordBits;
+        words[w] |= v & Span(lo, hi);
+    }
+    return rowEnd;
+}
+
+// ORs the covered pixels of the walk's row of its mask's prepared bit words into words (frame
+// columns).
+inline void AddPreparedRow(const MaskWalk& walk, uint64_t* words)
+{
+    const uint64_t* source = walk.prepared;
+    for (uint32_t w = walk.firstWord; w <= walk.lastWord; ++w) {
+        const int64_t at = int64_t{w} * WordBits + walk.shift;
+        uint64_t v;
+        if (at >= 0) {
+            const uint64_t* s = source + at / WordBits;
+            const auto r = static_cast<uint32_t>(at % WordBits);
+            v = s[0] >> r;
+            if (r) v |= s[1] << (WordBits - r);
+        } else {
+            v = source[0] << static_cast<uint32_t>(-at);  // -at < 64
+        }
+        if (w == walk.firstWord) v &= walk.firstMask;
+        if (w == walk.lastWord) v &= walk.lastMask;
+        words[w] |= v;
+    }
+}
+
+// The prepared bit words of a mask whose box is width x height, when they are its current ones.
+const uint64_t* PreparedBits(const CKTMask& mask)
+{
+    const float boxWidth = mask.bounds.max.x - mask.bounds.min.x;
+    const float boxHeight = mask.bounds.max.y - mask.bounds.min.y;
+    if (mask.coveredBits.empty() || !(boxWidth > 0) || !(boxHeight > 0)) return nullptr;
+    const auto w = static_cast<uint32_t>(std::min(boxWidth, 65535.0f));
+    const auto h = static_cast<uint32_t>(std::min(boxHeight, 65535.0f));
+    const bool current = mask.coveredWordsPerRow == w / WordBits + 2 &&
+                         mask.coveredBits.size() == size_t{mask.coveredWordsPerRow} * h;
+    return current ? mask.coveredBits.data() : nullptr;
+}
+
+// The covered pixels of the walk's next row ORed into words; false once its byte map has ended.
+__attribute__((always_inline)) inline bool AddNextRow(MaskWalk& w, uint8_t* bytes, uint64_t* words)
+{
+    if (w.prepared) {
+        AddPreparedRow(w, words);
+        w.prepared += w.mask->coveredWordsPerRow;
+        return true;
+    }
+    if (w.offset >= w.mask->byteMap.size()) return false;
+    w.offset = AddCoveredRow(*w.mask, w.offset, w.overlap, bytes, words);
+    return true;
+}
+
+// The walks of the masks that meet the frame inside the viewport, each at its first row; the
+// rows from top to bottom that any of them covers.
+uint32_t StartWalks(const CKTMask* const* masks, size_t count, const QFViewport& viewport,
+                    const QFGeoPoint2D& origin, uint32_t width, uint32_t height, std::vector<MaskWalk>& walks,
+                    uint32_t& top)
+{
+    walks.clear();
+    uint32_t bottom = 0;
+    top = UINT32_MAX;
+    for (size_t i = 0; i < count; ++i) {
+        MaskWalk walk;
+        walk.mask = masks[i];
+        walk.overlap = InViewport(KTSpriteMasking::Intersect(*masks[i], origin, width, height), viewport);
+        if (walk.overlap.Empty()) continue;
+        const uint32_t first = walk.overlap.firstColumn, last = first + walk.overlap.columns;
+        walk.firstWord = first / WordBits;
+        walk.lastWord = (last - 1) / WordBits;
+        walk.firstMask = ~uint64_t{0} << (first % WordBits);
+        walk.lastMask = Span(0, last - walk.lastWord * WordBits);
+        walk.shift = int64_t{walk.overlap.skipColumns} - first;
+        walk.prepared = PreparedBits(*masks[i]);
+        if (walk.prepared)
+            walk.prepared += size_t{walk.overlap.skipRows} * masks[i]->coveredWordsPerRow;
+        else
+            walk.offset = KTSpriteMaskingFirstRow(*masks[i], walk.overlap);
+        top = std::min(top, walk.overlap.firstRow);
+        bottom = std::max(bottom, walk.overlap.firstRow + walk.overlap.rows);
+        walks.push_back(walk);
+    }
+    return walks.empty() ? 0 : bottom;
+}
+
+// The columns, and the words holding them, that the walks reach.
+uint32_t ColumnsOf(const std::vector<MaskWalk>& walks)
+{
+    uint32_t columns = 0;
+    for (const MaskWalk& w : walks) columns = std::max(columns, w.overlap.firstColumn + w.overlap.columns);
+    return columns;
+}
+
+// The eight pixels of each byte value as lanes of 0xFFFF where its bit is set.
+struct ByteLanes {
+    alignas(16) uint16_t lanes[256][8];
+    constexpr ByteLanes() : lanes()
+    {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i) lanes[b][i] = ((b >> i) & 1) ? 0xFFFF : 0;
+    }
+};
+constexpr ByteLanes kByteLanes;
+
+// Pixels x of the row whose bits are set in ones (and in the word within) take the value one, and
+// with Two those set in others the value other (the two sets apart); columns < columns only.
+template <bool Two>
+void WriteBits(uint16_t* row, const uint64_t* ones, uint64_t within, const uint64_t* others, uint32_t columns,
+               uint16_t one, uint16_t other)
+{
+#if defined(__SSE2__)
+    const __m128i vOne = _mm_set1_epi16(static_cast<short>(one)),
+                  vOther = _mm_set1_epi16(static_cast<short>(other));
+#endif
+    for (uint32_t w = 0; w * WordBits < columns; ++w) {
+        const uint64_t a = ones[w] & within, b = Two ? others[w] : 0;
+        if ((a | b) == 0) continue;
+        for (uint32_t g = 0; g < WordBits / 8; ++g) {
+            const auto ga = static_cast<uint32_t>((a >> (8 * g)) & 0xFF),
+                       gb = static_cast<uint32_t>((b >> (8 * g)) & 0xFF);
+            if ((ga | gb) == 0) continue;
+            const uint32_t x = w * WordBits + 8 * g;
+            if (x >= columns) break;
+#if defined(__SSE2__)
+            if (x + 8 <= columns) {
+                auto* at = reinterpret_cast<__m128i*>(row + x);
+                const __m128i la = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteLanes.lanes[ga]));
+                __m128i v = _mm_loadu_si128(at);
+                if (Two) {
+                    const __m128i lb = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteLanes.lanes[gb]));
+                    v = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(la, lb), v),
+                                     _mm_or_si128(_mm_and_si128(la, vOne), _mm_and_si128(lb, vOther)));
+                } else {
+                    v = _mm_or_si128(_mm_andnot_si128(la, v), _mm_and_si128(la, vOne));
+                }
+                _mm_storeu_si128(at, v);
+                continue;
+            }
+#endif
+            for (uint32_t i = 0; i < 8 && x + i < columns; ++i) {
+                if ((ga >> i) & 1u) row[x + i] = one;
+                if ((gb >> i) & 1u) row[x + i] = other;
+            }
+        }
+    }
+}
+
+// The pixels of the row equal to key or shadow, as bits, columns < columns (the rest clear).
+void KeyBits(const uint16_t* row, uint32_t columns, uint16_t key, uint16_t shadow, uint64_t* words)
+{
+    const uint32_t count = (columns + WordBits - 1) / WordBits;
+    std::fill(words, words + count + 1, uint64_t{0});
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i vKey = _mm_set1_epi16(static_cast<short>(key)),
+                  vShadow = _mm_set1_epi16(static_cast<short>(shadow));
+    for (; x + 16 <= columns; x += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 8));
+        const __m128i ka = _mm_or_si128(_mm_cmpeq_epi16(a, vKey), _mm_cmpeq_epi16(a, vShadow));
+        const __m128i kb = _mm_or_si128(_mm_cmpeq_epi16(b, vKey), _mm_cmpeq_epi16(b, vShadow));
+        const auto bits =
+            static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(ka, kb))));
+        words[x / WordBits] |= bits << (x % WordBits);
+    }
+#endif
+    for (; x < columns; ++x)
+        if (row[x] == key || row[x] == shadow) words[x / WordBits] |= uint64_t{1} << (x % WordBits);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KT_MASK_WIDE_WRITES 1
+// The same writes and key bits with AVX-512's masked stores and compares, 32 pixels a step;
+// compiled for those instructions alone and run only where the processor has them.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void WriteBitsWide(uint16_t* row, const uint64_t* ones,
+                                                                        uint64_t within,
+                                                                        const uint64_t* others,
+                                                                        uint32_t columns, uint16_t one,
+                                                                        uint16_t other)
+{
+    const __m512i vOne = _mm512_set1_epi16(static_cast<short>(one));
+    const __m512i vOther = _mm512_set1_epi16(static_cast<short>(other));
+    for (uint32_t x = 0; x < columns; x += 32) {
+        const uint32_t n = std::min(32u, columns - x);
+        const __mmask32 lanes = n == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n) - 1);
+        const auto a = static_cast<__mmask32>((ones[x / WordBits] & within) >> (x % WordBits)) & lanes;
+        if (a) _mm512_mask_storeu_epi16(row + x, a, vOne);
+        if (others) {
+            const auto b = static_cast<__mmask32>(others[x / WordBits] >> (x % WordBits)) & lanes;
+            if (b) _mm512_mask_storeu_epi16(row + x, b, vOther);
+        }
+    }
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void KeyBitsWide(const uint16_t* row, uint32_t columns,
+                                                                      uint16_t key, uint16_t shadow,
+                                                                      uint64_t* words)
+{
+    const uint32_t count = (columns + WordBits - 1) / WordBits;
+    std::fill(words, words + count + 1, uint64_t{0});
+    const __m512i vKey = _mm512_set1_epi16(static_cast<short>(key));
+    const __m512i vShadow = _mm512_set1_epi16(static_cast<short>(shadow));
+    for (uint32_t x = 0; x < columns; x += 32) {
+        const uint32_t n = std::min(32u, columns - x);
+        const __mmask32 lanes = n == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi16(lanes, row + x);
+        const __mmask32 k = (_mm512_cmpeq_epi16_mask(v, vKey) | _mm512_cmpeq_epi16_mask(v, vShadow)) & lanes;
+        words[x / WordBits] |= uint64_t{k} << (x % WordBits);
+    }
+}
+
+bool HasWideWrites()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl");
+    }();
+    return has;
+}
+#else
+bool HasWideWrites() { return false; }
+#endif
+
+bool g_wideWrites = true;
+
+bool Wide() { return g_wideWrites && HasWideWrites(); }
+
+void WriteRowBits(uint16_t* row, const uint64_t* ones, uint64_t within, const uint64_t* others,
+                  uint32_t columns, uint16_t one, uint16_t other)
+{
+#if defined(KT_MASK_WIDE_WRITES)
+    if (Wide()) return WriteBitsWide(row, ones, within, others, columns, one, other);
+#endif
+    if (others)
+        WriteBits<true>(row, ones, within, others, columns, one, other);
+    else
+        WriteBits<false>(row, ones, within, nullptr, columns, one, one);
+}
+
+void RowKeyBits(const uint16_t* row, uint32_t columns, uint16_t key, uint16_t shadow, uint64_t* words)
+{
+#if defined(KT_MASK_WIDE_WRITES)
+    if (Wide()) return KeyBitsWide(row, columns, key, shadow, words);
+#endif
+    KeyBits(row, columns, key, shadow, words);
+}
+
+}  // namespace
+
+void KTSpriteMasking::DitherAll(const CKTMask* const* masks, size_t count, const QFViewport& viewport,
+                                const QFGeoPoint2D& origin, uint32_t width, uint32_t height)
+{
+    if (!viewport.pixels || count == 0) return;
+    const uint32_t phase = static_cast<uint32_t>(static_cast<int64_t>(origin.x + origin.y)) & 1u;
+    const uint16_t key = ColourKey(viewport);
+    thread_local std::vector<MaskWalk> walks;
+    uint32_t top = 0;
+    const uint32_t bottom = StartWalks(masks, count, viewport, origin, width, height, walks, top);
+    const uint32_t columns = ColumnsOf(walks);
+    RowBuffers& b = Buffers(columns);
+    const size_t words = columns / WordBits + 1;
+    for (uint32_t y = top; y < bottom; ++y) {
+        std::fill(b.covered.begin(), b.covered.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
+        bool any = false;
+        for (MaskWalk& w : walks) {
+            if (w.Covers(y) && AddNextRow(w, b.bytes.data(), b.covered.data())) any = true;
+        }
+        if (!any) continue;
+        // The odd squares of the checkerboard: columns x with x + y + phase odd.
+        const uint64_t squares = ((y + phase) & 1u) ? 0x5555555555555555u : 0xAAAAAAAAAAAAAAAAu;
+        WriteRowBits(viewport.Row(static_cast<int32_t>(y)), b.covered.data(), squares, nullptr, columns, key,
+                     key);
+    }
+}
+
+void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, const QFViewport& viewport,
+                                 const QFGeoPoint2D& origin, uint32_t width, uint32_t height, uint16_t colour,
+                                 uint16_t shadow)
+{
+    if (!viewport.pixels || count == 0 || (viewport.bitDepth != 15 && viewport.bitDepth != 16)) return;
+    const uint16_t key = ColourKey(viewport);
+    const bool colourIsKey = colour == key || colour == shadow;
+    thread_local std::vector<MaskWalk> walks;
+    uint32_t top = 0;
+    const uint32_t bottom = StartWalks(masks, count, viewport, origin, width, height, walks, top);
+    const uint32_t columns = ColumnsOf(walks);
+    RowBuffers& b = Buffers(columns);
+    const size_t words = columns / WordBits + 1;
+    uint64_t* c = b.covered.data();
+    uint64_t* k = b.keys.data();
+    uint64_t* toKey = b.toKey.data();
+    uint64_t* toColour = b.toColour.data();
+    for (uint32_t y = top; y < bottom; ++y) {
+        uint16_t* row = viewport.Row(static_cast<int32_t>(y));
+        bool keysRead = false;
+        // Each mask in turn sees the row as the masks before it left it: the bits of the key
+        // pixels follow every change, and each pixel's last change is the one written.
+        for (MaskWalk& w : walks) {
+            if (!w.Covers(y) || (!w.prepared && w.offset >= w.mask->byteMap.size())) continue;
+            if (!keysRead) {
+                RowKeyBits(row, columns, key, shadow, k);
+                std::fill(toKey, toKey + words, uint64_t{0});
+                std::fill(toColour, toColour + words, uint64_t{0});
+                keysRead = true;
+            }
+            std::fill(c, c + words, uint64_t{0});
+            AddNextRow(w, b.bytes.data(), c);
+            // A covered pixel takes the colour where it and its right neighbour differ in being
+            // the key; the overlap's last column has no neighbour and takes the key.
+            const uint32_t last = w.overlap.firstColumn + w.overlap.columns - 1;
+            for (size_t i = 0; i < words; ++i) {
+                uint64_t edge = k[i] ^ ((k[i] >> 1) | (k[i + 1] << (WordBits - 1)));
+                if (i == last / WordBits) edge &= ~(uint64_t{1} << (last % WordBits));
+                const uint64_t coloured = c[i] & edge, keyed = c[i] & ~edge;
+                toKey[i] = (toKey[i] & ~c[i]) | keyed;
+                toColour[i] = (toColour[i] & ~c[i]) | coloured;
+                k[i] = (k[i] & ~c[i]) | keyed | (colourIsKey ? coloured : 0);
+            }
+        }
+        if (keysRead) WriteRowBits(row, toKey, ~uint64_t{0}, toColour, columns, key, colour);
+    }
+}
+
+bool KTSpriteMaskingWideWrites(bool enable)
+{
+    const bool was = g_wideWrites;
+    g_wideWrites = enable;
+    return was;
 }

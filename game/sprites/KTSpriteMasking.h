@@ -4,6 +4,7 @@
 // right edges. The frame lies at the viewport's top-left corner; origin is where that corner is
 // on the screen, in the mask's coordinates.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "QFLibNG/QFGeoPoint2D.h"
@@ -38,6 +39,14 @@ void Dither(const CKTMask& mask, const QFViewport& viewport, const QFGeoPoint2D&
 // take the colour; the shadow colour counts as the key. Viewports of depth 15 or 16 only.
 void Outline(const CKTMask& mask, const QFViewport& viewport, const QFGeoPoint2D& origin, uint32_t width,
              uint32_t height, uint16_t colour, uint16_t shadow);
+// Dither and Outline for several masks in turn, giving what the one-mask calls in that order
+// give, in one pass over the frame's rows: each row's covered pixels are gathered as bit words
+// from every mask and written once.
+void DitherAll(const CKTMask* const* masks, size_t count, const QFViewport& viewport,
+               const QFGeoPoint2D& origin, uint32_t width, uint32_t height);
+void OutlineAll(const CKTMask* const* masks, size_t count, const QFViewport& viewport,
+                const QFGeoPoint2D& origin, uint32_t width, uint32_t height, uint16_t colour,
+                uint16_t shadow);
 
 }  // namespace KTSpriteMasking
 
@@ -47,6 +56,9 @@ void Outline(const CKTMask& mask, const QFViewport& viewport, const QFGeoPoint2D
 // offset; the offset of the next row. Runs wholly before the overlap are skipped unread.
 size_t KTSpriteMaskingCoveredRow(const CKTMask& mask, size_t offset, const KTSpriteMasking::Overlap& overlap,
                                  uint8_t* flags);
+// Whether the row writes may use AVX-512 where the processor has it (the default); false keeps
+// them to SSE2, so that tests can hold both ways to the same pixels. Answers the former setting.
+bool KTSpriteMaskingWideWrites(bool enable);
 // The offset of the overlap's first row.
 size_t KTSpriteMaskingFirstRow(const CKTMask& mask, const KTSpriteMasking::Overlap& overlap);
 

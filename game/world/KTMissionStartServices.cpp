@@ -1,9 +1,15 @@
 #include "game/world/KTMissionStartServices.h"
 
+#include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTEngine.h"
 
 KTMissionStartServices::KTMissionStartServices() = default;
 KTMissionStartServices::~KTMissionStartServices() = default;
+
+void KTMissionStartServices::StepColourCycles()
+{
+    if (KTFrameHolder* frames = KTFrameHolder::Instance()) frames->ColourCycles().Step();
+}
 
 void KTMissionStartServices::CenterViewOnElement(int32_t id)
 {

@@ -17,7 +17,8 @@ public:
     // The world whose view is centred; set when the world is made, cleared when it goes.
     void SetWorld(KTEngine* world) { m_world = world; }
 
-    void StepColourCycles() override {}
+    // The frame holder's colour cycles, when there is a frame holder.
+    void StepColourCycles() override;
     void CenterViewOnElement(int32_t id) override;
     int32_t ViewBand() override;
     void AnnounceToNpcs(int32_t) override {}

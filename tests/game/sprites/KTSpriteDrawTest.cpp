@@ -145,6 +145,118 @@ TEST(SpriteMasks, LiteralRunsAndSkippedRowsAreReadInPlace)
 
 namespace {
 
+// A random mask near a frame at (40, 30): literal and solid runs, rows that end early or run
+// past the mask's width, and now and then a byte map cut short.
+CKTMask RandomMask(std::mt19937& rng)
+{
+    CKTMask mask;
+    const float x = float(int(rng() % 160)), y = float(int(rng() % 90));
+    const auto w = static_cast<uint16_t>(1 + rng() % 150), h = static_cast<uint16_t>(1 + rng() % 60);
+    mask.bounds = QFGeoBoundingBox2D(x, y, x + w, y + h);
+    for (uint16_t r = 0; r < h; ++r) {
+        std::vector<uint8_t> runs;
+        const int groups = int((w + 7) / 8) + int(rng() % 3) - 1;
+        for (int g = 0; g < groups;) {
+            const int n = std::min(1 + int(rng() % 9), groups - g);
+            if (rng() % 2) {
+                runs.push_back(uint8_t(0x80 | n));
+                const uint32_t pick = rng() % 3;
+                runs.push_back(pick == 0 ? 0 : pick == 1 ? 0xFF : uint8_t(rng()));
+            } else {
+                runs.push_back(uint8_t(n));
+                for (int i = 0; i < n; ++i) runs.push_back(uint8_t(rng()));
+            }
+            g += n;
+        }
+        mask.byteMap.push_back(uint8_t(std::min<size_t>(runs.size(), 255)));
+        mask.byteMap.insert(mask.byteMap.end(), runs.begin(),
+                            runs.begin() + std::min<size_t>(runs.size(), 255));
+    }
+    if (rng() % 8 == 0) mask.byteMap.resize(rng() % (mask.byteMap.size() + 1));
+    return mask;
+}
+
+// The one-pixel rules over the covered pixels as ForEachCovered reads them, one mask at a time.
+void DitherOnePixel(const CKTMask& mask, Pixels& p, const QFGeoPoint2D& origin, uint32_t w, uint32_t h)
+{
+    const uint32_t phase = uint32_t(int64_t(origin.x + origin.y)) & 1u;
+    KTSpriteMasking::ForEachCovered(mask, KTSpriteMasking::Intersect(mask, origin, w, h),
+                                    [&](uint32_t x, uint32_t y) {
+                                        if ((x + y + phase) & 1u) p.data[y * p.view.width + x] = K;
+                                    });
+}
+
+void OutlineOnePixel(const CKTMask& mask, Pixels& p, const QFGeoPoint2D& origin, uint32_t w, uint32_t h,
+                     uint16_t colour, uint16_t shadow)
+{
+    const KTSpriteMasking::Overlap o = KTSpriteMasking::Intersect(mask, origin, w, h);
+    std::vector<uint8_t> covered(size_t{w} * h);
+    KTSpriteMasking::ForEachCovered(mask, o, [&](uint32_t x, uint32_t y) { covered[y * w + x] = 1; });
+    const auto isKey = [&](uint16_t v) { return v == K || v == shadow; };
+    for (uint32_t y = 0; y < h; ++y) {
+        uint16_t* row = p.data.data() + y * p.view.width;
+        for (uint32_t x = o.firstColumn; x < o.firstColumn + o.columns; ++x) {
+            if (!covered[y * w + x]) continue;
+            const bool last = x + 1 == o.firstColumn + o.columns;
+            row[x] = !last && isKey(row[x]) != isKey(row[x + 1]) ? colour : K;
+        }
+    }
+}
+
+}  // namespace
+
+class SpriteMaskWrites : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { was = KTSpriteMaskingWideWrites(GetParam()); }
+    void TearDown() override { KTSpriteMaskingWideWrites(was); }
+    bool was = true;
+};
+
+INSTANTIATE_TEST_SUITE_P(SpriteMasks, SpriteMaskWrites, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Wide" : "Sse2"; });
+
+TEST_P(SpriteMaskWrites, SeveralMasksInOnePassMatchTheOnePixelRulesMaskByMask)
+{
+    std::mt19937 rng(37);
+    const uint16_t shadow = 0x2945;
+    for (int round = 0; round < 300; ++round) {
+        const auto w = static_cast<uint16_t>(1 + rng() % 140), h = static_cast<uint16_t>(1 + rng() % 50);
+        const QFGeoPoint2D origin(40 + float(rng() % 3), 30 + float(rng() % 2));
+        std::vector<CKTMask> masks;
+        for (uint32_t m = 0, n = 1 + rng() % 5; m < n; ++m) {
+            masks.push_back(RandomMask(rng));
+            // Masks read from a level have their bit words; others are read from the byte map.
+            if (rng() % 2) masks.back().PrepareCoveredBits();
+        }
+        std::vector<const CKTMask*> pointers;
+        for (const CKTMask& m : masks) pointers.push_back(&m);
+        // Frames of key, shadow and plain pixels in a view as wide or wider.
+        Pixels frame(static_cast<uint16_t>(w + rng() % 3), h, A);
+        for (uint16_t& v : frame.data) {
+            const uint32_t pick = rng() % 4;
+            v = pick == 0 ? K : pick == 1 ? shadow : uint16_t(A + rng() % 4);
+        }
+        // Outline colours that are and are not the key.
+        for (const uint16_t colour : {B, K, shadow}) {
+            Pixels ours = frame, expected = frame;
+            ours.view.pixels = ours.data.data();
+            expected.view.pixels = expected.data.data();
+            KTSpriteMasking::OutlineAll(pointers.data(), pointers.size(), ours.view, origin, w, h, colour,
+                                        shadow);
+            for (const CKTMask& m : masks) OutlineOnePixel(m, expected, origin, w, h, colour, shadow);
+            ASSERT_EQ(ours.data, expected.data) << "outline, round " << round << ", colour " << colour;
+        }
+        Pixels ours = frame, expected = frame;
+        ours.view.pixels = ours.data.data();
+        expected.view.pixels = expected.data.data();
+        KTSpriteMasking::DitherAll(pointers.data(), pointers.size(), ours.view, origin, w, h);
+        for (const CKTMask& m : masks) DitherOnePixel(m, expected, origin, w, h);
+        ASSERT_EQ(ours.data, expected.data) << "dither, round " << round;
+    }
+}
+
+namespace {
+
 // The slowed world and its tick while alive, with the shadow colour.
 class TrailWorld : public KTSpriteWorld {
 public:

@@ -5,6 +5,7 @@
 #include "game/app/KTMessengerWorld.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/navigation/KTPathFinder.h"
+#include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTWorldServices.h"
@@ -106,11 +107,14 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     } factory;
     KTElementFactory::Set(&factory);
     {
+        KTFrameHolder frames;
         KTWorldServices services;
         ASSERT_EQ(services.GetScriptName(&mission), "demo");
         ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(g_launchSettings.levelsFolder + "\\demo"));
         services.CreateWorld();
         services.LoadLevel(&mission);
+        // The level's start steps the frame holder's colour cycles once.
+        EXPECT_EQ(frames.ColourCycles().Position(), 1u);
         EXPECT_EQ(services.World()->beamMePoints, 2u);
         // The demo's civilian, then, without a campaign nobody arrives: two empty entries.
         EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, -1, -1}));
