@@ -16,6 +16,7 @@
 #include "game/navigation/KTPathRequest.h"
 #include "game/sequences/KTSequenceActor.h"
 #include "game/sprites/KTSprite.h"
+#include "game/world/KTWorldPathActor.h"
 
 class KTOrder;
 class KTSector;
@@ -57,7 +58,11 @@ constexpr int32_t HandsUp = 6;
 constexpr int32_t CommandStance = 7;
 }  // namespace KTStance
 
-class KTElementActor : public KTElement, public KTScriptable, public KTSequenceActor, public KTPathActor {
+class KTElementActor : public KTElement,
+                       public KTScriptable,
+                       public KTSequenceActor,
+                       public KTPathActor,
+                       public KTWorldPathActor {
 public:
     static constexpr const char* ClassName = "KTElementActor";
     // The class the idle command gets, whatever its type.
@@ -124,18 +129,37 @@ public:
     // 0 refuse the new one, 1 it waits behind the current, 2 it runs first and the current
     // waits, 3 it replaces the current, which ends; by the two commands' classes.
     static int32_t CompareCommands(const KTSequenceElement& current, const KTSequenceElement& incoming);
+    // ---- The command tables (KTElementActorCommands.cpp) ----
+    // CompareCommands by the two classes; a class above 10 counts as 11.
+    static int32_t CompareClasses(int32_t current, int32_t incoming);
+    // The actor's class of a command type with its movement flags.
+    static int32_t CommandClassOf(int32_t type, uint32_t flags);
+    // ---- end of the command tables ----
+    // ---- The path hand-over and the doors (KTWorldPathActor; KTElementActorCommands.cpp) ----
+    KTWorldPathActor* AsPathActor() override { return this; }
+    void TakePath(const KTPathRequest& request, const std::vector<QFGeoPoint2D>& points) override;
+    void GiveUpPath(const KTPathRequest& request) override;
+    uint16_t PathLayer() const override { return m_placement.layer; }
+    const KTSector* PathSector() const override { return m_placement.sector; }
+    QFGeoBoundingBox2D PathFootprint() const override { return Footprint(); }
+    void SetSteppingAside() override { steppingAside = 1; }
+    // Set when a closing door sent the actor aside.
+    uint8_t steppingAside = 0;
+    // ---- end of the path hand-over ----
     bool CheckRequirements(KTSequenceElement& command);
     void PlanMovement(KTSequenceElement& command);
     bool TakeFollowUp();
     void EndOrder();
     // Called by the world when a door or passage changes: a walk is planned again.
-    void RestartSuspendedAction();
+    void RestartSuspendedAction() override;
     // The current command crosses a sector link.
     bool IsCommandWaiting() const;
     // The current command's type, 25 (idle) without one.
     int32_t GetActionType() const;
     void SetOwnSequence(std::unique_ptr<KTSequence> sequence);
     void AlignPathEnd(KTSequenceElement& command);
+    // Types 32 and 33 of ExecuteCommand: the straight walk, the path request or the plan.
+    void ExecuteMovement(KTSequenceElement& command, int32_t type);
 
     // ---- Actions and movement ----
     uint32_t MoveStep(KTSequenceElement& command, KTOrder& order, int32_t action, uint32_t kind);
