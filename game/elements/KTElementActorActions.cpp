@@ -14,15 +14,15 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementActor.h"
-#include "game/sequences/KTSequence.h"
-#include "game/sequences/KTSequenceManager.h"
-#include "game/world/KTEngine.h"
 #include "game/level/KTBond.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridLine.h"
 #include "game/level/KTGridList.h"
 #include "game/level/KTSector.h"
 #include "game/level/KTSectorScript.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
+#include "game/world/KTEngine.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ int32_t KTElementActor::RunAction(KTOrder* order)
         for (const ActionStance& row : kActionStances) {
             if (row.action != code) continue;
             SetActionState(row.posture, row.stance);
-            if (row.message && KTElementKind::IsPlayerCharacter(Kind())) SendGameMessage(GameCommand::ActionDone);
+            if (row.message && KTElementKind::IsPlayerCharacter(Kind()))
+                SendGameMessage(GameCommand::ActionDone);
         }
     };
     KTSequenceElement* command = currentCommand;
@@ -72,7 +73,8 @@ int32_t KTElementActor::RunAction(KTOrder* order)
         case 5:
         case 6: {
             m_placement.TurnTowardsTarget();
-            const uint32_t status = sprite.PlayAnimation(nullptr, static_cast<uint32_t>(code), PlayMode::Loop);
+            const uint32_t status =
+                sprite.PlayAnimation(nullptr, static_cast<uint32_t>(code), PlayMode::Loop);
             stanceAfter(status);
             return static_cast<int32_t>(status);
         }
@@ -107,15 +109,18 @@ int32_t KTElementActor::RunAction(KTOrder* order)
             if (command) PlanMovement(*command);
             return KTActionStatus::Running;
         case KTActorAction::ScriptAnimationOnce:
-            return static_cast<int32_t>(sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), 0));
+            return static_cast<int32_t>(
+                sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), PlayMode::Loop));
         case KTActorAction::ScriptAnimationLoop:
-            return static_cast<int32_t>(sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), 1));
+            return static_cast<int32_t>(
+                sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), PlayMode::LoopEndless));
         case KTActorAction::ScriptAnimationRepeat: {
-            const uint32_t status = sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), 0);
+            const uint32_t status =
+                sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), PlayMode::Loop);
             if (status == KTActionStatus::Finished) {
                 // Played again by a new command of its own.
-                auto again = std::make_unique<KTSequenceElementGeneric>(command ? command->group : 0,
-                                                                        Type(ActorCommand::ScriptAnimationHold), Id());
+                auto again = std::make_unique<KTSequenceElementGeneric>(
+                    command ? command->group : 0, Type(ActorCommand::ScriptAnimationHold), Id());
                 again->AddField(26, animation);
                 if (KTSequenceManager* manager = KTSequenceManager::Current())
                     manager->CreateSequence(std::move(again));
@@ -123,7 +128,7 @@ int32_t KTElementActor::RunAction(KTOrder* order)
             return static_cast<int32_t>(status);
         }
         case KTActorAction::ScriptAnimationHold:
-            sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), 9);
+            sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), PlayMode::HoldLast);
             return KTActionStatus::Running;
         default:
             return KTActionStatus::Refused;
@@ -142,7 +147,8 @@ uint32_t KTElementActor::MoveStep(KTSequenceElement& command, KTOrder& order, in
     }
     m_placement.TurnTowardsTarget();
     KTOrder* next = command.OrderCount() > 1 ? &command.OrderAt(1) : nullptr;
-    return sprite.PlayMotion(order, next, static_cast<uint32_t>(action), kind, 1.0f, PlayMode::Loop, newOrder != 0);
+    return sprite.PlayMotion(order, next, static_cast<uint32_t>(action), kind, 1.0f, PlayMode::Loop,
+                             newOrder != 0);
 }
 
 uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t action, uint32_t kind)
@@ -158,9 +164,10 @@ uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t actio
     KTElement* target = found ? found->AsElement() : nullptr;
     if (!target) {
         m_placement.TurnTowardsTarget();
-        const uint32_t status = sprite.PlayMotion(order, next, id, kind, speed, PlayMode::Loop, newOrder != 0);
-        if (status == KTActionStatus::Finished && command->targetPosition.sector == m_placement.sector && !next &&
-            !command->sequence)
+        const uint32_t status =
+            sprite.PlayMotion(order, next, id, kind, speed, PlayMode::Loop, newOrder != 0);
+        if (status == KTActionStatus::Finished && command->targetPosition.sector == m_placement.sector &&
+            !next && !command->sequence)
             TakeFollowUp();
         return status;
     }
@@ -176,7 +183,8 @@ uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t actio
     const float stop = command->stopDistance;
     const float near = 1.1025f * stop * stop;
     const bool sameSector = there.sector == m_placement.sector;
-    const bool targetMoved = !(static_cast<QFGeoPoint2D>(there) == static_cast<QFGeoPoint2D>(plannedTargetPosition));
+    const bool targetMoved =
+        !(static_cast<QFGeoPoint2D>(there) == static_cast<QFGeoPoint2D>(plannedTargetPosition));
     const auto replan = [&] {
         NormaliseStance(false, false);
         PlanMovement(*command);
@@ -189,7 +197,8 @@ uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t actio
         --waitTicks;
         return KTActionStatus::Running;
     }
-    const float moved = std::max(std::fabs(there.x - plannedTargetPosition.x), std::fabs(there.y - plannedTargetPosition.y));
+    const float moved =
+        std::max(std::fabs(there.x - plannedTargetPosition.x), std::fabs(there.y - plannedTargetPosition.y));
     if (waitTicks < 1 && moved > 10.0f) return replan();
     --waitTicks;
     m_placement.TurnTowardsTarget();
@@ -226,7 +235,8 @@ void KTElementActor::UpdateBonds()
     if (!grid || from == to || Posture() == kFalling || !grid->Bounds().Contains(to)) return;
 
     KTGridList<KTGridLine> crossed;
-    grid->GatherLinesAlongSegment(crossed, m_placement.layer, QFGeoSegment2D(from, to), KTLineKind::ReportsCrossing);
+    grid->GatherLinesAlongSegment(crossed, m_placement.layer, QFGeoSegment2D(from, to),
+                                  KTLineKind::ReportsCrossing);
     std::vector<KTGridLine*> bonds, others;
     for (uint32_t i = 0; i < crossed.Count(); ++i) {
         KTGridLine* line = crossed.At(i);
@@ -259,15 +269,15 @@ void KTElementActor::UpdateBonds()
     for (size_t told = 0; told < bonds.size(); ++told) {
         size_t next = told;
         for (size_t j = told; j < bonds.size(); ++j) {
-            const auto* bond = static_cast<const KTBond*>(bonds[j]);
-            if (bond->areaA == area || bond->areaB == area) {
+            const auto* bond = dynamic_cast<const KTBond*>(bonds[j]);
+            if (bond && (bond->areaA == area || bond->areaB == area)) {
                 next = j;
                 break;
             }
         }
         std::swap(bonds[told], bonds[next]);
-        const auto* bond = static_cast<const KTBond*>(bonds[told]);
-        area = bond->areaA == area ? bond->areaB : bond->areaA;
+        if (const auto* bond = dynamic_cast<const KTBond*>(bonds[told]))
+            area = bond->areaA == area ? bond->areaB : bond->areaA;
         bonds[told]->OnCrossed(this);
     }
     if (!bonds.empty()) m_placement.Update();

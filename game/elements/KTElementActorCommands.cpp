@@ -171,8 +171,8 @@ bool KTElementActor::CheckRequirements(KTSequenceElement& command)
     return true;
 }
 
-void KTElementActor::GetCommandRequirements(const KTSequenceElement& command, uint32_t& maskA, uint32_t& maskB,
-                                            uint32_t& maskC)
+void KTElementActor::GetCommandRequirements(const KTSequenceElement& command, uint32_t& maskA,
+                                            uint32_t& maskB, uint32_t& maskC)
 {
     maskA = maskB = maskC = 0;
     switch (command.type) {
@@ -321,8 +321,8 @@ void KTElementActor::ExecuteCommand(KTSequenceElement& command, int32_t type)
                                            std::fabs(at.y - command.targetPosition.y));
                 arrived = off < command.stopDistance + 5.0f;
             } else {
-                KTWorldElement* target = KTEngine::Current() ? KTEngine::Current()->FindById(command.targetElement)
-                                                             : nullptr;
+                KTWorldElement* target =
+                    KTEngine::Current() ? KTEngine::Current()->FindById(command.targetElement) : nullptr;
                 arrived = target && target->AsElement() &&
                           target->AsElement()->MapPosition().sector == command.targetPosition.sector;
             }
@@ -378,7 +378,8 @@ void KTElementActor::ExecuteMovement(KTSequenceElement& command, int32_t type)
     using E = KTSequenceElement;
     if (type == Type(ActorCommand::Follow) && command.targetElement == Id()) {
         command.SetState(CS::Done);
-        std::unique_ptr<KTSequence> follow = followUpSequence ? std::move(followUpSequence) : std::move(command.followUp);
+        std::unique_ptr<KTSequence> follow =
+            followUpSequence ? std::move(followUpSequence) : std::move(command.followUp);
         if (follow && Manager()) Manager()->RegisterSequence(std::move(follow));
         return;
     }
@@ -395,8 +396,10 @@ void KTElementActor::ExecuteMovement(KTSequenceElement& command, int32_t type)
     if (grid) {
         const QFGeoBoundingBox2D shape = Footprint();
         if (!grid->IsAreaFree(shape, layer)) {
-            QFGeoBoundingBox2D grown(shape.min.x - 0.5f, shape.min.y - 0.5f, shape.max.x + 0.5f, shape.max.y + 0.5f);
-            if (grid->ClampAreaIntoLevel(grown, layer) && grid->PushAreaFree(grown, m_placement.mapPosition, layer))
+            QFGeoBoundingBox2D grown(shape.min.x - 0.5f, shape.min.y - 0.5f, shape.max.x + 0.5f,
+                                     shape.max.y + 0.5f);
+            if (grid->ClampAreaIntoLevel(grown, layer) &&
+                grid->PushAreaFree(grown, m_placement.mapPosition, layer))
                 SetMapPoint(grown.Center());
         }
     }
@@ -446,7 +449,8 @@ void KTElementActor::ExecuteMovement(KTSequenceElement& command, int32_t type)
     const bool anchorFollow =
         (command.flags & E::FollowTargetFlag) != 0 && (command.flags & E::AimAtAnchorFlag) != 0;
     if (!straight && grid &&
-        !grid->SweepArea(m_placement.mapPosition, command.targetPosition, layer, m_placement.GetHalfExtents())) {
+        !grid->SweepArea(m_placement.mapPosition, command.targetPosition, layer,
+                         m_placement.GetHalfExtents())) {
         auto request = std::make_unique<KTPathRequest>();
         request->layer = static_cast<int16_t>(layer);
         request->sectorId = static_cast<int16_t>(sector ? sector->id : 0);
@@ -502,7 +506,8 @@ void KTElementActor::PlanMovement(KTSequenceElement& command)
     KTElement* element = target->AsElement();
     const KTSector* sector = m_placement.sector;
     const bool building = sector && (sector->kind & KTSectorKind::Building) != 0;
-    if (element && KTElementKind::IsHuman(target->Kind()) && element->MapPosition().sector == sector && building) {
+    if (element && KTElementKind::IsHuman(target->Kind()) && element->MapPosition().sector == sector &&
+        building) {
         if ((command.flags & KTSequenceElement::TeleportInBuildingFlag) && followUpSequence) {
             MoveLike(*element, false, false, false);
             TakeFollowUp();
@@ -539,8 +544,7 @@ bool KTElementActor::TakeFollowUp()
 {
     if (!followUpSequence) return false;
     if (currentCommand) currentCommand->SetState(CS::Done);
-    if (KTSequenceManager* manager = Manager())
-        manager->RegisterSequence(std::move(followUpSequence));
+    if (KTSequenceManager* manager = Manager()) manager->RegisterSequence(std::move(followUpSequence));
     followUpSequence.reset();
     return true;
 }

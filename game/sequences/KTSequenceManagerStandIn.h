@@ -35,12 +35,22 @@ public:
     void RunQueuedElements(uint32_t limit) override;
     void CreateDamageElement(int32_t victimId, ActorCommand command) override;
 
+    // ---- The path requests a movement gives up: handed to the owner's canceller ----
+    using PathCanceller = std::function<void(int32_t actorId)>;
+    void SetPathCanceller(PathCanceller canceller) { m_pathCanceller = std::move(canceller); }
+    void CancelPathRequests(int32_t actorId) override
+    {
+        if (m_pathCanceller) m_pathCanceller(actorId);
+    }
+    // ---- end of the path requests ----
+
     uint32_t SequenceCount() const { return static_cast<uint32_t>(m_sequences.size()); }
     KTSequence& SequenceAt(uint32_t i) { return *m_sequences[i]; }
     uint32_t QueuedCount() const { return static_cast<uint32_t>(m_queue.size()); }
 
 private:
     Resolver m_resolver;
+    PathCanceller m_pathCanceller;
     std::vector<std::unique_ptr<KTSequence>> m_sequences;
     std::deque<int32_t> m_queue;  // command ids, so that a command deleted meanwhile is skipped
     std::vector<std::pair<KTSequenceElement**, int32_t>> m_elementSlots;

@@ -482,6 +482,9 @@ public:
     void DeliverPaths(const QFGeoBoundingBox2D& view);
     // A movement that waited for its path ended: the actor's failed requests go at once.
     void DropFailedPathRequests(int32_t actorId);
+    // A movement gave its path up: the pathfinder cancels the actor's requests, then the
+    // failed ones go.
+    void CancelPathRequests(int32_t actorId);
     const std::vector<PathRequestPtr>& FailedPathRequests() const { return m_failedPaths; }
 
 private:

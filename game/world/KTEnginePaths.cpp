@@ -55,6 +55,12 @@ void KTEngine::DropFailedPathRequests(int32_t actorId)
     std::erase_if(m_failedPaths, [actorId](const PathRequestPtr& r) { return r->actorId == actorId; });
 }
 
+void KTEngine::CancelPathRequests(int32_t actorId)
+{
+    m_pathFinder->CancelRequests(actorId);
+    DropFailedPathRequests(actorId);
+}
+
 void KTEngine::SetSectorPathMask(int16_t floor, uint16_t sector, uint32_t mask, bool silent)
 {
     if (floor < 0) return;
