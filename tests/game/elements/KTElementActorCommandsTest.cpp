@@ -4,6 +4,7 @@
 // run of an order's action.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -372,6 +373,40 @@ TEST(ActorStances, NormalisedForTheWalk)
         actor.NormaliseStance(r.a, r.b);
         EXPECT_EQ(actor.stance, r.to) << r.from;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Twenty actors at once ask for their ways round the block; every path comes back from the
+// search thread as walk orders ending at the actor's goal.
+TEST_F(KTElementActorCommandsTest, PathsForTwentyActorsComeBackFromTheThread)
+{
+    struct Walk {
+        Mover* actor;
+        KTSequenceElement* go;
+        QFGeoPoint2D goal;
+    };
+    std::vector<Walk> walks;
+    level.world->StartPathFinder();
+    for (int i = 0; i < 20; ++i) {
+        const float x = 410.0f + 20.0f * static_cast<float>(i % 5), row = 30.0f * static_cast<float>(i / 5);
+        Mover& actor = Add(i % 2 ? KTElementKind::PlayerCharacter : KTElementKind::Civilian, QFGeoPoint2D(x, 180 + row));
+        const QFGeoPoint2D goal(x, 440 + row);
+        walks.push_back({&actor, &GoTo(actor, goal), goal});
+        ASSERT_EQ(walks.back().go->type, Code(ActorCommand::WaitingForPath)) << i;
+    }
+    ASSERT_TRUE(StepUntil([&] {
+        return std::all_of(walks.begin(), walks.end(),
+                           [](const Walk& w) { return w.go->type == Code(ActorCommand::Walking); });
+    }));
+    for (const Walk& w : walks) {
+        ASSERT_GE(w.go->OrderCount(), 2u);
+        EXPECT_EQ(w.go->OrderAt(w.go->OrderCount() - 1).target, w.goal);
+    }
+    EXPECT_TRUE(level.world->FailedPathRequests().empty());
+    EXPECT_TRUE(level.world->PathFinder().Requests().empty());
 }
 
 }  // namespace
