@@ -52,8 +52,10 @@ TEST(ActorBonds, EachCrossedLineIsToldOnceInTheOrderOfTheMove)
     builder.Line(0, QFGeoPoint2D(150, 50), QFGeoPoint2D(150, 150), bondKind)->owner = &bond;
     builder.Line(0, QFGeoPoint2D(150, 150), QFGeoPoint2D(150, 50), bondKind)->owner = &twin;
     builder.Line(0, QFGeoPoint2D(180, 50), QFGeoPoint2D(180, 150), KTLineKind::ReportsCrossing)->owner = &far;
-    builder.Line(0, QFGeoPoint2D(120, 50), QFGeoPoint2D(120, 150), KTLineKind::ReportsCrossing)->owner = &near;
-    builder.Line(0, QFGeoPoint2D(130, 100), QFGeoPoint2D(130, 100), KTLineKind::ReportsCrossing)->owner = &flat;
+    builder.Line(0, QFGeoPoint2D(120, 50), QFGeoPoint2D(120, 150), KTLineKind::ReportsCrossing)->owner =
+        &near;
+    builder.Line(0, QFGeoPoint2D(130, 100), QFGeoPoint2D(130, 100), KTLineKind::ReportsCrossing)->owner =
+        &flat;
     const auto grid = builder.Compile();
 
     Walker actor;

@@ -392,7 +392,8 @@ TEST_F(KTElementActorCommandsTest, PathsForTwentyActorsComeBackFromTheThread)
     level.world->StartPathFinder();
     for (int i = 0; i < 20; ++i) {
         const float x = 410.0f + 20.0f * static_cast<float>(i % 5), row = 30.0f * static_cast<float>(i / 5);
-        Mover& actor = Add(i % 2 ? KTElementKind::PlayerCharacter : KTElementKind::Civilian, QFGeoPoint2D(x, 180 + row));
+        Mover& actor =
+            Add(i % 2 ? KTElementKind::PlayerCharacter : KTElementKind::Civilian, QFGeoPoint2D(x, 180 + row));
         const QFGeoPoint2D goal(x, 440 + row);
         walks.push_back({&actor, &GoTo(actor, goal), goal});
         ASSERT_EQ(walks.back().go->type, Code(ActorCommand::WaitingForPath)) << i;
@@ -407,6 +408,60 @@ TEST_F(KTElementActorCommandsTest, PathsForTwentyActorsComeBackFromTheThread)
     }
     EXPECT_TRUE(level.world->FailedPathRequests().empty());
     EXPECT_TRUE(level.world->PathFinder().Requests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Following a target: near it (within 1.05 x the stop distance) the follow waits in place; far
+// from it, it re-plans only once its wait ticks ran out and the target moved more than 10.0.
+TEST_F(KTElementActorCommandsTest, AFollowWaitsNearAndReplansOnlyAfterItsTicksAndAMove)
+{
+    Mover& actor = Add(KTElementKind::Civilian, QFGeoPoint2D(150, 150));
+    Mover& target = Add(KTElementKind::Civilian, QFGeoPoint2D(170, 150));
+    auto follow = std::make_unique<KTSequenceElementMovement>(1, Code(ActorCommand::WaitForever), actor.Id(),
+                                                              KTSequenceElement::FollowTargetFlag, 1.0f);
+    follow->targetElement = target.Id();
+    follow->stopDistance = 20.0f;
+    follow->commandClass = 8;
+    KTOrder& order = follow->AddOrder(kRun);
+    order.target = QFGeoPoint2D(170, 150);
+    KTSequenceElement& command = *follow;
+    manager.RegisterSequence([&] {
+        auto s = std::make_unique<KTSequence>();
+        s->AddElement(std::move(follow));
+        return s;
+    }());
+    actor.currentCommand = &command;
+    actor.plannedTargetPosition = target.MapPosition();
+    const uint32_t sequences = manager.SequenceCount();
+
+    // 20.9 away: near; the order restarts with a new id.
+    target.SetMapPoint(QFGeoPoint2D(170.9f, 150));
+    actor.waitTicks = 5;
+    const int32_t serial = order.serial;
+    EXPECT_EQ(actor.FollowStep(order, nullptr, kRun, KTSprite::WayKind), KTActionStatus::Running);
+    EXPECT_NE(order.serial, serial);
+    EXPECT_EQ(actor.waitTicks, 4);
+
+    // Far, the target moved 40 but wait ticks are left: it walks on.
+    target.SetMapPoint(QFGeoPoint2D(210, 150));
+    actor.waitTicks = 1;
+    EXPECT_EQ(actor.FollowStep(order, nullptr, kRun, KTSprite::WayKind), KTActionStatus::Running);
+    EXPECT_EQ(manager.SequenceCount(), sequences);
+    // No ticks left, but the target stands within 10.0 of where it was planned.
+    actor.plannedTargetPosition = KTMapPosition(205, 150, 0, level.Area());
+    actor.waitTicks = 0;
+    EXPECT_EQ(actor.FollowStep(order, nullptr, kRun, KTSprite::WayKind), KTActionStatus::Running);
+    EXPECT_EQ(manager.SequenceCount(), sequences);
+    // No ticks left and a move of 10.5: planned again, the follow ends.
+    actor.plannedTargetPosition = KTMapPosition(199.5f, 150, 0, level.Area());
+    actor.waitTicks = 0;
+    EXPECT_EQ(actor.FollowStep(order, nullptr, kRun, KTSprite::WayKind), KTActionStatus::Running);
+    EXPECT_EQ(manager.SequenceCount(), sequences + 1);
+    EXPECT_EQ(command.state, KTCommandState::Ended);
+    EXPECT_EQ(actor.plannedTargetPosition.x, 210.0f);
 }
 
 }  // namespace
