@@ -9,6 +9,7 @@
 #include "game/level/KTSightObstacle.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceManager.h"
+#include "game/world/KTEngine.h"
 
 namespace {
 constexpr const char* kSource = "KTelementactor";
@@ -142,7 +143,7 @@ bool KTElementActor::Update()
         UpdateBonds();
     }
     // 2. The current command's first order; a command without orders is over.
-    KTSequenceElement* commandAtStart = currentCommand;
+    KTSequenceElement* const commandAtStart = currentCommand;
     currentOrder = currentCommand ? currentCommand->FirstOrder() : nullptr;
     if (currentCommand && !currentOrder) EndOrder();
     // 3. Nothing to do: a dormant actor rests, any other starts its idle.
@@ -155,7 +156,6 @@ bool KTElementActor::Update()
             return true;
         }
         StartIdleAction(KTActorAction::None);
-        commandAtStart = currentCommand;
     }
     // 4. Where the actor stood before this tick's action.
     m_placement.previousWorldPosition = m_placement.worldPosition;
@@ -166,6 +166,8 @@ bool KTElementActor::Update()
         currentOrderId = currentOrder->serial;
     }
     // 6. The action.
+    KTSequenceElement* const ran = currentCommand;
+    KTOrder* const ranOrder = currentOrder;
     lastStatus = RunAction(currentOrder);
     startedThisTick = 0;
     // 7. Waiting commands.
@@ -188,16 +190,20 @@ bool KTElementActor::Update()
         lightLevel = FullLight;
         if (--lightOverrideTicks == 0) UpdateLightLevel();
     }
-    // 10. What the action's status asks. Only a command still current (or the one the update
-    // began with) is touched: an action may have ended it meanwhile.
-    if (currentOrder && currentCommand) {
+    // 10. What the action's status asks. A command that ended meanwhile (the action or the
+    // waiting test ended it, or a new one took its place) is left as it is.
+    if (ranOrder && currentCommand == ran && currentOrder == ranOrder) {
         if (lastStatus == KTActionStatus::KeyFrame)
             currentOrder->reached = 1;
         else if (lastStatus == KTActionStatus::Finished)
             EndOrder();
     }
-    if (lastStatus == KTActionStatus::Refused && commandAtStart && commandAtStart == currentCommand)
-        commandAtStart->SetState(KTCommandState::Refused);
+    if (lastStatus == KTActionStatus::Refused && commandAtStart) {
+        KTSequenceManager* manager = KTSequenceManager::Current();
+        if (manager && manager->IsElementAlive(commandAtStart) &&
+            !KTCommandState::IsFinal(commandAtStart->state))
+            commandAtStart->SetState(KTCommandState::Refused);
+    }
     // 11. The script hears of a new action.
     if (IsBound() && ScriptsOn() && static_cast<int32_t>(sprite.animation) != reportedAction) {
         const int32_t previous = CurrentElement();
@@ -239,6 +245,17 @@ void KTElementActor::SetScriptClass(const std::string& name)
     CallHandler(*this, "Initialize", {});
 }
 
+void KTElementActor::MoveCarriedAlong()
+{
+    if (KTLevelActor* carried = CarriedElement())
+        if (KTElement* body = carried->AsElement()) body->MoveLike(*this, false, false, false);
+    const int32_t holder = HolderId();
+    KTEngine* world = KTEngine::Current();
+    if (holder < 0 || !world) return;
+    if (KTWorldElement* found = KTElement::FindById(holder, world->Elements()))
+        if (KTElement* carrier = found->AsElement()) carrier->MoveLike(*this, false, false, false);
+}
+
 void KTElementActor::HandleScriptMessage(KTSequenceElement& command)
 {
     switch (command.type) {
@@ -259,6 +276,7 @@ void KTElementActor::HandleScriptMessage(KTSequenceElement& command)
             StopCurrentAction(8);
             m_placement.SetMapPosition(command.targetPosition);
             m_placement.Update();
+            if (KTElementKind::IsPlayerCharacter(m_kind)) MoveCarriedAlong();
             StartIdleAction(KTActorAction::None);
             break;
         case Code(ActorCommand::QueueAnimation):

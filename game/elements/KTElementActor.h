@@ -204,5 +204,8 @@ public:
     int32_t levelIdleAction = KTActorAction::None;
 
 protected:
+    // A player character's script teleport takes the body it carries, then its carrier, along.
+    void MoveCarriedAlong();
+
     KTSprite sprite;
 };

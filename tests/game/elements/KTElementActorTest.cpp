@@ -429,3 +429,29 @@ TEST_F(KTElementActorTest, BindingFromASavegameSkipsInitialize)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KTElementActorTest, ScriptTeleportsPlaceTheActorAndStartItsIdleAndAnimationsQueue)
+{
+    TestActor actor;
+    actors.push_back(&actor);
+    KTSequenceElementGeneric teleport(0, Code(ActorCommand::ScriptTeleport), actor.Id());
+    teleport.targetPosition = KTMapPosition(64, 96, 0);
+    actor.HandleScriptMessage(teleport);
+    EXPECT_EQ(actor.Placement().mapPosition, QFGeoPoint2D(64, 96));
+    ASSERT_EQ(manager.SequenceCount(), 1u);
+    EXPECT_EQ(manager.SequenceAt(0).ElementAt(0).type, Code(ActorCommand::Idle));
+
+    KTSequenceElementGeneric queue(0, Code(ActorCommand::QueueAnimation), actor.Id());
+    queue.AddField(33, 12);
+    actor.HandleScriptMessage(queue);
+    EXPECT_EQ(actor.Sprite().QueuedAnimation(), 12u);
+    EXPECT_EQ(queue.state, KTCommandState::Done);
+    KTSequenceElementGeneric cancel(0, Code(ActorCommand::CancelAnimation), actor.Id());
+    actor.HandleScriptMessage(cancel);
+    EXPECT_NE(actor.Sprite().QueuedAnimation(), 12u);
+    EXPECT_EQ(cancel.state, KTCommandState::Done);
+}
+
+}  // namespace
