@@ -46,7 +46,33 @@ enum class ElementCommand : int32_t {
 
 // Commands of the actors that the world hands out in sequence elements.
 enum class ActorCommand : int32_t {
+    Nothing = 0,       // done on reception
+    ArrivalCheck = 2,  // done when the actor stands at the target, else ended
+    ScriptMessage = 14,
+    ScriptMessageAlt = 15,
+    ScriptAnimationOnce = 20,
+    ScriptAnimationLoop = 21,
+    ScriptAnimationRepeat = 22,
+    ScriptAnimationHold = 23,
+    WaitForever = 24,
+    Idle = 25,
+    WaitTicks = 26,
+    WaitTicksAlt = 27,
+    WaitForSector = 28,
+    WaitForDoorClosed = 29,
+    PlayIdleAction = 30,  // the idle playing its own action (field 26)
+    StopAction = 31,
+    GoTo = 32,
+    Follow = 33,
+    PlanMovement = 34,
+    Walking = 35,
+    WaitingForPath = 36,
+    ScriptTeleport = 37,
+    Teleport = 38,
+    CrossLink = 42,
     SeparateOverlap = 69,  // a human standing inside another steps out of it
+    QueueAnimation = 156,
+    CancelAnimation = 157,
 };
 
 // What ends a mission's frame loop, or what the next pass does.

@@ -3,6 +3,7 @@
 // the world once per tick. It names the actor and the order target by element id and the
 // waiting movement element by sequence element id, so nothing dangles when either goes.
 
+#include <bit>
 #include <cstdint>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
@@ -25,6 +26,9 @@ struct KTPathRequest {
     uint32_t orderValue = 0;
     uint8_t startMoved = 0;
     uint32_t failureTick = 0;
+    // The walk's stop distance travels in orderValue, as the savegame keeps it.
+    float StopDistance() const { return std::bit_cast<float>(orderValue); }
+    void SetStopDistance(float distance) { orderValue = std::bit_cast<uint32_t>(distance); }
     // Main thread only: the actor's movement was cancelled; the answer is never delivered.
     bool cancelled = false;
 };

@@ -12,9 +12,12 @@ KTOrder::KTOrder(const KTOrder& other)
       arrivalDistance(other.arrivalDistance),
       directionOffset(other.directionOffset),
       targetElement(other.targetElement),
+      reached(other.reached),
       serial(g_nextSerial++),
       movement(other.movement)
 {
 }
 
 int32_t KTOrder::NextSerial() { return g_nextSerial; }
+
+void KTOrder::RenewId() { serial = g_nextSerial++; }

@@ -1,5 +1,5 @@
 #pragma once
-// One order of a movement: walk (or play in place) an animation towards a target point. Orders
+// One order of a command: walk (or play in place) an animation towards a target point. Orders
 // are numbered from one counter, so that a sprite can tell a new order from the one it is
 // already walking; a copy is a new order and takes the next number.
 
@@ -7,7 +7,7 @@
 
 #include "QFLibNG/QFGeoPoint2D.h"
 
-class KTSequenceElementMovement;
+class KTSequenceElement;
 
 class KTOrder {
 public:
@@ -20,12 +20,15 @@ public:
 
     // The number the next order will take.
     static int32_t NextSerial();
+    // A reused order: a new number, so that the sprite starts it afresh.
+    void RenewId();
 
     uint32_t animation = NoAnimation;
     QFGeoPoint2D target;  // (0, 0): the animation plays in place
     float arrivalDistance = 0.0f;
-    int32_t directionOffset = 0;
-    int32_t targetElement = -1;  // element id, -1 for none
+    int32_t directionOffset = 0;  // the order's mode: 8 slow walk, +-4 steps round a corner
+    int32_t targetElement = -1;   // element id, -1 for none
+    uint8_t reached = 0;          // the action reached its key frame
     int32_t serial;
-    KTSequenceElementMovement* movement = nullptr;  // the movement holding the order, not owned
+    KTSequenceElement* movement = nullptr;  // the command holding the order, not owned
 };

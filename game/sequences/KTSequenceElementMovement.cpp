@@ -1,18 +1,37 @@
 #include "game/sequences/KTSequenceElementMovement.h"
 
-KTSequenceElementMovement::KTSequenceElementMovement(int32_t actorId, uint32_t flags, float speed)
-    : m_actorId(actorId), m_flags(flags), m_speed(speed)
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "game/sequences/KTSequenceManager.h"
+
+KTSequenceElementMovement::KTSequenceElementMovement(int32_t actorId_, uint32_t flags_, float speed)
+    : KTSequenceElementMovement(1, GoToType, actorId_, flags_, speed)
 {
 }
 
-KTOrder& KTSequenceElementMovement::InsertOrder(uint32_t position, std::unique_ptr<KTOrder> order)
+KTSequenceElementMovement::KTSequenceElementMovement(int32_t group_, int32_t type_, int32_t actorId_,
+                                                     uint32_t flags_, float speed)
+    : KTSequenceElement(group_, type_, actorId_), m_speed(speed)
 {
-    order->movement = this;
-    if (position > m_orders.size()) position = static_cast<uint32_t>(m_orders.size());
-    return **m_orders.insert(m_orders.begin() + position, std::move(order));
+    kind = KTSequenceKind::Movement;
+    flags = flags_;
 }
 
-void KTSequenceElementMovement::RemoveOrderAt(uint32_t position)
+void KTSequenceElementMovement::SetState(int32_t newState, uint16_t flag)
 {
-    if (position < m_orders.size()) m_orders.erase(m_orders.begin() + position);
+    if (type == WaitingForPathType &&
+        (newState == KTCommandState::Waiting || newState == KTCommandState::Refused ||
+         newState == KTCommandState::Ended)) {
+        if (KTSequenceManager* manager = KTSequenceManager::Current()) manager->CancelPathRequests(actorId);
+        type = GoToType;
+    }
+    KTSequenceElement::SetState(newState, flag);
+}
+
+bool KTSequenceElementMovement::SerializeOwn(QFFile& file)
+{
+    if (file.ReadWriteValue(m_speed) < 0)
+        return ReportError(false, "KTsequenceelement", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
+    return true;
 }

@@ -4,43 +4,31 @@
 // the placement world for the one call that needs it.
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-#include "game/sequences/KTOrder.h"
+#include "game/sequences/KTSequenceElement.h"
 
-class KTSequenceElementMovement {
+class KTSequenceElementMovement : public KTSequenceElement {
 public:
-    static constexpr uint32_t MovementKind = 4;
+    static constexpr uint32_t MovementKind = KTSequenceKind::Movement;
     // The walk ends within the arrival distance of the target rather than on it.
-    static constexpr uint32_t StopWithinReachFlag = 0x400;
+    static constexpr uint32_t StopWithinReachFlag = GroundMeasureFlag;
+    // The actor's go-to and the one its path is waited for.
+    static constexpr int32_t GoToType = 32;
+    static constexpr int32_t WaitingForPathType = 36;
 
     explicit KTSequenceElementMovement(int32_t actorId, uint32_t flags = 0, float speed = 1.0f);
-    KTSequenceElementMovement(const KTSequenceElementMovement&) = delete;
-    KTSequenceElementMovement& operator=(const KTSequenceElementMovement&) = delete;
+    KTSequenceElementMovement(int32_t group, int32_t type, int32_t actorId, uint32_t flags, float speed);
+    KTSequenceElementMovement() : KTSequenceElement(KTSequenceKind::Movement) {}
 
-    uint32_t Kind() const { return MovementKind; }
-    uint32_t Flags() const { return m_flags; }
-    void SetFlags(uint32_t flags) { m_flags = flags; }
     float Speed() const { return m_speed; }
-    int32_t ActorId() const { return m_actorId; }
+    float GetSpeedFactor() const override { return m_speed; }
+    // A command still waiting for its path that ends or waits gives the path up: the manager
+    // cancels the actor's requests and the command is a go-to again.
+    void SetState(int32_t newState, uint16_t flag = 0) override;
 
-    uint32_t OrderCount() const { return static_cast<uint32_t>(m_orders.size()); }
-    // Position i below OrderCount.
-    KTOrder& OrderAt(uint32_t i) { return *m_orders[i]; }
-    // Appends (position at or past the count) or inserts before the order at position; the
-    // order becomes this movement's.
-    KTOrder& InsertOrder(uint32_t position, std::unique_ptr<KTOrder> order);
-    KTOrder& AppendOrder(std::unique_ptr<KTOrder> order)
-    {
-        return InsertOrder(OrderCount(), std::move(order));
-    }
-    // Nothing happens for a position past the last order.
-    void RemoveOrderAt(uint32_t position);
+protected:
+    bool SerializeOwn(QFFile& file) override;
 
 private:
-    int32_t m_actorId;
-    uint32_t m_flags;
-    float m_speed;
-    std::vector<std::unique_ptr<KTOrder>> m_orders;
+    float m_speed = 1.0f;
 };

@@ -83,7 +83,7 @@ uint32_t KTSprite::PlayMotion(KTOrder& order, KTOrder* next, uint32_t id, uint32
                     name.c_str());
         return PlayResult::Running;
     }
-    KTSequenceElementMovement* movement = order.movement;
+    KTSequenceElement* movement = order.movement;
     uint32_t result = PlayResult::Running;
     if (order.serial != lastRequest) {
         ComputeEndMark(id);

@@ -102,13 +102,6 @@ KTEngine::~KTEngine()
 
 KTEngine* KTEngine::Current() { return g_world; }
 
-void KTEngine::SetSectorPathMask(int16_t floor, uint16_t sector, uint32_t mask, bool)
-{
-    if (floor < 0) return;
-    KTMotionArea activated;
-    m_pathFinder->SetSectorMaskById(static_cast<uint16_t>(floor), sector, mask, activated);
-}
-
 void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int32_t index)
 {
     if (!element) return;

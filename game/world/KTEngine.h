@@ -36,6 +36,7 @@
 #include "game/world/KTWorldView.h"
 
 class KTPathFinder;
+struct KTPathRequest;
 class KTProtoLevel;
 class KTSector;
 class KTSound;
@@ -206,9 +207,10 @@ public:
     KTProtoLevel& ProtoLevel() { return *m_protoLevel; }
     // The mission's pathfinder: its graph comes with the level's MOVE chunk.
     KTPathFinder& PathFinder() { return *m_pathFinder; }
-    // Door patches switch the pathfinder's graph.
+    // Door patches switch the pathfinder's graph (KTEnginePaths.cpp).
     void SetSectorPathMask(int16_t floor, uint16_t sector, uint32_t mask, bool silent) override;
-    void RequestBackgroundRebuild() override { m_view.SetBackgroundValid(false); }
+    // The whole view is drawn again from a rebuilt background at the next frame.
+    void RequestBackgroundRebuild() override { m_view.SetScreenIntact(false); }
     // The level's network of ways.
     KTHikingGuide& Ways() { return m_ways; }
     KTScrollBlock& Scroll() { return m_view.Scroll(); }
@@ -331,9 +333,6 @@ private:
 public:
 private:
     void SortElementsByDepth();
-    // The paths found since the last step handed to their actors, with the view box; the
-    // pathfinder's hand-over lands here.
-    void DeliverPaths(const QFGeoBoundingBox2D& /*view*/) {}
     void DeleteRemoved();
     void ForgetId(int32_t id);
 
@@ -375,6 +374,29 @@ private:
     uint32_t m_worldTime = 0;
     uint8_t m_slowed = 0;
     uint32_t m_reserve = FullReserve;
+
+    // ---- The path hand-over to the pathfinder's thread (KTEnginePaths.cpp) ----
+public:
+    // A failed search's request waits this many steps before its movement is given up.
+    static constexpr uint32_t FailedPathWait = 100;
+    using PathRequestPtr = std::unique_ptr<KTPathRequest>;
+    // The search thread, started when the mission starts and stopped when it ends.
+    void StartPathFinder();
+    void StopPathFinder();
+    // The step's hand-over: a finished search goes to its actor (or to the failed list), and
+    // the failed requests whose time is over are given up.
+    void DeliverPaths(const QFGeoBoundingBox2D& view);
+    // A movement that waited for its path ended: the actor's failed requests go at once.
+    void DropFailedPathRequests(int32_t actorId);
+    // A movement gave its path up: the pathfinder cancels the actor's requests, then the
+    // failed ones go.
+    void CancelPathRequests(int32_t actorId);
+    const std::vector<PathRequestPtr>& FailedPathRequests() const { return m_failedPaths; }
+
+private:
+    std::vector<PathRequestPtr> m_failedPaths;
+    std::vector<QFGeoPoint2D> m_pathPoints;  // the hand-over's buffer, kept between steps
+    // ---- end of the path hand-over ----
 
     // ---- The sound system's view of the world (KTEngineSound.cpp) ----
 public:

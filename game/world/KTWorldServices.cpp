@@ -123,12 +123,12 @@ uint32_t KTWorldServices::GetWorldTickCount() { return m_world ? m_world->TickCo
 
 void KTWorldServices::StartPathFinder()
 {
-    if (m_world) m_world->PathFinder().StartThread();
+    if (m_world) m_world->StartPathFinder();
 }
 
 void KTWorldServices::StopPathFinder()
 {
-    if (m_world) m_world->PathFinder().StopThread();
+    if (m_world) m_world->StopPathFinder();
 }
 
 bool KTWorldServices::SerializeWorld(QFFile& file)

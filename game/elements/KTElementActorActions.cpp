@@ -1,0 +1,338 @@
+// The actor's actions: one order a tick run as an action, the two movement steps, the order
+// lists that cross sector links, the lines and bonds crossed by a tick's move, the watching
+// sectors and the stances.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFGeoIntersection.h"
+#include "QFLibNG/QFGeoSegment2D.h"
+#include "game/app/KTCodes.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessenger.h"
+#include "game/elements/KTElementActor.h"
+#include "game/level/KTBond.h"
+#include "game/level/KTFastFindGrid.h"
+#include "game/level/KTGridLine.h"
+#include "game/level/KTGridList.h"
+#include "game/level/KTSector.h"
+#include "game/level/KTSectorScript.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
+#include "game/world/KTEngine.h"
+
+namespace {
+
+// The posture and stance an action leaves behind, and whether a player character reports it.
+struct ActionStance {
+    int32_t action;
+    uint16_t posture;
+    int32_t stance;
+    bool message;
+};
+constexpr ActionStance kActionStances[] = {
+    {5, 2, 0, true},   {6, 1, 0, true},   {8, 2, 2, false},  {9, 2, 0, false},  {13, 1, 2, true},
+    {14, 2, 2, true},  {16, 2, 2, true},  {17, 1, 0, false}, {18, 1, 0, false}, {21, 1, 3, false},
+    {22, 1, 0, false}, {24, 1, 3, false}, {25, 1, 2, false},
+};
+
+int32_t Type(ActorCommand code) { return static_cast<int32_t>(code); }
+
+void SendGameMessage(GameCommand code)
+{
+    KTMessageCode message(code);
+    KTMessenger::GetInstance()->Dispatch(message);
+}
+
+constexpr const char* kSource = "KTelementactor";
+constexpr uint16_t kFalling = 4;  // knocked down: its slide crosses nothing
+}  // namespace
+
+int32_t KTElementActor::RunAction(KTOrder* order)
+{
+    if (dormant) return KTActionStatus::Running;
+    if (!order) return KTActionStatus::Finished;
+    const int32_t code = static_cast<int32_t>(order->animation);
+    const auto stanceAfter = [&](uint32_t status) {
+        if (status != KTActionStatus::KeyFrame && status != KTActionStatus::Finished) return;
+        for (const ActionStance& row : kActionStances) {
+            if (row.action != code) continue;
+            SetActionState(row.posture, row.stance);
+            if (row.message && KTElementKind::IsPlayerCharacter(Kind()))
+                SendGameMessage(GameCommand::ActionDone);
+        }
+    };
+    KTSequenceElement* command = currentCommand;
+    const int32_t animation = command ? command->FieldOr(26, KTActorAction::None) : KTActorAction::None;
+    switch (code) {
+        case 425:
+            return static_cast<int32_t>(sprite.PlayAnimation(nullptr, 425, PlayMode::Loop));
+        case 5:
+        case 6: {
+            m_placement.TurnTowardsTarget();
+            const uint32_t status =
+                sprite.PlayAnimation(nullptr, static_cast<uint32_t>(code), PlayMode::Loop);
+            stanceAfter(status);
+            return static_cast<int32_t>(status);
+        }
+        case 8:
+        case 9:
+        case 13:
+        case 14:
+        case 16:
+        case 17:
+        case 18:
+        case 21:
+        case 22:
+        case 24:
+        case 25: {
+            if (!command) return KTActionStatus::Refused;
+            const uint32_t status = MoveStep(*command, *order, code, KTSprite::WayKind);
+            stanceAfter(status);
+            return static_cast<int32_t>(status);
+        }
+        case KTActorAction::Wait:
+            return KTActionStatus::Running;
+        case KTActorAction::WaitForSector: {
+            KTSector* sector = command ? command->targetPosition.sector : nullptr;
+            return sector && sector->Contains(this) ? KTActionStatus::Finished : KTActionStatus::Running;
+        }
+        case KTActorAction::CrossingStep:
+            // The link a crossing remembers comes with the sector links; until then the step
+            // only marks the arrival.
+            SendGameMessage(GameCommand::Refresh);
+            return KTActionStatus::Finished;
+        case KTActorAction::PlanMovement:
+            if (command) PlanMovement(*command);
+            return KTActionStatus::Running;
+        case KTActorAction::ScriptAnimationOnce:
+            return static_cast<int32_t>(
+                sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), PlayMode::Loop));
+        case KTActorAction::ScriptAnimationLoop:
+            return static_cast<int32_t>(
+                sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), PlayMode::LoopEndless));
+        case KTActorAction::ScriptAnimationRepeat: {
+            const uint32_t status =
+                sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), PlayMode::Loop);
+            if (status == KTActionStatus::Finished) {
+                // Played again by a new command of its own.
+                auto again = std::make_unique<KTSequenceElementGeneric>(
+                    command ? command->group : 0, Type(ActorCommand::ScriptAnimationHold), Id());
+                again->AddField(26, animation);
+                if (KTSequenceManager* manager = KTSequenceManager::Current())
+                    manager->CreateSequence(std::move(again));
+            }
+            return static_cast<int32_t>(status);
+        }
+        case KTActorAction::ScriptAnimationHold:
+            sprite.PlayAnimation(nullptr, static_cast<uint32_t>(animation), PlayMode::HoldLast);
+            return KTActionStatus::Running;
+        default:
+            return KTActionStatus::Refused;
+    }
+}
+
+uint32_t KTElementActor::MoveStep(KTSequenceElement& command, KTOrder& order, int32_t action, uint32_t kind)
+{
+    if (order.target == QFGeoPoint2D(0, 0)) {
+        m_placement.TurnTowardsTarget();
+        return sprite.PlayAnimation(nullptr, static_cast<uint32_t>(action), PlayMode::Loop);
+    }
+    if (command.flags & KTSequenceElement::FollowTargetFlag) {
+        KTOrder* next = command.OrderCount() > 1 ? &command.OrderAt(1) : nullptr;
+        return FollowStep(order, next, action, kind);
+    }
+    m_placement.TurnTowardsTarget();
+    KTOrder* next = command.OrderCount() > 1 ? &command.OrderAt(1) : nullptr;
+    return sprite.PlayMotion(order, next, static_cast<uint32_t>(action), kind, 1.0f, PlayMode::Loop,
+                             newOrder != 0);
+}
+
+uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t action, uint32_t kind)
+{
+    KTSequenceElement* command = currentCommand;
+    if (!command) return KTActionStatus::Finished;
+    const float speed = command->GetSpeedFactor();
+    const uint32_t id = static_cast<uint32_t>(action);
+    KTEngine* world = KTEngine::Current();
+    KTWorldElement* found = world && command->targetElement != KTSequenceElement::NoElement
+                                ? world->FindById(command->targetElement)
+                                : nullptr;
+    KTElement* target = found ? found->AsElement() : nullptr;
+    if (!target) {
+        m_placement.TurnTowardsTarget();
+        const uint32_t status =
+            sprite.PlayMotion(order, next, id, kind, speed, PlayMode::Loop, newOrder != 0);
+        if (status == KTActionStatus::Finished && command->targetPosition.sector == m_placement.sector &&
+            !next && !command->sequence)
+            TakeFollowUp();
+        return status;
+    }
+    const KTMapPosition there = target->MapPosition();
+    QFGeoPoint2D from = m_placement.mapPosition;
+    if (command->flags & KTSequenceElement::AimAtAnchorFlag) {
+        const QFGeoPoint2D anchor = GetScreenPosition();
+        if (!(anchor == static_cast<QFGeoPoint2D>(there))) from = anchor;
+    }
+    QFGeoVector2D v(there.x - from.x, there.y - from.y);
+    if (command->flags & KTSequenceElement::GroundMeasureFlag) v.y *= 1.2207745f;
+    const float l = v.x * v.x + v.y * v.y;
+    const float stop = command->stopDistance;
+    const float near = 1.1025f * stop * stop;
+    const bool sameSector = there.sector == m_placement.sector;
+    const bool targetMoved =
+        !(static_cast<QFGeoPoint2D>(there) == static_cast<QFGeoPoint2D>(plannedTargetPosition));
+    const auto replan = [&] {
+        NormaliseStance(false, false);
+        PlanMovement(*command);
+        return static_cast<uint32_t>(KTActionStatus::Running);
+    };
+    if (sameSector && l < near) {
+        if (TakeFollowUp()) return KTActionStatus::Finished;
+        sprite.PlayAnimation(nullptr, id, PlayMode::Frozen);
+        order.RenewId();
+        --waitTicks;
+        return KTActionStatus::Running;
+    }
+    const float moved =
+        std::max(std::fabs(there.x - plannedTargetPosition.x), std::fabs(there.y - plannedTargetPosition.y));
+    if (waitTicks < 1 && moved > 10.0f) return replan();
+    --waitTicks;
+    m_placement.TurnTowardsTarget();
+    const uint32_t status = sprite.PlayMotion(order, next, id, kind, speed, PlayMode::Loop, newOrder != 0);
+    if (status != KTActionStatus::Finished) return KTActionStatus::Running;
+    if (next) {
+        if (targetMoved && (next->animation == 9 || next->animation == 18 || next->animation == 22)) {
+            const float limit = (sprite.GetSpeed() + stop) * 1.05f;
+            if (l > limit * limit) return replan();
+        }
+        return KTActionStatus::Finished;
+    }
+    if (command->sequence) return KTActionStatus::Finished;
+    if (!sameSector || (targetMoved && l >= near)) return replan();
+    if (TakeFollowUp()) return KTActionStatus::Finished;
+    waitTicks = 0;
+    return KTActionStatus::Running;
+}
+
+void KTElementActor::CrossLinkWalk(KTSequenceElement& /*command*/, uint32_t /*side*/) {}
+
+void KTElementActor::CrossLinkPlain(KTSequenceElement& /*command*/, uint32_t /*side*/) {}
+
+void KTElementActor::CrossLinkCorner(KTSequenceElement& /*command*/, uint32_t /*side*/) {}
+
+void KTElementActor::CrossLinkTyped(KTSequenceElement& /*command*/, uint32_t /*side*/, bool /*kindFlag*/) {}
+
+void KTElementActor::FinishCrossing(KTSectorLink& /*link*/, uint32_t /*side*/) {}
+
+void KTElementActor::UpdateBonds()
+{
+    KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
+    const QFGeoPoint2D from = m_placement.previousMapPosition, to = m_placement.mapPosition;
+    if (!grid || from == to || Posture() == kFalling || !grid->Bounds().Contains(to)) return;
+
+    KTGridList<KTGridLine> crossed;
+    grid->GatherLinesAlongSegment(crossed, m_placement.layer, QFGeoSegment2D(from, to),
+                                  KTLineKind::ReportsCrossing);
+    std::vector<KTGridLine*> bonds, others;
+    for (uint32_t i = 0; i < crossed.Count(); ++i) {
+        KTGridLine* line = crossed.At(i);
+        if (!line || line->P1() == line->P2()) continue;
+        if ((line->kind & KTLineKind::Bond) == 0) {
+            others.push_back(line);
+            continue;
+        }
+        const auto same = [line](const KTGridLine* kept) {
+            return kept->kind == line->kind && ((kept->P1() == line->P1() && kept->P2() == line->P2()) ||
+                                                (kept->P1() == line->P2() && kept->P2() == line->P1()));
+        };
+        if (std::any_of(bonds.begin(), bonds.end(), same)) {
+            ReportError(false, kSource, __LINE__, "Double bond : (%f,%f) - (%f,%f) !\n",
+                        static_cast<double>(line->P1().x), static_cast<double>(line->P1().y),
+                        static_cast<double>(line->P2().x), static_cast<double>(line->P2().y));
+            continue;
+        }
+        bonds.push_back(line);
+    }
+
+    if (bonds.size() + others.size() == 1) {
+        KTGridLine* line = bonds.empty() ? others.front() : bonds.front();
+        line->OnCrossed(this);
+        if (!bonds.empty()) m_placement.Update();
+        return;
+    }
+    // The bonds in chain order through the projection areas, from the one the actor stands on.
+    KTSightObstacle* area = m_placement.projectionArea;
+    for (size_t told = 0; told < bonds.size(); ++told) {
+        size_t next = told;
+        for (size_t j = told; j < bonds.size(); ++j) {
+            const auto* bond = dynamic_cast<const KTBond*>(bonds[j]);
+            if (bond && (bond->areaA == area || bond->areaB == area)) {
+                next = j;
+                break;
+            }
+        }
+        std::swap(bonds[told], bonds[next]);
+        if (const auto* bond = dynamic_cast<const KTBond*>(bonds[told]))
+            area = bond->areaA == area ? bond->areaB : bond->areaA;
+        bonds[told]->OnCrossed(this);
+    }
+    if (!bonds.empty()) m_placement.Update();
+    // The other lines by the distance of their crossing from where the move began.
+    const auto distance = [&](const KTGridLine* line) {
+        const QFGeoIntersection hit = QFGeoSegment2D(from, to).Intersect(line->segment);
+        const QFGeoPoint2D* at = hit.GetPoint();
+        return at ? (*at - from).LengthSquared(1.0f) : 0.0f;
+    };
+    std::stable_sort(others.begin(), others.end(),
+                     [&](const KTGridLine* a, const KTGridLine* b) { return distance(a) < distance(b); });
+    for (KTGridLine* line : others) line->OnCrossed(this);
+}
+
+void KTElementActor::UpdateSectorWatchers()
+{
+    KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
+    if (!grid) return;
+    for (uint32_t i = 0; i < grid->Sectors().Count(); ++i) {
+        KTSector* sector = grid->Sectors().At(static_cast<int32_t>(i));
+        if (!sector || (sector->kind & KTSectorKind::Script) == 0) continue;
+        auto* watcher = dynamic_cast<KTSectorScript*>(sector);
+        if (!watcher) continue;
+        bool listed = false;
+        for (int32_t k = 0; k < static_cast<int32_t>(watcher->occupants.Count()); ++k)
+            if (watcher->occupants.At(k) == Id()) listed = true;
+        if (listed != sector->Contains(this)) sector->OnElementCrossed(this);
+    }
+}
+
+void KTElementActor::SetActionState(uint16_t posture, int32_t newStance)
+{
+    SetPosture(posture);
+    stance = newStance;
+}
+
+void KTElementActor::NormaliseStance(bool a, bool b)
+{
+    switch (stance) {
+        case KTStance::Normal:
+        case KTStance::Idling:
+        case KTStance::Walking:
+        case KTStance::HandsUp:
+            stance = b ? KTStance::Running : KTStance::Walking;
+            break;
+        case KTStance::Running:
+            if (a) stance = KTStance::Walking;
+            break;
+        default:
+            break;
+    }
+}
+
+void KTElementActor::Rest()
+{
+    dormant = 1;
+    if (currentCommand) currentCommand->SetState(KTCommandState::Ended);
+}

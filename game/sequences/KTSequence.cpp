@@ -1,0 +1,105 @@
+#include "game/sequences/KTSequence.h"
+
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "game/app/KTArchive.h"
+#include "game/sequences/KTSequenceManager.h"
+
+namespace {
+int32_t g_nextSequenceId = 1;
+
+bool Failed(QFFile& file)
+{
+    return ReportError(false, "KTsequence", __LINE__, "Serialize failed reason is %s",
+                       file.ErrorText().c_str());
+}
+}  // namespace
+
+KTSequence::KTSequence() : m_id(g_nextSequenceId++) {}
+
+KTSequence::~KTSequence() = default;
+
+KTSequenceElement& KTSequence::AddElement(std::unique_ptr<KTSequenceElement> element)
+{
+    if (!m_elements.empty()) m_elements.back()->next = element.get();
+    element->sequence = this;
+    m_elements.push_back(std::move(element));
+    return *m_elements.back();
+}
+
+void KTSequence::Start()
+{
+    if (m_started) return;
+    m_started = 1;
+    StartNextGroup();
+}
+
+void KTSequence::StartNextGroup()
+{
+    const int32_t count = static_cast<int32_t>(m_elements.size());
+    if (m_cursor >= count) return;
+    m_currentGroup = m_elements[m_cursor]->group;
+    const int32_t first = m_cursor;
+    while (m_cursor < count && m_elements[m_cursor]->group == m_currentGroup) {
+        ++m_cursor;
+        ++m_pending;
+    }
+    KTSequenceManager* manager = KTSequenceManager::Current();
+    for (int32_t i = first; i < m_cursor; ++i) {
+        KTSequenceElement& element = *m_elements[i];
+        if (element.state == KTCommandState::Ended) continue;
+        if (element.commandClass == 9 || !manager)
+            element.StartDirect();
+        else
+            manager->QueueElement(element);
+    }
+}
+
+void KTSequence::OnElementDone()
+{
+    if (m_pending > 0 && --m_pending == 0) StartNextGroup();
+}
+
+bool KTSequence::IsFinished() const
+{
+    for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+        const int32_t s = (*it)->state;
+        if (s == KTCommandState::Running || s == KTCommandState::New || s == KTCommandState::Waiting)
+            return false;
+    }
+    return true;
+}
+
+bool KTSequence::Serialize(QFFile& file)
+{
+    SerializeClassSignature(file, "KTSequence");
+    uint32_t count = ElementCount();
+    if (file.ReadWriteValue(m_started) < 0 || file.ReadWriteValue(m_currentGroup) < 0 ||
+        file.ReadWriteValue(m_pending) < 0 || file.ReadWriteValue(m_cursor) < 0 ||
+        file.ReadWriteValue(m_id) < 0 || file.ReadWriteValue(count) < 0)
+        return Failed(file);
+    if (file.IsReading()) {
+        // Each command takes well over 16 bytes: a count the file cannot hold is refused.
+        const int64_t left = static_cast<int64_t>(file.Size()) - static_cast<int64_t>(file.Position());
+        if (static_cast<int64_t>(count) * 16 > left)
+            return ReportError(false, "KTsequence", __LINE__, "Serialize failed reason is %s",
+                               "more commands than the file holds");
+        m_elements.clear();
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t kind = file.IsReading() ? 0 : m_elements[i]->kind;
+        if (file.ReadWriteValue(kind) < 0) return Failed(file);
+        if (file.IsReading()) {
+            std::unique_ptr<KTSequenceElement> element = MakeEmptySequenceElement(kind);
+            if (!element)
+                return ReportError(false, "KTsequence", __LINE__, "Serialize failed reason is %s",
+                                   "a command of an unknown kind");
+            AddElement(std::move(element));
+        }
+        if (!m_elements[i]->Serialize(file)) return false;
+    }
+    if (m_cursor < 0 || m_cursor > static_cast<int32_t>(count) || m_pending < 0)
+        return ReportError(false, "KTsequence", __LINE__, "Serialize failed reason is %s",
+                           "the counters lie outside the commands");
+    return true;
+}
