@@ -454,6 +454,12 @@ void KTEngine::RedrawBackground()
 {
     backgroundWrap = QFGeoPoint2D(0.0f, 0.0f);
     CopyMapToBackground(QFGeoBoundingBox2D(0.0f, 0.0f, viewSize.x, viewSize.y));
+    PaintElementsIntoBackground();
+}
+
+void KTEngine::ForEachBackgroundPieceOf(const QFGeoBoundingBox2D& box, const BackgroundPiece& piece) const
+{
+    ForEachBackgroundPiece(box, piece);
 }
 
 // The pixels that stay in view stay where they are on the background: only the wrap point
