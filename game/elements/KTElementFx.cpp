@@ -11,6 +11,7 @@
 #include "game/app/KTCodes.h"
 #include "game/elements/KTElementMobile.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSprite.h"
 #include "game/world/KTEngine.h"
@@ -129,6 +130,13 @@ QFGeoPoint2D KTElementFx::GetScreenPosition() const { return Anchor(); }
 
 float KTElementFx::GetDepth() { return m_placement.worldPosition.y; }
 
+void KTElementFx::PlayFrameSound()
+{
+    if (const uint16_t sound = m_sprite->GetFrameSoundEvent())
+        if (KTSound* sounds = KTSound::GetInstance())
+            sounds->PlayElementSound(sound, m_placement.mapPosition, 0);
+}
+
 bool KTElementFx::AtCycleRestart() const
 {
     return backgroundDirty != 0 && backgroundSurface >= 0 && m_sprite->IsAtFirstFrame();
@@ -230,6 +238,7 @@ void KTElementFx::Display(int32_t surface, const QFGeoBoundingBox2D& view, const
     if (!InWorld() || !IsEffectShown()) return;
     QFDrawManager* draw = QFDrawManager::GetInstance();
     if (!draw) return;
+    PlayFrameSound();
     if (AtCycleRestart()) {
         const QFGeoBoundingBox2D moved = Moved(backgroundBox, Anchor());
         const QFGeoBoundingBox2D cut = moved.Intersection(view);
@@ -283,6 +292,7 @@ void KTElementFxMasked::Display(int32_t surface, const QFGeoBoundingBox2D& view,
     KTEngine* world = KTEngine::Current();
     KTWorldElement* mobile = world && ownerId >= 0 ? world->FindById(ownerId) : nullptr;
     if (mobile && !mobile->InWorld()) return;
+    PlayFrameSound();
     QFDrawManager* draw = QFDrawManager::GetInstance();
     if (!draw || !m_sprite->IsInView(view) || !RenderFrame(true)) return;
     QFGeoBoundingBox2D source, destination;

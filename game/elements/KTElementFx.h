@@ -76,6 +76,8 @@ protected:
     int32_t FrameSurface();
     // The current frame drawn into the frame surface; false when it could not be.
     bool RenderFrame(bool masking);
+    // The sound event of the frame shown, played for this effect where it stands.
+    void PlayFrameSound();
     // Where the anchor lies on the map: the sprite's top-left point.
     QFGeoPoint2D Anchor() const;
     // Whether the cycle restart applies: something painted, a copy kept, and the sprite at the
