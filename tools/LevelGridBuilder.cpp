@@ -36,6 +36,12 @@ KTGridLine* LevelGridBuilder::Line(uint16_t floor, QFGeoPoint2D p1, QFGeoPoint2D
     return line;
 }
 
+KTGridLine* LevelGridBuilder::Add(uint16_t floor, KTGridLine* line)
+{
+    m_grid->RegisterLine(line, floor, true);
+    return line;
+}
+
 KTSectorZone* LevelGridBuilder::Zone(uint16_t floor, const std::vector<QFGeoPoint2D>& outline)
 {
     auto* zone = new KTSectorZone;

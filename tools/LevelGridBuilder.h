@@ -28,6 +28,8 @@ public:
     // normal (direction.y, -direction.x) points: a wall drawn left to right faces -y.
     KTSectorLine* Wall(uint16_t floor, QFGeoPoint2D p1, QFGeoPoint2D p2);
     KTGridLine* Line(uint16_t floor, QFGeoPoint2D p1, QFGeoPoint2D p2, uint32_t kind);
+    // A line of the caller's class, registered as it is (the grid owns it).
+    KTGridLine* Add(uint16_t floor, KTGridLine* line);
     // A zone with its outline, registered with its lines and corner points.
     KTSectorZone* Zone(uint16_t floor, const std::vector<QFGeoPoint2D>& outline);
     // A square room whose walls face inwards, with a door gap in its right wall between gapTop and

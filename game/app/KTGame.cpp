@@ -354,6 +354,8 @@ void KTGame::OpenInGameMenu()
 
 void KTGame::BeginDraw() { World().BeginDraw(); }
 
+bool KTGame::WriteThumbnail(QFFile& file) { return World().WriteThumbnail(file); }
+
 void KTGame::RestoreAfterLoad()
 {
     for (KTElement* pc : World().GetPlayerCharacters()) {

@@ -120,6 +120,7 @@ public:
     void RestoreAfterLoad() override;
     void ResetInput() override;
     void BeginDraw() override;
+    bool WriteThumbnail(QFFile& file) override;
 
     // The banner printed on the console overlay with the debug banner switched on.
     static std::string BannerText();

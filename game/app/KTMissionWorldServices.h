@@ -48,6 +48,8 @@ public:
     virtual void RefreshElementsConfig() = 0;
     // The world prepares its drawing target before a page or a savegame's picture.
     virtual void BeginDraw() = 0;
+    // The picture BeginDraw took, as a savegame's thumbnail file; false when there is none.
+    virtual bool WriteThumbnail(QFFile&) { return false; }
     // The world's part of a savegame, with the mission's block inside.
     virtual bool SerializeWorld(QFFile& file) = 0;
 

@@ -11,6 +11,8 @@
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTToolbox.h"
 #include "game/elements/KTElement.h"
+#include "game/elements/KTElementFx.h"
+#include "game/elements/KTElementMobile.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSprite.h"
 #include "game/world/KTEngine.h"
@@ -195,6 +197,10 @@ private:
 
 KTWorldElement* KTPlainElementFactory::Create(uint32_t kind, KTElementClassCode code, bool shown)
 {
+    // The props that have their classes.
+    if (code == KTElementClassCode::Effect) return new KTElementFx(kind);
+    if (code == KTElementClassCode::MaskedEffect) return new KTElementFxMasked();
+    if (code == KTElementClassCode::Mobile) return new KTElementMobile();
     auto* element = new PlainElement(kind, shown);
     element->SetClassCode(code);
     return element;

@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "QFLibNG/QFPicture.h"
 #include "QFLibNG/QFVector3.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTCodes.h"
@@ -398,6 +400,30 @@ private:
     std::vector<QFGeoPoint2D> m_pathPoints;  // the hand-over's buffer, kept between steps
     // ---- end of the path hand-over ----
 
+    // ---- The background's pieces for effects, the thumbnail and the level picture ----
+    // (KTEnginePictures.cpp)
+public:
+    // The source box of a surface, standing at the map box mapBox, blitted into the background
+    // wherever the view holds it (clipped to the view).
+    void BlitIntoBackground(int32_t surface, const QFGeoBoundingBox2D& source,
+                            const QFGeoBoundingBox2D& mapBox, uint32_t flags);
+    // Every element that is part of the background painted into it, after a full redraw.
+    void PaintElementsIntoBackground();
+    // The screen (surface 0) scaled to 160 x 120 into the thumbnail. True.
+    bool CaptureThumbnail();
+    // The whole level, drawn view by view, into the picture; the view position is kept. False
+    // when the level surface cannot be made.
+    bool RenderLevelToPicture(QFPicture& picture);
+    // Once, when the mission loop first runs: the mobile elements make their sound sources.
+    void StartMobileSounds();
+    // One of the mission's four side values: by the campaign's side variant and the flag.
+    uint16_t GetMissionSideValue(uint8_t flag) const;
+    // The side values the mission record gives the world (the level load sets them).
+    std::array<uint16_t, 4> missionSideValues{};
+    int32_t campaignSideVariant = 0;
+    std::unique_ptr<QFPicture> thumbnail;
+
+private:
     // ---- The sound system's view of the world (KTEngineSound.cpp) ----
 public:
     // From now on the sound system reads bands and speaking elements through this world.

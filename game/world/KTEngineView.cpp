@@ -97,6 +97,7 @@ void KTEngine::RedrawBackground()
     QFGeoBoundingBox2D whole;
     m_view.GetRect(whole);
     CopyMapToBackground(whole);
+    PaintElementsIntoBackground();
 }
 
 // The pixels that stay in view stay where they are on the background: only the wrap point

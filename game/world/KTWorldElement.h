@@ -121,6 +121,11 @@ public:
     // Player characters: the screen rectangle recomputed for this view (the pointer picks them
     // by it) and the drawn flag cleared.
     virtual void UpdateScreenBox(const QFGeoBoundingBox2D& /*view*/, const QFGeoPoint2D& /*screenOffset*/) {}
+    // Effects lying on the ground: the current frame painted into the world's background after
+    // a full redraw of it (view box in map coordinates).
+    virtual void PaintIntoBackground(const QFGeoBoundingBox2D& /*view*/) {}
+    // Mobile elements: their sound sources made, once the mission loop runs.
+    virtual void CreateSounds() {}
     // The throw line the element keeps, drawn in that colour (brightness 0: no tint).
     virtual void ProjectThrowLine(QFSurfaceHost& /*host*/, int32_t /*surface*/,
                                   const QFGeoBoundingBox2D& /*view*/, const QFGeoPoint2D& /*screenOffset*/,

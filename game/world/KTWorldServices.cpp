@@ -10,7 +10,9 @@
 #include "game/data/KTCampaign.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
+#include "game/data/KTSaveGameThumbnail.h"
 #include "game/level/KTElementKind.h"
+#include "game/level/KTGreyZone.h"
 #include "game/navigation/KTPathFinder.h"
 
 void KTWorldLoadHost::Print(const char* text)
@@ -91,8 +93,17 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
     if (KTCampaign* campaign = KTCampaign::GetInstance()) settings.sideVariant = campaign->GetSide();
     // The floors' band height and gap come from the mission's profile.
     m_world->View().SetBands(profile->bandHeight, profile->bandGap);
+    // The grey zones' tints by the side played.
+    m_world->missionSideValues = profile->colours;
+    m_world->campaignSideVariant = settings.sideVariant;
+    KTGreyZone::SetTintColours(m_world->GetMissionSideValue(0), m_world->GetMissionSideValue(1));
     KTLevelLoad load(*m_world, m_surfaces.get(), settings, &m_loadHost);
     load.Run();
+}
+
+bool KTWorldServices::WriteThumbnail(QFFile& file)
+{
+    return m_world && m_world->thumbnail && KTSaveGameThumbnail::Write(file, *m_world->thumbnail);
 }
 
 void KTWorldServices::RefreshElementsConfig()

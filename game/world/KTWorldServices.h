@@ -47,8 +47,10 @@ public:
     void UpdateDragDrop() override;
     // The status texts belong to the interface's parts that are not built yet.
     void SetStatusMessage(int32_t, int32_t) override {}
-    // Mobile elements get their sound sources with their classes.
-    void StartMobileSounds() override {}
+    void StartMobileSounds() override
+    {
+        if (m_world) m_world->StartMobileSounds();
+    }
     bool IsLeftHeld() override { return m_world && m_world->View().LeftDrag(); }
     bool IsRightHeld() override { return m_world && m_world->View().RightDrag(); }
     uint32_t SlowedWorldTicks() override;
@@ -56,7 +58,12 @@ public:
     uint32_t GetViewBand() override { return m_world ? m_world->GetViewBand() : 0; }
     // The player's graphic configuration to every element again.
     void RefreshElementsConfig() override;
-    void BeginDraw() override {}
+    // The screen's thumbnail, kept for the savegame that follows.
+    void BeginDraw() override
+    {
+        if (m_world) m_world->CaptureThumbnail();
+    }
+    bool WriteThumbnail(QFFile& file) override;
     // The world's own savegame part is not built yet: the mission's block alone.
     bool SerializeWorld(QFFile& file) override;
     // The characters' health and the end flag come with the characters' classes and the

@@ -166,10 +166,10 @@ TEST_F(KTEnginePathsTest, CancelledRequestsAreNotDelivered)
 TEST(KTEnginePaths, BackgroundRebuildRedrawsTheWholeView)
 {
     KTEngine world(nullptr, 800, 600);
-    world.backgroundValid = true;
-    ASSERT_TRUE(world.screenIntact);
+    world.View().SetBackgroundValid(true);
+    ASSERT_TRUE(world.View().ScreenIntact());
     KTPatchWorld::Current()->RequestBackgroundRebuild();
-    EXPECT_FALSE(world.screenIntact);
+    EXPECT_FALSE(world.View().ScreenIntact());
 }
 
 }  // namespace

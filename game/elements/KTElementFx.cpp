@@ -1,0 +1,321 @@
+#include "game/elements/KTElementFx.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFFileFields.h"
+#include "game/app/KTArchive.h"
+#include "game/app/KTCodes.h"
+#include "game/elements/KTElementMobile.h"
+#include "game/level/KTFastFindGrid.h"
+#include "game/sound/KTSound.h"
+#include "game/sprites/KTFrameHolder.h"
+#include "game/sprites/KTSprite.h"
+#include "game/world/KTEngine.h"
+
+namespace {
+
+constexpr const char* kSource = "KTelementfx";
+
+bool Failed(QFFile& file, int32_t line)
+{
+    return ReportError(false, kSource, line, "Serialize failed reason is %s", file.ErrorText().c_str());
+}
+
+bool Short(int32_t line, const char* what)
+{
+    return ReportError(false, kSource, line, "The effect record ends inside its %s", what);
+}
+
+template <class T>
+bool Transfer(QFFile& file, T& value)
+{
+    return file.ReadWriteValue(value) >= 0;
+}
+
+uint16_t ColourKey()
+{
+    const KTFrameHolder* frames = KTFrameHolder::Instance();
+    return frames ? frames->GetColourKey() : 0;
+}
+
+QFGeoBoundingBox2D Moved(const QFGeoBoundingBox2D& box, const QFGeoPoint2D& by)
+{
+    return QFGeoBoundingBox2D(box.min.x + by.x, box.min.y + by.y, box.max.x + by.x, box.max.y + by.y);
+}
+
+bool WellFormed(const QFGeoBoundingBox2D& box)
+{
+    return box.IsValid() && box.min.x <= box.max.x && box.min.y <= box.max.y;
+}
+
+}  // namespace
+
+KTElementFx::KTElementFx(uint32_t kind)
+    : KTElement(kind, true), m_sprite(std::make_unique<KTSprite>(m_placement))
+{
+    SetClassCode(KTElementKind::IsMaskedEffect(kind) ? KTElementClassCode::MaskedEffect
+                                                     : KTElementClassCode::Effect);
+    SetInWorld(true);
+    backgroundBox.Invalidate();
+}
+
+KTElementFx::~KTElementFx()
+{
+    if (QFDrawManager* draw = QFDrawManager::GetInstance()) {
+        if (backgroundSurface >= 0) draw->DeleteSurface(backgroundSurface);
+        if (m_frameSurface >= 0) draw->DeleteSurface(m_frameSurface);
+    }
+}
+
+bool KTElementFx::LoadFromLevel(QFFile& file, KTEngine& world)
+{
+    m_sprite->grid = &world.Grid();
+    return LoadEffect(file, world.Grid());
+}
+
+bool KTElementFx::LoadEffect(QFFile& file, KTFastFindGrid& grid)
+{
+    m_sprite->grid = &grid;
+    if (!m_sprite->Load(file, SpriteScriptKind::Animation)) return false;
+    m_placement.previousMapPosition = m_placement.mapPosition;
+    uint8_t shaded = 0, inWorld = 0, always = 0;
+    if (!qffields::Read(file, shaded) || !qffields::Read(file, inWorld) || !qffields::Read(file, always))
+        return Short(__LINE__, "flags");
+    shadedDraw = shaded ? 1 : 0;
+    SetInWorld(inWorld != 0);
+    alwaysShown = always;
+    uint16_t count = 0;
+    if (!qffields::Read(file, count)) return Short(__LINE__, "outline");
+    if (static_cast<uint64_t>(count) * 4 > qffields::Remaining(file)) return Short(__LINE__, "outline");
+    outline.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        int16_t x = 0, y = 0;
+        qffields::Read(file, x);
+        qffields::Read(file, y);
+        outline.emplace_back(x, y);
+    }
+    int16_t unused16 = 0;
+    uint16_t sectorIndex = 0, unused = 0;
+    if (!qffields::Read(file, unused16) || !qffields::Read(file, unused16) ||
+        !qffields::Read(file, sectorIndex) || !qffields::Read(file, unused))
+        return Short(__LINE__, "sector");
+    if (sectorIndex >= grid.Sectors().Count()) {
+        return ReportError(false, kSource, __LINE__, "The effect record names sector %u of %u",
+                           static_cast<unsigned>(sectorIndex), static_cast<unsigned>(grid.Sectors().Count()));
+    }
+    sector = grid.Sectors().At(sectorIndex);
+    if (KTElementKind::CategoryOf(m_kind) == KTElementCategory::Effect &&
+        !KTElementKind::IsMaskedEffect(m_kind) && OnGround())
+        SaveBackground();
+    if (!patch) m_sprite->SetAnimation(0, 0);
+    FrameSurface();
+    return true;
+}
+
+bool KTElementFx::OnGround() const { return m_placement.worldPosition.z == 0.0f; }
+
+bool KTElementFx::IsEffectShown() const
+{
+    return alwaysShown != 0 || patch != nullptr || !OnGround() || KTElementKind::IsMaskedEffect(m_kind) ||
+           KTEngine::GraphicConfig().zeroStrengthEffects == 1;
+}
+
+QFGeoPoint2D KTElementFx::Anchor() const { return m_placement.screenPosition; }
+
+QFGeoPoint2D KTElementFx::GetScreenPosition() const { return Anchor(); }
+
+float KTElementFx::GetDepth() { return m_placement.worldPosition.y; }
+
+void KTElementFx::PlayFrameSound()
+{
+    if (const uint16_t sound = m_sprite->GetFrameSoundEvent())
+        if (KTSound* sounds = KTSound::GetInstance())
+            sounds->PlayElementSound(sound, m_placement.mapPosition, 0);
+}
+
+bool KTElementFx::AtCycleRestart() const
+{
+    return backgroundDirty != 0 && backgroundSurface >= 0 && m_sprite->IsAtFirstFrame();
+}
+
+int32_t KTElementFx::FrameSurface()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!draw) return -1;
+    const uint16_t w = m_sprite->GetAlignedWidth(), h = m_sprite->GetHeight();
+    if (w == 0 || h == 0) return -1;
+    if (m_frameSurface >= 0 &&
+        (draw->GetSurfaceWidth(m_frameSurface) < w || draw->GetSurfaceHeight(m_frameSurface) < h)) {
+        draw->DeleteSurface(m_frameSurface);
+        m_frameSurface = -1;
+    }
+    if (m_frameSurface < 0) {
+        m_frameSurface = draw->CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
+        if (m_frameSurface >= 0) draw->SetColorKey(m_frameSurface, ColourKey());
+    }
+    return m_frameSurface;
+}
+
+bool KTElementFx::RenderFrame(bool masking)
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    const int32_t surface = FrameSurface();
+    if (!draw || surface < 0) return false;
+    draw->Fill(surface, nullptr, ColourKey(), 0);
+    KTRenderParams params;
+    params.surface = static_cast<uint32_t>(surface);
+    params.masking = masking ? 1 : 0;
+    return m_sprite->Draw(params);
+}
+
+void KTElementFx::SaveBackground()
+{
+    if (backgroundSurface >= 0) return;
+    KTEngine* world = KTEngine::Current();
+    const QFGeoPoint2D anchor = Anchor();
+    QFGeoBoundingBox2D box;
+    m_sprite->ComputeFramesBounds(box);
+    if (box.IsValid() && m_sprite->grid) {
+        const QFGeoBoundingBox2D level = m_sprite->grid->Bounds();
+        box = Moved(box, anchor).Intersection(level);
+        box = Moved(box, QFGeoPoint2D(-anchor.x, -anchor.y));
+    }
+    backgroundBox = box;
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!box.IsValid() || box.min.x < 0.0f || box.min.y < 0.0f) {
+        ReportError(
+            false, kSource, __LINE__, "DAS GEHT NICHT ! KTElementFX has left time-space continuum (%f,%f) !",
+            static_cast<double>(m_placement.mapPosition.x), static_cast<double>(m_placement.mapPosition.y));
+        return;
+    }
+    if (!draw || !world || world->mapSurface < 0) return;
+    const uint16_t w = static_cast<uint16_t>(std::ceil(box.max.x)),
+                   h = static_cast<uint16_t>(std::ceil(box.max.y));
+    if (w == 0 || h == 0) return;
+    const int32_t surface = draw->CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
+    if (surface < 0) return;
+    // The level picture is the background as a full redraw makes it.
+    const QFGeoBoundingBox2D from = Moved(box, anchor);
+    draw->Blit(world->mapSurface, &from, surface, &box, 0);
+    backgroundSurface = surface;
+}
+
+void KTElementFx::RestoreBackground()
+{
+    if (backgroundSurface >= 0)
+        if (KTEngine* world = KTEngine::Current())
+            world->BlitIntoBackground(backgroundSurface, backgroundBox, Moved(backgroundBox, Anchor()), 0);
+    backgroundDirty = 0;
+}
+
+void KTElementFx::PaintIntoBackground(const QFGeoBoundingBox2D& view)
+{
+    if (!InWorld() || !(patch || !OnGround() || KTEngine::GraphicConfig().zeroStrengthEffects != 0)) return;
+    if (AtCycleRestart()) {
+        RestoreBackground();
+        return;
+    }
+    if (!m_sprite->IsInView(view) || !RenderFrame(false)) return;
+    QFGeoBoundingBox2D source, destination;
+    if (!m_sprite->ClipToView(view, source, destination, view.min)) return;
+    backgroundDirty = 1;
+    if (KTEngine* world = KTEngine::Current())
+        world->BlitIntoBackground(m_frameSurface, source, destination, QFBLIT_COLORKEY);
+}
+
+void KTElementFx::Display()
+{
+    const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();
+    Display(frame.surface, frame.viewBox, frame.screenOffset);
+}
+
+void KTElementFx::Display(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset)
+{
+    if (!InWorld() || !IsEffectShown()) return;
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!draw) return;
+    PlayFrameSound();
+    if (AtCycleRestart()) {
+        const QFGeoBoundingBox2D moved = Moved(backgroundBox, Anchor());
+        const QFGeoBoundingBox2D cut = moved.Intersection(view);
+        if (cut.IsValid() && cut.max.x > cut.min.x && cut.max.y > cut.min.y) {
+            const QFGeoBoundingBox2D source(
+                cut.min.x - moved.min.x + backgroundBox.min.x, cut.min.y - moved.min.y + backgroundBox.min.y,
+                cut.max.x - moved.min.x + backgroundBox.min.x, cut.max.y - moved.min.y + backgroundBox.min.y);
+            const QFGeoBoundingBox2D destination =
+                Moved(cut, QFGeoPoint2D(offset.x - view.min.x, offset.y - view.min.y));
+            if (WellFormed(source) && WellFormed(destination))
+                draw->Blit(backgroundSurface, &source, surface, &destination, QFBLIT_COLORKEY);
+        }
+        RestoreBackground();
+    } else if (m_sprite->IsInView(view)) {
+        if (RenderFrame(false)) {
+            QFGeoBoundingBox2D source, destination;
+            if (m_sprite->ClipToView(view, source, destination, offset))
+                draw->Blit(m_frameSurface, &source, surface, &destination, QFBLIT_COLORKEY);
+        }
+    } else {
+        m_sprite->RegisterFrameSounds();
+    }
+    if (pendingAnimation != static_cast<int32_t>(NoAnimation)) {
+        m_sprite->SetAnimation(static_cast<uint32_t>(pendingAnimation), -1);
+        pendingAnimation = NoAnimation;
+    }
+}
+
+bool KTElementFx::Update()
+{
+    if (!InWorld()) return true;
+    m_sprite->AdvanceAnimation(PlayMode::Loop);
+    return true;
+}
+
+bool KTElementFx::Serialize(QFFile& file)
+{
+    SerializeClassSignature(file, "KTElementFX");
+    // Patch effects join the world with their patch; a free-standing effect names none.
+    int16_t patchIndex = -1;
+    if (!Transfer(file, patchIndex) || !Transfer(file, alwaysShown) || !Transfer(file, backgroundDirty))
+        return Failed(file, __LINE__);
+    return KTElement::Serialize(file);
+}
+
+KTElementFxMasked::KTElementFxMasked() : KTElementFx(KTElementKind::MaskedEffect) { shadedDraw = 1; }
+
+void KTElementFxMasked::Display(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset)
+{
+    if (!InWorld()) return;
+    KTEngine* world = KTEngine::Current();
+    KTWorldElement* mobile = world && ownerId >= 0 ? world->FindById(ownerId) : nullptr;
+    if (mobile && !mobile->InWorld()) return;
+    PlayFrameSound();
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!draw || !m_sprite->IsInView(view) || !RenderFrame(true)) return;
+    QFGeoBoundingBox2D source, destination;
+    if (m_sprite->ClipToView(view, source, destination, offset))
+        draw->Blit(m_frameSurface, &source, surface, &destination, QFBLIT_COLORKEY);
+}
+
+bool KTElementFxMasked::Update()
+{
+    if (!InWorld()) return true;
+    KTEngine* world = KTEngine::Current();
+    KTWorldElement* mobile = world && ownerId >= 0 ? world->FindById(ownerId) : nullptr;
+    if (auto* owner = dynamic_cast<KTElementMobile*>(mobile); owner && owner->stopped) return true;
+    if (animationRate != 1.0f)
+        m_sprite->AdvanceAnimationBy(animationRate, PlayMode::Loop);
+    else
+        m_sprite->AdvanceAnimation(PlayMode::Loop);
+    return true;
+}
+
+bool KTElementFxMasked::Serialize(QFFile& file)
+{
+    SerializeClassSignature(file, "KTElementFXMasked");
+    if (!Transfer(file, animationRate)) return Failed(file, __LINE__);
+    return KTElement::Serialize(file);
+}

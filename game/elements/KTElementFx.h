@@ -1,0 +1,101 @@
+#pragma once
+// An element that plays a sprite animation at a fixed place of the map, and the masked form of
+// it that a mobile element carries as a visible part. A free-standing effect lying on the ground
+// (height exactly 0) is part of the background: it keeps a copy of the level picture under all
+// its frames and puts that copy back into the world's background cache whenever its animation
+// starts a new cycle, so that no earlier frame leaves a trace there.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFGeoPoint2D.h"
+#include "game/elements/KTElement.h"
+
+class KTElementMobile;
+class KTFastFindGrid;
+class KTPatch;
+class KTSector;
+class KTSprite;
+
+class KTElementFx : public KTElement {
+public:
+    static constexpr uint32_t NoAnimation = 600;
+
+    // kind: 1 for effects, 5 for masked effects, 9 for targets.
+    explicit KTElementFx(uint32_t kind = KTElementKind::Effect);
+    // The saved background goes with the effect.
+    ~KTElementFx() override;
+
+    // The effect record, from the level file; false when it cannot be read (reported). A sector
+    // index outside the level's table stops the read.
+    bool LoadEffect(QFFile& file, KTFastFindGrid& grid);
+    // The level's free-standing effects read their record through the loader.
+    bool LoadFromLevel(QFFile& file, KTEngine& world) override;
+
+    // Whether the effect is drawn at all: always shown, a patch's, above the ground, masked, or
+    // the profile's first graphic switch on.
+    bool IsEffectShown() const;
+    bool OnGround() const;
+
+    void Display() override;
+    // The frame for this view onto the target surface (view box in map coordinates, the play
+    // ground's corner on the target).
+    virtual void Display(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset);
+    bool Update() override;
+    float GetDepth() override;
+    QFGeoPoint2D GetScreenPosition() const override;
+
+    // The background box and a copy of the level picture under it; does nothing once a copy
+    // exists. A box reaching above or left of the anchor gets no copy (a warning).
+    void SaveBackground();
+    // The saved copy back into the world's background cache; the dirty flag cleared.
+    void RestoreBackground();
+    // The current frame into the world's background cache (a full redraw of it calls this).
+    void PaintIntoBackground(const QFGeoBoundingBox2D& view);
+
+    bool AcceptsInteraction() const { return false; }
+    bool Serialize(QFFile& file) override;
+
+    KTSprite& Sprite() { return *m_sprite; }
+    const KTSprite& Sprite() const { return *m_sprite; }
+
+    int32_t shadedDraw = 1;
+    KTPatch* patch = nullptr;    // not owned
+    KTSector* sector = nullptr;  // not owned
+    int32_t pendingAnimation = NoAnimation;
+    QFGeoBoundingBox2D backgroundBox;  // relative to the anchor
+    uint8_t backgroundDirty = 0;
+    int32_t backgroundSurface = -1;
+    uint8_t alwaysShown = 0;
+    std::vector<QFGeoPoint2D> outline;
+
+protected:
+    // The element's frame surface, at least as large as the sprite; -1 when it cannot be made.
+    int32_t FrameSurface();
+    // The current frame drawn into the frame surface; false when it could not be.
+    bool RenderFrame(bool masking);
+    // The sound event of the frame shown, played for this effect where it stands.
+    void PlayFrameSound();
+    // Where the anchor lies on the map: the sprite's top-left point.
+    QFGeoPoint2D Anchor() const;
+    // Whether the cycle restart applies: something painted, a copy kept, and the sprite at the
+    // 1 x 1 frame that starts an effect's cycle.
+    bool AtCycleRestart() const;
+
+    std::unique_ptr<KTSprite> m_sprite;  // shares the element's placement
+    int32_t m_frameSurface = -1;
+};
+
+class KTElementFxMasked : public KTElementFx {
+public:
+    KTElementFxMasked();
+
+    void Display(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset) override;
+    bool Update() override;
+    bool Serialize(QFFile& file) override;
+
+    float animationRate = 1.0f;
+    int32_t ownerId = -1;  // the mobile element it belongs to, -1 for none
+};
