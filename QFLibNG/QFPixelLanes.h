@@ -72,7 +72,18 @@ inline V8 MulHigh(V8 a, V8 b)
 {
     return reinterpret_cast<V8>(_mm_mulhi_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
 }
+// The high half of each unsigned 16-bit product.
+inline V8 MulHighU(V8 a, V8 b)
+{
+    return reinterpret_cast<V8>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
 #else
+inline V8 MulHighU(V8 a, V8 b)
+{
+    typedef uint32_t U8 __attribute__((vector_size(32)));
+    const U8 p = __builtin_convertvector(a, U8) * __builtin_convertvector(b, U8);
+    return __builtin_convertvector(p >> 16, V8);
+}
 inline V8 MulHigh(V8 a, V8 b)
 {
     typedef int16_t S8 __attribute__((vector_size(16)));

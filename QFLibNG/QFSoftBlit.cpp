@@ -389,7 +389,7 @@ const QFSoftBlitRoutines kSet = QF_SOFT_BLIT_ROUTINE_SET("sse2");
 }  // namespace baseline
 
 struct RoutineSets {
-    const QFSoftBlitRoutines* list[2];
+    const QFSoftBlitRoutines* list[3];
     int count = 0;
     RoutineSets()
     {
@@ -398,6 +398,9 @@ struct RoutineSets {
         __builtin_cpu_init();
         if (QFSoftBlitRoutinesAvx2() && __builtin_cpu_supports("avx2"))
             list[count++] = QFSoftBlitRoutinesAvx2();
+        if (QFSoftBlitRoutinesAvx512() && __builtin_cpu_supports("avx512f") &&
+            __builtin_cpu_supports("avx512bw"))
+            list[count++] = QFSoftBlitRoutinesAvx512();
 #endif
     }
 };

@@ -15,21 +15,37 @@ struct Lanes8 {
         return F565 ? ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)
                     : ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
     }
-    // (s8 x a / 256) + (d8 x (256 - a) / 256) per channel, cut after the sum.
-    static V Blend(V sr, V sg, V sb, V dr, V dg, V db, V a)
+    // Each channel at the top of its lane (the channel's bits shifted up to bit 15): that is
+    // the 8-bit value times 256, so the high half of its product with a weight of at most 256
+    // is (8-bit value x weight) / 256 rounded down, one unsigned multiply a term.
+    static V TopR(V p) { return F565 ? p & 0xF800 : (p & 0x7C00) << 1; }
+    static V TopG(V p) { return F565 ? (p & 0x07E0) << 5 : (p & 0x03E0) << 6; }
+    static V TopB(V p) { return p << 11; }
+    // Cut for sums below 256 (every blend's): the top bits of each 8-bit channel put in place.
+    static V CutSmall(V r, V g, V b)
+    {
+        return F565 ? ((r << 8) & 0xF800) | ((g << 3) & 0x07E0) | (b >> 3)
+                    : ((r << 7) & 0x7C00) | ((g << 2) & 0x03E0) | (b >> 3);
+    }
+    // (s8 x a / 256) + (d8 x (256 - a) / 256) per channel, cut after the sum; the channels come
+    // at the top of their lanes.
+    static V BlendTop(V sr, V sg, V sb, V dr, V dg, V db, V a)
     {
         const V b = Splat(256) - a;
-        return Cut(((sr * a) >> 8) + ((dr * b) >> 8), ((sg * a) >> 8) + ((dg * b) >> 8),
-                   ((sb * a) >> 8) + ((db * b) >> 8));
+        return CutSmall(MulHighU(sr, a) + MulHighU(dr, b), MulHighU(sg, a) + MulHighU(dg, b),
+                        MulHighU(sb, a) + MulHighU(db, b));
     }
-    static V Blend(V s, V d, V a) { return Blend(R(s), G(s), B(s), R(d), G(d), B(d), a); }
+    static V Blend(V s, V d, V a)
+    {
+        return BlendTop(TopR(s), TopG(s), TopB(s), TopR(d), TopG(d), TopB(d), a);
+    }
     // The same with each term cut to the channel's bits before the sum (the stretched loops).
     static V BlendCut(V s, V d, V a)
     {
         const V b = Splat(256) - a, c5 = Splat(0xF8), cg = Splat(F565 ? 0xFC : 0xF8);
-        return Cut((((R(s) * a) >> 8) & c5) + (((R(d) * b) >> 8) & c5),
-                   (((G(s) * a) >> 8) & cg) + (((G(d) * b) >> 8) & cg),
-                   (((B(s) * a) >> 8) & c5) + (((B(d) * b) >> 8) & c5));
+        return CutSmall((MulHighU(TopR(s), a) & c5) + (MulHighU(TopR(d), b) & c5),
+                        (MulHighU(TopG(s), a) & cg) + (MulHighU(TopG(d), b) & cg),
+                        (MulHighU(TopB(s), a) & c5) + (MulHighU(TopB(d), b) & c5));
     }
 };
 
@@ -90,12 +106,14 @@ struct TranslucentOp {
     V operator()(V s, V d, V, V& keep) const
     {
         keep = Equal(s, d) | (keyed & Equal(s, key));
-        // Pure blue blends half the destination with itself.
+        // Pure blue blends half the destination with itself. A channel's 8-bit value is even,
+        // so its half at the top of the lane is the top form shifted down by one.
         const V blue = keyed & Equal(s, Splat(0x001F));
-        const V dr = L::R(d), dg = L::G(d), db = L::B(d);
+        const V dr = L::TopR(d), dg = L::TopG(d), db = L::TopB(d);
         const V hr = dr >> 1, hg = dg >> 1, hb = db >> 1;
-        return L::Blend(Select(blue, hr, L::R(s)), Select(blue, hg, L::G(s)), Select(blue, hb, L::B(s)),
-                        Select(blue, hr, dr), Select(blue, hg, dg), Select(blue, hb, db), a);
+        return L::BlendTop(Select(blue, hr, L::TopR(s)), Select(blue, hg, L::TopG(s)),
+                           Select(blue, hb, L::TopB(s)), Select(blue, hr, dr), Select(blue, hg, dg),
+                           Select(blue, hb, db), a);
     }
 };
 

@@ -38,3 +38,6 @@ struct QFSoftBlitRoutines {
 const QFSoftBlitRoutines* const* QFSoftBlitRoutineSets(int& count);
 // The AVX2 set, built in the AVX2 span routines' file; null where the build has none.
 const QFSoftBlitRoutines* QFSoftBlitRoutinesAvx2();
+// The AVX-512 (F and BW) set, built in the AVX-512 span routines' file; null where the build has
+// none.
+const QFSoftBlitRoutines* QFSoftBlitRoutinesAvx512();

@@ -6,6 +6,7 @@
 // The routines of wider instruction sets, each in a file of its own built for that set; null
 // where the build has none.
 const QFSpanRoutines* QFSpanRoutinesAvx2();
+const QFSpanRoutines* QFSpanRoutinesAvx512();
 
 namespace {
 
@@ -15,7 +16,7 @@ using namespace qfpixel;
 const QFSpanRoutines kBaseline = QF_SPAN_ROUTINE_SET("sse2");
 
 struct Sets {
-    const QFSpanRoutines* list[2];
+    const QFSpanRoutines* list[3];
     int count = 0;
     Sets()
     {
@@ -23,6 +24,8 @@ struct Sets {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_cpu_init();
         if (QFSpanRoutinesAvx2() && __builtin_cpu_supports("avx2")) list[count++] = QFSpanRoutinesAvx2();
+        if (QFSpanRoutinesAvx512() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+            list[count++] = QFSpanRoutinesAvx512();
 #endif
     }
 };

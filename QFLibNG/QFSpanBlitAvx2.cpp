@@ -68,6 +68,11 @@ inline V MulHigh(V a, V b)
     return reinterpret_cast<V>(
         _mm256_mulhi_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
 }
+inline V MulHighU(V a, V b)
+{
+    return reinterpret_cast<V>(
+        _mm256_mulhi_epu16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+}
 inline V DoubleLow(V a)
 {
     return __builtin_shufflevector(a, a, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);

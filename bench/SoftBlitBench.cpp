@@ -13,7 +13,8 @@
 //   doubled against unscaled: the doubled blit's rate per destination pixel against the same
 //     blit unscaled.
 //   against the copy: the plain copy of the same pixels, row by row.
-//   widest against baseline: the blits' own lane loops in AVX2 against SSE2.
+//   widest against baseline: the blits' own lane loops in the widest set (AVX-512 or AVX2)
+//     against SSE2.
 
 #include <benchmark/benchmark.h>
 

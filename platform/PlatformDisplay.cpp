@@ -285,11 +285,18 @@ bool DisplaySurface::UseKeySpans(uint16_t key)
     constexpr int32_t kSkippedRun = 256;
     m_spanRows.assign(size_t{m_height} + 1, 0);
     m_spans.clear();
+    m_spanPixels.clear();
     for (int32_t y = 0; y < m_height; ++y) {
         const uint16_t* row = RowOf(m_pixels, m_pitch, y);
         int32_t begin = -1, last = -1;
         bool opaque = true;
-        const auto add = [&] { m_spans.push_back({uint16_t(begin), uint16_t(last + 1), opaque}); };
+        // Each stretch's copy starts at the same place within a cache line as its pixels in the
+        // row, so a blit to the same column reads and writes whole lines together.
+        const auto add = [&] {
+            m_spanPixels.resize(m_spanPixels.size() + ((size_t(begin) - m_spanPixels.size()) & 31));
+            m_spans.push_back({uint32_t(m_spanPixels.size()), uint16_t(begin), uint16_t(last + 1), opaque});
+            m_spanPixels.insert(m_spanPixels.end(), row + begin, row + last + 1);
+        };
         for (int32_t x = 0; x < m_width; ++x) {
             if (row[x] == key) continue;
             if (begin < 0) {
@@ -499,18 +506,33 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
     const uint16_t key = keyed ? *source.m_colorKey : 0;
     const bool spans = keyed && mx.identity && source.UseKeySpans(key);
 
-    // A blit within one surface reads from a copy when the rectangles may overlap.
+    // A blit within one surface reads what the source rectangle held before it. The keyed
+    // stretches are a copy of their own; otherwise, when what is read and what is written
+    // overlap, the columns read of the rows read are copied first (at the surface's pitch, so
+    // that a row's columns keep their places).
     const uint16_t* srcPixels = source.m_pixels;
-    int32_t srcPitch = source.m_pitch;
-    std::vector<uint16_t> copy;
-    if (&source == &destination) {
-        copy.assign(static_cast<size_t>(source.m_pitch / 2) * source.m_height, 0);
-        std::memcpy(copy.data(), source.m_pixels, copy.size() * 2);
-        srcPixels = copy.data();
+    int32_t srcFirstRow = 0;
+    std::unique_ptr<uint16_t[]> copy;
+    if (&source == &destination && !spans) {
+        const int32_t r0 = my.identity ? my.sourceFirst : my.source.front();
+        const int32_t r1 = my.identity ? my.sourceFirst + my.count : my.source.back() + 1;
+        const int32_t c0 = mx.identity ? mx.sourceFirst : mx.source.front();
+        const int32_t c1 = mx.identity ? mx.sourceFirst + mx.count : mx.source.back() + 1;
+        const bool overlap =
+            r0 < my.first + my.count && my.first < r1 && c0 < mx.first + mx.count && mx.first < c1;
+        if (overlap) {
+            const size_t rowWords = static_cast<size_t>(source.m_pitch / 2);
+            copy.reset(new uint16_t[rowWords * static_cast<size_t>(r1 - r0)]);
+            for (int32_t y = r0; y < r1; ++y)
+                std::memcpy(copy.get() + rowWords * static_cast<size_t>(y - r0) + c0,
+                            RowOf(source.m_pixels, source.m_pitch, y) + c0, static_cast<size_t>(c1 - c0) * 2);
+            srcPixels = copy.get();
+            srcFirstRow = r0;
+        }
     }
-    auto srcRow = [&](int32_t y) {
+    auto srcRow = [&, srcPitch = source.m_pitch](int32_t y) {
         return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(srcPixels) +
-                                                 static_cast<intptr_t>(y) * srcPitch);
+                                                 static_cast<intptr_t>(y - srcFirstRow) * srcPitch);
     };
     const int32_t* columns = mx.source.data();
     const uint16_t* previous = nullptr;  // the last unkeyed stretched row written, and its source row
@@ -518,7 +540,6 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
     for (int32_t i = 0; i < my.count; ++i) {
         const int32_t sy = my.identity ? my.sourceFirst + i : my.source[i];
         uint16_t* out = RowOf(destination.m_pixels, destination.m_pitch, my.first + i) + mx.first;
-        const uint16_t* in = srcRow(sy);
         if (mx.identity) {
             if (spans) {
                 // Only the row's stretches, cut to the columns blitted.
@@ -530,19 +551,23 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
                     const int32_t b = std::max<int32_t>(span->begin, from),
                                   e = std::min<int32_t>(span->end, to);
                     if (b >= e) continue;
+                    const uint16_t* in = source.m_spanPixels.data() + span->packed + (b - span->begin);
                     if (span->opaque)
-                        std::memcpy(out + (b - from), in + b, static_cast<size_t>(e - b) * 2);
+                        std::memcpy(out + (b - from), in, static_cast<size_t>(e - b) * 2);
                     else
-                        CopyRowKeyed(out + (b - from), in + b, e - b, key);
+                        CopyRowKeyed(out + (b - from), in, e - b, key);
                 }
                 continue;
             }
-            in += mx.sourceFirst;
+            const uint16_t* in = srcRow(sy) + mx.sourceFirst;
             if (keyed)
                 CopyRowKeyed(out, in, mx.count, key);
             else
                 std::memcpy(out, in, static_cast<size_t>(mx.count) * 2);
-        } else if (keyed) {
+            continue;
+        }
+        const uint16_t* in = srcRow(sy);
+        if (keyed) {
             for (int32_t x = 0; x < mx.count; ++x) {
                 const uint16_t v = in[columns[x]];
                 if (v != key) out[x] = v;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -113,11 +114,13 @@ private:
     std::optional<uint16_t> m_colorKey;
 
     // Where a keyed blit of this surface must look: per row, the stretches left once the runs of
-    // the key at the row's ends and the long ones inside it are taken out. Built at the second
-    // keyed blit after the pixels or the key changed, so that a surface drawn into between
-    // every keyed blit never pays for it; a write through Unlock, ReleaseDC, Blit, Fill or Flip
-    // throws it away.
+    // the key at the row's ends and the long ones inside it are taken out, and a copy of their
+    // pixels one after the other, so that the blit reads one dense buffer instead of the middle
+    // of every row. Built at the second keyed blit after the pixels or the key changed, so that
+    // a surface drawn into between every keyed blit never pays for it; a write through Unlock,
+    // ReleaseDC, Blit, Fill or Flip throws it away.
     struct KeySpan {
+        uint32_t packed;  // where the stretch's pixels start in m_spanPixels
         uint16_t begin, end;
         bool opaque;  // no key inside: a plain copy
     };
@@ -130,6 +133,22 @@ private:
     uint16_t m_spanKey = 0;
     std::vector<uint32_t> m_spanRows;  // row y's stretches: m_spans[m_spanRows[y] .. m_spanRows[y + 1])
     std::vector<KeySpan> m_spans;
+    template <class T>
+    struct LineAligned {
+        using value_type = T;
+        LineAligned() = default;
+        template <class U>
+        LineAligned(const LineAligned<U>&)
+        {
+        }
+        T* allocate(size_t n)
+        {
+            return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64}));
+        }
+        void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{64}); }
+        bool operator==(const LineAligned&) const = default;
+    };
+    std::vector<uint16_t, LineAligned<uint16_t>> m_spanPixels;
 };
 
 using DisplaySurfacePtr = std::shared_ptr<DisplaySurface>;

@@ -53,8 +53,12 @@ TEST(SoftBlit, TheWidestLoopsAreChosen)
     EXPECT_STREQ(sets.front()->name, "sse2");
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
-        ASSERT_EQ(sets.size(), 2u);
+    const bool avx2 = __builtin_cpu_supports("avx2"),
+               avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    ASSERT_EQ(sets.size(), 1u + avx2 + avx512);
+    if (avx512) {
+        EXPECT_STREQ(sets.back()->name, "avx512");
+    } else if (avx2) {
         EXPECT_STREQ(sets.back()->name, "avx2");
     }
 #endif
@@ -395,8 +399,9 @@ TEST(SoftBlit, ShadowedTintsTheMarker)
     EXPECT_EQ(dst.At(1, 2), 0);
 }
 
-// The unscaled loops of every instruction set run eight or sixteen pixels at a time; on random
-// pictures whose widths cross both lane boundaries they give the bits of the one-pixel loops.
+// The unscaled loops of every instruction set run eight, sixteen or thirty-two pixels at a time;
+// on random pictures whose widths cross every lane boundary they give the bits of the one-pixel
+// loops.
 TEST(SoftBlit, LaneLoopsMatchTheOnePixelLoops)
 {
     std::mt19937 rng(13);
@@ -406,7 +411,7 @@ TEST(SoftBlit, LaneLoopsMatchTheOnePixelLoops)
     };
     const uint32_t alphaFlags[] = {0x0100, 0x0200, 0x0201};
     for (bool is565 : {true, false})
-        for (int w : {1, 7, 8, 9, 15, 16, 17, 23, 40}) {
+        for (int w : {1, 7, 8, 9, 15, 16, 17, 23, 31, 32, 33, 40, 63, 64, 70}) {
             SCOPED_TRACE(testing::Message() << (is565 ? "5-6-5" : "5-5-5") << " width " << w);
             Picture src(w, 3), alpha(w, 3), dst(w, 3);
             pixeltest::Scatter(src, rng, {SpanKey(is565), 0x001F});
@@ -463,17 +468,20 @@ TEST(SoftBlit, DoubledLaneLoopsMatchTheStretchedWalk)
         float sx, sy, w, h, dx, dy;
     };
     // Source boxes of w x h doubled onto (dx, dy): inside; odd and lane-crossing widths; hanging
-    // over the destination's left, right and bottom; reaching past the source.
+    // over the destination's left, right and bottom; reaching past the source. The last two are
+    // wide enough for whole 32-lane steps (on a source of 48 x 8 and a destination of 96 x 16).
     const Place places[] = {{0, 0, 4, 3, 0, 0},  {1, 2, 9, 4, 3, 1},   {0, 0, 17, 5, 2, 2},
                             {2, 1, 20, 3, 0, 0}, {0, 0, 8, 4, -3, 0},  {0, 0, 10, 4, 40, 3},
-                            {3, 0, 6, 6, 1, 12}, {20, 5, 10, 4, 0, 0}, {-1, 0, 6, 3, 0, 0}};
+                            {3, 0, 6, 6, 1, 12}, {20, 5, 10, 4, 0, 0}, {-1, 0, 6, 3, 0, 0},
+                            {0, 0, 36, 5, 1, 2}, {10, 0, 40, 4, -3, 1}};
     const uint32_t alphaFlags[] = {0x0100, 0x0101, 0x0200, 0x0201};
     for (bool is565 : {true, false})
         for (const Place& p : places) {
             SCOPED_TRACE(testing::Message()
                          << (is565 ? "5-6-5" : "5-5-5") << " box at " << p.sx << "," << p.sy << " " << p.w
                          << "x" << p.h << " to " << p.dx << "," << p.dy);
-            Picture src(24, 8), alpha(24, 8), dst(48, 16);
+            const int side = p.w > 20 ? 48 : 24;
+            Picture src(side, 8), alpha(side, 8), dst(2 * side, 16);
             pixeltest::Scatter(src, rng, {SpanKey(is565), 0x001F});
             pixeltest::Scatter(alpha, rng, {0xFFFF, 0});
             pixeltest::Scatter(dst, rng);

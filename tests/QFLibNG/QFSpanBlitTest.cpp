@@ -92,8 +92,8 @@ const QFSpanScale kScales[] = {QFSpanScale::Same, QFSpanScale::Double, QFSpanSca
 
 }  // namespace
 
-// A processor with AVX2 gets the AVX2 set, and the named routines run it; the baseline is
-// always there.
+// A processor with AVX-512 (F and BW) gets that set, one with AVX2 the AVX2 set, and the named
+// routines run it; the baseline is always there.
 TEST(SpanBlit, TheWidestSetThisProcessorRunsIsListedLast)
 {
     const std::vector<const QFSpanRoutines*> sets = Sets();
@@ -101,7 +101,9 @@ TEST(SpanBlit, TheWidestSetThisProcessorRunsIsListedLast)
     EXPECT_STREQ(sets.front()->name, "sse2");
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+        EXPECT_STREQ(sets.back()->name, "avx512");
+    } else if (__builtin_cpu_supports("avx2")) {
         EXPECT_STREQ(sets.back()->name, "avx2");
     }
 #endif

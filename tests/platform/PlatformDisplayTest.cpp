@@ -237,15 +237,61 @@ TEST(Display, StretchedBlitSamplesTheNearestPixelWithAndWithoutTheKey)
         }
 }
 
-// Scrolling a surface onto itself reads the rows before they are overwritten.
-TEST(Display, OverlappingBlitWithinOneSurface)
+// A blit of a surface onto itself reads every pixel as it was before the blit, whichever way
+// the rectangles overlap (or do not), keyed or not, stretched or not, and when the source's
+// keyed stretches are built; only the rectangle written changes.
+TEST(Display, BlitsWithinOneSurfaceReadThePixelsAsTheyWere)
 {
-    Fixture f(4, 6, 1, 1);
-    Paint(*f.a, [](int, int y) { return static_cast<uint16_t>(y); });
-    const DisplayRect src{0, 1, 4, 6}, dst{0, 0, 4, 5};
-    ASSERT_EQ(f.display.Blit(*f.a, &dst, *f.a, &src, 0), DisplayResult::Ok);
-    for (int y = 0; y < 5; ++y) EXPECT_EQ(Get(*f.a, 3, y), y + 1);
-    EXPECT_EQ(Get(*f.a, 3, 5), 5);
+    constexpr uint16_t key = 0x07C0;
+    constexpr int W = 70, H = 9;
+    const auto picture = [](int x, int y) {
+        return x < 3 + y || x >= 60 - y || (x * 7 + y) % 5 == 0 ? key : uint16_t(x + 100 * y + 1);
+    };
+    struct Case {
+        const char* name;
+        DisplayRect from, to;
+        bool keyed, stretches;
+    };
+    const Case cases[] = {
+        {"up a row", {0, 1, W, H}, {0, 0, W, H - 1}, false, false},
+        {"down a row", {0, 0, W, H - 1}, {0, 1, W, H}, false, false},
+        {"left 5", {5, 0, W, H}, {0, 0, W - 5, H}, false, false},
+        {"right 5, keyed", {0, 0, W - 5, H}, {5, 0, W, H}, true, false},
+        {"right 37, down 2, keyed", {0, 0, W - 37, H - 2}, {37, 2, W, H}, true, false},
+        {"up-left, keyed by the stretches", {3, 2, W, H}, {0, 0, W - 3, H - 2}, true, true},
+        {"down-right, keyed by the stretches", {0, 0, W - 33, H - 1}, {33, 1, W, H}, true, true},
+        {"onto itself", {10, 2, 50, 7}, {10, 2, 50, 7}, false, false},
+        {"apart", {0, 0, 30, 4}, {35, 5, 65, 9}, false, false},
+        {"apart, keyed", {0, 0, 30, 4}, {35, 5, 65, 9}, true, false},
+        {"doubled over its own corner", {0, 0, 20, 4}, {5, 1, 45, 9}, false, false},
+        {"doubled, keyed", {0, 0, 20, 4}, {5, 1, 45, 9}, true, false},
+        {"halved rightwards", {0, 0, 60, 8}, {10, 1, 40, 5}, false, false},
+        {"hanging over the edge", {-10, -2, 40, 5}, {20, 3, 70, 10}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(W, H, W, H);
+        Paint(*f.a, picture);
+        f.a->SetColorKey(key);
+        const std::vector<uint16_t> before = Pixels(*f.a);
+        // Two keyed blits elsewhere build the source's stretches (reading it back above was a
+        // lock, which counts as a change).
+        for (int i = 0; c.stretches && i < 2; ++i)
+            ASSERT_EQ(f.display.Blit(*f.b, nullptr, *f.a, nullptr, BlitKeySource), DisplayResult::Ok);
+        std::vector<uint16_t> expected = before;
+        const int sw = c.from.Width(), sh = c.from.Height(), dw = c.to.Width(), dh = c.to.Height();
+        for (int y = std::max(c.to.top, 0); y < std::min(c.to.bottom, H); ++y)
+            for (int x = std::max(c.to.left, 0); x < std::min(c.to.right, W); ++x) {
+                const int sx = c.from.left + ((2 * (x - c.to.left) + 1) * sw) / (2 * dw);
+                const int sy = c.from.top + ((2 * (y - c.to.top) + 1) * sh) / (2 * dh);
+                if (sx < 0 || sx >= W || sy < 0 || sy >= H) continue;
+                const uint16_t v = before[size_t(sy * W + sx)];
+                if (!(c.keyed && v == key)) expected[size_t(y * W + x)] = v;
+            }
+        ASSERT_EQ(f.display.Blit(*f.a, &c.to, *f.a, &c.from, c.keyed ? uint32_t{BlitKeySource} : 0u),
+                  DisplayResult::Ok);
+        EXPECT_EQ(Pixels(*f.a), expected);
+    }
 }
 
 // Each injected failure, and how the layer gets out of it.
