@@ -17,6 +17,7 @@ class KTLevelMobile;
 class KTPlacementElement;
 class KTSector;
 class KTSoundSpeaker;
+class KTSprite;
 class QFFile;
 class QFSurfaceHost;
 class QFVector3;
@@ -50,6 +51,8 @@ public:
     virtual KTLevelActor* AsLevelActor() { return nullptr; }
     // As the sound system tells a speaker that its speech has ended: null for none.
     virtual KTSoundSpeaker* AsSoundSpeaker() { return nullptr; }
+    // The element's sprite, which the titbits that follow it read; null for none.
+    virtual KTSprite* GetSprite() { return nullptr; }
     // Where a placed element stands: its point, floor and ground area; false for none.
     virtual bool Standing(QFGeoPoint2D& /*point*/, uint16_t& /*floor*/, QFGeoBoundingBox2D& /*area*/) const
     {
