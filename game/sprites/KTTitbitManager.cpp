@@ -186,7 +186,7 @@ void KTTitbitManager::DrawText(const std::string& text, const QFGeoBoundingBox2D
 {
     const std::u16string line = Wide(text);
     const auto draw = [&](QFFont* font, float dx, float dy) {
-        if (!font || !font->Target()) return;
+        if (!font || !font->IsLoaded() || !font->Target()) return;
         const float width = static_cast<float>(font->TextExtent(line));
         const float height = static_cast<float>(font->Height());
         QFGeoBoundingBox2D clip = box;
