@@ -58,10 +58,10 @@ std::vector<KTWorldElement*> AppendAndSort()
     return list;
 }
 
-std::vector<KTWorldElement*> Insert(KTEngine& world)
+std::vector<IDisplayable*> Insert(KTEngine& world)
 {
     for (auto& e : TheScene().elements) world.AddToDisplayList(e.get());
-    std::vector<KTWorldElement*> list = world.DisplayList();
+    std::vector<IDisplayable*> list = world.DisplayList();
     for (auto& e : TheScene().elements) world.RemoveFromDisplayList(e.get());
     return list;
 }
@@ -94,7 +94,8 @@ int main(int argc, char** argv)
     TheScene();
     {
         KTEngine world(nullptr, 800, 600);
-        if (AppendAndSort() != Insert(world)) {
+        const std::vector<KTWorldElement*> sorted = AppendAndSort();
+        if (std::vector<IDisplayable*>(sorted.begin(), sorted.end()) != Insert(world)) {
             std::fprintf(stderr, "the two display lists differ\n");
             return 1;
         }

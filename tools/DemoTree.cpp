@@ -71,6 +71,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!fixtures::WriteDemoSpriteBank(root, error)) return false;
     // The humans' sprite profiles over those figures: standing, walking and running rows.
     if (!fixtures::WriteDemoHumans(root, error)) return false;
+    if (!fixtures::WriteDemoTitbits(root, error)) return false;
     return true;
 }
 

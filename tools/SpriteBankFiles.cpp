@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <system_error>
 
@@ -199,6 +200,31 @@ Picture565 DemoIdleFigure(uint32_t direction, uint32_t phase)
     return p;
 }
 
+Picture565 DemoTitbitPicture(DemoTitbitFrame frame)
+{
+    // Width, height and colour of each, drawn as a filled ellipse; a shadow is its picture's
+    // ellipse flattened onto the ground.
+    struct Shape {
+        uint16_t width, height, colour;
+    };
+    constexpr uint16_t glass = 0xA6DF, blood = 0x9800, green = 0x3263, flash = 0xFEA0, brass = 0xD5A6;
+    static constexpr Shape shapes[] = {{6, 4, glass},         {6, 2, kShadowMarker}, {4, 6, glass},
+                                       {4, 2, kShadowMarker}, {3, 3, blood},         {7, 4, blood},
+                                       {12, 5, blood},        {6, 8, green},         {14, 14, flash},
+                                       {2, 4, brass},         {3, 2, kShadowMarker}};
+    const Shape& shape = shapes[static_cast<uint32_t>(frame) % std::size(shapes)];
+    Picture565 p;
+    p.width = shape.width;
+    p.height = shape.height;
+    p.pixels.assign(size_t{p.width} * p.height, kFrameKey);
+    for (uint32_t y = 0; y < p.height; ++y)
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const double ex = (x + 0.5) / p.width * 2 - 1, ey = (y + 0.5) / p.height * 2 - 1;
+            if (ex * ex + ey * ey <= 1.2) p.pixels[size_t(y) * p.width + x] = shape.colour;
+        }
+    return p;
+}
+
 SpriteBank DemoSpriteBank()
 {
     SpriteBank bank;
@@ -222,6 +248,10 @@ SpriteBank DemoSpriteBank()
             const Picture565 p = DemoIdleFigure(d, phase);
             bank.frames.push_back(BankFrame{p.width, p.height, PackStream(p), kNoGroup, {}, {}});
         }
+    for (uint32_t f = 0; f < static_cast<uint32_t>(DemoTitbitFrame::Count); ++f) {
+        const Picture565 p = DemoTitbitPicture(static_cast<DemoTitbitFrame>(f));
+        bank.frames.push_back(BankFrame{p.width, p.height, PackStream(p), kNoGroup, {}, {}});
+    }
     return bank;
 }
 

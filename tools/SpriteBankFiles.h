@@ -80,6 +80,29 @@ inline constexpr uint32_t DemoIdleFrame(uint32_t direction, uint32_t phase)
                      (direction % kDemoDirections) * (kDemoIdlePhases - 1) + phase % kDemoIdlePhases - 1;
 }
 
+// After the breath phases: the titbits' frames, in the order of DemoTitbitFrame. Each picture
+// that flies has its shadow (in shadow-marker pixels) as the frame after it.
+enum class DemoTitbitFrame : uint32_t {
+    Shard,
+    ShardShadow,
+    ShardTurned,
+    ShardTurnedShadow,
+    BloodDrop,
+    BloodSplash,
+    BloodPool,
+    Grenade,
+    GrenadeFlash,
+    Casing,
+    CasingShadow,
+    Count
+};
+inline constexpr uint32_t DemoTitbitFrameNumber(DemoTitbitFrame frame)
+{
+    return kDemoDirections * (2 + kDemoWalkSteps) + kDemoDirections * (kDemoIdlePhases - 1) +
+           static_cast<uint32_t>(frame);
+}
+Picture565 DemoTitbitPicture(DemoTitbitFrame frame);
+
 // A figure facing the direction (0 up the screen, 4 right), standing (step < 0) or in a step of
 // its walk, with its shadow on the ground in shadow-marker pixels.
 Picture565 DemoFigure(uint32_t direction, int32_t step);

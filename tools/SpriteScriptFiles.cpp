@@ -161,4 +161,62 @@ bool WriteDemoHumans(const std::filesystem::path& root, std::string& error)
     return WriteSpriteScript(root, "Data/Characters", kDemoHumansScript, DemoHumansScript(), error);
 }
 
+std::vector<DemoTitbitScript> DemoTitbitScripts()
+{
+    using F = DemoTitbitFrame;
+    const auto frames = [](std::initializer_list<F> list, uint16_t duration) {
+        std::vector<ScriptFrame> out;
+        for (F f : list) out.push_back(ScriptFrame{DemoTitbitFrameNumber(f), duration, 0, 0, 0, 0});
+        return out;
+    };
+    // Every direction the same frames, each centred on the profile's origin (8, 8).
+    const auto animation = [](uint16_t id, const std::vector<ScriptFrame>& row,
+                              std::vector<ScriptAnimation>& out) {
+        for (uint32_t d = 0; d < kDemoDirections; ++d) {
+            ScriptAnimation a;
+            a.id = id;
+            a.frames = row;
+            for (ScriptFrame& f : a.frames) {
+                const Picture565 p = DemoTitbitPicture(
+                    static_cast<DemoTitbitFrame>(f.number - DemoTitbitFrameNumber(DemoTitbitFrame::Shard)));
+                f.x = int16_t(8 - int32_t(p.width) / 2);
+                f.y = int16_t(8 - int32_t(p.height) / 2);
+            }
+            out.push_back(a);
+        }
+    };
+    const auto profile = [](const std::string& name, std::vector<ScriptAnimation> animations) {
+        SpriteScript script;
+        ScriptProfile p;
+        p.name = name;
+        p.width = 16;
+        p.height = 16;
+        p.originX = 8;
+        p.originY = 8;
+        p.animations = std::move(animations);
+        script.profiles.push_back(p);
+        return script;
+    };
+    std::vector<ScriptAnimation> splinters, grenade, blood, bullet;
+    for (uint16_t id = 510; id < 514; ++id) {
+        animation(id, frames({F::Shard, F::ShardShadow, F::ShardTurned, F::ShardTurnedShadow}, 1), splinters);
+    }
+    for (uint16_t id = 515; id < 519; ++id) animation(id, frames({F::Shard, F::ShardShadow}, 0), splinters);
+    animation(535, frames({F::Grenade, F::Grenade, F::GrenadeFlash}, 4), grenade);
+    animation(500, frames({F::BloodDrop, F::BloodSplash, F::BloodPool}, 3), blood);
+    animation(501, frames({F::BloodDrop, F::BloodSplash, F::BloodPool}, 3), blood);
+    animation(531, frames({F::Casing, F::CasingShadow}, 0), bullet);
+    return {{"splinter window", profile("Eclats d'objets", splinters)},
+            {"grenade", profile("Grenade", grenade)},
+            {"blood_red", profile("Sang Rouge", blood)},
+            {"Bullet", profile("Bullet", bullet)}};
+}
+
+bool WriteDemoTitbits(const std::filesystem::path& root, std::string& error)
+{
+    for (const DemoTitbitScript& s : DemoTitbitScripts())
+        if (!WriteSpriteScript(root, "Data/Characters", s.file, s.script, error)) return false;
+    return true;
+}
+
 }  // namespace fixtures

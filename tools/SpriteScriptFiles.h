@@ -69,4 +69,17 @@ std::vector<std::string> DemoHumanProfiles();
 SpriteScript DemoHumansScript();
 bool WriteDemoHumans(const std::filesystem::path& root, std::string& error);
 
+// ---- The demo's titbits ----
+// The script files and profiles of the window splinters ("splinter window", "Eclats d'objets":
+// flights 510 to 513, landings 515 to 518), the grenade ("grenade", "Grenade": 535), blood
+// ("blood_red", "Sang Rouge": 500 and 501) and the spent bullet ("Bullet", "Bullet": 531), over
+// the demo bank's titbit frames. Every animation has 16 rows, one per direction; a flight's row
+// pairs each picture with its shadow.
+struct DemoTitbitScript {
+    std::string file;
+    SpriteScript script;
+};
+std::vector<DemoTitbitScript> DemoTitbitScripts();
+bool WriteDemoTitbits(const std::filesystem::path& root, std::string& error);
+
 }  // namespace fixtures

@@ -15,6 +15,7 @@
 #include "game/elements/KTElementMobile.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSprite.h"
+#include "game/sprites/KTTitbit.h"
 #include "game/world/KTEngine.h"
 
 namespace {
@@ -32,10 +33,15 @@ public:
     }
 
     // A player character's sprite plays its standing row, made on the first step once the
-    // bank and the humans' script are there.
+    // bank and the humans' script are there. On that step a number (the character's id) rises
+    // over the character.
     bool Update() override
     {
         if (!KTElementKind::IsPlayerCharacter(m_kind)) return true;
+        if (!m_numberShown) {
+            m_numberShown = true;
+            KTTitbit::CreateMoving(KTTitbitType::RisingNumber, m_placement.worldPosition, Id(), Id());
+        }
         if (!m_sprite && !m_noSprite) MakeSprite();
         if (m_sprite) m_sprite->AdvanceAnimation(PlayMode::LoopEndless);
         return true;
@@ -72,6 +78,8 @@ public:
                                         shown.max.x - box.min.x, shown.max.y - box.min.y);
         draw->Blit(figure, &source, frame.surface, &shown, QFBLIT_COLORKEY);
     }
+
+    KTSprite* GetSprite() override { return m_sprite.get(); }
 
     void UpdateScreenBox(const QFGeoBoundingBox2D& view, const QFGeoPoint2D& screenOffset) override
     {
@@ -191,6 +199,7 @@ private:
     QFGeoBoundingBox2D m_screenBox;
     std::unique_ptr<KTSprite> m_sprite;  // shares the element's placement
     bool m_noSprite = false;
+    bool m_numberShown = false;
 };
 
 }  // namespace

@@ -74,10 +74,13 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     shadowColour = draw ? draw->PackRGB(45, 45, 35)
                         : QFWideLine::PackRGB(m_surfaces ? m_surfaces->BitDepth() : 16, 45, 45, 35);
     KTSpriteWorld::SetCurrent(this);
+    m_titbits = std::make_unique<KTTitbitManager>();
 }
 
 KTEngine::~KTEngine()
 {
+    // No titbit outlives the world: they leave its display list before the elements go.
+    m_titbits.reset();
     KTMessenger::GetInstance()->RemoveListener(this);
     if (KTLevelWorld::Current() == this) KTLevelWorld::SetCurrent(nullptr);
     if (KTPlacementWorld::Current() == this) KTPlacementWorld::SetCurrent(nullptr);
@@ -171,18 +174,30 @@ bool KTEngine::RemoveElement(KTWorldElement* element, bool unregister, bool disp
     return true;
 }
 
-void KTEngine::AddToDisplayList(KTWorldElement* element)
+void KTEngine::AddToDisplayList(IDisplayable* displayable)
 {
     // Appended and the whole list sorted by the scene's own order, so that equal depths come out
     // of an insertion as they come out of the next frame's sort.
-    m_displayList.push_back(element);
+    m_displayList.push_back(displayable);
     SortDisplayList();
 }
 
-void KTEngine::RemoveFromDisplayList(KTWorldElement* element)
+void KTEngine::RemoveFromDisplayList(IDisplayable* displayable)
 {
-    m_displayList.erase(std::remove(m_displayList.begin(), m_displayList.end(), element),
+    m_displayList.erase(std::remove(m_displayList.begin(), m_displayList.end(), displayable),
                         m_displayList.end());
+}
+
+KTSprite* KTEngine::ElementSprite(int32_t id) const
+{
+    KTWorldElement* element = FindById(id);
+    return element ? element->GetSprite() : nullptr;
+}
+
+KTSpriteWorld::Scene KTEngine::CurrentScene() const
+{
+    const SceneFrame& frame = CurrentSceneFrame();
+    return Scene{frame.surface, frame.viewBox, frame.screenOffset};
 }
 
 KTWorldElement* KTEngine::FindById(int32_t id) const
@@ -413,7 +428,7 @@ EndCode KTEngine::Update()
     DeleteRemoved();
 
     if (m_companions.sequences) m_companions.sequences->RunQueuedElements(QueuedElementsPerStep);
-    if (m_companions.titbits) m_companions.titbits->Update();
+    m_titbits->Update();
 
     // From the last, on a copy: the deselection changes the selection.
     const std::vector<int32_t> selection = m_selection;

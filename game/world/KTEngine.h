@@ -33,6 +33,7 @@
 #include "game/level/KTWorldMarker3D.h"
 #include "game/sound/KTSoundWorld.h"
 #include "game/sprites/KTSpriteWorld.h"
+#include "game/sprites/KTTitbit.h"
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
 #include "game/world/KTWorldView.h"
@@ -78,8 +79,8 @@ public:
     // Takes the element out of every list (out of the display list only, with displayOnly);
     // the caller owns it again. With unregister the script-object entry goes too.
     bool RemoveElement(KTWorldElement* element, bool unregister, bool displayOnly);
-    void AddToDisplayList(KTWorldElement* element);
-    void RemoveFromDisplayList(KTWorldElement* element);
+    void AddToDisplayList(IDisplayable* displayable) override;
+    void RemoveFromDisplayList(IDisplayable* displayable) override;
 
     KTWorldElement* FindById(int32_t id) const;
     // The saved 16-bit element index: the position in the element list in id order.
@@ -87,7 +88,7 @@ public:
     int32_t IndexOf(const KTWorldElement* element) const;
 
     const std::vector<KTWorldElement*>& Elements() const { return m_elements; }
-    const std::vector<KTWorldElement*>& DisplayList() const { return m_displayList; }
+    const std::vector<IDisplayable*>& DisplayList() const { return m_displayList; }
     const std::vector<int32_t>& Actors() const { return m_actors; }
     const std::vector<int32_t>& PlayerCharacters() const { return m_pcs; }
     const std::vector<int32_t>& Npcs() const { return m_npcs; }
@@ -363,7 +364,7 @@ private:
     mutable KTPlacementBuckets m_near;
     mutable bool m_nearOrderStale = false;
     // ---- end of the elements by place ----
-    std::vector<KTWorldElement*> m_displayList;
+    std::vector<IDisplayable*> m_displayList;
     std::vector<int32_t> m_actors, m_pcs, m_npcs, m_soldiers, m_mobiles;
     std::vector<int32_t> m_scriptObjects;
     std::vector<int32_t> m_selection;
@@ -431,4 +432,15 @@ public:
 
 private:
     std::unique_ptr<KTSoundWorld> m_soundLink;  // unlinks itself when the world goes
+
+    // ---- The titbits: made with the world, stepped with it, deleted before its elements ----
+public:
+    KTTitbitManager& Titbits() { return *m_titbits; }
+    KTSprite* ElementSprite(int32_t id) const override;
+    IDisplayable* ElementDisplayable(int32_t id) const override { return FindById(id); }
+    Scene CurrentScene() const override;
+
+private:
+    std::unique_ptr<KTTitbitManager> m_titbits;
+    // ---- end of the titbits ----
 };

@@ -32,7 +32,7 @@ const KTEngine::SceneFrame& KTEngine::CurrentSceneFrame() { return g_frame; }
 void KTEngine::SortDisplayList()
 {
     std::stable_sort(m_displayList.begin(), m_displayList.end(),
-                     [](KTWorldElement* a, KTWorldElement* b) { return a->IsBehind(*b); });
+                     [](IDisplayable* a, IDisplayable* b) { return a->IsBehind(*b); });
 }
 
 void KTEngine::TurnSelectionToCursor()
@@ -132,8 +132,8 @@ void KTEngine::DrawScene(int32_t surface)
 
     // 8 and 9. Back to front, every object its display state lets through this frame.
     SortDisplayList();
-    for (KTWorldElement* element : m_displayList)
-        if (element->UpdateDisplayState() != 0) element->Display();
+    for (IDisplayable* displayable : m_displayList)
+        if (displayable->UpdateDisplayState() != 0) displayable->Display();
 
     // 10. The player characters' screen rectangles for this view.
     for (int32_t id : m_pcs)

@@ -1,6 +1,6 @@
 #pragma once
-// The world's members that other subsystems build: the sequence manager, the titbits and the
-// mission start's steps. Until their owners land, the world runs with none and the step skips
+// The world's members that other subsystems build: the sequence manager and the mission start's
+// steps. Until their owners land, the world runs with none and the step skips
 // what they would do. The sound system and the in-game interface are no members: the world
 // reaches the sound system's instance (KTSound) and the interface through its services
 // (KTInterfaceServices).
@@ -8,13 +8,6 @@
 #include <cstdint>
 
 #include "game/sequences/KTWorldSequences.h"
-
-// The titbit manager: every short-lived effect stepped, the finished ones removed.
-class KTWorldTitbits {
-public:
-    virtual ~KTWorldTitbits() = default;
-    virtual void Update() = 0;
-};
 
 // What finishing a loaded level and starting its mission ask of the subsystems beside the
 // world: the view, the colour cycles, the NPCs' notice of the others, the aggression rating,
@@ -81,7 +74,6 @@ public:
 
 struct KTWorldCompanions {
     KTWorldSequences* sequences = nullptr;
-    KTWorldTitbits* titbits = nullptr;
     KTWorldMissionStart* start = nullptr;
     KTWorldTextDisplays* texts = nullptr;
 };

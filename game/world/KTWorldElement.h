@@ -18,6 +18,7 @@ class KTPlacementElement;
 class KTSector;
 class KTSoundSpeaker;
 class KTWorldPathActor;
+class KTSprite;
 class QFFile;
 class QFSurfaceHost;
 class QFVector3;
@@ -53,6 +54,8 @@ public:
     virtual KTSoundSpeaker* AsSoundSpeaker() { return nullptr; }
     // As the path hand-over and the doors see an actor: null for all but actors.
     virtual KTWorldPathActor* AsPathActor() { return nullptr; }
+    // The element's sprite, which the titbits that follow it read; null for none.
+    virtual KTSprite* GetSprite() { return nullptr; }
     // Where a placed element stands: its point, floor and ground area; false for none.
     virtual bool Standing(QFGeoPoint2D& /*point*/, uint16_t& /*floor*/, QFGeoBoundingBox2D& /*area*/) const
     {

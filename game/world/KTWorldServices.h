@@ -34,8 +34,11 @@ public:
     std::string GetScriptName(KTMissionEntry* mission) override;
     std::string GetProtoLevelName(KTMissionEntry* mission) override;
     void LoadLevel(KTMissionEntry* mission) override;
-    // The markers and titbits are not built yet: nothing to prepare.
-    void InitMembers() override {}
+    // The markers are made ready by the world's PrepareMarkers; the titbits prepare here.
+    void InitMembers() override
+    {
+        if (m_world) m_world->Titbits().Prepare();
+    }
     // The world's pathfinder thread, around each mission.
     void StartPathFinder() override;
     void StopPathFinder() override;

@@ -120,7 +120,7 @@ TEST(KTEngineRegistry, DisplayListEqualsAStableSortOfTheInsertions)
     std::vector<KTWorldElement*> expected(added);
     std::stable_sort(expected.begin(), expected.end(),
                      [](KTWorldElement* a, KTWorldElement* b) { return a->GetDepth() < b->GetDepth(); });
-    EXPECT_EQ(world.DisplayList(), expected);
+    EXPECT_EQ(world.DisplayList(), std::vector<IDisplayable*>(expected.begin(), expected.end()));
     // Removal takes out every entry equal to the element.
     world.RemoveFromDisplayList(expected[5]);
     EXPECT_EQ(std::count(world.DisplayList().begin(), world.DisplayList().end(), expected[5]), 0);
@@ -189,7 +189,7 @@ TEST(KTEngineRegistry, EqualDepthsKeepTheirOrderFromTheInsertionThroughTheFrameS
     world.AddElement(second, false, true, -1);
     world.AddElement(first, false, true, -1);
     world.AddElement(behind, false, true, -1);
-    const std::vector<KTWorldElement*> inserted = {behind, second, first};
+    const std::vector<IDisplayable*> inserted = {behind, second, first};
     EXPECT_EQ(world.DisplayList(), inserted);
     world.SortDisplayList();
     EXPECT_EQ(world.DisplayList(), inserted);
