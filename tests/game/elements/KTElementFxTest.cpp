@@ -261,7 +261,7 @@ TEST_F(EffectScene, MaskedPartsFollowTheirMobile)
     // Out of the world with its mobile: nothing drawn.
     mobile->SetInWorld(false);
     draw->Fill(0, nullptr, 0x1234, 0);
-    part->Display(0, world->ViewBox(), world->screenOffset);
+    part->Display(0, world->ViewBox(), world->View().ScreenOffset());
     EXPECT_EQ(Screen(45, 35), 0x1234);
 }
 

@@ -32,6 +32,8 @@ TEST_F(MarkersTest, PreparingGivesEachMarkerASpriteOfItsResource)
     testsupport::ScratchDir dir;
     std::string error;
     ASSERT_TRUE(demo::WriteDemoResources(dir.Path(), error)) << error;
+    // The world's titbits take their fonts from the game's folder.
+    testsupport::CurrentDirIn inTree(dir.Path());
     QFResourceManager resources(*host);
     ASSERT_TRUE(resources.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
     KTFrameHolder frames;

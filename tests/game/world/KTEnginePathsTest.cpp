@@ -145,7 +145,14 @@ TEST_F(KTEnginePathsTest, DroppingAnActorsFailedRequestsKeepsTheOthers)
     Request(*first, 1, kInsideBlock);
     Request(*second, 2, kInsideBlock);
     level.world->StartPathFinder();
-    ASSERT_TRUE(StepUntil([&] { return level.world->FailedPathRequests().size() == 2; }));
+    // The world steps only while an answer waits: the first failure must not be given up
+    // before the second search ends, however slow the thread.
+    const KTPathFinder& finder = level.world->PathFinder();
+    ASSERT_TRUE(StepUntil([&] {
+        while (finder.State() != KTPathFinder::ResultReady && !finder.Requests().empty())
+            std::this_thread::yield();
+        return level.world->FailedPathRequests().size() == 2;
+    }));
     level.world->DropFailedPathRequests(first->Id());
     ASSERT_EQ(level.world->FailedPathRequests().size(), 1u);
     EXPECT_EQ(level.world->FailedPathRequests()[0]->actorId, second->Id());
