@@ -22,7 +22,7 @@ void KTEngine::BlitIntoBackground(int32_t surface, const QFGeoBoundingBox2D& sou
     const QFGeoBoundingBox2D inView(shown.min.x - view.min.x, shown.min.y - view.min.y,
                                     shown.max.x - view.min.x, shown.max.y - view.min.y);
     m_view.ForEachBackgroundPiece(inView, [&](const QFGeoBoundingBox2D& piece,
-                                         const QFGeoBoundingBox2D& background) {
+                                              const QFGeoBoundingBox2D& background) {
         // The piece back in map coordinates, then in the source's.
         const float x = piece.min.x + view.min.x - mapBox.min.x + source.min.x;
         const float y = piece.min.y + view.min.y - mapBox.min.y + source.min.y;
