@@ -105,15 +105,6 @@ inline V8 MinSmall(V8 a, V8 b) { return Select(reinterpret_cast<V8>(a < b), a, b
 inline V8 DoubleLow(V8 a) { return __builtin_shufflevector(a, a, 0, 0, 1, 1, 2, 2, 3, 3); }
 inline V8 DoubleHigh(V8 a) { return __builtin_shufflevector(a, a, 4, 4, 5, 5, 6, 6, 7, 7); }
 
-inline const uint16_t* Advance(const uint16_t* p, int64_t bytes)
-{
-    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(p) + bytes);
-}
-inline uint16_t* Advance(uint16_t* p, int64_t bytes)
-{
-    return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(p) + bytes);
-}
-
 #include "QFLibNG/QFPixelLanesLoops.h"
 
 }  // namespace qfpixel

@@ -1,7 +1,18 @@
 // The row loops of the pixel lanes, written against the names of the lane set that includes
 // this file inside its namespace: V, kLanes, Load, Store, EvenLanes, LastEvenLanes, DoubleLow,
-// DoubleHigh, Select and Advance. QFPixelLanes.h includes it for eight lanes; the AVX2 span
-// routines include it for sixteen, in a namespace of their own. It includes nothing itself.
+// DoubleHigh and Select. QFPixelLanes.h includes it for eight lanes; the AVX2 and AVX-512 span
+// routines include it for sixteen and thirty-two, each in a namespace of its own. It includes
+// nothing itself.
+
+// A row pointer moved by a step in bytes (steps need not be whole pixels).
+inline const uint16_t* Advance(const uint16_t* p, int64_t bytes)
+{
+    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(p) + bytes);
+}
+inline uint16_t* Advance(uint16_t* p, int64_t bytes)
+{
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(p) + bytes);
+}
 
 // The last n (< kLanes) pixels of a row through the same vector code.
 template <class Op>

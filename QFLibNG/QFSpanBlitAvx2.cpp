@@ -81,15 +81,6 @@ inline V DoubleHigh(V a)
 {
     return __builtin_shufflevector(a, a, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
 }
-inline const uint16_t* Advance(const uint16_t* p, int64_t bytes)
-{
-    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(p) + bytes);
-}
-inline uint16_t* Advance(uint16_t* p, int64_t bytes)
-{
-    return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(p) + bytes);
-}
-
 #include "QFLibNG/QFPixelLanesLoops.h"
 
 }  // namespace lanes16

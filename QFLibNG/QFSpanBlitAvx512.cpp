@@ -88,15 +88,6 @@ inline V DoubleHigh(V a)
     return __builtin_shufflevector(a, a, 16, 16, 17, 17, 18, 18, 19, 19, 20, 20, 21, 21, 22, 22, 23, 23, 24,
                                    24, 25, 25, 26, 26, 27, 27, 28, 28, 29, 29, 30, 30, 31, 31);
 }
-inline const uint16_t* Advance(const uint16_t* p, int64_t bytes)
-{
-    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(p) + bytes);
-}
-inline uint16_t* Advance(uint16_t* p, int64_t bytes)
-{
-    return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(p) + bytes);
-}
-
 #include "QFLibNG/QFPixelLanesLoops.h"
 
 }  // namespace lanes32

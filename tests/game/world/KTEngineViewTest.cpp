@@ -20,6 +20,7 @@
 #include "support/HeadlessScreen.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
+#include "support/WorldPixels.h"
 
 using namespace worldtest;
 
@@ -43,26 +44,8 @@ protected:
         KTMessenger::GetInstance()->Dispatch(message);
     }
     // What a full redraw at the current position shows.
-    std::vector<uint16_t> MapUnderView()
-    {
-        const QFGeoPoint2D p = world->View().Position();
-        return testsupport::ReadSurfacePixels(
-            *draw, world->mapSurface,
-            QFGeoBoundingBox2D(p.x, p.y, p.x + world->View().Size().x, p.y + world->View().Size().y));
-    }
-    // The background surface read in view order: it holds the view turned about its wrap point.
-    std::vector<uint16_t> Background()
-    {
-        const int w = int(world->View().Size().x), h = int(world->View().Size().y);
-        const std::vector<uint16_t> stored = testsupport::ReadSurfacePixels(
-            *draw, world->backgroundSurface, QFGeoBoundingBox2D(0, 0, float(w), float(h)));
-        std::vector<uint16_t> view(stored.size());
-        const int wx = int(world->View().BackgroundWrap().x), wy = int(world->View().BackgroundWrap().y);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                view[size_t(y * w + x)] = stored[size_t(((y + wy) % h) * w + (x + wx) % w)];
-        return view;
-    }
+    std::vector<uint16_t> MapUnderView() { return testsupport::MapUnderView(*draw, *world); }
+    std::vector<uint16_t> Background() { return testsupport::BackgroundInViewOrder(*draw, *world); }
     std::vector<uint16_t> PlayGround()
     {
         const QFGeoPoint2D o = world->View().ScreenOffset();
