@@ -167,8 +167,9 @@ public:
     bool AbortSet() const { return m_abortFlag.load(std::memory_order_relaxed) != 0; }
     const std::vector<RequestPtr>& Requests() const { return m_requests; }
     // Tests: run on the search thread when it sees a posted request, before it takes the lock,
-    // and right before each search. Set while the thread is stopped.
-    enum class HookPoint { SawPosted, BeforeSearch };
+    // right before each search, and once a search's answer is ready (the state is
+    // ResultReady). Set while the thread is stopped.
+    enum class HookPoint { SawPosted, BeforeSearch, AnswerReady };
     void SetThreadHook(std::function<void(HookPoint)> hook) { m_hook = std::move(hook); }
 
     // Debug drawing of one size class's passages and free quadrants, on surface 0.
