@@ -150,6 +150,7 @@ void KTPathFinder::LoadGraph(const KTPathGraphRecord& record, AreaTable& activeA
     }
 
     m_records.assign(m_cornerTable.size(), SearchRecord{});
+    for (size_t i = 0; i < m_cornerTable.size(); ++i) m_records[i].point = m_cornerTable[i]->point;
 
     // Passages, then edges (their corners and passages as pointers), then the corners' edges.
     m_passages.resize(record.passages.size());

@@ -69,19 +69,18 @@ struct KTPathArc {
 };
 
 struct KTPathCorner {
-    // The search's fields first: with the arcs they are what the loop reads of a corner.
+    // What the loop reads of a corner it takes from the open list first, with the arcs.
     QFGeoPoint2D point;
-    // The corner's place in the pathfinder's table of all corners, which also holds the costs
-    // the search compares at every arc (KTPathFinder::CostFromStart).
+    // The corner's place in the pathfinder's table of all corners. The search's values of the
+    // corner (costs, parent edge, whether it was opened) are kept there, side by side for all
+    // corners, with a copy of the point: reaching a corner reads and writes only that table
+    // (KTPathFinder::CostFromStart, TotalCost, ParentEdge, SearchState).
     uint32_t number = 0;
-    // The search's values: those of the last search that reached the corner.
-    uint8_t searchState = 0;
+    // Those of the last search that reached the corner and took it from the open list or seeded it.
     uint8_t goalQuadrants = 0;
     uint8_t startQuadrants = 0;
     // The goal test's answer for the search of goalStamp: a corner taken again is not retested.
     uint8_t goalFound = 0;
-    float totalCost = 0.0f;
-    KTPathEdge* parentEdge = nullptr;
     // activeEdges in the same order, as the search reads them (in the pathfinder's pool, room
     // for all the corner's edges); rebuilt whenever they change.
     KTPathArc* arcs = nullptr;
@@ -168,8 +167,9 @@ public:
     bool AbortSet() const { return m_abortFlag.load(std::memory_order_relaxed) != 0; }
     const std::vector<RequestPtr>& Requests() const { return m_requests; }
     // Tests: run on the search thread when it sees a posted request, before it takes the lock,
-    // and right before each search. Set while the thread is stopped.
-    enum class HookPoint { SawPosted, BeforeSearch };
+    // right before each search, and once a search's answer is ready (the state is
+    // ResultReady). Set while the thread is stopped.
+    enum class HookPoint { SawPosted, BeforeSearch, AnswerReady };
     void SetThreadHook(std::function<void(HookPoint)> hook) { m_hook = std::move(hook); }
 
     // Debug drawing of one size class's passages and free quadrants, on surface 0.
@@ -199,6 +199,15 @@ public:
     float CostFromStart(const KTPathCorner& corner) const
     {
         return m_records.at(corner.number).costFromStart;
+    }
+    // Its cost from the start plus the estimate to the goal, the open list's key.
+    float TotalCost(const KTPathCorner& corner) const { return m_records.at(corner.number).totalCost; }
+    // The edge by which the search came to it; null for a seeded corner or one not come to.
+    const KTPathEdge* ParentEdge(const KTPathCorner& corner) const;
+    // 1 once the search opened it (seeded it or came to it by a cheaper way), else 0.
+    uint8_t SearchState(const KTPathCorner& corner) const
+    {
+        return m_records.at(corner.number).costToGoal != SearchRecord::NoEstimate ? 1 : 0;
     }
     // Set by another thread to abandon the running search.
     void SetAbort(bool abort) { m_abortFlag.store(abort ? 1 : 0, std::memory_order_relaxed); }
@@ -249,22 +258,32 @@ private:
         uint32_t order;
         uint32_t corner;  // its number
     };
-    // What the search reads of a corner at every arc that reaches it and writes at every heap
-    // move, side by side for all corners: a search that fails walks its whole area.
+    // All the search reads and writes of a corner at every arc that reaches it and at every heap
+    // move, side by side for all corners (32 bytes): a search that fails walks its whole area,
+    // and the first time it reaches a corner it need not wait for the corner's own memory.
     struct SearchRecord {
         static constexpr uint32_t NoHeapSlot = 0xFFFFFFFFu;
+        static constexpr uint32_t NoEdge = 0xFFFFFFFFu;
+        // The estimate until the search opens the corner: the estimate is worked out then, once,
+        // so its presence is the corner's state (a worked out estimate of this value would only
+        // be worked out again, to the same value).
+        static constexpr float NoEstimate = 1e10f;
+        QFGeoPoint2D point;  // the corner's, copied when the graph is built
         float costFromStart = 0.0f;
-        float costToGoal = 0.0f;
+        float costToGoal = NoEstimate;
+        float totalCost = 0.0f;
         uint32_t stamp = 0;              // the search these values are from
         uint32_t heapSlot = NoHeapSlot;  // where the corner waits in the heap
+        uint32_t parentEdge = NoEdge;    // in the pathfinder's edges
     };
 
     void ResetSearch();
     // A corner's search values as a fresh search has them, the first time this search reaches it.
     SearchRecord& Touch(uint32_t number);
-    static void ResetCorner(KTPathCorner& corner);
+    // Its values as a fresh search has them; the point stays.
+    void Fresh(SearchRecord& record) const;
     void SeedOpenList(const QFGeoPoint2D& start, const QFGeoPoint2D& goal);
-    void InsertOpen(KTPathCorner* corner);
+    void InsertOpen(uint32_t number);
     void SiftUp(size_t slot, OpenEntry entry);
     KTPathCorner* PopOpen();
     bool OpenEmpty() const { return m_sortedList ? m_sorted.empty() : m_heap.empty(); }
@@ -320,14 +339,7 @@ private:
     uint16_t m_currentSizeClass = 0;
     QFGeoVector2D m_halfExtents;
     std::vector<OpenEntry> m_heap;
-    // The arcs of the corner being expanded that reach a target first or improve it.
-    struct Reached {
-        const KTPathArc* arc;
-        float g;
-        bool fresh, improves;
-    };
-    std::vector<Reached> m_reached;
-    std::vector<KTPathCorner*> m_sorted;  // the plain list, front first
+    std::vector<uint32_t> m_sorted;  // the plain list by number, front first
     bool m_sortedList = false;
     uint32_t m_order = 0;
     uint32_t m_stamp = 0;

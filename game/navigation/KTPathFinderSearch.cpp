@@ -355,17 +355,24 @@ void KTPathFinder::ResetSearch()
 KTPathFinder::SearchRecord& KTPathFinder::Touch(uint32_t number)
 {
     SearchRecord& r = m_records[number];
-    if (r.stamp == m_stamp) return r;
-    r = {kNoCost, kNoCost, m_stamp, SearchRecord::NoHeapSlot};
-    ResetCorner(*m_cornerTable[number]);
+    if (r.stamp != m_stamp) Fresh(r);
     return r;
 }
 
-void KTPathFinder::ResetCorner(KTPathCorner& c)
+void KTPathFinder::Fresh(SearchRecord& r) const
 {
-    c.searchState = 0;
-    c.totalCost = kNoTotal;
-    c.parentEdge = nullptr;
+    r.costFromStart = kNoCost;
+    r.costToGoal = SearchRecord::NoEstimate;
+    r.totalCost = kNoTotal;
+    r.stamp = m_stamp;
+    r.heapSlot = SearchRecord::NoHeapSlot;
+    r.parentEdge = SearchRecord::NoEdge;
+}
+
+const KTPathEdge* KTPathFinder::ParentEdge(const KTPathCorner& corner) const
+{
+    const uint32_t e = m_records.at(corner.number).parentEdge;
+    return e == SearchRecord::NoEdge ? nullptr : &m_edges[e];
 }
 
 // The heap pops by lowest total cost, the later insertion first among equal ones: the order of
@@ -392,17 +399,18 @@ void KTPathFinder::SiftUp(size_t i, OpenEntry entry)
     m_records[entry.corner].heapSlot = static_cast<uint32_t>(i);
 }
 
-void KTPathFinder::InsertOpen(KTPathCorner* corner)
+void KTPathFinder::InsertOpen(uint32_t number)
 {
+    const float key = m_records[number].totalCost;
     if (m_sortedList) {
         size_t i = 0;
-        while (i < m_sorted.size() && corner->totalCost > m_sorted[i]->totalCost) ++i;
-        if (i < m_sorted.size() && m_sorted[i] == corner) return;
-        m_sorted.insert(m_sorted.begin() + static_cast<std::ptrdiff_t>(i), corner);
+        while (i < m_sorted.size() && key > m_records[m_sorted[i]].totalCost) ++i;
+        if (i < m_sorted.size() && m_sorted[i] == number) return;
+        m_sorted.insert(m_sorted.begin() + static_cast<std::ptrdiff_t>(i), number);
         return;
     }
-    const OpenEntry entry{corner->totalCost, ++m_order, corner->number};
-    const uint32_t slot = m_records[corner->number].heapSlot;
+    const OpenEntry entry{key, ++m_order, number};
+    const uint32_t slot = m_records[number].heapSlot;
     if (slot != SearchRecord::NoHeapSlot) {
         SiftUp(slot, entry);
         return;
@@ -414,9 +422,9 @@ void KTPathFinder::InsertOpen(KTPathCorner* corner)
 KTPathCorner* KTPathFinder::PopOpen()
 {
     if (m_sortedList) {
-        KTPathCorner* first = m_sorted.front();
+        const uint32_t first = m_sorted.front();
         m_sorted.erase(m_sorted.begin());
-        return first;
+        return m_cornerTable[first];
     }
     KTPathCorner* top = m_cornerTable[m_heap.front().corner];
     m_records[m_heap.front().corner].heapSlot = SearchRecord::NoHeapSlot;
@@ -470,10 +478,9 @@ void KTPathFinder::SeedOpenList(const QFGeoPoint2D& start, const QFGeoPoint2D& g
         const float dx = c->point.x - start.x, dy = c->point.y - start.y;
         r.costFromStart = std::sqrt(dx * dx + dy * dy);
         r.costToGoal = Distance(*c, goal);
-        c->totalCost = r.costFromStart + r.costToGoal;
-        c->parentEdge = nullptr;
-        c->searchState = 1;
-        InsertOpen(c);
+        r.totalCost = r.costFromStart + r.costToGoal;
+        r.parentEdge = SearchRecord::NoEdge;
+        InsertOpen(c->number);
     }
 }
 
@@ -498,41 +505,32 @@ KTPathCorner* KTPathFinder::RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goa
             n->goalFound = found;
             n->goalStamp = m_stamp;
         }
-        if (found && m_bestCost > n->totalCost) {
-            m_bestCost = n->totalCost;
+        const SearchRecord& nr = m_records[n->number];
+        if (found && m_bestCost > nr.totalCost) {
+            m_bestCost = nr.totalCost;
             n->goalQuadrants = found;
             result = n;
             if (--hitsLeft == 0) break;
         }
         if (IsDiagonal(m)) continue;
-        // Two passes: the costs are compared in the records, then the targets reached for the
-        // first time or improved, already on their way from memory, take their values in the
-        // same order as one pass would give them.
-        const float base = m_records[n->number].costFromStart;
-        m_reached.clear();
+        // A target reached is read and written in the records alone: its corner is read only
+        // when it is taken from the open list.
+        const float base = nr.costFromStart;
         for (const KTPathArc *arc = n->arcs, *end = arc + n->arcCount; arc != end; ++arc) {
             if (classBit ? !(arc->passableClasses & classBit) : !m_edges[arc->edge].Passable(sizeClass))
                 continue;
             const float g = base + arc->cost;
             SearchRecord& r = m_records[arc->target];
-            const bool fresh = r.stamp != m_stamp;
-            if (fresh) r = {kNoCost, kNoCost, m_stamp, SearchRecord::NoHeapSlot};
-            const bool improves = g < r.costFromStart && g < m_bestCost;
-            if (improves) r.costFromStart = g;
-            if (!fresh && !improves) continue;
-            m_reached.push_back({arc, g, fresh, improves});
-            __builtin_prefetch(m_cornerTable[arc->target]);
-        }
-        for (const Reached& reached : m_reached) {
-            KTPathCorner* t = m_cornerTable[reached.arc->target];
-            if (reached.fresh) ResetCorner(*t);
-            if (!reached.improves) continue;
-            t->parentEdge = &m_edges[reached.arc->edge];
-            SearchRecord& r = m_records[reached.arc->target];
-            if (t->searchState == 0) r.costToGoal = Distance(*t, estimateTo);
-            t->totalCost = reached.g + r.costToGoal;
-            t->searchState = 1;
-            InsertOpen(t);
+            if (r.stamp != m_stamp) Fresh(r);
+            if (!(g < r.costFromStart && g < m_bestCost)) continue;
+            r.costFromStart = g;
+            r.parentEdge = arc->edge;
+            if (r.costToGoal == SearchRecord::NoEstimate) {
+                const float dx = r.point.x - estimateTo.x, dy = r.point.y - estimateTo.y;
+                r.costToGoal = std::sqrt(dx * dx + dy * dy);
+            }
+            r.totalCost = g + r.costToGoal;
+            InsertOpen(arc->target);
         }
     }
     return result;
@@ -568,9 +566,8 @@ const KTPathCorner* KTPathFinder::SearchBetweenCorners(uint16_t layer, uint16_t 
     SearchRecord& r = Touch(from->number);
     r.costFromStart = 0.0f;
     r.costToGoal = Distance(*from, to->point);
-    from->totalCost = r.costToGoal;
-    from->searchState = 1;
-    InsertOpen(from);
+    r.totalCost = r.costToGoal;
+    InsertOpen(from->number);
     return RunLoop(to->point, [to](const KTPathCorner& n, uint8_t) -> uint8_t { return &n == to ? 1 : 0; });
 }
 
@@ -693,7 +690,7 @@ bool KTPathFinder::Search(int16_t layer, int16_t sectorId, int16_t sizeClass, co
     PushFront(goal);
     uint8_t q = m_resultCorner->goalQuadrants;
     const KTPathCorner* u = m_resultCorner;
-    while (const KTPathEdge* e = u->parentEdge) {
+    while (const KTPathEdge* e = ParentEdge(*u)) {
         q = AddCornerPoints(*e, q);
         u = e->owner;
     }

@@ -102,6 +102,7 @@ void KTPathFinder::ThreadProc()
                 ready = true;
             }
         }
+        if (ready && m_hook) m_hook(HookPoint::AnswerReady);
         if (ready && !g_QFWakeUpEvent.Wait(platform::Event::kInfinite))
             ReportError(false, kSource, __LINE__, "Pathfinder error : WaitForEvent failed");
     }

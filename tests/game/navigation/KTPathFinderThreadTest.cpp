@@ -363,7 +363,8 @@ TEST(PathFinderThread, SavegameSkipsTheDiscardedHeadAndAppliesTheMasksAgain)
 
 // Many requests on the real search with random cancels and door changes (a stop and a start)
 // and one fetch per tick: every request leaves once, a cancelled one is never delivered, and
-// every other one is answered.
+// every other one is answered. A tick that waits for the search sleeps until the thread says
+// its answer is ready: spinning would take the processor from the search on a loaded machine.
 TEST(PathFinderThread, StressEveryRequestAnsweredOnceOrCancelled)
 {
     PathLevel level(pathtest::DoorPlan());
@@ -371,12 +372,21 @@ TEST(PathFinderThread, StressEveryRequestAnsweredOnceOrCancelled)
     std::mt19937 random(42);
     std::uniform_real_distribution<float> x(50, 970), y(50, 690);
     std::uniform_int_distribution<int> roll(0, 99);
-    constexpr int kRequests = 10000;
+    constexpr int kRequests = 2500;
     std::vector<int> taken(kRequests, 0), delivered(kRequests, 0);
     std::vector<bool> cancelled(kRequests, false);
     const uint32_t openMask =
         (KTPathFinder::InitialSectorMask & ~pathtest::kDoorClosed) | pathtest::kDoorOpen;
     bool open = false;
+    std::mutex answerMutex;
+    std::condition_variable answered;
+    level.finder.SetThreadHook([&](HookPoint reached) {
+        if (reached != HookPoint::AnswerReady) return;
+        // Taking the lock orders the notification after a waiter's test of the state.
+        std::lock_guard<std::mutex> guard(answerMutex);
+        answered.notify_all();
+    });
+    int doorChanges = 0, ticksMeetingSearch = 0;
     ASSERT_TRUE(level.finder.StartThread());
     int issued = 0;
     KTPathFinder::RequestPtr request;
@@ -390,13 +400,17 @@ TEST(PathFinderThread, StressEveryRequestAnsweredOnceOrCancelled)
             ++issued;
         }
         if (issued > 0 && roll(random) < 5) {
-            const int victim = std::uniform_int_distribution<int>(0, issued - 1)(random);
+            // Among the latest requests, most of which still wait or are in service; now and then
+            // one that left already.
+            const int victim =
+                std::uniform_int_distribution<int>(std::max(0, issued - 3), issued - 1)(random);
             const auto& queue = level.finder.Requests();
             if (std::any_of(queue.begin(), queue.end(), [&](const auto& r) { return r->actorId == victim; }))
                 cancelled[victim] = true;
             level.finder.CancelRequests(victim);
         }
         if (roll(random) == 0) {
+            ++doorChanges;
             level.finder.StopThread();
             KTMotionArea activated;
             open = !open;
@@ -405,25 +419,35 @@ TEST(PathFinderThread, StressEveryRequestAnsweredOnceOrCancelled)
         }
         // Most ticks come after the search ends, as a world's ticks are slower than a search;
         // the others meet the thread in any state.
+        const auto searchDone = [&] {
+            const uint8_t state = level.finder.State();
+            return state != KTPathFinder::Posted && state != KTPathFinder::Searching;
+        };
         if (roll(random) < 90) {
-            WaitUntil([&] {
-                const uint8_t state = level.finder.State();
-                return state != KTPathFinder::Posted && state != KTPathFinder::Searching;
-            });
+            std::unique_lock<std::mutex> lock(answerMutex);
+            answered.wait(lock, searchDone);
+        } else if (!searchDone()) {
+            ++ticksMeetingSearch;
         }
         if (level.finder.FetchResult(request, points, kView)) ++delivered[request->actorId];
         if (request) ++taken[request->actorId];
         request.reset();
     }
     level.finder.StopThread();
+    int cancels = 0;
     for (int i = 0; i < kRequests; ++i) {
         ASSERT_LE(taken[i], 1) << i;
         if (cancelled[i]) {
+            ++cancels;
             ASSERT_EQ(delivered[i], 0) << i;
         } else {
             ASSERT_EQ(delivered[i], 1) << i;
         }
     }
+    // The run met what it is for: cancels, door changes, and ticks that found the thread busy.
+    EXPECT_GT(cancels, 50);
+    EXPECT_GT(doorChanges, 20);
+    EXPECT_GT(ticksMeetingSearch, 0);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST(PathSearch, CornersWithoutFreeQuadrantsAreNeverOnAPath)
     });
     ASSERT_TRUE(level.finder.Search(0, kRoom, 0, kBesideStart, kBesideGoal, false));
     EXPECT_NE(level.finder.ResultCorner()->point, QFGeoPoint2D(400, 300));
-    EXPECT_EQ(CornerAt(level.finder, QFGeoPoint2D(400, 300))->searchState, 0);
+    EXPECT_EQ(level.finder.SearchState(*CornerAt(level.finder, QFGeoPoint2D(400, 300))), 0);
 }
 
 TEST(PathSearch, DiagonalFreeQuadrantsAreSeededButNeitherExpandedNorAccepted)
@@ -147,7 +147,7 @@ TEST(PathSearch, DiagonalFreeQuadrantsAreSeededButNeitherExpandedNorAccepted)
         const bool isDiagonal = (diagonal | 1) == 5;
         KTPathCorner* corner = CornerAt(level.finder, QFGeoPoint2D(400, 300));
         const bool found = level.finder.Search(0, kRoom, 0, kBesideStart, kBesideGoal, false);
-        EXPECT_EQ(corner->searchState, 1);  // seeded
+        EXPECT_EQ(level.finder.SearchState(*corner), 1);  // seeded
         if (!isDiagonal) {
             EXPECT_EQ(level.finder.ResultCorner(), corner);
             continue;
@@ -156,8 +156,8 @@ TEST(PathSearch, DiagonalFreeQuadrantsAreSeededButNeitherExpandedNorAccepted)
             EXPECT_NE(level.finder.ResultCorner(), corner);
         }
         for (KTPathCorner* c : level.finder.CornersInFileOrder(0, 0)) {
-            if (c->parentEdge) {
-                EXPECT_NE(c->parentEdge->owner, corner);
+            if (const KTPathEdge* e = level.finder.ParentEdge(*c)) {
+                EXPECT_NE(e->owner, corner);
             }
         }
     }
@@ -176,7 +176,7 @@ TEST(PathSearch, NoPassageIsNeverTaken)
         if (!level.finder.Search(0, kRoom, 0, {x(random), y(random)}, {x(random), y(random)}, false))
             continue;
         ++found;
-        EXPECT_EQ(level.finder.ResultCorner()->parentEdge, nullptr);
+        EXPECT_EQ(level.finder.ParentEdge(*level.finder.ResultCorner()), nullptr);
     }
     EXPECT_GT(found, 0);
 }
