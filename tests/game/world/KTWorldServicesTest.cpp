@@ -3,6 +3,7 @@
 #include "WorldFixture.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTMessengerWorld.h"
+#include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/sprites/KTFrameHolder.h"
@@ -92,6 +93,7 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     testsupport::FatalThrows fatal;
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    testsupport::DemoEffectSprites sprites(dir.Path());
     const KTLaunchSettings saved = g_launchSettings;
     g_launchSettings.levelsFolder = (dir.Path() / "Data" / "Levels").string();
     g_launchSettings.scriptsOn = true;
@@ -100,8 +102,11 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     profile.missionFileName = "demo";
     KTMission mission(&profile);
     struct Factory : KTElementFactory {
-        KTWorldElement* Create(uint32_t kind, KTElementClassCode, bool) override
+        KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
         {
+            // The level's and the patches' effects read their records as effects do.
+            if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect)
+                return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
     } factory;
@@ -142,6 +147,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+        effectSprites.emplace(dir.Path());
         const std::filesystem::path levels = dir.Path() / "Data" / "Levels";
         // "other": the demo's level files under a name of their own, with a script whose
         // "Initialize" answers 9 where the demo's answers 7 (and the class the demo way names).
@@ -182,10 +188,14 @@ protected:
 
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
+    std::optional<testsupport::DemoEffectSprites> effectSprites;
     KTLaunchSettings saved;
     struct Factory : KTElementFactory {
-        KTWorldElement* Create(uint32_t kind, KTElementClassCode, bool) override
+        KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
         {
+            // The level's and the patches' effects read their records as effects do.
+            if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect)
+                return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
     } factory;
