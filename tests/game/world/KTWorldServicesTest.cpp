@@ -105,7 +105,8 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
         {
             // The level's and the patches' effects read their records as effects do.
-            if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect)
+            if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
+                code == KTElementClassCode::Mobile)
                 return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
@@ -113,6 +114,11 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     KTElementFactory::Set(&factory);
     {
         KTFrameHolder frames;
+        {
+            // The level's effects draw from the demo bank, found by its name.
+            testsupport::CurrentDirIn in(dir.Path());
+            ASSERT_TRUE(frames.Load());
+        }
         KTWorldServices services;
         ASSERT_EQ(services.GetScriptName(&mission), "demo");
         ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(g_launchSettings.levelsFolder + "\\demo"));
@@ -121,8 +127,9 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         // The level's start steps the frame holder's colour cycles once.
         EXPECT_EQ(frames.ColourCycles().Position(), 1u);
         EXPECT_EQ(services.World()->beamMePoints, 2u);
-        // The demo's civilian, then, without a campaign nobody arrives: two empty entries.
-        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, -1, -1}));
+        // The proto-level's ground effect and the two patches' effects, the demo's civilian and
+        // cart, then, without a campaign nobody arrives: two empty entries.
+        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, 1, 2, 3, 4, -1, -1}));
         services.StartMission();
         // The world's own script object, bound to the demo's "StartUp", ran its "Initialize",
         // which returns 7.
@@ -194,7 +201,8 @@ protected:
         KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
         {
             // The level's and the patches' effects read their records as effects do.
-            if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect)
+            if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
+                code == KTElementClassCode::Mobile)
                 return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
@@ -258,12 +266,17 @@ TEST_F(ProfileFiles, TheElementsTakeThePlayersGraphicSwitch)
         MakeMission("demo", "demo");
         ASSERT_NE(world.World(), nullptr);
         ASSERT_FALSE(world.World()->Elements().empty());
+        // The test elements record it (the effects and the cart are the game's own).
         for (KTWorldElement* element : world.World()->Elements())
-            EXPECT_EQ(static_cast<TestElement*>(element)->displaySwitch, loaded) << element->Id();
+            if (auto* test = dynamic_cast<TestElement*>(element)) {
+                EXPECT_EQ(test->displaySwitch, loaded) << element->Id();
+            }
         data.graphics.elementDisplaySwitch = 5;
         KTMissionWorldServices::Get().RefreshElementsConfig();
         for (KTWorldElement* element : world.World()->Elements())
-            EXPECT_EQ(static_cast<TestElement*>(element)->displaySwitch, 5) << element->Id();
+            if (auto* test = dynamic_cast<TestElement*>(element)) {
+                EXPECT_EQ(test->displaySwitch, 5) << element->Id();
+            }
         game.reset();
     }
 }
