@@ -72,6 +72,9 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     // The humans' sprite profiles over those figures: standing, walking and running rows.
     if (!fixtures::WriteDemoHumans(root, error)) return false;
     if (!fixtures::WriteDemoTitbits(root, error)) return false;
+    // The ground glow's, the cart's and the patches' sprite profiles over the bank's effect
+    // frames.
+    if (!fixtures::WriteDemoEffects(root, error)) return false;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "game/level/KTProtoLevel.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkFileBuilder.h"
+#include "tools/MobileFiles.h"
 
 namespace fixtures {
 
@@ -203,7 +204,7 @@ MissionRecord DemoMission()
     mission.scriptPoints = {{300, 300, 0, 0}};
     mission.scriptSectors = {{BoxOutline(100, 100, 250, 250), 5, 0, 0, ""}};
     mission.doorData = {{0, 0, 1, 0, 1}};
-    WayPointRecord p0{{600, 150, 2, 0}, 0, std::string("\x01\x02", 2)};
+    WayPointRecord p0{{600, 150, 2, 0}, 0, DemoWayStartProgram()};
     WayPointRecord p1{{800, 150, 2, 0}, 0, ""};
     WayPointRecord p2{{548, 256, 2, 0}, 1, std::string("Guard\0", 6)};
     // Round the pillar of room A (300..320 both ways), closed on its first point, so that a

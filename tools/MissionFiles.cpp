@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tools/LevelZoneFiles.h"
+#include "tools/MobileFiles.h"
 #include "tools/PictureFiles.h"
 #include "tools/SoundSourceFiles.h"
 
@@ -115,10 +116,14 @@ MissionSpec DemoMissionSpec()
     ChunkFileBuilder civilians;
     ElementRecordsChunk(civilians, "CIVI", 6, {""});
     mission.elementSubChunks = {civilians.Str()};
-    mission.tenants = {{0}};
+    // Saved element indexes count the proto-level's elements first: the ground effect and the
+    // patches' effects.
+    mission.tenants = {{static_cast<uint16_t>(1 + DemoPatches().size())}};
     // The chunks inside the zone builder's mission file, past its outer chunk's header.
     constexpr size_t OuterHeader = 12;
     mission.extraChunks = MissionFile(DemoMission()).substr(OuterHeader);
+    // The cart, once the ways are read.
+    mission.trailingChunks = CartChunk({DemoCart()});
     return mission;
 }
 
@@ -129,6 +134,8 @@ bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error
     proto.Begin("LWPL", 1);
     MiscChunk(proto, kDemoLevelId, 0);
     proto.Bytes(FullProtoLevelFile(DemoLevel(), DemoLevelZones()));
+    // The ground effect, once the grid's sectors are read.
+    ElementRecordsChunk(proto, "ANIM", 2, {EffectRecordBytes(DemoGroundEffect())});
     SoundChunk(proto, DemoSoundSources());
     proto.End();
     const MissionSpec mission = DemoMissionSpec();

@@ -103,4 +103,33 @@ std::string CartChunk(const std::vector<CartRecord>& carts)
     return out.End().Str();
 }
 
+EffectRecord DemoGroundEffect()
+{
+    EffectRecord glow;
+    glow.scriptFile = "demo_fx";
+    glow.profile = "glow";
+    glow.x = 150;
+    glow.y = 170;
+    glow.sector = 0;
+    return glow;
+}
+
+CartRecord DemoCart()
+{
+    EffectRecord part;
+    part.scriptFile = "demo_fx";
+    part.profile = "cart";
+    part.x = -20;
+    part.y = -12;
+    part.sector = 2;
+    CartRecord cart;
+    cart.parts = {part};
+    cart.zone = BoxOutline(-20, -12, 20, 12);
+    cart.way = 0;
+    cart.startWayPoint = 0;
+    return cart;
+}
+
+std::string DemoWayStartProgram() { return AssembleCommands({SpeedCommand(1.5f)}); }
+
 }  // namespace fixtures

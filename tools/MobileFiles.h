@@ -60,4 +60,12 @@ std::string CartRecordBytes(const CartRecord& cart);
 // The whole chunk, header included.
 std::string CartChunk(const std::vector<CartRecord>& carts);
 
+// The demo's ground effect: the glow of "demo_fx" lying in room A at (150, 170).
+EffectRecord DemoGroundEffect();
+// The demo's cart on the demo way (way 0), from its first point: one part, the cart of
+// "demo_fx" centred on the way, a 40 x 24 zone round it. Point 0's program sets its speed.
+CartRecord DemoCart();
+// Way point 0's program: the cart's speed.
+std::string DemoWayStartProgram();
+
 }  // namespace fixtures

@@ -225,6 +225,66 @@ Picture565 DemoTitbitPicture(DemoTitbitFrame frame)
     return p;
 }
 
+Picture565 DemoEffectPicture(DemoEffectFrame frame)
+{
+    Picture565 p;
+    if (frame == DemoEffectFrame::GlowStart) {
+        p.width = p.height = 1;
+        p.pixels = {kFrameKey};
+        return p;
+    }
+    if (frame == DemoEffectFrame::Cart) {
+        // A wooden box on four dark wheels, seen from above, 40 x 24.
+        constexpr uint16_t wood = 0x9A45, plank = 0x7143, wheel = 0x2104;
+        p.width = 40;
+        p.height = 24;
+        p.pixels.assign(size_t{p.width} * p.height, kFrameKey);
+        for (uint32_t y = 0; y < p.height; ++y)
+            for (uint32_t x = 0; x < p.width; ++x) {
+                const bool inWheel = (x < 10 || x >= 30) && (y < 4 || y >= 20);
+                const bool inBox = x >= 2 && x < 38 && y >= 3 && y < 21;
+                if (inBox)
+                    p.pixels[size_t(y) * p.width + x] = (x % 6 == 0) ? plank : wood;
+                else if (inWheel && x >= 3 && x < 37)
+                    p.pixels[size_t(y) * p.width + x] = wheel;
+            }
+        return p;
+    }
+    // Patches: a door leaf of 8 x 32 drawn from its hinge at the top to the length it shows,
+    // a hatch of 24 x 24 light when closed and dark when open.
+    struct Leaf {
+        DemoEffectFrame frame;
+        uint16_t width, height, shown, colour;
+    };
+    static constexpr Leaf leaves[] = {{DemoEffectFrame::DoorClosed, 8, 32, 32, 0x6180},
+                                      {DemoEffectFrame::DoorHalf, 8, 32, 16, 0x6180},
+                                      {DemoEffectFrame::DoorOpen, 8, 32, 4, 0x6180},
+                                      {DemoEffectFrame::HatchClosed, 24, 24, 24, 0xAD55},
+                                      {DemoEffectFrame::HatchOpen, 24, 24, 24, 0x2945}};
+    for (const Leaf& leaf : leaves) {
+        if (leaf.frame != frame) continue;
+        p.width = leaf.width;
+        p.height = leaf.height;
+        p.pixels.assign(size_t{p.width} * p.height, kFrameKey);
+        for (uint32_t y = 0; y < leaf.shown; ++y)
+            for (uint32_t x = 0; x < p.width; ++x) p.pixels[size_t(y) * p.width + x] = leaf.colour;
+        return p;
+    }
+    // A ring of the glow: 24 x 24, its radius growing with the frame, bright inside.
+    const uint32_t step = static_cast<uint32_t>(frame) - static_cast<uint32_t>(DemoEffectFrame::Glow1);
+    const double radius = 5.0 + 2.5 * step;
+    constexpr uint16_t core = 0xFFE0, rim = 0xFB00;
+    p.width = p.height = 24;
+    p.pixels.assign(size_t{p.width} * p.height, kFrameKey);
+    for (uint32_t y = 0; y < p.height; ++y)
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const double dx = x + 0.5 - 12.0, dy = y + 0.5 - 12.0;
+            const double d = dx * dx + dy * dy;
+            if (d <= radius * radius) p.pixels[size_t(y) * p.width + x] = d <= 9.0 ? core : rim;
+        }
+    return p;
+}
+
 SpriteBank DemoSpriteBank()
 {
     SpriteBank bank;
@@ -250,6 +310,10 @@ SpriteBank DemoSpriteBank()
         }
     for (uint32_t f = 0; f < static_cast<uint32_t>(DemoTitbitFrame::Count); ++f) {
         const Picture565 p = DemoTitbitPicture(static_cast<DemoTitbitFrame>(f));
+        bank.frames.push_back(BankFrame{p.width, p.height, PackStream(p), kNoGroup, {}, {}});
+    }
+    for (uint32_t f = 0; f < static_cast<uint32_t>(DemoEffectFrame::Count); ++f) {
+        const Picture565 p = DemoEffectPicture(static_cast<DemoEffectFrame>(f));
         bank.frames.push_back(BankFrame{p.width, p.height, PackStream(p), kNoGroup, {}, {}});
     }
     return bank;

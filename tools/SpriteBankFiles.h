@@ -103,6 +103,29 @@ inline constexpr uint32_t DemoTitbitFrameNumber(DemoTitbitFrame frame)
 }
 Picture565 DemoTitbitPicture(DemoTitbitFrame frame);
 
+// After the titbits' frames: the effects' frames. The ground glow's cycle starts at its 1 x 1
+// frame (nothing drawn), then swells through four rings; the cart is one picture; the door
+// patch's leaf closed, half open and open, and the hatch closed and open.
+enum class DemoEffectFrame : uint32_t {
+    GlowStart,
+    Glow1,
+    Glow2,
+    Glow3,
+    Glow4,
+    Cart,
+    DoorClosed,
+    DoorHalf,
+    DoorOpen,
+    HatchClosed,
+    HatchOpen,
+    Count
+};
+inline constexpr uint32_t DemoEffectFrameNumber(DemoEffectFrame frame)
+{
+    return DemoTitbitFrameNumber(DemoTitbitFrame::Count) + static_cast<uint32_t>(frame);
+}
+Picture565 DemoEffectPicture(DemoEffectFrame frame);
+
 // A figure facing the direction (0 up the screen, 4 right), standing (step < 0) or in a step of
 // its walk, with its shadow on the ground in shadow-marker pixels.
 Picture565 DemoFigure(uint32_t direction, int32_t step);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "game/app/KTToolbox.h"
 #include "tools/ByteWriter.h"
@@ -217,6 +218,71 @@ bool WriteDemoTitbits(const std::filesystem::path& root, std::string& error)
     for (const DemoTitbitScript& s : DemoTitbitScripts())
         if (!WriteSpriteScript(root, "Data/Characters", s.file, s.script, error)) return false;
     return true;
+}
+
+namespace {
+std::vector<ScriptAnimation> DemoEffectRows(uint16_t id, std::initializer_list<DemoEffectFrame> list,
+                                            uint16_t duration)
+{
+    ScriptAnimation a;
+    a.id = id;
+    for (DemoEffectFrame f : list)
+        a.frames.push_back(ScriptFrame{DemoEffectFrameNumber(f), duration, 0, 0, 0, 0});
+    return std::vector<ScriptAnimation>(kDemoDirections, a);
+}
+}  // namespace
+
+SpriteScript DemoEffectsScript()
+{
+    using F = DemoEffectFrame;
+    const auto rows = [](std::initializer_list<F> list, uint16_t duration) {
+        return DemoEffectRows(0, list, duration);
+    };
+    ScriptProfile glow;
+    glow.name = "glow";
+    glow.width = 24;
+    glow.height = 24;
+    glow.animations = rows({F::GlowStart, F::Glow1, F::Glow2, F::Glow3, F::Glow4, F::Glow3, F::Glow2}, 4);
+    ScriptProfile cart;
+    cart.name = "cart";
+    cart.width = 40;
+    cart.height = 24;
+    cart.animations = rows({F::Cart}, 0);
+    SpriteScript script;
+    script.profiles = {glow, cart};
+    return script;
+}
+
+SpriteScript DemoPatchesScript()
+{
+    using F = DemoEffectFrame;
+    ScriptProfile door;
+    door.name = "door";
+    door.width = 24;
+    door.height = 32;
+    const std::pair<uint16_t, std::vector<F>> animations[] = {
+        {1, {F::DoorClosed}},
+        {2, {F::DoorOpen}},
+        {3, {F::DoorClosed, F::DoorHalf, F::DoorOpen}},
+        {4, {F::DoorOpen, F::DoorHalf, F::DoorClosed}},
+        {5, {F::HatchClosed}},
+        {6, {F::HatchOpen}},
+    };
+    for (const auto& [id, frames] : animations) {
+        ScriptAnimation a;
+        a.id = id;
+        for (F f : frames) a.frames.push_back(ScriptFrame{DemoEffectFrameNumber(f), 4, 0, 0, 0, 0});
+        door.animations.insert(door.animations.end(), kDemoDirections, a);
+    }
+    SpriteScript script;
+    script.profiles = {door};
+    return script;
+}
+
+bool WriteDemoEffects(const std::filesystem::path& root, std::string& error)
+{
+    return WriteSpriteScript(root, "Data/Animations", kDemoEffectsScript, DemoEffectsScript(), error) &&
+           WriteSpriteScript(root, "Data/Animations", "patches", DemoPatchesScript(), error);
 }
 
 }  // namespace fixtures

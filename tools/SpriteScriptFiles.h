@@ -82,4 +82,15 @@ struct DemoTitbitScript {
 std::vector<DemoTitbitScript> DemoTitbitScripts();
 bool WriteDemoTitbits(const std::filesystem::path& root, std::string& error);
 
+// ---- The demo's effects ----
+// "Data/Animations"' script "demo_fx": profile "glow" (24 x 24, animation 0: the demo bank's
+// glow cycle from its 1 x 1 start frame) and profile "cart" (40 x 24, animation 0: the cart's
+// picture), each animation in 16 rows, one per direction. WriteDemoEffects writes both scripts.
+inline constexpr const char* kDemoEffectsScript = "demo_fx";
+SpriteScript DemoEffectsScript();
+// "Data/Animations"' script "patches": profile "door" of the demo's patches, animations 1
+// (closed), 2 (open), 3 (opening), 4 (closing), 5 (hatch closed) and 6 (hatch open).
+SpriteScript DemoPatchesScript();
+bool WriteDemoEffects(const std::filesystem::path& root, std::string& error);
+
 }  // namespace fixtures

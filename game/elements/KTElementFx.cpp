@@ -11,6 +11,7 @@
 #include "game/app/KTCodes.h"
 #include "game/elements/KTElementMobile.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTPatch.h"
 #include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSprite.h"
@@ -172,10 +173,8 @@ bool KTElementFx::RenderFrame(bool masking)
     return m_sprite->Draw(params);
 }
 
-void KTElementFx::SaveBackground()
+bool KTElementFx::ComputeBackgroundBox()
 {
-    if (backgroundSurface >= 0) return;
-    KTEngine* world = KTEngine::Current();
     const QFGeoPoint2D anchor = Anchor();
     QFGeoBoundingBox2D box;
     m_sprite->ComputeFramesBounds(box);
@@ -185,13 +184,22 @@ void KTElementFx::SaveBackground()
         box = Moved(box, QFGeoPoint2D(-anchor.x, -anchor.y));
     }
     backgroundBox = box;
-    QFDrawManager* draw = QFDrawManager::GetInstance();
     if (!box.IsValid() || box.min.x < 0.0f || box.min.y < 0.0f) {
         ReportError(
             false, kSource, __LINE__, "DAS GEHT NICHT ! KTElementFX has left time-space continuum (%f,%f) !",
             static_cast<double>(m_placement.mapPosition.x), static_cast<double>(m_placement.mapPosition.y));
-        return;
+        return false;
     }
+    return true;
+}
+
+void KTElementFx::SaveBackground()
+{
+    if (backgroundSurface >= 0) return;
+    if (!ComputeBackgroundBox()) return;
+    KTEngine* world = KTEngine::Current();
+    const QFGeoBoundingBox2D box = backgroundBox;
+    QFDrawManager* draw = QFDrawManager::GetInstance();
     if (!draw || !world || world->mapSurface < 0) return;
     const uint16_t w = static_cast<uint16_t>(std::ceil(box.max.x)),
                    h = static_cast<uint16_t>(std::ceil(box.max.y));
@@ -199,7 +207,7 @@ void KTElementFx::SaveBackground()
     const int32_t surface = draw->CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
     if (surface < 0) return;
     // The level picture is the background as a full redraw makes it.
-    const QFGeoBoundingBox2D from = Moved(box, anchor);
+    const QFGeoBoundingBox2D from = Moved(box, Anchor());
     draw->Blit(world->mapSurface, &from, surface, &box, 0);
     backgroundSurface = surface;
 }
@@ -270,17 +278,84 @@ void KTElementFx::Display(int32_t surface, const QFGeoBoundingBox2D& view, const
 bool KTElementFx::Update()
 {
     if (!InWorld()) return true;
-    m_sprite->AdvanceAnimation(PlayMode::Loop);
+    if (!patch) {
+        m_sprite->AdvanceAnimation(PlayMode::Loop);
+        return true;
+    }
+    // A patch leaving a state other than its first plays the transition back to its start.
+    const bool back = patch->currentState != 0 && patch->currentState != patch->targetState;
+    const uint32_t result = m_sprite->AdvanceAnimation(back ? PlayMode::Backwards : PlayMode::Loop);
+    if (result == PlayResult::CycleEnd && patch->currentState != patch->targetState)
+        patch->NextAnimation(false);
     return true;
+}
+
+bool KTElementFx::HasAnimation(uint32_t id) const { return m_sprite->HasAnimation(id); }
+
+void KTElementFx::ShowAnimation(uint32_t id, bool lastFrame)
+{
+    if (!m_sprite->SetAnimation(id, -1) || !lastFrame) return;
+    const uint32_t frames = m_sprite->GetFrameCount(m_sprite->row);
+    if (frames > 0) m_sprite->frame = frames - 1;
+}
+
+void KTElementFx::CheckPosition() { ComputeBackgroundBox(); }
+
+void KTElementFx::UpdateScreenBox()
+{
+    if (KTEngine* world = KTEngine::Current()) world->RequestBackgroundRebuild();
+}
+
+void KTElementFx::DrawPatchFrame()
+{
+    if (!InWorld() || !(patch || !OnGround() || KTEngine::GraphicConfig().zeroStrengthEffects != 0)) return;
+    KTEngine* world = KTEngine::Current();
+    if (!world) return;
+    if (AtCycleRestart()) {
+        RestoreBackground();
+    } else if (m_sprite->grid && RenderFrame(true)) {
+        // The whole level as the view: the frame lands at its map place in the cache.
+        const QFGeoBoundingBox2D level = m_sprite->grid->Bounds();
+        QFGeoBoundingBox2D source, destination;
+        if (m_sprite->ClipToView(level, source, destination, level.min)) {
+            backgroundDirty = 1;
+            world->BlitIntoBackground(m_frameSurface, source, destination, QFBLIT_COLORKEY);
+        }
+    }
+    world->RequestBackgroundRebuild();
+}
+
+void KTElementFx::BakeTransition(uint32_t transition)
+{
+    KTSpriteAnimState kept;
+    m_sprite->GetAnimationState(kept);
+    ShowAnimation(transition, true);
+    DrawPatchFrame();
+    m_sprite->RegisterFrameSounds();
+    m_sprite->SetAnimationState(kept);
 }
 
 bool KTElementFx::Serialize(QFFile& file)
 {
+    KTEngine* world = KTEngine::Current();
+    return SerializeEffect(file, world ? &world->Grid() : m_sprite->grid);
+}
+
+bool KTElementFx::Serialize(QFFile& file, KTFastFindGrid& grid) { return SerializeEffect(file, &grid); }
+
+bool KTElementFx::SerializeEffect(QFFile& file, KTFastFindGrid* grid)
+{
     SerializeClassSignature(file, "KTElementFX");
-    // Patch effects join the world with their patch; a free-standing effect names none.
-    int16_t patchIndex = -1;
-    if (!Transfer(file, patchIndex) || !Transfer(file, alwaysShown) || !Transfer(file, backgroundDirty))
-        return Failed(file, __LINE__);
+    KTPatch* ref = patch;
+    if (grid) {
+        if (!grid->SerializePatchRef(file, ref)) return false;
+        if (file.IsReading()) patch = ref;
+    } else {
+        // Without a grid no patch can be named.
+        int16_t none = -1;
+        if (!Transfer(file, none)) return Failed(file, __LINE__);
+    }
+    if (!Transfer(file, alwaysShown) || !Transfer(file, backgroundDirty)) return Failed(file, __LINE__);
     return KTElement::Serialize(file);
 }
 

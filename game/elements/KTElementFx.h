@@ -3,7 +3,8 @@
 // it that a mobile element carries as a visible part. A free-standing effect lying on the ground
 // (height exactly 0) is part of the background: it keeps a copy of the level picture under all
 // its frames and puts that copy back into the world's background cache whenever its animation
-// starts a new cycle, so that no earlier frame leaves a trace there.
+// starts a new cycle, so that no earlier frame leaves a trace there. The effect is also the
+// picture of an animated patch: the patch makes it, drives it and hands it to the world.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "game/elements/KTElement.h"
+#include "game/level/KTPatchEffect.h"
 
 class KTElementMobile;
 class KTFastFindGrid;
@@ -19,7 +21,7 @@ class KTPatch;
 class KTSector;
 class KTSprite;
 
-class KTElementFx : public KTElement {
+class KTElementFx : public KTElement, public KTPatchEffect {
 public:
     static constexpr uint32_t NoAnimation = 600;
 
@@ -30,7 +32,7 @@ public:
 
     // The effect record, from the level file; false when it cannot be read (reported). A sector
     // index outside the level's table stops the read.
-    bool LoadEffect(QFFile& file, KTFastFindGrid& grid);
+    bool LoadEffect(QFFile& file, KTFastFindGrid& grid) override;
     // The level's free-standing effects read their record through the loader.
     bool LoadFromLevel(QFFile& file, KTEngine& world) override;
 
@@ -56,7 +58,26 @@ public:
     void PaintIntoBackground(const QFGeoBoundingBox2D& view);
 
     bool AcceptsInteraction() const { return false; }
+    // The record with the patch as its index in the running world's grid.
     bool Serialize(QFFile& file) override;
+
+    // ---- The patch's effect ----
+    void SetPatch(KTPatch* p) override { patch = p; }
+    bool HasAnimation(uint32_t id) const override;
+    // An inactive effect is neither stepped nor drawn: the in-world flag.
+    void SetActive(bool active) override { SetInWorld(active); }
+    bool IsActive() const override { return InWorld(); }
+    void ShowAnimation(uint32_t id, bool lastFrame) override;
+    // The warning of a background box that reaches above or left of the anchor.
+    void CheckPosition() override;
+    void BakeTransition(uint32_t transition) override;
+    // The sprite clips itself at each draw; the world's background is redrawn for the new state.
+    void UpdateScreenBox() override;
+    KTSector* Sector() const override { return sector; }
+    bool Serialize(QFFile& file, KTFastFindGrid& grid) override;
+    // The current frame drawn through the masks into the world's background cache (the
+    // cycle restart puts the saved background back instead).
+    void DrawPatchFrame();
 
     KTSprite& Sprite() { return *m_sprite; }
     const KTSprite& Sprite() const { return *m_sprite; }
@@ -83,6 +104,10 @@ protected:
     // Whether the cycle restart applies: something painted, a copy kept, and the sprite at the
     // 1 x 1 frame that starts an effect's cycle.
     bool AtCycleRestart() const;
+    // The frames' box relative to the anchor, cut to the level; false (with the warning) when
+    // it is invalid or reaches above or left of the anchor.
+    bool ComputeBackgroundBox();
+    bool SerializeEffect(QFFile& file, KTFastFindGrid* grid);
 
     std::unique_ptr<KTSprite> m_sprite;  // shares the element's placement
     int32_t m_frameSurface = -1;
@@ -94,6 +119,7 @@ public:
 
     void Display(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset) override;
     bool Update() override;
+    using KTElementFx::Serialize;
     bool Serialize(QFFile& file) override;
 
     float animationRate = 1.0f;

@@ -172,6 +172,8 @@ bool KTPatch::Load(QFFile& file, KTFastFindGrid& grid)
     if (!Transfer(file, realDoor)) return false;
     m_ownedEffect = MakePatchEffect();
     effect = m_ownedEffect.get();
+    if (!effect)
+        return ReportError(true, "KTPatch", __LINE__, "VERBOTEN : no effect element class for a patch !");
     effect->SetPatch(this);
     if (!effect->LoadEffect(file, grid)) return false;
 

@@ -1,16 +1,10 @@
 #pragma once
 // The effect element that shows a patch, as the patch drives it: the world's effect element
-// implements it. KTPatchEffectStandIn reads and writes the effect record itself and records
-// what the patch asks of it, until the world's effect element takes its place.
+// implements it, and the world installs the factory that makes it while it reads patches.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
-#include <string>
-#include <vector>
-
-#include "QFLibNG/QFGeoPoint2D.h"
 
 class KTFastFindGrid;
 class KTPatch;
@@ -44,52 +38,9 @@ public:
     virtual bool Serialize(QFFile& file, KTFastFindGrid& grid) = 0;
 };
 
-// Makes the effect element of a patch (an effect of kind 1). The world installs its own; until
-// then patches get the stand-in.
+// Makes the effect element of a patch (an effect of kind 1); null when none is installed or it
+// makes none (a patch then cannot be read).
 using KTPatchEffectFactory = std::function<std::unique_ptr<KTPatchEffect>()>;
 void SetPatchEffectFactory(KTPatchEffectFactory factory);
+const KTPatchEffectFactory& PatchEffectFactory();
 std::unique_ptr<KTPatchEffect> MakePatchEffect();
-
-class KTPatchEffectStandIn : public KTPatchEffect {
-public:
-    // The sprite part of the record.
-    std::string scriptFile, profile;
-    int16_t x = 0, y = 0;
-    uint16_t height = 0;
-    // The effect's own fields.
-    int32_t shadedDraw = 1;
-    uint8_t inWorld = 1;
-    uint8_t alwaysShown = 0;
-    uint8_t backgroundDirty = 0;
-    std::vector<QFGeoPoint2D> outline;
-    KTSector* sector = nullptr;
-    KTPatch* patch = nullptr;
-
-    // What the sprite holds (ids below 600), and what the patch did.
-    std::set<uint32_t> animations;
-    bool active = true;
-    uint32_t animation = NoAnimation;
-    bool atLastFrame = false;
-    int positionChecks = 0, bakes = 0, screenBoxes = 0;
-
-    KTPatchEffectStandIn();
-
-    void SetPatch(KTPatch* p) override { patch = p; }
-    bool LoadEffect(QFFile& file, KTFastFindGrid& grid) override;
-    bool HasAnimation(uint32_t id) const override { return animations.count(id) != 0; }
-    void SetActive(bool on) override { active = on; }
-    bool IsActive() const override { return active; }
-    void ShowAnimation(uint32_t id, bool lastFrame) override
-    {
-        animation = id;
-        atLastFrame = lastFrame;
-    }
-    void CheckPosition() override { ++positionChecks; }
-    void BakeTransition(uint32_t) override { ++bakes; }
-    void UpdateScreenBox() override { ++screenBoxes; }
-    KTSector* Sector() const override { return sector; }
-    bool Serialize(QFFile& file, KTFastFindGrid& grid) override;
-
-    // The tick at the end of the shown animation: a switch under way completes.
-    void EndOfAnimation();
-};

@@ -19,6 +19,7 @@
 #include "game/level/KTLevelActor.h"
 #include "game/level/KTLevelZoneReader.h"
 #include "game/level/KTPatch.h"
+#include "game/level/KTPatchEffect.h"
 #include "game/level/KTPatchLevel.h"
 #include "game/level/KTPatchSector.h"
 #include "game/level/KTProtoLevel.h"
@@ -604,9 +605,32 @@ void KTLevelLoad::EnterStartSectors(KTWorldElement& pc, const QFGeoPoint2D& posi
 
 void KTLevelLoad::ReadPatches(QFFile& file)
 {
-    // The patches' effect elements join the world with their class; until then the patch keeps
-    // its effect to itself.
-    KTPatchLevel(m_world.Grid()).LoadPatches(file);
+    // While the chunk is read, a patch's effect is the effect element of the registered element
+    // classes; the factory installed before is put back after, also when a report throws.
+    struct FactoryScope {
+        KTPatchEffectFactory previous = PatchEffectFactory();
+        FactoryScope()
+        {
+            SetPatchEffectFactory([]() -> std::unique_ptr<KTPatchEffect> {
+                KTElementFactory* factory = KTElementFactory::Get();
+                KTWorldElement* element =
+                    factory ? factory->Create(KTElementKind::Effect, KTElementClassCode::Effect, true)
+                            : nullptr;
+                if (auto* effect = dynamic_cast<KTPatchEffect*>(element))
+                    return std::unique_ptr<KTPatchEffect>(effect);
+                delete element;
+                return nullptr;
+            });
+        }
+        ~FactoryScope() { SetPatchEffectFactory(std::move(previous)); }
+    } scope;
+    // Each patch's effect joins the world's elements; the patch keeps driving it.
+    KTPatchLevel(m_world.Grid()).LoadPatches(file, [this](KTPatch& patch) {
+        auto* element = dynamic_cast<KTWorldElement*>(patch.effect);
+        if (!element) return;
+        static_cast<void>(patch.TakeEffect().release());
+        m_world.AddElement(element, true, true, -1);
+    });
 }
 
 void KTLevelLoad::ReadGreyZones(QFFile& file)

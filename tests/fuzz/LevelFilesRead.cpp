@@ -21,6 +21,7 @@
 #include "game/level/KTPatchLevel.h"
 #include "game/level/KTProtoLevel.h"
 #include "tools/LevelZoneFiles.h"
+#include "tools/RecordingPatchEffect.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KTLevelCounters::ResetForMission();
     ClearOpenChunks();
     SetPatchEffectFactory([] {
-        auto effect = std::make_unique<KTPatchEffectStandIn>();
+        auto effect = std::make_unique<fixtures::RecordingPatchEffect>();
         effect->animations = {1, 2, 3, 4, 5, 6};
         return std::unique_ptr<KTPatchEffect>(std::move(effect));
     });

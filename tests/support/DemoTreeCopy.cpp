@@ -4,6 +4,9 @@
 #include <mutex>
 #include <system_error>
 
+#include "game/app/KTLaunchSettings.h"
+#include "game/sprites/KTFrameHolder.h"
+#include "game/sprites/KTSpriteScriptor.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 
@@ -56,6 +59,23 @@ bool CopyDemoTree(const fs::path& root, std::string& error)
         return false;
     }
     return true;
+}
+
+DemoEffectSprites::DemoEffectSprites(const std::filesystem::path& root)
+    : m_previous(g_launchSettings.animationsFolder), m_frames(std::make_unique<KTFrameHolder>())
+{
+    g_launchSettings.animationsFolder = (root / "Data" / "Animations").string();
+    // The bank is found by its name in the current folder.
+    CurrentDirIn in(root);
+    m_frames->Load();
+}
+
+DemoEffectSprites::~DemoEffectSprites()
+{
+    // The profiles read from the tree go with it.
+    KTSpriteScriptor::DeleteInstance();
+    m_frames.reset();
+    g_launchSettings.animationsFolder = m_previous;
 }
 
 }  // namespace testsupport

@@ -25,6 +25,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     KTPlainElementFactory factory;
+    testsupport::DemoEffectSprites sprites(dir.Path());
     KTElementFactory::Set(&factory);
     {
         KTEngine world(nullptr, 800, 600);
@@ -102,12 +103,15 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
     testsupport::CollectWarnings warnings;
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    testsupport::DemoEffectSprites sprites(dir.Path());
     fixtures::MissionSpec mission = fixtures::DemoMissionSpec();
     fixtures::ChunkFileBuilder civilians, effects;
     fixtures::ElementRecordsChunk(civilians, "CIVI", 6, {""});
     fixtures::ElementRecordsChunk(effects, "TGET", 7, {""});
     mission.elementSubChunks = {civilians.Str(), effects.Str()};
-    mission.tenants = {{0, 1}};
+    // The mission's first element follows the proto-level's.
+    const uint16_t first = mission.tenants.at(0).at(0);
+    mission.tenants = {{first, static_cast<uint16_t>(first + 1)}};
     // A bonus joins the world by itself while it reads.
     fixtures::ChunkFileBuilder bonuses;
     fixtures::ElementRecordsChunk(bonuses, "BONU", 2, {""});
@@ -128,15 +132,17 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
             building = dynamic_cast<KTSectorBuilding*>(world.Grid().Sectors().At(s));
         ASSERT_NE(building, nullptr);
         ASSERT_EQ(building->tenants.Count(), 1u);
-        EXPECT_EQ(building->tenants.At(0), 0);
-        auto* civilian = static_cast<KTElement*>(world.FindById(0));
+        // The proto-level's effects come first.
+        const int32_t civilianId = first;
+        EXPECT_EQ(building->tenants.At(0), civilianId);
+        auto* civilian = static_cast<KTElement*>(world.FindById(civilianId));
         EXPECT_EQ(civilian->Placement().sector, building);
-        EXPECT_EQ(world.FindActor(0), civilian->AsLevelActor());
-        EXPECT_EQ(world.FindActor(1), nullptr);
+        EXPECT_EQ(world.FindActor(civilianId), civilian->AsLevelActor());
+        EXPECT_EQ(world.FindActor(civilianId + 1), nullptr);
         EXPECT_TRUE(warnings.Saw("VERBOTEN : A building occupant is not a human !"));
         // Civilian, target and the bonus once; no member of the group is assigned.
-        ASSERT_EQ(world.Elements().size(), 3u);
-        EXPECT_EQ(world.FindById(2)->Kind(), KTElementKind::Object);
+        ASSERT_EQ(world.Elements().size(), first + 3u);
+        EXPECT_EQ(world.FindById(civilianId + 2)->Kind(), KTElementKind::Object);
         int32_t count = 0;
         EXPECT_EQ(building->CountLivingNPCs(count), 1);
         EXPECT_EQ(count, 1);

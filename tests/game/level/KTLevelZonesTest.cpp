@@ -20,6 +20,7 @@
 #include "game/level/KTSightObstacle.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkFileBuilder.h"
+#include "tools/MobileFiles.h"
 #include "tools/ScriptAssembler.h"
 
 using leveltest::LoadedMission;
@@ -120,7 +121,8 @@ TEST(LevelZones, DemoLevelAndMissionLoad)
     EXPECT_EQ((*demo.ways->WayAt(1))[4]->sector, demo.Sector(0));
     KTHikingGuide::Way& way = *demo.ways->WayAt(0);
     ASSERT_EQ(way.size(), 3u);
-    EXPECT_EQ(way[0]->commandData, (std::vector<uint8_t>{1, 2}));
+    const std::string program = fixtures::DemoWayStartProgram();
+    EXPECT_EQ(way[0]->commandData, (std::vector<uint8_t>(program.begin(), program.end())));
     EXPECT_EQ(way[2]->scriptName, "Guard");
     EXPECT_EQ(way[1]->sector, demo.Sector(2));
     ASSERT_EQ(KTLevelAI::CoverPoints().size(), 2u);

@@ -87,7 +87,7 @@ TEST_F(KTPatchTest, ObjectsFlipOnlyWhenTheSwitchCompletes)
 {
     PatchedLevel l(fixtures::DemoPatchLevelFile());
     KTPatch& door = l.Patch(kDoorPatch);
-    KTPatchEffectStandIn& effect = l.Effect(kDoorPatch);
+    fixtures::RecordingPatchEffect& effect = l.Effect(kDoorPatch);
     KTPatchSector* closedSector = door.states.At(0).sectors.At(0);
     KTPatchSector* openSector = door.states.At(1).sectors.At(0);
 
@@ -286,7 +286,7 @@ TEST_F(KTPatchTest, EffectRecordFieldsAndOverlongSpriteNames)
     patches[1].effect.shaded = 0;
     {
         PatchedLevel l(fixtures::ProtoLevelFile(fixtures::DemoLevel()) + fixtures::PatchChunk(patches));
-        const KTPatchEffectStandIn& e = l.Effect(kHatchPatch);
+        const fixtures::RecordingPatchEffect& e = l.Effect(kHatchPatch);
         EXPECT_EQ(e.scriptFile, "patches");
         EXPECT_EQ(e.profile, "door");
         EXPECT_EQ(e.x, 650);

@@ -15,6 +15,7 @@
 #include "game/level/KTPatchLevel.h"
 #include "game/level/KTProtoLevel.h"
 #include "tools/PatchLevelFiles.h"
+#include "tools/RecordingPatchEffect.h"
 
 namespace leveltest {
 
@@ -22,7 +23,7 @@ namespace leveltest {
 inline void InstallDemoEffects()
 {
     SetPatchEffectFactory([] {
-        auto effect = std::make_unique<KTPatchEffectStandIn>();
+        auto effect = std::make_unique<fixtures::RecordingPatchEffect>();
         effect->animations = {1, 2, 3, 4, 5, 6};
         return std::unique_ptr<KTPatchEffect>(std::move(effect));
     });
@@ -77,9 +78,9 @@ struct PatchedLevel {
     }
 
     KTPatch& Patch(uint32_t i) const { return *grid->Patches().At(i); }
-    KTPatchEffectStandIn& Effect(uint32_t i) const
+    fixtures::RecordingPatchEffect& Effect(uint32_t i) const
     {
-        return static_cast<KTPatchEffectStandIn&>(*Patch(i).effect);
+        return static_cast<fixtures::RecordingPatchEffect&>(*Patch(i).effect);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "WorldFixture.h"
+#include "game/elements/KTPlainElementFactory.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
@@ -15,8 +16,12 @@ namespace {
 
 class DemoFactory : public KTElementFactory {
 public:
-    KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool) override
+    KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
     {
+        // The level's and the patches' effects and the cart read their records as they do.
+        if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
+            code == KTElementClassCode::Mobile)
+            return KTPlainElementFactory().Create(kind, code, shown);
         auto* element = new TestElement(kind);
         element->SetClassCode(code);
         return element;
@@ -29,6 +34,7 @@ TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
     testsupport::FatalThrows fatal;
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    testsupport::DemoEffectSprites sprites(dir.Path());
     const std::string levels = (dir.Path() / "Data" / "Levels").string();
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
     DemoFactory factory;

@@ -11,7 +11,9 @@
 #include "WorldFixture.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
+#include "game/elements/KTElementFx.h"
 #include "game/elements/KTPlainElementFactory.h"
+#include "game/sprites/KTSprite.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
@@ -32,6 +34,7 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     const std::string levels = (dir.Path() / "Data" / "Levels").string();
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
+    testsupport::DemoEffectSprites sprites(dir.Path());
     QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
     auto draw = std::make_unique<QFDrawManager>();
     ASSERT_TRUE(draw->Init(800, 600, 1));
@@ -73,7 +76,20 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
         const std::vector<uint16_t> map = testsupport::ReadSurfacePixels(
             *draw, world.mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 640, p.y + 480));
         ASSERT_EQ(shown.size(), map.size());
-        // The boxes of the characters in view cover some pixels; everything else is the map.
+        // The boxes of the characters in view cover some pixels, the effects' frames (the
+        // level's, the patches' and the cart's) others; everything else is the map.
+        const QFGeoBoundingBox2D viewBox(p.x, p.y, p.x + 640, p.y + 480);
+        std::vector<QFGeoBoundingBox2D> frames;
+        const auto addFrame = [&](KTWorldElement* element) {
+            QFGeoBoundingBox2D source, destination;
+            if (auto* effect = dynamic_cast<KTElementFx*>(element);
+                effect && effect->Sprite().ClipToView(viewBox, source, destination, viewBox.min))
+                frames.push_back(destination);
+        };
+        for (KTWorldElement* element : world.Elements()) {
+            addFrame(element);
+            for (uint32_t i = 0; i < element->PartCount(); ++i) addFrame(element->Part(i));
+        }
         int boxed = 0, wrong = 0;
         for (size_t i = 0; i < shown.size(); ++i) {
             const float x = p.x + float(i % 640), y = p.y + float(i / 640);
@@ -83,8 +99,13 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
                 uint16_t floor = 0;
                 QFGeoBoundingBox2D area;
                 ASSERT_TRUE(world.FindById(id)->Standing(at, floor, area));
-                inBox = inBox || (x >= at.x - 8 && x < at.x + 8 && y >= at.y - 40 && y < at.y);
+                // The box, or with the bank loaded the standing figure and its shadow.
+                inBox = inBox || (x >= at.x - 10 && x < at.x + 10 && y >= at.y - 40 && y < at.y);
             }
+            bool inFrame = false;
+            for (const QFGeoBoundingBox2D& f : frames)
+                inFrame = inFrame || (x >= f.min.x && x < f.max.x && y >= f.min.y && y < f.max.y);
+            if (inFrame) continue;
             if (inBox) {
                 boxed += shown[i] == 0xFFE0;
             } else {

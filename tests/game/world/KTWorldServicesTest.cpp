@@ -3,6 +3,7 @@
 #include "WorldFixture.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTMessengerWorld.h"
+#include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/sprites/KTFrameHolder.h"
@@ -92,6 +93,7 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     testsupport::FatalThrows fatal;
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    testsupport::DemoEffectSprites sprites(dir.Path());
     const KTLaunchSettings saved = g_launchSettings;
     g_launchSettings.levelsFolder = (dir.Path() / "Data" / "Levels").string();
     g_launchSettings.scriptsOn = true;
@@ -100,14 +102,23 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     profile.missionFileName = "demo";
     KTMission mission(&profile);
     struct Factory : KTElementFactory {
-        KTWorldElement* Create(uint32_t kind, KTElementClassCode, bool) override
+        KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
         {
+            // The level's and the patches' effects read their records as effects do.
+            if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
+                code == KTElementClassCode::Mobile)
+                return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
     } factory;
     KTElementFactory::Set(&factory);
     {
         KTFrameHolder frames;
+        {
+            // The level's effects draw from the demo bank, found by its name.
+            testsupport::CurrentDirIn in(dir.Path());
+            ASSERT_TRUE(frames.Load());
+        }
         KTWorldServices services;
         ASSERT_EQ(services.GetScriptName(&mission), "demo");
         ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(g_launchSettings.levelsFolder + "\\demo"));
@@ -116,8 +127,9 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         // The level's start steps the frame holder's colour cycles once.
         EXPECT_EQ(frames.ColourCycles().Position(), 1u);
         EXPECT_EQ(services.World()->beamMePoints, 2u);
-        // The demo's civilian, then, without a campaign nobody arrives: two empty entries.
-        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, -1, -1}));
+        // The proto-level's ground effect and the two patches' effects, the demo's civilian and
+        // cart, then, without a campaign nobody arrives: two empty entries.
+        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, 1, 2, 3, 4, -1, -1}));
         services.StartMission();
         // The world's own script object, bound to the demo's "StartUp", ran its "Initialize",
         // which returns 7.
@@ -142,6 +154,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+        effectSprites.emplace(dir.Path());
         const std::filesystem::path levels = dir.Path() / "Data" / "Levels";
         // "other": the demo's level files under a name of their own, with a script whose
         // "Initialize" answers 9 where the demo's answers 7 (and the class the demo way names).
@@ -182,10 +195,15 @@ protected:
 
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
+    std::optional<testsupport::DemoEffectSprites> effectSprites;
     KTLaunchSettings saved;
     struct Factory : KTElementFactory {
-        KTWorldElement* Create(uint32_t kind, KTElementClassCode, bool) override
+        KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
         {
+            // The level's and the patches' effects read their records as effects do.
+            if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
+                code == KTElementClassCode::Mobile)
+                return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
     } factory;
@@ -248,12 +266,17 @@ TEST_F(ProfileFiles, TheElementsTakeThePlayersGraphicSwitch)
         MakeMission("demo", "demo");
         ASSERT_NE(world.World(), nullptr);
         ASSERT_FALSE(world.World()->Elements().empty());
+        // The test elements record it (the effects and the cart are the game's own).
         for (KTWorldElement* element : world.World()->Elements())
-            EXPECT_EQ(static_cast<TestElement*>(element)->displaySwitch, loaded) << element->Id();
+            if (auto* test = dynamic_cast<TestElement*>(element)) {
+                EXPECT_EQ(test->displaySwitch, loaded) << element->Id();
+            }
         data.graphics.elementDisplaySwitch = 5;
         KTMissionWorldServices::Get().RefreshElementsConfig();
         for (KTWorldElement* element : world.World()->Elements())
-            EXPECT_EQ(static_cast<TestElement*>(element)->displaySwitch, 5) << element->Id();
+            if (auto* test = dynamic_cast<TestElement*>(element)) {
+                EXPECT_EQ(test->displaySwitch, 5) << element->Id();
+            }
         game.reset();
     }
 }
