@@ -167,6 +167,7 @@ struct DemoLevel {
         std::string error;
         if (dir.empty() || !demo::WriteDemoTree(dir, error))
             std::fprintf(stderr, "no demo tree: %s\n", error.c_str());
+        sprites = std::make_unique<demo::DemoTreeSprites>(dir);
         const std::string levels = (dir / "Data" / "Levels").string();
         QFSimpleVirtualMachine::Initialize(levels + "/demo");
         KTElementFactory::Set(&factory);
@@ -181,10 +182,12 @@ struct DemoLevel {
     ~DemoLevel()
     {
         world.reset();
+        sprites.reset();
         std::error_code ignored;
         if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
     }
     std::filesystem::path dir;
+    std::unique_ptr<demo::DemoTreeSprites> sprites;
     KTPlainElementFactory factory;
     std::unique_ptr<KTEngine> world;
 };

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "game/app/KTLaunchSettings.h"
+#include "game/sprites/KTFrameHolder.h"
+#include "game/sprites/KTSpriteScriptor.h"
+
 namespace demo {
 
 KTLevelLoadSettings DemoMissionSettings(const std::string& levelsFolder)
@@ -31,6 +35,25 @@ void GroupLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
     for (size_t i = 0; i < slots.size(); ++i)
         if (onlySlots.empty() || std::find(onlySlots.begin(), onlySlots.end(), i) != onlySlots.end())
             slots[i]->member = reinterpret_cast<KTStateHuman*>(&member);
+}
+
+DemoTreeSprites::DemoTreeSprites(const std::filesystem::path& root)
+    : m_previous(g_launchSettings.animationsFolder), m_frames(std::make_unique<KTFrameHolder>())
+{
+    g_launchSettings.animationsFolder = (root / "Data" / "Animations").string();
+    // The bank is found by its name in the current folder.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    m_frames->Load();
+    std::filesystem::current_path(previous);
+}
+
+DemoTreeSprites::~DemoTreeSprites()
+{
+    // The profiles read from the tree go with it.
+    KTSpriteScriptor::DeleteInstance();
+    m_frames.reset();
+    g_launchSettings.animationsFolder = m_previous;
 }
 
 }  // namespace demo

@@ -3,10 +3,14 @@
 // "demo" with its mission and script, scripts on, every arrival point given a member so that a
 // player character stands on it.
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/world/KTLevelLoad.h"
+
+class KTFrameHolder;
 
 namespace demo {
 
@@ -27,6 +31,21 @@ public:
     std::vector<KTBeamMePoint> offered;
     std::vector<float> steps;
     std::vector<std::string> shown;
+};
+
+// While it lives, effects have their sprites: the tree's sprite bank is loaded into a frame
+// holder, and the sprite scripts of effects (the patches' and the level's) are read from the
+// tree's animations folder; the profiles read go with it.
+class DemoTreeSprites {
+public:
+    explicit DemoTreeSprites(const std::filesystem::path& root);
+    ~DemoTreeSprites();
+    DemoTreeSprites(const DemoTreeSprites&) = delete;
+    DemoTreeSprites& operator=(const DemoTreeSprites&) = delete;
+
+private:
+    std::string m_previous;
+    std::unique_ptr<KTFrameHolder> m_frames;
 };
 
 }  // namespace demo

@@ -61,21 +61,4 @@ bool CopyDemoTree(const fs::path& root, std::string& error)
     return true;
 }
 
-DemoEffectSprites::DemoEffectSprites(const std::filesystem::path& root)
-    : m_previous(g_launchSettings.animationsFolder), m_frames(std::make_unique<KTFrameHolder>())
-{
-    g_launchSettings.animationsFolder = (root / "Data" / "Animations").string();
-    // The bank is found by its name in the current folder.
-    CurrentDirIn in(root);
-    m_frames->Load();
-}
-
-DemoEffectSprites::~DemoEffectSprites()
-{
-    // The profiles read from the tree go with it.
-    KTSpriteScriptor::DeleteInstance();
-    m_frames.reset();
-    g_launchSettings.animationsFolder = m_previous;
-}
-
 }  // namespace testsupport

@@ -8,26 +8,14 @@
 #include <memory>
 #include <string>
 
-class KTFrameHolder;
+#include "tools/DemoMissionLoad.h"
 
 namespace testsupport {
 
 // The demo tree copied into root (made when missing); false with the reason in error.
 bool CopyDemoTree(const std::filesystem::path& root, std::string& error);
 
-// While it lives, effects have their sprites: the tree's sprite bank is loaded into a frame
-// holder, and the sprite scripts of effects (the patches' and the level's) are read from the
-// tree's animations folder; the profiles read go with it.
-class DemoEffectSprites {
-public:
-    explicit DemoEffectSprites(const std::filesystem::path& root);
-    ~DemoEffectSprites();
-    DemoEffectSprites(const DemoEffectSprites&) = delete;
-    DemoEffectSprites& operator=(const DemoEffectSprites&) = delete;
-
-private:
-    std::string m_previous;
-    std::unique_ptr<KTFrameHolder> m_frames;
-};
+// While it lives, effects have their sprites (see demo::DemoTreeSprites).
+using DemoEffectSprites = demo::DemoTreeSprites;
 
 }  // namespace testsupport

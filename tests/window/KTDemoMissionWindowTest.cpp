@@ -36,6 +36,7 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
     testsupport::FatalThrows fatal;
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    testsupport::DemoEffectSprites sprites(dir.Path());
     const std::string levels = (dir.Path() / "Data" / "Levels").string();
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
     KTApplication::ResetFlags();
