@@ -398,13 +398,26 @@ TEST_F(KTElementActorCommandsTest, PathsForTwentyActorsComeBackFromTheThread)
         walks.push_back({&actor, &GoTo(actor, goal), goal});
         ASSERT_EQ(walks.back().go->type, Code(ActorCommand::WaitingForPath)) << i;
     }
+    // Each walk is read on the step its path came: the actors that got theirs early walk on
+    // while a slow thread still searches for the others.
+    std::vector<size_t> ordersOnArrival(walks.size(), 0);
+    std::vector<QFGeoPoint2D> lastTargets(walks.size());
     ASSERT_TRUE(StepUntil([&] {
-        return std::all_of(walks.begin(), walks.end(),
-                           [](const Walk& w) { return w.go->type == Code(ActorCommand::Walking); });
+        bool all = true;
+        for (size_t i = 0; i < walks.size(); ++i) {
+            const Walk& w = walks[i];
+            if (ordersOnArrival[i] == 0 && w.go->type == Code(ActorCommand::Walking) &&
+                w.go->OrderCount() > 0) {
+                ordersOnArrival[i] = w.go->OrderCount();
+                lastTargets[i] = w.go->OrderAt(w.go->OrderCount() - 1).target;
+            }
+            all = all && ordersOnArrival[i] > 0;
+        }
+        return all;
     }));
-    for (const Walk& w : walks) {
-        ASSERT_GE(w.go->OrderCount(), 2u);
-        EXPECT_EQ(w.go->OrderAt(w.go->OrderCount() - 1).target, w.goal);
+    for (size_t i = 0; i < walks.size(); ++i) {
+        EXPECT_GE(ordersOnArrival[i], 2u) << i;
+        EXPECT_EQ(lastTargets[i], walks[i].goal) << i;
     }
     EXPECT_TRUE(level.world->FailedPathRequests().empty());
     EXPECT_TRUE(level.world->PathFinder().Requests().empty());
