@@ -3,9 +3,12 @@
 // ends and the scattered shadow pixels cost what they cost in play.
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "game/sprites/KTFrameHolder.h"
 #include "tools/SpriteBankFiles.h"
 
 namespace bench {
@@ -22,6 +25,19 @@ inline fixtures::Picture565 FigureFrame(uint16_t w, uint16_t h)
                 rng() % 12 == 0 ? fixtures::kShadowMarker : uint16_t(0x2000 + rng() % 512 * 4);
     }
     return p;
+}
+
+// The bank written into folder loaded into a frame holder on host (the holder finds its bank by
+// name in the current folder).
+inline std::unique_ptr<KTFrameHolder> LoadBankIn(const std::filesystem::path& folder, QFSurfaceHost& host)
+{
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    auto frames = std::make_unique<KTFrameHolder>();
+    frames->SetSurfaceHost(&host);
+    frames->Load();
+    std::filesystem::current_path(previous);
+    return frames;
 }
 
 }  // namespace bench

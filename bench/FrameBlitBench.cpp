@@ -41,12 +41,7 @@ struct Bench {
         bank.groups.push_back(table);
         std::string error;
         fixtures::WriteSpriteBank(folder, bank, error);
-        const auto previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
-        frames = std::make_unique<KTFrameHolder>();
-        frames->SetSurfaceHost(&host);
-        frames->Load();
-        std::filesystem::current_path(previous);
+        frames = bench::LoadBankIn(folder, host);
         frames->GetFramePixels(0);
         frames->GetFramePixels(1);
         target.resize(size_t{W} * H);

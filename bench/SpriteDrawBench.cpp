@@ -81,12 +81,7 @@ struct Bench {
             W, H, fixtures::PackStream(bench::FigureFrame(W, H)), fixtures::kNoGroup, {}, {}});
         std::string error;
         fixtures::WriteSpriteBank(folder, bank, error);
-        const auto previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
-        frames = std::make_unique<KTFrameHolder>();
-        frames->SetSurfaceHost(&host);
-        frames->Load();
-        std::filesystem::current_path(previous);
+        frames = bench::LoadBankIn(folder, host);
         frames->GetFramePixels(0);
         QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
         draw = std::make_unique<QFDrawManager>();
