@@ -71,6 +71,10 @@ enum class ActorCommand : int32_t {
     Teleport = 38,
     CrossLink = 42,
     SeparateOverlap = 69,  // a human standing inside another steps out of it
+    MobileGo = 149,        // a mobile element moves again
+    MobileStop = 150,
+    MobileActivate = 151,  // a mobile element and its parts enter the world
+    MobileDeactivate = 152,
     QueueAnimation = 156,
     CancelAnimation = 157,
 };
@@ -182,3 +186,12 @@ constexpr uint32_t Character = 0;  // characters and titbits (Data\Characters)
 constexpr uint32_t Animation = 2;  // targets and effects (Data\Animations)
 constexpr uint32_t Carried = 3;    // bullets, carried weapons and grenades (Data\Characters)
 }  // namespace SpriteScriptKind
+
+// The frame holder's draw modes (a render parameter of the sprite's Draw).
+namespace KTFrameDrawMode {
+constexpr uint32_t NoShadow = 0;
+constexpr uint32_t Silhouette = 1;
+constexpr uint32_t Tinted = 2;  // the render parameters' tint colour
+constexpr uint32_t Red = 3;
+constexpr uint32_t Shadowed = 4;  // shadows in the shadow colour; the default
+}  // namespace KTFrameDrawMode

@@ -32,6 +32,7 @@ KTElement::KTElement(uint32_t kind, bool shown)
       m_shown(shown ? 1 : 0)
 {
     SetDisplayed(shown, true);
+    if (const KTEngine* world = KTEngine::Current()) shadeColour = world->shadowColour;
 }
 
 KTMapPosition KTElement::MapPosition() const

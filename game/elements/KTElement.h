@@ -61,6 +61,9 @@ public:
     void UpdateLightZones();
     void UpdateLightLevel();
     uint8_t softBlit = 1;
+    // The colour the software blit darkens under: the world's shadow colour when the element
+    // was made (0 without a world).
+    uint16_t shadeColour = 0;
     KTElement* AsElement() override { return this; }
     KTPlacementElement* AsPlacement() override { return this; }
     // The classes that speak hear the end of their speeches; a plain element has none.

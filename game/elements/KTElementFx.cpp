@@ -11,7 +11,11 @@
 #include "game/app/KTCodes.h"
 #include "game/elements/KTElementMobile.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTGreyZone.h"
 #include "game/level/KTPatch.h"
+#include "game/level/KTPatchSector.h"
+#include "game/level/KTSectorLookZone.h"
+#include "game/level/KTSectorMotionArea.h"
 #include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSprite.h"
@@ -161,16 +165,81 @@ int32_t KTElementFx::FrameSurface()
     return m_frameSurface;
 }
 
-bool KTElementFx::RenderFrame(bool masking)
+bool KTElementFx::RenderFrame(bool masking) { return RenderFrame(masking, KTRenderParams()); }
+
+bool KTElementFx::RenderFrame(bool masking, KTRenderParams params)
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
     const int32_t surface = FrameSurface();
     if (!draw || surface < 0) return false;
     draw->Fill(surface, nullptr, ColourKey(), 0);
-    KTRenderParams params;
     params.surface = static_cast<uint32_t>(surface);
     params.masking = masking ? 1 : 0;
     return m_sprite->Draw(params);
+}
+
+KTRenderParams KTElementFx::SceneParams() const
+{
+    KTRenderParams params;
+    const KTEngine* world = KTEngine::Current();
+    if (patch) {
+        // A door's picture takes the grey of the room it closes while its zone hides the room.
+        if (patch->greyZoneVisibility && world) {
+            params.mode = KTFrameDrawMode::Tinted;
+            params.tintColour = world->GetMissionSideValue(patch->GetGreyZoneShade());
+        } else {
+            params.mode = KTFrameDrawMode::Shadowed;
+        }
+    } else if (const auto* area = dynamic_cast<const KTSectorMotionArea*>(m_placement.sector)) {
+        // In a room under its grey zone, the effect is tinted as the zone tints the room.
+        if (area->greyZone && area->greyZone->occupants == 0 && world) {
+            params.mode = KTFrameDrawMode::Tinted;
+            params.tintColour = world->GetMissionSideValue(area->greyZone->visited);
+        }
+    }
+    return params;
+}
+
+bool KTElementFx::SoftwareShaded() const { return shadedDraw == 1 && softBlit == 1; }
+
+void KTElementFx::BlitFrame(const QFGeoBoundingBox2D& source, int32_t target,
+                            const QFGeoBoundingBox2D& destination, bool translucent)
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!draw) return;
+    const uint8_t percent = translucent ? UpdateDisplayState() : 100;
+    if (percent < 100)
+        draw->BlitTranslucent(m_frameSurface, &source, target, &destination, percent, QFBLIT_COLORKEY);
+    else if (SoftwareShaded())
+        draw->BlitSoftware(m_frameSurface, &source, target, &destination, shadeColour,
+                           KTFrameHolder::ShadowAlpha, QFBLIT_COLORKEY);
+    else
+        draw->Blit(m_frameSurface, &source, target, &destination, QFBLIT_COLORKEY);
+}
+
+void KTElementFx::BlitIntoBackground(const QFGeoBoundingBox2D& source, const QFGeoBoundingBox2D& mapBox)
+{
+    KTEngine* world = KTEngine::Current();
+    if (!world) return;
+    if (SoftwareShaded())
+        world->BlitShadedIntoBackground(m_frameSurface, source, mapBox, shadeColour,
+                                        KTFrameHolder::ShadowAlpha);
+    else
+        world->BlitIntoBackground(m_frameSurface, source, mapBox, QFBLIT_COLORKEY);
+}
+
+void KTElementFx::DrawPatchOutlines() const
+{
+    if (!patch || !patch->drawSectors) return;
+    constexpr uint32_t colour = 0x60D0, opacity = 0x60;
+    if (patch->currentState == patch->targetState && patch->currentState < patch->states.Count()) {
+        const KTPatchState& state = patch->states.At(patch->currentState);
+        for (uint32_t i = 0; i < state.shownSectors.Count(); ++i)
+            if (const KTPatchSector* shown = state.shownSectors.At(i)) shown->DrawOutline(colour, opacity);
+    }
+    for (uint32_t i = 0; i < patch->lookZones.Count(); ++i)
+        if (const KTSectorLookZone* zone = patch->lookZones.At(i); zone && zone->lookArea)
+            zone->lookArea->DrawOutline(colour, opacity);
 }
 
 bool KTElementFx::ComputeBackgroundBox()
@@ -231,8 +300,7 @@ void KTElementFx::PaintIntoBackground(const QFGeoBoundingBox2D& view)
     QFGeoBoundingBox2D source, destination;
     if (!m_sprite->ClipToView(view, source, destination, view.min)) return;
     backgroundDirty = 1;
-    if (KTEngine* world = KTEngine::Current())
-        world->BlitIntoBackground(m_frameSurface, source, destination, QFBLIT_COLORKEY);
+    BlitIntoBackground(source, destination);
 }
 
 void KTElementFx::Display()
@@ -261,11 +329,12 @@ void KTElementFx::Display(int32_t surface, const QFGeoBoundingBox2D& view, const
         }
         RestoreBackground();
     } else if (m_sprite->IsInView(view)) {
-        if (RenderFrame(false)) {
+        if (RenderFrame(false, SceneParams())) {
             QFGeoBoundingBox2D source, destination;
             if (m_sprite->ClipToView(view, source, destination, offset))
-                draw->Blit(m_frameSurface, &source, surface, &destination, QFBLIT_COLORKEY);
+                BlitFrame(source, surface, destination, true);
         }
+        DrawPatchOutlines();
     } else {
         m_sprite->RegisterFrameSounds();
     }
@@ -319,7 +388,7 @@ void KTElementFx::DrawPatchFrame()
         QFGeoBoundingBox2D source, destination;
         if (m_sprite->ClipToView(level, source, destination, level.min)) {
             backgroundDirty = 1;
-            world->BlitIntoBackground(m_frameSurface, source, destination, QFBLIT_COLORKEY);
+            BlitIntoBackground(source, destination);
         }
     }
     world->RequestBackgroundRebuild();
@@ -368,11 +437,10 @@ void KTElementFxMasked::Display(int32_t surface, const QFGeoBoundingBox2D& view,
     KTWorldElement* mobile = world && ownerId >= 0 ? world->FindById(ownerId) : nullptr;
     if (mobile && !mobile->InWorld()) return;
     PlayFrameSound();
-    QFDrawManager* draw = QFDrawManager::GetInstance();
-    if (!draw || !m_sprite->IsInView(view) || !RenderFrame(true)) return;
+    if (!m_sprite->IsInView(view) || !RenderFrame(true)) return;
     QFGeoBoundingBox2D source, destination;
     if (m_sprite->ClipToView(view, source, destination, offset))
-        draw->Blit(m_frameSurface, &source, surface, &destination, QFBLIT_COLORKEY);
+        BlitFrame(source, surface, destination, false);
 }
 
 bool KTElementFxMasked::Update()

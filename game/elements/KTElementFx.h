@@ -14,12 +14,12 @@
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "game/elements/KTElement.h"
 #include "game/level/KTPatchEffect.h"
+#include "game/sprites/KTSprite.h"
 
 class KTElementMobile;
 class KTFastFindGrid;
 class KTPatch;
 class KTSector;
-class KTSprite;
 
 class KTElementFx : public KTElement, public KTPatchEffect {
 public:
@@ -79,6 +79,10 @@ public:
     // cycle restart puts the saved background back instead).
     void DrawPatchFrame();
 
+    // How the scene draws the frame: tinted in a room hidden under its grey zone, and for a
+    // door's picture while its zone hides the room; plain shadows otherwise.
+    KTRenderParams SceneParams() const;
+
     KTSprite& Sprite() { return *m_sprite; }
     const KTSprite& Sprite() const { return *m_sprite; }
 
@@ -97,6 +101,18 @@ protected:
     int32_t FrameSurface();
     // The current frame drawn into the frame surface; false when it could not be.
     bool RenderFrame(bool masking);
+    bool RenderFrame(bool masking, KTRenderParams params);
+    // Whether the frame goes through the software blit with the element's shade colour.
+    bool SoftwareShaded() const;
+    // The frame surface onto the target: translucent (when asked) below a full display value,
+    // else shaded or plainly keyed.
+    void BlitFrame(const QFGeoBoundingBox2D& source, int32_t target, const QFGeoBoundingBox2D& destination,
+                   bool translucent);
+    // The frame surface into the world's background at its map box, shaded as in the scene.
+    void BlitIntoBackground(const QFGeoBoundingBox2D& source, const QFGeoBoundingBox2D& mapBox);
+    // A patch that outlines its sectors: those of its state while it is not switching, and the
+    // rooms its look zones watch, into the debug overlay.
+    void DrawPatchOutlines() const;
     // The sound event of the frame shown, played for this effect where it stands.
     void PlayFrameSound();
     // Where the anchor lies on the map: the sprite's top-left point.

@@ -9,6 +9,7 @@
 #include "QFLibNG/QFFileFields.h"
 #include "QFLibNG/QFGeoSegment2D.h"
 #include "QFLibNG/QFRandom.h"
+#include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTChunks.h"
 #include "game/app/KTCodes.h"
@@ -21,6 +22,10 @@
 #include "game/level/KTSectorLine.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/level/KTWayPoint.h"
+#include "game/sequences/KTSequenceElement.h"
+#include "game/sound/KTSound.h"
+#include "game/sound/KTSoundSource.h"
+#include "game/sound/KTSoundSourceManager.h"
 #include "game/sprites/KTSprite.h"
 #include "game/world/KTEngine.h"
 
@@ -116,6 +121,25 @@ const std::vector<uint8_t>* KTElementMobile::Program() const
 
 bool KTElementMobile::LoadFromLevel(QFFile& file, KTEngine& world)
 {
+    // Until the record is read whole, the parts made for it are this element's alone: a record
+    // that cannot be read (or a fatal report thrown while it is read) takes them along.
+    struct PartsGuard {
+        KTElementMobile& mobile;
+        bool kept = false;
+        ~PartsGuard()
+        {
+            if (kept) return;
+            for (KTElementFxMasked* part : mobile.m_parts) delete part;
+            mobile.m_parts.clear();
+            mobile.partOffsets.clear();
+        }
+    } guard{*this};
+    guard.kept = ReadRecord(file, world);
+    return guard.kept;
+}
+
+bool KTElementMobile::ReadRecord(QFFile& file, KTEngine& world)
+{
     KTFastFindGrid& grid = world.Grid();
     // Parts: masked effects.
     BeginChunk(file, KTChunkTag("ANIM"), 2);
@@ -204,7 +228,6 @@ void KTElementMobile::PlaceAtStart()
     m_placement.Update();
     const QFGeoVector2D d(w.x, w.y);
     if (bounds.IsValid()) bounds.Translate(d);
-    zone.bounds.Translate(d);
     pivot = pivot + d;
     referencePosition = QFVector3(w.x, w.y, 0.0f);
     partOffsets.clear();
@@ -218,12 +241,7 @@ void KTElementMobile::PlaceAtStart()
         placed.Update();
         partOffsets.emplace_back(0.0f, 0.0f);
     }
-    for (auto& obstacle : sightObstacles) obstacle->Offset(d);
-    for (auto& line : lines) line->segment = QFGeoSegment2D(line->P1() + d, line->P2() + d);
-    for (auto& point : points) {
-        point->x += d.x;
-        point->y += d.y;
-    }
+    MoveObstacles(d, false);
     commandOffset = -1;
     RunArrival();
     if (startStopped) stopped = 1;
@@ -263,21 +281,65 @@ uint32_t KTElementMobile::GetWayDirection() const
 
 bool KTElementMobile::HandleScriptCode(uint32_t code)
 {
-    switch (code) {
-        case 149:
+    switch (static_cast<ActorCommand>(code)) {
+        case ActorCommand::MobileGo:
             stopped = 0;
             return true;
-        case 150:
+        case ActorCommand::MobileStop:
             stopped = 1;
             return true;
-        case 151:
+        case ActorCommand::MobileActivate:
             SetActive(true);
             return true;
-        case 152:
+        case ActorCommand::MobileDeactivate:
             SetActive(false);
             return true;
         default:
             return false;
+    }
+}
+
+void KTElementMobile::HandleScriptMessage(KTSequenceElement& command)
+{
+    if (command.type < 0 || !HandleScriptCode(static_cast<uint32_t>(command.type))) return;
+    command.SetState(KTCommandState::Done, 1);
+}
+
+KTSoundSource* KTElementMobile::Source(int32_t slot) const
+{
+    KTSound* sound = KTSound::GetInstance();
+    const int32_t index = soundSources[slot];
+    return sound && index >= 0 ? sound->Sources().GetSource(index) : nullptr;
+}
+
+void KTElementMobile::CreateSounds()
+{
+    KTSound* sound = KTSound::GetInstance();
+    if (!soundFlag || !sound) return;
+    struct Made {
+        int32_t sample;
+        uint32_t kind;
+        uint16_t farDistance;
+    };
+    static constexpr Made made[SourceCount] = {{OnceSample, KTSoundSource::Once, 800},
+                                               {OnceSample, KTSoundSource::Once, 800},
+                                               {LoopSample, KTSoundSource::Continuous, 640}};
+    for (int32_t i = 0; i < SourceCount; ++i) {
+        if (Source(i)) continue;
+        auto source = std::make_unique<KTSoundSource>();
+        source->kind = made[i].kind;
+        source->sampleId = made[i].sample;
+        source->nearDistance = 120;
+        source->nearVolume = 255;
+        source->farDistance = made[i].farDistance;
+        source->farVolume = 0;
+        source->curve = 0;
+        source->SetPoints({QFGeoPoint2D(0.0f, 0.0f)});
+        source->UpdateShape();
+        KTSoundSource* kept = source.get();
+        sound->AddSource(source);
+        // Without a level running the sound system keeps no source: there is none to name.
+        soundSources[i] = source ? -1 : sound->Sources().IndexOf(kept);
     }
 }
 
@@ -323,9 +385,29 @@ void KTElementMobile::Move(float s)
             part.animationRate = s != 0.0f ? 1.0f / s : StillRate;
         else
             part.Sprite().AdvanceAnimation(PlayMode::Loop);
-        part.Placement().MoveBy(d);
+        if (shake) {
+            const QFGeoVector2D wander = Shake(i, s);
+            part.Placement().MoveBy(QFGeoVector2D(d.x + wander.x, d.y + wander.y));
+        } else {
+            part.Placement().MoveBy(d);
+        }
         part.Placement().Update();
     }
+}
+
+QFGeoVector2D KTElementMobile::Shake(size_t part, float s)
+{
+    if (part >= partOffsets.size()) partOffsets.resize(m_parts.size());
+    QFGeoPoint2D& offset = partOffsets[part];
+    const QFGeoPoint2D before = offset;
+    const auto wander = [s](float value) {
+        const float step =
+            (static_cast<float>(QFRandom()) / static_cast<float>(QF_RAND_MAX) * 2.0f - 1.0f) * ShakeStep * s;
+        return std::clamp(value + step, -ShakeLimit, ShakeLimit);
+    };
+    offset.x = wander(offset.x);
+    offset.y = wander(offset.y);
+    return QFGeoVector2D(offset.x - before.x, offset.y - before.y);
 }
 
 void KTElementMobile::MoveGeometry(const QFGeoVector2D& d)
@@ -340,15 +422,27 @@ void KTElementMobile::MoveGeometry(const QFGeoVector2D& d)
                     placed->Placement().Update();
                 }
     for (QFGeoPoint2D& c : companions) c = c + d;
+    MoveObstacles(d, true);
+    referencePosition.x += d.x;
+    referencePosition.y += d.y;
+}
+
+void KTElementMobile::MoveObstacles(const QFGeoVector2D& d, bool moving)
+{
+    for (uint32_t i = 0; i < zone.outline.PointCount(); ++i)
+        zone.outline.SetPoint(zone.outline.Point(i) + d, i);
     zone.bounds.Translate(d);
-    for (auto& obstacle : sightObstacles) obstacle->OffsetParts(QFVector3(d.x, d.y, 0.0f));
+    for (auto& obstacle : sightObstacles) {
+        if (moving)
+            obstacle->OffsetParts(QFVector3(d.x, d.y, 0.0f));
+        else
+            obstacle->Offset(d);
+    }
     for (auto& line : lines) line->segment = QFGeoSegment2D(line->P1() + d, line->P2() + d);
     for (auto& point : points) {
         point->x += d.x;
         point->y += d.y;
     }
-    referencePosition.x += d.x;
-    referencePosition.y += d.y;
 }
 
 void KTElementMobile::CrossBonds()
@@ -418,9 +512,14 @@ void KTElementMobile::RunArrival()
 bool KTElementMobile::StartProgram()
 {
     KTWayPoint* point = CurrentWayPoint();
-    if (!point || point->commandData.empty()) return false;
-    // A point with a script hands the arrival to the script (not run by the mobile here).
-    if (point->hasScript) return false;
+    if (!point) return false;
+    // A point with a script keeps its class name in its block: the script takes the arrival.
+    const size_t size = point->hasScript ? point->dataLength : point->commandData.size();
+    if (size == 0) return false;
+    if (point->hasScript) {
+        ReachPoint(*point);
+        return false;
+    }
     const std::vector<uint8_t>& data = point->commandData;
     ProgramReader header(data, 0);
     int16_t variant = 0;
@@ -454,6 +553,17 @@ bool KTElementMobile::StartProgram()
     if (!counter.Read(commandsLeft)) return ProgramEnds(__LINE__);
     commandOffset = static_cast<int32_t>(counter.At());
     return true;
+}
+
+void KTElementMobile::ReachPoint(KTWayPoint& point)
+{
+    if (!KTScriptable::ScriptsOn() || !point.IsBound() || !point.Machine()) return;
+    const int32_t previous = KTScriptable::CurrentElement();
+    KTScriptable::SetCurrentElement(Id());
+    const int32_t self = Id();
+    point.Machine()->PushParameter(&self, sizeof self);
+    point.Call("ReachPoint");
+    KTScriptable::SetCurrentElement(previous);
 }
 
 bool KTElementMobile::RunCommands()
@@ -593,13 +703,7 @@ bool KTElementMobile::Serialize(QFFile& file)
     if (file.IsReading()) {
         const QFGeoVector2D d(offset.x - now.x, offset.y - now.y);
         if (bounds.IsValid()) bounds.Translate(d);
-        zone.bounds.Translate(d);
-        for (auto& obstacle : sightObstacles) obstacle->Offset(d);
-        for (auto& line : lines) line->segment = QFGeoSegment2D(line->P1() + d, line->P2() + d);
-        for (auto& point : points) {
-            point->x += d.x;
-            point->y += d.y;
-        }
+        MoveObstacles(d, false);
         referencePosition.x += d.x;
         referencePosition.y += d.y;
     }
@@ -622,10 +726,33 @@ bool KTElementMobile::Serialize(QFFile& file)
         return Failed(file, __LINE__);
     for (QFGeoPoint2D& c : companions)
         if (!Transfer(file, c.x) || !Transfer(file, c.y)) return Failed(file, __LINE__);
-    // The sound sources: the mobiles make none, so every index is -1.
-    int16_t first = -1, second = -1, third = -1;
-    if (!Transfer(file, first) || !Transfer(file, second) || !Transfer(file, soundFlagB) ||
-        !Transfer(file, third) || !Transfer(file, thirdSourcePlaying))
-        return Failed(file, __LINE__);
+    if (!SerializeSources(file)) return false;
     return KTElement::Serialize(file);
+}
+
+bool KTElementMobile::SerializeSources(QFFile& file)
+{
+    const uint8_t playingBefore = thirdSourcePlaying;
+    // A source the sound system has dropped meanwhile is saved as none.
+    int16_t index[SourceCount];
+    for (int32_t i = 0; i < SourceCount; ++i)
+        index[i] = Source(i) ? static_cast<int16_t>(soundSources[i]) : -1;
+    if (!Transfer(file, index[0]) || !Transfer(file, index[1]) || !Transfer(file, soundFlagB) ||
+        !Transfer(file, index[2]) || !Transfer(file, thirdSourcePlaying))
+        return Failed(file, __LINE__);
+    if (!file.IsReading()) return true;
+    for (int32_t i = 0; i < SourceCount; ++i) {
+        soundSources[i] = index[i] < 0 ? -1 : index[i];
+        // An index the sound system does not hold (reported by it) names none.
+        if (soundSources[i] >= 0 && !Source(i)) soundSources[i] = -1;
+    }
+    KTSound* sound = KTSound::GetInstance();
+    KTSoundSource* third = Source(2);
+    if (sound && third && thirdSourcePlaying != playingBefore) {
+        if (thirdSourcePlaying)
+            sound->EnableSource(*third);
+        else
+            sound->StopSourceChannels(*third);
+    }
+    return true;
 }

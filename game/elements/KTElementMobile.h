@@ -15,11 +15,13 @@
 #include "game/level/KTLevelMobile.h"
 #include "game/level/KTSectorZone.h"
 #include "game/navigation/KTPath.h"
+#include "game/sequences/KTSequenceActor.h"
 
 class KTElementFxMasked;
 class KTGridLine;
 class KTRepulsivePoint;
 class KTSightObstacle;
+class KTSoundSource;
 class KTWayPoint;
 
 // Opcodes of the way-point programs.
@@ -33,10 +35,18 @@ constexpr uint8_t Animation2 = 0x85;
 constexpr uint8_t Direction = 0x86;
 }  // namespace KTMobileOp
 
-class KTElementMobile : public KTElement, public KTLevelMobile {
+class KTElementMobile : public KTElement, public KTLevelMobile, public KTSequenceActor {
 public:
     static constexpr float StillRate = 1000000.0f;
     static constexpr float LeastTargetSpeed = 0.1f;
+    // How far a shaking part wanders from its place, per axis: at most this share of the speed a
+    // tick, and never beyond ShakeLimit.
+    static constexpr float ShakeStep = 0.1f;
+    static constexpr float ShakeLimit = 1.0f;
+    static constexpr int32_t SourceCount = 3;
+    // The level samples of the three sound sources: twice the first, then the loop.
+    static constexpr int32_t OnceSample = 117;
+    static constexpr int32_t LoopSample = 116;
 
     KTElementMobile();
     ~KTElementMobile() override;
@@ -53,6 +63,19 @@ public:
 
     // Script codes 149 to 152; false for any other.
     bool HandleScriptCode(uint32_t code);
+
+    // ---- What the sequence elements ask: the scripts' codes 149 to 152 ----
+    int32_t SequenceActorId() const override { return Id(); }
+    // A mobile element takes no commands.
+    bool ReceiveCommand(KTSequenceElement& /*command*/) override { return false; }
+    void OnCommandEnded(KTSequenceElement& /*command*/) override {}
+    // Codes 149 to 152 are carried out and their element is done; any other is left alone.
+    void HandleScriptMessage(KTSequenceElement& command) override;
+    void StopCurrentAction(uint32_t /*level*/) override {}
+
+    // With the sound flag set: the three sound sources, handed to the sound system, which keeps
+    // them; the element keeps their indexes in its source list.
+    void CreateSounds() override;
     void SetActive(bool active);
     void SetDirection(uint32_t direction);
     void SetPartsArea(KTSightObstacle* area);
@@ -107,7 +130,11 @@ public:
     QFGeoPoint2D companions[2];
     QFVector3 referencePosition{0, 0, 0};
     uint8_t soundFlagB = 1;
+    // The sound sources by their index in the sound system's source list; -1 for none.
+    int32_t soundSources[SourceCount] = {-1, -1, -1};
     uint8_t thirdSourcePlaying = 0;
+    // While set, every move lets each part wander around its place (its part offset).
+    uint8_t shake = 0;
     // Unit direction of travel towards the target way point.
     QFGeoVector2D travel;
 
@@ -121,8 +148,18 @@ private:
     // False: the point has nothing to run.
     bool StartProgram();
     void LeaveWayPoint();
+    bool ReadRecord(QFFile& file, KTEngine& world);
+    // The point's "ReachPoint" handler, told of this element, while scripts are on.
+    void ReachPoint(KTWayPoint& point);
     void Move(float s);
+    // The part's new wander offset for a move at speed s; the part moves by the change.
+    QFGeoVector2D Shake(size_t part, float s);
     void MoveGeometry(const QFGeoVector2D& d);
+    // The zone's outline, its box, the sight obstacles, the outline lines and the corner points.
+    void MoveObstacles(const QFGeoVector2D& d, bool obstaclePartsOnly);
+    // The sound source of that slot in the sound system's list, null for none.
+    KTSoundSource* Source(int32_t slot) const;
+    bool SerializeSources(QFFile& file);
     void CrossBonds();
     const std::vector<uint8_t>* Program() const;
 

@@ -3,6 +3,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
+#include "game/app/KTCodes.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceActor.h"
 #include "game/sequences/KTSequenceManager.h"
@@ -26,6 +27,10 @@ bool IsScriptMessage(int32_t type)
         case 37:
         case 156:
         case 157:
+        case static_cast<int32_t>(ActorCommand::MobileGo):
+        case static_cast<int32_t>(ActorCommand::MobileStop):
+        case static_cast<int32_t>(ActorCommand::MobileActivate):
+        case static_cast<int32_t>(ActorCommand::MobileDeactivate):
             return true;
         default:
             return false;

@@ -408,6 +408,10 @@ public:
     // wherever the view holds it (clipped to the view).
     void BlitIntoBackground(int32_t surface, const QFGeoBoundingBox2D& source,
                             const QFGeoBoundingBox2D& mapBox, uint32_t flags);
+    // The same through the software blit: the source's marker pixels darken the background by
+    // percent.
+    void BlitShadedIntoBackground(int32_t surface, const QFGeoBoundingBox2D& source,
+                                  const QFGeoBoundingBox2D& mapBox, uint16_t marker, uint16_t percent);
     // Every element that is part of the background painted into it, after a full redraw.
     void PaintElementsIntoBackground();
     // The screen (surface 0) scaled to 160 x 120 into the thumbnail. True.

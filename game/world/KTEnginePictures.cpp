@@ -9,26 +9,53 @@
 #include "game/data/KTSaveGameThumbnail.h"
 #include "game/world/KTEngine.h"
 
+namespace {
+
+// The part of the map box the view holds, cut into the pieces of the wrapped background; each
+// piece is handed over with its box in the source and in the background.
+template <class Blit>
+void ForEachPieceInBackground(const KTWorldView& view, const QFGeoBoundingBox2D& viewBox,
+                              const QFGeoBoundingBox2D& source, const QFGeoBoundingBox2D& mapBox, Blit&& blit)
+{
+    const QFGeoBoundingBox2D shown(
+        std::max(mapBox.min.x, viewBox.min.x), std::max(mapBox.min.y, viewBox.min.y),
+        std::min(mapBox.max.x, viewBox.max.x), std::min(mapBox.max.y, viewBox.max.y));
+    if (!(shown.max.x > shown.min.x && shown.max.y > shown.min.y)) return;
+    const QFGeoBoundingBox2D inView(shown.min.x - viewBox.min.x, shown.min.y - viewBox.min.y,
+                                    shown.max.x - viewBox.min.x, shown.max.y - viewBox.min.y);
+    view.ForEachBackgroundPiece(inView, [&](const QFGeoBoundingBox2D& piece,
+                                            const QFGeoBoundingBox2D& background) {
+        // The piece back in map coordinates, then in the source's.
+        const float x = piece.min.x + viewBox.min.x - mapBox.min.x + source.min.x;
+        const float y = piece.min.y + viewBox.min.y - mapBox.min.y + source.min.y;
+        const QFGeoBoundingBox2D from(x, y, x + (piece.max.x - piece.min.x), y + (piece.max.y - piece.min.y));
+        blit(from, background);
+    });
+}
+
+}  // namespace
+
 void KTEngine::BlitIntoBackground(int32_t surface, const QFGeoBoundingBox2D& source,
                                   const QFGeoBoundingBox2D& mapBox, uint32_t flags)
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
     if (!draw || backgroundSurface < 0 || surface < 0) return;
-    // The part of the box in view, in view coordinates.
-    const QFGeoBoundingBox2D view = ViewBox();
-    const QFGeoBoundingBox2D shown(std::max(mapBox.min.x, view.min.x), std::max(mapBox.min.y, view.min.y),
-                                   std::min(mapBox.max.x, view.max.x), std::min(mapBox.max.y, view.max.y));
-    if (!(shown.max.x > shown.min.x && shown.max.y > shown.min.y)) return;
-    const QFGeoBoundingBox2D inView(shown.min.x - view.min.x, shown.min.y - view.min.y,
-                                    shown.max.x - view.min.x, shown.max.y - view.min.y);
-    m_view.ForEachBackgroundPiece(inView, [&](const QFGeoBoundingBox2D& piece,
-                                              const QFGeoBoundingBox2D& background) {
-        // The piece back in map coordinates, then in the source's.
-        const float x = piece.min.x + view.min.x - mapBox.min.x + source.min.x;
-        const float y = piece.min.y + view.min.y - mapBox.min.y + source.min.y;
-        const QFGeoBoundingBox2D from(x, y, x + (piece.max.x - piece.min.x), y + (piece.max.y - piece.min.y));
-        draw->Blit(surface, &from, backgroundSurface, &background, flags);
-    });
+    ForEachPieceInBackground(m_view, ViewBox(), source, mapBox,
+                             [&](const QFGeoBoundingBox2D& from, const QFGeoBoundingBox2D& background) {
+                                 draw->Blit(surface, &from, backgroundSurface, &background, flags);
+                             });
+}
+
+void KTEngine::BlitShadedIntoBackground(int32_t surface, const QFGeoBoundingBox2D& source,
+                                        const QFGeoBoundingBox2D& mapBox, uint16_t marker, uint16_t percent)
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!draw || backgroundSurface < 0 || surface < 0) return;
+    ForEachPieceInBackground(m_view, ViewBox(), source, mapBox,
+                             [&](const QFGeoBoundingBox2D& from, const QFGeoBoundingBox2D& background) {
+                                 draw->BlitSoftware(surface, &from, backgroundSurface, &background, marker,
+                                                    percent, QFBLIT_COLORKEY);
+                             });
 }
 
 void KTEngine::PaintElementsIntoBackground()

@@ -16,12 +16,20 @@
 #include "game/app/KTServices.h"
 #include "game/elements/KTElementFx.h"
 #include "game/elements/KTElementMobile.h"
+#include "game/elements/KTPlainElementFactory.h"
+#include "game/level/KTGreyZone.h"
 #include "game/level/KTGridLine.h"
+#include "game/level/KTLevelDebugDraw.h"
+#include "game/level/KTPatch.h"
+#include "game/level/KTPatchSector.h"
 #include "game/level/KTSector.h"
+#include "game/level/KTSectorLookZone.h"
+#include "game/level/KTSectorMotionArea.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSprite.h"
 #include "game/sprites/KTSpriteScriptor.h"
 #include "game/world/KTEngine.h"
+#include "game/world/KTLevelLoad.h"
 #include "game/world/PatternedWorld.h"
 #include "support/HeadlessScreen.h"
 #include "support/SurfacePixels.h"
@@ -229,6 +237,182 @@ TEST_F(EffectScene, APendingAnimationStartsAtTheNextDisplay)
     EXPECT_EQ(fx->backgroundDirty, 0);
 }
 
+// The frame holder's tint needs coded frames; what the scene hands the sprite is the choice.
+TEST_F(EffectScene, TheSceneTintsAnEffectAsTheGreyZoneOverItsRoomOrItsDoorTintsIt)
+{
+    KTElementFx* fx = Effect(50, 40);
+    ASSERT_NE(fx, nullptr);
+    world->missionSideValues = {0x1111, 0x2222, 0x3333, 0x4444};
+    world->campaignSideVariant = 0;  // the values of slots 2 and 3
+    KTSectorMotionArea room;
+    KTGreyZone zone;
+    room.greyZone = &zone;
+    KTPatch door;
+    struct Case {
+        const char* name;
+        bool onPatch;
+        int32_t occupants;
+        uint8_t visited;
+        uint8_t doorTint;
+        uint32_t mode;
+        uint16_t tint;
+    } cases[] = {
+        {"hidden room, not visited", false, 0, 0, 0, KTFrameDrawMode::Tinted, 0x3333},
+        {"hidden room, visited", false, 0, 1, 0, KTFrameDrawMode::Tinted, 0x4444},
+        {"room with a player character in it", false, 1, 1, 0, KTFrameDrawMode::Shadowed, 0},
+        {"door while its zone hides the room", true, 0, 0, 1, KTFrameDrawMode::Tinted, 0x3333},
+        {"door while the room shows", true, 0, 0, 0, KTFrameDrawMode::Shadowed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone.occupants = c.occupants;
+        zone.visited = c.visited;
+        door.greyZoneVisibility = c.doorTint;
+        fx->Placement().sector = &room;
+        fx->SetPatch(c.onPatch ? &door : nullptr);
+        const KTRenderParams params = fx->SceneParams();
+        EXPECT_EQ(params.mode, c.mode);
+        if (c.mode == KTFrameDrawMode::Tinted) {
+            EXPECT_EQ(params.tintColour, c.tint);
+        }
+    }
+    // The door's tint follows the byte its grey zone keeps.
+    door.SetGreyZone(&zone);
+    zone.visited = 1;
+    door.greyZoneVisibility = 1;
+    EXPECT_EQ(fx->SceneParams().tintColour, 0x4444);
+    door.SetGreyZone(nullptr);
+    fx->SetPatch(nullptr);
+    fx->Placement().sector = nullptr;
+    room.greyZone = nullptr;
+}
+
+TEST_F(EffectScene, TheFrameIsBlittedTranslucentShadedOrPlain)
+{
+    KTElementFx* fx = Effect(50, 40);
+    ASSERT_NE(fx, nullptr);
+    world->SetViewPosition(QFGeoPoint2D(0, 0));
+    constexpr uint16_t kGrey = 0x8410;
+    const auto drawn = [&] {
+        draw->Fill(0, nullptr, kGrey, 0);
+        fx->Sprite().frame = 1;  // the 20 x 20 square, not a cycle restart
+        fx->Display(0, world->ViewBox(), world->View().ScreenOffset());
+        return Screen(40 + 50 + 5, 30 + 40 + 5);
+    };
+    // Plain: the software blit is off for the element or for the effect.
+    fx->softBlit = 0;
+    EXPECT_EQ(drawn(), kBig);
+    fx->softBlit = 1;
+    fx->shadedDraw = 0;
+    EXPECT_EQ(drawn(), kBig);
+    // Shaded: the frame's pixels of the shade colour darken what lies beneath.
+    fx->shadedDraw = 1;
+    fx->shadeColour = kBig;
+    const uint16_t shaded = drawn();
+    EXPECT_NE(shaded, kBig);
+    EXPECT_LT(shaded >> 11, kGrey >> 11);
+    EXPECT_LT((shaded >> 5) & 0x3F, (kGrey >> 5) & 0x3F);
+    // Fading in (display value 40): translucent, whatever the shading.
+    fx->SetDisplayed(false, true);
+    fx->SetDisplayed(true, false);
+    world->Update();
+    const uint16_t faded = drawn();
+    EXPECT_NE(faded, kBig);
+    EXPECT_NE(faded, kGrey);
+    EXPECT_GT(faded >> 11, kGrey >> 11);  // red of the frame mixed in
+    EXPECT_LT(faded >> 11, uint16_t(kBig >> 11));
+}
+
+TEST_F(EffectScene, TheMaskedPartIsShadedButNeverTranslucent)
+{
+    auto* part = new KTElementFxMasked();
+    world->AddElement(part, false, true, -1);
+    // Borrow a loaded effect's sprite record: a masked part read from the same record.
+    fixtures::EffectRecord record;
+    record.scriptFile = "fx";
+    record.profile = "p";
+    record.x = 50;
+    record.y = 40;
+    const std::string path = (dir.Path() / "part.bin").string();
+    testsupport::WriteFile(path, fixtures::EffectRecordBytes(record));
+    QFFile file;
+    ASSERT_EQ(file.Open(path, QFFile::ModeRead), 0);
+    ASSERT_TRUE(part->LoadEffect(file, world->Grid()));
+    world->SetViewPosition(QFGeoPoint2D(0, 0));
+    constexpr uint16_t kGrey = 0x8410;
+    part->Sprite().frame = 1;
+    part->SetDisplayed(false, true);  // a display value of 0 would hide a translucent blit
+    part->softBlit = 0;
+    draw->Fill(0, nullptr, kGrey, 0);
+    part->Display(0, world->ViewBox(), world->View().ScreenOffset());
+    EXPECT_EQ(Screen(40 + 50 + 5, 30 + 40 + 5), kBig);
+    part->softBlit = 1;
+    part->shadeColour = kBig;
+    draw->Fill(0, nullptr, kGrey, 0);
+    part->Display(0, world->ViewBox(), world->View().ScreenOffset());
+    EXPECT_LT(Screen(40 + 50 + 5, 30 + 40 + 5) >> 11, kGrey >> 11);
+}
+
+// Outlines handed to the debug overlay, by colour.
+class RecordingOverlay : public KTLevelDebugDraw {
+public:
+    void DrawPolygon(const QFGeoVectorPolygon2D& polygon, uint32_t colour, uint32_t opacity) override
+    {
+        drawn.push_back({polygon.PointCount(), colour, opacity});
+    }
+    struct Drawn {
+        uint32_t points, colour, opacity;
+    };
+    std::vector<Drawn> drawn;
+};
+
+TEST_F(EffectScene, ADoorThatOutlinesItsSectorsDrawsThemWhileNotSwitching)
+{
+    KTElementFx* fx = Effect(50, 40);
+    ASSERT_NE(fx, nullptr);
+    world->SetViewPosition(QFGeoPoint2D(0, 0));
+    const auto shape = [](KTSector& sector, int corners) {
+        for (int i = 0; i < corners; ++i) sector.AddPoint(QFGeoPoint2D(float(i * 10), float(i * i)));
+    };
+    KTPatch door;
+    door.states.Add(KTPatchState());
+    door.states.Add(KTPatchState());
+    KTPatchSector closed, open;
+    shape(closed, 3);
+    shape(open, 4);
+    door.states.At(0).shownSectors.Add(&closed);
+    door.states.At(1).shownSectors.Add(&open);
+    KTSectorLookZone look;
+    KTSectorMotionArea room;
+    shape(room, 5);
+    look.SetArea(&room);
+    door.lookZones.Add(&look);
+    fx->SetPatch(&door);
+    RecordingOverlay overlay;
+    KTLevelDebugDraw::SetCurrent(&overlay);
+    const auto outlined = [&] {
+        overlay.drawn.clear();
+        fx->Sprite().frame = 1;
+        fx->Display(0, world->ViewBox(), world->View().ScreenOffset());
+        std::vector<uint32_t> points;
+        for (const auto& d : overlay.drawn) {
+            EXPECT_EQ(d.colour, 0x60D0u);
+            EXPECT_EQ(d.opacity, 0x60u);
+            points.push_back(d.points);
+        }
+        return points;
+    };
+    EXPECT_TRUE(outlined().empty());  // the byte is clear
+    door.drawSectors = 1;
+    EXPECT_EQ(outlined(), (std::vector<uint32_t>{3, 5}));
+    door.currentState = door.targetState = 1;
+    EXPECT_EQ(outlined(), (std::vector<uint32_t>{4, 5}));
+    door.targetState = 0;  // switching: only the watched room
+    EXPECT_EQ(outlined(), (std::vector<uint32_t>{5}));
+    KTLevelDebugDraw::SetCurrent(nullptr);
+    fx->SetPatch(nullptr);
+}
+
 TEST_F(EffectScene, MaskedPartsFollowTheirMobile)
 {
     auto* mobile = new KTElementMobile();
@@ -248,75 +432,185 @@ TEST_F(EffectScene, MaskedPartsFollowTheirMobile)
     EXPECT_EQ(Screen(45, 35), 0x1234);
 }
 
-TEST_F(EffectScene, ACartStandsWhereItsRecordAndItsSavegameSay)
-{
-    // The way: (100, 100) to (300, 100), the first point starting it at speed 10.
-    std::vector<fixtures::WayPointRecord> way(2);
-    way[0].place.x = 100, way[0].place.y = 100;
-    way[0].data = fixtures::AssembleCommands({fixtures::SpeedCommand(10.0f)});
-    way[1].place.x = 300, way[1].place.y = 100;
-    fixtures::ByteWriter ways;
-    ways.U32(1).Bytes(fixtures::WaysBody({way}));
-    const std::string waysPath = (dir.Path() / "ways.bin").string();
-    testsupport::WriteFile(waysPath, ways.Str());
-    QFFile waysFile;
-    ASSERT_EQ(waysFile.Open(waysPath, QFFile::ModeRead), 0);
-    world->Ways().LoadWays(waysFile);
+class CartScene : public EffectScene {
+protected:
+    void SetUp() override
+    {
+        EffectScene::SetUp();
+        // The way: (100, 100) to (300, 100), the first point starting it at speed 10.
+        std::vector<fixtures::WayPointRecord> way(2);
+        way[0].place.x = 100, way[0].place.y = 100;
+        way[0].data = fixtures::AssembleCommands({fixtures::SpeedCommand(10.0f)});
+        way[1].place.x = 300, way[1].place.y = 100;
+        fixtures::ByteWriter ways;
+        ways.U32(1).Bytes(fixtures::WaysBody({way}));
+        const std::string waysPath = (dir.Path() / "ways.bin").string();
+        testsupport::WriteFile(waysPath, ways.Str());
+        QFFile waysFile;
+        ASSERT_EQ(waysFile.Open(waysPath, QFFile::ModeRead), 0);
+        world->Ways().LoadWays(waysFile);
+        fixtures::EffectRecord part;
+        part.scriptFile = "fx";
+        part.profile = "p";
+        part.x = -10, part.y = -10;
+        cart.parts = {part};
+        cart.zone = fixtures::BoxOutline(-20, -20, 20, 20);
+    }
+    std::string CartFile(const std::string& bytes)
+    {
+        const std::string path = (dir.Path() / "cart.bin").string();
+        testsupport::WriteFile(path, bytes);
+        return path;
+    }
+    void Load(KTElementMobile& mobile)
+    {
+        QFFile file;
+        ASSERT_EQ(file.Open(CartFile(fixtures::CartRecordBytes(cart)), QFFile::ModeRead), 0);
+        ASSERT_TRUE(mobile.LoadFromLevel(file, *world));
+    }
+    static float LinesMinX(const KTElementMobile& mobile)
+    {
+        float minX = 1e9f;
+        for (uint32_t i = 0; i < mobile.ObstacleLineCount(); ++i)
+            minX = std::min(minX, mobile.ObstacleLine(i)->MinX());
+        return minX;
+    }
+    static float OutlineMinX(const KTElementMobile& mobile)
+    {
+        float minX = 1e9f;
+        for (uint32_t i = 0; i < mobile.zone.outline.PointCount(); ++i)
+            minX = std::min(minX, mobile.zone.outline.Point(i).x);
+        return minX;
+    }
+    void Save(KTElementMobile& mobile)
+    {
+        QFFile out;
+        ASSERT_EQ(out.Open(dir.Path() / "cart.sav", QFFile::ModeWrite), 0);
+        ASSERT_TRUE(mobile.Serialize(out));
+    }
+    void Read(KTElementMobile& mobile)
+    {
+        testsupport::CollectWarnings warnings;  // the reader's ids differ from the saved ones
+        QFFile in;
+        ASSERT_EQ(in.Open(dir.Path() / "cart.sav", QFFile::ModeRead), 0);
+        ASSERT_TRUE(mobile.Serialize(in));
+    }
+    // A walker of 10 x 10 crossing the way from above to below at x.
+    bool WalkerPasses(float x)
+    {
+        return world->Grid().SweepAreaEx(QFGeoPoint2D(x, 40), QFGeoPoint2D(x, 160), 0, QFGeoPoint2D(5, 5));
+    }
 
     fixtures::CartRecord cart;
-    fixtures::EffectRecord part;
-    part.scriptFile = "fx";
-    part.profile = "p";
-    part.x = -10, part.y = -10;
-    cart.parts = {part};
-    cart.zone = fixtures::BoxOutline(-20, -20, 20, 20);
-    const std::string cartPath = (dir.Path() / "cart.bin").string();
-    testsupport::WriteFile(cartPath, fixtures::CartRecordBytes(cart));
-    const auto load = [&](KTElementMobile& mobile) {
-        QFFile file;
-        ASSERT_EQ(file.Open(cartPath, QFFile::ModeRead), 0);
-        ASSERT_TRUE(mobile.LoadFromLevel(file, *world));
-    };
+};
+
+TEST_F(CartScene, ACartStandsWhereItsRecordSaysAndCarriesItsGeometryAlong)
+{
     auto* mobile = new KTElementMobile();
-    load(*mobile);
+    Load(*mobile);
     world->AddElement(mobile, false, true, -1);
     EXPECT_EQ(mobile->Placement().mapPosition.x, 100.0f);
     ASSERT_EQ(mobile->PartCount(), 1u);
     EXPECT_EQ(mobile->MaskedPart(0)->ownerId, mobile->Id());
     const QFGeoPoint2D partAt = mobile->MaskedPart(0)->Placement().mapPosition;
     EXPECT_EQ(mobile->ZoneBounds().min.x, 80.0f);
+    EXPECT_EQ(OutlineMinX(*mobile), 80.0f);
     ASSERT_EQ(mobile->ObstacleLineCount(), 4u);
-    float minX = 1e9f;
-    for (uint32_t i = 0; i < mobile->ObstacleLineCount(); ++i)
-        minX = std::min(minX, mobile->ObstacleLine(i)->MinX());
-    EXPECT_EQ(minX, 80.0f);
-    // Five steps along the way move the part, the zone and its lines by 50.
+    EXPECT_EQ(LinesMinX(*mobile), 80.0f);
+    EXPECT_FALSE(WalkerPasses(100));
+    EXPECT_TRUE(WalkerPasses(150));
+    // Five steps along the way move the part, the zone with its outline and its lines by 50.
     for (int t = 0; t < 5; ++t) mobile->Update();
     EXPECT_EQ(mobile->Placement().mapPosition.x, 150.0f);
     EXPECT_EQ(mobile->MaskedPart(0)->Placement().mapPosition.x, partAt.x + 50.0f);
     EXPECT_EQ(mobile->ZoneBounds().min.x, 130.0f);
+    EXPECT_EQ(OutlineMinX(*mobile), 130.0f);
+    EXPECT_EQ(LinesMinX(*mobile), 130.0f);
+    EXPECT_TRUE(mobile->zone.ContainsPoint(QFGeoPoint2D(150, 100)));
+    EXPECT_FALSE(mobile->zone.ContainsPoint(QFGeoPoint2D(100, 100)));
+    EXPECT_TRUE(WalkerPasses(100));
+    EXPECT_FALSE(WalkerPasses(150));
+}
 
-    // Read into a freshly loaded cart, the record puts its geometry where the saved one stood.
-    const std::string savePath = (dir.Path() / "cart.sav").string();
-    {
-        QFFile out;
-        ASSERT_EQ(out.Open(savePath, QFFile::ModeWrite), 0);
-        ASSERT_TRUE(mobile->Serialize(out));
+TEST_F(CartScene, ASavegameReadPutsTheCartsGeometryWhereTheSavedOneStood)
+{
+    // The cart of the world stands at its start; another, made from the same record, travels.
+    auto* standing = new KTElementMobile();
+    Load(*standing);
+    world->AddElement(standing, false, true, -1);
+    standing->stopped = 1;
+    KTElementMobile travelling;
+    Load(travelling);
+    for (int t = 0; t < 5; ++t) travelling.Update();
+    Save(travelling);
+    EXPECT_FALSE(WalkerPasses(100));
+    EXPECT_TRUE(WalkerPasses(150));
+    // Read into the world's cart: its zone, outline and lines come to x = 130 .. 170, and the
+    // walkers meet it there.
+    Read(*standing);
+    EXPECT_EQ(standing->ZoneBounds().min.x, 130.0f);
+    EXPECT_EQ(OutlineMinX(*standing), 130.0f);
+    EXPECT_EQ(LinesMinX(*standing), 130.0f);
+    EXPECT_EQ(standing->speed, 10.0f);
+    EXPECT_TRUE(WalkerPasses(100));
+    EXPECT_FALSE(WalkerPasses(150));
+    // The travelling cart's part is not in the world: it goes with the cart.
+    delete travelling.MaskedPart(0);
+}
+
+TEST_F(CartScene, ARecordThatCannotBeReadTakesItsPartsAlong)
+{
+    const std::string whole = fixtures::CartRecordBytes(cart);
+    KTElementMobile mobile;
+    QFFile file;
+    // Cut inside the way fields: the part is made before the record fails.
+    ASSERT_EQ(file.Open(CartFile(whole.substr(0, whole.size() - 6)), QFFile::ModeRead), 0);
+    EXPECT_FALSE(mobile.LoadFromLevel(file, *world));
+    EXPECT_EQ(mobile.PartCount(), 0u);  // and none leaks (the sanitizer's leak check)
+}
+
+TEST_F(EffectScene, EachPatchOfTheChunkHandsItsEffectElementToTheWorld)
+{
+    // The factory the load finds is put back after the chunk.
+    const KTPatchEffectFactory previous = PatchEffectFactory();
+    int made = 0;
+    SetPatchEffectFactory([&made]() -> std::unique_ptr<KTPatchEffect> {
+        ++made;
+        return nullptr;
+    });
+    KTPlainElementFactory factory;
+    KTElementFactory::Set(&factory);
+    std::vector<fixtures::PatchRecord> patches(2);
+    for (size_t i = 0; i < patches.size(); ++i) {
+        patches[i].effect.scriptFile = "fx";
+        patches[i].effect.profile = "p";
+        patches[i].effect.x = int16_t(50 + 60 * i);
+        patches[i].effect.y = 40;
     }
-    KTElementMobile copy;
-    load(copy);
-    testsupport::CollectWarnings warnings;  // the copy's ids differ from the saved ones
-    QFFile in;
-    ASSERT_EQ(in.Open(savePath, QFFile::ModeRead), 0);
-    ASSERT_TRUE(copy.Serialize(in));
-    EXPECT_EQ(copy.ZoneBounds().min.x, 130.0f);
-    minX = 1e9f;
-    for (uint32_t i = 0; i < copy.ObstacleLineCount(); ++i)
-        minX = std::min(minX, copy.ObstacleLine(i)->MinX());
-    EXPECT_EQ(minX, 130.0f);
-    EXPECT_EQ(copy.speed, 10.0f);
-    // The copy's part is not in the world: it goes with the copy.
-    delete copy.MaskedPart(0);
+    const std::string path = (dir.Path() / "patches.bin").string();
+    testsupport::WriteFile(path, fixtures::PatchChunk(patches));
+    QFFile file;
+    ASSERT_EQ(file.Open(path, QFFile::ModeRead), 0);
+    world->Grid().SetFloorCount(0);
+    const size_t before = world->Elements().size();
+    KTLevelLoad(*world, nullptr, KTLevelLoadSettings(), nullptr).ReadPatches(file);
+    KTElementFactory::Set(nullptr);
+    ASSERT_EQ(world->Grid().Patches().Count(), 2u);
+    ASSERT_EQ(world->Elements().size(), before + 2);
+    for (uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        KTPatch* patch = world->Grid().Patches().At(i);
+        auto* fx = dynamic_cast<KTElementFx*>(patch->effect);
+        ASSERT_NE(fx, nullptr);
+        EXPECT_EQ(world->Elements()[before + i], fx);  // owned by the world, in chunk order
+        EXPECT_EQ(fx->patch, patch);
+        EXPECT_EQ(fx->ClassCode(), KTElementClassCode::Effect);
+        EXPECT_EQ(fx->Placement().mapPosition.x, float(50 + 60 * i));
+        EXPECT_EQ(patch->TakeEffect(), nullptr);  // the patch keeps no owning pointer
+    }
+    PatchEffectFactory()();
+    EXPECT_EQ(made, 1);
+    SetPatchEffectFactory(previous);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // by the fixture builder), their travel, their parts and their saved record.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,18 +12,27 @@
 
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFRandom.h"
+#include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/app/KTCodes.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementFx.h"
 #include "game/elements/KTElementMobile.h"
 #include "game/level/KTBond.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTScriptable.h"
 #include "game/level/KTSightObstacle.h"
+#include "game/sequences/KTSequenceElement.h"
+#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sound/KTSoundSource.h"
+#include "game/sound/KTSoundSourceManager.h"
 #include "game/world/KTEngine.h"
+#include "support/InstalledSound.h"
 #include "support/TestSupport.h"
 #include "tools/ByteWriter.h"
 #include "tools/LevelGridBuilder.h"
 #include "tools/LevelZoneFiles.h"
 #include "tools/MobileFiles.h"
+#include "tools/ScriptAssembler.h"
 
 namespace {
 
@@ -35,6 +47,8 @@ protected:
     }
     // A way of points at (x, 100) with the programs given, loaded into a fresh world; a mobile
     // with two parts starting at the first point.
+    // A program text starting with kScript makes a scripted point, whose class is the rest.
+    static constexpr const char* kScript = "script:";
     KTElementMobile& Make(const std::vector<std::pair<float, std::string>>& points, bool withParts = true)
     {
         world = std::make_unique<KTEngine>(nullptr, 320, 240);
@@ -44,6 +58,10 @@ protected:
             record.place.x = static_cast<int16_t>(x);
             record.place.y = 100;
             record.data = program;
+            if (program.rfind(kScript, 0) == 0) {
+                record.hasScript = 1;
+                record.data = program.substr(std::string(kScript).size()) + std::string(1, '\0');
+            }
             way.push_back(record);
         }
         ByteWriter bytes;
@@ -290,6 +308,182 @@ TEST_F(MobileWorld, TheRecordRoundTrips)
     EXPECT_EQ(copy.CurrentWayPoint() != nullptr, mobile.CurrentWayPoint() != nullptr);
     EXPECT_EQ(copy.commandOffset, mobile.commandOffset);
     EXPECT_EQ(copy.Placement().mapPosition.x, mobile.Placement().mapPosition.x);
+}
+
+void SaveAndRead(KTElementMobile& from, KTElementMobile& into, const std::filesystem::path& path)
+{
+    {
+        QFFile out;
+        ASSERT_EQ(out.Open(path, QFFile::ModeWrite), 0);
+        ASSERT_TRUE(from.Serialize(out));
+    }
+    QFFile in;
+    ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
+    testsupport::CollectWarnings warnings;  // the copy's element id differs
+    ASSERT_TRUE(into.Serialize(in));
+}
+
+TEST_F(MobileWorld, TheScriptsCodesReachItThroughASequenceElement)
+{
+    KTElementMobile& mobile = Make({{0, AssembleCommands({SpeedCommand(10.0f)})}, {100, {}}});
+    mobile.PlaceAtStart();
+    KTSequenceManagerStandIn manager([this](int32_t id) -> KTSequenceActor* {
+        return dynamic_cast<KTSequenceActor*>(world->FindById(id));
+    });
+    KTSequenceManager::SetCurrent(&manager);
+    const struct {
+        ActorCommand code;
+        uint8_t stopped;
+        bool inWorld;
+    } cases[] = {
+        {ActorCommand::MobileStop, 1, true},
+        {ActorCommand::MobileGo, 0, true},
+        {ActorCommand::MobileDeactivate, 0, false},
+        {ActorCommand::MobileActivate, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        auto command = std::make_unique<KTSequenceElement>(0, static_cast<int32_t>(c.code), mobile.Id());
+        KTSequenceElement& sent = *command;
+        manager.CreateSequence(std::move(command));
+        manager.RunQueuedElements(KTSequenceManagerStandIn::QueueLimit);
+        EXPECT_EQ(sent.state, KTCommandState::Done);
+        EXPECT_EQ(mobile.stopped, c.stopped);
+        EXPECT_EQ(mobile.InWorld(), c.inWorld);
+        for (KTElementFxMasked* part : Parts(mobile)) EXPECT_EQ(part->InWorld(), c.inWorld);
+    }
+    KTSequenceManager::SetCurrent(nullptr);
+}
+
+// The stop's class counts its "ReachPoint" calls (member 0) and keeps the element told (4).
+const char* const kStopScript =
+    "class Stop\n"
+    "member int Reached 0\n"
+    "member int Who 4\n"
+    "function Initialize\n"
+    " beginfunction 4, 0\n"
+    " return\n"
+    "function ReachPoint\n"
+    " beginfunction 8, 0\n"
+    " assignconsti S0, 1\n"
+    " addi H0, H0, S0\n"
+    " getparam S0, 0\n"
+    " assignconsti S4, 0\n"
+    " addi H4, S0, S4\n"
+    " return\n";
+
+TEST_F(MobileWorld, AScriptedPointHandsTheArrivalToItsReachPointHandler)
+{
+    std::string error;
+    ASSERT_TRUE(scriptasm::AssembleToFile(kStopScript, (dir.Path() / "stops.scb").string(), error)) << error;
+    ASSERT_TRUE(QFSimpleVirtualMachine::Initialize((dir.Path() / "stops").string()));
+    const bool scriptsWere = KTScriptable::ScriptsOn();
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "scripts on" : "scripts off");
+        KTScriptable::SetScriptsOn(true);  // the point binds its class as the way is read
+        KTElementMobile& mobile = Make(
+            {{0, AssembleCommands({SpeedCommand(10.0f)})}, {50, std::string(kScript) + "Stop"}, {100, {}}});
+        KTScriptable::SetScriptsOn(on);
+        mobile.PlaceAtStart();
+        for (int t = 0; t < 8; ++t) mobile.Update();
+        // Told once, and on its way again at once: the point has no program of its own.
+        KTWayPoint& stop = *(*mobile.path.way)[1];
+        ASSERT_TRUE(stop.IsBound());
+        const auto member = [&](int offset) {
+            int32_t v;
+            std::memcpy(&v, stop.Machine()->Members().At(offset), 4);
+            return v;
+        };
+        EXPECT_EQ(member(0), on ? 1 : 0);
+        if (on) {
+            EXPECT_EQ(member(4), mobile.Id());
+        }
+        EXPECT_EQ(mobile.Placement().mapPosition.x, 80.0f);
+        TearDown();
+    }
+    KTScriptable::SetScriptsOn(scriptsWere);
+    QFSimpleVirtualMachine::Shutdown();
+}
+
+TEST_F(MobileWorld, AShakingMobileLetsEachPartWanderWithinAUnitOfItsPlace)
+{
+    for (float speed : {10.0f, 1.0f}) {
+        SCOPED_TRACE(speed);
+        KTElementMobile& mobile = Make({{0, AssembleCommands({SpeedCommand(speed)})}, {1000, {}}});
+        mobile.PlaceAtStart();
+        mobile.shake = 1;
+        QFSeedRandom(7);
+        std::vector<QFGeoPoint2D> before(mobile.PartCount());
+        bool wandered = false;
+        for (int t = 0; t < 40; ++t) {
+            mobile.Update();
+            const QFGeoPoint2D at = mobile.Placement().mapPosition;
+            ASSERT_EQ(mobile.partOffsets.size(), mobile.PartCount());
+            for (uint32_t i = 0; i < mobile.PartCount(); ++i) {
+                const QFGeoPoint2D o = mobile.partOffsets[i];
+                EXPECT_LE(std::fabs(o.x), KTElementMobile::ShakeLimit);
+                EXPECT_LE(std::fabs(o.y), KTElementMobile::ShakeLimit);
+                // At most a tenth of the speed a tick, on each axis.
+                EXPECT_LE(std::fabs(o.x - before[i].x), 0.1f * speed + 1e-5f);
+                EXPECT_LE(std::fabs(o.y - before[i].y), 0.1f * speed + 1e-5f);
+                // The part stands where the mobile does (its own place is (0, 0)), moved by it.
+                const QFGeoPoint2D part = mobile.MaskedPart(i)->Placement().mapPosition;
+                EXPECT_NEAR(part.x - at.x, o.x, 1e-3f);
+                EXPECT_NEAR(part.y - at.y, o.y, 1e-3f);
+                wandered = wandered || o.x != before[i].x;
+                before[i] = o;
+            }
+        }
+        EXPECT_TRUE(wandered);
+        TearDown();
+    }
+}
+
+TEST_F(MobileWorld, ItsSoundSourcesAreSavedByTheirIndexInTheSoundSystem)
+{
+    testsupport::InstalledSound sound;
+    sound.levelActive = true;
+    // A level source before the mobile's: the mobile's indexes start at 1.
+    auto levelSource = std::make_unique<KTSoundSource>();
+    sound.AddSource(levelSource);
+    KTElementMobile& mobile = Make({{0, {}}, {100, {}}}, false);
+    mobile.PlaceAtStart();
+    mobile.CreateSounds();
+    EXPECT_EQ(mobile.soundSources[0], -1);  // the sound flag is clear
+    mobile.soundFlag = 1;
+    mobile.CreateSounds();
+    const int32_t samples[] = {117, 117, 116};
+    const uint32_t kinds[] = {KTSoundSource::Once, KTSoundSource::Once, KTSoundSource::Continuous};
+    const uint16_t reach[] = {800, 800, 640};
+    for (int i = 0; i < KTElementMobile::SourceCount; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(mobile.soundSources[i], i + 1);
+        const KTSoundSource* source = sound.Sources().GetSource(i + 1);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->sampleId, samples[i]);
+        EXPECT_EQ(source->kind, kinds[i]);
+        EXPECT_EQ(source->nearDistance, 120);
+        EXPECT_EQ(source->nearVolume, 255);
+        EXPECT_EQ(source->farDistance, reach[i]);
+        EXPECT_EQ(source->enabled, 0);
+    }
+    // Read back: the same sources, and the third one playing now is enabled.
+    mobile.thirdSourcePlaying = 1;
+    KTElementMobile copy;
+    copy.path.SetWay(0);
+    copy.PlaceAtStart();
+    SaveAndRead(mobile, copy, dir.Path() / "sounds.sav");
+    for (int i = 0; i < KTElementMobile::SourceCount; ++i) EXPECT_EQ(copy.soundSources[i], i + 1);
+    EXPECT_EQ(sound.Sources().GetSource(3)->enabled, 1);
+    // A source the sound system has dropped is saved as none.
+    sound.Sources().Remove(sound.Sources().GetSource(2));
+    KTElementMobile again;
+    again.path.SetWay(0);
+    again.PlaceAtStart();
+    SaveAndRead(mobile, again, dir.Path() / "sounds.sav");
+    EXPECT_EQ(again.soundSources[0], 1);
+    EXPECT_EQ(again.soundSources[1], -1);
+    EXPECT_EQ(again.soundSources[2], 3);
 }
 
 // A bond that records its crossings.
