@@ -349,12 +349,12 @@ private:
     std::vector<QFGeoPoint2D> m_resultPoints;
     std::vector<QFGeoPoint2D> m_reversed;
     std::atomic<uint8_t> m_abortFlag{0};
-    // Where the last blocked sweep since Prepare met its line: the cell and the line's place in
-    // its list.
+    // Where the last blocked sweep of each heading since Prepare met its line: the cell and the
+    // line's place in its list. Headings by the signs of the move's x and y (9).
     struct SweepHint {
         bool valid = false;
         uint32_t row = 0, column = 0, item = 0;
-    } m_sweepHint;
+    } m_sweepHints[9];
     // The search's own line lists: the grid's are the main thread's.
     KTGridList<KTGridLine> m_lines;
 

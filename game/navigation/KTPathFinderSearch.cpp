@@ -148,6 +148,26 @@ float KTPathFinder::Distance(const KTPathCorner& c, const QFGeoPoint2D& p)
     return std::sqrt(dx * dx + dy * dy);
 }
 
+namespace {
+// Either form of the turn test at the approach point a of quadrant q.
+inline bool TurnsAt(const QFGeoPoint2D& p, const QFGeoPoint2D& a, uint8_t q)
+{
+    const float vx = p.x - a.x, vy = p.y - a.y;
+    switch (q) {
+        case 1:
+            return (vy > 0 && vx <= 0) || (vy <= 0 && vx > 0);
+        case 2:
+            return (vx < 0 && vy <= 0) || (vx >= 0 && vy > 0);
+        case 4:
+            return (vy < 0 && vx >= 0) || (vy >= 0 && vx < 0);
+        case 8:
+            return (vx > 0 && vy >= 0) || (vx <= 0 && vy < 0);
+        default:
+            return false;
+    }
+}
+}  // namespace
+
 bool KTPathFinder::CanTurnAtCorner(const QFGeoPoint2D& p, const KTPathCorner& c, uint8_t q,
                                    const QFGeoVector2D& extents, bool incoming)
 {
@@ -188,7 +208,7 @@ bool KTPathFinder::Prepare(int16_t layer, uint16_t area, int16_t sizeClass)
     if (sizeClass < 0 || static_cast<size_t>(sizeClass) >= m_sizeClassExtents.size()) return false;
     m_currentLayer = static_cast<uint16_t>(layer);
     m_currentAreaIndex = area;
-    m_sweepHint.valid = false;
+    for (SweepHint& hint : m_sweepHints) hint.valid = false;
     m_currentArea = (*m_activeAreas)[layer][area].get();
     m_currentSizeClass = static_cast<uint16_t>(sizeClass);
     m_halfExtents = m_sizeClassExtents[sizeClass];
@@ -252,6 +272,9 @@ bool KTPathFinder::IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
     // (a goal among obstacles is tested from every corner), and the answer does not depend on
     // the order.
     const SweepSide side1(s1), side2(s2);
+    // Moves of one heading are mostly stopped by the same lines: each keeps its own hint.
+    const float hx = to.x - from.x, hy = to.y - from.y;
+    SweepHint& hint = m_sweepHints[(hx > 0 ? 2 : (hx < 0 ? 0 : 1)) * 3 + (hy > 0 ? 2 : (hy < 0 ? 0 : 1))];
     auto blocks = [&](const KTGridLine& line) {
         if (side1.CrossedBy(line.segment) || side2.CrossedBy(line.segment)) return true;
         const QFGeoPoint2D& p = line.P1();
@@ -304,7 +327,7 @@ bool KTPathFinder::IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
             const KTGridLine& line = *cell.lines.items[i];
             if (line.IsActive() && (line.kind & KTLineKind::Obstacle) == KTLineKind::Obstacle &&
                 blocks(line)) {
-                m_sweepHint = {true, r, c, i};
+                hint = {true, r, c, i};
                 return true;
             }
         }
@@ -314,12 +337,12 @@ bool KTPathFinder::IsSweepFree(const QFGeoPoint2D& from, const QFGeoPoint2D& to)
     // the walk tries it too: the sweeps of one search mostly start at its start or its goal, and
     // those from a goal that cannot be reached are all stopped by the same few lines. Any line
     // of a cell the walk tries decides as it does there, so the answer is the walk's.
-    if (m_sweepHint.valid) {
-        const uint32_t r = m_sweepHint.row, c = m_sweepHint.column;
+    if (hint.valid) {
+        const uint32_t r = hint.row, c = hint.column;
         int64_t lo = 0, hi = -1;
         if (r >= r0 && r <= r1 && rowColumns(r, lo, hi) && c >= lo && c <= hi) {
             const KTCompiledCell* cell = m_grid.CompiledCell(m_grid.CellIndex(m_currentLayer, r, c));
-            if (cell && cellBlocks(*cell, r, c, m_sweepHint.item)) return false;
+            if (cell && cellBlocks(*cell, r, c, hint.item)) return false;
         }
     }
     const bool rowsDown = from.y > to.y, columnsDown = from.x > to.x;
@@ -539,21 +562,19 @@ KTPathCorner* KTPathFinder::RunLoop(const QFGeoPoint2D& estimateTo, GoalTest goa
 KTPathCorner* KTPathFinder::RunAStar(const QFGeoPoint2D& goal)
 {
     // The turn tests first: they are arithmetic, and a corner none of whose quadrants turns
-    // toward the goal needs neither the sector's outline nor a sweep.
-    return RunLoop(goal, [this, &goal](const KTPathCorner& n, uint8_t m) -> uint8_t {
+    // toward the goal needs neither a sweep nor the sector's outline. The outline comes last:
+    // the answer is all three together, and a goal that cannot be reached is refused by the
+    // sweeps at every corner of the area, most often by the same few lines round the goal.
+    const QFGeoVector2D h = m_halfExtents;
+    return RunLoop(goal, [this, &goal, h](const KTPathCorner& n, uint8_t m) -> uint8_t {
         if (IsDiagonal(m)) return 0;
-        uint8_t turning = 0;
-        for (uint8_t q : kQuadrants) {
-            if ((m & q) && (CanTurnAtCorner(goal, n, q, m_halfExtents, true) ||
-                            CanTurnAtCorner(goal, n, q, m_halfExtents, false)))
-                turning |= q;
-        }
-        if (!turning || !StaysInSector(goal, n.point)) return 0;
         uint8_t found = 0;
         for (uint8_t q : kQuadrants) {
-            if ((turning & q) && IsSweepFree(goal, GetCornerApproachPoint(n, q, m_halfExtents))) found |= q;
+            if (!(m & q)) continue;
+            const QFGeoPoint2D a = GetCornerApproachPoint(n, q, h);
+            if (TurnsAt(goal, a, q) && IsSweepFree(goal, a)) found |= q;
         }
-        return found;
+        return found && StaysInSector(goal, n.point) ? found : 0;
     });
 }
 

@@ -305,6 +305,39 @@ inline void AddPreparedRow(const MaskWalk& walk, uint64_t* words)
     }
 }
 
+// AddPreparedRow for rows rows in turn, the first at out and each next words further on, with
+// the walk's values held in locals; the walk ends at the row after them.
+void AddPreparedRows(MaskWalk& walk, uint32_t rows, uint64_t* out, size_t words)
+{
+    const uint64_t* source = walk.prepared;
+    const size_t stride = walk.mask->coveredWordsPerRow;
+    const uint32_t firstWord = walk.firstWord, lastWord = walk.lastWord;
+    const uint64_t firstMask = walk.firstMask, lastMask = walk.lastMask;
+    const int64_t shift = walk.shift;
+    walk.prepared += stride * rows;
+    for (uint32_t w = firstWord; w <= lastWord; ++w) {
+        const int64_t at = int64_t{w} * WordBits + shift;
+        const uint64_t keep =
+            (w == firstWord ? firstMask : ~uint64_t{0}) & (w == lastWord ? lastMask : ~uint64_t{0});
+        uint64_t* o = out + w;
+        if (at < 0) {
+            const auto left = static_cast<uint32_t>(-at);  // < 64
+            for (uint32_t r = 0; r < rows; ++r, o += words, source += stride)
+                *o |= (source[0] << left) & keep;
+            source -= stride * rows;
+            continue;
+        }
+        const uint64_t* s = source + at / WordBits;
+        const auto right = static_cast<uint32_t>(at % WordBits);
+        if (right == 0) {
+            for (uint32_t r = 0; r < rows; ++r, o += words, s += stride) *o |= s[0] & keep;
+        } else {
+            for (uint32_t r = 0; r < rows; ++r, o += words, s += stride)
+                *o |= ((s[0] >> right) | (s[1] << (WordBits - right))) & keep;
+        }
+    }
+}
+
 // The prepared bit words of a mask whose box is width x height, when they are its current ones.
 const uint64_t* PreparedBits(const CKTMask& mask)
 {
@@ -537,22 +570,141 @@ void KTSpriteMasking::DitherAll(const CKTMask* const* masks, size_t count, const
     thread_local std::vector<MaskWalk> walks;
     uint32_t top = 0;
     const uint32_t bottom = StartWalks(masks, count, viewport, origin, width, height, walks, top);
+    if (walks.empty()) return;
     const uint32_t columns = ColumnsOf(walks);
     RowBuffers& b = Buffers(columns);
     const size_t words = columns / WordBits + 1;
-    for (uint32_t y = top; y < bottom; ++y) {
-        std::fill(b.covered.begin(), b.covered.begin() + static_cast<std::ptrdiff_t>(words), uint64_t{0});
-        bool any = false;
-        for (MaskWalk& w : walks) {
-            if (w.Covers(y) && AddNextRow(w, b.bytes.data(), b.covered.data())) any = true;
+    // The covered bits of all the frame's rows, gathered mask by mask: each mask's rows are read
+    // in one run, and a row's bits are written once when all are in.
+    thread_local std::vector<uint64_t> frameBits;
+    frameBits.assign(size_t{bottom - top} * words, 0);
+    for (MaskWalk& w : walks) {
+        uint64_t* out = frameBits.data() + size_t{w.overlap.firstRow - top} * words;
+        if (w.prepared) {
+            AddPreparedRows(w, w.overlap.rows, out, words);
+            continue;
         }
-        if (!any) continue;
+        for (uint32_t r = 0; r < w.overlap.rows && AddNextRow(w, b.bytes.data(), out); ++r) out += words;
+    }
+    const bool wide = Wide();
+    for (uint32_t y = top; y < bottom; ++y) {
+        const uint64_t* bits = frameBits.data() + size_t{y - top} * words;
         // The odd squares of the checkerboard: columns x with x + y + phase odd.
         const uint64_t squares = ((y + phase) & 1u) ? 0x5555555555555555u : 0xAAAAAAAAAAAAAAAAu;
-        WriteRowBits(viewport.Row(static_cast<int32_t>(y)), b.covered.data(), squares, nullptr, columns, key,
-                     key);
+        uint16_t* row = viewport.Row(static_cast<int32_t>(y));
+#if defined(KT_MASK_WIDE_WRITES)
+        if (wide) {
+            WriteBitsWide(row, bits, squares, nullptr, columns, key, key);
+            continue;
+        }
+#endif
+        WriteBits<false>(row, bits, squares, nullptr, columns, key, key);
+    }
+    (void)wide;
+}
+
+namespace {
+
+// A mask over a figure one word wide: its rows, their bits (one word a row from the frame's
+// top, words apart) and the overlap's last column cleared from the edges.
+struct NarrowMask {
+    uint32_t firstRow, rowsHeld;
+    uint64_t notLast;
+    const uint64_t* bits;
+};
+struct NarrowRows {
+    const QFViewport& viewport;
+    uint32_t top, bottom;
+    size_t words;
+    uint32_t columns;
+    uint16_t key, shadow, colour;
+    bool colourIsKey;
+};
+
+// The masks in turn over one row of a figure one word wide, its words held in registers (the
+// word after it is clear): the key bits kw, the pixels to key and to colour. False when no mask
+// reaches the row.
+__attribute__((always_inline)) inline bool CombineNarrow(const NarrowRows& f, uint32_t y,
+                                                         const NarrowMask* masks, size_t count, uint64_t kw,
+                                                         uint64_t& tk, uint64_t& tc)
+{
+    bool any = false;
+    tk = tc = 0;
+    for (size_t m = 0; m < count; ++m) {
+        const NarrowMask& n = masks[m];
+        if (y < n.firstRow || y - n.firstRow >= n.rowsHeld) continue;
+        any = true;
+        const uint64_t c = n.bits[size_t{y - f.top} * f.words];
+        const uint64_t edge = (kw ^ (kw >> 1)) & n.notLast;
+        const uint64_t coloured = c & edge, keyed = c & ~edge;
+        tk = (tk & ~c) | keyed;
+        tc = (tc & ~c) | coloured;
+        kw = (kw & ~c) | keyed | (f.colourIsKey ? coloured : 0);
+        // Kept in general registers: inlined where AVX-512 is on, the compiler would move these
+        // words through mask registers, whose moves are slower than the arithmetic.
+        asm("" : "+r"(kw), "+r"(tk), "+r"(tc));
+    }
+    return any;
+}
+
+bool ReachesRow(uint32_t y, const NarrowMask* masks, size_t count)
+{
+    for (size_t m = 0; m < count; ++m)
+        if (y >= masks[m].firstRow && y - masks[m].firstRow < masks[m].rowsHeld) return true;
+    return false;
+}
+
+void OutlineNarrow(const NarrowRows& f, const NarrowMask* masks, size_t count, uint64_t* k, uint64_t* toKey,
+                   uint64_t* toColour)
+{
+    for (uint32_t y = f.top; y < f.bottom; ++y) {
+        if (!ReachesRow(y, masks, count)) continue;
+        uint16_t* row = f.viewport.Row(static_cast<int32_t>(y));
+        KeyBits(row, f.columns, f.key, f.shadow, k);
+        uint64_t tk = 0, tc = 0;
+        CombineNarrow(f, y, masks, count, k[0], tk, tc);
+        toKey[0] = tk, toKey[1] = 0, toColour[0] = tc, toColour[1] = 0;
+        WriteBits<true>(row, toKey, ~uint64_t{0}, toColour, f.columns, f.key, f.colour);
     }
 }
+
+#if defined(KT_MASK_WIDE_WRITES)
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void OutlineNarrowWide(const NarrowRows& f,
+                                                                            const NarrowMask* masks,
+                                                                            size_t count)
+{
+    const __m512i vKey = _mm512_set1_epi16(static_cast<short>(f.key));
+    const __m512i vShadow = _mm512_set1_epi16(static_cast<short>(f.shadow));
+    const __m512i vColour = _mm512_set1_epi16(static_cast<short>(f.colour));
+    const uint32_t n0 = std::min(32u, f.columns), n1 = f.columns - n0;
+    const __mmask32 lanes0 = n0 == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n0) - 1);
+    const __mmask32 lanes1 = n1 == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n1) - 1);
+    for (uint32_t y = f.top; y < f.bottom; ++y) {
+        if (!ReachesRow(y, masks, count)) continue;
+        uint16_t* row = f.viewport.Row(static_cast<int32_t>(y));
+        const __m512i v0 = _mm512_maskz_loadu_epi16(lanes0, row);
+        uint64_t kw = (_mm512_cmpeq_epi16_mask(v0, vKey) | _mm512_cmpeq_epi16_mask(v0, vShadow)) & lanes0;
+        if (n1) {
+            const __m512i v1 = _mm512_maskz_loadu_epi16(lanes1, row + 32);
+            kw |=
+                uint64_t{(_mm512_cmpeq_epi16_mask(v1, vKey) | _mm512_cmpeq_epi16_mask(v1, vShadow)) & lanes1}
+                << 32;
+        }
+        uint64_t tk = 0, tc = 0;
+        CombineNarrow(f, y, masks, count, kw, tk, tc);
+        if (const auto a = static_cast<__mmask32>(tk) & lanes0) _mm512_mask_storeu_epi16(row, a, vKey);
+        if (const auto b = static_cast<__mmask32>(tc) & lanes0) _mm512_mask_storeu_epi16(row, b, vColour);
+        if (n1) {
+            if (const auto a = static_cast<__mmask32>(tk >> 32) & lanes1)
+                _mm512_mask_storeu_epi16(row + 32, a, vKey);
+            if (const auto b = static_cast<__mmask32>(tc >> 32) & lanes1)
+                _mm512_mask_storeu_epi16(row + 32, b, vColour);
+        }
+    }
+}
+#endif
+
+}  // namespace
 
 void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, const QFViewport& viewport,
                                  const QFGeoPoint2D& origin, uint32_t width, uint32_t height, uint16_t colour,
@@ -567,25 +719,58 @@ void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, cons
     const uint32_t columns = ColumnsOf(walks);
     RowBuffers& b = Buffers(columns);
     const size_t words = columns / WordBits + 1;
-    uint64_t* c = b.covered.data();
     uint64_t* k = b.keys.data();
     uint64_t* toKey = b.toKey.data();
     uint64_t* toColour = b.toColour.data();
+    // Every mask's covered bits of its rows first, mask by mask (each mask's rows read in one
+    // run), and how many of its rows its byte map holds.
+    thread_local std::vector<uint64_t> maskBits;
+    thread_local std::vector<uint32_t> rowsHeld;
+    const size_t rowWords = size_t{bottom - top} * words;
+    maskBits.assign(walks.size() * rowWords, 0);
+    rowsHeld.assign(walks.size(), 0);
+    for (size_t m = 0; m < walks.size(); ++m) {
+        MaskWalk& w = walks[m];
+        uint64_t* out = maskBits.data() + m * rowWords + size_t{w.overlap.firstRow - top} * words;
+        if (w.prepared) {
+            AddPreparedRows(w, w.overlap.rows, out, words);
+            rowsHeld[m] = w.overlap.rows;
+            continue;
+        }
+        uint32_t r = 0;
+        for (; r < w.overlap.rows && AddNextRow(w, b.bytes.data(), out); ++r) out += words;
+        rowsHeld[m] = r;
+    }
+    if (columns <= WordBits) {
+        thread_local std::vector<NarrowMask> narrow;
+        narrow.clear();
+        for (size_t m = 0; m < walks.size(); ++m) {
+            const MaskWalk& w = walks[m];
+            const uint32_t last = w.overlap.firstColumn + w.overlap.columns - 1;
+            narrow.push_back(
+                {w.overlap.firstRow, rowsHeld[m], ~(uint64_t{1} << last), maskBits.data() + m * rowWords});
+        }
+        const NarrowRows rows{viewport, top, bottom, words, columns, key, shadow, colour, colourIsKey};
+#if defined(KT_MASK_WIDE_WRITES)
+        if (Wide()) return OutlineNarrowWide(rows, narrow.data(), narrow.size());
+#endif
+        return OutlineNarrow(rows, narrow.data(), narrow.size(), k, toKey, toColour);
+    }
     for (uint32_t y = top; y < bottom; ++y) {
         uint16_t* row = viewport.Row(static_cast<int32_t>(y));
         bool keysRead = false;
         // Each mask in turn sees the row as the masks before it left it: the bits of the key
         // pixels follow every change, and each pixel's last change is the one written.
-        for (MaskWalk& w : walks) {
-            if (!w.Covers(y) || (!w.prepared && w.offset >= w.mask->byteMap.size())) continue;
+        for (size_t m = 0; m < walks.size(); ++m) {
+            const MaskWalk& w = walks[m];
+            if (y < w.overlap.firstRow || y - w.overlap.firstRow >= rowsHeld[m]) continue;
             if (!keysRead) {
                 RowKeyBits(row, columns, key, shadow, k);
                 std::fill(toKey, toKey + words, uint64_t{0});
                 std::fill(toColour, toColour + words, uint64_t{0});
                 keysRead = true;
             }
-            std::fill(c, c + words, uint64_t{0});
-            AddNextRow(w, b.bytes.data(), c);
+            const uint64_t* c = maskBits.data() + m * rowWords + size_t{y - top} * words;
             // A covered pixel takes the colour where it and its right neighbour differ in being
             // the key; the overlap's last column has no neighbour and takes the key.
             const uint32_t last = w.overlap.firstColumn + w.overlap.columns - 1;

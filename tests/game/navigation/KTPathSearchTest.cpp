@@ -277,3 +277,33 @@ TEST(PathSearch, GoalsAnywhereWithTheDoorSwitchingMatchTheSortedList)
 }
 
 }  // namespace
+
+// A fence in the area's outline that no obstacle line follows: the sweeps across it are free,
+// so only the outline keeps the corner a path reaches the goal from, and those it is seeded
+// from, on the goal's and the start's side.
+TEST(PathSearch, TheOutlineAloneKeepsTheFirstAndLastCornersOnTheirSide)
+{
+    constexpr float kFence = 600.0f;
+    const fixtures::PathLevelPlan plan = pathtest::BlocksPlan();
+    PathLevel level(plan);
+    level.loaded.level->activeAreas[0][0]->outline.Add(
+        QFGeoSegment2D(QFGeoPoint2D(kFence, 32.0f), QFGeoPoint2D(kFence, 704.0f)));
+    const fixtures::PathRoom& room = plan.floors[0][0];
+    std::mt19937 random(4144);
+    std::uniform_real_distribution<float> x(40, 984), y(40, 696);
+    const auto side = [](float v) { return v < kFence; };
+    int checked = 0;
+    for (int i = 0; i < 300; ++i) {
+        QFGeoPoint2D start(x(random), y(random)), goal(x(random), y(random));
+        if (!SampledSweepFree(room, start, start, 12, 10) || !SampledSweepFree(room, goal, goal, 12, 10))
+            continue;
+        if (!level.finder.Search(0, kRoom, 0, start, goal, false) || !level.finder.ResultCorner()) continue;
+        const KTPathCorner& last = *level.finder.ResultCorner();
+        ASSERT_EQ(side(last.point.x), side(goal.x)) << "search " << i;
+        const KTPathCorner* first = &last;
+        while (const KTPathEdge* e = level.finder.ParentEdge(*first)) first = e->owner;
+        ASSERT_EQ(side(first->point.x), side(start.x)) << "search " << i;
+        if (side(start.x) != side(goal.x)) ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
