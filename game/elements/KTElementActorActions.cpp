@@ -330,9 +330,10 @@ void KTElementActor::FinishCrossing(KTSectorLink& link, uint32_t side)
     const bool cornered = HasCornerFlag(link.endA.sector) || HasCornerFlag(link.endB.sector);
     const KTMapPosition& far = link.FarSide(side);
     SetArea(far.layer, far.sector);
-    if (side == 0 && far.sector && (far.sector->kind & KTSectorKind::Building))
-        if (KTSectorMotionArea* building = AsMotionArea(far.sector))
-            m_placement.SetProjectionArea(building->FindProjectionAreaAt(far));
+    // Out of a building (its end A) the actor stands on whatever surface lies at end B.
+    if (side == 0 && left && (left->kind & KTSectorKind::Building))
+        if (KTSectorMotionArea* outside = AsMotionArea(far.sector))
+            m_placement.SetProjectionArea(outside->FindProjectionAreaAt(far));
     if (cornered) {
         pendingPosition = far;
         pending2D = 1;
