@@ -178,6 +178,9 @@ bool KTElementActor::Update()
                 currentCommand->SetState(KTCommandState::Done);
             else
                 --waitTicks;
+        } else if ((type == Code(ActorCommand::WaitForSector) && AreaLetsProceed(*currentCommand)) ||
+                   (type == Code(ActorCommand::WaitForDoorClosed) && DoorNotOpen(*currentCommand))) {
+            currentCommand->SetState(KTCommandState::Done);
         }
     }
     // 8. The order has had its tick; the lines crossed are told.
@@ -274,6 +277,7 @@ void KTElementActor::HandleScriptMessage(KTSequenceElement& command)
             break;
         case Code(ActorCommand::ScriptTeleport):
             StopCurrentAction(8);
+            if (KTEngine* world = KTEngine::Current()) world->developerSwitches |= KTEngine::TeleportSwitch;
             m_placement.SetMapPosition(command.targetPosition);
             m_placement.Update();
             if (KTElementKind::IsPlayerCharacter(m_kind)) MoveCarriedAlong();

@@ -41,6 +41,15 @@ constexpr int32_t WaitForSector = 602;
 constexpr int32_t CrossingStep = 603;
 constexpr int32_t CrossingPause = 604;
 constexpr int32_t PlanMovement = 605;
+// The human's steps into and out of a cornered link (the second of each pair from a cornered
+// area), and the pause at a link's middle.
+constexpr int32_t CornerEnter = 450;
+constexpr int32_t CornerEnterFromCorner = 451;
+constexpr int32_t CornerLeave = 459;
+constexpr int32_t CornerLeaveFromCorner = 460;
+// The walk round a cornered area's outline, by the sense of the way round.
+constexpr int32_t OutlineWalkBack = 453;
+constexpr int32_t OutlineWalkForward = 454;
 constexpr int32_t ScriptAnimationOnce = 629;
 constexpr int32_t ScriptAnimationLoop = 630;
 constexpr int32_t ScriptAnimationRepeat = 631;
@@ -169,6 +178,17 @@ public:
     void CrossLinkCorner(KTSequenceElement& command, uint32_t side);
     void CrossLinkTyped(KTSequenceElement& command, uint32_t side, bool kindFlag);
     void FinishCrossing(KTSectorLink& link, uint32_t side);
+    // ---- The link crossing's start and the waiting commands' questions ----
+    // Type 42: the link's passage test for the side the actor stands on, then the orders of the
+    // builder its kind names; a refused passage refuses the command and adds no orders.
+    void StartCrossing(KTSequenceElement& command);
+    // The slot-12 question of the area the command names: may the actor go on through the
+    // command's link. No area of that kind answers no.
+    bool AreaLetsProceed(const KTSequenceElement& command);
+    // The door the command's field 32 names by its place in the grid's gate table is not open
+    // (or names no door).
+    static bool DoorNotOpen(const KTSequenceElement& command);
+    // ---- end of the crossing's start ----
     // Tells the lines and bonds crossed by this tick's move.
     void UpdateBonds();
     void UpdateSectorWatchers();

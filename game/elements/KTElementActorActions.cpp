@@ -15,10 +15,13 @@
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementActor.h"
 #include "game/level/KTBond.h"
+#include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridLine.h"
 #include "game/level/KTGridList.h"
 #include "game/level/KTSector.h"
+#include "game/level/KTSectorLink.h"
+#include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSectorScript.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceManager.h"
@@ -39,6 +42,7 @@ constexpr ActionStance kActionStances[] = {
     {22, 1, 0, false}, {24, 1, 3, false}, {25, 1, 2, false},
 };
 
+namespace CS = KTCommandState;
 int32_t Type(ActorCommand code) { return static_cast<int32_t>(code); }
 
 void SendGameMessage(GameCommand code)
@@ -96,13 +100,14 @@ int32_t KTElementActor::RunAction(KTOrder* order)
         }
         case KTActorAction::Wait:
             return KTActionStatus::Running;
-        case KTActorAction::WaitForSector: {
-            KTSector* sector = command ? command->targetPosition.sector : nullptr;
-            return sector && sector->Contains(this) ? KTActionStatus::Finished : KTActionStatus::Running;
-        }
+        case KTActorAction::WaitForSector:
+            return command && AreaLetsProceed(*command) ? KTActionStatus::Finished : KTActionStatus::Running;
         case KTActorAction::CrossingStep:
-            // The link a crossing remembers comes with the sector links; until then the step
-            // only marks the arrival.
+            // The first step of a crossing moves the actor over; the second finds no link.
+            if (KTSectorLink* link = m_placement.crossingLink)
+                FinishCrossing(*link, m_placement.crossingSide);
+            else
+                m_placement.arrived = 1;
             SendGameMessage(GameCommand::Refresh);
             return KTActionStatus::Finished;
         case KTActorAction::PlanMovement:
@@ -218,15 +223,141 @@ uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t actio
     return KTActionStatus::Running;
 }
 
-void KTElementActor::CrossLinkWalk(KTSequenceElement& /*command*/, uint32_t /*side*/) {}
+// ---- Crossing a sector link ----
 
-void KTElementActor::CrossLinkPlain(KTSequenceElement& /*command*/, uint32_t /*side*/) {}
+namespace {
+// A walk order of a crossing: the planner's walk action (or the given one) to the point, at a
+// slow walk when the command was received crawling.
+KTOrder& AddCrossingWalk(KTSequenceElement& command, uint32_t action, const QFGeoPoint2D& to)
+{
+    KTOrder& order = command.AddOrder(action);
+    order.target = to;
+    if (command.postureAtReception == 13) order.directionOffset = 8;
+    return order;
+}
+}  // namespace
 
-void KTElementActor::CrossLinkCorner(KTSequenceElement& /*command*/, uint32_t /*side*/) {}
+void KTElementActor::StartCrossing(KTSequenceElement& command)
+{
+    KTSectorLink* link = command.link;
+    if (!link) {
+        command.SetState(CS::Refused);
+        return;
+    }
+    const uint32_t side = m_placement.sector && m_placement.sector == link->endB.sector ? 1 : 0;
+    if (!link->CanPass(static_cast<uint8_t>(side), this, 0)) {
+        command.SetState(CS::Refused);
+        return;
+    }
+    m_placement.crossingLink = link;
+    m_placement.crossingSide = static_cast<uint8_t>(side);
+    m_placement.arrived = 0;
+    const int32_t kind = link->LinkKind();
+    if (KTLinkKind::IsPausedWalk(kind)) {
+        CrossLinkWalk(command, side);
+    } else if (KTLinkKind::IsPlain(kind)) {
+        if (HasCornerFlag(link->endA.sector) || HasCornerFlag(link->endB.sector))
+            CrossLinkCorner(command, side);
+        else
+            CrossLinkPlain(command, side);
+    } else if (KTLinkKind::IsLiftDoor(kind) && LiftStateOf(link->endA.sector) == 1) {
+        CrossLinkTyped(command, side, true);
+    }
+}
 
-void KTElementActor::CrossLinkTyped(KTSequenceElement& /*command*/, uint32_t /*side*/, bool /*kindFlag*/) {}
+void KTElementActor::CrossLinkWalk(KTSequenceElement& command, uint32_t side)
+{
+    const KTSectorLink& link = *command.link;
+    const uint32_t walk = static_cast<uint32_t>(SelectAnimationA(command));
+    const QFGeoPoint2D middle = link.MiddlePoint();
+    AddCrossingWalk(command, walk, middle);
+    if (KTElementKind::IsPlayerCharacter(Kind())) {
+        // A pause at the middle as long as the way there from the near side.
+        const QFGeoPoint2D near = link.NearSide(side);
+        command.AddOrder(KTActorAction::CrossingPause).arrivalDistance = 0.03f * (middle - near).Length(1.0f);
+    }
+    command.AddOrder(KTActorAction::CrossingStep);
+    AddCrossingWalk(command, walk, link.FarSide(side));
+    command.AddOrder(KTActorAction::CrossingStep);
+}
 
-void KTElementActor::FinishCrossing(KTSectorLink& /*link*/, uint32_t /*side*/) {}
+void KTElementActor::CrossLinkPlain(KTSequenceElement& command, uint32_t side)
+{
+    const KTSectorLink& link = *command.link;
+    const uint32_t walk = static_cast<uint32_t>(SelectAnimationA(command));
+    AddCrossingWalk(command, walk, link.MiddlePoint());
+    command.AddOrder(KTActorAction::CrossingStep);
+    AddCrossingWalk(command, walk, link.FarSide(side));
+    command.AddOrder(KTActorAction::CrossingStep);
+}
+
+void KTElementActor::CrossLinkCorner(KTSequenceElement& command, uint32_t side)
+{
+    // Into and out of the corner: the human's own steps, by whether the actor stands in a
+    // cornered area now; they lead to the middle and then to the far side.
+    const KTSectorLink& link = *command.link;
+    const bool inCorner = HasCornerFlag(m_placement.sector);
+    command.AddOrder(inCorner ? KTActorAction::CornerEnterFromCorner : KTActorAction::CornerEnter).target =
+        link.MiddlePoint();
+    command.AddOrder(KTActorAction::CrossingStep);
+    command.AddOrder(inCorner ? KTActorAction::CornerLeaveFromCorner : KTActorAction::CornerLeave).target =
+        link.FarSide(side);
+    command.AddOrder(KTActorAction::CrossingStep);
+}
+
+void KTElementActor::CrossLinkTyped(KTSequenceElement& command, uint32_t side, bool /*kindFlag*/)
+{
+    const KTSectorLink& link = *command.link;
+    const uint32_t action = static_cast<uint32_t>(command.crossingAction);
+    AddCrossingWalk(command, action, link.MiddlePoint());
+    command.AddOrder(KTActorAction::CrossingStep);
+    AddCrossingWalk(command, action, link.FarSide(side));
+    command.AddOrder(KTActorAction::CrossingStep);
+}
+
+void KTElementActor::FinishCrossing(KTSectorLink& link, uint32_t side)
+{
+    KTEngine* world = KTEngine::Current();
+    KTSector* const left = m_placement.sector;
+    const int32_t kind = link.LinkKind();
+    if (left && (left->kind & KTSectorKind::Building) && (kind == 8 || kind == 9) && world &&
+        KTElementKind::IsPlayerCharacter(Kind())) {
+        const std::vector<int32_t>& selection = world->Selection();
+        if (std::find(selection.begin(), selection.end(), Id()) != selection.end())
+            world->CenterViewOn(link.MiddlePoint());
+    }
+    if (KTSectorMotionArea* area = AsMotionArea(left)) area->OnLeave(this, &link);
+    const bool cornered = HasCornerFlag(link.endA.sector) || HasCornerFlag(link.endB.sector);
+    const KTMapPosition& far = link.FarSide(side);
+    SetArea(far.layer, far.sector);
+    // Out of a building (its end A) the actor stands on whatever surface lies at end B.
+    if (side == 0 && left && (left->kind & KTSectorKind::Building))
+        if (KTSectorMotionArea* outside = AsMotionArea(far.sector))
+            m_placement.SetProjectionArea(outside->FindProjectionAreaAt(far));
+    if (cornered) {
+        pendingPosition = far;
+        pending2D = 1;
+    }
+    m_placement.Update();
+    m_placement.crossingLink = nullptr;
+    // An actor passing a link leaves the old area, changes area, then enters the new one.
+    if (KTSectorMotionArea* area = AsMotionArea(m_placement.sector)) area->OnEnter(this, &link);
+}
+
+bool KTElementActor::AreaLetsProceed(const KTSequenceElement& command)
+{
+    KTSectorMotionArea* area = AsMotionArea(command.targetPosition.sector);
+    return area && area->CanProceed(this, command.link);
+}
+
+bool KTElementActor::DoorNotOpen(const KTSequenceElement& command)
+{
+    KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
+    const int32_t index = command.FieldOr(32, -1);
+    if (!grid || index < 0 || static_cast<uint32_t>(index) >= grid->Gates().Count()) return true;
+    const auto* door = dynamic_cast<const KTDoor*>(grid->Gates().At(static_cast<uint32_t>(index)));
+    return !door || door->IsClosed();
+}
 
 void KTElementActor::UpdateBonds()
 {

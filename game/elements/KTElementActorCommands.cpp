@@ -7,12 +7,14 @@
 #include <memory>
 
 #include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFPointList2D.h"
 #include "game/app/KTCodes.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementActor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSector.h"
+#include "game/level/KTSectorLink.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceManager.h"
@@ -358,6 +360,9 @@ void KTElementActor::ExecuteCommand(KTSequenceElement& command, int32_t type)
         case 34:
             PlanMovement(command);
             break;
+        case 42:
+            StartCrossing(command);
+            break;
         case 38:
             if (m_placement.sector == command.targetPosition.sector) {
                 SetMapPoint(command.targetPosition);
@@ -420,7 +425,7 @@ void KTElementActor::ExecuteMovement(KTSequenceElement& command, int32_t type)
 
     const KTSector* sector = m_placement.sector;
     const bool building = sector && (sector->kind & KTSectorKind::Building) != 0;
-    const bool cornered = sector && (sector->kind & KTSectorKind::Corner) != 0;
+    const bool cornered = HasCornerFlag(sector);
     if (building) {
         if ((command.flags & E::FollowTargetFlag) == 0 || command.sequence) {
             SetMapPoint(command.targetPosition);
@@ -432,13 +437,20 @@ void KTElementActor::ExecuteMovement(KTSequenceElement& command, int32_t type)
         }
         return;
     }
-    if (cornered) {
-        // Round the corner area by its outline: without the sector's outline walk (the level's
-        // corner data), straight to the target.
-        KTOrder& order = command.AddOrder(static_cast<uint32_t>(SelectAnimationA(command)));
-        order.target = command.targetPosition;
-        order.arrivalDistance = command.stopDistance;
-        order.targetElement = command.targetElement;
+    QFPointList2D round;
+    bool forward = true;
+    if (cornered &&
+        sector->NearestOutlinePoint(m_placement.mapPosition, command.targetPosition, round, forward)) {
+        // Round the cornered area along its outline, one step per point, turning by the sense.
+        const uint32_t action = forward ? KTActorAction::OutlineWalkForward : KTActorAction::OutlineWalkBack;
+        KTOrder* last = nullptr;
+        for (uint32_t i = 0; i < round.Count(); ++i) {
+            last = &command.AddOrder(action);
+            last->target = round.At(i);
+            last->directionOffset = i == 0 ? 0 : (forward ? 4 : -4);
+        }
+        last->arrivalDistance = command.stopDistance;
+        last->targetElement = command.targetElement;
         command.type = Type(ActorCommand::Walking);
         return;
     }
@@ -612,7 +624,32 @@ void KTElementActor::SetOwnSequence(std::unique_ptr<KTSequence> sequence)
     followUpSequence = std::move(sequence);
 }
 
-void KTElementActor::AlignPathEnd(KTSequenceElement& /*command*/) {}
+void KTElementActor::AlignPathEnd(KTSequenceElement& command)
+{
+    KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
+    const uint32_t n = command.OrderCount();
+    const uint32_t k = static_cast<uint32_t>(std::max(command.plannedOrderCount, 0));
+    if (!grid || n == 0 || k > n) return;
+    const QFGeoPoint2D p = n - k >= 2 ? command.OrderAt(n - 2).target : m_placement.mapPosition;
+    // The end moves onto the guide segment where the walk there is free.
+    const QFGeoVector2D d = command.guideEnd - command.guideStart;
+    const float length2 = d.x * d.x + d.y * d.y;
+    float t = length2 > 0.0f
+                  ? ((p.x - command.guideStart.x) * d.x + (p.y - command.guideStart.y) * d.y) / length2
+                  : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const QFGeoPoint2D q(command.guideStart.x + t * d.x, command.guideStart.y + t * d.y);
+    const uint16_t layer = m_placement.layer;
+    const QFGeoPoint2D extents = m_placement.GetHalfExtents();
+    if (!grid->SweepArea(p, q, layer, extents)) return;
+    command.OrderAt(n - 1).target = q;
+    // Points that see the new end directly make the ones between them and it needless.
+    for (int64_t i = static_cast<int64_t>(n) - 3; i >= static_cast<int64_t>(k); --i) {
+        if (command.OrderCount() - k <= 2) break;
+        if (!grid->SweepArea(command.OrderAt(static_cast<uint32_t>(i)).target, q, layer, extents)) break;
+        command.RemoveOrderAt(static_cast<uint32_t>(i + 1));
+    }
+}
 
 // ---- The path's hand-over ----
 

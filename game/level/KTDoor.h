@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "QFLibNG/QFVector.h"
-#include "game/level/KTGateBase.h"
+#include "game/level/KTSectorLink.h"
 
 class KTFastFindGrid;
 class KTLevelElement;
@@ -38,7 +38,7 @@ constexpr int32_t Civilians = 2;
 constexpr int32_t Soldiers = 4;
 }  // namespace KTDoorRefuse
 
-class KTDoor : public KTGateBase {
+class KTDoor : public KTSectorLink {
 public:
     KTDoorType type = KTDoorType::Default;
     int32_t restrictions = 0;
@@ -57,6 +57,9 @@ public:
     bool Load(QFFile& file, KTFastFindGrid& grid, KTSector* building, const char* chunk);
 
     bool CanPass(uint8_t side, const KTLevelActor* actor, uint8_t allowReinforcement) const override;
+    // As a link: the crossing walks through the door point, by the door's type.
+    QFGeoPoint2D MiddlePoint() const override { return doorPoint; }
+    int32_t LinkKind() const override { return static_cast<int32_t>(type); }
     // Class signature, restrictions, locked flag.
     bool Serialize(QFFile& file) override;
     void SwapSides();

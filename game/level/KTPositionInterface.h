@@ -20,6 +20,7 @@ class KTLevelMobile;
 class KTMapPosition;
 class KTPlacementElement;
 class KTSector;
+class KTSectorLink;
 class KTSightObstacle;
 class QFFile;
 class QFTriangle;
@@ -203,6 +204,11 @@ public:
     int32_t enteredCompound = -1;  // element id of the compound obstacle last entered
     std::vector<KTTrajectoryRecord> trajectory;
     QFVector3 stepVector{0, 0, 0};
+    // ---- The link an actor is crossing (not saved) ----
+    KTSectorLink* crossingLink = nullptr;  // not owned
+    uint8_t crossingSide = 0;              // 1: from end B
+    uint8_t arrived = 0;                   // the crossing's last step was made
+    // ---- end of the crossing ----
 
     // The points an object or titbit moves through, filled by its element, walked by its sprite;
     // not part of the record.

@@ -5,6 +5,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFGeoIntersection.h"
 #include "QFLibNG/QFGeoSegment2D.h"
+#include "QFLibNG/QFPointList2D.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridLine.h"
 #include "game/level/KTLevelCounters.h"
@@ -136,4 +137,58 @@ void KTSector::BuildCornerPoints(QFVector<KTRepulsivePoint*>& points, int32_t si
         point->SetSector(QFGeoVector2D(a.y, -a.x), QFGeoVector2D(b.y, -b.x));
         points.Add(point);
     }
+}
+
+bool KTSector::NearestOutlinePoint(const QFGeoPoint2D& a, const QFGeoPoint2D& b, QFPointList2D& path,
+                                   bool& forward) const
+{
+    const uint32_t n = outline.PointCount();
+    if (n < 2) return false;
+    // Edge i runs from corner i - 1 to corner i (edge 0 closes the outline from the last corner).
+    const auto edge = [&](uint32_t i) {
+        return QFGeoSegment2D(outline.Point((i + n - 1) % n), outline.Point(i));
+    };
+    const auto nearest = [&](const QFGeoPoint2D& p, QFGeoPoint2D& on) {
+        uint32_t best = 0;
+        float bestDistance = 0.0f;
+        for (uint32_t i = 0; i < n; ++i) {
+            const float d = edge(i).DistanceTo(p);
+            if (i == 0 || d < bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        edge(best).ClosestPoint(p, on);
+        return best;
+    };
+    QFGeoPoint2D pa, pb;
+    const uint32_t ea = nearest(a, pa), eb = nearest(b, pb);
+    path.Add(pa);
+    if (ea == eb) {
+        const QFGeoSegment2D s = edge(ea);
+        const QFGeoVector2D d = s.end - s.start;
+        forward = d.x * (pb.x - pa.x) + d.y * (pb.y - pa.y) >= 0.0f;
+        path.Add(pb);
+        return true;
+    }
+    // The corners passed going forward: ea, ea + 1, ..., eb - 1; going back: ea - 1, ..., eb.
+    const auto length = [&](bool ahead) {
+        float total = 0.0f;
+        QFGeoPoint2D at = pa;
+        for (uint32_t k = 0, i = ahead ? ea : (ea + n - 1) % n;; ++k) {
+            total += (outline.Point(i) - at).Length(1.0f);
+            at = outline.Point(i);
+            if (i == (ahead ? (eb + n - 1) % n : eb) || k > n) break;
+            i = ahead ? (i + 1) % n : (i + n - 1) % n;
+        }
+        return total + (pb - at).Length(1.0f);
+    };
+    forward = length(true) <= length(false);
+    for (uint32_t k = 0, i = forward ? ea : (ea + n - 1) % n;; ++k) {
+        path.Add(outline.Point(i));
+        if (i == (forward ? (eb + n - 1) % n : eb) || k > n) break;
+        i = forward ? (i + 1) % n : (i + n - 1) % n;
+    }
+    path.Add(pb);
+    return true;
 }

@@ -12,6 +12,7 @@
 
 class KTFastFindGrid;
 class KTGridLine;
+class QFPointList2D;
 class KTLevelElement;
 class KTRepulsivePoint;
 class KTSectorMotionArea;
@@ -85,6 +86,13 @@ public:
     // active.
     void DrawOutline(uint32_t colour, uint32_t opacity) const;
     void AddPoint(const QFGeoPoint2D& point);
+    // ---- The walk along the outline ----
+    // The way from a to b along the outline: the point of the outline nearest to a, the corners
+    // passed the shorter way round, the point nearest to b. forward: the corners are passed in
+    // outline order. False (nothing appended) for an outline of fewer than two points.
+    virtual bool NearestOutlinePoint(const QFGeoPoint2D& a, const QFGeoPoint2D& b, QFPointList2D& path,
+                                     bool& forward) const;
+    // ---- end of the outline walk ----
 
 protected:
     // One repulsive point per corner whose turn has the given sign (> 0 or < 0).

@@ -187,3 +187,10 @@ bool KTSectorMotionArea::PathAlongCornerLine(QFPointList2D& path, bool& forward,
     path.Add(pb);
     return true;
 }
+
+bool KTSectorMotionArea::NearestOutlinePoint(const QFGeoPoint2D& a, const QFGeoPoint2D& b,
+                                             QFPointList2D& path, bool& forward) const
+{
+    if (hasLooseCornerLines && PathAlongCornerLine(path, forward, a, b)) return true;
+    return KTSector::NearestOutlinePoint(a, b, path, forward);
+}

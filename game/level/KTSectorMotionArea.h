@@ -71,6 +71,10 @@ public:
     // between, b's projection. False (nothing appended) without a polyline of two points.
     bool PathAlongCornerLine(QFPointList2D& path, bool& forward, const QFGeoPoint2D& a,
                              const QFGeoPoint2D& b) const;
+    // An area with loose corner lines is walked along its first corner polyline; any other
+    // along its outline.
+    bool NearestOutlinePoint(const QFGeoPoint2D& a, const QFGeoPoint2D& b, QFPointList2D& path,
+                             bool& forward) const override;
 };
 
 // The area when the sector is a motion area (or a lift or building), else null.

@@ -225,6 +225,11 @@ public:
     uint32_t Reserve() const { return m_reserve; }
     void SetReserve(uint32_t reserve) { m_reserve = reserve; }
     bool infiniteReserve = false;
+    // ---- The developer switches ----
+    // Bit 0: a script teleported an actor; the scene warns that scripts may be upset.
+    static constexpr uint32_t TeleportSwitch = 0x1;
+    uint32_t developerSwitches = 0;
+    // ---- end of the developer switches ----
     // The developer console's text requests, each run once by the next step.
     bool showDialoguesRequest = false;
     bool showDebriefingsRequest = false;

@@ -14,6 +14,7 @@
 #include "game/level/KTElementKind.h"
 #include "game/level/KTGreyZone.h"
 #include "game/navigation/KTPathFinder.h"
+#include "game/sequences/KTSequenceActor.h"
 
 void KTWorldLoadHost::Print(const char* text)
 {
@@ -41,6 +42,17 @@ void KTWorldServices::CreateWorld()
         m_surfaces = std::make_unique<QFDrawManagerSurfaces>(*draw);
     KTWorldCompanions built = companions;
     built.start = &m_start;
+    if (!built.sequences) {
+        m_sequences = std::make_unique<KTSequenceManagerStandIn>([this](int32_t id) -> KTSequenceActor* {
+            KTWorldElement* element = m_world ? m_world->FindById(id) : nullptr;
+            return dynamic_cast<KTSequenceActor*>(element);
+        });
+        m_sequences->SetPathCanceller([this](int32_t id) {
+            if (m_world) m_world->CancelPathRequests(id);
+        });
+        built.sequences = m_sequences.get();
+        KTSequenceManager::SetCurrent(m_sequences.get());
+    }
     m_world = std::make_unique<KTEngine>(m_surfaces.get(), static_cast<uint16_t>(width),
                                          static_cast<uint16_t>(height), built);
     m_start.SetWorld(m_world.get());
@@ -52,6 +64,8 @@ void KTWorldServices::DeleteWorld()
     if (KTMessengerWorld::Get() == this) KTMessengerWorld::Set(nullptr);
     m_start.SetWorld(nullptr);
     m_world.reset();
+    // Its destructor ends it as the current manager.
+    m_sequences.reset();
     m_surfaces.reset();
 }
 

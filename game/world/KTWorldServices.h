@@ -7,6 +7,7 @@
 
 #include "game/app/KTMessengerWorld.h"
 #include "game/app/KTMissionWorldServices.h"
+#include "game/sequences/KTSequenceManagerStandIn.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTMissionStartServices.h"
@@ -96,6 +97,11 @@ public:
     // The world's members that other folders build, given to every world built (the mission
     // start's own is always added).
     KTWorldCompanions companions;
+    // ---- The mission's sequence manager ----
+    // Without a manager among the companions, every world built gets the stand-in, current
+    // from the world's making to its deletion, resolving actors by id in that world.
+    KTSequenceManagerStandIn* Sequences() { return m_sequences.get(); }
+    // ---- end of the sequence manager ----
 
 private:
     KTWorldElement* Find(KTElement* element) const;
@@ -103,5 +109,6 @@ private:
     std::unique_ptr<QFSurfaceHost> m_surfaces;
     KTWorldLoadHost m_loadHost;
     KTMissionStartServices m_start;
+    std::unique_ptr<KTSequenceManagerStandIn> m_sequences;  // outlives the world's elements
     std::unique_ptr<KTEngine> m_world;
 };

@@ -1,0 +1,150 @@
+// The running mission's sequence manager: the mission world's side makes one current for each
+// world it builds and ends it with the world; player characters' and NPCs' commands sent
+// through it reach them in the loaded demo world and walk them to their goals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "game/app/KTCodes.h"
+#include "game/elements/KTElementActor.h"
+#include "game/elements/KTPlainElementFactory.h"
+#include "game/level/KTElementKind.h"
+#include "game/sequences/KTSequenceElementMovement.h"
+#include "game/world/KTLevelLoad.h"
+#include "game/world/KTWorldServices.h"
+#include "support/DemoTreeCopy.h"
+#include "support/TestSupport.h"
+#include "tools/DemoMissionLoad.h"
+
+namespace {
+
+constexpr uint32_t kRun = 21;
+
+// A human that walks with a running animation of a hundred 4-unit steps in every direction;
+// its level record is read as a plain element's.
+class Walker : public KTElementActor {
+public:
+    Walker(uint32_t kind, bool shown) : KTElementActor(kind, shown)
+    {
+        index.fill(KTNoRow);
+        index[kRun] = 0;
+        auto* table = new KTAnimationTable(16);
+        for (KTAnimationRow& row : *table) {
+            row.Resize(100);
+            for (uint32_t i = 0; i < 100; ++i) row.steps[i] = 4;
+        }
+        sprite.table = table;
+        sprite.ownsTable = 1;
+        sprite.index = &index;
+        m_placement.footprintBox = QFGeoBoundingBox2D(-8, -6, 8, 6);
+        SetPosture(KTPosture::Standing);
+    }
+    bool LoadFromLevel(QFFile& file, KTEngine& world) override
+    {
+        return KTElement::LoadFromLevel(file, world);
+    }
+    void Display() override {}
+    int32_t SelectAnimationA(const KTSequenceElement&) override { return kRun; }
+    KTAnimationIndex index{};
+};
+
+class WalkerFactory : public KTElementFactory {
+public:
+    KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
+    {
+        if (KTElementKind::CategoryOf(kind) == KTElementCategory::Human) {
+            auto* walker = new Walker(kind, shown);
+            walker->SetClassCode(code);
+            return walker;
+        }
+        return KTPlainElementFactory().Create(kind, code, shown);
+    }
+};
+
+// A go-to of the actor sent through the current manager, as the player's orders and the AI
+// send theirs.
+void SendGoTo(int32_t actor, const QFGeoPoint2D& goal, KTSector* sector)
+{
+    auto command = std::make_unique<KTSequenceElementMovement>(1, static_cast<int32_t>(ActorCommand::GoTo),
+                                                               actor, 0, 1.0f);
+    command->targetPosition = KTMapPosition(goal.x, goal.y, 0, sector);
+    KTSequenceManager::Current()->CreateSequence(std::move(command));
+}
+
+TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
+{
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    testsupport::CollectWarnings warnings;
+    std::string error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    testsupport::DemoEffectSprites sprites(dir.Path());
+    WalkerFactory factory;
+    KTElementFactory::Set(&factory);
+    {
+        KTWorldServices services;
+        EXPECT_EQ(KTSequenceManager::Current(), nullptr);
+        services.CreateWorld();
+        ASSERT_NE(services.Sequences(), nullptr);
+        EXPECT_EQ(KTSequenceManager::Current(), services.Sequences());
+        EXPECT_EQ(services.World()->Companions().sequences, services.Sequences());
+        KTEngine& world = *services.World();
+        KTLevelLoadSettings settings;
+        settings.folder = (dir.Path() / "Data" / "Levels").string();
+        settings.protoLevelName = "demo";
+        settings.missionFileName = "demo";
+        settings.scriptsOn = false;
+        demo::GroupLoadHost group;
+        KTLevelLoad load(world, nullptr, settings, &group);
+        ASSERT_TRUE(load.Run());
+        ASSERT_EQ(world.PlayerCharacters().size(), 2u);
+        ASSERT_FALSE(world.Npcs().empty());
+        services.StartPathFinder();
+
+        // The first player character and the first NPC each go 40 units along x.
+        struct Goal {
+            int32_t id;
+            QFGeoPoint2D at;
+        };
+        std::vector<Goal> goals;
+        for (int32_t id : {world.PlayerCharacters()[0], world.Npcs()[0]}) {
+            auto* actor = dynamic_cast<Walker*>(world.FindById(id));
+            ASSERT_NE(actor, nullptr);
+            // The manager resolves the actor by its id in this world.
+            EXPECT_EQ(services.Sequences()->FindActor(id), actor);
+            const QFGeoPoint2D from = actor->Placement().mapPosition;
+            goals.push_back({id, QFGeoPoint2D(from.x + 40.0f, from.y)});
+            SendGoTo(id, goals.back().at, actor->Placement().sector);
+        }
+        auto arrived = [&] {
+            for (const Goal& goal : goals) {
+                const QFGeoPoint2D at =
+                    static_cast<KTElement*>(world.FindById(goal.id))->Placement().mapPosition;
+                if (std::hypot(at.x - goal.at.x, at.y - goal.at.y) > 4.0f) return false;
+            }
+            return true;
+        };
+        for (int i = 0; i < 2000 && !arrived(); ++i) ASSERT_EQ(services.UpdateWorld(), EndCode::None);
+        EXPECT_TRUE(arrived());
+        services.StopPathFinder();
+        services.DeleteWorld();
+        EXPECT_EQ(KTSequenceManager::Current(), nullptr);
+        EXPECT_EQ(services.Sequences(), nullptr);
+    }
+    KTElementFactory::Set(nullptr);
+}
+
+// A manager among the companions is the world's own: no stand-in is made.
+TEST(KTMissionSequences, AManagerAmongTheCompanionsIsKept)
+{
+    KTSequenceManagerStandIn own([](int32_t) -> KTSequenceActor* { return nullptr; });
+    KTWorldServices services;
+    services.companions.sequences = &own;
+    services.CreateWorld();
+    EXPECT_EQ(services.Sequences(), nullptr);
+    EXPECT_EQ(services.World()->Companions().sequences, &own);
+    services.DeleteWorld();
+}
+
+}  // namespace
