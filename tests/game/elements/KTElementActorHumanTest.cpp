@@ -40,8 +40,6 @@ protected:
           })
     {
         KTSequenceManager::SetCurrent(&manager);
-        // What the first world of the run reports of its missing fonts is not the records'.
-        warnings.Clear();
     }
     ~KTElementActorHumanTest() override { KTSequenceManager::SetCurrent(nullptr); }
 
@@ -214,6 +212,8 @@ TEST_F(KTElementActorHumanTest, TheWorldNamesCarriedObjectsProfilesForItsMission
 
 class KTDetectableTest : public KTElementActorHumanTest {
 protected:
+    // What the first world of the run reports of its missing fonts is not the records'.
+    KTDetectableTest() { warnings.Clear(); }
     bool Save(std::vector<KTDetectable>& records)
     {
         QFFile file;
