@@ -134,9 +134,6 @@ void WriteRow(const uint8_t* s, uint16_t* t, uint16_t width, uint16_t first, siz
     RunRow(s, t + first, count, rule);
 }
 
-// Every width takes the row walk.
-constexpr uint16_t kNarrowWidth = 0;
-
 #include "QFLibNG/QFPackedStreamDriver.h"
 
 #if defined(__SSE2__)

@@ -2,9 +2,7 @@
 // masked step, and the code writers with AVX-512's masked blends. This file alone is built for
 // AVX-512 (F, BW, VL), and everything in it has internal linkage, so no code of it runs unless the processor
 // has them (QFPackedStream.cpp asks before it picks these).
-#include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "QFLibNG/QFPackedStream.h"
 
@@ -27,12 +25,8 @@ __m512i Splat(uint16_t v) { return _mm512_set1_epi16(static_cast<short>(v)); }
 // The first n of 32 lanes, n from 0 to 32.
 __mmask32 FirstLanes(size_t n) { return static_cast<__mmask32>((uint64_t{1} << n) - 1); }
 
-// Each rule in two forms: on a vector of run pixels, and Over, on a vector that holds the run's
-// pixels in the lanes of m and the fill in the others, giving the rule's pixels in m's lanes and
-// the fill in the rest.
 struct Copy {
     __m512i operator()(__m512i v) const { return v; }
-    __m512i Over(__m512i v, __mmask32) const { return v; }
 };
 
 struct NoShadow {
@@ -40,10 +34,6 @@ struct NoShadow {
     __m512i operator()(__m512i v) const
     {
         return _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(v, Splat(x)), v, _mm512_setzero_si512());
-    }
-    __m512i Over(__m512i v, __mmask32 m) const
-    {
-        return _mm512_mask_mov_epi16(v, _mm512_mask_cmpeq_epi16_mask(m, v, Splat(x)), _mm512_setzero_si512());
     }
 };
 
@@ -53,12 +43,6 @@ struct Silhouette {
     {
         const __mmask32 keep = _mm512_cmpeq_epi16_mask(v, Splat(x)) | _mm512_cmpeq_epi16_mask(v, Splat(fill));
         return _mm512_mask_blend_epi16(keep, Splat(c), v);
-    }
-    __m512i Over(__m512i v, __mmask32 m) const
-    {
-        const __mmask32 paint =
-            _mm512_mask_cmpneq_epi16_mask(_mm512_mask_cmpneq_epi16_mask(m, v, Splat(x)), v, Splat(fill));
-        return _mm512_mask_mov_epi16(v, paint, Splat(c));
     }
 };
 
@@ -71,20 +55,7 @@ struct Shadow {
         const __m512i raised = _mm512_mask_add_epi16(v, _mm512_cmpeq_epi16_mask(v, vs), v, Splat(1));
         return _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(v, Splat(kQFShadowMarker)), raised, vs);
     }
-    __m512i Over(__m512i v, __mmask32 m) const
-    {
-        const __m512i raised =
-            _mm512_mask_mov_epi16(v, _mm512_mask_cmpeq_epi16_mask(m, v, Splat(s)), Splat(uint16_t(s + 1)));
-        return _mm512_mask_mov_epi16(raised, _mm512_mask_cmpeq_epi16_mask(m, v, Splat(kQFShadowMarker)),
-                                     Splat(s));
-    }
 };
-
-// ((v & 0xFFC0) >> 1) | (v & 0x1F): bit 15 of v >> 1 is clear, so one bit select of v >> 1 and v.
-__m512i To555(__m512i v)
-{
-    return _mm512_ternarylogic_epi32(Splat(0xFFE0), _mm512_srli_epi16(v, 1), v, 0xCA);
-}
 
 template <class Rule>
 struct Then555 {
@@ -93,25 +64,9 @@ struct Then555 {
     __m512i operator()(__m512i v) const
     {
         const __m512i u = rule(v);
-        return _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(u, Splat(leave)), To555(u), u);
-    }
-    // The fill lanes hold the converted fill already.
-    __m512i Over(__m512i v, __mmask32 m) const
-    {
-        if constexpr (std::is_same_v<Rule, Shadow>) {
-            if (leave == rule.s) {
-                // After the shadow rule only a marker equals s, and s itself became s + 1.
-                const uint16_t raised = static_cast<uint16_t>(leave + 1);
-                const __m512i converted = _mm512_mask_mov_epi16(v, m, To555(v));
-                const __m512i r = _mm512_mask_mov_epi16(
-                    converted, _mm512_mask_cmpeq_epi16_mask(m, v, Splat(leave)),
-                    Splat(static_cast<uint16_t>(((raised & 0xFFC0) >> 1) | (raised & 0x1F))));
-                return _mm512_mask_mov_epi16(r, _mm512_mask_cmpeq_epi16_mask(m, v, Splat(kQFShadowMarker)),
-                                             Splat(leave));
-            }
-        }
-        const __m512i u = rule.Over(v, m);
-        return _mm512_mask_mov_epi16(u, _mm512_mask_cmpneq_epi16_mask(m, u, Splat(leave)), To555(u));
+        const __m512i converted = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(u, 1), Splat(0x7FE0)),
+                                                  _mm512_and_si512(u, Splat(0x001F)));
+        return _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(u, Splat(leave)), converted, u);
     }
 };
 
@@ -142,75 +97,6 @@ void WriteRow(const uint8_t* s, uint16_t* t, uint16_t width, uint16_t first, siz
 {
     FillRow(t, width, fill);
     RunRow(s, t + first, count, rule);
-}
-
-// Frames up to 64 wide, as most sprites are: the headers of a block of rows are read first, so
-// that no write waits on the chain of row starts; then each row is two masked loads of its run,
-// put in its columns by the loads' address with the fill around it, and two stores, with no
-// branch on where the run lies, the next row's loads issued ahead of this row's stores.
-constexpr uint16_t kNarrowWidth = 64;
-
-struct NarrowRow {
-    uintptr_t base;    // where column 0 would be read: the run's start less first pixels
-    uint64_t columns;  // the run's columns
-};
-
-// The columns 0 to n - 1, n from 0 to 64.
-uint64_t Columns(uint32_t n) { return (uint64_t{n < 64} << (n & 63)) - 1; }
-
-template <class Rule>
-bool UnpackNarrow(const void* data, size_t bytes, uint16_t* target, int32_t skip, uint16_t width,
-                  uint16_t height, uint16_t fill, const Rule& rule)
-{
-    const uint8_t* stream = static_cast<const uint8_t*>(data);
-    const uint8_t* end = stream + (bytes & ~size_t{1});
-    bool intact = true;
-    constexpr uint32_t kBlock = 64;
-    NarrowRow rows[kBlock + 1];
-    const __m512i f = Splat(fill);
-    const uint64_t inRow = Columns(width);
-    const __mmask32 left = __mmask32(inRow), right = __mmask32(inRow >> 32);
-    const int64_t step = 2 * int64_t{width} + skip;
-    // Masked-off lanes are not read, so the address may lie before the stream or past its end.
-    const auto load = [&](const NarrowRow& r, uint32_t half) {
-        return _mm512_mask_loadu_epi16(f, __mmask32(r.columns >> (32 * half)),
-                                       reinterpret_cast<const void*>(r.base + 64 * half));
-    };
-    for (uint32_t y = 0; y < height; y += kBlock) {
-        const uint32_t n = std::min<uint32_t>(kBlock, height - y);
-        for (uint32_t k = 0; k < n; ++k) {
-            // The row walk's checks: a broken row, and every row after it, is the fill alone.
-            uint32_t first = 0, stop = 0;
-            if (intact && end - stream >= 4) {
-                const uint16_t a = Load16(stream), b = Load16(stream + 2);
-                if (a == 0xFFFF && b == 0xFFFF) {
-                    stream += 4;
-                } else if (a <= b && b < width && size_t(end - stream - 4) / 2 >= size_t(b - a) + 1) {
-                    first = a;
-                    stop = uint32_t{b} + 1;
-                    stream += 4 + 2 * size_t(stop - first);
-                } else {
-                    intact = false;
-                }
-            } else {
-                intact = false;
-            }
-            // stream is now past the run: its start is 2 x (stop - first) bytes back.
-            rows[k] = {reinterpret_cast<uintptr_t>(stream) - 2 * uintptr_t{stop},
-                       Columns(stop) & ~Columns(first)};
-        }
-        rows[n] = rows[n - 1];  // what the last row's look-ahead reads
-        __m512i low = load(rows[0], 0), high = load(rows[0], 1);
-        for (uint32_t k = 0; k < n; ++k) {
-            const __m512i nextLow = load(rows[k + 1], 0), nextHigh = load(rows[k + 1], 1);
-            _mm512_mask_storeu_epi16(target, left, rule.Over(low, __mmask32(rows[k].columns)));
-            _mm512_mask_storeu_epi16(target + 32, right, rule.Over(high, __mmask32(rows[k].columns >> 32)));
-            low = nextLow;
-            high = nextHigh;
-            target = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target) + step);
-        }
-    }
-    return intact;
 }
 
 #include "QFLibNG/QFPackedStreamDriver.h"

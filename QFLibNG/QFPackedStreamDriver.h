@@ -1,8 +1,7 @@
 // The row walk of the packed stream writers, shared by every instruction set's file: each
 // includes it inside its own unnamed namespace after defining Load16, FillRow (a row of the
-// fill), WriteRow (a row of its run between the fill), the rules Copy, NoShadow, Silhouette,
-// Shadow and Then555 for its lanes, and kNarrowWidth: frames up to that width go to its
-// UnpackNarrow instead (0: none). It includes nothing itself.
+// fill), WriteRow (a row of its run between the fill) and the rules Copy, NoShadow, Silhouette,
+// Shadow and Then555 for its lanes. It includes nothing itself.
 
 inline uint16_t* AdvanceRow(uint16_t* p, int64_t bytes)
 {
@@ -14,8 +13,6 @@ template <class Rule>
 bool Unpack(const void* data, size_t bytes, uint16_t* target, int32_t skip, uint16_t width, uint16_t height,
             uint16_t fill, const Rule& rule)
 {
-    if constexpr (kNarrowWidth > 0)
-        if (width <= kNarrowWidth) return UnpackNarrow(data, bytes, target, skip, width, height, fill, rule);
     const uint8_t* stream = static_cast<const uint8_t*>(data);
     const uint8_t* end = stream + (bytes & ~size_t{1});
     bool intact = true;
