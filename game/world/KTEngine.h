@@ -307,6 +307,9 @@ public:
     void DrawRubberBand() { m_view.DrawRubberBand(); }
     void CopyMapToBackground(const QFGeoBoundingBox2D& box);
     bool PresentBackground();
+    // ScrollBackground then PresentBackground in one pass over the rows, with the same pixels;
+    // false, with nothing done, where the pass does not apply (see KTEngineView.cpp).
+    bool ScrollAndPresentBackground();
     // ---- The view's extras: sound listener, movie effect, centred picture, group colours ----
     static constexpr uint32_t CentredPictureResource = KTWorldView::CentredPictureResource;
     static constexpr uint32_t GroupSlotCount = KTWorldView::GroupSlotCount;

@@ -3,6 +3,7 @@
 // of redrawn whole every frame, and the frame that puts background and scene on the screen.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFSurfaceHost.h"
@@ -124,6 +125,81 @@ void KTEngine::ScrollBackground()
     if (d.x > 0.0f) strip(QFGeoBoundingBox2D(w - ax, 0.0f, w, h));
 }
 
+// A scroll's strips cost a walk of their own when blitted apart: a few pixels a row, each row
+// a new line of the level picture and of the background. Here every row of the background
+// takes its uncovered pixels from the level picture on its way to the back buffer, in the one
+// copy the frame makes anyway. It applies to a scroll by whole pixels that keeps part of the
+// view, of a view on whole pixels wholly on the level picture and on the back buffer, with no
+// grey zone to mask the strips; elsewhere the strips and the copy go apart.
+bool KTEngine::ScrollAndPresentBackground()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!draw || mapSurface < 0 || backgroundSurface < 0) return false;
+    for (uint32_t i = 0; i < m_grid.GreyZones().Count(); ++i)
+        if (m_grid.GreyZones().At(i)) return false;
+    const QFGeoVector2D d = m_view.Position() - m_view.PreviousPosition();
+    const QFGeoPoint2D at = m_view.Position(), wrap = m_view.BackgroundWrap(), offset = m_view.ScreenOffset();
+    const QFGeoVector2D size = m_view.Size();
+    const auto whole = [](float v) { return std::fabs(v) < 65536.0f && v == std::floor(v); };
+    for (const float v : {d.x, d.y, at.x, at.y, wrap.x, wrap.y, offset.x, offset.y, size.x, size.y})
+        if (!whole(v)) return false;
+    const int32_t w = int32_t(size.x), h = int32_t(size.y), x0 = int32_t(at.x), y0 = int32_t(at.y);
+    const int32_t dx = int32_t(d.x), dy = int32_t(d.y), ox = int32_t(offset.x), oy = int32_t(offset.y);
+    if (dx == 0 && dy == 0) return false;
+    if (w <= 0 || h <= 0 || std::abs(dx) >= w || std::abs(dy) >= h) return false;
+    if (x0 < 0 || y0 < 0 || float(x0 + w) > levelSize.x || float(y0 + h) > levelSize.y) return false;
+    if (ox < 0 || oy < 0) return false;
+
+    QFViewport map, background, screen;
+    if (!draw->LockViewport(mapSurface, map)) return false;
+    if (!draw->LockViewport(backgroundSurface, background)) {
+        draw->UnlockViewport(map);
+        return false;
+    }
+    if (!draw->LockViewport(0, screen)) {
+        draw->UnlockViewport(background);
+        draw->UnlockViewport(map);
+        return false;
+    }
+    const bool fits = x0 + w <= map.width && y0 + h <= map.height && w <= background.width &&
+                      h <= background.height && ox + w <= screen.width && oy + h <= screen.height;
+    if (fits) {
+        m_view.MoveBackgroundWrap(d);
+        const int32_t wx = int32_t(m_view.BackgroundWrap().x), wy = int32_t(m_view.BackgroundWrap().y);
+        // The uncovered rows and columns of the view.
+        const int32_t rowsFrom = dy < 0 ? 0 : h - dy, rowsTo = dy < 0 ? -dy : h;
+        const int32_t columnsFrom = dx < 0 ? 0 : w - dx, columnsTo = dx < 0 ? -dx : w;
+        const size_t bytes = size_t(2) * size_t(w);
+        // View columns [from, to) of a background row, from the level picture's row.
+        const auto patch = [&](uint16_t* row, const uint16_t* level, int32_t from, int32_t to) {
+            int32_t c = from + wx;
+            if (c >= w) c -= w;
+            const int32_t first = std::min(to - from, w - c);
+            std::memcpy(row + c, level + from, size_t(2) * size_t(first));
+            if (first < to - from)
+                std::memcpy(row, level + from + first, size_t(2) * size_t(to - from - first));
+        };
+        for (int32_t y = 0; y < h; ++y) {
+            const int32_t by = y + wy < h ? y + wy : y + wy - h;
+            uint16_t* row = background.Row(by);
+            const uint16_t* level = map.Row(y0 + y) + x0;
+            uint16_t* out = screen.Row(oy + y) + ox;
+            if (dy != 0 && y >= rowsFrom && y < rowsTo) {
+                patch(row, level, 0, w);
+                std::memcpy(out, level, bytes);
+                continue;
+            }
+            if (dx != 0) patch(row, level, columnsFrom, columnsTo);
+            std::memcpy(out, row + wx, size_t(2) * size_t(w - wx));
+            std::memcpy(out + (w - wx), row, size_t(2) * size_t(wx));
+        }
+    }
+    draw->UnlockViewport(screen);
+    draw->UnlockViewport(background);
+    draw->UnlockViewport(map);
+    return fits;
+}
+
 int32_t KTEngine::UpdateView()
 {
     KTWorldView& view = m_view;
@@ -151,8 +227,10 @@ int32_t KTEngine::UpdateView()
             view.ClampScroll();
             drawGreyZones();
             view.SetPosition(view.Position() + view.Scroll().vector);
-            ScrollBackground();
-            PresentBackground();
+            if (!ScrollAndPresentBackground()) {
+                ScrollBackground();
+                PresentBackground();
+            }
             view.SetBackgroundValid(true);
             view.KeepPosition();
             if (view.TakesPointer()) m_pointerSteps->UpdateHover();

@@ -293,6 +293,50 @@ TEST_F(ViewTest, AfterRandomScrollsTheBackgroundEqualsAFullRedraw)
     EXPECT_GE(tinted, 3);
 }
 
+// Without grey zones a scroll's strips and the copy to the screen are one pass over the rows;
+// what it leaves on the background and the screen is what a full redraw shows, on every side
+// and across the wrap point. Where the pass does not apply it does nothing and says so.
+TEST_F(ViewTest, AScrollInOnePassShowsWhatAFullRedrawShows)
+{
+    MakeWorld(320, 240, 1200, 900);
+    world->CenterViewOn(QFGeoPoint2D(600, 450));
+    world->UpdateView();
+    struct Case {
+        float dx, dy;
+        bool applies;
+    };
+    // On the level throughout; all but the first come back to where they started.
+    const Case cases[] = {{7, 5, true},      {6, 6, true},     {-6, 6, true},    {6, -6, true},
+                          {-6, -6, true},    {0, 13, true},    {0, -13, true},   {29, 0, true},
+                          {-29, 0, true},    {319, 0, true},   {-319, 0, true},  {0, 239, true},
+                          {0, -239, true},   {-170, 97, true}, {170, -97, true}, {150, -200, true},
+                          {-150, 200, true}, {0, 0, false},    {320, 0, false},  {0, -240, false}};
+    int wrapped = 0;
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(c.dx) + ", " + std::to_string(c.dy);
+        world->View().KeepPosition();
+        const QFGeoPoint2D from = world->View().Position(), wrap = world->View().BackgroundWrap();
+        world->View().SetPosition(from + QFGeoVector2D(c.dx, c.dy));
+        ASSERT_EQ(world->View().Position(), from + QFGeoVector2D(c.dx, c.dy)) << where;
+        ASSERT_EQ(world->ScrollAndPresentBackground(), c.applies) << where;
+        if (!c.applies) {
+            EXPECT_EQ(world->View().BackgroundWrap(), wrap) << where;
+            world->View().SetPosition(from);
+            continue;
+        }
+        const std::vector<uint16_t> shown = MapUnderView();
+        ASSERT_EQ(Background(), shown) << where;
+        ASSERT_EQ(PlayGround(), shown) << where;
+        if (world->View().BackgroundWrap().x != 0.0f && world->View().BackgroundWrap().y != 0.0f) ++wrapped;
+    }
+    EXPECT_GT(wrapped, 10);
+    // A grey zone may mask the strips: the strips and the copy go apart.
+    AddGreyZone(*world, 500, 300, 740, 481);
+    world->View().KeepPosition();
+    world->View().SetPosition(world->View().Position() + QFGeoVector2D(6, 6));
+    EXPECT_FALSE(world->ScrollAndPresentBackground());
+}
+
 struct EndRecorder : KTTimedElement {
     int32_t StepsLeft() const override { return 0; }
     void SetStepsLeft(int32_t) override {}
