@@ -3,6 +3,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
+#include "game/app/KTCodes.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceActor.h"
 #include "game/sequences/KTSequenceManager.h"
@@ -97,6 +98,14 @@ void KTSequenceElement::SetState(int32_t newState, uint16_t /*flag*/)
 void KTSequenceElement::Cancel(uint32_t /*level*/)
 {
     if (!KTCommandState::IsFinal(state)) SetState(KTCommandState::Ended);
+}
+
+void KTSequenceElement::SetMoveStyle(bool run, bool crouch)
+{
+    if (!crouch && type == static_cast<int32_t>(ActorCommand::Crouch))
+        type = static_cast<int32_t>(ActorCommand::Nothing);
+    if (next && next->actorId == actorId) next->SetMoveStyle(run, crouch);
+    if (waiting && waiting->actorId == actorId) waiting->SetMoveStyle(run, crouch);
 }
 
 bool KTSequenceElement::IsBlocking() const
