@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "HumanFixture.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
@@ -54,31 +55,25 @@ public:
     KTObjectProfile profile;
 };
 
-class TestHuman : public KTElementActorHuman {
+// The tests' human placed on the world's area; it notes its cries, answers the crouched-fire
+// question as told and takes the side it is given.
+class CommandHuman : public TestHuman {
 public:
-    TestHuman(uint32_t kind, KTSector* area, const QFGeoPoint2D& at) : KTElementActorHuman(kind, true)
+    CommandHuman(uint32_t kind, KTSector* area, const QFGeoPoint2D& at) : TestHuman(kind)
     {
         m_placement.footprintBox = QFGeoBoundingBox2D(-12, -10, 12, 10);
         m_placement.sizeClass = 0;
         m_placement.layer = 0;
         m_placement.sector = area;
-        SetPosture(KTPosture::Standing);
         SetMapPoint(at);
         m_placement.Update();
-        character = &state;
     }
-    void Display() override {}
     int32_t GetSide() const override { return side; }
-    void OnSightGained(KTDetectable&) override {}
-    void OnSightLost(KTDetectable&) override {}
-    void OnNoiseStart(KTDetectable&) override {}
-    void OnNoiseEnd(KTDetectable&) override {}
-    bool MatchesClassMask(uint32_t) const override { return false; }
     void CryOut() override { ++cries; }
     int32_t CanFireCrouchedAt(int32_t, const QFGeoPoint2D&) override { return crouchedFire; }
     void SetSector(KTSector* sector) { m_placement.sector = sector; }
+    KTStateHuman& State() { return *record; }
 
-    KTStateHuman state;
     int32_t side = 0;
     int32_t cries = 0;
     int32_t crouchedFire = 2;
@@ -103,9 +98,9 @@ protected:
     }
     ~HumanCommandTest() override { KTSequenceManager::SetCurrent(nullptr); }
 
-    TestHuman& AddHuman(uint32_t kind = KTElementKind::Civilian, uint16_t posture = 1)
+    CommandHuman& AddHuman(uint32_t kind = KTElementKind::Civilian, uint16_t posture = 1)
     {
-        auto* human = new TestHuman(kind, level.Area(), QFGeoPoint2D(150, 150));
+        auto* human = new CommandHuman(kind, level.Area(), QFGeoPoint2D(150, 150));
         level.world->AddElement(human, false, true, -1);
         if (posture != 1) human->SetPosture(posture);
         return *human;
@@ -117,16 +112,16 @@ protected:
         return *object;
     }
     // Puts the object in the human's hands (and inventory); nothing for kNothing.
-    void GiveHeld(TestHuman& human, const Held& held)
+    void GiveHeld(CommandHuman& human, const Held& held)
     {
         human.heldObjectId = -1;
         if (!held.Any()) return;
         TestObject& object = AddObject(held);
-        human.state.AddItem(object.Id());
+        human.State().AddItem(object.Id());
         human.heldObjectId = object.Id();
     }
     // A generic command of the human, not handed over.
-    std::unique_ptr<KTSequenceElementGeneric> Command(const TestHuman& human, int32_t code,
+    std::unique_ptr<KTSequenceElementGeneric> Command(const CommandHuman& human, int32_t code,
                                                       uint32_t posture = 1, int32_t stance = 0)
     {
         auto command = std::make_unique<KTSequenceElementGeneric>(1, code, human.Id());

@@ -43,15 +43,16 @@ protected:
         doors.push_back(door);
         return static_cast<int32_t>(KTFastFindGrid::GetInstance()->Gates().Count() - 1);
     }
-    std::unique_ptr<KTSequenceElementGeneric> DoorCommand(const TestHuman& human, ActorCommand code,
+    std::unique_ptr<KTSequenceElementGeneric> DoorCommand(const CommandHuman& human, ActorCommand code,
                                                           int32_t door)
     {
         auto command = Command(human, Code(code));
         command->AddField(KTCommandField::Door, door);
         return command;
     }
-    std::unique_ptr<KTSequenceElementDamage> Damage(const TestHuman& human, ActorCommand code, int32_t life,
-                                                    int32_t stun, float knockback, int32_t attacker = -1)
+    std::unique_ptr<KTSequenceElementDamage> Damage(const CommandHuman& human, ActorCommand code,
+                                                    int32_t life, int32_t stun, float knockback,
+                                                    int32_t attacker = -1)
     {
         auto hit = std::make_unique<KTSequenceElementDamage>(1, Code(code), human.Id(), attacker, -1, life,
                                                              stun, knockback);
@@ -165,8 +166,8 @@ const ExecuteCase kExecuteCases[] = {
 
 TEST_F(KTElementActorHumanCommandsTest, OrdersByCodePostureStanceAndHands)
 {
-    TestHuman& human = AddHuman();
-    TestHuman& partner = AddHuman();
+    CommandHuman& human = AddHuman();
+    CommandHuman& partner = AddHuman();
     for (const ExecuteCase& row : kExecuteCases) {
         GiveHeld(human, row.held);
         human.SetPosture(static_cast<uint16_t>(row.posture));
@@ -184,7 +185,7 @@ TEST_F(KTElementActorHumanCommandsTest, OrdersByCodePostureStanceAndHands)
 
 TEST_F(KTElementActorHumanCommandsTest, TakingAnObjectByPostureAndType)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     struct Row {
         Held object;
         uint32_t posture;
@@ -207,7 +208,7 @@ TEST_F(KTElementActorHumanCommandsTest, TakingAnObjectByPostureAndType)
     EXPECT_EQ(again->state, kDone);
     EXPECT_TRUE(Orders(*again).empty());
     // A player character may not take what its side may not use.
-    TestHuman& player = AddHuman(KTElementKind::PlayerCharacter);
+    CommandHuman& player = AddHuman(KTElementKind::PlayerCharacter);
     TestObject& police = AddObject(kRevolver);
     police.profile.mafiaSide = 0;
     auto refused = Command(player, Code(ActorCommand::TakeInHand));
@@ -224,7 +225,7 @@ TEST_F(KTElementActorHumanCommandsTest, TakingAnObjectByPostureAndType)
 
 TEST_F(KTElementActorHumanCommandsTest, PickingUpPutsTheHeldObjectAwayAndTakesItAgain)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     GiveHeld(human, kRevolver);
     auto pick = Command(human, Code(ActorCommand::PickUp));
     pick->AddField(KTCommandField::Item, AddObject(kDocument).Id());
@@ -250,7 +251,7 @@ TEST_F(KTElementActorHumanCommandsTest, OpeningADoor)
                         {kShotgun, 1, {608}},       {kMachineGun, 1, {610}},      {kRifle, 1, {609}},
                         {kDocument, 1, {606}},      {kRifle, 2, {238, 609, 237}}, {kKnife, 1, {606, 320}}};
     for (const Row& row : rows) {
-        TestHuman& human = AddHuman();
+        CommandHuman& human = AddHuman();
         GiveHeld(human, row.held);
         const int32_t door = AddDoor(true);
         auto open = DoorCommand(human, ActorCommand::OpenDoor, door);
@@ -266,7 +267,7 @@ TEST_F(KTElementActorHumanCommandsTest, OpeningADoor)
 
 TEST_F(KTElementActorHumanCommandsTest, TheCrouchedHumanHandedADoorCommandStandsOpensAndCrouches)
 {
-    TestHuman& human = AddHuman(KTElementKind::Civilian, 2);
+    CommandHuman& human = AddHuman(KTElementKind::Civilian, 2);
     KTSequenceElement& open = Hand(DoorCommand(human, ActorCommand::OpenDoor, AddDoor(true)));
     EXPECT_EQ(human.currentCommand, &open);
     EXPECT_EQ(Orders(open), (Orders_{6, 606, 5}));
@@ -274,7 +275,7 @@ TEST_F(KTElementActorHumanCommandsTest, TheCrouchedHumanHandedADoorCommandStands
 
 TEST_F(KTElementActorHumanCommandsTest, DoorsThatNeedNoOrdersOrRefuse)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     // Closing a closed door, opening an open one: done, no orders.
     auto close = DoorCommand(human, ActorCommand::CloseDoor, AddDoor(true));
     human.ExecuteCommand(*close, 0);
@@ -311,7 +312,7 @@ TEST_F(KTElementActorHumanCommandsTest, DoorsThatNeedNoOrdersOrRefuse)
     EXPECT_EQ(refused->state, kRefused);
     EXPECT_EQ(refused->OrderCount(), 0u);
     EXPECT_EQ(doors.back()->patch->linkedElement, -1);
-    human.state.AddItem(key.Id());
+    human.State().AddItem(key.Id());
     auto unlocked = DoorCommand(human, ActorCommand::OpenDoor, locked);
     human.ExecuteCommand(*unlocked, 0);
     EXPECT_EQ(Orders(*unlocked), Orders_{606});
@@ -321,7 +322,7 @@ TEST_F(KTElementActorHumanCommandsTest, DoorsThatNeedNoOrdersOrRefuse)
     human.ExecuteCommand(*busy, 0);
     EXPECT_EQ(busy->type, Code(ActorCommand::WaitForDoorClosed));
     // A door barred to this kind of human, and a field naming no door.
-    TestHuman& soldier = AddHuman(KTElementKind::Soldier);
+    CommandHuman& soldier = AddHuman(KTElementKind::Soldier);
     const int32_t barred = AddDoor(true);
     doors.back()->restrictions = KTDoorRefuse::Soldiers;
     auto kept = DoorCommand(soldier, ActorCommand::OpenDoor, barred);
@@ -338,7 +339,7 @@ TEST_F(KTElementActorHumanCommandsTest, DoorsThatNeedNoOrdersOrRefuse)
 // A refused command keeps no order, also those its preparation had planned.
 TEST_F(KTElementActorHumanCommandsTest, ARefusedCommandAddsNoOrder)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     human.stance = KTStance::HandsUp;
     KTSequenceElement& strike = Hand(Command(human, Code(ActorCommand::Strike)));
     EXPECT_EQ(strike.state, kRefused);
@@ -353,9 +354,9 @@ TEST_F(KTElementActorHumanCommandsTest, ARefusedCommandAddsNoOrder)
 
 TEST_F(KTElementActorHumanCommandsTest, TheIdleGuardOfAHumanThatCannotStand)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     // Dead, its idle still wanting it upright: the warning, the fall and the dead idle.
-    human.state.AddLifePoints(-1000);
+    human.State().AddLifePoints(-1000);
     auto idle = Command(human, Code(ActorCommand::Idle), 1);
     idle->AddOrder(17);
     human.ExecuteCommand(*idle, 0);
@@ -363,8 +364,8 @@ TEST_F(KTElementActorHumanCommandsTest, TheIdleGuardOfAHumanThatCannotStand)
     EXPECT_EQ(Orders(*idle), (Orders_{372, 374}));
     EXPECT_EQ(idle->postureAtReception, 8u);
     // Unconscious and alive: the fall and the unconscious idle; lying already: no warning.
-    TestHuman& sleeper = AddHuman();
-    sleeper.state.SetKnockout(100);
+    CommandHuman& sleeper = AddHuman();
+    sleeper.State().SetKnockout(100);
     warnings.Clear();
     auto sleep = Command(sleeper, Code(ActorCommand::Idle), 2);
     sleeper.ExecuteCommand(*sleep, 0);
@@ -378,7 +379,7 @@ TEST_F(KTElementActorHumanCommandsTest, TheIdleGuardOfAHumanThatCannotStand)
     // On a cornered area: 452 upright, else 374.
     KTSectorMotionArea cornered;
     cornered.hasLooseCornerLines = 1;
-    TestHuman& standing = AddHuman();
+    CommandHuman& standing = AddHuman();
     standing.SetSector(&cornered);
     auto up = Command(standing, Code(ActorCommand::Idle), 1);
     standing.ExecuteCommand(*up, 0);
@@ -399,7 +400,7 @@ TEST_F(KTElementActorHumanCommandsTest, TheIdleGuardOfAHumanThatCannotStand)
 
 TEST_F(KTElementActorHumanCommandsTest, FiringCrouchedStandsUpWhenItCannotStayDown)
 {
-    TestHuman& human = AddHuman(KTElementKind::Civilian, 2);
+    CommandHuman& human = AddHuman(KTElementKind::Civilian, 2);
     GiveHeld(human, kShotgun);
     auto stays = Command(human, Code(ActorCommand::Fire), 2, KTStance::WeaponRaised);
     human.ExecuteCommand(*stays, 0);
@@ -450,9 +451,9 @@ const HitCase kHitCases[] = {
 TEST_F(KTElementActorHumanCommandsTest, HitReactionsByPostureHandsAndDamage)
 {
     for (const HitCase& row : kHitCases) {
-        TestHuman& human = AddHuman(KTElementKind::Civilian, row.posture);
+        CommandHuman& human = AddHuman(KTElementKind::Civilian, row.posture);
         GiveHeld(human, row.held);
-        if (row.unconscious) human.state.SetKnockout(100);
+        if (row.unconscious) human.State().SetKnockout(100);
         auto hit = Damage(human, ActorCommand::HitPlain, row.life, row.stun, row.knockback);
         human.ExecuteCommand(*hit, 0);
         EXPECT_EQ(Orders(*hit), row.orders) << row.what;
@@ -463,7 +464,7 @@ TEST_F(KTElementActorHumanCommandsTest, HitReactionsByPostureHandsAndDamage)
 
 TEST_F(KTElementActorHumanCommandsTest, HitsOnACorneredAreaAndFromADirection)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     KTSectorMotionArea cornered;
     cornered.hasLooseCornerLines = 1;
     human.SetSector(&cornered);
@@ -487,7 +488,7 @@ TEST_F(KTElementActorHumanCommandsTest, HitsOnACorneredAreaAndFromADirection)
     EXPECT_EQ(ended->OrderCount(), 0u);
     // Standing normally: as a hit; the attacker to the east turns the knocked-down human east.
     human.stance = KTStance::Normal;
-    TestHuman& attacker = AddHuman();
+    CommandHuman& attacker = AddHuman();
     attacker.SetMapPoint(QFGeoPoint2D(400, 150));
     auto felled = Damage(human, ActorCommand::HitPlain, 5, 30, 2.0f, attacker.Id());
     human.ExecuteCommand(*felled, 0);
@@ -507,7 +508,7 @@ TEST_F(KTElementActorHumanCommandsTest, HitsOnACorneredAreaAndFromADirection)
 // The walking human keeps walking into a crouch, and stops before a pick-up.
 TEST_F(KTElementActorHumanCommandsTest, AWalkingHumanStopsOnlyWhereTheCommandNeedsIt)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     human.stance = KTStance::Walking;
     KTSequenceElement& crouch = Hand(Command(human, Code(ActorCommand::Crouch)));
     EXPECT_EQ(Orders(crouch), Orders_{5});
@@ -522,8 +523,8 @@ TEST_F(KTElementActorHumanCommandsTest, AWalkingHumanStopsOnlyWhereTheCommandNee
 
 TEST_F(KTElementActorHumanCommandsTest, AcceptanceByCodeAndState)
 {
-    TestHuman& human = AddHuman();
-    human.state.SetKnockout(100);
+    CommandHuman& human = AddHuman();
+    human.State().SetKnockout(100);
     struct Row {
         int32_t code;
         bool accepted;
@@ -541,7 +542,7 @@ TEST_F(KTElementActorHumanCommandsTest, AcceptanceByCodeAndState)
         if (human.currentCommand) human.currentCommand->SetState(kDone);
     }
     // Dead: not even a hit; in a building, no pick-up but a go-to.
-    human.state.SetKnockout(0);
+    human.State().SetKnockout(0);
     KTSectorMotionArea building;
     building.kind |= KTSectorKind::Building;
     human.SetSector(&building);
@@ -550,14 +551,14 @@ TEST_F(KTElementActorHumanCommandsTest, AcceptanceByCodeAndState)
     auto fire = Command(human, Code(ActorCommand::Fire));
     EXPECT_FALSE(human.ReceiveCommand(*fire));
     human.SetSector(level.Area());
-    human.state.AddLifePoints(-1000);
+    human.State().AddLifePoints(-1000);
     auto hit = Damage(human, ActorCommand::Hit, 1, 1, 0.0f);
     EXPECT_FALSE(human.ReceiveCommand(*hit));
 }
 
 TEST_F(KTElementActorHumanCommandsTest, PriorityClasses)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     struct Row {
         int32_t code;
         int32_t expected;
@@ -572,33 +573,33 @@ TEST_F(KTElementActorHumanCommandsTest, PriorityClasses)
     preset->commandClass = 3;
     EXPECT_EQ(human.GetCommandClass(*preset), 3);
     auto idle = Command(human, 25);
-    human.state.SetKnockout(100);
+    human.State().SetKnockout(100);
     EXPECT_EQ(human.GetCommandClass(*idle), 3);
-    human.state.AddLifePoints(-1000);
+    human.State().AddLifePoints(-1000);
     EXPECT_EQ(human.GetCommandClass(*idle), 2);
 }
 
 TEST_F(KTElementActorHumanCommandsTest, TheMovementStyleCrouchesOrStandsTheHuman)
 {
     // Without a command: a one-command sequence of the crouch, or of the stand-up.
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     human.SetMovementStyle(false, true);
     ASSERT_EQ(manager.SequenceCount(), 1u);
     ASSERT_EQ(manager.SequenceAt(0).ElementCount(), 1u);
     EXPECT_EQ(manager.SequenceAt(0).ElementAt(0).type, Code(ActorCommand::Crouch));
     EXPECT_EQ(manager.SequenceAt(0).ElementAt(0).group, 1);
     if (human.currentCommand) human.currentCommand->SetState(kDone);
-    TestHuman& crouched = AddHuman(KTElementKind::Civilian, 2);
+    CommandHuman& crouched = AddHuman(KTElementKind::Civilian, 2);
     crouched.SetMovementStyle(false, false);
     ASSERT_EQ(manager.SequenceCount(), 2u);
     EXPECT_EQ(manager.SequenceAt(1).ElementAt(0).type, Code(ActorCommand::StandUp));
     // Standing, not crouching: nothing.
-    TestHuman& upright = AddHuman();
+    CommandHuman& upright = AddHuman();
     upright.SetMovementStyle(true, false);
     EXPECT_EQ(manager.SequenceCount(), 2u);
     // Running while crouched in a sequence: the walk runs upright, and a crouch closes the
     // sequence as its last group.
-    TestHuman& walker = AddHuman(KTElementKind::Civilian, 2);
+    CommandHuman& walker = AddHuman(KTElementKind::Civilian, 2);
     auto sequence = std::make_unique<KTSequence>();
     auto move = std::make_unique<KTSequenceElementMovement>(4, 32, walker.Id(), 0, 1.0f);
     KTSequenceElement& walk = sequence->AddElement(std::move(move));

@@ -70,7 +70,7 @@ const MaskCase kMaskCases[] = {
 
 class KTElementActorHumanTablesTest : public HumanCommandTest {
 protected:
-    int32_t Field2Object(TestHuman& human, Field2 field)
+    int32_t Field2Object(CommandHuman& human, Field2 field)
     {
         switch (field) {
             case Field2::None:
@@ -94,7 +94,7 @@ protected:
 
 TEST_F(KTElementActorHumanTablesTest, RequirementMasksByCode)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     cornered.hasLooseCornerLines = 1;
     for (const MaskCase& row : kMaskCases) {
         GiveHeld(human, row.held);
@@ -155,7 +155,7 @@ const PlanCase kPlanCases[] = {
 
 TEST_F(KTElementActorHumanTablesTest, StanceAndHandsPlannerOrders)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     for (const PlanCase& row : kPlanCases) {
         GiveHeld(human, row.held);
         human.stance = row.stance;
@@ -171,7 +171,7 @@ TEST_F(KTElementActorHumanTablesTest, StanceAndHandsPlannerOrders)
 
 TEST_F(KTElementActorHumanTablesTest, HandsPlannerRaisesAGunOrTakesTheObject)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     GiveHeld(human, kMachineGun);
     auto raise = Command(human, 53);
     EXPECT_TRUE(human.PlanCommandC(0x08, *raise));
@@ -251,7 +251,7 @@ const AnimationCase kAnimationCases[] = {
 
 TEST_F(KTElementActorHumanTablesTest, MovementAnimationsByPostureStanceStyleAndHands)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     stairs.liftType = KTLiftType::Everybody;
     for (const AnimationCase& row : kAnimationCases) {
         GiveHeld(human, row.held);
@@ -269,7 +269,7 @@ TEST_F(KTElementActorHumanTablesTest, MovementAnimationsByPostureStanceStyleAndH
 
 TEST_F(KTElementActorHumanTablesTest, TheLoopKeepsItsChoiceWhereNoRuleApplies)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     KTSequenceElementMovement command(1, 32, human.Id(), 0, 1.0f);
     command.postureAtReception = 1;
     EXPECT_EQ(human.SelectAnimationA(command), 19);
@@ -283,7 +283,7 @@ TEST_F(KTElementActorHumanTablesTest, TheLoopKeepsItsChoiceWhereNoRuleApplies)
 
 TEST_F(KTElementActorHumanTablesTest, ARunningMovementStartsFromTheCurrentPostureOnceItsPreparationIsOver)
 {
-    TestHuman& human = AddHuman();
+    CommandHuman& human = AddHuman();
     KTSequenceElementMovement command(1, 32, human.Id(), 0, 1.0f);
     command.postureAtReception = 2;
     command.stanceAtReception = 0;
