@@ -363,6 +363,13 @@ TEST_F(KTElementActorHumanCommandsTest, TheIdleGuardOfAHumanThatCannotStand)
     EXPECT_TRUE(warnings.Saw("ACHTUNG ! Actor having heart-attack (posture : 1, action state : 0"));
     EXPECT_EQ(Orders(*idle), (Orders_{372, 374}));
     EXPECT_EQ(idle->postureAtReception, 8u);
+    // Dead and lying dead with a weapon in hand: the dead idle, no warning.
+    GiveHeld(human, kRevolver);
+    warnings.Clear();
+    auto dead = Command(human, Code(ActorCommand::Idle), 8);
+    human.ExecuteCommand(*dead, 0);
+    EXPECT_EQ(Orders(*dead), Orders_{374});
+    EXPECT_FALSE(warnings.Saw("heart-attack"));
     // Unconscious and alive: the fall and the unconscious idle; lying already: no warning.
     CommandHuman& sleeper = AddHuman();
     sleeper.State().SetKnockout(100);
