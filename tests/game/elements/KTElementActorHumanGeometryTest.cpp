@@ -8,6 +8,7 @@
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/data/ProfileFixture.h"
+#include "game/level/KTSectorMotionArea.h"
 #include "game/navigation/PathTestSetup.h"
 #include "game/sequences/KTSequenceManagerStandIn.h"
 #include "game/world/PathWorld.h"
@@ -81,6 +82,25 @@ TEST(HumanGeometry, ALyingHumansEyesAreBehindItAndItsLowPointAhead)
         human.GetEyePosition(eye, 3);
         EXPECT_EQ(eye.x, kAt.x);
         EXPECT_EQ(eye.z, kAt.z + 25.0f);
+    }
+}
+
+TEST(HumanGeometry, AStandingHumanLooksOverACorneredAreasEdge)
+{
+    KTSectorMotionArea area;
+    TestHuman human;
+    human.PlaceAt(kAt, 4);
+    human.Where().sector = &area;
+    const QFGeoVector2D facing = human.GetFacingVector();
+    for (uint8_t cornered : {0, 1}) {
+        area.hasLooseCornerLines = cornered;
+        for (uint16_t posture : {1, 4, 13, 14, 15}) {
+            human.Where().posture = posture;
+            QFVector3 eye;
+            human.GetEyePosition(eye);
+            EXPECT_NEAR(eye.x - kAt.x, cornered * 30.0f * facing.x, 1e-4f) << posture;
+            EXPECT_NEAR(eye.y - kAt.y, cornered * 30.0f * facing.y, 1e-4f) << posture;
+        }
     }
 }
 
