@@ -37,21 +37,21 @@ constexpr int32_t Code(ActorCommand code) { return static_cast<int32_t>(code); }
 
 // The postures the tables name beyond standing and crouching.
 namespace Posture {
-constexpr uint32_t Resting = 3;
-constexpr uint32_t Falling = 4;
-constexpr uint32_t Unconscious = 5;
-constexpr uint32_t Tied = 6;
-constexpr uint32_t Handcuffed = 7;
-constexpr uint32_t Dead = 8;
+constexpr uint32_t Resting = KTHumanPosture::Resting;
+constexpr uint32_t Falling = KTHumanPosture::Falling;
+constexpr uint32_t Unconscious = KTHumanPosture::Unconscious;
+constexpr uint32_t Tied = KTHumanPosture::Tied;
+constexpr uint32_t Handcuffed = KTHumanPosture::Handcuffed;
+constexpr uint32_t Dead = KTHumanPosture::Dead;
 constexpr uint32_t CarriedUnconscious = 9;
 constexpr uint32_t CarriedDead = 10;
 constexpr uint32_t CarriedTied = 11;
 constexpr uint32_t CarriedHandcuffed = 12;
-constexpr uint32_t Carrying = 13;
-constexpr uint32_t RisenToFire = 14;
+constexpr uint32_t Carrying = KTHumanPosture::Carrying;
+constexpr uint32_t RisenToFire = KTHumanPosture::FiringFromCrouch;
 constexpr uint32_t RestingUpright = 15;
-constexpr uint32_t Kneeling = 16;
-constexpr bool IsStanding(uint32_t p) { return p == 1 || p == RisenToFire; }
+constexpr uint32_t Kneeling = KTHumanPosture::Kneeling;
+constexpr bool IsStanding(uint32_t p) { return p == KTHumanPosture::Standing || p == RisenToFire; }
 }  // namespace Posture
 
 // A hit at or above this stun damage fells a conscious human instead of making it flinch.

@@ -14,7 +14,7 @@ namespace {
 using Hands = KTHumanHands;
 constexpr int32_t kNone = Hands::None;
 constexpr int32_t kNoRow = Hands::NoRow;
-constexpr uint16_t kCarrying = 13;  // carrying a body
+constexpr uint16_t kCarrying = KTHumanPosture::Carrying;
 
 // The requirement bits of the first mask.
 namespace A {
@@ -57,7 +57,10 @@ bool OnStairs(const KTSector* sector)
     return lift && (lift->kind & KTSectorKind::Lift) && lift->liftType == KTLiftType::Everybody;
 }
 
-bool IsStanding(uint32_t posture) { return posture == 1 || posture == 14; }
+bool IsStanding(uint32_t posture)
+{
+    return posture == KTHumanPosture::Standing || posture == KTHumanPosture::FiringFromCrouch;
+}
 
 }  // namespace
 
