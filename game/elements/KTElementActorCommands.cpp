@@ -232,7 +232,9 @@ bool KTElementActor::PlanCommandB(uint32_t mask, KTSequenceElement& command)
             case 14:
                 return true;
             case 2:
-                if ((mask & 0x10) == 0 && command.type == 46) {
+                // Bit 0x10: crouching will do.
+                if (mask & 0x10) return true;
+                if (command.type == 46) {
                     SendGameMessage(GameCommand::ActionDone);
                     return false;
                 }

@@ -120,6 +120,15 @@ public:
     void ExecuteFire(KTSequenceElement& command);
     void ExecuteDamage(KTSequenceElement& command, int32_t code);
     void ExecuteDirectionalDamage(KTSequenceElementDamage& command);
+    // In postures 6, 7, 11 or 12, unconscious, dead or held by a captor.
+    bool IsOutOfAction() const;
+    // The turn of a knock-down: towards the grenade of a hit, the attacker of a plain hit, or
+    // against the flight of the weapon of a hit from a direction.
+    void TurnFromHit(const KTSequenceElementDamage& command);
+    // Until objects and carried bodies are built, a fall leaves the hands and the body as they
+    // are.
+    virtual void ScatterHeldObject(bool /*stop*/) {}
+    virtual void DropCarriedBody() {}
 
     // ---- Preparation and movement animations (KTElementActorHumanTables.cpp) ----
     void GetCommandRequirements(const KTSequenceElement& command, uint32_t& maskA, uint32_t& maskB,

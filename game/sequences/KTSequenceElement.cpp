@@ -104,6 +104,14 @@ void KTSequenceElement::Cancel(uint32_t /*level*/)
     if (!KTCommandState::IsFinal(state)) SetState(KTCommandState::Ended);
 }
 
+void KTSequenceElement::SetMoveStyle(bool run, bool crouch)
+{
+    if (!crouch && type == static_cast<int32_t>(ActorCommand::Crouch))
+        type = static_cast<int32_t>(ActorCommand::Nothing);
+    if (next && next->actorId == actorId) next->SetMoveStyle(run, crouch);
+    if (waiting && waiting->actorId == actorId) waiting->SetMoveStyle(run, crouch);
+}
+
 bool KTSequenceElement::IsBlocking() const
 {
     switch (type) {

@@ -96,6 +96,10 @@ public:
     // Ends the command for the level (6 stop, 8 teleport).
     virtual void Cancel(uint32_t level);
     virtual float GetSpeedFactor() const { return 1.0f; }
+    // The style of a walk: running or walking, crouched or upright. A crouch told to walk
+    // upright does nothing any more; the next command and the one waiting behind hear the
+    // style too, when they are the same actor's.
+    virtual void SetMoveStyle(bool run, bool crouch);
     // The movement commands and the sector change.
     bool IsBlocking() const;
     // Waits at the end of the chain behind the running command (state 4); orders it had are

@@ -35,3 +35,10 @@ bool KTSequenceElementMovement::SerializeOwn(QFFile& file)
                            file.ErrorText().c_str());
     return true;
 }
+
+void KTSequenceElementMovement::SetMoveStyle(bool run, bool crouch)
+{
+    flags = run ? (flags | RunFlag) & ~WalkFlag : (flags | WalkFlag) & ~RunFlag;
+    flags = crouch ? (flags | CrouchFlag) & ~UprightFlag : (flags | UprightFlag) & ~CrouchFlag;
+    KTSequenceElement::SetMoveStyle(run, crouch);
+}

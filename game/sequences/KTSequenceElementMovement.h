@@ -25,6 +25,16 @@ public:
     // A command still waiting for its path that ends or waits gives the path up: the manager
     // cancels the actor's requests and the command is a go-to again.
     void SetState(int32_t newState, uint16_t flag = 0) override;
+    // Sets the style flags in pairs (run or walk, crouched or upright), then as every command.
+    void SetMoveStyle(bool run, bool crouch) override;
+    static constexpr uint32_t RunFlag = 0x40;
+    static constexpr uint32_t CrouchFlag = 0x80;
+    static constexpr uint32_t UprightFlag = 0x2000;
+    static constexpr uint32_t WalkFlag = 0x4000;
+
+    // The moving loop the actor chose last (600 before any): its choice keeps it where no rule
+    // of the actor applies. Not saved: the actor chooses again when it plans the walk anew.
+    mutable int32_t motion = static_cast<int32_t>(KTOrder::NoAnimation);
 
 protected:
     bool SerializeOwn(QFFile& file) override;

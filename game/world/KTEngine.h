@@ -185,6 +185,11 @@ public:
     bool IsFrozen() const override { return frozen != 0; }
     uint8_t frozen = 0;
 
+    // The developer's invulnerability switches, one for the player characters, one for every
+    // other human: the humans' hit reactions read them.
+    uint8_t pcInvulnerable = 0;
+    uint8_t npcInvulnerable = 0;
+
     // The selection, by id.
     std::vector<int32_t>& Selection() { return m_selection; }
 
