@@ -34,6 +34,7 @@
 #include "game/sound/KTSoundWorld.h"
 #include "game/sprites/KTSpriteWorld.h"
 #include "game/sprites/KTTitbit.h"
+#include "game/world/KTEngineWorldQueries.h"
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
 #include "game/world/KTWorldMissionScript.h"
@@ -91,6 +92,9 @@ public:
     KTWorldElement* FindById(int32_t id) const;
     // The saved 16-bit element index: the position in the element list in id order.
     KTWorldElement* ElementAtSavedIndex(uint32_t index) const;
+    // Its inverse: the element's position in the element list in id order; -1 for an element
+    // not in the list (KTEngineSavedIndex.cpp).
+    int32_t SavedIndexOf(const KTWorldElement* element) const;
     int32_t IndexOf(const KTWorldElement* element) const;
 
     const std::vector<KTWorldElement*>& Elements() const { return m_elements; }
@@ -549,4 +553,7 @@ public:
 private:
     std::unique_ptr<KTTitbitManager> m_titbits;
     // ---- end of the titbits ----
+
+    // ---- The game data's questions: answered by this world while it lives ----
+    KTEngineWorldQueries m_worldQueries{*this};
 };

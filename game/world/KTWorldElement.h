@@ -15,6 +15,7 @@ class KTEngine;
 class KTElement;
 class KTLevelActor;
 class KTLevelMobile;
+class KTObjectProfile;
 class KTPlacementElement;
 class KTSector;
 class KTSoundSpeaker;
@@ -101,6 +102,9 @@ public:
     virtual bool TickReinforcementCountdown() { return false; }
     // Characters: whether the character record shows no health left or unconsciousness.
     virtual bool OutOfAction() const { return false; }
+    // The object profile of an object element (what a character holding or carrying it reads);
+    // none for every other element.
+    virtual const KTObjectProfile* GetObjectProfile() const { return nullptr; }
     // What the camera asks of a followed element: whether it is dead and whether its character
     // record shows it unconscious; its sprite's movement vector while the sprite moves (false
     // while it stands); the speed of its sprite's current animation.
