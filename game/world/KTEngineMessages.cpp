@@ -29,7 +29,8 @@ constexpr float DebugStep = 1.0f;
 constexpr float DebugTurn = 0.01f;
 constexpr int32_t ReinforcementDelay = 100;
 constexpr int32_t Directions = 16;
-constexpr int32_t LeftEdges = PointerButton::LeftClick | PointerButton::LeftDoubleClick | PointerButton::LeftHeld;
+constexpr int32_t LeftEdges =
+    PointerButton::LeftClick | PointerButton::LeftDoubleClick | PointerButton::LeftHeld;
 constexpr int32_t RightEdges =
     PointerButton::RightClick | PointerButton::RightDoubleClick | PointerButton::RightHeld;
 
@@ -263,7 +264,8 @@ void KTEngine::HandlePointer(const KTMessagePoint& message)
     }
 }
 
-void KTEngine::ForSlots(const KTMessageData& message, const std::function<void(KTWorldElement&, uint32_t)>& apply)
+void KTEngine::ForSlots(const KTMessageData& message,
+                        const std::function<void(KTWorldElement&, uint32_t)>& apply)
 {
     m_view.SetPendingDrop(-1);
     Dispatch(ElementCommand::DisarmAction, nullptr, 1);
@@ -271,7 +273,8 @@ void KTEngine::ForSlots(const KTMessageData& message, const std::function<void(K
         if (KTWorldElement* pc = FindByElement(message.element))
             apply(*pc, static_cast<uint32_t>(message.value));
         else
-            ReportError(false, "KTengine", __LINE__, "VERBOTEN : A slot command names no character of the world !");
+            ReportError(false, "KTengine", __LINE__,
+                        "VERBOTEN : A slot command names no character of the world !");
         return;
     }
     for (int32_t id : std::vector<int32_t>(m_pcs))
@@ -285,15 +288,16 @@ void KTEngine::HandleElementCommand(const KTMessageData& message)
                              code == ElementCommand::SecondBandNotice || code == ElementCommand::BandAnswer;
     // Each character has three slots: another index would reach past them.
     if (slotCommand && (message.value < 0 || message.value >= static_cast<int32_t>(SlotCount))) {
-        ReportError(false, "KTengine", __LINE__, "VERBOTEN : Sequence slot %d does not exist !", message.value);
+        ReportError(false, "KTengine", __LINE__, "VERBOTEN : Sequence slot %d does not exist !",
+                    message.value);
         return;
     }
     KTWorldElement* element = FindByElement(message.element);
     // The commands about one element need one of the world.
     const auto needsElement = [&]() {
         if (element) return true;
-        ReportError(false, "KTengine", __LINE__, "VERBOTEN : Element command %d names no element of the world !",
-                    static_cast<int>(code));
+        ReportError(false, "KTengine", __LINE__,
+                    "VERBOTEN : Element command %d names no element of the world !", static_cast<int>(code));
         return false;
     };
     KTSequenceManager* sequences = KTSequenceManager::Current();
@@ -316,24 +320,27 @@ void KTEngine::HandleElementCommand(const KTMessageData& message)
             break;
         case ElementCommand::BandAnswer:  // every character drops the slot
             for (int32_t id : std::vector<int32_t>(m_pcs))
-                if (KTWorldElement* pc = FindById(id)) pc->ShiftSequenceSlots(static_cast<uint32_t>(message.value));
+                if (KTWorldElement* pc = FindById(id))
+                    pc->ShiftSequenceSlots(static_cast<uint32_t>(message.value));
             break;
         case ElementCommand::PcDeactivated: {
-            const bool selected =
-                message.element ? element && std::find(m_selection.begin(), m_selection.end(), element->Id()) !=
-                                                 m_selection.end()
-                                : !m_selection.empty();
+            const bool selected = message.element
+                                      ? element && std::find(m_selection.begin(), m_selection.end(),
+                                                             element->Id()) != m_selection.end()
+                                      : !m_selection.empty();
             if (selected) Dispatch(ElementCommand::Deselect, message.element);
             break;
         }
         case ElementCommand::SelectAlone:
         case ElementCommand::SelectAloneWithVoice:
             Dispatch(ElementCommand::Deselect, nullptr);
-            if (needsElement()) m_orders->Select(element->Id(), false, code == ElementCommand::SelectAloneWithVoice);
+            if (needsElement())
+                m_orders->Select(element->Id(), false, code == ElementCommand::SelectAloneWithVoice);
             break;
         case ElementCommand::AddToSelection:
         case ElementCommand::AddToSelectionWithVoice:
-            if (needsElement()) m_orders->Select(element->Id(), true, code == ElementCommand::AddToSelectionWithVoice);
+            if (needsElement())
+                m_orders->Select(element->Id(), true, code == ElementCommand::AddToSelectionWithVoice);
             break;
         case ElementCommand::CentreAndSelect:
         case ElementCommand::CentreAndSelectWithVoice:
@@ -395,12 +402,14 @@ void KTEngine::HandleElementCommand(const KTMessageData& message)
         case ElementCommand::UseFromStrip: {
             if (!needsElement()) break;
             KTElement *target = nullptr, *object = nullptr;
-            if (!KTInterfaceServices::Get().TakeStripPendingUse(element->AsElement(), target, object) || !target)
+            if (!KTInterfaceServices::Get().TakeStripPendingUse(element->AsElement(), target, object) ||
+                !target)
                 break;
             const KTWorldElement* targetElement = FindByElement(target);
             const KTWorldElement* objectElement = FindByElement(object);
             if (targetElement)
-                m_orders->OrderUseObject(element->Id(), targetElement->Id(), objectElement ? objectElement->Id() : -1);
+                m_orders->OrderUseObject(element->Id(), targetElement->Id(),
+                                         objectElement ? objectElement->Id() : -1);
             break;
         }
         default:
