@@ -400,7 +400,7 @@ int32_t KTElementActorPC::GetSkillLevel0() const
 bool KTElementActorPC::Update()
 {
     m_figure.Step();
-    return true;
+    return KTElementActorHuman::Update();
 }
 
 void KTElementActorPC::UpdateScreenBox(const QFGeoBoundingBox2D& view, const QFGeoPoint2D& screenOffset)
