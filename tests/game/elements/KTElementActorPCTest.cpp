@@ -252,7 +252,7 @@ TEST_F(PCWorld, DirectInteractionsAskTheTargetAndStopOnlyThisCharacter)
 
 TEST_F(PCWorld, ACrouchedCharacterEndsItsWalkStanding)
 {
-    pc->SetPosture(KTHumanPosture::Crouching);
+    pc->SetPosture(KTHumanPosture::Crouched);
     KTSequence empty;
     pc->AddClosingStep(empty);
     ASSERT_EQ(empty.ElementCount(), 1u);
