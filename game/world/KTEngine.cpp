@@ -52,7 +52,9 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
       m_surfaces(surfaces),
       m_companions(companions),
       m_protoLevel(std::make_unique<KTProtoLevel>(m_grid)),
-      m_pathFinder(std::make_unique<KTPathFinder>(m_grid))
+      m_pathFinder(std::make_unique<KTPathFinder>(m_grid)),
+      m_ordersStandIn(std::make_unique<KTWorldOrdersStandIn>(*this)),
+      m_orders(m_ordersStandIn.get())
 {
     g_world = this;
     if (m_surfaces) backgroundSurface = m_surfaces->CreateSurface(viewWidth, viewHeight, VideoMemory);
@@ -61,6 +63,7 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
         m_view.Position() + QFGeoVector2D(0.5f * m_view.Size().x, 0.5f * m_view.Size().y);
     if (KTSound* sound = KTSound::GetInstance()) sound->SetListener(centre, CoordinateToBand(centre.y));
     voicePause = 0;
+    m_view.LeaveScrollKeysToOwner();
     KTMessenger::GetInstance()->AddListener(this);
     VMCore::RegisterTypeSerializer("Actor", &KTEngine::SerializeScriptValue);
     VMCore::RegisterTypeSerializer("Location", &KTEngine::SerializeLocation);
@@ -463,25 +466,6 @@ void KTEngine::SeparateOverlappingActors()
             const int32_t victim = (QFRandom() & 1) ? m_elements[i]->Id() : m_elements[j]->Id();
             m_companions.sequences->CreateDamageElement(victim, ActorCommand::SeparateOverlap);
         }
-    }
-}
-
-bool KTEngine::HandleEvent(KTMessage& message)
-{
-    if (message.category != MessageCategory::GameCommand) return false;
-    auto& command = static_cast<KTMessageCode&>(message);
-    switch (command.code) {
-        case GameCommand::LeaveMission:
-            m_endNow = 1;
-            return true;
-        case GameCommand::ToggleSlowedWorld:
-            SetSlowMotion(!m_slowed);
-            return true;
-        case GameCommand::BlockInput:
-            m_slowed = 0;
-            return true;
-        default:
-            return false;
     }
 }
 

@@ -40,6 +40,8 @@ protected:
           })
     {
         KTSequenceManager::SetCurrent(&manager);
+        // A character of the group in action: without one the mission is lost at once.
+        level.world->AddElement(new KTElement(KTElementKind::PlayerCharacter, true), true, true, -1);
     }
     ~KTElementActorHumanTest() override { KTSequenceManager::SetCurrent(nullptr); }
 
