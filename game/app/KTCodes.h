@@ -70,7 +70,22 @@ enum class ActorCommand : int32_t {
     ScriptTeleport = 37,
     Teleport = 38,
     CrossLink = 42,
+    // The player's orders: turn on the spot (field 7 the direction), toggle a door, take an
+    // object in hand (field 2), put it away, raise and lower the weapon, throw an object (field
+    // 0 the target, 1 the object) and collect it, put it down, a movement's closing element,
+    // drop the carried body.
+    TurnOnSpot = 39,
+    ToggleDoor = 45,
+    TakeInHand = 49,
+    PutAway = 50,
+    RaiseWeapon = 51,
+    LowerWeapon = 52,
+    ThrowObject = 55,
+    CollectThrown = 56,
+    PutDown = 58,
     SeparateOverlap = 69,  // a human standing inside another steps out of it
+    CloseMovement = 98,
+    DropBody = 104,
     QueueAnimation = 156,
     CancelAnimation = 157,
 };
@@ -117,6 +132,26 @@ constexpr uint16_t DoorKeyCursors = 10;     // keys a..j have cursors of their o
 constexpr uint16_t DoorBuildingPart = 244;  // a door into a building part
 constexpr uint16_t DoorOutOfReach = 368;    // no player character near enough
 constexpr uint16_t NoPending = 0xFFFF;      // no cursor asked for
+// The world's cursors: off the level, a hand-over, a throw or drop, a raised gun's target in or
+// out of its cone, a grenade thrown at the point itself before its fuse burns, and the objects
+// in hand.
+constexpr uint16_t OffLevel = 164;
+constexpr uint16_t GiveTo = 168;
+constexpr uint16_t GiveRefused = 169;
+constexpr uint16_t Throw = 170;
+constexpr uint16_t ThrowRefused = 171;
+constexpr uint16_t AimInCone = 175;
+constexpr uint16_t AimOutOfCone = 176;
+constexpr uint16_t GrenadeAtPoint = 218;
+constexpr uint16_t GrenadeClamped = 219;
+constexpr uint16_t HeldBribe = 350;
+constexpr uint16_t HeldPlaster = 352;
+constexpr uint16_t HeldClub = 353;
+constexpr uint16_t HeldChloroform = 354;
+constexpr uint16_t HeldGun = 355;
+constexpr uint16_t HeldKnife = 356;
+constexpr uint16_t HeldKnuckle = 357;
+constexpr uint16_t HeldRope = 358;
 }  // namespace CursorId
 
 // The input translator's 27 key slots; 0..15 are the entries of the player's key set.

@@ -155,7 +155,7 @@ int32_t KTEngine::UpdateView()
             PresentBackground();
             view.SetBackgroundValid(true);
             view.KeepPosition();
-            if (view.TakesPointer()) m_pointerSteps->UpdateHover();
+            if (view.TakesPointer()) UpdateHover(GetPointerMapPoint());
             DrawScene(0);
             break;
         case 3:

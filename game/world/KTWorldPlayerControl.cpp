@@ -1,0 +1,27 @@
+#include "game/world/KTWorldPlayerControl.h"
+
+#include "game/world/KTWorldElement.h"
+
+namespace {
+KTWorldPlayerControlStandIn g_standIn;
+KTWorldPlayerControl* g_control = nullptr;
+}  // namespace
+
+KTWorldPlayerControl& KTWorldPlayerControl::Get() { return g_control ? *g_control : g_standIn; }
+void KTWorldPlayerControl::Set(KTWorldPlayerControl* control) { g_control = control; }
+
+QFVector3 KTWorldPlayerControlStandIn::Position3D(KTWorldElement& element)
+{
+    QFGeoPoint2D point;
+    uint16_t floor = 0;
+    QFGeoBoundingBox2D area;
+    if (!element.Standing(point, floor, area)) return QFVector3(0.0f, 0.0f, 0.0f);
+    return QFVector3(point.x, point.y, 0.0f);
+}
+
+bool KTWorldPlayerControlStandIn::IsReady(KTWorldElement& pc)
+{
+    return pc.IsActivated() && !pc.OutOfAction();
+}
+
+QFGeoBoundingBox2D KTWorldPlayerControlStandIn::ScreenBox(KTWorldElement&) { return QFGeoBoundingBox2D(); }
