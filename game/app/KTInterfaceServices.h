@@ -57,6 +57,13 @@ public:
     // Shows or hides the character's portrait (with its inventory strip).
     virtual void SetPortraitVisible(KTElement* pc, bool visible) = 0;
 
+    // The aggression rating a character's portrait shows (0 to 10) and its display counter:
+    // frames left to show it, -1 shown until reset, 0 hidden. The strip's pending use of an
+    // object on a target, taken (false when none waits).
+    virtual void SetPortraitRating(KTElement*, int32_t) {}
+    virtual int32_t GetPortraitRating(KTElement*) { return 0; }
+    virtual void SetPortraitRatingDisplay(KTElement*, int32_t) {}
+    virtual bool TakeStripPendingUse(KTElement*, KTElement*& /*target*/, KTElement*& /*object*/) { return false; }
     // What the world's view draws with: the surfaces of the interface's root and of its
     // current overlay (false while none is shown), and the movie effect made for the world.
     virtual int32_t RootSurface() = 0;

@@ -33,6 +33,8 @@ public:
     // The question (text 171) before a quick load of another mission; true to go on.
     virtual bool AskQuickLoadOtherMission() = 0;
 
+    // The newspaper page of a won mission, over the whole screen.
+    virtual void RunNewspaper() {}
     // The current popup text index back to none.
     virtual void ResetPopupText() = 0;
     enum class PopupText { NoTexts, TableNotLoaded, NoSuchText, Found };

@@ -99,6 +99,14 @@ public:
     int32_t stimulusValue = 0;      // column 20: what a stimulus of kind 5 from the object carries
     KTSkill skill = KTSkill::None;  // as an empty cell gives
 
+    // What a character's damage and throwing read: the first and second damage values
+    // (columns 21 and 22), and the throw range at the lowest and highest skill (columns 45
+    // and 46).
+    int32_t DamageMinimum() const { return values21and22[0]; }
+    int32_t DamageMaximum() const { return values21and22[1]; }
+    int32_t ThrowRangeMinimum() const { return values45and46[0]; }
+    int32_t ThrowRangeMaximum() const { return values45and46[1]; }
+
     // The eight derived rows from rows A, B and C: single-precision factors, products and sums
     // in double, truncated toward zero.
     void ComputeDerivedTable();

@@ -52,7 +52,9 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
       m_surfaces(surfaces),
       m_companions(companions),
       m_protoLevel(std::make_unique<KTProtoLevel>(m_grid)),
-      m_pathFinder(std::make_unique<KTPathFinder>(m_grid))
+      m_pathFinder(std::make_unique<KTPathFinder>(m_grid)),
+      m_ownOrders(std::make_unique<KTEngineOrders>(*this)),
+      m_orders(m_ownOrders.get())
 {
     g_world = this;
     if (m_surfaces) backgroundSurface = m_surfaces->CreateSurface(viewWidth, viewHeight, VideoMemory);
@@ -463,25 +465,6 @@ void KTEngine::SeparateOverlappingActors()
             const int32_t victim = (QFRandom() & 1) ? m_elements[i]->Id() : m_elements[j]->Id();
             m_companions.sequences->CreateDamageElement(victim, ActorCommand::SeparateOverlap);
         }
-    }
-}
-
-bool KTEngine::HandleEvent(KTMessage& message)
-{
-    if (message.category != MessageCategory::GameCommand) return false;
-    auto& command = static_cast<KTMessageCode&>(message);
-    switch (command.code) {
-        case GameCommand::LeaveMission:
-            m_endNow = 1;
-            return true;
-        case GameCommand::ToggleSlowedWorld:
-            SetSlowMotion(!m_slowed);
-            return true;
-        case GameCommand::BlockInput:
-            m_slowed = 0;
-            return true;
-        default:
-            return false;
     }
 }
 

@@ -34,12 +34,19 @@
 #include "game/sound/KTSoundWorld.h"
 #include "game/sprites/KTSpriteWorld.h"
 #include "game/sprites/KTTitbit.h"
+#include "game/world/KTEngineWorldQueries.h"
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
+#include "game/world/KTWorldMissionScript.h"
+#include "game/world/KTWorldOrders.h"
 #include "game/world/KTWorldPlayerControl.h"
 #include "game/world/KTWorldView.h"
 
+class KTElement;
 class KTGateBase;
+class KTMessageCode;
+class KTMessageData;
+class KTMessagePoint;
 class KTObjectProfile;
 class KTPathFinder;
 struct KTPathRequest;
@@ -88,6 +95,9 @@ public:
     KTWorldElement* FindById(int32_t id) const;
     // The saved 16-bit element index: the position in the element list in id order.
     KTWorldElement* ElementAtSavedIndex(uint32_t index) const;
+    // Its inverse: the element's position in the element list in id order; -1 for an element
+    // not in the list (KTEngineSavedIndex.cpp).
+    int32_t SavedIndexOf(const KTWorldElement* element) const;
     int32_t IndexOf(const KTWorldElement* element) const;
 
     const std::vector<KTWorldElement*>& Elements() const { return m_elements; }
@@ -104,9 +114,9 @@ public:
 
     // The world step: the mission's end code, EndCode::None while it goes on.
     EndCode Update();
-    // The per-step end test: EndCode::None while the mission goes on. The mission's end
-    // conditions are the player control's; until they land nothing ends a mission here.
-    EndCode CheckMissionEnd() { return EndCode::None; }
+    // The per-step end test (KTEngineMissionEnd.cpp): the mission's end code when it ended in
+    // this call, EndCode::None while it goes on.
+    EndCode CheckMissionEnd();
     // Switching off also drops every player character's pending target and weapon.
     void SetSlowMotion(bool on);
     // Every pair of overlapping humans standing on cornered areas: one of the two, chosen by the
@@ -195,7 +205,6 @@ public:
         m_endCode = endCode;
     }
     bool EndNow() const { return m_endNow != 0; }
-    EndCode ComputeMissionEndCode() const { return m_won ? EndCode::Accomplished : EndCode::FailedToTitle; }
 
     // Script native serialiser of "Actor" and "Scroll": the element's id, -1 for none and for an
     // element that is not in the list.
@@ -286,7 +295,9 @@ public:
     bool ClampScroll() { return m_view.ClampScroll(); }
     void SetScrollState(uint8_t state) { m_view.SetScrollState(state); }
     bool CanScrollStep(uint32_t direction) const { return m_view.CanScrollStep(direction); }
-    void ScrollStep(GameCommand code) { m_view.ScrollStep(code); }
+    // A scroll key's step; with the scroll tuning switch on (and neither scroll flag of the bus
+    // set) the key tunes the debug values instead (KTEngineMessages.cpp).
+    void ScrollStep(GameCommand code);
     void SetCameraTarget(const QFGeoPoint2D& target, uint16_t speed)
     {
         m_view.SetCameraTarget(target, speed);
@@ -434,6 +445,105 @@ public:
 private:
     std::unique_ptr<KTSoundWorld> m_soundLink;  // unlinks itself when the world goes
 
+    // ---- The world's messages (KTEngineMessages.cpp) ----
+public:
+    // The pointer, selection and order handling that the messages hand their work to (not
+    // owned); null puts the world's own back.
+    void SetOrders(KTWorldOrders* orders) { m_orders = orders ? orders : m_ownOrders.get(); }
+    KTWorldOrders& Orders() { return *m_orders; }
+    // The selection as it was when the input was last blocked, by id.
+    const std::vector<int32_t>& StoredSelection() const { return m_storedSelection; }
+    // The world's element that is this shell element, or null.
+    KTWorldElement* FindByElement(const KTElement* element) const;
+    // The developer's scroll tuning: while on, the scroll keys change three debug values and
+    // turn a debug point.
+    uint8_t scrollTuning = 0;
+    std::array<float, 3> debugValues{};
+    QFGeoPoint2D debugPoint{1.0f, 0.0f};
+    // Toggled by the interface's surrender button; the soldiers read it.
+    uint8_t surrender = 0;
+    // Overhead icons of soldiers and objects shown (the interface's bubble button).
+    static uint8_t bubbleDisplay;
+
+private:
+    void HandleGameCommand(const KTMessageCode& message);
+    void HandlePointer(const KTMessagePoint& message);
+    void HandleElementCommand(const KTMessageData& message);
+    // The slot buttons' commands for one character or, without one, for every player character.
+    void ForSlots(const KTMessageData& message, const std::function<void(KTWorldElement&, uint32_t)>& apply);
+    bool TuneDebugValues(GameCommand code);
+    std::unique_ptr<KTWorldOrders> m_ownOrders;
+    KTWorldOrders* m_orders = nullptr;
+    std::vector<int32_t> m_storedSelection;
+    // ---- end of the world's messages ----
+
+    // ---- Mission end, reinforcements, aggression and script globals (KTEngineMissionEnd.cpp) ----
+public:
+    static constexpr int32_t EndTestEvery = 25;
+    static constexpr uint32_t VictoryTestEvery = 3;
+    static constexpr int32_t MaxRating = 10;
+    static constexpr int32_t RatingShownFrames = 75;
+    static constexpr uint16_t AggressionVoiceLine = 9;
+    static constexpr int32_t WonScoreBonus = 100;
+    // A declaration with end code 0 ends the mission at the next step; with another code a win
+    // is carried out by the step through game command 35, a loss directly.
+    void DeclareMissionWon(uint8_t endCode);
+    void DeclareMissionLost(uint8_t endCode);
+    // Everybody deselected; a won mission shows the newspaper page when asked, books its score
+    // and runs the script's "Finalize". Accomplished or FailedToTitle.
+    EndCode ComputeMissionEndCode();
+    // True when no player character is activated, free and in action (an empty group too).
+    bool AreAllPCsOut() const;
+    int32_t GetLostPC() const { return m_lostPc; }
+    int32_t GetOverAggressivePC() const { return m_overAggressivePc; }
+    uint32_t GetCivilianVictims() const { return civilianVictims; }
+    bool Won() const { return m_won != 0; }
+    bool Lost() const { return m_lost != 0; }
+    uint8_t EndCodeRequested() const { return m_endCode; }
+    // A script native asks for the victory test at the next 25-step.
+    uint8_t victoryTestRequest = 0;
+    // Set when the world is built and after a savegame is read.
+    uint8_t newspaper = 1;
+    // Cleared once a player character acts against a soldier of the calm kind.
+    uint8_t soldierCalm = 1;
+    // An essential character died: it becomes the lost one, unless one is already.
+    void NoteLostPC(KTWorldElement& pc);
+    // The reinforcements the alarm of a character calls (none arrives yet).
+    void CallReinforcements(KTWorldElement& pc);
+    // The act booked for the aggression of the mission; the actor's id for an act that books
+    // nothing early, the victim's for a victim that is a player character, -1 when nothing is
+    // shown, else the actor's (whose portrait shows its rating).
+    int32_t ReportPCAggression(KTWorldElement& actor, KTWorldElement& victim, int32_t kind);
+    // The acts to book: the world's own on a side variant other than 0, else those the NPCs
+    // witnessed; one per pair of character and victim, keeping the higher kind.
+    void CollectAggressionEvents(std::vector<KTAggressionEvent>& out) const;
+    void ApplyAggressionToProfiles();
+    // The character's rating (0 to 10) from the collected acts, shown by its portrait.
+    int32_t RatePCAggression(KTWorldElement& pc);
+    const std::vector<KTAggressionEvent>& AggressionEvents() const { return m_aggressionEvents; }
+    // The mission script's globals: a slot beyond the table grows it to 16 entries past the slot;
+    // a negative slot is refused with the script error.
+    bool SetScriptSlot(int32_t index, int32_t value);
+    bool IsScriptSlotValid(int32_t index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < m_scriptGlobals.size();
+    }
+    void SetScriptValue(int32_t index, int32_t value);
+    int32_t GetScriptValue(int32_t index) const;
+    const std::vector<int32_t>& ScriptGlobals() const { return m_scriptGlobals; }
+    // The mission script's handlers of the end test (not owned); null: none runs.
+    void SetMissionScript(KTWorldMissionScript* script) { m_script = script; }
+
+private:
+    // The first essential character whose rating reached 10, or -1; kept as the over-aggressive one.
+    int32_t FindOverAggressivePC();
+    int32_t m_lostPc = -1;
+    int32_t m_overAggressivePc = -1;
+    std::vector<KTAggressionEvent> m_aggressionEvents;
+    std::vector<int32_t> m_scriptGlobals;
+    KTWorldMissionScript* m_script = nullptr;
+    // ---- end of the mission end ----
+
     // ---- The titbits: made with the world, stepped with it, deleted before its elements ----
 public:
     KTTitbitManager& Titbits() { return *m_titbits; }
@@ -444,6 +554,7 @@ public:
 private:
     std::unique_ptr<KTTitbitManager> m_titbits;
     // ---- end of the titbits ----
+
     // ---- The pointer: hover, cursors, clicks, drags and targeting (KTEnginePointer.cpp) ----
 public:
     static constexpr float DragBoxThreshold = 2500.0f;  // squared: 50 units
@@ -556,4 +667,7 @@ private:
     uint8_t m_aimCursorOn = 0;
     AimCursorParameters m_aimCursor;
     // ---- end of the selection ----
+
+    // ---- The game data's questions: answered by this world while it lives ----
+    KTEngineWorldQueries m_worldQueries{*this};
 };

@@ -593,3 +593,47 @@ void KTEngine::RejectDrop()
     UnblockPointer(true, true);
     m_view.SetPendingDrop(-1);
 }
+
+// ---- The message handling's way in ----
+
+void KTEngineOrders::UpdatePointer() { m_world.UpdateHover(m_world.GetPointerMapPoint()); }
+void KTEngineOrders::UpdatePointerCursor() { m_world.UpdatePointerCursor(m_world.GetPointerMapPoint()); }
+void KTEngineOrders::OnLeftClick() { m_world.OnLeftClick(); }
+void KTEngineOrders::OnLeftDoubleClick() { m_world.OnLeftDoubleClick(); }
+void KTEngineOrders::OnLeftHeld() { m_world.OnLeftHeld(); }
+void KTEngineOrders::OnRightClick() { m_world.OnRightClick(); }
+void KTEngineOrders::OnRightHeld() { m_world.OnRightHeld(); }
+void KTEngineOrders::ResetPointerState() { m_world.ClearPointerFlags(); }
+void KTEngineOrders::BlockPointerForDrag() { m_world.BlockPointer(true, true, false); }
+
+void KTEngineOrders::Select(int32_t id, bool adding, bool voice)
+{
+    KTWorldElement* pc = m_world.FindById(id);
+    if (pc && KTElementKind::IsPlayerCharacter(pc->Kind())) m_world.Select(pc, adding, voice);
+}
+
+void KTEngineOrders::Deselect(int32_t id)
+{
+    if (id < 0) {
+        m_world.Deselect(nullptr);
+    } else if (KTWorldElement* pc = m_world.FindById(id)) {
+        m_world.Deselect(pc);
+    }
+}
+
+void KTEngineOrders::AlignSelectionWeapons() { m_world.AlignSelectionWeapons(); }
+
+void KTEngineOrders::UseInventoryObject(int32_t pcId, int32_t objectId, bool forced)
+{
+    m_world.UseInventoryObject(m_world.FindById(pcId), m_world.FindById(objectId), forced);
+}
+
+void KTEngineOrders::PutAwayHeldObjects() { m_world.PutAwayHeldObjects(nullptr); }
+
+void KTEngineOrders::OrderUseObject(int32_t pcId, int32_t targetId, int32_t objectId)
+{
+    KTWorldElement* pc = m_world.FindById(pcId);
+    KTWorldElement* target = m_world.FindById(targetId);
+    KTWorldElement* object = m_world.FindById(objectId);
+    if (pc && target && object) m_world.OrderUseObjectOn(*pc, *target, *object);
+}

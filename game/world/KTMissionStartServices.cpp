@@ -1,5 +1,6 @@
 #include "game/world/KTMissionStartServices.h"
 
+#include "game/data/KTCampaign.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTEngine.h"
 
@@ -25,4 +26,18 @@ void KTMissionStartServices::RunScriptInitialize()
 {
     // The level load has bound the world to "StartUp" (and refused a level without it).
     if (m_world) m_world->Call("Initialize");
+}
+
+void KTMissionStartServices::ResetMissionAggression()
+{
+    KTCampaign* campaign = KTCampaign::GetInstance();
+    if (!campaign) return;
+    campaign->SetMissionScore(0);
+    campaign->SetSaveBonus(MissionSaveBonus);
+}
+
+void KTMissionStartServices::RatePCAggression(int32_t pcId)
+{
+    if (!m_world) return;
+    if (KTWorldElement* pc = m_world->FindById(pcId)) m_world->RatePCAggression(*pc);
 }

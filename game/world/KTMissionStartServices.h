@@ -11,6 +11,7 @@ class KTEngine;
 
 class KTMissionStartServices : public KTWorldMissionStart {
 public:
+    static constexpr uint32_t MissionSaveBonus = 70;
     KTMissionStartServices();
     ~KTMissionStartServices() override;
 
@@ -22,8 +23,9 @@ public:
     void CenterViewOnElement(int32_t id) override;
     int32_t ViewBand() override;
     void AnnounceToNpcs(int32_t) override {}
-    void ResetMissionAggression() override {}
-    void RatePCAggression(int32_t) override {}
+    // The campaign's mission aggression score to 0 and its save bonus to 70.
+    void ResetMissionAggression() override;
+    void RatePCAggression(int32_t pcId) override;
     void RunScriptInitialize() override;
     void UnregisterFrameSounds(int32_t) override {}
     void PlaceNpcsInitially() override {}

@@ -4,6 +4,7 @@
 // the only owning pointers, and everything else names an element by its id.
 
 #include <cstdint>
+#include <vector>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "game/app/IDisplayable.h"
@@ -14,14 +15,29 @@ class KTEngine;
 class KTElement;
 class KTLevelActor;
 class KTLevelMobile;
+class KTObjectProfile;
 class KTPlacementElement;
 class KTSector;
 class KTSoundSpeaker;
 class KTWorldPathActor;
 class KTSprite;
+class KTStateHuman;
 class QFFile;
 class QFSurfaceHost;
 class QFVector3;
+
+// One act of a player character against another, booked for the mission's aggression: a hit (0),
+// another act (1) or a kill (2), by element ids, at a world tick.
+struct KTAggressionEvent {
+    static constexpr int32_t Hit = 0;
+    static constexpr int32_t OtherAct = 1;
+    static constexpr int32_t Kill = 2;
+    int32_t kind = Hit;
+    int32_t pcId = -1;
+    int32_t victimId = -1;
+    uint32_t tick = 0;
+    bool operator==(const KTAggressionEvent&) const = default;
+};
 
 class KTWorldElement : public IDisplayable {
 public:
@@ -86,6 +102,9 @@ public:
     virtual bool TickReinforcementCountdown() { return false; }
     // Characters: whether the character record shows no health left or unconsciousness.
     virtual bool OutOfAction() const { return false; }
+    // The object profile of an object element (what a character holding or carrying it reads);
+    // none for every other element.
+    virtual const KTObjectProfile* GetObjectProfile() const { return nullptr; }
     // What the camera asks of a followed element: whether it is dead and whether its character
     // record shows it unconscious; its sprite's movement vector while the sprite moves (false
     // while it stands); the speed of its sprite's current animation.
@@ -135,6 +154,48 @@ public:
                                   uint16_t /*colour*/, uint16_t /*brightness*/)
     {
     }
+
+    // ---- What the world's messages and its end test ask of characters ----
+    // Player characters: activated and not out of action (they alone can be selected).
+    virtual bool IsReady() const { return IsActivated() && !OutOfAction(); }
+    // Player characters' three sequence slots (0 to 2): whether one holds an order, and the
+    // world's calls to run it, clear it and drop it with the later ones moving down.
+    virtual bool SlotInUse(uint32_t /*slot*/) const { return false; }
+    virtual bool RunSlot(uint32_t /*slot*/) { return false; }
+    virtual void ClearSequenceSlot(uint32_t /*slot*/) {}
+    virtual void ShiftSequenceSlots(uint32_t /*slot*/) {}
+    // Player characters: the reinforcement countdown in world steps (-1: off).
+    virtual void SetReinforcementCountdown(int32_t /*steps*/) {}
+    // Player characters: an element the character is reserved for (no operation sets one yet).
+    virtual bool HasReservedElement() const { return false; }
+    // Humans: an essential character, whose loss ends the mission.
+    virtual bool IsFlaggedCharacter() const { return false; }
+    // Actors: walking to a destination; the facing turned by steps of the sixteen directions.
+    virtual bool IsMoving() const { return false; }
+    virtual void TurnFacingBy(int32_t /*steps*/) {}
+    // Humans: the side (0 the player's own), engaged by another, a gun in hand, and whether this
+    // one could hit the other (in front within reach, or close).
+    virtual int32_t GetSide() const { return 0; }
+    virtual bool IsEngaged() const { return false; }
+    virtual bool HoldsGunInHand() const { return false; }
+    virtual bool CanHitElement(KTWorldElement& /*other*/) { return false; }
+    // Humans: a voice line of that kind, with its two arguments.
+    virtual void PlayVoiceLine(int32_t /*kind*/, uint32_t /*flags*/, int32_t /*index*/) {}
+    // Characters: the campaign's record of the character (null for none).
+    virtual KTStateHuman* CharacterRecord() const { return nullptr; }
+    // Non-player characters: the legal status (3: not a victim), whether a soldier is of the
+    // calm kind, and the acts of player characters the character witnessed.
+    virtual int32_t LegalStatus() const { return 0; }
+    virtual bool HasCharacterType2() const { return false; }
+    virtual void QueueInteraction(const KTAggressionEvent& /*act*/) {}
+    virtual const std::vector<KTAggressionEvent>* WitnessedActs() const { return nullptr; }
+    // Elements the selection acts on: whether one takes an interaction of that kind at the point
+    // from the actor (-1: none).
+    virtual bool AcceptsInteraction(uint32_t /*kind*/, const QFGeoPoint2D& /*point*/, int32_t /*actorId*/)
+    {
+        return false;
+    }
+    // ---- end of what the messages and the end test ask ----
 
     // The creation counter: the id the next element gets.
     static int32_t NextId();

@@ -19,9 +19,18 @@ QFVector3 KTWorldPlayerControlStandIn::Position3D(KTWorldElement& element)
     return QFVector3(point.x, point.y, 0.0f);
 }
 
-bool KTWorldPlayerControlStandIn::IsReady(KTWorldElement& pc)
+bool KTWorldPlayerControlStandIn::AcceptsInteraction(KTWorldElement& element, int32_t kind,
+                                                     const KTMapPosition& point, KTWorldElement* actor)
 {
-    return pc.IsActivated() && !pc.OutOfAction();
+    return kind > 0 &&
+           element.AcceptsInteraction(static_cast<uint32_t>(kind), point, actor ? actor->Id() : -1);
+}
+
+bool KTWorldPlayerControlStandIn::IsReady(KTWorldElement& pc) { return pc.IsReady(); }
+
+void KTWorldPlayerControlStandIn::PlayVoiceLine(KTWorldElement& pc, uint32_t line)
+{
+    pc.PlayVoiceLine(static_cast<int32_t>(line), 0, -1);
 }
 
 QFGeoBoundingBox2D KTWorldPlayerControlStandIn::ScreenBox(KTWorldElement&) { return QFGeoBoundingBox2D(); }

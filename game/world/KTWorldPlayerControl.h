@@ -86,13 +86,12 @@ public:
     static void Set(KTWorldPlayerControl* control);
 };
 
-// Until the element classes answer: nothing accepts, nothing is held, nothing can be done.
+// Until the element classes answer: what the elements' own operations say (readiness, voice
+// lines, acceptance), and otherwise nothing is held and nothing can be done.
 class KTWorldPlayerControlStandIn : public KTWorldPlayerControl {
 public:
-    bool AcceptsInteraction(KTWorldElement&, int32_t, const KTMapPosition&, KTWorldElement*) override
-    {
-        return false;
-    }
+    bool AcceptsInteraction(KTWorldElement& element, int32_t kind, const KTMapPosition& point,
+                            KTWorldElement* actor) override;
     bool Interact(KTWorldElement&, int32_t, const KTMapPosition&, uint32_t, KTWorldElement*) override
     {
         return false;
@@ -109,7 +108,7 @@ public:
     QFVector3 Position3D(KTWorldElement& element) override;
     bool IsReady(KTWorldElement& pc) override;
     void SetHighlighted(KTWorldElement&, bool) override {}
-    void PlayVoiceLine(KTWorldElement&, uint32_t) override {}
+    void PlayVoiceLine(KTWorldElement& pc, uint32_t line) override;
     int32_t HeldObject(KTWorldElement&) override { return -1; }
     bool HasCaptor(KTWorldElement&) override { return false; }
     bool IsBelowMaxHealth(KTWorldElement&) override { return false; }

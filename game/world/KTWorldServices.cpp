@@ -1,5 +1,7 @@
 #include "game/world/KTWorldServices.h"
 
+#include "game/data/KTStateHuman.h"
+
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "QFLibNG/QFSimpleVirtualMachine.h"
@@ -187,7 +189,22 @@ KTElement* KTWorldServices::GetPC(uint32_t index)
 }
 
 // Health and states are the characters' own; until their class lands every one is ready.
-bool KTWorldServices::IsPCReady(KTElement* element) { return Find(element) != nullptr; }
+bool KTWorldServices::IsPCReady(KTElement* element)
+{
+    const KTWorldElement* found = Find(element);
+    return found && found->IsReady();
+}
+
+bool KTWorldServices::AreAllPCsOut() { return m_world && m_world->AreAllPCsOut(); }
+
+bool KTWorldServices::GetLostPCName(std::u16string& name)
+{
+    const KTWorldElement* lost = m_world ? m_world->FindById(m_world->GetLostPC()) : nullptr;
+    if (!lost) return false;
+    const KTStateHuman* record = lost->CharacterRecord();
+    name = record ? record->GetName() : std::u16string();
+    return true;
+}
 
 bool KTWorldServices::IsSelected(KTElement* element)
 {

@@ -69,10 +69,10 @@ public:
     bool WriteThumbnail(QFFile& file) override;
     // The world's own savegame part is not built yet: the mission's block alone.
     bool SerializeWorld(QFFile& file) override;
-    // The characters' health and the end flag come with the characters' classes and the
-    // script natives: until then no character is out or lost and the flag is clear.
-    bool AreAllPCsOut() override { return false; }
-    bool GetLostPCName(std::u16string&) override { return false; }
+    // No world: nobody is out or lost. The name of a lost character without a record is empty.
+    bool AreAllPCsOut() override;
+    bool GetLostPCName(std::u16string& name) override;
+    // The end flag comes with the script natives: until then it is clear.
     bool GetEndFlag() override { return false; }
     int32_t GetElementId(KTElement* element) override;
     KTElement* FindElement(int32_t id) override;
