@@ -11,13 +11,15 @@ namespace fixtures {
 
 MessageScript& MessageScript::Game(uint32_t frame, GameCommand code, int32_t value)
 {
-    m_entries.push_back({frame, MessageCategory::GameCommand, static_cast<int32_t>(code), value, {}, nullptr, nullptr});
+    m_entries.push_back(
+        {frame, MessageCategory::GameCommand, static_cast<int32_t>(code), value, {}, nullptr, nullptr});
     return *this;
 }
 
 MessageScript& MessageScript::Pointer(uint32_t frame, PointerCode code, int32_t value, const QFGeoPoint2D& at)
 {
-    m_entries.push_back({frame, MessageCategory::Pointer, static_cast<int32_t>(code), value, at, nullptr, nullptr});
+    m_entries.push_back(
+        {frame, MessageCategory::Pointer, static_cast<int32_t>(code), value, at, nullptr, nullptr});
     return *this;
 }
 

@@ -63,7 +63,10 @@ public:
     virtual void SetPortraitRating(KTElement*, int32_t) {}
     virtual int32_t GetPortraitRating(KTElement*) { return 0; }
     virtual void SetPortraitRatingDisplay(KTElement*, int32_t) {}
-    virtual bool TakeStripPendingUse(KTElement*, KTElement*& /*target*/, KTElement*& /*object*/) { return false; }
+    virtual bool TakeStripPendingUse(KTElement*, KTElement*& /*target*/, KTElement*& /*object*/)
+    {
+        return false;
+    }
     // What the world's view draws with: the surfaces of the interface's root and of its
     // current overlay (false while none is shown), and the movie effect made for the world.
     virtual int32_t RootSurface() = 0;

@@ -11,6 +11,7 @@
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTToolbox.h"
 #include "game/elements/KTElement.h"
+#include "game/elements/KTElementActorPC.h"
 #include "game/elements/KTElementFx.h"
 #include "game/elements/KTElementMobile.h"
 #include "game/sprites/KTFrameHolder.h"
@@ -22,7 +23,7 @@ namespace {
 
 class PlainElement : public KTElement {
 public:
-    using KTElement::KTElement;
+    PlainElement(uint32_t kind, bool shown) : KTElement(kind, shown), m_figure(m_placement, Id()) {}
 
     uint16_t GetPosture() const override { return Posture(); }
     KTSector* GetCurrentSector() const override { return m_placement.sector; }
@@ -31,178 +32,185 @@ public:
     {
         Project(host, surface, view, screenOffset, colour, brightness);
     }
-
-    // A player character's sprite plays its standing row, made on the first step once the
-    // bank and the humans' script are there. On that step a number (the character's id) rises
-    // over the character.
     bool Update() override
     {
-        if (!KTElementKind::IsPlayerCharacter(m_kind)) return true;
-        if (!m_numberShown) {
-            m_numberShown = true;
-            KTTitbit::CreateMoving(KTTitbitType::RisingNumber, m_placement.worldPosition, Id(), Id());
-        }
-        if (!m_sprite && !m_noSprite) MakeSprite();
-        if (m_sprite) m_sprite->AdvanceAnimation(PlayMode::LoopEndless);
+        if (KTElementKind::IsPlayerCharacter(m_kind)) m_figure.Step();
         return true;
     }
-
-    ~PlainElement() override
-    {
-        if (m_figureSurface >= 0)
-            if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->DeleteSurface(m_figureSurface);
-    }
-
     void Display() override
     {
-        if (!KTElementKind::IsPlayerCharacter(m_kind)) return;
-        QFDrawManager* draw = QFDrawManager::GetInstance();
-        if (!draw) return;
-        const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();
-        const QFGeoBoundingBox2D box = BoxOnScreen(frame.viewBox, frame.screenOffset);
-        const QFGeoPoint2D corner = frame.screenOffset;
-        const QFGeoBoundingBox2D playGround(corner.x, corner.y,
-                                            corner.x + frame.viewBox.max.x - frame.viewBox.min.x,
-                                            corner.y + frame.viewBox.max.y - frame.viewBox.min.y);
-        QFGeoBoundingBox2D shown(std::max(box.min.x, playGround.min.x), std::max(box.min.y, playGround.min.y),
-                                 std::min(box.max.x, playGround.max.x),
-                                 std::min(box.max.y, playGround.max.y));
-        if (!(shown.max.x > shown.min.x && shown.max.y > shown.min.y)) return;
-        if (m_sprite && DrawSprite(*draw, frame)) return;
-        const int32_t figure = RenderFigure(*draw);
-        if (figure < 0) {
-            draw->Fill(frame.surface, &shown, KTPlainElementFactory::PcBoxColour, 0);
-            return;
-        }
-        const QFGeoBoundingBox2D source(shown.min.x - box.min.x, shown.min.y - box.min.y,
-                                        shown.max.x - box.min.x, shown.max.y - box.min.y);
-        draw->Blit(figure, &source, frame.surface, &shown, QFBLIT_COLORKEY);
+        if (KTElementKind::IsPlayerCharacter(m_kind)) m_figure.Display();
     }
-
-    KTSprite* GetSprite() override { return m_sprite.get(); }
-
+    KTSprite* GetSprite() override { return m_figure.Sprite(); }
     void UpdateScreenBox(const QFGeoBoundingBox2D& view, const QFGeoPoint2D& screenOffset) override
     {
-        if (KTElementKind::IsPlayerCharacter(m_kind)) m_screenBox = BoxOnScreen(view, screenOffset);
+        if (KTElementKind::IsPlayerCharacter(m_kind)) m_figure.UpdateScreenBox(view, screenOffset);
     }
 
 private:
-    // The sprite's frame rendered into the element's own surface behind the level's masks (a
-    // dither over what they cover), then copied into the scene clipped to the view. False when
-    // the surface cannot be made or locked.
-    bool DrawSprite(QFDrawManager& draw, const KTEngine::SceneFrame& frame)
-    {
-        KTSprite& sprite = *m_sprite;
-        if (!sprite.IsInView(frame.viewBox)) return true;
-        const uint16_t w = sprite.GetAlignedWidth(), h = sprite.GetHeight();
-        if (w == 0 || h == 0) return false;
-        if (m_figureSurface >= 0 &&
-            (draw.GetSurfaceWidth(m_figureSurface) != w || draw.GetSurfaceHeight(m_figureSurface) != h)) {
-            draw.DeleteSurface(m_figureSurface);
-            m_figureSurface = -1;
-        }
-        const uint16_t key = KTFrameHolder::Instance() ? KTFrameHolder::Instance()->GetColourKey() : 0;
-        if (m_figureSurface < 0) {
-            m_figureSurface = draw.CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
-            if (m_figureSurface < 0) return false;
-            draw.SetColorKey(m_figureSurface, key);
-        }
-        draw.Fill(m_figureSurface, nullptr, key, 0);
-        KTRenderParams params;
-        params.surface = static_cast<uint32_t>(m_figureSurface);
-        params.masking = 1;
-        if (!sprite.Draw(params)) return false;
-        QFGeoBoundingBox2D source, destination;
-        if (sprite.ClipToView(frame.viewBox, source, destination, frame.screenOffset))
-            draw.Blit(m_figureSurface, &source, frame.surface, &destination, QFBLIT_COLORKEY);
-        return true;
-    }
-
-    void MakeSprite()
-    {
-        using F = KTPlainElementFactory;
-        const std::string script = g_launchSettings.charactersFolder + "\\" + F::PlayerScript + ".lws";
-        if (!KTFrameHolder::Instance() || !FileExists(ScrambleFileName(script))) {
-            m_noSprite = true;
-            return;
-        }
-        const size_t profiles = std::size(F::PlayerProfiles);
-        auto sprite = std::make_unique<KTSprite>(m_placement);
-        sprite->LoadGraphics(SpriteScriptKind::Character, F::PlayerScript,
-                             F::PlayerProfiles[static_cast<uint32_t>(Id()) % profiles], "");
-        if (!sprite->SetAnimation(F::StandingAnimation, -1)) {
-            m_noSprite = true;
-            return;
-        }
-        m_sprite = std::move(sprite);
-    }
-
-    // The sprite's current frame, or the standing frame of the facing, when the bank has it.
-    KTFrameHolder* Figures(uint32_t& frame) const
-    {
-        KTFrameHolder* frames = KTFrameHolder::Instance();
-        if (m_sprite && m_sprite->row < m_sprite->RowCount() &&
-            m_sprite->frame < m_sprite->GetFrameCount(m_sprite->row))
-            frame = m_sprite->GetRowFrameNumber(m_sprite->row, m_sprite->frame);
-        else
-            frame = KTPlainElementFactory::StandingFrame(static_cast<uint32_t>(m_placement.direction));
-        return frames && frame < frames->FrameCount() ? frames : nullptr;
-    }
-
-    // The standing frame drawn into the element's own surface (keyed transparent where the
-    // figure is not); -1 without a figure.
-    int32_t RenderFigure(QFDrawManager& draw)
-    {
-        uint32_t number = 0;
-        KTFrameHolder* frames = Figures(number);
-        if (!frames) return -1;
-        const uint16_t w = frames->GetFrameWidth(number), h = frames->GetFrameHeight(number);
-        // Coded frames write whole codes of four pixels.
-        const uint16_t stride = static_cast<uint16_t>((w + 3) / 4 * 4);
-        if (m_figureSurface >= 0 && (draw.GetSurfaceWidth(m_figureSurface) != stride ||
-                                     draw.GetSurfaceHeight(m_figureSurface) != h)) {
-            draw.DeleteSurface(m_figureSurface);
-            m_figureSurface = -1;
-        }
-        if (m_figureSurface < 0) {
-            m_figureSurface = draw.CreateSurface(stride, h, QFSURFACE_SYSTEMMEMORY);
-            if (m_figureSurface < 0) return -1;
-            draw.SetColorKey(m_figureSurface, frames->GetColourKey());
-        }
-        QFViewport view;
-        if (!draw.LockViewport(m_figureSurface, view)) return -1;
-        frames->BlitFrame(view, number, 0.5f, KTFrameHolder::NoDictionary);
-        draw.UnlockViewport(view);
-        return m_figureSurface;
-    }
-
-    // The figure (or the box, without one) standing on the map point, in screen coordinates.
-    QFGeoBoundingBox2D BoxOnScreen(const QFGeoBoundingBox2D& view, const QFGeoPoint2D& screenOffset) const
-    {
-        const QFGeoPoint2D point = m_placement.mapPosition;
-        const float x = point.x - view.min.x + screenOffset.x, y = point.y - view.min.y + screenOffset.y;
-        using F = KTPlainElementFactory;
-        uint32_t number = 0;
-        float w = F::PcBoxWidth, h = F::PcBoxHeight;
-        if (const KTFrameHolder* frames = Figures(number)) {
-            w = frames->GetFrameWidth(number);
-            h = frames->GetFrameHeight(number);
-        }
-        // A sprite's frame hangs from its profile's origin; the bank's figure stands on its
-        // lowest row.
-        const float left = m_sprite ? std::floor(x - m_placement.anchor.x) : x - std::floor(0.5f * w);
-        const float top = m_sprite ? std::floor(y - m_placement.anchor.y) : y - h;
-        return QFGeoBoundingBox2D(left, top, left + w, top + h);
-    }
-
-    int32_t m_figureSurface = -1;
-    QFGeoBoundingBox2D m_screenBox;
-    std::unique_ptr<KTSprite> m_sprite;  // shares the element's placement
-    bool m_noSprite = false;
-    bool m_numberShown = false;
+    KTPlainFigure m_figure;
 };
 
 }  // namespace
+
+KTPlainFigure::KTPlainFigure(KTPositionInterface& placement, int32_t id) : m_placement(placement), m_id(id) {}
+
+KTPlainFigure::~KTPlainFigure()
+{
+    if (m_figureSurface >= 0)
+        if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->DeleteSurface(m_figureSurface);
+}
+
+void KTPlainFigure::SetGraphics(const std::string& script, const std::string& profile,
+                                const std::string& palette)
+{
+    m_script = script;
+    m_profile = profile;
+    m_palette = palette;
+}
+
+void KTPlainFigure::Step()
+{
+    if (!m_numberShown) {
+        m_numberShown = true;
+        KTTitbit::CreateMoving(KTTitbitType::RisingNumber, m_placement.worldPosition, m_id, m_id);
+    }
+    if (!m_sprite && !m_noSprite) MakeSprite();
+    if (m_sprite) m_sprite->AdvanceAnimation(PlayMode::LoopEndless);
+}
+
+void KTPlainFigure::Display()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!draw) return;
+    const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();
+    const QFGeoBoundingBox2D box = BoxOnScreen(frame.viewBox, frame.screenOffset);
+    const QFGeoPoint2D corner = frame.screenOffset;
+    const QFGeoBoundingBox2D playGround(corner.x, corner.y,
+                                        corner.x + frame.viewBox.max.x - frame.viewBox.min.x,
+                                        corner.y + frame.viewBox.max.y - frame.viewBox.min.y);
+    QFGeoBoundingBox2D shown(std::max(box.min.x, playGround.min.x), std::max(box.min.y, playGround.min.y),
+                             std::min(box.max.x, playGround.max.x), std::min(box.max.y, playGround.max.y));
+    if (!(shown.max.x > shown.min.x && shown.max.y > shown.min.y)) return;
+    if (m_sprite && DrawSprite(*draw, frame)) return;
+    const int32_t figure = RenderFigure(*draw);
+    if (figure < 0) {
+        draw->Fill(frame.surface, &shown, KTPlainElementFactory::PcBoxColour, 0);
+        return;
+    }
+    const QFGeoBoundingBox2D source(shown.min.x - box.min.x, shown.min.y - box.min.y, shown.max.x - box.min.x,
+                                    shown.max.y - box.min.y);
+    draw->Blit(figure, &source, frame.surface, &shown, QFBLIT_COLORKEY);
+}
+
+void KTPlainFigure::UpdateScreenBox(const QFGeoBoundingBox2D& view, const QFGeoPoint2D& screenOffset)
+{
+    m_screenBox = BoxOnScreen(view, screenOffset);
+}
+
+bool KTPlainFigure::DrawSprite(QFDrawManager& draw, const KTEngine::SceneFrame& frame)
+{
+    KTSprite& sprite = *m_sprite;
+    if (!sprite.IsInView(frame.viewBox)) return true;
+    const uint16_t w = sprite.GetAlignedWidth(), h = sprite.GetHeight();
+    if (w == 0 || h == 0) return false;
+    if (m_figureSurface >= 0 &&
+        (draw.GetSurfaceWidth(m_figureSurface) != w || draw.GetSurfaceHeight(m_figureSurface) != h)) {
+        draw.DeleteSurface(m_figureSurface);
+        m_figureSurface = -1;
+    }
+    const uint16_t key = KTFrameHolder::Instance() ? KTFrameHolder::Instance()->GetColourKey() : 0;
+    if (m_figureSurface < 0) {
+        m_figureSurface = draw.CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
+        if (m_figureSurface < 0) return false;
+        draw.SetColorKey(m_figureSurface, key);
+    }
+    draw.Fill(m_figureSurface, nullptr, key, 0);
+    KTRenderParams params;
+    params.surface = static_cast<uint32_t>(m_figureSurface);
+    params.masking = 1;
+    if (!sprite.Draw(params)) return false;
+    QFGeoBoundingBox2D source, destination;
+    if (sprite.ClipToView(frame.viewBox, source, destination, frame.screenOffset))
+        draw.Blit(m_figureSurface, &source, frame.surface, &destination, QFBLIT_COLORKEY);
+    return true;
+}
+
+void KTPlainFigure::MakeSprite()
+{
+    using F = KTPlainElementFactory;
+    // Without graphics of its own the figure is one of the plain profiles, by its id.
+    const size_t profiles = std::size(F::PlayerProfiles);
+    const std::string scriptName = m_script.empty() ? F::PlayerScript : m_script;
+    const std::string profile =
+        m_script.empty() ? F::PlayerProfiles[static_cast<uint32_t>(m_id) % profiles] : m_profile;
+    const std::string script = g_launchSettings.charactersFolder + "\\" + scriptName + ".lws";
+    if (!KTFrameHolder::Instance() || !FileExists(ScrambleFileName(script))) {
+        m_noSprite = true;
+        return;
+    }
+    auto sprite = std::make_unique<KTSprite>(m_placement);
+    sprite->LoadGraphics(SpriteScriptKind::Character, scriptName, profile, m_script.empty() ? "" : m_palette);
+    if (!sprite->SetAnimation(F::StandingAnimation, -1)) {
+        m_noSprite = true;
+        return;
+    }
+    m_sprite = std::move(sprite);
+}
+
+KTFrameHolder* KTPlainFigure::Figures(uint32_t& frame) const
+{
+    KTFrameHolder* frames = KTFrameHolder::Instance();
+    if (m_sprite && m_sprite->row < m_sprite->RowCount() &&
+        m_sprite->frame < m_sprite->GetFrameCount(m_sprite->row))
+        frame = m_sprite->GetRowFrameNumber(m_sprite->row, m_sprite->frame);
+    else
+        frame = KTPlainElementFactory::StandingFrame(static_cast<uint32_t>(m_placement.direction));
+    return frames && frame < frames->FrameCount() ? frames : nullptr;
+}
+
+int32_t KTPlainFigure::RenderFigure(QFDrawManager& draw)
+{
+    uint32_t number = 0;
+    KTFrameHolder* frames = Figures(number);
+    if (!frames) return -1;
+    const uint16_t w = frames->GetFrameWidth(number), h = frames->GetFrameHeight(number);
+    // Coded frames write whole codes of four pixels.
+    const uint16_t stride = static_cast<uint16_t>((w + 3) / 4 * 4);
+    if (m_figureSurface >= 0 &&
+        (draw.GetSurfaceWidth(m_figureSurface) != stride || draw.GetSurfaceHeight(m_figureSurface) != h)) {
+        draw.DeleteSurface(m_figureSurface);
+        m_figureSurface = -1;
+    }
+    if (m_figureSurface < 0) {
+        m_figureSurface = draw.CreateSurface(stride, h, QFSURFACE_SYSTEMMEMORY);
+        if (m_figureSurface < 0) return -1;
+        draw.SetColorKey(m_figureSurface, frames->GetColourKey());
+    }
+    QFViewport view;
+    if (!draw.LockViewport(m_figureSurface, view)) return -1;
+    frames->BlitFrame(view, number, 0.5f, KTFrameHolder::NoDictionary);
+    draw.UnlockViewport(view);
+    return m_figureSurface;
+}
+
+QFGeoBoundingBox2D KTPlainFigure::BoxOnScreen(const QFGeoBoundingBox2D& view,
+                                              const QFGeoPoint2D& screenOffset) const
+{
+    const QFGeoPoint2D point = m_placement.mapPosition;
+    const float x = point.x - view.min.x + screenOffset.x, y = point.y - view.min.y + screenOffset.y;
+    using F = KTPlainElementFactory;
+    uint32_t number = 0;
+    float w = F::PcBoxWidth, h = F::PcBoxHeight;
+    if (const KTFrameHolder* frames = Figures(number)) {
+        w = frames->GetFrameWidth(number);
+        h = frames->GetFrameHeight(number);
+    }
+    // A sprite's frame hangs from its profile's origin; the bank's figure stands on its lowest row.
+    const float left = m_sprite ? std::floor(x - m_placement.anchor.x) : x - std::floor(0.5f * w);
+    const float top = m_sprite ? std::floor(y - m_placement.anchor.y) : y - h;
+    return QFGeoBoundingBox2D(left, top, left + w, top + h);
+}
 
 KTWorldElement* KTPlainElementFactory::Create(uint32_t kind, KTElementClassCode code, bool shown)
 {
@@ -210,6 +218,7 @@ KTWorldElement* KTPlainElementFactory::Create(uint32_t kind, KTElementClassCode 
     if (code == KTElementClassCode::Effect) return new KTElementFx(kind);
     if (code == KTElementClassCode::MaskedEffect) return new KTElementFxMasked();
     if (code == KTElementClassCode::Mobile) return new KTElementMobile();
+    if (code == KTElementClassCode::PlayerCharacter) return new KTElementActorPC();
     auto* element = new PlainElement(kind, shown);
     element->SetClassCode(code);
     return element;

@@ -177,6 +177,7 @@ public:
     void AddField(int32_t field, int32_t value) { m_fields[field] = value; }
     bool FindField(int32_t field, int32_t& value) const override;
     size_t FieldCount() const { return m_fields.size(); }
+    const std::map<int32_t, int32_t>& Fields() const { return m_fields; }
 
 protected:
     bool SerializeOwn(QFFile& file) override;

@@ -121,7 +121,8 @@ EndCode KTEngine::ComputeMissionEndCode()
     if (KTCampaign* campaign = KTCampaign::GetInstance()) {
         const int32_t score = std::max(campaign->GetMissionScore() + WonScoreBonus, 0);
         campaign->SetMissionScore(score);
-        campaign->SetTotalScore(campaign->GetTotalScore() + score + static_cast<int32_t>(campaign->GetSaveBonus()));
+        campaign->SetTotalScore(campaign->GetTotalScore() + score +
+                                static_cast<int32_t>(campaign->GetSaveBonus()));
     }
     if (KTScriptable::ScriptsOn() && m_script) m_script->RunFinalize(0);
     return EndCode::Accomplished;
@@ -141,8 +142,9 @@ void KTEngine::CallReinforcements(KTWorldElement&)
             static_cast<const KTDoor*>(gate)->type == KTDoorType::Reinforcement)
             return;
     }
-    ReportError(false, "KTengine", __LINE__,
-                "ACH DU DICKES SCHWEIN : Reinforcement cannot arrive because there is no reinforcement door !");
+    ReportError(
+        false, "KTengine", __LINE__,
+        "ACH DU DICKES SCHWEIN : Reinforcement cannot arrive because there is no reinforcement door !");
 }
 
 int32_t KTEngine::ReportPCAggression(KTWorldElement& actor, KTWorldElement& victim, int32_t kind)
@@ -159,7 +161,8 @@ int32_t KTEngine::ReportPCAggression(KTWorldElement& actor, KTWorldElement& vict
         if (kind == KTAggressionEvent::Hit && victim.HoldsGunInHand()) return -1;
         m_aggressionEvents.push_back(act);
         actor.PlayVoiceLine(AggressionVoiceLine, 0, -1);
-        if (soldierCalm && KTElementKind::IsSoldier(victim.Kind()) && victim.HasCharacterType2()) soldierCalm = 0;
+        if (soldierCalm && KTElementKind::IsSoldier(victim.Kind()) && victim.HasCharacterType2())
+            soldierCalm = 0;
     } else {
         if (kind != KTAggressionEvent::Kill) return -1;
         if (IsVictim(victim)) ++civilianVictims;
@@ -169,7 +172,8 @@ int32_t KTEngine::ReportPCAggression(KTWorldElement& actor, KTWorldElement& vict
             if (!witness || !KTElementKind::IsCivilian(witness->Kind()) || witness->IsDead() ||
                 witness->IsUnconscious())
                 continue;
-            if (witness->CanHitElement(actor) || witness->CanHitElement(victim)) witness->QueueInteraction(act);
+            if (witness->CanHitElement(actor) || witness->CanHitElement(victim))
+                witness->QueueInteraction(act);
         }
     }
     KTInterfaceServices::Get().SetPortraitRatingDisplay(actor.AsElement(), RatingShownFrames);
@@ -281,7 +285,8 @@ bool KTEngine::SetScriptSlot(int32_t index, int32_t value)
         ReportError(false, "KTengine", __LINE__, "Script Error: Non-valid ID for script global");
         return false;
     }
-    if (static_cast<size_t>(index) >= m_scriptGlobals.size()) m_scriptGlobals.resize(static_cast<size_t>(index) + 16, 0);
+    if (static_cast<size_t>(index) >= m_scriptGlobals.size())
+        m_scriptGlobals.resize(static_cast<size_t>(index) + 16, 0);
     m_scriptGlobals[static_cast<size_t>(index)] = value;
     return true;
 }

@@ -557,6 +557,7 @@ void KTLevelLoad::CreateTeamPCs()
             m_world.RegisterEmptyScriptObject();
             continue;
         }
+        pc->BindCharacter(point.member);
         pc->PrepareForMission(point);
         m_world.AddElement(pc, true, true, -1);
     }

@@ -181,6 +181,9 @@ public:
     virtual bool CanHitElement(KTWorldElement& /*other*/) { return false; }
     // Humans: a voice line of that kind, with its two arguments.
     virtual void PlayVoiceLine(int32_t /*kind*/, uint32_t /*flags*/, int32_t /*index*/) {}
+    // Player characters: bound to their record of the campaign (not owned), before the world
+    // takes them.
+    virtual void BindCharacter(KTStateHuman* /*record*/) {}
     // Characters: the campaign's record of the character (null for none).
     virtual KTStateHuman* CharacterRecord() const { return nullptr; }
     // Non-player characters: the legal status (3: not a victim), whether a soldier is of the
@@ -192,6 +195,13 @@ public:
     // Elements the selection acts on: whether one takes an interaction of that kind at the point
     // from the actor (-1: none).
     virtual bool AcceptsInteraction(uint32_t /*kind*/, const QFGeoPoint2D& /*point*/, int32_t /*actorId*/)
+    {
+        return false;
+    }
+    // Elements the characters act on: an interaction of that mode at the point by the actor, with
+    // its flag word; false when the element does not take it.
+    virtual bool Interact(int32_t /*mode*/, const QFGeoPoint2D& /*point*/, int32_t /*actorId*/,
+                          uint16_t /*flags*/)
     {
         return false;
     }

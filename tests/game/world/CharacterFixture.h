@@ -17,7 +17,10 @@ namespace worldtest {
 
 class TestCharacter : public TestElement {
 public:
-    explicit TestCharacter(uint32_t kind, std::vector<std::string>* log = nullptr) : TestElement(kind), calls(log) {}
+    explicit TestCharacter(uint32_t kind, std::vector<std::string>* log = nullptr)
+        : TestElement(kind), calls(log)
+    {
+    }
     // The shell's element: only compared, never used.
     KTElement* AsElement() override { return reinterpret_cast<KTElement*>(this); }
     bool IsActivated() const override { return activated; }
@@ -38,7 +41,10 @@ public:
     {
         return std::find(inLine.begin(), inLine.end(), other.Id()) != inLine.end();
     }
-    void PlayVoiceLine(int32_t line, uint32_t, int32_t) override { voices.push_back(static_cast<uint16_t>(line)); }
+    void PlayVoiceLine(int32_t line, uint32_t, int32_t) override
+    {
+        voices.push_back(static_cast<uint16_t>(line));
+    }
     KTStateHuman* CharacterRecord() const override { return record; }
     int32_t LegalStatus() const override { return legal; }
     bool HasCharacterType2() const override { return calmKind; }
@@ -47,7 +53,8 @@ public:
 
     bool Note(const char* what, uint32_t slot)
     {
-        if (calls) calls->push_back(std::string(what) + " " + std::to_string(Id()) + ":" + std::to_string(slot));
+        if (calls)
+            calls->push_back(std::string(what) + " " + std::to_string(Id()) + ":" + std::to_string(slot));
         return true;
     }
 
@@ -96,7 +103,8 @@ public:
     void AlignSelectionWeapons() override { calls.push_back("align"); }
     void UseInventoryObject(int32_t pc, int32_t object, bool forced) override
     {
-        calls.push_back("use " + std::to_string(pc) + " " + std::to_string(object) + (forced ? " forced" : ""));
+        calls.push_back("use " + std::to_string(pc) + " " + std::to_string(object) +
+                        (forced ? " forced" : ""));
     }
     void PutAwayHeldObjects() override { calls.push_back("put away"); }
     void ApplyPostureCommand(bool standing, bool targeting) override
@@ -120,7 +128,10 @@ public:
     explicit BusWorld(KTEngine& w) : world(w) { KTMessengerWorld::Set(this); }
     ~BusWorld() override { KTMessengerWorld::Set(nullptr); }
     uint32_t GetPCCount() override { return static_cast<uint32_t>(world.PlayerCharacters().size()); }
-    KTElement* GetPC(uint32_t index) override { return world.FindById(world.PlayerCharacters()[index])->AsElement(); }
+    KTElement* GetPC(uint32_t index) override
+    {
+        return world.FindById(world.PlayerCharacters()[index])->AsElement();
+    }
     bool IsPCReady(KTElement* element) override
     {
         const KTWorldElement* found = world.FindByElement(element);

@@ -242,10 +242,11 @@ TEST(KTEngineMessages, ElementCommandsReachTheirHandlers)
         .Element(8, ElementCommand::ScriptValueFive, pc->AsElement(), 33)
         .Play();
     EXPECT_EQ(w.orders.calls,
-              (std::vector<std::string>{"select " + id + " voice", "select " + std::to_string(other->Id()) + " adding",
-                                        "deselect " + std::to_string(other->Id()), "use " + id + " " +
-                                        std::to_string(object->Id()) + " forced", "put away", "align",
-                                        "posture crouching targeting"}));
+              (std::vector<std::string>{"select " + id + " voice",
+                                        "select " + std::to_string(other->Id()) + " adding",
+                                        "deselect " + std::to_string(other->Id()),
+                                        "use " + id + " " + std::to_string(object->Id()) + " forced",
+                                        "put away", "align", "posture crouching targeting"}));
     EXPECT_EQ(pc->countdown, 100);
     ASSERT_EQ(manager->SequenceCount(), 1u);
     KTSequenceElement& value = manager->SequenceAt(0).ElementAt(0);

@@ -26,7 +26,10 @@ struct EndWorld {
         world.AddElement(element, true, true, -1);
         return element;
     }
-    TestCharacter* AddPC() { return Add(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter); }
+    TestCharacter* AddPC()
+    {
+        return Add(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter);
+    }
     TestCharacter* AddCivilian() { return Add(KTElementKind::Civilian, KTElementClassCode::Civilian); }
     TestCharacter* AddSoldier() { return Add(KTElementKind::Soldier, KTElementClassCode::Soldier); }
     std::vector<KTAggressionEvent> Collected() const

@@ -1,0 +1,409 @@
+#include "game/elements/KTElementActorPC.h"
+
+#include <utility>
+
+#include "QFLibNG/QFErrorReporter.h"
+#include "game/app/KTInterfaceServices.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessenger.h"
+#include "game/data/KTStateHuman.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceElement.h"
+#include "game/sequences/KTSequenceElementMovement.h"
+#include "game/sequences/KTSequenceManager.h"
+#include "game/world/KTEngine.h"
+
+namespace {
+
+// The cancel level of a plain stop, and of a stop with its flag set.
+constexpr uint32_t StopLevel = 6;
+constexpr uint32_t FlaggedStopLevel = 8;
+// The postures a human cannot act in: tied, handcuffed, and carried so.
+constexpr uint16_t Tied = 6, Handcuffed = 7, CarriedTied = 11, CarriedHandcuffed = 12;
+
+std::unique_ptr<KTSequenceElement> CloneElement(KTSequenceElement& source);
+
+// The copy keeps the element's group, type, actor and what it aims at.
+void CopyCommon(const KTSequenceElement& from, KTSequenceElement& to)
+{
+    to.flags = from.flags;
+    to.targetPosition = from.targetPosition;
+    to.link = from.link;
+    to.argument = from.argument;
+    to.positions = from.positions;
+    to.guideStart = from.guideStart;
+    to.guideEnd = from.guideEnd;
+    to.targetElement = from.targetElement;
+    to.stopDistance = from.stopDistance;
+    to.direction = from.direction;
+    to.crossingAction = from.crossingAction;
+}
+
+std::unique_ptr<KTSequence> CloneSequence(KTSequence& source)
+{
+    auto copy = std::make_unique<KTSequence>();
+    for (uint32_t i = 0; i < source.ElementCount(); ++i) copy->AddElement(CloneElement(source.ElementAt(i)));
+    return copy;
+}
+
+std::unique_ptr<KTSequenceElement> CloneElement(KTSequenceElement& source)
+{
+    std::unique_ptr<KTSequenceElement> copy;
+    switch (source.Kind()) {
+        case KTSequenceKind::Movement: {
+            auto& movement = static_cast<KTSequenceElementMovement&>(source);
+            copy = std::make_unique<KTSequenceElementMovement>(source.group, source.type, source.actorId,
+                                                               source.flags, movement.Speed());
+            break;
+        }
+        case KTSequenceKind::Generic: {
+            auto generic =
+                std::make_unique<KTSequenceElementGeneric>(source.group, source.type, source.actorId);
+            for (const auto& [field, value] : static_cast<KTSequenceElementGeneric&>(source).Fields())
+                generic->AddField(field, value);
+            copy = std::move(generic);
+            break;
+        }
+        case KTSequenceKind::Derived:
+            copy = std::make_unique<KTSequenceElementDerived>(
+                source.group, source.type, source.actorId,
+                static_cast<KTSequenceElementDerived&>(source).value);
+            break;
+        case KTSequenceKind::Damage: {
+            auto& damage = static_cast<KTSequenceElementDamage&>(source);
+            copy = std::make_unique<KTSequenceElementDamage>(
+                source.group, source.type, source.actorId, damage.attackerId, damage.objectId,
+                damage.lifeDamage, damage.stunDamage, damage.knockback);
+            break;
+        }
+        default:
+            copy = std::make_unique<KTSequenceElement>(source.group, source.type, source.actorId);
+            break;
+    }
+    CopyCommon(source, *copy);
+    if (source.followUp) copy->followUp = CloneSequence(*source.followUp);
+    return copy;
+}
+
+// Whether the element's actor takes the command (without the distance check); an actor that is
+// not of that kind has no say.
+bool Accepts(KTSequenceElement& element, bool playerCharactersOnly)
+{
+    KTEngine* world = KTEngine::Current();
+    KTWorldElement* actor = world ? world->FindById(element.actorId) : nullptr;
+    if (!actor) return true;
+    const uint32_t kind = actor->Kind();
+    if (playerCharactersOnly ? !KTElementKind::IsPlayerCharacter(kind) : !KTElementKind::IsHuman(kind))
+        return true;
+    auto* human = static_cast<KTElementActorHuman*>(actor->AsElement());
+    return human->CanExecuteCommand(element, false);
+}
+
+}  // namespace
+
+KTElementActorPC::KTElementActorPC()
+    : KTElementActorHuman(KTElementKind::PlayerCharacter, true), m_figure(m_placement, Id())
+{
+    SetClassCode(KTElementClassCode::PlayerCharacter);
+    stance = KTStance::Idling;
+    beamMeId = NoBeamMeId;
+}
+
+KTElementActorPC::~KTElementActorPC() = default;
+
+void KTElementActorPC::SetCharacter(KTStateHuman* record, KTEngine* world, bool notify)
+{
+    character = record;
+    KTInterfaceServices::Get().DeactivatePortrait(this);
+    if (const KTCharacterProfile* profile = record ? record->GetProfile() : nullptr)
+        m_figure.SetGraphics(profile->spriteFile, profile->spriteProfile, profile->palette);
+    heldObjectId = -1;
+    if (!world) return;
+    world->AddElement(this, true, true, -1);
+    if (notify && world->Companions().start) world->Companions().start->AnnounceToNpcs(Id());
+}
+
+bool KTElementActorPC::OutOfAction() const
+{
+    const uint16_t posture = Posture();
+    return IsDead() || IsUnconscious() || captorId >= 0 || posture == Tied || posture == Handcuffed ||
+           posture == CarriedTied || posture == CarriedHandcuffed;
+}
+
+bool KTElementActorPC::IsReady() const { return !OutOfAction() && activated != 0; }
+
+void KTElementActorPC::SetHighlighted(bool on)
+{
+    highlighted = on ? 1 : 0;
+    if (on)
+        KTInterfaceServices::Get().ActivatePortrait(this);
+    else
+        KTInterfaceServices::Get().DeactivatePortrait(this);
+}
+
+void KTElementActorPC::SetActivated(bool on)
+{
+    activated = on ? 1 : 0;
+    KTMessageData message(on ? ElementCommand::PcActivated : ElementCommand::PcDeactivated, this);
+    KTMessenger::GetInstance()->Dispatch(message);
+}
+
+bool KTElementActorPC::CheckSlot(uint32_t slot) const
+{
+    if (slot < SlotCount) return true;
+    ReportError(false, "KTelementactorpc", __LINE__, "VERBOTEN : Sequence slot %u does not exist !", slot);
+    return false;
+}
+
+bool KTElementActorPC::SetSequenceSlot(KTSequence* main, KTSequence* followUp, uint32_t slot, uint32_t value)
+{
+    if (!CheckSlot(slot)) {
+        if (main != slotMain[slot < SlotCount ? slot : 0].get()) delete main;
+        delete followUp;
+        return false;
+    }
+    slotCode[slot] = KTSlotCode::None;
+    // The slot's own sequences given again stay; deleting them would leave the slot dangling.
+    if (slotFollowUp[slot].get() != followUp) slotFollowUp[slot].reset(followUp);
+    if (slotMain[slot].get() != main) slotMain[slot].reset(main);
+    slotRunning[slot] = 0;
+    slotValue[slot] = value;
+    return true;
+}
+
+bool KTElementActorPC::SetSequenceSlotValues(uint32_t directCode, uint32_t slot, uint32_t value)
+{
+    if (!SetSequenceSlot(nullptr, nullptr, slot, NoValue)) return false;
+    slotCode[slot] = directCode;
+    slotValue[slot] = value;
+    return true;
+}
+
+bool KTElementActorPC::SetSlotInteraction(uint32_t slot, int32_t targetId, uint16_t flagWord, uint32_t value)
+{
+    if (!SetSequenceSlotValues(KTSlotCode::Interaction, slot, value)) return false;
+    slotTarget[slot] = targetId;
+    slotFlags[slot] = flagWord;
+    return true;
+}
+
+void KTElementActorPC::ClearSequenceSlot(uint32_t slot)
+{
+    if (!CheckSlot(slot)) return;
+    slotCode[slot] = KTSlotCode::None;
+    slotFlags[slot] = 0;
+    slotTarget[slot] = -1;
+    SetSequenceSlot(nullptr, nullptr, slot, NoValue);
+}
+
+void KTElementActorPC::ShiftSequenceSlots(uint32_t slot)
+{
+    if (!CheckSlot(slot)) return;
+    for (uint32_t i = slot; i + 1 < SlotCount; ++i) {
+        slotCode[i] = slotCode[i + 1];
+        slotMain[i] = std::move(slotMain[i + 1]);
+        slotFollowUp[i] = std::move(slotFollowUp[i + 1]);
+        slotValue[i] = slotValue[i + 1];
+        slotTarget[i] = slotTarget[i + 1];
+        slotFlags[i] = slotFlags[i + 1];
+    }
+    const uint32_t last = SlotCount - 1;
+    slotCode[last] = KTSlotCode::None;
+    slotMain[last].reset();
+    slotFollowUp[last].reset();
+    slotValue[last] = NoValue;
+    slotTarget[last] = -1;
+    slotFlags[last] = 0;
+}
+
+bool KTElementActorPC::SlotInUse(uint32_t slot) const
+{
+    return slot < SlotCount && (slotMain[slot] || slotCode[slot] != KTSlotCode::None);
+}
+
+void KTElementActorPC::PostSlotFailed(uint32_t slot)
+{
+    KTMessageData failed(ElementCommand::SlotFailed, this, static_cast<int32_t>(slot));
+    KTMessenger::GetInstance()->Dispatch(failed);
+}
+
+bool KTElementActorPC::RunSlot(uint32_t slot)
+{
+    if (!CheckSlot(slot)) return false;
+    return slotCode[slot] != KTSlotCode::None ? RunDirect(slot) : RunRecorded(slot);
+}
+
+bool KTElementActorPC::RunDirect(uint32_t slot)
+{
+    bool done = true;
+    switch (slotCode[slot]) {
+        case KTSlotCode::StopWithFlag:
+            StopCurrentAction(FlaggedStopLevel);
+            break;
+        case KTSlotCode::Stop:
+            StopCurrentAction(StopLevel);
+            break;
+        case KTSlotCode::Interaction: {
+            KTEngine* world = KTEngine::Current();
+            KTWorldElement* target = world ? world->FindById(slotTarget[slot]) : nullptr;
+            const QFGeoPoint2D origin(0.0f, 0.0f);
+            if (!target) {
+                done = false;
+            } else if (slotFlags[slot] == TwoStepFlags) {
+                done = target->Interact(InteractionMode, origin, Id(), FirstStepFlags);
+                // Only this character's commands make way for the second step; the others'
+                // sequences go on.
+                StopCurrentAction(StopLevel);
+                if (done) done = target->Interact(InteractionMode, origin, Id(), TwoStepFlags);
+            } else {
+                done = target->Interact(InteractionMode, origin, Id(), slotFlags[slot]);
+            }
+            break;
+        }
+        default:
+            done = false;
+            break;
+    }
+    if (!done) {
+        PostSlotFailed(slot);
+        return false;
+    }
+    slotCode[slot] = KTSlotCode::None;
+    slotFlags[slot] = 0;
+    slotTarget[slot] = -1;
+    return true;
+}
+
+std::unique_ptr<KTSequence> KTElementActorPC::CopyFollowUp(KTSequence& source)
+{
+    auto copy = std::make_unique<KTSequence>();
+    for (uint32_t i = 0; i < source.ElementCount(); ++i) {
+        KTSequenceElement& element = source.ElementAt(i);
+        if (element.type != ClosingType || !Accepts(element, true)) return nullptr;
+        copy->AddElement(CloneElement(element));
+    }
+    return copy;
+}
+
+std::unique_ptr<KTSequence> KTElementActorPC::CopyMain(KTSequence& source)
+{
+    auto copy = std::make_unique<KTSequence>();
+    for (uint32_t i = 0; i < source.ElementCount(); ++i) {
+        KTSequenceElement& element = source.ElementAt(i);
+        if ((element.type != WalkType && element.type != WalkWithFollowUpType) || !Accepts(element, true))
+            return nullptr;
+        if (element.type == WalkWithFollowUpType && element.followUp)
+            for (uint32_t j = 0; j < element.followUp->ElementCount(); ++j)
+                if (!Accepts(element.followUp->ElementAt(j), false)) return nullptr;
+        copy->AddElement(CloneElement(element));
+    }
+    return copy;
+}
+
+bool KTElementActorPC::RunRecorded(uint32_t slot)
+{
+    slotRunning[slot] = 0;
+    std::unique_ptr<KTSequence> followUp;
+    bool passed = true;
+    if (slotFollowUp[slot]) {
+        followUp = CopyFollowUp(*slotFollowUp[slot]);
+        passed = followUp != nullptr;
+    }
+    std::unique_ptr<KTSequence> main = passed && slotMain[slot] ? CopyMain(*slotMain[slot]) : nullptr;
+    KTSequenceManager* manager = KTSequenceManager::Current();
+    if (!main || main->ElementCount() == 0 || !manager) {
+        PostSlotFailed(slot);
+        return false;
+    }
+    AddClosingStep(followUp ? *followUp : *main);
+    if (followUp) followUpSequence = std::move(followUp);
+    manager->RegisterSequence(std::move(main));
+    slotMain[slot].reset();
+    slotFollowUp[slot].reset();
+    return true;
+}
+
+void KTElementActorPC::AddClosingStep(KTSequence& sequence)
+{
+    KTSequenceElement* movement =
+        sequence.ElementCount() > 0 && sequence.ElementAt(0).type == WalkWithFollowUpType
+            ? &sequence.ElementAt(0)
+            : nullptr;
+    KTSequence* target = movement ? movement->followUp.get() : &sequence;
+    const bool empty = !target || target->ElementCount() == 0;
+    if (Posture() != KTHumanPosture::Crouching || (!empty && target->ElementAt(0).type == CrouchType)) return;
+    const int32_t group = empty ? 1 : target->ElementAt(0).group + 1;
+    if (!target) {
+        movement->followUp = std::make_unique<KTSequence>();
+        target = movement->followUp.get();
+    }
+    target->AddElement(std::make_unique<KTSequenceElement>(group, StandUpType, Id()));
+}
+
+bool KTElementActorPC::TickReinforcementCountdown()
+{
+    if (reinforcementCountdown < 0) return false;
+    if (reinforcementCountdown > 0) --reinforcementCountdown;
+    if (reinforcementCountdown != 0) return false;
+    reinforcementCountdown = CountdownOff;
+    return true;
+}
+
+void KTElementActorPC::ClearPendingTarget()
+{
+    pendingTargetId = -1;
+    pendingWeaponId = -1;
+}
+
+void KTElementActorPC::TurnFacingBy(int32_t steps)
+{
+    m_placement.targetDirection = (m_placement.direction + steps) & 15;
+}
+
+bool KTElementActorPC::ReservedQuery26() const
+{
+    return sprite.animation == static_cast<uint32_t>(ReservedAnimation);
+}
+
+int32_t KTElementActorPC::GetMaxHealth() const
+{
+    const KTCharacterProfile* profile = character ? character->GetProfile() : nullptr;
+    return profile ? static_cast<int16_t>(profile->maximumLife) : KTElementActorHuman::GetMaxHealth();
+}
+
+int32_t KTElementActorPC::GetSide() const
+{
+    const KTCharacterProfile* profile = character ? character->GetProfile() : nullptr;
+    switch (profile ? profile->characterType : KTCharacterType::Other) {
+        case KTCharacterType::Cop:
+        case KTCharacterType::Fed:
+            return 1;
+        case KTCharacterType::Hallick:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+bool KTElementActorPC::CanReact() const { return !IsDead() && !IsUnconscious() && InWorld(); }
+
+int32_t KTElementActorPC::GetSkillLevel2() const
+{
+    return character ? static_cast<int32_t>(character->GetSkillLevel(KTSkill::CloseCombat)) : 0;
+}
+
+int32_t KTElementActorPC::GetSkillLevel0() const
+{
+    return character ? static_cast<int32_t>(character->GetSkillLevel(KTSkill::Shooting)) : 0;
+}
+
+bool KTElementActorPC::Update()
+{
+    m_figure.Step();
+    return true;
+}
+
+void KTElementActorPC::UpdateScreenBox(const QFGeoBoundingBox2D& view, const QFGeoPoint2D& screenOffset)
+{
+    m_figure.UpdateScreenBox(view, screenOffset);
+}
