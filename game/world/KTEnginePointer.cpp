@@ -182,6 +182,8 @@ void KTEngine::SetDefaultCursor(bool primary, bool recompute)
 
 void KTEngine::SetPointerCursor(uint16_t cursor)
 {
+    // Asked for every frame: the pointer is told only of a change, which restarts its animation.
+    if (cursor == m_shownCursor) return;
     m_shownCursor = cursor;
     KTStartupServices::Get().SetCursor(cursor, true);
 }

@@ -26,6 +26,17 @@ bool KTWorldPlayerControlStandIn::AcceptsInteraction(KTWorldElement& element, in
            element.AcceptsInteraction(static_cast<uint32_t>(kind), point, actor ? actor->Id() : -1);
 }
 
+bool KTWorldPlayerControlStandIn::Interact(KTWorldElement& element, int32_t kind, const KTMapPosition& point,
+                                           uint32_t mode, KTWorldElement* actor)
+{
+    return element.Interact(kind, point, actor ? actor->Id() : -1, static_cast<uint16_t>(mode));
+}
+
+const KTObjectProfile* KTWorldPlayerControlStandIn::ObjectProfile(KTWorldElement& object)
+{
+    return object.GetObjectProfile();
+}
+
 bool KTWorldPlayerControlStandIn::IsReady(KTWorldElement& pc) { return pc.IsReady(); }
 
 void KTWorldPlayerControlStandIn::PlayVoiceLine(KTWorldElement& pc, uint32_t line)

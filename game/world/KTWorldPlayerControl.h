@@ -87,17 +87,16 @@ public:
 };
 
 // Until the element classes answer: what the elements' own operations say (readiness, voice
-// lines, acceptance), and otherwise nothing is held and nothing can be done.
+// lines, acceptance and interactions, object profiles), and otherwise nothing is held and
+// nothing can be done.
 class KTWorldPlayerControlStandIn : public KTWorldPlayerControl {
 public:
     bool AcceptsInteraction(KTWorldElement& element, int32_t kind, const KTMapPosition& point,
                             KTWorldElement* actor) override;
-    bool Interact(KTWorldElement&, int32_t, const KTMapPosition&, uint32_t, KTWorldElement*) override
-    {
-        return false;
-    }
+    bool Interact(KTWorldElement& element, int32_t kind, const KTMapPosition& point, uint32_t mode,
+                  KTWorldElement* actor) override;
     void SetInteractionCursor(KTWorldElement&, int32_t, KTWorldElement*) override {}
-    const KTObjectProfile* ObjectProfile(KTWorldElement&) override { return nullptr; }
+    const KTObjectProfile* ObjectProfile(KTWorldElement& object) override;
     uint16_t FuseCounter(KTWorldElement&) override { return 0; }
     void SetFuseCounter(KTWorldElement&, uint16_t) override {}
     bool LiesOnArea(KTWorldElement&) override { return false; }
