@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/app/KTLaunchSettings.h"
+#include "game/data/KTStateHuman.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSpriteScriptor.h"
 
@@ -29,12 +30,13 @@ void GroupLoadHost::Advance(float step)
 
 void GroupLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
 {
-    static int member;
+    // One record without a profile stands for every member.
+    static KTStateHuman member;
     for (KTCharacterSlot* slot : slots) offered.push_back(*static_cast<KTBeamMePoint*>(slot));
     if (!fillsGroup) return;
     for (size_t i = 0; i < slots.size(); ++i)
         if (onlySlots.empty() || std::find(onlySlots.begin(), onlySlots.end(), i) != onlySlots.end())
-            slots[i]->member = reinterpret_cast<KTStateHuman*>(&member);
+            slots[i]->member = &member;
 }
 
 DemoTreeSprites::DemoTreeSprites(const std::filesystem::path& root)

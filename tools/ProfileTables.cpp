@@ -185,6 +185,27 @@ void AddObject(ProfileTable& t, const std::string& id, const std::string& name, 
 
 }  // namespace
 
+void AddObjectRow(ProfileTable& objects, const ObjectRowSpec& row)
+{
+    objects.Row().Set(0, row.id).Set(1, row.id).Set(2, row.type).Set(3, row.subtype).Set(4, "objects");
+    objects.Set(5, row.id).Set(7, "1").Set(9, std::to_string(row.amount)).Set(10, "1").Set(11, "no");
+    objects.Set(21, std::to_string(row.damageMinimum)).Set(22, std::to_string(row.damageMaximum));
+    objects.Set(23, row.skill).Set(45, std::to_string(row.throwRangeMinimum));
+    objects.Set(46, std::to_string(row.throwRangeMaximum)).Set(47, "x").Set(48, "x").Set(51, "0-0");
+}
+
+void AddCharacterRow(ProfileTable& soldiers, const CharacterRowSpec& row)
+{
+    soldiers.Row().Set(0, row.id).Set(1, row.id).Set(2, row.type).Set(3, "humans").Set(4, row.type + "_1");
+    soldiers.Set(6, row.id).Set(7, std::to_string(row.life));
+    // The table's order: charisma, close combat, shooting, medicine, throwing.
+    const auto& k = row.skills;
+    soldiers.Set(8, std::to_string(k[4])).Set(9, std::to_string(k[2])).Set(10, std::to_string(k[0]));
+    soldiers.Set(11, std::to_string(k[3])).Set(12, std::to_string(k[1]));
+    for (size_t i = 0; i < row.bonuses.size(); ++i) soldiers.Set(13 + i, std::to_string(row.bonuses[i]));
+    soldiers.Set(27, "0").Set(28, "0").Set(29, "NONE");
+}
+
 ProfileTableSet DemoProfileTables()
 {
     ProfileTableSet set;

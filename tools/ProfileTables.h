@@ -2,6 +2,7 @@
 // Builders of the five CSV profile tables of Data\Configuration ("Missions.csv", "soldiers.csv",
 // "civilians.csv", "Objects.csv", "Map.csv") and the demo tree's set of them.
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -64,6 +65,32 @@ struct ProfileTableSet {
     // Writes every table into the folder (made when missing); false with a message on failure.
     bool Write(const std::filesystem::path& folder, std::string& error, const CsvStyle& style = {}) const;
 };
+
+// A weapon or tool row of Objects.csv, usable on both sides: the type, subtype and skill
+// keywords, the amount (rounds of a weapon), the first and second damage values (columns 21
+// and 22) and the throw range at the lowest and the highest skill (columns 45 and 46).
+struct ObjectRowSpec {
+    std::string id;
+    std::string type;
+    std::string subtype;
+    std::string skill;
+    int amount = 0;
+    int damageMinimum = 0, damageMaximum = 0;
+    int throwRangeMinimum = 0, throwRangeMaximum = 0;
+};
+void AddObjectRow(ProfileTable& objects, const ObjectRowSpec& row);
+
+// A character row of soldiers.csv: its type keyword, life, the five skill levels (shooting,
+// throwing, close combat, medicine, charisma) and its bonus per kind of held object, in the
+// order of KTWeaponBonus (columns 13 to 26).
+struct CharacterRowSpec {
+    std::string id;
+    std::string type = "gangster";
+    int life = 100;
+    std::array<int, 5> skills{};
+    std::array<int, 14> bonuses{};
+};
+void AddCharacterRow(ProfileTable& soldiers, const CharacterRowSpec& row);
 
 // The demo campaign: for each side (Mafia "M1", "M2"; Police "P1", "P2") two missions, the
 // second after the first, on the demo level; four soldiers per side (gangsters "GAN1" to "GAN4",

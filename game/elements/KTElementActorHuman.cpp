@@ -38,17 +38,19 @@ bool KTElementActorHuman::Update()
     KTEngine* world = KTEngine::Current();
     if (character && character->GetKnockout() > 0 && !IsSleepingFromStart() && world &&
         (world->TickCount() + static_cast<uint32_t>(Id())) % StunRecoveryEvery == 0)
-        ChangeStunMeter(-1);
+        AddStun(-1, -1);
     if (aware == 0 && !KTHumanPosture::IsOnGround(Posture())) aware = 1;
     if (!KTElementActor::Update()) return false;
     // Placement and perception follow once they are built; the human perceives nothing yet.
     return true;
 }
 
-void KTElementActorHuman::ChangeStunMeter(int32_t delta)
+void KTElementActorHuman::AddStun(int32_t change, int32_t /*sourceId*/)
 {
     if (!character) return;
-    const int64_t meter = static_cast<int64_t>(character->GetKnockout()) + delta;
+    // Until hits are built the meter changes on the record alone, which keeps the unconscious
+    // flag; the awareness follows with the tick.
+    const int64_t meter = static_cast<int64_t>(character->GetKnockout()) + change;
     character->SetKnockout(static_cast<uint32_t>(meter < 0 ? 0 : meter));
 }
 

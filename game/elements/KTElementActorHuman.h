@@ -52,18 +52,21 @@ constexpr int32_t Location = 13;
 constexpr int32_t Door = 32;  // the door's index in the grid's gate table
 }  // namespace KTCommandField
 
-// The postures a human's code names (the sprite's placement holds the current one).
+// The postures of a human (the sprite's placement holds the current one).
 namespace KTHumanPosture {
 constexpr uint16_t None = 0;
 constexpr uint16_t Standing = 1;
-constexpr uint16_t Crouching = 2;
-constexpr uint16_t Kneeling = 3;
+constexpr uint16_t Crouched = 2;
+constexpr uint16_t Resting = 3;  // 15 rests too
+constexpr uint16_t Falling = 4;  // knocked down
 constexpr uint16_t Unconscious = 5;
+constexpr uint16_t Tied = 6;
+constexpr uint16_t Handcuffed = 7;
 constexpr uint16_t Dead = 8;
-constexpr uint16_t Climbing = 13;
-constexpr uint16_t Aiming = 14;
-constexpr uint16_t Sitting = 15;
-constexpr uint16_t Lying = 16;
+// 9 to 12: carried, the carried forms of 5, 8, 6 and 7.
+constexpr uint16_t Carrying = 13;  // a body
+constexpr uint16_t FiringFromCrouch = 14;
+constexpr uint16_t Kneeling = 16;
 // The postures on the ground.
 constexpr bool IsOnGround(uint32_t posture) { return posture >= 5 && posture <= 12; }
 }  // namespace KTHumanPosture
@@ -177,8 +180,8 @@ public:
     int32_t FindInventoryByProfile(const KTObjectProfile* profile) const;
 
     // ---- Stun meter ----
-    // Moves the record's meter by delta; the record keeps its unconscious flag.
-    void ChangeStunMeter(int32_t delta);
+    // Moves the meter by the change (never below 0); the record keeps its unconscious flag.
+    void AddStun(int32_t change, int32_t sourceId);
     // An NPC that sleeps unconscious from the start keeps its meter; the NPC class answers.
     virtual bool IsSleepingFromStart() const { return false; }
 

@@ -249,8 +249,8 @@ bool KTElementActorHuman::CanThrowTo(const KTObjectProfile& object, const QFVect
     if (range * range <= LengthSquared(d)) return false;
     const auto direction = static_cast<int32_t>(DirectionOf(d, 1.0f));
     QFVector3 hand;
-    if (Posture() == KTHumanPosture::Crouching)
-        GetAnchorPoint(hand, direction, kCrouchedThrowAnimation, KTHumanPosture::Crouching);
+    if (Posture() == KTHumanPosture::Crouched)
+        GetAnchorPoint(hand, direction, kCrouchedThrowAnimation, KTHumanPosture::Crouched);
     else
         GetAnchorPoint(hand, direction, kThrowAnimation, KTHumanPosture::Standing);
     QFVector3 body = m_placement.worldPosition;

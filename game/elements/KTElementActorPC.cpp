@@ -331,7 +331,7 @@ void KTElementActorPC::AddClosingStep(KTSequence& sequence)
             : nullptr;
     KTSequence* target = movement ? movement->followUp.get() : &sequence;
     const bool empty = !target || target->ElementCount() == 0;
-    if (Posture() != KTHumanPosture::Crouching || (!empty && target->ElementAt(0).type == CrouchType)) return;
+    if (Posture() != KTHumanPosture::Crouched || (!empty && target->ElementAt(0).type == CrouchType)) return;
     const int32_t group = empty ? 1 : target->ElementAt(0).group + 1;
     if (!target) {
         movement->followUp = std::make_unique<KTSequence>();
@@ -400,7 +400,7 @@ int32_t KTElementActorPC::GetSkillLevel0() const
 bool KTElementActorPC::Update()
 {
     m_figure.Step();
-    return true;
+    return KTElementActorHuman::Update();
 }
 
 void KTElementActorPC::UpdateScreenBox(const QFGeoBoundingBox2D& view, const QFGeoPoint2D& screenOffset)

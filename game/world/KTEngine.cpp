@@ -63,6 +63,7 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
         m_view.Position() + QFGeoVector2D(0.5f * m_view.Size().x, 0.5f * m_view.Size().y);
     if (KTSound* sound = KTSound::GetInstance()) sound->SetListener(centre, CoordinateToBand(centre.y));
     voicePause = 0;
+    m_view.LeaveScrollKeysToOwner();
     KTMessenger::GetInstance()->AddListener(this);
     VMCore::RegisterTypeSerializer("Actor", &KTEngine::SerializeScriptValue);
     VMCore::RegisterTypeSerializer("Location", &KTEngine::SerializeLocation);

@@ -92,7 +92,7 @@ KTWorldView::Input::~Input() { KTMessenger::GetInstance()->RemoveListener(this);
 
 bool KTWorldView::Input::HandleEvent(KTMessage& message)
 {
-    if (message.category != MessageCategory::GameCommand) return false;
+    if (message.category != MessageCategory::GameCommand || ownerScrolls) return false;
     const GameCommand code = static_cast<KTMessageCode&>(message).code;
     switch (code) {
         case GameCommand::ScrollDown:

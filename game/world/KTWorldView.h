@@ -308,8 +308,14 @@ private:
         ~Input() override;
         bool HandleEvent(KTMessage& message) override;
         KTWorldView& view;
+        // The world that owns the view takes the scroll keys itself (its developer variant).
+        bool ownerScrolls = false;
     };
     Input m_input{*this};
+
+public:
+    // From now on the scroll keys reach the view through its owner's ScrollStep only.
+    void LeaveScrollKeysToOwner() { m_input.ownerScrolls = true; }
 };
 
 namespace worldview {

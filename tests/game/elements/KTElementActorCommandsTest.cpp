@@ -72,6 +72,8 @@ protected:
     {
         KTSequenceManager::SetCurrent(&manager);
         manager.SetPathCanceller([this](int32_t id) { level.world->CancelPathRequests(id); });
+        // A character of the group in action: without one the mission is lost at once.
+        level.world->AddElement(new KTElement(KTElementKind::PlayerCharacter, true), true, true, -1);
     }
     ~KTElementActorCommandsTest() override { KTSequenceManager::SetCurrent(nullptr); }
 

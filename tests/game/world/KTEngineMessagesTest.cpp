@@ -110,7 +110,7 @@ TEST(KTEngineMessages, ScrollTuningChangesTheDebugValuesInstead)
     EXPECT_EQ(w.world.debugValues, (std::array<float, 3>{4.0f, 6.0f, 0.5f}));
     EXPECT_NEAR(w.world.debugPoint.y, std::sin(0.01f), 1e-5);
     EXPECT_EQ(w.world.Scroll().vector.x, 0.0f);
-    EXPECT_EQ(w.world.Scroll().verticalSteps, 0);
+    EXPECT_EQ(w.world.Scroll().vector.y, 0.0f);
     // With a scroll flag of the bus set the keys scroll.
     MessageScript().Game(0, GameCommand::ScrollFlagOn).Game(0, GameCommand::ScrollRight).Play();
     EXPECT_GT(w.world.Scroll().vector.x, 0.0f);

@@ -140,6 +140,7 @@ TEST_F(KTEnginePathsTest, FailedRequestsAreGivenUpOnTheHundredAndFirstStep)
 
 TEST_F(KTEnginePathsTest, DroppingAnActorsFailedRequestsKeepsTheOthers)
 {
+    worldtest::AddGroup(*level.world);
     PathTaker* first = Add(kCivilian, QFGeoPoint2D(150, 150));
     PathTaker* second = Add(kCivilian, QFGeoPoint2D(150, 600));
     Request(*first, 1, kInsideBlock);

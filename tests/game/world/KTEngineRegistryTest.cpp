@@ -159,6 +159,7 @@ TEST(KTEngineRegistry, WithoutTheWorldFlagAnElementStaysOutOfTheElementAndDispla
 TEST(KTEngineRegistry, APartThatItsUpdateFinishesLeavesTheMobileFirst)
 {
     KTEngine world(nullptr, 800, 600);
+    KTWorldElement* group = AddGroup(world);
     int deleted = 0;
     auto* mobile = new TestElement(KTElementKind::Mobile);
     for (int i = 0; i < 2; ++i) {
@@ -174,7 +175,7 @@ TEST(KTEngineRegistry, APartThatItsUpdateFinishesLeavesTheMobileFirst)
     EXPECT_EQ(mobile->parts, std::vector<KTWorldElement*>{kept});
     // Removing the mobile afterwards walks only the part that is left.
     world.RemoveElement(mobile, true, false);
-    EXPECT_TRUE(world.Elements().empty());
+    EXPECT_EQ(world.Elements(), std::vector<KTWorldElement*>{group});
     delete kept;
     delete mobile;
 }

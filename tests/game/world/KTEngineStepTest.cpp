@@ -59,6 +59,7 @@ TEST(KTEngineStep, TextRequestsRunOnceInTheirOrder)
     KTWorldCompanions companions;
     companions.texts = &texts;
     KTEngine world(nullptr, 800, 600, companions);
+    AddGroup(world);
     world.showShortBriefingsRequest = world.showPopupTextsRequest = world.showDialoguesRequest = true;
     world.Update();
     EXPECT_EQ(texts.calls, (std::vector<std::string>{"dialogues", "popups", "diary"}));
@@ -73,6 +74,7 @@ TEST(KTEngineStep, TextRequestsRunOnceInTheirOrder)
 TEST(KTEngineStep, SixCallsMakeOneSlowedStepAndNormalStepsRefill)
 {
     KTEngine world(nullptr, 800, 600);
+    AddGroup(world);
     auto* element = new TestElement(KTElementKind::Effect);
     world.AddElement(element, true, true, -1);
     world.SetReserve(1000);
@@ -124,6 +126,7 @@ TEST(KTEngineStep, ElementAnsweringFalseLeavesAndIsDeletedAfterTheStep)
 TEST(KTEngineStep, TimedElementsEndAfterTheirSteps)
 {
     KTEngine world(nullptr, 800, 600);
+    AddGroup(world);
     TimedElement three(3), one(1), zero(0);
     for (auto* t : {&three, &one, &zero}) world.AddTimedElement(t);
     world.Update();
@@ -162,6 +165,7 @@ TEST(KTEngineStep, RemovingFinishedSequencesEvery256Ticks)
     KTWorldCompanions companions;
     companions.sequences = &sequences;
     KTEngine world(nullptr, 800, 600, companions);
+    AddGroup(world);
     for (int i = 0; i < 512; ++i) world.Update();
     EXPECT_EQ(sequences.removals, 2);
 }
@@ -176,6 +180,7 @@ TEST(KTEngineStep, SeparationGivesOneCommandPerOverlappingPair)
     KTWorldCompanions companions;
     companions.sequences = &sequences;
     KTEngine world(nullptr, 800, 600, companions);
+    AddGroup(world);
     // a overlaps b and c; b and c are apart; d overlaps everything but does not take part.
     const QFGeoBoundingBox2D boxes[] = {{0, 0, 20, 20}, {15, 15, 30, 30}, {-10, 10, 5, 30}, {0, 0, 30, 30}};
     std::vector<TestElement*> e;
@@ -268,7 +273,9 @@ TEST(KTEngineStep, ReinforcementCountdownsAndOutOfActionSelection)
         world.Update();
         calls.push_back(static_cast<size_t>(
             std::count(commands.codes.begin(), commands.codes.end(), ElementCommand::CallReinforcements)));
-        EXPECT_EQ(std::count(commands.codes.begin(), commands.codes.end(), ElementCommand::Deselect), 2)
+        // The world takes them out at the first step.
+        EXPECT_EQ(std::count(commands.codes.begin(), commands.codes.end(), ElementCommand::Deselect),
+                  step == 0 ? 2 : 0)
             << step;
     }
     EXPECT_EQ(calls, (std::vector<size_t>{1, 0, 1, 0}));
@@ -279,6 +286,7 @@ TEST(KTEngineStep, ReinforcementCountdownsAndOutOfActionSelection)
 TEST(KTEngineStep, ASequenceElementTheSequenceSideForgetsIsNeverReachedAgain)
 {
     KTEngine world(nullptr, 800, 600);
+    AddGroup(world);
     auto timed = std::make_unique<TimedElement>(1);
     auto camera = std::make_unique<TimedElement>(5);
     TimedElement kept(1);

@@ -36,6 +36,7 @@ TEST(KTEngineTitbits, TheWorldStepsItsTitbitsAndDeletesThemBeforeItsElements)
         KTTitbit::CreateMoving(KTTitbitType::RisingNumber, QFVector3(0, 0, 0), 3, element->Id());
     ASSERT_EQ(world->DisplayList().size(), 2u);
     EXPECT_EQ(world->ElementSprite(element->Id()), &element->sprite);
+    AddGroup(*world);
     world->Update();
     world->Update();
     const QFVector3 at = number->NumberPoint();

@@ -74,6 +74,14 @@ public:
     std::vector<KTWorldElement*> parts;
 };
 
+// A player character in action: a world without one has lost its mission at its first step.
+inline TestElement* AddGroup(KTEngine& world)
+{
+    auto* pc = new TestElement(KTElementKind::PlayerCharacter);
+    world.AddElement(pc, true, true, -1);
+    return pc;
+}
+
 // The sound system for its lifetime, recording what the world asks of it.
 class RecordingSound : public testsupport::InstalledSound {
 public:
