@@ -214,6 +214,8 @@ TEST_F(KTElementActorHumanTest, TheWorldNamesCarriedObjectsProfilesForItsMission
 
 class KTDetectableTest : public KTElementActorHumanTest {
 protected:
+    // What the first world of the run reports of its missing fonts is not the records'.
+    KTDetectableTest() { warnings.Clear(); }
     bool Save(std::vector<KTDetectable>& records)
     {
         QFFile file;
@@ -255,7 +257,7 @@ TEST_F(KTDetectableTest, NoElementSavesTheNoneIndexAndFieldsButHeardSurvive)
     EXPECT_EQ(back[1].heard, 0);
     EXPECT_EQ(back[1].armed, 1);
     EXPECT_EQ(back[1].level, 777);
-    EXPECT_TRUE(warnings.Texts().empty());
+    EXPECT_TRUE(warnings.Texts().empty()) << testing::PrintToString(warnings.Texts());
 
     // The saved element field: the last two bytes of the record.
     const std::string bytes = testsupport::ReadFile(level.dir.Path() / "records");
