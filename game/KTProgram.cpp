@@ -6,6 +6,7 @@
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
+#include "game/elements/KTElementsPlayerControl.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolderServices.h"
@@ -42,6 +43,8 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     // The running mission's elements are plain ones of their kind until their classes land.
     KTPlainElementFactory elements;
     KTElementFactory::Set(&elements);
+    // What the world's pointer, selection and orders ask of the elements.
+    KTElementsPlayerControl playerControl;
     // Until the menus exist, the title menu's stand-in plays the demo mission when
     // MARROWGATE_DEMO_MISSION is "1" (scripts/play sets it) and otherwise quits at once.
     KTServiceScope installed(services);

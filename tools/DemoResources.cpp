@@ -1,9 +1,11 @@
 #include "tools/DemoResources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "QFLibNG/QFResourceManager.h"
+#include "game/app/KTCodes.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
@@ -49,6 +51,42 @@ fixtures::Picture565 Pointer(bool lit)
         for (int x = 0; x <= y / 2 + 2 && x < 12; ++x) {
             const bool edge = x == 0 || x == y / 2 + 2 || y == 17 || x == 11;
             p.pixels[y * 20 + x] = edge ? Rgb(0, 0, 0) : (lit ? Rgb(255, 230, 90) : Rgb(255, 255, 255));
+        }
+    return p;
+}
+
+// The world's cursors, 24 x 24 about their centre: a ring (aiming), a disc (an object in hand or
+// a hand-over), a cross (refused) or two steps (walking, off the level), in a colour of their
+// own, edged in black.
+enum class Mark { Ring, Disc, Cross, Steps };
+fixtures::Picture565 WorldCursor(Mark mark, uint16_t colour)
+{
+    constexpr int N = 24;
+    auto p = Blank(N, N, kKey);
+    auto inside = [mark](int x, int y) {
+        const float dx = static_cast<float>(x) - 11.5f, dy = static_cast<float>(y) - 11.5f;
+        const float r = dx * dx + dy * dy;
+        switch (mark) {
+            case Mark::Ring:
+                return r <= 110.0f && r >= 50.0f;
+            case Mark::Disc:
+                return r <= 60.0f;
+            case Mark::Cross:
+                return (std::abs(dx - dy) < 2.5f || std::abs(dx + dy) < 2.5f) && r <= 120.0f;
+            case Mark::Steps: {
+                const float ax = (dx + 5.0f) / 3.5f, ay = (dy + 3.0f) / 6.0f;
+                const float bx = (dx - 5.0f) / 3.5f, by = (dy - 3.0f) / 6.0f;
+                return ax * ax + ay * ay <= 1.0f || bx * bx + by * by <= 1.0f;
+            }
+        }
+        return false;
+    };
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            if (!inside(x, y)) continue;
+            const bool edge = x == 0 || y == 0 || x == N - 1 || y == N - 1 || !inside(x - 1, y) ||
+                              !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            p.pixels[y * N + x] = edge ? Rgb(0, 0, 0) : colour;
         }
     return p;
 }
@@ -179,7 +217,33 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     using fixtures::Utf16;
     fixtures::ResFileBuilder interface;
     interface.Cursor(kDemoArrowCursor, 0, 0, 0, 4, {Record(Arrow(255)), Record(Arrow(200))})
-        .Cursor(kDemoPointerCursor, 2, 0, 0, 8, {Record(Pointer(false)), Record(Pointer(true))})
+        .Cursor(kDemoPointerCursor, 2, 0, 0, 8, {Record(Pointer(false)), Record(Pointer(true))});
+    const struct {
+        uint16_t id;
+        Mark mark;
+        uint16_t colour;
+    } worldCursors[] = {
+        {CursorId::OffLevel, Mark::Steps, Rgb(230, 230, 230)},
+        {CursorId::GiveTo, Mark::Disc, Rgb(90, 220, 90)},
+        {CursorId::GiveRefused, Mark::Cross, Rgb(220, 60, 50)},
+        {CursorId::Throw, Mark::Ring, Rgb(90, 200, 240)},
+        {CursorId::ThrowRefused, Mark::Cross, Rgb(240, 140, 40)},
+        {CursorId::AimInCone, Mark::Ring, Rgb(240, 40, 40)},
+        {CursorId::AimOutOfCone, Mark::Ring, Rgb(140, 140, 140)},
+        {CursorId::GrenadeAtPoint, Mark::Ring, Rgb(250, 220, 60)},
+        {CursorId::GrenadeClamped, Mark::Cross, Rgb(250, 220, 60)},
+        {CursorId::HeldBribe, Mark::Disc, Rgb(240, 200, 40)},
+        {CursorId::HeldPlaster, Mark::Disc, Rgb(250, 250, 250)},
+        {CursorId::HeldClub, Mark::Disc, Rgb(150, 90, 40)},
+        {CursorId::HeldChloroform, Mark::Disc, Rgb(170, 120, 230)},
+        {CursorId::HeldGun, Mark::Ring, Rgb(200, 200, 60)},
+        {CursorId::HeldKnife, Mark::Cross, Rgb(200, 220, 240)},
+        {CursorId::HeldKnuckle, Mark::Disc, Rgb(120, 120, 150)},
+        {CursorId::HeldRope, Mark::Steps, Rgb(200, 160, 90)},
+    };
+    for (const auto& c : worldCursors)
+        interface.Cursor(c.id, 2, 12, 12, 8, {Record(WorldCursor(c.mark, c.colour))});
+    interface
         .States("BTTN", kDemoButton, 0, 0b1111,
                 {Record(Button(60, 70, 110, false)), Record(Button(90, 110, 170, false)),
                  Record(Button(90, 110, 170, true)), Record(Button(80, 80, 80, false))})

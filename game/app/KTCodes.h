@@ -109,10 +109,11 @@ enum class ActorCommand : int32_t {
     Rest = 75,
     Disarm = 80,
     GetUp = 94,
+    CloseMovement = 98,  // a movement's closing element
     Treat = 102,
     LiftBody = 103,
     DropBody = 104,
-    MobileGo = 149,        // a mobile element moves again
+    MobileGo = 149,  // a mobile element moves again
     MobileStop = 150,
     MobileActivate = 151,  // a mobile element and its parts enter the world
     MobileDeactivate = 152,
@@ -162,6 +163,26 @@ constexpr uint16_t DoorKeyCursors = 10;     // keys a..j have cursors of their o
 constexpr uint16_t DoorBuildingPart = 244;  // a door into a building part
 constexpr uint16_t DoorOutOfReach = 368;    // no player character near enough
 constexpr uint16_t NoPending = 0xFFFF;      // no cursor asked for
+// The world's cursors: off the level, a hand-over, a throw or drop, a raised gun's target in or
+// out of its cone, a grenade thrown at the point itself before its fuse burns, and the objects
+// in hand.
+constexpr uint16_t OffLevel = 164;
+constexpr uint16_t GiveTo = 168;
+constexpr uint16_t GiveRefused = 169;
+constexpr uint16_t Throw = 170;
+constexpr uint16_t ThrowRefused = 171;
+constexpr uint16_t AimInCone = 175;
+constexpr uint16_t AimOutOfCone = 176;
+constexpr uint16_t GrenadeAtPoint = 218;
+constexpr uint16_t GrenadeClamped = 219;
+constexpr uint16_t HeldBribe = 350;
+constexpr uint16_t HeldPlaster = 352;
+constexpr uint16_t HeldClub = 353;
+constexpr uint16_t HeldChloroform = 354;
+constexpr uint16_t HeldGun = 355;
+constexpr uint16_t HeldKnife = 356;
+constexpr uint16_t HeldKnuckle = 357;
+constexpr uint16_t HeldRope = 358;
 }  // namespace CursorId
 
 // The input translator's 27 key slots; 0..15 are the entries of the player's key set.

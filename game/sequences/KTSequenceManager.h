@@ -24,6 +24,7 @@ struct KTMovementRequest {
     static constexpr int32_t MovementType = 19;
 
     int32_t actorId = -1;
+    int32_t mode = MovementType;  // the walk's mode: 19 the player's orders
     KTMapPosition start;
     KTMapPosition goal;
     int32_t targetElement = -1;

@@ -53,8 +53,8 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
       m_companions(companions),
       m_protoLevel(std::make_unique<KTProtoLevel>(m_grid)),
       m_pathFinder(std::make_unique<KTPathFinder>(m_grid)),
-      m_ordersStandIn(std::make_unique<KTWorldOrdersStandIn>(*this)),
-      m_orders(m_ordersStandIn.get())
+      m_ownOrders(std::make_unique<KTEngineOrders>(*this)),
+      m_orders(m_ownOrders.get())
 {
     g_world = this;
     if (m_surfaces) backgroundSurface = m_surfaces->CreateSurface(viewWidth, viewHeight, VideoMemory);

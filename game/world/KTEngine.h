@@ -39,12 +39,15 @@
 #include "game/world/KTWorldElement.h"
 #include "game/world/KTWorldMissionScript.h"
 #include "game/world/KTWorldOrders.h"
+#include "game/world/KTWorldPlayerControl.h"
 #include "game/world/KTWorldView.h"
 
 class KTElement;
+class KTGateBase;
 class KTMessageCode;
 class KTMessageData;
 class KTMessagePoint;
+class KTObjectProfile;
 class KTPathFinder;
 struct KTPathRequest;
 class KTProtoLevel;
@@ -151,9 +154,8 @@ public:
     // The actors' size classes: one per entry of the level's size-class table.
     uint16_t GetSizeClassCount();
     const KTWorldCompanions& Companions() const { return m_companions; }
-    // The pointer handling's steps in the scene and the overlays drawn after it, installed by
-    // their owners (not owned); null puts the stand-in back.
-    void SetPointerSteps(KTWorldPointerSteps* steps) { m_pointerSteps = steps ? steps : &m_pointerStandIn; }
+    // The overlays drawn after the scene, installed by their owner (not owned); null puts the
+    // stand-in back.
     void SetSceneOverlay(KTWorldSceneOverlay* overlay)
     {
         m_sceneOverlay = overlay ? overlay : &m_overlayStandIn;
@@ -164,7 +166,8 @@ public:
     uint32_t MobileCount() const override { return static_cast<uint32_t>(m_mobiles.size()); }
     KTLevelMobile* Mobile(uint32_t index) const override;
     bool FirstPlayerFootprint(QFGeoBoundingBox2D& footprint) const override;
-    void ShowAreaCursor(int32_t) override {}
+    // 0: the primary default cursor (zones), 1: the secondary one (walkable areas).
+    void ShowAreaCursor(int32_t index) override;
     uint32_t ElementCount() const override { return static_cast<uint32_t>(m_elements.size()); }
     KTPlacementElement* ElementAt(uint32_t index) const override;
     KTPlacementElement* FindElement(int32_t id) const override;
@@ -370,9 +373,7 @@ private:
     } m_countersReset;
     QFSurfaceHost* m_surfaces;
     KTWorldCompanions m_companions;
-    KTWorldPointerStepsStandIn m_pointerStandIn;
     KTWorldSceneOverlayStandIn m_overlayStandIn;
-    KTWorldPointerSteps* m_pointerSteps = &m_pointerStandIn;
     KTWorldSceneOverlay* m_sceneOverlay = &m_overlayStandIn;
     KTFastFindGrid m_grid;
     std::unique_ptr<KTProtoLevel> m_protoLevel;
@@ -464,8 +465,8 @@ private:
     // ---- The world's messages (KTEngineMessages.cpp) ----
 public:
     // The pointer, selection and order handling that the messages hand their work to (not
-    // owned); null puts the stand-in back.
-    void SetOrders(KTWorldOrders* orders) { m_orders = orders ? orders : m_ordersStandIn.get(); }
+    // owned); null puts the world's own back.
+    void SetOrders(KTWorldOrders* orders) { m_orders = orders ? orders : m_ownOrders.get(); }
     KTWorldOrders& Orders() { return *m_orders; }
     // The selection as it was when the input was last blocked, by id.
     const std::vector<int32_t>& StoredSelection() const { return m_storedSelection; }
@@ -488,7 +489,7 @@ private:
     // The slot buttons' commands for one character or, without one, for every player character.
     void ForSlots(const KTMessageData& message, const std::function<void(KTWorldElement&, uint32_t)>& apply);
     bool TuneDebugValues(GameCommand code);
-    std::unique_ptr<KTWorldOrders> m_ordersStandIn;
+    std::unique_ptr<KTWorldOrders> m_ownOrders;
     KTWorldOrders* m_orders = nullptr;
     std::vector<int32_t> m_storedSelection;
     // ---- end of the world's messages ----
@@ -570,6 +571,119 @@ public:
 private:
     std::unique_ptr<KTTitbitManager> m_titbits;
     // ---- end of the titbits ----
+
+    // ---- The pointer: hover, cursors, clicks, drags and targeting (KTEnginePointer.cpp) ----
+public:
+    static constexpr float DragBoxThreshold = 2500.0f;  // squared: 50 units
+    static constexpr float FacingThreshold = 25.0f;     // squared: 5 units
+    static constexpr uint16_t ThrowPossibleColour = 21983;
+    static constexpr uint16_t ThrowRefusedColour = 64051;
+    static constexpr uint16_t GrenadeFuse = 130;
+    // The messenger's pointer position on the map.
+    QFGeoPoint2D GetPointerMapPoint() const;
+    // The point relative to the view; true when it lies on the view.
+    bool IsMapPointOnScreen(const QFGeoPoint2D& point, QFGeoPoint2D& out) const;
+    // The pointer's map position follows the point: the area under it across the floors (one
+    // floor lower while the add modifier is held) and its point on the floor.
+    void UpdateHover(const QFGeoPoint2D& point);
+    void FindHoveredArea(KTMapPosition& position, const QFGeoPoint2D& point, uint32_t skip);
+    // Once per frame: the cursor that tells what a click at the point would do.
+    void UpdatePointerCursor(const QFGeoPoint2D& point);
+    void ComputeDefaultCursors();
+    void SetDefaultCursor(bool primary, bool recompute);
+    // Every cursor the world or the level asks for goes to the pointer through here.
+    void SetPointerCursor(uint16_t cursor) override;
+    uint16_t ShownCursor() const { return m_shownCursor; }
+    uint16_t PrimaryDefaultCursor() const { return m_primaryCursor; }
+    uint16_t SecondaryDefaultCursor() const { return m_secondaryCursor; }
+    // The button edges, after the hover was brought up to date.
+    void OnLeftClick();
+    void OnLeftDoubleClick();
+    void OnLeftHeld();
+    void OnRightClick();
+    void OnRightHeld();
+    void BlockPointer(bool ignoreNextClick, bool blocked, bool restore);
+    void UnblockPointer(bool ignoreNextClick, bool blocked);
+    // Game command 39: every drag and block flag cleared.
+    void ClearPointerFlags();
+    // Of the selected characters' objects in hand: a gun before anything else, a machine gun
+    // before other guns, a throwable before what is neither; null when nobody holds anything.
+    const KTObjectProfile* GetLeadHeldProfile();
+    const KTMapPosition& PointerPosition() const { return m_pointerPosition; }
+    void SetPointerPosition(const KTMapPosition& position) { m_pointerPosition = position; }
+    const KTMapPosition& DragStartPosition() const { return m_dragStartPosition; }
+    int32_t Facing() const { return m_facing; }
+    bool PointerBlocked() const { return m_pointerBlocked != 0; }
+    bool IgnoreNextClick() const { return m_ignoreNextClick != 0; }
+    bool ClickRestore() const { return m_clickRestore != 0; }
+    int32_t ActedOnElement() const { return m_actedOn; }
+
+private:
+    // The object in hand of the character and its profile (null for none).
+    KTWorldElement* HeldObjectOf(KTWorldElement& pc) const;
+    const KTObjectProfile* HeldProfileOf(KTWorldElement& pc) const;
+    void ChooseInsideCursor();
+    void ChooseGrenadeCursor(KTWorldElement& pc, KTWorldElement& grenade);
+    KTMapPosition m_pointerPosition;
+    KTMapPosition m_dragStartPosition;
+    int32_t m_facing = -1;
+    uint8_t m_pointerBlocked = 0, m_ignoreNextClick = 0, m_clickRestore = 0, m_firstHeldDone = 0;
+    int32_t m_actedOn = -1;
+    int32_t m_elementCache = -1;
+    uint16_t m_primaryCursor = CursorId::Pointer;
+    uint16_t m_secondaryCursor = CursorId::OffLevel;
+    uint16_t m_shownCursor = CursorId::Pointer;
+    // ---- end of the pointer ----
+
+    // ---- Selection, group weapons, orders and drops (KTEngineSelection.cpp) ----
+public:
+    // False for a character that is not ready.
+    bool Select(KTWorldElement* pc, bool add, bool voice);
+    // Null: everybody. True.
+    bool Deselect(KTWorldElement* pc);
+    bool IsSelectionActive();
+    void AlignSelectionWeapons();
+    // The averages of the raised guns of the selection, handed to the pointer's aim cursor.
+    void UpdateAimCursorParameters();
+    struct AimCursorParameters {
+        float steadiness = 0.0f;
+        float first = 0.0f, second = 0.0f;
+        int32_t value = 0;
+    };
+    bool AimCursorOn() const { return m_aimCursorOn != 0; }
+    const AimCursorParameters& AimCursor() const { return m_aimCursor; }
+    // 1 standing, 2 crouched or lying; over the selection (null) 0 empty, 3 mixed.
+    uint32_t GetPCState(KTWorldElement* pc);
+    // One actor's move order to the goal (a door or zone record as target, else the point),
+    // closed by command 98; false when none could be built.
+    bool OrderMoveToPoint(KTWorldElement& actor, int32_t mode, const KTMapPosition& goal,
+                          const KTGateBase* target, bool postDragEnd, bool withFacing);
+    // The selection's move order to the point (its members keep their places about it).
+    bool OrderSelectionTo(const KTMapPosition& point, bool postDragEnd, int32_t orderCode, bool moveFlag);
+    void UseInventoryObject(KTWorldElement* actor, KTWorldElement* object, bool forced);
+    void PutAwayHeldObjects(KTWorldElement* actor);
+    void OrderUseObjectOn(KTWorldElement& actor, KTWorldElement& target, KTWorldElement& object);
+    // The box drags' ends: the activated characters whose screen boxes meet the box are
+    // selected (deselected).
+    void SelectInBox();
+    void DeselectInBox();
+    // The world as a drop target: the drop point in screen coordinates.
+    QFGeoPoint2D ScreenToMapPoint(const QFGeoPoint2D& point) const;
+    bool AcceptDrop(const QFGeoPoint2D& point, KTWorldElement& object, KTWorldElement& pc, int32_t& cursor);
+    void Drop(const QFGeoPoint2D& point, KTWorldElement& object, KTWorldElement& pc);
+    void RejectDrop();
+    // The element (the actor the first selected character), or the character of the list,
+    // that accepts the interaction at the point; false when none does.
+    bool FindElementAcceptingInteraction(const KTMapPosition& point, int32_t kind, KTWorldElement*& element);
+    bool FindElementAcceptingInteractionFromSelection(const KTMapPosition& point, int32_t kind,
+                                                      KTWorldElement*& element, KTWorldElement*& actor);
+    bool FindPCAcceptingInteraction(const KTMapPosition& point, int32_t kind, KTWorldElement** pc);
+
+private:
+    void SendCommand(KTWorldElement& actor, ActorCommand command);
+    uint8_t m_aimCursorOn = 0;
+    AimCursorParameters m_aimCursor;
+    // ---- end of the selection ----
 
     // ---- The game data's questions: answered by this world while it lives ----
     KTEngineWorldQueries m_worldQueries{*this};

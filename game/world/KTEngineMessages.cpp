@@ -44,24 +44,6 @@ void Dispatch(ElementCommand code, KTElement* element, int32_t value = 0)
 
 uint8_t KTEngine::bubbleDisplay = 0;
 
-void KTWorldOrdersStandIn::Select(int32_t id, bool adding, bool)
-{
-    KTWorldElement* element = m_world.FindById(id);
-    if (!element || !KTElementKind::IsPlayerCharacter(element->Kind()) || !element->IsReady()) return;
-    std::vector<int32_t>& selection = m_world.Selection();
-    if (!adding) selection.clear();
-    if (std::find(selection.begin(), selection.end(), id) == selection.end()) selection.push_back(id);
-}
-
-void KTWorldOrdersStandIn::Deselect(int32_t id)
-{
-    std::vector<int32_t>& selection = m_world.Selection();
-    if (id < 0)
-        selection.clear();
-    else
-        selection.erase(std::remove(selection.begin(), selection.end(), id), selection.end());
-}
-
 KTWorldElement* KTEngine::FindByElement(const KTElement* element) const
 {
     if (!element) return nullptr;

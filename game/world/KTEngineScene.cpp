@@ -53,7 +53,7 @@ void KTEngine::DrawScene(int32_t surface)
 
     // 1. The pointer's point and cursor for this view, and the raised weapons turned to it.
     if (m_view.TakesPointer()) {
-        m_pointerSteps->ChooseCursor();
+        UpdatePointerCursor(GetPointerMapPoint());
         TurnSelectionToCursor();
     }
 

@@ -233,7 +233,7 @@ int32_t KTEngine::UpdateView()
             }
             view.SetBackgroundValid(true);
             view.KeepPosition();
-            if (view.TakesPointer()) m_pointerSteps->UpdateHover();
+            if (view.TakesPointer()) UpdateHover(GetPointerMapPoint());
             DrawScene(0);
             break;
         case 3:

@@ -42,23 +42,6 @@ public:
     virtual void OpenDiaryOnShortBriefings() = 0;
 };
 
-// The pointer handling's part of the scene, run while the world takes pointer input: at the
-// scene's start the pointer's map point and the cursor chosen for it; after a scroll the
-// pointer's map point for the new view and the hover brought up to date for it.
-class KTWorldPointerSteps {
-public:
-    virtual ~KTWorldPointerSteps() = default;
-    virtual void ChooseCursor() = 0;
-    virtual void UpdateHover() = 0;
-};
-
-// Until the pointer handling lands: the cursor and the hover stay as they are.
-class KTWorldPointerStepsStandIn final : public KTWorldPointerSteps {
-public:
-    void ChooseCursor() override {}
-    void UpdateHover() override {}
-};
-
 // The overlays drawn over the scene after the display list, on the scene's surface.
 class KTWorldSceneOverlay {
 public:

@@ -42,28 +42,29 @@ public:
     virtual void OrderUseObject(int32_t pcId, int32_t targetId, int32_t objectId) = 0;
 };
 
-// Until the pointer and the orders land: the pointer does nothing, and the selection is the
-// world's list, which takes ready player characters only, each once.
-class KTWorldOrdersStandIn final : public KTWorldOrders {
+// The world's own: the pointer, cursors, selection and orders of KTEnginePointer.cpp and
+// KTEngineSelection.cpp. The posture buttons and the shape-keeping move are the group orders',
+// which come later: they do nothing yet.
+class KTEngineOrders final : public KTWorldOrders {
 public:
-    explicit KTWorldOrdersStandIn(KTEngine& world) : m_world(world) {}
-    void UpdatePointer() override {}
-    void UpdatePointerCursor() override {}
-    void OnLeftClick() override {}
-    void OnLeftDoubleClick() override {}
-    void OnLeftHeld() override {}
-    void OnRightClick() override {}
-    void OnRightHeld() override {}
-    void ResetPointerState() override {}
-    void BlockPointerForDrag() override {}
+    explicit KTEngineOrders(KTEngine& world) : m_world(world) {}
+    void UpdatePointer() override;
+    void UpdatePointerCursor() override;
+    void OnLeftClick() override;
+    void OnLeftDoubleClick() override;
+    void OnLeftHeld() override;
+    void OnRightClick() override;
+    void OnRightHeld() override;
+    void ResetPointerState() override;
+    void BlockPointerForDrag() override;
     void Select(int32_t id, bool adding, bool voice) override;
     void Deselect(int32_t id) override;
-    void AlignSelectionWeapons() override {}
-    void UseInventoryObject(int32_t, int32_t, bool) override {}
-    void PutAwayHeldObjects() override {}
+    void AlignSelectionWeapons() override;
+    void UseInventoryObject(int32_t pcId, int32_t objectId, bool forced) override;
+    void PutAwayHeldObjects() override;
     void ApplyPostureCommand(bool, bool) override {}
     void MoveSelectionKeepingShape(const QFGeoPoint2D&) override {}
-    void OrderUseObject(int32_t, int32_t, int32_t) override {}
+    void OrderUseObject(int32_t pcId, int32_t targetId, int32_t objectId) override;
 
 private:
     KTEngine& m_world;

@@ -521,13 +521,6 @@ TEST_F(SceneTest, RaisedWeaponsTurnTowardsTheCursorOnlyWhenThePointerRests)
         {"a target waits", false, true, 5, 4, true, true, false},
         {"pointer input released", false, true, 5, 4, false, false, false},
     };
-    struct PointerLog : KTWorldPointerSteps {
-        explicit PointerLog(Log& into) : log(into) {}
-        void ChooseCursor() override { log.push_back("pointer"); }
-        void UpdateHover() override {}
-        Log& log;
-    } pointer(log);
-    world->SetPointerSteps(&pointer);
     for (const auto& row : rows) {
         world->Selection().clear();
         SceneElement* pc = Add("pc", KTElementKind::PlayerCharacter, QFGeoPoint2D(150, 250));
@@ -538,10 +531,16 @@ TEST_F(SceneTest, RaisedWeaponsTurnTowardsTheCursorOnlyWhenThePointerRests)
         Bus().stillFrames = row.stillFrames;
         world->View().SetCursorPoint3D(QFVector3{321, 123, 4});
         if (!row.takesPointer) world->ReleasePointer();
+        // The cursor is chosen for the frame while the world takes the pointer: over no area,
+        // the plain pointer without a selection, the secondary default with one.
+        world->SetPointerCursor(1);
         Log expected;
-        if (row.takesPointer) expected.push_back("pointer");
         if (row.turns) expected.push_back("face pc (321,123)");
         EXPECT_EQ(Highlights(), expected) << row.name;
+        EXPECT_EQ(world->ShownCursor(), !row.takesPointer ? 1
+                                        : row.selected    ? CursorId::OffLevel
+                                                          : CursorId::Pointer)
+            << row.name;
         EXPECT_TRUE(world->View().TakesPointer()) << row.name;
         world->RemoveElement(pc, false, false);
         delete pc;

@@ -528,23 +528,21 @@ TEST_F(ViewTest, AScrollUnderThePointerBringsTheHoverUpToDate)
 {
     MakeWorld(320, 240, 1000, 1000);
     world->CenterViewOn(QFGeoPoint2D(500, 500));
-    struct Hovers : KTWorldPointerSteps {
-        void ChooseCursor() override {}
-        void UpdateHover() override { ++count; }
-        int count = 0;
-    } hovers;
-    world->SetPointerSteps(&hovers);
+    // The pointer rests on the screen; the hover's map point moves with the view.
+    auto hovered = [&] { return world->PointerPosition().x; };
     world->UpdateView();  // the first frame redraws whole
     world->UpdateView();  // static
-    EXPECT_EQ(hovers.count, 0);
+    EXPECT_EQ(hovered(), 0.0f);
     Command(GameCommand::ScrollRight);
     world->UpdateView();
-    EXPECT_EQ(hovers.count, 1);
+    const float afterScroll = hovered();
+    EXPECT_EQ(afterScroll, world->GetPointerMapPoint().x);
+    EXPECT_NE(afterScroll, 0.0f);
     world->ReleasePointer();
-    world->Scroll().vector = QFGeoVector2D(0, 6);
+    world->Scroll().vector = QFGeoVector2D(6, 0);
     world->SetScrollState(2);
     world->UpdateView();
-    EXPECT_EQ(hovers.count, 1);
+    EXPECT_EQ(hovered(), afterScroll);
 }
 
 }  // namespace

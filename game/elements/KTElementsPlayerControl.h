@@ -1,0 +1,55 @@
+#pragma once
+// The element classes' answers to what the world's pointer, selection and orders ask: humans
+// and player characters by their own operations, every element by its interaction and object
+// operations. Installed for the program's lifetime.
+
+#include "game/world/KTWorldPlayerControl.h"
+
+class KTElementsPlayerControl final : public KTWorldPlayerControl {
+public:
+    KTElementsPlayerControl() { Set(this); }
+    ~KTElementsPlayerControl() override { Set(nullptr); }
+    KTElementsPlayerControl(const KTElementsPlayerControl&) = delete;
+    KTElementsPlayerControl& operator=(const KTElementsPlayerControl&) = delete;
+
+    bool AcceptsInteraction(KTWorldElement& element, int32_t kind, const KTMapPosition& point,
+                            KTWorldElement* actor) override;
+    bool Interact(KTWorldElement& element, int32_t kind, const KTMapPosition& point, uint32_t mode,
+                  KTWorldElement* actor) override;
+    void SetInteractionCursor(KTWorldElement&, int32_t, KTWorldElement*) override {}
+    const KTObjectProfile* ObjectProfile(KTWorldElement& object) override;
+    // Fuses are the objects' (not built yet): always unlit.
+    uint16_t FuseCounter(KTWorldElement&) override { return 0; }
+    void SetFuseCounter(KTWorldElement&, uint16_t) override {}
+    bool LiesOnArea(KTWorldElement& object) override;
+    bool TestLine(KTWorldElement& object, const QFVector3& start, const QFVector3& target, float step,
+                  float endFactor, float height) override;
+    QFVector3 Position3D(KTWorldElement& element) override;
+    bool IsReady(KTWorldElement& pc) override;
+    void SetHighlighted(KTWorldElement& pc, bool on) override;
+    void PlayVoiceLine(KTWorldElement& pc, uint32_t line) override;
+    int32_t HeldObject(KTWorldElement& pc) override;
+    bool HasCaptor(KTWorldElement& pc) override;
+    bool IsBelowMaxHealth(KTWorldElement& pc) override;
+    QFGeoBoundingBox2D ScreenBox(KTWorldElement& pc) override;
+    // Aims and shots come with the characters' weapons.
+    bool CanAimAt(KTWorldElement&, const QFVector3&) override { return false; }
+    bool OrderWeaponUse(KTWorldElement&, const QFVector3&, int32_t) override { return false; }
+    void ReadyFirearm(KTWorldElement&, bool) override {}
+    float SkillValue(KTWorldElement& pc, const KTObjectProfile& gun) override;
+    void AddClosingStep(KTWorldElement& pc, KTSequence& sequence) override;
+    void StopCurrentAction(KTWorldElement& pc, uint32_t level) override;
+    void SetMovementStyle(KTWorldElement& pc, bool run, bool crouch) override;
+    bool ClampThrowTarget(KTWorldElement& pc, KTWorldElement& object, const QFVector3& target,
+                          QFVector3& clamped) override;
+    QFVector3 AnchorPoint(KTWorldElement& pc, int32_t animation, uint16_t posture,
+                          int32_t direction) override;
+    // The put-down distance comes with the human's postures: at the point itself.
+    float AnchorDistance(KTWorldElement&, int32_t) override { return 0.0f; }
+    float ThrowRange(KTWorldElement& pc, KTWorldElement& object) override;
+    bool CanCollect(KTWorldElement& pc, KTWorldElement& object) override;
+    bool CanThrowAt(KTWorldElement& pc, KTWorldElement& target) override;
+    bool CanThrowTo(KTWorldElement& pc, KTWorldElement& object, const QFVector3& point) override;
+    // Hand-overs come with the characters' inventories.
+    void GiveObject(KTWorldElement&, KTWorldElement&, KTWorldElement&) override {}
+};
