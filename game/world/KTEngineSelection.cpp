@@ -13,6 +13,7 @@
 #include "game/level/KTPatchSector.h"
 #include "game/level/KTSector.h"
 #include "game/level/KTSectorDoor.h"
+#include "game/level/KTSectorLink.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElementMovement.h"
@@ -50,13 +51,7 @@ KTWorldPlayerControl& Control() { return KTWorldPlayerControl::Get(); }
 
 bool IsGun(const KTObjectProfile* profile) { return profile && profile->type == KTObjectType::Gun; }
 
-// Corner areas keep the characters standing in them from throwing and dropping.
-bool HasCornerFlag(const KTSector* sector)
-{
-    const auto* area = dynamic_cast<const KTSectorMotionArea*>(sector);
-    return area && area->hasLooseCornerLines != 0;
-}
-
+// Corner areas (HasCornerFlag) keep the characters standing in them from throwing and dropping.
 bool IsPlainGround(const KTSector* sector)
 {
     constexpr uint32_t Ground = KTSectorKind::Walkable | KTSectorKind::ZoneFamily;
