@@ -12,24 +12,6 @@ KTElementActorHuman* Human(KTWorldElement& element)
 KTElementActorPC* Pc(KTWorldElement& element) { return dynamic_cast<KTElementActorPC*>(element.AsElement()); }
 }  // namespace
 
-bool KTElementsPlayerControl::AcceptsInteraction(KTWorldElement& element, int32_t kind,
-                                                 const KTMapPosition& point, KTWorldElement* actor)
-{
-    return kind > 0 &&
-           element.AcceptsInteraction(static_cast<uint32_t>(kind), point, actor ? actor->Id() : -1);
-}
-
-bool KTElementsPlayerControl::Interact(KTWorldElement& element, int32_t kind, const KTMapPosition& point,
-                                       uint32_t mode, KTWorldElement* actor)
-{
-    return element.Interact(kind, point, actor ? actor->Id() : -1, static_cast<uint16_t>(mode));
-}
-
-const KTObjectProfile* KTElementsPlayerControl::ObjectProfile(KTWorldElement& object)
-{
-    return object.GetObjectProfile();
-}
-
 bool KTElementsPlayerControl::LiesOnArea(KTWorldElement& object)
 {
     KTElement* element = object.AsElement();
@@ -158,5 +140,3 @@ bool KTElementsPlayerControl::CanThrowTo(KTWorldElement& pc, KTWorldElement& obj
     const KTObjectProfile* profile = object.GetObjectProfile();
     return human && profile && human->CanThrowTo(*profile, point);
 }
-
-bool KTElementsPlayerControl::IsReady(KTWorldElement& pc) { return pc.IsReady(); }

@@ -12,12 +12,7 @@ public:
     KTElementsPlayerControl(const KTElementsPlayerControl&) = delete;
     KTElementsPlayerControl& operator=(const KTElementsPlayerControl&) = delete;
 
-    bool AcceptsInteraction(KTWorldElement& element, int32_t kind, const KTMapPosition& point,
-                            KTWorldElement* actor) override;
-    bool Interact(KTWorldElement& element, int32_t kind, const KTMapPosition& point, uint32_t mode,
-                  KTWorldElement* actor) override;
     void SetInteractionCursor(KTWorldElement&, int32_t, KTWorldElement*) override {}
-    const KTObjectProfile* ObjectProfile(KTWorldElement& object) override;
     // Fuses are the objects' (not built yet): always unlit.
     uint16_t FuseCounter(KTWorldElement&) override { return 0; }
     void SetFuseCounter(KTWorldElement&, uint16_t) override {}
@@ -25,7 +20,6 @@ public:
     bool TestLine(KTWorldElement& object, const QFVector3& start, const QFVector3& target, float step,
                   float endFactor, float height) override;
     QFVector3 Position3D(KTWorldElement& element) override;
-    bool IsReady(KTWorldElement& pc) override;
     void SetHighlighted(KTWorldElement& pc, bool on) override;
     void PlayVoiceLine(KTWorldElement& pc, uint32_t line) override;
     int32_t HeldObject(KTWorldElement& pc) override;

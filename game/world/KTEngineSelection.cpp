@@ -366,8 +366,8 @@ void KTEngine::OrderUseObjectOn(KTWorldElement& actor, KTWorldElement& target, K
     KTSequenceManager* manager = KTSequenceManager::Current();
     if (!manager) return;
     auto sequence = std::make_unique<KTSequence>();
-    auto throwing = std::make_unique<KTSequenceElementGeneric>(
-        1, static_cast<int32_t>(ActorCommand::Throw), actor.Id());
+    auto throwing =
+        std::make_unique<KTSequenceElementGeneric>(1, static_cast<int32_t>(ActorCommand::Throw), actor.Id());
     throwing->AddField(TargetField, target.Id());
     throwing->AddField(ObjectField, object.Id());
     throwing->targetElement = target.Id();
@@ -557,8 +557,8 @@ void KTEngine::Drop(const QFGeoPoint2D& point, KTWorldElement& object, KTWorldEl
                (mapPoint - QFGeoPoint2D(from.x, from.y)).LengthSquared(1.0f) <
                    PendingThrowReach * PendingThrowReach) {
         const QFVector3 cursorPoint = m_view.CursorPoint3D();
-        auto throwing = std::make_unique<KTSequenceElementGeneric>(
-            1, static_cast<int32_t>(ActorCommand::Throw), pc.Id());
+        auto throwing =
+            std::make_unique<KTSequenceElementGeneric>(1, static_cast<int32_t>(ActorCommand::Throw), pc.Id());
         throwing->AddField(TargetField, 0);
         throwing->AddField(ObjectField, object.Id());
         // The point thrown at: the cursor's point on the floor.

@@ -19,25 +19,25 @@ QFVector3 KTWorldPlayerControlStandIn::Position3D(KTWorldElement& element)
     return QFVector3(point.x, point.y, 0.0f);
 }
 
-bool KTWorldPlayerControlStandIn::AcceptsInteraction(KTWorldElement& element, int32_t kind,
-                                                     const KTMapPosition& point, KTWorldElement* actor)
+bool KTWorldPlayerControl::AcceptsInteraction(KTWorldElement& element, int32_t kind,
+                                              const KTMapPosition& point, KTWorldElement* actor)
 {
     return kind > 0 &&
            element.AcceptsInteraction(static_cast<uint32_t>(kind), point, actor ? actor->Id() : -1);
 }
 
-bool KTWorldPlayerControlStandIn::Interact(KTWorldElement& element, int32_t kind, const KTMapPosition& point,
-                                           uint32_t mode, KTWorldElement* actor)
+bool KTWorldPlayerControl::Interact(KTWorldElement& element, int32_t kind, const KTMapPosition& point,
+                                    uint32_t mode, KTWorldElement* actor)
 {
     return element.Interact(kind, point, actor ? actor->Id() : -1, static_cast<uint16_t>(mode));
 }
 
-const KTObjectProfile* KTWorldPlayerControlStandIn::ObjectProfile(KTWorldElement& object)
+const KTObjectProfile* KTWorldPlayerControl::ObjectProfile(KTWorldElement& object)
 {
     return object.GetObjectProfile();
 }
 
-bool KTWorldPlayerControlStandIn::IsReady(KTWorldElement& pc) { return pc.IsReady(); }
+bool KTWorldPlayerControl::IsReady(KTWorldElement& pc) { return pc.IsReady(); }
 
 void KTWorldPlayerControlStandIn::PlayVoiceLine(KTWorldElement& pc, uint32_t line)
 {

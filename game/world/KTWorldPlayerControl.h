@@ -20,19 +20,21 @@ public:
     virtual ~KTWorldPlayerControl() = default;
 
     // ---- Every element ----
+    // These four answer what the element's own operations say unless an implementation knows
+    // better.
     // Whether the element takes an interaction of the kind (1 plain, 2 from an actor) at the
     // point; actor null for none.
     virtual bool AcceptsInteraction(KTWorldElement& element, int32_t kind, const KTMapPosition& point,
-                                    KTWorldElement* actor) = 0;
+                                    KTWorldElement* actor);
     // The interaction itself (mode 1 a click, 8 a double click, 0x40 a held button); true when
     // something was done.
     virtual bool Interact(KTWorldElement& element, int32_t kind, const KTMapPosition& point, uint32_t mode,
-                          KTWorldElement* actor) = 0;
+                          KTWorldElement* actor);
     // The element shows the cursor of the interaction through the world's SetPointerCursor.
     virtual void SetInteractionCursor(KTWorldElement& element, int32_t kind, KTWorldElement* actor) = 0;
     // The object's profile (null for an element that is no object), its fuse counter, and
     // whether it lies on an area of the level.
-    virtual const KTObjectProfile* ObjectProfile(KTWorldElement& object) = 0;
+    virtual const KTObjectProfile* ObjectProfile(KTWorldElement& object);
     virtual uint16_t FuseCounter(KTWorldElement& object) = 0;
     virtual void SetFuseCounter(KTWorldElement& object, uint16_t counter) = 0;
     virtual bool LiesOnArea(KTWorldElement& object) = 0;
@@ -44,7 +46,7 @@ public:
 
     // ---- Player characters ----
     // Not out of action and activated.
-    virtual bool IsReady(KTWorldElement& pc) = 0;
+    virtual bool IsReady(KTWorldElement& pc);
     virtual void SetHighlighted(KTWorldElement& pc, bool on) = 0;
     // The character's voice line (0 selected, 1 ordered, 2 no room), as the sound system plays it.
     virtual void PlayVoiceLine(KTWorldElement& pc, uint32_t line) = 0;
@@ -91,12 +93,7 @@ public:
 // nothing can be done.
 class KTWorldPlayerControlStandIn : public KTWorldPlayerControl {
 public:
-    bool AcceptsInteraction(KTWorldElement& element, int32_t kind, const KTMapPosition& point,
-                            KTWorldElement* actor) override;
-    bool Interact(KTWorldElement& element, int32_t kind, const KTMapPosition& point, uint32_t mode,
-                  KTWorldElement* actor) override;
     void SetInteractionCursor(KTWorldElement&, int32_t, KTWorldElement*) override {}
-    const KTObjectProfile* ObjectProfile(KTWorldElement& object) override;
     uint16_t FuseCounter(KTWorldElement&) override { return 0; }
     void SetFuseCounter(KTWorldElement&, uint16_t) override {}
     bool LiesOnArea(KTWorldElement&) override { return false; }
@@ -105,7 +102,6 @@ public:
         return false;
     }
     QFVector3 Position3D(KTWorldElement& element) override;
-    bool IsReady(KTWorldElement& pc) override;
     void SetHighlighted(KTWorldElement&, bool) override {}
     void PlayVoiceLine(KTWorldElement& pc, uint32_t line) override;
     int32_t HeldObject(KTWorldElement&) override { return -1; }
