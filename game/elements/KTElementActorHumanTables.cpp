@@ -1,10 +1,13 @@
 // The human's preparation of a command (requirement masks and the three planners) and its
 // choice of the animations that move, start and stop a movement.
 
+#include "game/app/KTCodes.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorHumanHands.h"
+#include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSectorLift.h"
+#include "game/level/KTSectorLink.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "game/world/KTEngine.h"
@@ -55,6 +58,57 @@ bool OnStairs(const KTSector* sector)
 {
     const auto* lift = dynamic_cast<const KTSectorLift*>(sector);
     return lift && (lift->kind & KTSectorKind::Lift) && lift->liftType == KTLiftType::Everybody;
+}
+
+// A building's byte is its mark: set, it announces the player characters going in and out.
+bool IsMarkedBuilding(const KTSector* sector)
+{
+    const auto* building = dynamic_cast<const KTSectorBuilding*>(sector);
+    return building && (building->kind & KTSectorKind::Building) && building->notify != 0;
+}
+
+// The masks of a step across a link, from its two areas and its kind. A lift door is judged by
+// the area on the far side, the one the human is not in.
+void CrossingRequirements(const KTSectorLink& link, const KTSector* current, uint32_t& maskA, uint32_t& maskB)
+{
+    const KTSector* first = link.endA.sector;
+    const KTSector* second = link.endB.sector;
+    if (HasCornerFlag(first) || HasCornerFlag(second)) {
+        maskA = maskB = 1;
+        return;
+    }
+    const auto walk = [&] {
+        maskA = 0x2D;
+        maskB = 0x51;
+    };
+    switch (link.LinkKind()) {
+        case 0:
+        case 2:
+        case 3:
+        case 7:
+            walk();
+            break;
+        case 1:
+            walk();
+            if (first && (first->kind & KTSectorKind::Building) &&
+                (IsMarkedBuilding(first) || IsMarkedBuilding(second)))
+                maskB = 0x11;
+            break;
+        case 4:
+        case 5: {
+            const KTSector* beyond = current && current == second ? first : second;
+            const auto* lift = dynamic_cast<const KTSectorLift*>(beyond);
+            if (!lift || !(lift->kind & KTSectorKind::Lift)) break;
+            if (lift->liftType == KTLiftType::Everybody)
+                walk();
+            else if (lift->liftType == KTLiftType::PlayersAndSoldiers ||
+                     lift->liftType == KTLiftType::PlayersOnly)
+                maskB = 1;
+            break;
+        }
+        default:  // 6 and the kinds above 7 ask for nothing
+            break;
+    }
 }
 
 bool IsStanding(uint32_t posture)
@@ -182,13 +236,15 @@ void KTElementActorHuman::GetCommandRequirements(const KTSequenceElement& comman
             maskA = 1;
             maskB = 2;
             break;
+        case static_cast<int32_t>(ActorCommand::CrossLink):
+            // A crossing that names no link asks for nothing; it is refused when it starts.
+            if (command.link) CrossingRequirements(*command.link, m_placement.sector, maskA, maskB);
+            break;
         case 104:
             maskA = 1;
             maskB = 8;
             break;
         default:
-            // A crossing's masks come from its link's sectors and kind, read once links exist;
-            // until then it is prepared as the actor prepares it.
             KTElementActor::GetCommandRequirements(command, maskA, maskB, maskC);
             break;
     }

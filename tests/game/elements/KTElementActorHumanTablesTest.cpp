@@ -3,10 +3,14 @@
 // a movement by posture, stance, style and hands.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "HumanCommandSetup.h"
+#include "game/app/KTCodes.h"
+#include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSectorLift.h"
+#include "game/level/KTSectorLink.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 
 using namespace humantest;
@@ -107,6 +111,98 @@ TEST_F(KTElementActorHumanTablesTest, RequirementMasksByCode)
         EXPECT_EQ(a, row.a) << "code " << row.code;
         EXPECT_EQ(b, row.b) << "code " << row.code;
         EXPECT_EQ(c, row.c) << "code " << row.code;
+    }
+}
+
+// The areas on either side of a crossing.
+enum class Side { Plain, Cornered, Building, MarkedBuilding, Stairs, SoldiersLift, PlayersLift };
+
+struct CrossCase {
+    const char* what;
+    int32_t kind;  // -1: the command names no link
+    Side a, b;
+    bool humanInB;
+    uint32_t maskA, maskB;
+};
+
+const CrossCase kCrossCases[] = {
+    {"plain kinds walk", 0, Side::Plain, Side::Plain, false, 0x2D, 0x51},
+    {"kind 2", 2, Side::Plain, Side::Plain, false, 0x2D, 0x51},
+    {"kind 3", 3, Side::Plain, Side::Plain, true, 0x2D, 0x51},
+    {"kind 7", 7, Side::Plain, Side::Plain, false, 0x2D, 0x51},
+    {"kind 6 asks nothing", 6, Side::Plain, Side::Plain, false, 0, 0},
+    {"kind 8 asks nothing", 8, Side::Plain, Side::Plain, false, 0, 0},
+    {"kind 10 asks nothing", 10, Side::Plain, Side::Plain, false, 0, 0},
+    // The corner flag of either area wins over every kind.
+    {"corner on side A", 0, Side::Cornered, Side::Plain, false, 1, 1},
+    {"corner on side B", 6, Side::Plain, Side::Cornered, false, 1, 1},
+    {"corner over a lift door", 4, Side::Cornered, Side::Stairs, false, 1, 1},
+    // Kind 1: the building's mark eases the second mask only when side A is the building.
+    {"kind 1", 1, Side::Plain, Side::Plain, false, 0x2D, 0x51},
+    {"kind 1, marked building on A", 1, Side::MarkedBuilding, Side::Plain, false, 0x2D, 0x11},
+    {"kind 1, building on A marked on B", 1, Side::Building, Side::MarkedBuilding, false, 0x2D, 0x11},
+    {"kind 1, unmarked building on A", 1, Side::Building, Side::Plain, false, 0x2D, 0x51},
+    {"kind 1, marked building on B only", 1, Side::Plain, Side::MarkedBuilding, false, 0x2D, 0x51},
+    // Lift doors look at the area the human is not in.
+    {"kind 4 into stairs", 4, Side::Plain, Side::Stairs, false, 0x2D, 0x51},
+    {"kind 5 into stairs from B", 5, Side::Stairs, Side::Plain, true, 0x2D, 0x51},
+    {"kind 4 out of stairs", 4, Side::Stairs, Side::Plain, false, 0, 0},
+    {"kind 4 into a soldiers' lift", 4, Side::Plain, Side::SoldiersLift, false, 0, 1},
+    {"kind 5 into a players' lift", 5, Side::Plain, Side::PlayersLift, false, 0, 1},
+    {"kind 4 into no lift", 4, Side::Plain, Side::Plain, false, 0, 0},
+    {"kind 6 into stairs", 6, Side::Plain, Side::Stairs, false, 0, 0},
+    {"no link", -1, Side::Plain, Side::Plain, false, 0, 0},
+};
+
+std::unique_ptr<KTSector> MakeSide(Side side)
+{
+    const auto lift = [](int32_t type) {
+        auto sector = std::make_unique<KTSectorLift>();
+        sector->liftType = type;
+        return sector;
+    };
+    switch (side) {
+        case Side::Plain:
+            return std::make_unique<KTSectorMotionArea>();
+        case Side::Cornered: {
+            auto sector = std::make_unique<KTSectorMotionArea>();
+            sector->hasLooseCornerLines = 1;
+            return sector;
+        }
+        case Side::Building:
+        case Side::MarkedBuilding: {
+            auto sector = std::make_unique<KTSectorBuilding>();
+            sector->notify = side == Side::MarkedBuilding;
+            return sector;
+        }
+        case Side::Stairs:
+            return lift(KTLiftType::Everybody);
+        case Side::SoldiersLift:
+            return lift(KTLiftType::PlayersAndSoldiers);
+        case Side::PlayersLift:
+            return lift(KTLiftType::PlayersOnly);
+    }
+    return nullptr;
+}
+
+TEST_F(KTElementActorHumanTablesTest, CrossingMasksByLinkKindAndAreas)
+{
+    CommandHuman& human = AddHuman();
+    for (const CrossCase& row : kCrossCases) {
+        const std::unique_ptr<KTSector> a = MakeSide(row.a);
+        const std::unique_ptr<KTSector> b = MakeSide(row.b);
+        KTSectorLink link;
+        link.endA = KTMapPosition(0.0f, 0.0f, 0, a.get());
+        link.endB = KTMapPosition(40.0f, 0.0f, 0, b.get());
+        link.linkKind = row.kind;
+        human.SetSector(row.humanInB ? b.get() : a.get());
+        auto command = Command(human, static_cast<int32_t>(ActorCommand::CrossLink));
+        if (row.kind >= 0) command->link = &link;
+        uint32_t maskA = 99, maskB = 99, maskC = 99;
+        human.GetCommandRequirements(*command, maskA, maskB, maskC);
+        EXPECT_EQ(maskA, row.maskA) << row.what;
+        EXPECT_EQ(maskB, row.maskB) << row.what;
+        EXPECT_EQ(maskC, 0u) << row.what;
     }
 }
 
