@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFSurfaceHost.h"
@@ -33,6 +34,19 @@ KTElement::KTElement(uint32_t kind, bool shown)
 {
     SetDisplayed(shown, true);
     if (const KTEngine* world = KTEngine::Current()) shadeColour = world->shadowColour;
+}
+
+KTElement::~KTElement()
+{
+    if (outlineSurface >= 0)
+        if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->DeleteSurface(outlineSurface);
+}
+
+uint16_t KTElement::OutlineColour() const
+{
+    if (outlineColourIndex >= sizeof outlineColours / 2) return 0;
+    const uint32_t at = outlineColourIndex * 2;
+    return static_cast<uint16_t>(outlineColours[at] | (outlineColours[at + 1] << 8));
 }
 
 KTMapPosition KTElement::MapPosition() const

@@ -34,7 +34,8 @@ public:
     static constexpr float ProjectDotSpacing = 7.0f;
 
     KTElement(uint32_t kind, bool shown);
-    ~KTElement() override = default;
+    // Releases the outline surface.
+    ~KTElement() override;
 
     // The drawing of the classes that have sprites; a plain element draws nothing.
     void Display() override {}
@@ -126,6 +127,13 @@ public:
     uint8_t outlineColours[10] = {};
     uint32_t outlineColourIndex = 0;
     uint16_t outlineWidth = 2;
+    // The colour of outlineColourIndex (little-endian pairs of outlineColours); 0 for an index
+    // past the five.
+    uint16_t OutlineColour() const;
+    // The draw manager's surface of the element's outline, -1 for none; the display redraws it
+    // while outlineRequested is set.
+    int32_t outlineSurface = -1;
+    uint8_t outlineRequested = 0;
     uint8_t pending2D = 0;
     uint8_t pending3D = 0;
     QFGeoPoint2D pendingPosition;

@@ -57,6 +57,26 @@ bool WellFormed(const QFGeoBoundingBox2D& box)
     return box.IsValid() && box.min.x <= box.max.x && box.min.y <= box.max.y;
 }
 
+// The box's four edges (map coordinates) clipped to the view, as lines on the target.
+void DrawClippedEdges(QFDrawManager& draw, int32_t target, const QFGeoBoundingBox2D& box,
+                      const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset, uint16_t colour)
+{
+    const float dx = offset.x - view.min.x, dy = offset.y - view.min.y;
+    const auto line = [&](float x0, float y0, float x1, float y1) {
+        draw.DrawLine(target, QFGeoPoint2D(x0 + dx, y0 + dy), QFGeoPoint2D(x1 + dx, y1 + dy), colour);
+    };
+    const float left = std::max(box.min.x, view.min.x), right = std::min(box.max.x, view.max.x);
+    const float top = std::max(box.min.y, view.min.y), bottom = std::min(box.max.y, view.max.y);
+    if (left <= right) {
+        for (const float y : {box.min.y, box.max.y})
+            if (y >= view.min.y && y <= view.max.y) line(left, y, right, y);
+    }
+    if (top <= bottom) {
+        for (const float x : {box.min.x, box.max.x})
+            if (x >= view.min.x && x <= view.max.x) line(x, top, x, bottom);
+    }
+}
+
 }  // namespace
 
 KTElementFx::KTElementFx(uint32_t kind)
@@ -338,10 +358,63 @@ void KTElementFx::Display(int32_t surface, const QFGeoBoundingBox2D& view, const
     } else {
         m_sprite->RegisterFrameSounds();
     }
+    if (outlineRequested) DrawOutline(view);
+    if (const KTEngine* world = KTEngine::Current(); world && world->screenBoxDebug)
+        DrawScreenBoxes(surface, view, offset);
     if (pendingAnimation != static_cast<int32_t>(NoAnimation)) {
         m_sprite->SetAnimation(static_cast<uint32_t>(pendingAnimation), -1);
         pendingAnimation = NoAnimation;
     }
+}
+
+int32_t KTElementFx::OutlineSurface()
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!draw) return -1;
+    const uint16_t w = m_sprite->GetAlignedWidth(), h = m_sprite->GetHeight();
+    if (w == 0 || h == 0) return -1;
+    if (outlineSurface >= 0 &&
+        (draw->GetSurfaceWidth(outlineSurface) < w || draw->GetSurfaceHeight(outlineSurface) < h)) {
+        draw->DeleteSurface(outlineSurface);
+        outlineSurface = -1;
+    }
+    if (outlineSurface < 0) {
+        outlineSurface = draw->CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
+        if (outlineSurface >= 0) draw->SetColorKey(outlineSurface, ColourKey());
+    }
+    return outlineSurface;
+}
+
+void KTElementFx::DrawOutline(const QFGeoBoundingBox2D& view)
+{
+    outlineRequested = 0;
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    const int32_t surface = OutlineSurface();
+    if (!draw || surface < 0) return;
+    draw->Fill(surface, nullptr, ColourKey(), 0);
+    QFGeoBoundingBox2D drawn;
+    m_sprite->DrawSpanMask(surface, OutlineColour(), outlineWidth, drawn, true);
+    // The outline lies over the frame: the frame's rectangles place it.
+    QFGeoBoundingBox2D source, destination;
+    if (!m_sprite->ClipToView(view, source, destination, QFGeoPoint2D(0, 0))) return;
+    draw->Blit(surface, &source, 0, &destination, QFBLIT_COLORKEY);
+}
+
+void KTElementFx::DrawScreenBoxes(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset)
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!draw || !WellFormed(backgroundBox)) return;
+    constexpr uint16_t backgroundColour = 0xFFFF, frameColour = 64000;
+    DrawClippedEdges(*draw, surface, Moved(backgroundBox, Anchor()), view, offset, backgroundColour);
+    const KTSprite& sprite = *m_sprite;
+    if (sprite.row >= sprite.RowCount() || sprite.frame >= sprite.GetFrameCount(sprite.row)) return;
+    const QFGeoPoint2D origin = sprite.GetFrameOrigin();
+    const QFGeoPoint2D anchor = Anchor();
+    const QFGeoPoint2D at(anchor.x + origin.x, anchor.y + origin.y);
+    DrawClippedEdges(
+        *draw, surface,
+        QFGeoBoundingBox2D(at.x, at.y, at.x + sprite.GetFrameWidth(), at.y + sprite.GetFrameHeight()), view,
+        offset, frameColour);
 }
 
 bool KTElementFx::Update()

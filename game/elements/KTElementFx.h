@@ -99,6 +99,12 @@ public:
 protected:
     // The element's frame surface, at least as large as the sprite; -1 when it cannot be made.
     int32_t FrameSurface();
+    // The element's outline surface, made as the frame surface is.
+    int32_t OutlineSurface();
+    // The outline over the current frame onto the back buffer; the request is cleared.
+    void DrawOutline(const QFGeoBoundingBox2D& view);
+    // The background box's and the frame's edges on the target (the world's screen-box debug).
+    void DrawScreenBoxes(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset);
     // The current frame drawn into the frame surface; false when it could not be.
     bool RenderFrame(bool masking);
     bool RenderFrame(bool masking, KTRenderParams params);

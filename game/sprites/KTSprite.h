@@ -233,8 +233,12 @@ public:
     void ComputeFramesBounds(QFGeoBoundingBox2D& box) const;
     void GetAnchorOnScreen(QFGeoPoint2D& point) const;
     bool HitTest(const QFGeoPoint2D& point, uint32_t surface, bool countShadow);
-    // The effect display's span outline: no span list is ever built, so there is nothing to draw.
-    void DrawSpanOutline() {}
+    // The rim of the pixels the frame covers (its shadow's too), rimWidth pixels deep, in colour
+    // into the surface at its top-left corner; the rest of the frame's place becomes the surface's
+    // colour key. The current frame, or the next one when current is false. box: the rim's pixels
+    // (surface coordinates), invalid when there are none; false when nothing was drawn.
+    bool DrawSpanMask(int32_t surface, uint16_t colour, uint16_t rimWidth, QFGeoBoundingBox2D& box,
+                      bool current);
     // The frame a draw with nextFrame shows; false past the row's end.
     bool FrameToDraw(bool next, uint32_t& number) const;
 

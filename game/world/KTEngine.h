@@ -481,6 +481,9 @@ public:
     uint8_t surrender = 0;
     // Overhead icons of soldiers and objects shown (the interface's bubble button).
     static uint8_t bubbleDisplay;
+    // Effects frame their background box and their frame's rectangle on the screen while on
+    // (set by the console).
+    uint8_t screenBoxDebug = 0;
 
 private:
     void HandleGameCommand(const KTMessageCode& message);

@@ -323,6 +323,75 @@ TEST_F(EffectScene, TheFrameIsBlittedTranslucentShadedOrPlain)
     EXPECT_LT(faded >> 11, uint16_t(kBig >> 11));
 }
 
+TEST_F(EffectScene, ARequestedOutlineIsDrawnOnceOverTheFrame)
+{
+    KTElementFx* fx = Effect(50, 40);
+    ASSERT_NE(fx, nullptr);
+    world->SetViewPosition(QFGeoPoint2D(0, 0));
+    constexpr uint16_t kGrey = 0x8410, kRim = 0x001F;
+    fx->outlineColours[2] = kRim & 0xFF;  // colour 1
+    fx->outlineColours[3] = kRim >> 8;
+    fx->outlineColourIndex = 1;
+    fx->outlineWidth = 2;
+    fx->outlineRequested = 1;
+    const auto display = [&] {
+        draw->Fill(0, nullptr, kGrey, 0);
+        fx->Sprite().frame = 1;  // the 20 x 20 square
+        fx->Display(0, world->ViewBox(), world->View().ScreenOffset());
+    };
+    display();
+    EXPECT_EQ(fx->outlineRequested, 0);
+    ASSERT_GE(fx->outlineSurface, 0);
+    // The frame's rectangles without the view's offset place the rim, two pixels deep.
+    for (const auto& [x, y] : {std::pair{50, 40}, {51, 41}, {69, 59}, {60, 41}, {50, 50}})
+        EXPECT_EQ(Screen(float(x), float(y)), kRim) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{52, 42}, {60, 50}, {49, 40}, {70, 59}})
+        EXPECT_EQ(Screen(float(x), float(y)), kGrey) << x << "," << y;
+    EXPECT_EQ(Screen(40 + 50 + 5, 30 + 40 + 5), kBig) << "the frame itself";
+    // Once drawn the request is spent.
+    display();
+    EXPECT_EQ(Screen(50, 40), kGrey);
+}
+
+TEST_F(EffectScene, TheScreenBoxDebugFramesTheBackgroundBoxAndTheFrame)
+{
+    KTElementFx* fx = Effect(50, 40);
+    ASSERT_NE(fx, nullptr);
+    ASSERT_EQ(fx->backgroundBox, QFGeoBoundingBox2D(0, 0, 20, 20));
+    constexpr uint16_t kGrey = 0x8410, kBox = 0xFFFF, kFrame = 64000;
+    // The view's left 60 columns of the map from its top, at the screen's corner: the frame is
+    // the 10 x 10 square at (50, 40), the background box reaches to (70, 60).
+    const QFGeoBoundingBox2D view(0, 0, 60, 150);
+    const auto display = [&] {
+        draw->Fill(0, nullptr, kGrey, 0);
+        fx->Sprite().frame = 2;
+        fx->Display(0, view, QFGeoPoint2D(0, 0));
+    };
+    display();
+    for (const auto& [x, y] : {std::pair{65, 40}, {68, 60}, {70, 50}, {59, 60}})
+        EXPECT_EQ(Screen(float(x), float(y)), kGrey) << "nothing without the flag " << x << "," << y;
+    world->screenBoxDebug = 1;
+    display();
+    const struct {
+        int x, y;
+        uint16_t colour;
+    } expected[] = {
+        {50, 40, kFrame},
+        {55, 40, kFrame},
+        {60, 45, kFrame},
+        {55, 50, kFrame},
+        {50, 55, kBox},
+        {55, 60, kBox},
+        {59, 60, kBox},
+        {55, 45, kSmall},
+        // Past the view's right side: neither the box's top and bottom nor its right edge.
+        {65, 40, kGrey},
+        {65, 60, kGrey},
+        {70, 50, kGrey},
+    };
+    for (const auto& e : expected) EXPECT_EQ(Screen(float(e.x), float(e.y)), e.colour) << e.x << "," << e.y;
+}
+
 TEST_F(EffectScene, TheMaskedPartIsShadedButNeverTranslucent)
 {
     auto* part = new KTElementFxMasked();

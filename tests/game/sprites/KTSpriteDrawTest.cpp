@@ -507,3 +507,60 @@ TEST_F(SpriteDrawing, FramesBoundsAndTheAnchorOnTheScreen)
     EXPECT_TRUE(sprite->IsInView(QFGeoBoundingBox2D(0, 0, 16, 24))) << "touching the corner";
     EXPECT_FALSE(sprite->IsInView(QFGeoBoundingBox2D(0, 0, 15, 23)));
 }
+
+TEST_F(SpriteDrawing, TheSpanMaskIsTheRimOfTheFramesOpaquePixels)
+{
+    // Frame 0: the key column is open, its shadow pixel at (2, 2) is the frame's; 'o' marks the
+    // rim.
+    constexpr uint16_t C = 0x7BEF;
+    const struct {
+        uint16_t width;
+        const char* rows;
+    } cases[] = {
+        {1,
+         ".ooooooo"
+         ".o.....o"
+         ".o.....o"
+         ".o.....o"
+         ".o.....o"
+         ".ooooooo"},
+        {2,
+         ".ooooooo"
+         ".ooooooo"
+         ".oo...oo"
+         ".oo...oo"
+         ".ooooooo"
+         ".ooooooo"},
+    };
+    ASSERT_TRUE(draw->SetColorKey(surface, K));
+    for (const auto& c : cases) {
+        Fill(K);
+        QFGeoBoundingBox2D box;
+        EXPECT_TRUE(sprite->DrawSpanMask(surface, C, c.width, box, true));
+        EXPECT_EQ(box, QFGeoBoundingBox2D(1, 0, 8, 6)) << c.width;
+        std::vector<uint16_t> expected;
+        for (const char* p = c.rows; *p; ++p) expected.push_back(*p == 'o' ? C : K);
+        EXPECT_EQ(Surface(), expected) << "width " << c.width;
+    }
+    // No width: no rim, the frame's place left as the key.
+    Fill(K);
+    QFGeoBoundingBox2D box;
+    EXPECT_FALSE(sprite->DrawSpanMask(surface, C, 0, box, true));
+    EXPECT_FALSE(box.IsValid());
+    EXPECT_EQ(Surface(), std::vector<uint16_t>(48, K));
+    // The next frame (4 x 3, all opaque): every pixel is on its rim; the rest is kept.
+    Fill(B);
+    EXPECT_TRUE(sprite->DrawSpanMask(surface, C, 1, box, false));
+    EXPECT_EQ(box, QFGeoBoundingBox2D(0, 0, 4, 3));
+    const std::vector<uint16_t> next = Surface();
+    EXPECT_EQ(next[0], C);
+    EXPECT_EQ(next[2 * 8 + 3], C);
+    EXPECT_EQ(next[4], B);
+    EXPECT_EQ(next[3 * 8], B);
+    // A frame larger than the surface is not drawn.
+    const int32_t tiny = draw->CreateSurface(4, 4, QFSURFACE_SYSTEMMEMORY);
+    ASSERT_GE(tiny, 0);
+    EXPECT_FALSE(sprite->DrawSpanMask(tiny, C, 1, box, true));
+    EXPECT_FALSE(box.IsValid());
+    draw->DeleteSurface(tiny);
+}
