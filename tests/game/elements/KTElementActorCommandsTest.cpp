@@ -24,14 +24,20 @@ namespace {
 constexpr int32_t Code(ActorCommand c) { return static_cast<int32_t>(c); }
 constexpr uint32_t kRun = 21;  // a walk the actor's own action run moves with
 constexpr uint32_t kPlay = 10;
+// The stops of a walk and of a run, played when a command reaches an actor on the move (under
+// load the thread's paths come back steps apart, so some actors already walk when others'
+// commands change).
+constexpr uint32_t kWalkStop = 18;
+constexpr uint32_t kRunStop = 22;
 
 // Both animations in every direction: one cycle of a hundred frames of 4 units a step, long
 // enough for a walk of the test's level (an order on a way ends at its animation's cycle end).
+// The stops play the second animation's rows.
 void FillTable(KTSprite& sprite, KTAnimationIndex& index)
 {
     index.fill(KTNoRow);
     index[kRun] = 0;
-    index[kPlay] = 16;
+    index[kPlay] = index[kWalkStop] = index[kRunStop] = 16;
     auto* table = new KTAnimationTable(32);
     for (KTAnimationRow& row : *table) {
         row.Resize(100);
