@@ -165,7 +165,11 @@ bool KTElementMobile::ReadRecord(QFFile& file, KTEngine& world)
     if (!zone.Load(file, grid, false)) return false;
     QFVector<KTGridLine*> madeLines;
     zone.BuildLines(madeLines);
-    for (uint32_t i = 0; i < madeLines.Count(); ++i) lines.emplace_back(madeLines.At(i));
+    for (uint32_t i = 0; i < madeLines.Count(); ++i) {
+        // A wider ramp than a fixed zone's: walkers are eased away from the moving cart early.
+        if (KTSectorLine* line = madeLines.At(i)->AsSectorLine()) line->SetRamp(0.0f, 15.0f);
+        lines.emplace_back(madeLines.At(i));
+    }
     QFVector<KTRepulsivePoint*> madePoints;
     zone.BuildRepulsivePoints(madePoints);
     for (uint32_t i = 0; i < madePoints.Count(); ++i) {

@@ -23,6 +23,7 @@
 #include "game/level/KTPatch.h"
 #include "game/level/KTPatchSector.h"
 #include "game/level/KTSector.h"
+#include "game/level/KTSectorLine.h"
 #include "game/level/KTSectorLookZone.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/sprites/KTFrameHolder.h"
@@ -586,6 +587,12 @@ TEST_F(CartScene, ACartStandsWhereItsRecordSaysAndCarriesItsGeometryAlong)
     EXPECT_EQ(OutlineMinX(*mobile), 80.0f);
     ASSERT_EQ(mobile->ObstacleLineCount(), 4u);
     EXPECT_EQ(LinesMinX(*mobile), 80.0f);
+    for (uint32_t i = 0; i < 4; ++i) {
+        const KTSectorLine* line = mobile->ObstacleLine(i)->AsSectorLine();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->bandStart, 0.0f);
+        EXPECT_EQ(line->bandEnd, 15.0f);
+    }
     EXPECT_FALSE(WalkerPasses(100));
     EXPECT_TRUE(WalkerPasses(150));
     // Five steps along the way move the part, the zone with its outline and its lines by 50.
