@@ -212,10 +212,13 @@ KTWorldElement* KTEngine::FindById(int32_t id) const
 
 KTWorldElement* KTEngine::ElementAtSavedIndex(uint32_t index) const
 {
+    if (index >= m_elements.size()) return nullptr;
+    // Ids are unique: only the element at the index needs its place in id order, not the whole
+    // list (savegame readers ask this once a record).
     std::vector<KTWorldElement*> byId(m_elements);
-    std::stable_sort(byId.begin(), byId.end(),
+    std::nth_element(byId.begin(), byId.begin() + index, byId.end(),
                      [](KTWorldElement* a, KTWorldElement* b) { return a->Id() < b->Id(); });
-    return index < byId.size() ? byId[index] : nullptr;
+    return byId[index];
 }
 
 int32_t KTEngine::IndexOf(const KTWorldElement* element) const
