@@ -154,16 +154,18 @@ public:
 
 // An interface that takes no event and shows no portrait; its pointer follows the mouse's
 // moves inside the screen, as the software cursor does, so that the screen's edges scroll the
-// view. No drag ever starts.
+// view, and turns the left and right buttons into the edges the world's clicks, double clicks
+// and drags read: a release is a click, or a double click while the button's countdown of 15
+// routed events runs; a button down is held. No drag ever starts.
 class KTInterfaceStandIn : public KTInterfaceServices {
 public:
     void InitializeInterface(const std::string&, const std::string&) override {}
     bool RouteEvent(QFMouseRecord& mouse, uint8_t* keys, bool busy) override;
     QFGeoPoint2D GetPointerPosition() override { return m_pointer; }
-    uint16_t GetPointerButtons() override { return 0; }
+    uint16_t GetPointerButtons() override { return m_edges; }
     void SetPointerPosition(const QFGeoPoint2D& position) override { m_pointer = position; }
     void SetPointerHotSpot(const QFGeoPoint2D&) override {}
-    void ResetInterfaceInput() override {}
+    void ResetInterfaceInput() override;
     void SetTooltips(const std::string&, uint32_t) override {}
     void UpdateInterface() override {}
     void UpdateClock(uint32_t) override {}
@@ -185,7 +187,16 @@ public:
     void DeleteDragDropManager() override {}
 
 private:
+    // One button's release turned into a click or a double click.
+    struct ButtonEdges {
+        uint8_t wasDown = 0;
+        uint16_t countdown = 0;
+    };
+    static constexpr uint16_t DoubleClickWindow = 15;
+
     QFGeoPoint2D m_pointer{400.0f, 300.0f};
+    uint16_t m_edges = 0;
+    ButtonEdges m_left, m_right;
 };
 
 // A mission script without "PostInitialize".
