@@ -24,6 +24,7 @@
 #include "game/level/KTPatch.h"
 #include "game/level/KTSectorLink.h"
 #include "game/sequences/KTSequenceElement.h"
+#include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldPlayerControl.h"
@@ -351,11 +352,14 @@ int32_t KTElementActorHuman::RunAction(KTOrder* order)
         return static_cast<int32_t>(MoveStep(*command, *order, code, mode));
     };
     // A stop's arrival facing: a movement's final direction (with the order's offset) becomes
-    // the target direction and the walk keeps it; without one the walk turns as it goes.
+    // the target direction on the first tick, and the walk keeps it rather than turning as it
+    // goes; any other command's stop walks as the other moves. A movement that asks for no
+    // facing keeps the walk's, whatever the order's offset.
     const auto arrivalMode = [&]() -> uint32_t {
-        if (!first || !command || command->Kind() != KTSequenceKind::Movement) return KTSprite::WayKind;
+        if (!command || command->Kind() != KTSequenceKind::Movement) return KTSprite::WayKind;
         const int32_t facing = command->direction + order->directionOffset;
-        if (facing != -1) m_placement.targetDirection = facing & 15;
+        if (first && command->direction != KTSequenceElementMovement::NoFacing && facing != -1)
+            m_placement.targetDirection = facing & 15;
         return KTSprite::WayNoAimKind;
     };
     const auto field = [&](int32_t number) { return command ? command->FieldOr(number, -1) : -1; };
