@@ -12,6 +12,10 @@
 #include "HumanCommandSetup.h"
 #include "QFLibNG/QFRandom.h"
 #include "game/app/KTLaunchSettings.h"
+#include "game/level/KTDoor.h"
+#include "game/level/KTFastFindGrid.h"
+#include "game/level/KTPatch.h"
+#include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSpriteScriptor.h"
 #include "support/TestSupport.h"
@@ -35,9 +39,9 @@ const std::vector<int32_t> kOnePlay = {AS::Started, AS::Running, AS::Running, AS
 // Every animation the tests play, in each of the 16 directions.
 fixtures::SpriteScript ActionScript()
 {
-    std::vector<uint16_t> ids = {0,   1,   2,   3,   5,   6,   7,   8,   13,  17,  19,  21,  23, 26,
-                                 54,  55,  56,  57,  78,  81,  83,  84,  85,  86,  87,  88,  90, 96,
-                                 313, 333, 405, 406, 407, 408, 421, 423, 424, 425, 430, 456, 458};
+    std::vector<uint16_t> ids = {0,  1,   2,   3,   5,   6,   7,   8,   13,  17,  18,  19,  21,  23,
+                                 26, 54,  55,  56,  57,  78,  81,  83,  84,  85,  86,  87,  88,  90,
+                                 96, 313, 333, 405, 406, 407, 408, 421, 423, 424, 425, 430, 456, 458};
     fixtures::ScriptProfile profile;
     profile.name = "p";
     profile.width = 24;
@@ -465,6 +469,92 @@ TEST_F(HumanActions, ATurnRunsUntilTheFacingIsReached)
     back->AddField(KTCommandField::Direction, 0);
     Tick(human, Current(human, std::move(back), 26));
     EXPECT_EQ(human.Sprite().animation, 78u);
+}
+
+TEST_F(HumanActions, AWalkStopFacesTheMovementsFinalDirection)
+{
+    ActingHuman& human = Actor();
+    const auto stop = [&](int32_t facing) {
+        auto walk = std::make_unique<KTSequenceElementMovement>(human.Id());
+        EXPECT_EQ(walk->direction, KTSequenceElementMovement::NoFacing);
+        if (facing != KTSequenceElementMovement::NoFacing) walk->direction = facing;
+        KTOrder& order = Current(human, std::move(walk), 18);
+        human.stance = KTStance::Walking;
+        Tick(human, order);
+        return human.Where().targetDirection;
+    };
+    EXPECT_EQ(stop(6), 6);
+    EXPECT_EQ(stop(KTSequenceElementMovement::NoFacing), 6) << "a walk without a facing keeps its own";
+}
+
+TEST_F(HumanActions, ADoorOpensWithItsKeyOnTheEventFrameAndClosesAgain)
+{
+    ActingHuman& human = Actor();
+    KTPatch patch;
+    patch.states.Add(KTPatchState());
+    patch.states.Add(KTPatchState());
+    patch.position = QFGeoPoint2D(150, 250);
+    auto* door = new KTDoor;
+    door->patch = &patch;
+    patch.doors.Add(door);
+    KTFastFindGrid& grid = *KTFastFindGrid::GetInstance();
+    grid.Gates().Add(door);
+    const int32_t index = static_cast<int32_t>(grid.Gates().Count() - 1);
+    TestObject& key = Object(humantest::kKey);
+    human.State().AddItem(key.Id());
+    door->key = &key.profile;
+    door->locked = 1;
+
+    const auto run = [&](int32_t code) {
+        auto command = Command(human, static_cast<int32_t>(ActorCommand::OpenDoor));
+        command->AddField(KTCommandField::Door, index);
+        KTOrder& order = Current(human, std::move(command), code);
+        human.Sprite().animation = KTNoAnimation;
+        return Ticks(human, order, 4);
+    };
+    // Up to the event frame the door stays shut and locked.
+    EXPECT_EQ(run(606), (std::vector<int32_t>{AS::Started, AS::Running, AS::Running, AS::KeyFrame}));
+    EXPECT_EQ(human.Sprite().animation, 405u) << "606 plays the hand action";
+    EXPECT_EQ(human.Where().targetDirection, Direction(0, 100)) << "faces the patch";
+    EXPECT_EQ(std::make_tuple(door->locked, patch.locked, patch.targetState), std::make_tuple(0, 0, 1u));
+    EXPECT_EQ(human.log, std::vector<std::string>{"use up " + std::to_string(key.Id()) + " 1"});
+    // Open now: opening again changes nothing; closing plays the closed state.
+    patch.currentState = 1;
+    run(606);
+    EXPECT_EQ(human.log.size(), 1u);
+    EXPECT_EQ(patch.targetState, 1u);
+    run(611);
+    EXPECT_EQ(patch.targetState, 0u);
+    door->patch = nullptr;
+}
+
+TEST_F(HumanActions, AGoToWalksTheDemoFigureToItsGoalAndItIdlesThere)
+{
+    std::string error;
+    ASSERT_TRUE(fixtures::WriteDemoHumans(dir.Path(), error)) << error;
+    // A character of the group in action: without one the mission is lost at once.
+    level.world->AddElement(new KTElement(KTElementKind::PlayerCharacter, true), true, true, -1);
+    auto* human = new ActingHuman(KTElementKind::Civilian, level.Area(), QFGeoPoint2D(150, 150));
+    level.world->AddElement(human, false, true, -1);
+    human->Sprite().LoadGraphics(0, fixtures::kDemoHumansScript, fixtures::DemoHumanProfiles().front(), "");
+    auto go = std::make_unique<KTSequenceElementMovement>(1, static_cast<int32_t>(ActorCommand::GoTo),
+                                                          human->Id(), 0, 1.0f);
+    go->targetPosition = KTMapPosition(300, 150, 0, level.Area());
+    Hand(std::move(go));
+    // It walks, stops and idles.
+    uint32_t walked = 0, stopped = 0;
+    for (int i = 0; i < 400 && human->Sprite().animation != fixtures::kDemoStandAnimation; ++i) {
+        level.world->Update();
+        const uint32_t playing = human->Sprite().animation;
+        if (playing == fixtures::kDemoWalkAnimation && human->stance == KTStance::Walking) ++walked;
+        if (playing == 18) ++stopped;
+    }
+    EXPECT_GT(walked, 10u);
+    EXPECT_GT(stopped, 0u);
+    EXPECT_NEAR(human->MapPoint().x, 300.0f, 4.0f);
+    EXPECT_NEAR(human->MapPoint().y, 150.0f, 4.0f);
+    EXPECT_EQ(human->Sprite().animation, fixtures::kDemoStandAnimation);
+    EXPECT_EQ(PS(human->Posture(), human->stance), PS(1, KTStance::Idling));
 }
 
 }  // namespace
