@@ -274,6 +274,8 @@ public:
     // The order whose partner object was collected: an upgrade keeps no owner when collected,
     // so the collect runs once per action rather than on every later tick. Not saved.
     int32_t collectedOrder = -1;
+    // The stand-up order that began kneeling: a player character does not tell it. Not saved.
+    int32_t riseFromKneelOrder = -1;
 
 private:
     // The parts of RunAction: the target direction towards a map point (y weighted), the turn

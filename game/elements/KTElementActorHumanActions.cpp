@@ -457,7 +457,9 @@ int32_t KTElementActorHuman::RunAction(KTOrder* order)
             status = pair(play(code), 1, 0, 2, 0, true);
             break;
         case Family::StandUp: {
-            const bool kneeling = Posture() == KTHumanPosture::Kneeling;
+            // Risen from kneeling, the action is not told when it is set on a later tick.
+            if (Posture() == KTHumanPosture::Kneeling) riseFromKneelOrder = order->serial;
+            const bool kneeling = riseFromKneelOrder == order->serial;
             turn();
             status = play(code);
             if (atEventOrEnd(status)) {

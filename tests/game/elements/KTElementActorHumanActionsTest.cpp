@@ -12,6 +12,9 @@
 #include "HumanCommandSetup.h"
 #include "QFLibNG/QFRandom.h"
 #include "game/app/KTLaunchSettings.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessageListener.h"
+#include "game/app/KTMessenger.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTPatch.h"
@@ -555,6 +558,38 @@ TEST_F(HumanActions, AGoToWalksTheDemoFigureToItsGoalAndItIdlesThere)
     EXPECT_NEAR(human->MapPoint().y, 150.0f, 4.0f);
     EXPECT_EQ(human->Sprite().animation, fixtures::kDemoStandAnimation);
     EXPECT_EQ(PS(human->Posture(), human->stance), PS(1, KTStance::Idling));
+}
+
+// Counts the messages that a player character's action is done.
+struct ActionNotices : KTMessageListener {
+    ActionNotices() { KTMessenger::GetInstance()->AddListener(this); }
+    ~ActionNotices() override { KTMessenger::GetInstance()->RemoveListener(this); }
+    bool HandleEvent(KTMessage& message) override
+    {
+        const auto* code = dynamic_cast<const KTMessageCode*>(&message);
+        if (code && code->code == GameCommand::ActionDone) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(HumanActions, APlayerCharactersPostureChangeIsNoticedUnlessItStandsUpFromKneeling)
+{
+    ActionNotices notices;
+    ActingHuman& pc = Actor(KTElementKind::PlayerCharacter);
+    // On the event frame and at the end, as the posture is set.
+    PlayOut(pc, Current(pc, 5));
+    EXPECT_EQ(notices.count, 2);
+    PlayOut(pc, Current(pc, 6));
+    EXPECT_EQ(notices.count, 4);
+    pc.SetPosture(KTHumanPosture::Kneeling);
+    PlayOut(pc, Current(pc, 6));
+    EXPECT_EQ(notices.count, 4);
+    EXPECT_EQ(pc.Posture(), 1u);
+    // Nobody else's.
+    ActingHuman& npc = Actor();
+    PlayOut(npc, Current(npc, 5));
+    EXPECT_EQ(notices.count, 4);
 }
 
 }  // namespace
