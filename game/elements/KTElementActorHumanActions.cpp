@@ -324,7 +324,8 @@ int32_t KTElementActorHuman::RunAction(KTOrder* order)
     if (!order) return AS::Finished;
     const int32_t code = static_cast<int32_t>(order->animation);
     const Family family = FamilyOf(code);
-    if (family == Family::None) return KTElementActor::RunAction(order);
+    // A human without graphics (a figure whose file is missing) acts as the plain actor.
+    if (family == Family::None || !sprite.GetAnimationTable()) return KTElementActor::RunAction(order);
 
     KTSequenceElement* const command = currentCommand;
     const bool first = newOrder != 0;
