@@ -69,7 +69,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!fixtures::WriteDemoMissionFiles(root, error)) return false;
     // The sprite bank: the player characters' figures in 16 directions, standing and walking.
     if (!fixtures::WriteDemoSpriteBank(root, error)) return false;
-    // The humans' sprite profiles over those figures: standing, walking and running rows.
+    // The humans' sprite profiles over those figures: the rows a move plays (standing, idling,
+    // turning, the starts and stops of walks and runs, walking and running).
     if (!fixtures::WriteDemoHumans(root, error)) return false;
     if (!fixtures::WriteDemoTitbits(root, error)) return false;
     // The ground glow's, the cart's and the patches' sprite profiles over the bank's effect

@@ -128,16 +128,17 @@ SpriteScript DemoHumansScript()
     // Each animation's 16 rows follow one another, direction 0 first. The figure stands on its
     // feet: the origin is the middle of its lowest row.
     std::vector<ScriptAnimation> animations;
-    for (uint32_t d = 0; d < kDemoDirections; ++d) {
-        ScriptAnimation stand;
-        stand.id = kDemoStandAnimation;
-        for (uint32_t phase = 0; phase < kDemoIdlePhases; ++phase)
-            stand.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase), 7, 0, 0, 0, 0});
-        animations.push_back(stand);
-    }
-    for (uint16_t id : {kDemoWalkAnimation, kDemoRunAnimation})
+    for (uint16_t id : kDemoStandingAnimations)
         for (uint32_t d = 0; d < kDemoDirections; ++d) {
-            const bool run = id == kDemoRunAnimation;
+            ScriptAnimation stand;
+            stand.id = id;
+            for (uint32_t phase = 0; phase < kDemoIdlePhases; ++phase)
+                stand.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase), 7, 0, 0, 0, 0});
+            animations.push_back(stand);
+        }
+    for (uint16_t id : kDemoMovingAnimations)
+        for (uint32_t d = 0; d < kDemoDirections; ++d) {
+            const bool run = id == kDemoRunAnimation || (id >= 21 && id <= 25);
             ScriptAnimation a =
                 RunOfFrames(id, DemoWalkingFrame(d, 0), kDemoWalkSteps, run ? 1 : 3, run ? 6 : 3);
             a.keyFrame = 2;

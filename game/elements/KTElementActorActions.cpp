@@ -143,8 +143,10 @@ int32_t KTElementActor::RunAction(KTOrder* order)
 uint32_t KTElementActor::MoveStep(KTSequenceElement& command, KTOrder& order, int32_t action, uint32_t kind)
 {
     if (order.target == QFGeoPoint2D(0, 0)) {
+        // In place, played for the order: its first tick answers that the action started.
         m_placement.TurnTowardsTarget();
-        return sprite.PlayAnimation(nullptr, static_cast<uint32_t>(action), PlayMode::Loop);
+        return sprite.PlayMotion(order, nullptr, static_cast<uint32_t>(action), kind, 1.0f, PlayMode::Loop,
+                                 newOrder != 0);
     }
     if (command.flags & KTSequenceElement::FollowTargetFlag) {
         KTOrder* next = command.OrderCount() > 1 ? &command.OrderAt(1) : nullptr;

@@ -255,6 +255,52 @@ public:
     // Shows a record (0 to 5) of the shared overhead-icon table with that picture.
     virtual void ShowOverheadIcon(uint32_t /*record*/, uint16_t /*icon*/) {}
 
+    // ---- Action running (KTElementActorHumanActions.cpp) ----
+    // One tick of the order's action: the human's own codes; the others go to the actor.
+    int32_t RunAction(KTOrder* order) override;
+    // The held object keeps in step with the human's animation after each action tick. Until
+    // objects are built it stays where it is.
+    virtual void FollowCarrier() {}
+    // What the actions do with objects. Until the inventory is built each does the least: the
+    // hands take the object (-1 empties them), and the others change nothing.
+    virtual void SetHeldObject(int32_t objectId) { heldObjectId = objectId; }
+    virtual void CollectObject(int32_t /*objectId*/) {}
+    virtual void PutDownObject(int32_t /*objectId*/) {}
+    virtual void UseUpObject(int32_t /*objectId*/, int32_t /*pieces*/) {}
+    virtual void ThrowObject(int32_t /*objectId*/, const QFVector3& /*target*/) {}
+    virtual void ThrowObjectAt(int32_t /*objectId*/, int32_t /*targetId*/) {}
+    virtual void ScatterObject(int32_t /*objectId*/) {}
+    // What the actions read and write of an object until objects keep it themselves: nobody
+    // owns it and it holds no rounds.
+    virtual int32_t ObjectOwner(int32_t /*objectId*/) const { return -1; }
+    virtual int32_t ObjectCount(int32_t /*objectId*/) const { return 0; }
+    virtual void SetObjectCount(int32_t /*objectId*/, int32_t /*count*/) {}
+    // A weapon's stun and knockback values of a blow; the object table names no column for
+    // them yet, so a blow stuns and pushes nobody.
+    virtual float WeaponStunValue(const KTObjectProfile& /*weapon*/) const { return 0.0f; }
+    virtual float WeaponKnockbackValue(const KTObjectProfile& /*weapon*/) const { return 0.0f; }
+    // The order whose partner object was collected: an upgrade keeps no owner when collected,
+    // so the collect runs once per action rather than on every later tick. Not saved.
+    int32_t collectedOrder = -1;
+    // The stand-up order that began kneeling: a player character does not tell it. Not saved.
+    int32_t riseFromKneelOrder = -1;
+
+private:
+    // The parts of RunAction: the target direction towards a map point (y weighted), the turn
+    // of code 26, a reload's ammunition, the collect test of the partner object, firing, a
+    // blow, a throw and a door.
+    void FacePoint(const QFGeoPoint2D& point, float yWeight);
+    int32_t RunTurn(KTOrder& order, bool first);
+    void Reload(int32_t weaponId, int32_t ammunitionId);
+    bool CollectInReach(int32_t objectId);
+    int32_t RunFire(KTOrder& order, bool first, bool crouched);
+    int32_t RunStrike(KTOrder& order, bool first);
+    int32_t RunThrow(KTOrder& order, bool first, bool crouched);
+    int32_t RunDoor(KTOrder& order, bool first, bool open);
+
+public:
+    // ---- end of action running ----
+
     // ---- The fields, in the order of the record ----
     std::vector<int32_t> sequenceReferences;  // ids of the referring sequence elements
     KTNoiseSource noiseSource;

@@ -102,7 +102,7 @@ bool Accepts(KTSequenceElement& element, bool playerCharactersOnly)
 }  // namespace
 
 KTElementActorPC::KTElementActorPC()
-    : KTElementActorHuman(KTElementKind::PlayerCharacter, true), m_figure(m_placement, Id())
+    : KTElementActorHuman(KTElementKind::PlayerCharacter, true), m_figure(m_placement, Id(), &sprite)
 {
     SetClassCode(KTElementClassCode::PlayerCharacter);
     stance = KTStance::Idling;

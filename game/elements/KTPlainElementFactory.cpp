@@ -53,7 +53,10 @@ private:
 
 }  // namespace
 
-KTPlainFigure::KTPlainFigure(KTPositionInterface& placement, int32_t id) : m_placement(placement), m_id(id) {}
+KTPlainFigure::KTPlainFigure(KTPositionInterface& placement, int32_t id, KTSprite* acting)
+    : m_placement(placement), m_id(id), m_acting(acting)
+{
+}
 
 KTPlainFigure::~KTPlainFigure()
 {
@@ -75,7 +78,8 @@ void KTPlainFigure::Step()
         m_numberShown = true;
         KTTitbit::CreateMoving(KTTitbitType::RisingNumber, m_placement.worldPosition, m_id, m_id);
     }
-    if (!m_sprite && !m_noSprite) MakeSprite();
+    if (!m_shown && !m_noSprite) MakeSprite();
+    // An acting sprite is played by its owner's actions.
     if (m_sprite) m_sprite->AdvanceAnimation(PlayMode::LoopEndless);
 }
 
@@ -92,7 +96,7 @@ void KTPlainFigure::Display()
     QFGeoBoundingBox2D shown(std::max(box.min.x, playGround.min.x), std::max(box.min.y, playGround.min.y),
                              std::min(box.max.x, playGround.max.x), std::min(box.max.y, playGround.max.y));
     if (!(shown.max.x > shown.min.x && shown.max.y > shown.min.y)) return;
-    if (m_sprite && DrawSprite(*draw, frame)) return;
+    if (m_shown && DrawSprite(*draw, frame)) return;
     const int32_t figure = RenderFigure(*draw);
     if (figure < 0) {
         draw->Fill(frame.surface, &shown, KTPlainElementFactory::PcBoxColour, 0);
@@ -110,7 +114,7 @@ void KTPlainFigure::UpdateScreenBox(const QFGeoBoundingBox2D& view, const QFGeoP
 
 bool KTPlainFigure::DrawSprite(QFDrawManager& draw, const KTEngine::SceneFrame& frame)
 {
-    KTSprite& sprite = *m_sprite;
+    KTSprite& sprite = *m_shown;
     if (!sprite.IsInView(frame.viewBox)) return true;
     const uint16_t w = sprite.GetAlignedWidth(), h = sprite.GetHeight();
     if (w == 0 || h == 0) return false;
@@ -149,21 +153,27 @@ void KTPlainFigure::MakeSprite()
         m_noSprite = true;
         return;
     }
-    auto sprite = std::make_unique<KTSprite>(m_placement);
+    std::unique_ptr<KTSprite> own;
+    KTSprite* sprite = m_acting;
+    if (!sprite) {
+        own = std::make_unique<KTSprite>(m_placement);
+        sprite = own.get();
+    }
     sprite->LoadGraphics(SpriteScriptKind::Character, scriptName, profile, m_script.empty() ? "" : m_palette);
     if (!sprite->SetAnimation(F::StandingAnimation, -1)) {
         m_noSprite = true;
         return;
     }
-    m_sprite = std::move(sprite);
+    m_sprite = std::move(own);
+    m_shown = sprite;
 }
 
 KTFrameHolder* KTPlainFigure::Figures(uint32_t& frame) const
 {
     KTFrameHolder* frames = KTFrameHolder::Instance();
-    if (m_sprite && m_sprite->row < m_sprite->RowCount() &&
-        m_sprite->frame < m_sprite->GetFrameCount(m_sprite->row))
-        frame = m_sprite->GetRowFrameNumber(m_sprite->row, m_sprite->frame);
+    if (m_shown && m_shown->row < m_shown->RowCount() &&
+        m_shown->frame < m_shown->GetFrameCount(m_shown->row))
+        frame = m_shown->GetRowFrameNumber(m_shown->row, m_shown->frame);
     else
         frame = KTPlainElementFactory::StandingFrame(static_cast<uint32_t>(m_placement.direction));
     return frames && frame < frames->FrameCount() ? frames : nullptr;
@@ -207,8 +217,8 @@ QFGeoBoundingBox2D KTPlainFigure::BoxOnScreen(const QFGeoBoundingBox2D& view,
         h = frames->GetFrameHeight(number);
     }
     // A sprite's frame hangs from its profile's origin; the bank's figure stands on its lowest row.
-    const float left = m_sprite ? std::floor(x - m_placement.anchor.x) : x - std::floor(0.5f * w);
-    const float top = m_sprite ? std::floor(y - m_placement.anchor.y) : y - h;
+    const float left = m_shown ? std::floor(x - m_placement.anchor.x) : x - std::floor(0.5f * w);
+    const float top = m_shown ? std::floor(y - m_placement.anchor.y) : y - h;
     return QFGeoBoundingBox2D(left, top, left + w, top + h);
 }
 

@@ -39,7 +39,9 @@ public:
 // bank's standing figure of its facing, else a yellow box; a number rising over it once.
 class KTPlainFigure {
 public:
-    KTPlainFigure(KTPositionInterface& placement, int32_t id);
+    // With an acting sprite (one the owner's actions play), the figure loads its graphics into
+    // it and shows it in place of a sprite of its own.
+    KTPlainFigure(KTPositionInterface& placement, int32_t id, KTSprite* acting = nullptr);
     ~KTPlainFigure();
     KTPlainFigure(const KTPlainFigure&) = delete;
     KTPlainFigure& operator=(const KTPlainFigure&) = delete;
@@ -51,7 +53,7 @@ public:
     void Display();
     void UpdateScreenBox(const QFGeoBoundingBox2D& view, const QFGeoPoint2D& screenOffset);
     const QFGeoBoundingBox2D& ScreenBox() const { return m_screenBox; }
-    KTSprite* Sprite() { return m_sprite.get(); }
+    KTSprite* Sprite() { return m_shown; }
 
 private:
     // The sprite's frame rendered into the figure's own surface behind the level's masks (a
@@ -73,6 +75,8 @@ private:
     int32_t m_figureSurface = -1;
     QFGeoBoundingBox2D m_screenBox;
     std::unique_ptr<KTSprite> m_sprite;  // shares the placement
+    KTSprite* m_acting = nullptr;        // not owned
+    KTSprite* m_shown = nullptr;         // the own or the acting sprite once it has graphics
     bool m_noSprite = false;
     bool m_numberShown = false;
 };

@@ -15,6 +15,7 @@ KTSequenceElementMovement::KTSequenceElementMovement(int32_t group_, int32_t typ
 {
     kind = KTSequenceKind::Movement;
     flags = flags_;
+    direction = NoFacing;
 }
 
 void KTSequenceElementMovement::SetState(int32_t newState, uint16_t flag)

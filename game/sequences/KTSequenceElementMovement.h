@@ -18,7 +18,10 @@ public:
 
     explicit KTSequenceElementMovement(int32_t actorId, uint32_t flags = 0, float speed = 1.0f);
     KTSequenceElementMovement(int32_t group, int32_t type, int32_t actorId, uint32_t flags, float speed);
-    KTSequenceElementMovement() : KTSequenceElement(KTSequenceKind::Movement) {}
+    KTSequenceElementMovement() : KTSequenceElement(KTSequenceKind::Movement) { direction = NoFacing; }
+    // The final direction (the inherited direction field) of a walk that asks for none: the
+    // walker stops facing the way it walked.
+    static constexpr int32_t NoFacing = -1;
 
     float Speed() const { return m_speed; }
     float GetSpeedFactor() const override { return m_speed; }

@@ -48,6 +48,12 @@ protected:
     TestHuman& Add()
     {
         auto* human = new TestHuman;
+        // Whatever the human idles with plays one still frame.
+        auto* table = new KTAnimationTable(16);
+        for (KTAnimationRow& row : *table) row.Resize(1);
+        human->Sprite().table = table;
+        human->Sprite().ownsTable = 1;
+        human->Sprite().index = &anyAnimation;
         human->Where().sector = level.Area();
         human->Where().layer = 0;
         human->PlaceAt(QFVector3(150, 150, 0));
@@ -75,6 +81,11 @@ protected:
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
     KTSequenceManagerStandIn manager;
+    KTAnimationIndex anyAnimation = [] {
+        KTAnimationIndex index;
+        index.fill(0);
+        return index;
+    }();
     worldtest::PathWorld level{pathtest::BlocksPlan(), KTWorldCompanions{&manager}};
 };
 

@@ -10,8 +10,10 @@
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElement.h"
+#include "game/elements/KTElementActor.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTSectorBuilding.h"
+#include "game/sequences/KTSequenceManagerStandIn.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSpriteScriptor.h"
 #include "game/world/KTEngine.h"
@@ -162,9 +164,15 @@ TEST_F(PlainScene, WithTheHumansScriptPlayerCharactersPlayTheirStandingRow)
     frames.SetSurfaceHost(host.get());
     ASSERT_TRUE(frames.Load());
 
+    // The character idles through the sequences, as in a mission.
+    KTSequenceManagerStandIn sequences([this](int32_t id) -> KTSequenceActor* {
+        return dynamic_cast<KTElementActor*>(world->FindById(id));
+    });
+    KTSequenceManager::SetCurrent(&sequences);
     KTElement* pc =
         Make(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, QFGeoPoint2D(150, 250));
-    pc->Placement().direction = 4;
+    // Facing 4 and meant to: an idling character turns towards its target direction.
+    pc->Placement().direction = pc->Placement().targetDirection = 4;
     const fixtures::Picture565 standing = fixtures::DemoIdleFigure(4, 0),
                                breath = fixtures::DemoIdleFigure(4, 2);
     // A pixel of the head that the breath moves.
@@ -195,6 +203,7 @@ TEST_F(PlainScene, WithTheHumansScriptPlayerCharactersPlayTheirStandingRow)
     EXPECT_EQ(seen[31], still) << "the row again";
     EXPECT_EQ(seen[7], seen[23]) << "the second and fourth frames are the same breath";
     world.reset();
+    KTSequenceManager::SetCurrent(nullptr);
     KTSpriteScriptor::DeleteInstance();
     g_launchSettings = saved;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 #include "SpriteScriptFixture.h"
 #include "game/app/KTCodes.h"
@@ -168,8 +170,11 @@ TEST_F(Scriptor, TheDemoHumansHoldEveryProfileTheDemoTablesName)
     ASSERT_TRUE(fixtures::WriteDemoHumans(dir.Path(), error)) << error;
     for (const std::string& name : fixtures::DemoHumanProfiles()) {
         const KTSpriteProfile p = LoadProfile(fixtures::kDemoHumansScript, name);
-        for (uint16_t id :
-             {fixtures::kDemoStandAnimation, fixtures::kDemoWalkAnimation, fixtures::kDemoRunAnimation}) {
+        std::vector<uint16_t> ids(std::begin(fixtures::kDemoStandingAnimations),
+                                  std::end(fixtures::kDemoStandingAnimations));
+        ids.insert(ids.end(), std::begin(fixtures::kDemoMovingAnimations),
+                   std::end(fixtures::kDemoMovingAnimations));
+        for (uint16_t id : ids) {
             const uint16_t first = (*p.index)[id];
             ASSERT_NE(first, KTNoRow) << name << " " << id;
             ASSERT_LE(first + 16u, p.table->size());
