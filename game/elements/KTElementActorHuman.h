@@ -247,6 +247,14 @@ public:
     // Until sight is built, it always can.
     virtual int32_t CanFireCrouchedAt(int32_t /*targetId*/, const QFGeoPoint2D& /*location*/) { return 2; }
 
+    // ---- The NPC's needs: death and the overhead icons ----
+    // Until hits and death are built, a death and the overhead icons do nothing here; the NPC
+    // replaces both.
+    virtual void Die(int32_t /*killerId*/, int32_t /*objectId*/) {}
+    virtual void PrepareOverheadIcons(bool& /*skip*/) {}
+    // Shows a record (0 to 5) of the shared overhead-icon table with that picture.
+    virtual void ShowOverheadIcon(uint32_t /*record*/, uint16_t /*icon*/) {}
+
     // ---- The fields, in the order of the record ----
     std::vector<int32_t> sequenceReferences;  // ids of the referring sequence elements
     KTNoiseSource noiseSource;

@@ -199,6 +199,10 @@ public:
     uint8_t pcInvulnerable = 0;
     uint8_t npcInvulnerable = 0;
 
+    // The distance band the NPCs' sight record starts with (and goes back to).
+    static constexpr uint16_t DefaultPatrolBand = 400;
+    uint16_t patrolBand = DefaultPatrolBand;
+
     // The selection, by id.
     std::vector<int32_t>& Selection() { return m_selection; }
 
