@@ -248,12 +248,9 @@ public:
     virtual int32_t CanFireCrouchedAt(int32_t /*targetId*/, const QFGeoPoint2D& /*location*/) { return 2; }
 
     // ---- The NPC's needs: death and the overhead icons ----
-    // Until hits and death are built, a death and the overhead icons do nothing here; the NPC
-    // replaces both.
-    virtual void Die(int32_t /*killerId*/, int32_t /*objectId*/) {}
-    virtual void PrepareOverheadIcons(bool& /*skip*/) {}
+    // Death and the overhead icons are the human's (below); the NPC replaces both.
     // Shows a record (0 to 5) of the shared overhead-icon table with that picture.
-    virtual void ShowOverheadIcon(uint32_t /*record*/, uint16_t /*icon*/) {}
+    virtual void ShowOverheadIcon(uint32_t record, uint16_t icon);
 
     // ---- The fields, in the order of the record ----
     std::vector<int32_t> sequenceReferences;  // ids of the referring sequence elements
@@ -310,11 +307,6 @@ public:
     // The human's icons: the stun stars of an unconscious human not lying flat. skip: nothing
     // is drawn.
     virtual void PrepareOverheadIcons(bool& skip);
-    // The life bar under the human's map point, in the debug drawing's boxes (a character's
-    // weapon cursor over an NPC shows it).
-    void DrawLifeGauge() const;
-    static constexpr int32_t LifeGaugeWidth = 20;
-    static constexpr int32_t LifeGaugeOffset = 12;
     // ---- end of hits and damage ----
 
     // ---- The record, posture and placement (KTElementActorHumanRecord.cpp) ----

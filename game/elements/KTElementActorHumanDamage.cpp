@@ -11,10 +11,11 @@
 #include "game/app/KTMessenger.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTStateHuman.h"
+#include "game/elements/KTArtificialIntelligence.h"
 #include "game/elements/KTElementActorHuman.h"
+#include "game/elements/KTElementActorNPC.h"
 #include "game/elements/KTElementActorPC.h"
 #include "game/level/KTFastFindGrid.h"
-#include "game/level/KTLevelDebugDraw.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceElementMovement.h"
@@ -47,9 +48,9 @@ uint16_t LyingForm(uint16_t posture)
     }
 }
 
-// The debug drawing's 24-bit colour of the life bar, and the same at half strength.
-constexpr uint32_t LifeGaugeColour = (120u << 16) | (160u << 8) | 100u;
-constexpr uint32_t HalfStrength(uint32_t rgb) { return (rgb >> 1) & 0x7F7F7Fu; }
+// A soldier's remark on a kill, and the voice line of a PC that killed a soldier.
+constexpr int32_t KillRemark = 2;
+constexpr int32_t KillVoiceLine = 6;
 
 // The animations whose hand anchor gives the distance a character takes up a body from.
 constexpr uint32_t TakeUpAnimation = 393;
@@ -94,13 +95,16 @@ void KTElementActorHuman::SetStunMeter(int32_t value, int32_t /*sourceId*/)
     if (!character) return;
     const bool wasOut = character->IsKnockedOut();
     value = std::clamp(value, 0, MaxStunMeter);
-    // A human held lying or carried does not wake through the meter falling.
-    if (IsHeldPosture(Posture()) || Posture() == 9) value = std::max(value, HeldStunFloor);
+    // An escorted NPC, and a human held lying or carried, do not wake through the meter falling.
+    auto* npc = dynamic_cast<KTElementActorNPC*>(this);
+    if ((npc && npc->AI().locked) || IsHeldPosture(Posture()) || Posture() == 9)
+        value = std::max(value, HeldStunFloor);
     character->SetKnockout(static_cast<uint32_t>(value));
     const bool out = character->IsKnockedOut();
     if (out == wasOut) return;
     if (!out) {
         aware = 1;
+        if (npc) npc->AI().SendEvent(KTAIEvent::FitAgain);
     } else {
         aware = 0;
         ForcePerceptionUpdate();
@@ -135,8 +139,12 @@ void KTElementActorHuman::Die(int32_t killerId, int32_t /*objectId*/)
     KTEngine* world = KTEngine::Current();
     KTWorldElement* killer = world ? world->FindById(killerId) : nullptr;
     if (!killer) return;
-    if (KTElementKind::IsSoldier(Kind()) && KTElementKind::IsPlayerCharacter(killer->Kind()))
-        killer->PlayVoiceLine(6, 0, -1);
+    if (auto* soldier = KTElementKind::IsSoldier(killer->Kind())
+                            ? dynamic_cast<KTElementActorNPC*>(killer->AsElement())
+                            : nullptr)
+        soldier->AI().PlayRemark(KillRemark, 0, -1);
+    else if (KTElementKind::IsSoldier(Kind()) && KTElementKind::IsPlayerCharacter(killer->Kind()))
+        killer->PlayVoiceLine(KillVoiceLine, 0, -1);
 }
 
 void KTElementActorHuman::ForcePerceptionUpdate()
@@ -272,13 +280,21 @@ bool KTElementActorHuman::Interact(int32_t kind, const QFGeoPoint2D& /*point*/, 
     return true;
 }
 
-// ---- Overhead icons and the life bar ----
+// ---- Overhead icons ----
 
 std::array<KTElementActorHuman::OverheadIcon, KTElementActorHuman::OverheadIconCount>&
 KTElementActorHuman::OverheadIcons()
 {
     static std::array<OverheadIcon, OverheadIconCount> icons;
     return icons;
+}
+
+void KTElementActorHuman::ShowOverheadIcon(uint32_t record, uint16_t icon)
+{
+    if (record >= OverheadIconCount) return;
+    OverheadIcons()[record].hidden = 0;
+    OverheadIcons()[record].icon = icon;
+    OverheadIcons()[record].frame = 0;
 }
 
 void KTElementActorHuman::PrepareOverheadIcons(bool& skip)
@@ -293,26 +309,4 @@ void KTElementActorHuman::PrepareOverheadIcons(bool& skip)
         static_cast<uint16_t>(StunStarsIcon + (meter < 80) + (meter < 60) + (meter < 40) + (meter < 20));
     const KTEngine* world = KTEngine::Current();
     stars.frame = ((world ? world->TickCount() : 0) + static_cast<uint32_t>(Id())) % StunStarsFrames;
-}
-
-void KTElementActorHuman::DrawLifeGauge() const
-{
-    KTLevelDebugDraw* debug = KTLevelDebugDraw::Current();
-    if (!debug || !character) return;
-    const int32_t maximum = GetMaxHealth();
-    const float fraction =
-        maximum > 0 ? std::clamp(static_cast<float>(character->GetLifePoints()) / static_cast<float>(maximum),
-                                 0.0f, 1.0f)
-                    : 0.0f;
-    const auto x = static_cast<int32_t>(m_placement.mapPosition.x - static_cast<float>(LifeGaugeWidth / 2));
-    const auto y = static_cast<int32_t>(m_placement.mapPosition.y + static_cast<float>(LifeGaugeOffset));
-    const auto filled = static_cast<int32_t>(fraction * static_cast<float>(LifeGaugeWidth));
-    const auto box = [](int32_t left, int32_t top, int32_t width, int32_t height) {
-        return QFGeoBoundingBox2D(static_cast<float>(left), static_cast<float>(top),
-                                  static_cast<float>(left + width), static_cast<float>(top + height));
-    };
-    debug->FillRect(box(x, y, LifeGaugeWidth, 3), 0);
-    if (filled <= 0) return;
-    debug->FillRect(box(x, y, filled, 2), LifeGaugeColour);
-    debug->FillRect(box(x, y + 2, filled, 1), HalfStrength(LifeGaugeColour));
 }

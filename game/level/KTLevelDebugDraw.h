@@ -20,8 +20,6 @@ public:
     virtual void SetTarget(int32_t /*surface*/, const QFGeoBoundingBox2D& /*clip*/) {}
     // The leg of the way from point leg to point leg + 1 (the world's path drawing).
     virtual void DrawPath(const std::vector<std::unique_ptr<KTWayPoint>>& /*way*/, uint32_t /*leg*/) {}
-    // A filled box in the colour (as DrawPolygon's): the characters' life bars.
-    virtual void FillRect(const QFGeoBoundingBox2D& /*box*/, uint32_t /*colour*/) {}
 
     static KTLevelDebugDraw* Current();
     static void SetCurrent(KTLevelDebugDraw* overlay);

@@ -1,5 +1,5 @@
-// Hits, the stun meter and death of a human, putting a carried body down, the plaster and the
-// body a character takes up, and the life bar under a character.
+// Hits, the stun meter and death of a human, putting a carried body down, and the plaster and
+// the body a character takes up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +7,6 @@
 
 #include "HumanCommandSetup.h"
 #include "game/app/KTCodes.h"
-#include "game/level/KTLevelDebugDraw.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 
@@ -347,39 +346,6 @@ TEST_F(HumanDamageTest, AnUnconsciousHumanNotLyingFlatShowsTheStarsOfItsMeter)
         human.PrepareOverheadIcons(skip);
         EXPECT_EQ(KTElementActorHuman::OverheadIcons()[0].hidden, 1) << posture;
     }
-}
-
-// The debug drawing's boxes, as the life bar asks for them.
-class BoxOverlay : public KTLevelDebugDraw {
-public:
-    BoxOverlay() { SetCurrent(this); }
-    ~BoxOverlay() override { SetCurrent(nullptr); }
-    void DrawPolygon(const QFGeoVectorPolygon2D&, uint32_t, uint32_t) override {}
-    void FillRect(const QFGeoBoundingBox2D& box, uint32_t colour) override
-    {
-        boxes.push_back(std::to_string(static_cast<int>(box.min.x)) + "," +
-                        std::to_string(static_cast<int>(box.min.y)) + "-" +
-                        std::to_string(static_cast<int>(box.max.x)) + "," +
-                        std::to_string(static_cast<int>(box.max.y)) + " " + std::to_string(colour));
-    }
-    std::vector<std::string> boxes;
-};
-
-TEST_F(HumanDamageTest, TheLifeBarIsABlackBackWithTheLifeFilledInAndAHalfStrengthLine)
-{
-    BoxOverlay overlay;
-    Victim& human = Add(KTElementKind::Soldier, QFGeoPoint2D(100.7f, 200.2f));
-    SetLife(human, 50);
-    human.DrawLifeGauge();
-    const uint32_t colour = (120u << 16) | (160u << 8) | 100u, half = (60u << 16) | (80u << 8) | 50u;
-    EXPECT_EQ(overlay.boxes,
-              (std::vector<std::string>{"90,212-110,215 0", "90,212-100,214 " + std::to_string(colour),
-                                        "90,214-100,215 " + std::to_string(half)}));
-    // Without life only the back is drawn.
-    overlay.boxes.clear();
-    SetLife(human, 0);
-    human.DrawLifeGauge();
-    EXPECT_EQ(overlay.boxes, std::vector<std::string>{"90,212-110,215 0"});
 }
 
 }  // namespace
