@@ -40,6 +40,16 @@ uint64_t BytesLeft(const QFFile& file)
     return file.Size() > file.Position() ? uint64_t(file.Size()) - file.Position() : 0;
 }
 
+// A fixed-width field, taken only when it was read whole: a field cut short leaves the value.
+template <class T>
+bool Field(QFFile& file, T& value)
+{
+    T read = value;
+    if (file.ReadWriteValue(read) < 0) return false;
+    value = read;
+    return true;
+}
+
 bool CountFits(QFFile& file, uint32_t count, uint64_t bytesEach)
 {
     if (!file.IsReading() || uint64_t(count) * bytesEach <= BytesLeft(file)) return true;
@@ -110,12 +120,12 @@ bool KTElementActorHuman::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, ClassName);
     if (!KTElementActor::Serialize(file)) return false;
-    if (file.ReadWriteValue(introduced) < 0 || file.ReadWriteValue(reserved) < 0 ||
-        file.ReadWriteValue(invisible) < 0 || file.ReadWriteValue(initialAction) < 0)
+    if (!Field(file, introduced) || !Field(file, reserved) || !Field(file, invisible) ||
+        !Field(file, initialAction))
         return Failed(file);
     if (!SerializeElementRef(file, captorId) || !SerializeElementRef(file, heldObjectId)) return false;
     if (!repulsiveShape.Serialize(file)) return false;
-    if (file.ReadWriteValue(paired) < 0) return Failed(file);
+    if (!Field(file, paired)) return Failed(file);
 
     // The noise source as a fixed image: its pointer slots carry nothing and are never read.
     uint8_t image[NoiseImageSize] = {};
@@ -146,7 +156,7 @@ bool KTElementActorHuman::Serialize(QFFile& file)
     if (!CountFits(file, count, sizeof(int32_t))) return false;
     if (file.IsReading()) sequenceReferences.assign(count, KTSequenceElement::NoElement);
     for (int32_t& reference : sequenceReferences)
-        if (file.ReadWriteValue(reference) < 0) return Failed(file);
+        if (!Field(file, reference)) return Failed(file);
 
     KTEngine* world = KTEngine::Current();
     for (std::vector<KTDetectable>& list : detections) {
@@ -169,7 +179,7 @@ bool KTElementActorHuman::Serialize(QFFile& file)
         }
     }
 
-    if (file.ReadWriteValue(aware) < 0 || file.ReadWriteValue(sightRange) < 0) return Failed(file);
+    if (!Field(file, aware) || !Field(file, sightRange)) return Failed(file);
 
     // The carried objects in inventory order; a load replaces whatever was carried.
     std::vector<int32_t> items = character->GetItems();
@@ -186,7 +196,7 @@ bool KTElementActorHuman::Serialize(QFFile& file)
             if (item >= 0) AddInventoryObject(item, true);
     }
 
-    if (file.ReadWriteValue(hitReactionCounter) < 0) return Failed(file);
+    if (!Field(file, hitReactionCounter)) return Failed(file);
     UpdateLightZones();
     return true;
 }
