@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HumanCommandSetup.h"
+#include "NpcFixture.h"
 #include "game/app/KTCodes.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElementMovement.h"
@@ -346,6 +347,44 @@ TEST_F(HumanDamageTest, AnUnconsciousHumanNotLyingFlatShowsTheStarsOfItsMeter)
         human.PrepareOverheadIcons(skip);
         EXPECT_EQ(KTElementActorHuman::OverheadIcons()[0].hidden, 1) << posture;
     }
+}
+
+// ---- What an NPC's AI hears of its stun meter and its kills ----
+
+class NpcDamageTest : public npctest::NpcTest {
+protected:
+    static std::vector<int32_t> Events(npctest::TestNpc& npc)
+    {
+        std::vector<int32_t> codes;
+        for (const KTStimulus& event : npc.Mind().events) codes.push_back(event.event);
+        return codes;
+    }
+};
+
+TEST_F(NpcDamageTest, AnEscortedNpcStaysOutAndAWakingNpcTellsItsAI)
+{
+    npctest::TestNpc& npc = Add(KTElementKind::Civilian);
+    npc.SetStunMeter(60, -1);
+    npc.AI().SetEscorted(false);
+    npc.SetStunMeter(10, -1);
+    EXPECT_EQ(npc.record->GetKnockout(), 30u);
+    EXPECT_TRUE(npc.IsUnconscious());
+    npc.AI().EndEscort();
+    npc.Mind().events.clear();
+    npc.SetStunMeter(10, -1);
+    EXPECT_FALSE(npc.IsUnconscious());
+    EXPECT_EQ(npc.aware, 1u);
+    EXPECT_EQ(Events(npc), std::vector<int32_t>{KTAIEvent::FitAgain});
+}
+
+TEST_F(NpcDamageTest, ASoldierThatKillsRemarksOnIt)
+{
+    npctest::TestNpc& soldier = Add(KTElementKind::Soldier);
+    npctest::TestNpc& civilian = Add(KTElementKind::Civilian);
+    civilian.Die(soldier.Id(), -1);
+    EXPECT_EQ(soldier.Mind().remarks, (std::vector<KTArtificialIntelligenceStandIn::Remark>{{2, 0, -1}}));
+    EXPECT_TRUE(civilian.IsDead());
+    EXPECT_EQ(civilian.aware, 0u);
 }
 
 }  // namespace
