@@ -175,6 +175,11 @@ enum class Jingle : int32_t {
 // plain numbers.
 namespace CursorId {
 constexpr uint16_t Pointer = 17;  // the default pointer
+// Over a human, for a character with a plaster in hand (healing, or nothing to heal) or with
+// empty hands over a body to take up.
+constexpr uint16_t Plaster = 320;
+constexpr uint16_t PlasterRefused = 321;
+constexpr uint16_t TakeBody = 172;
 // Over a door, for the selected characters.
 constexpr uint16_t DoorClosed = 220;   // closed and free to open
 constexpr uint16_t DoorRefused = 221;  // player characters refused, or locked without a key

@@ -1,5 +1,7 @@
 #include "game/elements/KTElementActorHuman.h"
 
+#include <algorithm>
+
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/level/KTSectorMotionArea.h"
@@ -45,13 +47,11 @@ bool KTElementActorHuman::Update()
     return true;
 }
 
-void KTElementActorHuman::AddStun(int32_t change, int32_t /*sourceId*/)
+void KTElementActorHuman::AddStun(int32_t change, int32_t sourceId)
 {
     if (!character) return;
-    // Until hits are built the meter changes on the record alone, which keeps the unconscious
-    // flag; the awareness follows with the tick.
     const int64_t meter = static_cast<int64_t>(character->GetKnockout()) + change;
-    character->SetKnockout(static_cast<uint32_t>(meter < 0 ? 0 : meter));
+    SetStunMeter(static_cast<int32_t>(std::clamp<int64_t>(meter, INT32_MIN, INT32_MAX)), sourceId);
 }
 
 bool KTElementActorHuman::IsMoving() const
@@ -150,8 +150,15 @@ bool KTElementActorHuman::IsFlaggedCharacter() const
     return false;
 }
 
-bool KTElementActorHuman::CanExecuteCommand(const KTSequenceElement& /*command*/, bool /*distanceCheck*/)
+bool KTElementActorHuman::CanExecuteCommand(const KTSequenceElement& command, bool distanceCheck)
 {
-    // The reach test comes with placement; until then every command is in reach.
-    return true;
+    if (command.type == 73) return true;
+    if (command.type != 72) return false;
+    if (!distanceCheck) return true;
+    const KTEngine* world = KTEngine::Current();
+    KTWorldElement* found = world ? world->FindById(PartnerOf(command)) : nullptr;
+    const KTElement* target = found ? found->AsElement() : nullptr;
+    if (!target) return false;
+    const float reach = GetAnchorDistance(406) + 20.0f;
+    return (target->MapPosition() - m_placement.mapPosition).LengthSquared(1.0f) <= reach * reach;
 }

@@ -128,7 +128,8 @@ public:
     // Until objects and carried bodies are built, a fall leaves the hands and the body as they
     // are.
     virtual void ScatterHeldObject(bool /*stop*/) {}
-    virtual void DropCarriedBody() {}
+    // The carried body put down: on the carrier's point (keep place), else ahead of it.
+    void DropCarriedBody(bool keepPlace = false);
 
     // ---- Preparation and movement animations (KTElementActorHumanTables.cpp) ----
     void GetCommandRequirements(const KTSequenceElement& command, uint32_t& maskA, uint32_t& maskB,
@@ -189,7 +190,7 @@ public:
     int32_t FindInventoryByProfile(const KTObjectProfile* profile) const;
 
     // ---- Stun meter ----
-    // Moves the meter by the change (never below 0); the record keeps its unconscious flag.
+    // SetStunMeter with the meter moved by the change.
     void AddStun(int32_t change, int32_t sourceId);
     // An NPC that sleeps unconscious from the start keeps its meter; the NPC class answers.
     virtual bool IsSleepingFromStart() const { return false; }
@@ -206,12 +207,11 @@ public:
     virtual bool IsFlaggedCharacter() const;
     // The reach test of the command, with or without the distance check.
     virtual bool CanExecuteCommand(const KTSequenceElement& command, bool distanceCheck);
-    // Until damage is built, a hit changes nothing here.
-    virtual void OnHit(int32_t /*lifeDamage*/, int32_t /*stunDamage*/, int32_t /*attackerId*/,
-                       int32_t /*weaponId*/)
-    {
-    }
-    virtual void Heal(int32_t /*lifeGain*/, int32_t /*stunLoss*/) {}
+    // A blow: life lost, the stun gained (more on a human with little life left), a PC's
+    // aggression booked against an NPC; a dead human takes no further hits.
+    virtual void OnHit(int32_t lifeDamage, int32_t stunDamage, int32_t attackerId, int32_t weaponId);
+    // Life gained (kept between 0 and the maximum) and the meter lowered on the record alone.
+    virtual void Heal(int32_t lifeGain, int32_t stunLoss);
     virtual bool AddInventoryObject(int32_t /*objectId*/, bool /*notify*/) { return false; }
     virtual bool RemoveInventoryAt(uint32_t /*index*/, bool /*notify*/) { return false; }
     virtual bool RemoveInventoryObject(int32_t /*objectId*/, bool /*notify*/) { return false; }
@@ -248,12 +248,9 @@ public:
     virtual int32_t CanFireCrouchedAt(int32_t /*targetId*/, const QFGeoPoint2D& /*location*/) { return 2; }
 
     // ---- The NPC's needs: death and the overhead icons ----
-    // Until hits and death are built, a death and the overhead icons do nothing here; the NPC
-    // replaces both.
-    virtual void Die(int32_t /*killerId*/, int32_t /*objectId*/) {}
-    virtual void PrepareOverheadIcons(bool& /*skip*/) {}
+    // Death and the overhead icons are the human's (below); the NPC replaces both.
     // Shows a record (0 to 5) of the shared overhead-icon table with that picture.
-    virtual void ShowOverheadIcon(uint32_t /*record*/, uint16_t /*icon*/) {}
+    virtual void ShowOverheadIcon(uint32_t record, uint16_t icon);
 
     // ---- Action running (KTElementActorHumanActions.cpp) ----
     // One tick of the order's action: the human's own codes; the others go to the actor.
@@ -319,4 +316,87 @@ public:
     uint8_t reserved = 0;
     uint32_t aware = 1;
     float sightRange = 0.0f;
+
+    // ---- Hits, damage, death and the interactions a human takes ----
+    // (KTElementActorHumanDamage.cpp)
+    static constexpr uint16_t HitReactionTicks = 5;
+    // The meter's floor while the human may not wake through the meter falling.
+    static constexpr int32_t HeldStunFloor = 30;
+    static constexpr int32_t MaxStunMeter = 300;
+    // The interaction kind of an acting character.
+    static constexpr uint32_t ActorInteraction = 2;
+    // The distance a character heals from.
+    static constexpr float TreatDistance = 20.0f;
+    // The stun stars' icons, by the meter: 13 below 20, 12 below 40, ..., 9 from 80.
+    static constexpr uint16_t StunStarsIcon = 9;
+    static constexpr uint32_t StunStarsFrames = 10;
+    // Life and meter to 0, nothing perceived, a carried body put down; a soldier's killer
+    // remarks, a PC that killed a soldier speaks.
+    virtual void Die(int32_t killerId, int32_t objectId);
+    // The meter set (0 to 300; never below 30 while escorted or lying bound or carried); a
+    // human that wakes or is knocked out by it restarts its idle.
+    void SetStunMeter(int32_t value, int32_t sourceId);
+    // The perception brought up to date at once, as a knock-out and a death ask.
+    void ForcePerceptionUpdate();
+    bool AcceptsInteraction(uint32_t kind, const QFGeoPoint2D& point, int32_t actorId) override;
+    // The cursor of an interaction from the actor over this human (a plaster, a body to take up).
+    virtual void SetInteractionCursor(int32_t kind, int32_t actorId);
+    bool Interact(int32_t kind, const QFGeoPoint2D& point, int32_t actorId, uint16_t flags) override;
+    // The overhead icons shared by every drawn element: a hidden flag, an icon and its frame.
+    struct OverheadIcon {
+        uint8_t hidden = 1;
+        uint16_t icon = 0;
+        uint32_t frame = 0;
+    };
+    static constexpr uint32_t OverheadIconCount = 6;
+    static std::array<OverheadIcon, OverheadIconCount>& OverheadIcons();
+    // The human's icons: the stun stars of an unconscious human not lying flat. skip: nothing
+    // is drawn.
+    virtual void PrepareOverheadIcons(bool& skip);
+    // ---- end of hits and damage ----
+
+    // ---- The record, posture and placement (KTElementActorHumanRecord.cpp) ----
+    // An NPC is heard three times as far.
+    static constexpr float NpcNoiseFactor = 3.0f;
+    // Lying humans this near on one area pair up (squared distance).
+    static constexpr float PairDistanceSquared = 3364.0f;
+    // The 36-byte image of the noise source in the record.
+    static constexpr uint32_t NoiseImageSize = 36;
+    // The actor's record first, then the human's own fields; false at the first part that
+    // fails, the rest left as it was.
+    bool Serialize(QFFile& file) override;
+    // The noise source at the human's place, its radius by stance, posture and ground.
+    void UpdateNoiseSource();
+    // The posture change, then the world pairs a human that comes to lie (5 or 8) with the lying
+    // humans near it, or re-pairs those near one that gets up.
+    void SetPosture(uint16_t posture) override;
+    // The repulsive shape sized by posture and pairing, at the human's place.
+    void CollectShape(KTGridList<KTRepulsivePoint>& points, KTGridList<KTSectorLine>& lines,
+                      const KTPlacementElement& mover) override;
+    // The gate flag set while the human lies on a gate of kind 1 (unless it is set already).
+    void MarkIfOnGate();
+    // Bound to a passage, or on an area whose flags lock a position (0x2000).
+    bool IsPositionLocked() const;
+    bool CanLeaveArea() const;
+    bool IsInFallAnimation() const;
+    // The held object put away: inactive, and the hands empty.
+    void ReleaseHeldObject();
+    // A gun or club in hand follows the human's placement and animation.
+    void FollowCarrier();
+    // Where the human leaves its passage or lift, and which way it then faces.
+    struct ExitPlacement {
+        QFGeoPoint2D point;
+        uint16_t layer = 0;
+        KTSector* area = nullptr;
+        int32_t direction = 0;
+    };
+    void GetExitPlacement(ExitPlacement& out) const;
+    // The distance from the map point to the anchor of the animation's frame in the current
+    // direction; 0 when the sprite lacks the animation.
+    float GetAnchorDistance(uint32_t animation) const;
+    float GetMoveSpeed() const override;
+    // Layer and area; a PC's carried body takes them too.
+    void SetArea(uint16_t floor, KTSector* area) override;
+    void AdjustCommandFlags(KTSequenceElement& command) override;
+    // ---- end of the record and placement ----
 };

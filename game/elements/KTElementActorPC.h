@@ -112,6 +112,8 @@ public:
     bool LoadFromLevel(QFFile&, KTEngine&) override { return true; }
     bool ReservedQuery26() const;
     int32_t GetMaxHealth() const override;
+    // Until the character's own command test lands, it takes every command it is given.
+    bool CanExecuteCommand(const KTSequenceElement&, bool) override { return true; }
     // By character type: cops and feds side 1, hallicks side 2, all others side 0.
     int32_t GetSide() const override;
     bool CanReact() const override;

@@ -2,7 +2,6 @@
 
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
-#include "game/elements/KTElementActorNPC.h"
 #include "game/elements/KTElementActorPC.h"
 
 namespace {
@@ -145,6 +144,6 @@ bool KTElementsPlayerControl::CanThrowTo(KTWorldElement& pc, KTWorldElement& obj
 void KTElementsPlayerControl::SetInteractionCursor(KTWorldElement& element, int32_t kind,
                                                    KTWorldElement* actor)
 {
-    if (auto* npc = dynamic_cast<KTElementActorNPC*>(&element))
-        npc->SetInteractionCursor(kind, actor ? actor->Id() : -1);
+    if (KTElementActorHuman* human = Human(element))
+        human->SetInteractionCursor(kind, actor ? actor->Id() : -1);
 }

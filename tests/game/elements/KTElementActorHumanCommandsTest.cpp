@@ -494,6 +494,8 @@ TEST_F(KTElementActorHumanCommandsTest, HitsOnACorneredAreaAndFromADirection)
     EXPECT_EQ(ended->state, kDone);
     EXPECT_EQ(ended->OrderCount(), 0u);
     // Standing normally: as a hit; the attacker to the east turns the knocked-down human east.
+    // The blows so far knocked the human out: it is awake again for this one.
+    human.SetStunMeter(0, -1);
     human.stance = KTStance::Normal;
     CommandHuman& attacker = AddHuman();
     attacker.SetMapPoint(QFGeoPoint2D(400, 150));

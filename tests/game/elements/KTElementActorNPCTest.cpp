@@ -11,6 +11,8 @@
 #include <iterator>
 
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFMd5.h"
+#include "game/app/KTArchive.h"
 #include "game/level/KTFastFindGrid.h"
 #include "tools/ActorRecordFiles.h"
 #include "tools/ByteWriter.h"
@@ -261,8 +263,13 @@ TEST_F(KTElementActorNPCTest, ASaveCutShortFailsWithTheFilesReason)
     for (int i = 0; i < 3; ++i) npc.QueueInteraction(i, i, 1, 1);
     Save(npc);
     const std::string saved = SavedBytes();
-    // Cut inside the interaction queue: the count promises more than the file holds.
-    for (size_t keep : {size_t{20}, size_t{200}, saved.size() / 2}) {
+    // Cut inside the interaction queue: the count promises more than the file holds. The
+    // NPC's own part ends where the human's record begins with its signature, after the speak
+    // flag and the talk partner (5 bytes): the last cut leaves the flag unread.
+    const QFMd5 human = ComputeClassSignature(KTElementActorHuman::ClassName);
+    const size_t humanPart = saved.find(std::string(reinterpret_cast<const char*>(human.Digest()), 16));
+    ASSERT_NE(humanPart, std::string::npos);
+    for (size_t keep : {size_t{20}, size_t{200}, humanPart - 5}) {
         {
             std::ofstream out(SavePath(), std::ios::binary | std::ios::trunc);
             out.write(saved.data(), static_cast<std::streamsize>(keep));
