@@ -247,6 +247,19 @@ public:
     // Until sight is built, it always can.
     virtual int32_t CanFireCrouchedAt(int32_t /*targetId*/, const QFGeoPoint2D& /*location*/) { return 2; }
 
+    // ---- What the world's queries and pairing read (the world's queries and stimuli) ----
+    // The line and radius queries find a human at its body point.
+    bool GetQueryPoint3D(QFVector3& out) const override
+    {
+        GetPosition3D(out);
+        return true;
+    }
+    void SetIntroduced() override { introduced = 1; }
+    bool IsPaired() const override { return paired != 0; }
+    void SetPaired(bool on) override { paired = on ? 1 : 0; }
+    void ClearGateFlag() override { gateFlag = 0; }
+    // ---- end of what the world's queries read ----
+
     // ---- The fields, in the order of the record ----
     std::vector<int32_t> sequenceReferences;  // ids of the referring sequence elements
     KTNoiseSource noiseSource;
