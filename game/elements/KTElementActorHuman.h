@@ -247,6 +247,12 @@ public:
     // Until sight is built, it always can.
     virtual int32_t CanFireCrouchedAt(int32_t /*targetId*/, const QFGeoPoint2D& /*location*/) { return 2; }
 
+    // ---- The NPC's needs: death and the overhead icons ----
+    // Until hits and death are built, a death and the overhead icons do nothing here; the NPC
+    // replaces both.
+    virtual void Die(int32_t /*killerId*/, int32_t /*objectId*/) {}
+    virtual void PrepareOverheadIcons(bool& /*skip*/) {}
+
     // ---- What the world's queries and pairing read (the world's queries and stimuli) ----
     // The line and radius queries find a human at its body point.
     bool GetQueryPoint3D(QFVector3& out) const override

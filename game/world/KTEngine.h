@@ -200,6 +200,10 @@ public:
     uint8_t pcInvulnerable = 0;
     uint8_t npcInvulnerable = 0;
 
+    // The distance band the NPCs' sight record starts with (and goes back to).
+    static constexpr uint16_t DefaultPatrolBand = 400;
+    uint16_t patrolBand = DefaultPatrolBand;
+
     // The selection, by id.
     std::vector<int32_t>& Selection() { return m_selection; }
 
@@ -738,9 +742,11 @@ public:
     // Once, when the level is loaded: who perceives whom among the characters, the objects and
     // the targets; the targets the player characters perceive are hidden.
     void RegisterInitialDetectables();
-    // A stimulus heard by the NPCs the mask names; a player character hearing an NPC's shows
-    // that NPC's marker. Recorded for the noise display.
-    void DispatchStimulus(uint32_t kind, const KTMapPosition& position, int32_t value, KTWorldElement* source,
+    // A stimulus heard by the NPCs the mask names, as their AI's "EVENT-HEAR"; a player
+    // character hearing an NPC's shows that NPC's marker. The height is the source's above its
+    // point. Recorded for the noise display.
+    static constexpr int32_t HearEvent = 2;
+    void DispatchStimulus(uint32_t kind, const KTMapPosition& position, float height, KTWorldElement* source,
                           uint32_t mask);
     // How far a stimulus of that kind carries (landing objects carry their profile's range).
     static uint16_t StimulusRange(uint32_t kind);

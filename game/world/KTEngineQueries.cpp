@@ -268,13 +268,13 @@ uint16_t KTEngine::StimulusRange(uint32_t kind)
     }
 }
 
-void KTEngine::DispatchStimulus(uint32_t kind, const KTMapPosition& position, int32_t value,
+void KTEngine::DispatchStimulus(uint32_t kind, const KTMapPosition& position, float height,
                                 KTWorldElement* source, uint32_t mask)
 {
     KTPerception stimulus;
     stimulus.kind = kind;
     stimulus.position = position;
-    stimulus.value = value;
+    stimulus.height = height;
     stimulus.sourceId = source ? source->Id() : -1;
     if (kind == KTStimulusKind::LandingObject) {
         // The profile's value is a range of 16 bits: one beyond it carries as far as it can.
@@ -289,7 +289,7 @@ void KTEngine::DispatchStimulus(uint32_t kind, const KTMapPosition& position, in
         for (int32_t id : std::vector<int32_t>(m_npcs)) {
             KTWorldElement* npc = FindById(id);
             if (npc && npc->MatchesClassMask(mask) && npc->CanHearStimulus(stimulus))
-                npc->HearStimulus(stimulus);
+                npc->SendPerceptionStimulus(HearEvent, stimulus);
         }
     if ((mask & PlayerMask) && source && KTElementKind::IsNpc(source->Kind()))
         for (int32_t id : std::vector<int32_t>(m_pcs)) {

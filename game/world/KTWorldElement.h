@@ -222,11 +222,11 @@ public:
     virtual bool RemoveFromCategoryList(int32_t /*elementId*/, uint32_t /*list*/) { return false; }
     // Humans: set once the world has introduced the human to the NPCs' list 1.
     virtual void SetIntroduced() {}
-    // Humans: whether the stimulus reaches them; non-player characters: the stimulus handed to
-    // their AI as a heard event, and the marker shown over them when a player character heard
-    // them (its countdown set to 100).
+    // Humans: whether the stimulus reaches them. Non-player characters: the stimulus handed to
+    // their AI as an event of that code (the AI's answer), and the marker shown over them when a
+    // player character heard them (its countdown set to 100).
     virtual bool CanHearStimulus(const KTPerception& /*stimulus*/) const { return false; }
-    virtual void HearStimulus(const KTPerception& /*stimulus*/) {}
+    virtual bool SendPerceptionStimulus(int32_t /*code*/, const KTPerception& /*stimulus*/) { return false; }
     virtual void InitMarkCountdown() {}
     // Humans lying on the ground: the flag of a human with a lying neighbour, and the gate flag
     // the human sets when it lies on a door's gate (MarkIfOnGate tests it).

@@ -64,7 +64,12 @@ public:
                     dy = s.position.y - m_placement.mapPosition.y;
         return std::sqrt(dx * dx + dy * dy) < static_cast<float>(s.range);
     }
-    void HearStimulus(const KTPerception& s) override { heard.push_back(s); }
+    bool SendPerceptionStimulus(int32_t code, const KTPerception& s) override
+    {
+        EXPECT_EQ(code, 2);
+        heard.push_back(s);
+        return true;
+    }
     void InitMarkCountdown() override { markCountdown = 100; }
     bool IsPaired() const override { return paired; }
     void SetPaired(bool on) override { paired = on; }
@@ -520,7 +525,7 @@ TEST_F(KTEngineQueriesTest, ACryReachesAHundredAShotSixHundred)
         if (c.heard) {
             const KTPerception& s = listener.heard.front();
             EXPECT_EQ(s.kind, c.kind);
-            EXPECT_EQ(s.value, 7);
+            EXPECT_EQ(s.height, 7.0f);
             EXPECT_EQ(s.sourceId, source.Id());
             EXPECT_EQ(s.position.x, 1000.0f);
         }
