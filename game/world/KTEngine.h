@@ -390,7 +390,9 @@ private:
     // ---- The same elements by place, for ElementsNear ----
     void FileNear(KTWorldElement* element);
     void UnfileNear(KTWorldElement* element);
-    // Sized to the level and given the list's order when next asked.
+    // Sized to the level and given the list's order when next asked: each element's order is
+    // then its place in the element list.
+    void RefreshNear() const;
     mutable KTPlacementBuckets m_near;
     mutable bool m_nearOrderStale = false;
     // ---- end of the elements by place ----
@@ -767,14 +769,16 @@ public:
     QueryScan queryScan = QueryScan::Buckets;
 
 private:
-    // Every element the queries may find whose map x lies in [minX, maxX] (at least those), in
-    // list order, as the scan chooses; placed humans and targets only.
-    const std::vector<KTWorldElement*>& QueryCandidates(float minX, float maxX) const;
+    // Every element the queries may find whose map x lies in [minX, maxX] (at least those), with
+    // its place in the element list: in list order from the whole list, in no particular order
+    // from the buckets. Placed humans and targets only.
+    using QueryCandidate = std::pair<uint32_t, KTWorldElement*>;
+    const std::vector<QueryCandidate>& QueryCandidates(float minX, float maxX) const;
     // Step 2 of the pairing, for one human lying down.
     void PairLyingHuman(KTWorldElement& human);
     std::vector<NoiseEvent> m_noiseEvents;
-    mutable std::vector<KTPlacementElement*> m_placedCandidates;
-    mutable std::vector<KTWorldElement*> m_queryCandidates;
+    mutable std::vector<std::pair<uint32_t, KTPlacementElement*>> m_placedCandidates;
+    mutable std::vector<QueryCandidate> m_queryCandidates;
     // ---- end of the queries and stimuli ----
 
     // ---- The game data's questions: answered by this world while it lives ----

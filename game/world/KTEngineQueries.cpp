@@ -49,19 +49,25 @@ bool MapPointOf(KTWorldElement& element, QFGeoPoint2D& out)
 
 }  // namespace
 
-const std::vector<KTWorldElement*>& KTEngine::QueryCandidates(float minX, float maxX) const
+const std::vector<KTEngine::QueryCandidate>& KTEngine::QueryCandidates(float minX, float maxX) const
 {
     m_queryCandidates.clear();
     if (queryScan == QueryScan::WholeList) {
-        for (KTWorldElement* element : m_elements)
-            if (IsQueryKind(element->Kind()) && element->AsPlacement()) m_queryCandidates.push_back(element);
+        for (uint32_t i = 0; i < m_elements.size(); ++i) {
+            KTWorldElement* element = m_elements[i];
+            if (IsQueryKind(element->Kind()) && element->AsPlacement())
+                m_queryCandidates.emplace_back(i, element);
+        }
         return m_queryCandidates;
     }
+    RefreshNear();
     m_placedCandidates.clear();
-    ElementsNear(QFGeoBoundingBox2D(minX, -FLT_MAX, maxX, FLT_MAX), m_placedCandidates);
-    for (KTPlacementElement* placed : m_placedCandidates) {
+    m_near.CollectUnordered(QFGeoBoundingBox2D(minX, -FLT_MAX, maxX, FLT_MAX), m_placedCandidates);
+    for (const auto& [order, placed] : m_placedCandidates) {
         if (!IsQueryKind(placed->KindWord())) continue;
-        if (KTWorldElement* element = FindById(placed->ElementId())) m_queryCandidates.push_back(element);
+        // The order is the element's place in the list once refreshed.
+        KTWorldElement* element = order < m_elements.size() ? m_elements[order] : nullptr;
+        if (element && element->AsPlacement() == placed) m_queryCandidates.emplace_back(order, element);
     }
     return m_queryCandidates;
 }
@@ -82,8 +88,11 @@ KTWorldElement* KTEngine::FindFirstElementOnLine(const QFVector3& from, const QF
     const float minX = std::min(from.x, reachX) - std::sqrt(LineTubeSquared) - StripMargin;
     const float maxX = std::max(from.x, reachX) + std::sqrt(LineTubeSquared) + StripMargin;
 
+    // The nearest wins; of equally near ones the first in the list, as a walk of the list in
+    // its order keeps it.
     KTWorldElement* found = nullptr;
-    for (KTWorldElement* element : QueryCandidates(minX, maxX)) {
+    uint32_t foundIndex = 0;
+    for (const auto& [index, element] : QueryCandidates(minX, maxX)) {
         if (!element->InWorld()) continue;
         const uint32_t kind = element->Kind();
         const bool human = KTElementKind::IsHuman(kind);
@@ -102,9 +111,10 @@ KTWorldElement* KTEngine::FindFirstElementOnLine(const QFVector3& from, const QF
         const QFVector3 off(d.x * f - q.x, d.y * f - q.y, d.z * f - q.z);
         if (!(Dot(off, off) < LineTubeSquared)) continue;
         const float distance = Dot(q, q);
-        if (distance < limit) {
+        if (distance < limit || (found && distance == limit && index < foundIndex)) {
             limit = distance;
             found = element;
+            foundIndex = index;
         }
     }
     return found;
@@ -115,8 +125,8 @@ bool KTEngine::CollectVisibleElementsInRadius(std::vector<KTWorldElement*>& out,
 {
     const float reach = std::fabs(radius) + StripMargin;
     const float radiusSquared = radius * radius;
-    bool any = false;
-    for (KTWorldElement* element : QueryCandidates(centre.x - reach, centre.x + reach)) {
+    std::vector<QueryCandidate> hits;
+    for (const auto& [index, element] : QueryCandidates(centre.x - reach, centre.x + reach)) {
         if (!element->InWorld()) continue;
         QFVector3 point;
         if (!element->GetQueryPoint3D(point)) continue;
@@ -126,11 +136,13 @@ bool KTEngine::CollectVisibleElementsInRadius(std::vector<KTWorldElement*>& out,
         QFVector3 a = centre, b = point;
         if (a.z < FreeLineHeight) a.z = FreeLineHeight;
         if (b.z < FreeLineHeight) b.z = FreeLineHeight;
-        if (!m_grid.TestSegment(a, b, 1)) continue;
-        out.push_back(element);
-        any = true;
+        if (m_grid.TestSegment(a, b, 1)) hits.emplace_back(index, element);
     }
-    return any;
+    // In the element list's order.
+    std::sort(hits.begin(), hits.end(),
+              [](const QueryCandidate& x, const QueryCandidate& y) { return x.first < y.first; });
+    for (const QueryCandidate& hit : hits) out.push_back(hit.second);
+    return !hits.empty();
 }
 
 bool KTEngine::CollectPCsNear(std::vector<KTWorldElement*>& out, const QFGeoPoint2D& point,

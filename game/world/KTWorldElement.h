@@ -218,7 +218,7 @@ public:
     virtual bool GetQueryPoint3D(QFVector3& out) const;
     // Humans: the element of that id into (out of) the detection list of that number; the
     // removal answers whether a record was found.
-    virtual void AddDetectable(int32_t /*elementId*/, uint32_t /*list*/) {}
+    virtual bool AddDetectable(int32_t /*elementId*/, uint32_t /*list*/) { return false; }
     virtual bool RemoveFromCategoryList(int32_t /*elementId*/, uint32_t /*list*/) { return false; }
     // Humans: set once the world has introduced the human to the NPCs' list 1.
     virtual void SetIntroduced() {}

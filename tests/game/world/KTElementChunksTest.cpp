@@ -44,9 +44,10 @@ public:
     {
         return KTElementKind::IsSoldier(Kind()) && (mask & 0x10);
     }
-    void AddDetectable(int32_t id, uint32_t list) override
+    bool AddDetectable(int32_t id, uint32_t list) override
     {
         noticed.push_back(std::to_string(Id()) + ":" + std::to_string(list) + "<" + std::to_string(id));
+        return true;
     }
     static inline std::vector<std::string> noticed;
     int afterLoad = -1;

@@ -50,7 +50,11 @@ public:
     bool MatchesClassMask(uint32_t mask) const override { return (mask & classBits) != 0; }
     bool IsUnconscious() const override { return unconscious; }
     bool HasCharacterType2() const override { return calm; }
-    void AddDetectable(int32_t id, uint32_t list) override { Note("add", id, list); }
+    bool AddDetectable(int32_t id, uint32_t list) override
+    {
+        Note("add", id, list);
+        return true;
+    }
     bool RemoveFromCategoryList(int32_t id, uint32_t list) override
     {
         Note("remove", id, list);
