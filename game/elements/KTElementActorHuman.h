@@ -298,6 +298,19 @@ private:
 public:
     // ---- end of action running ----
 
+    // ---- What the world's queries and pairing read (the world's queries and stimuli) ----
+    // The line and radius queries find a human at its body point.
+    bool GetQueryPoint3D(QFVector3& out) const override
+    {
+        GetPosition3D(out);
+        return true;
+    }
+    void SetIntroduced() override { introduced = 1; }
+    bool IsPaired() const override { return paired != 0; }
+    void SetPaired(bool on) override { paired = on ? 1 : 0; }
+    void ClearGateFlag() override { gateFlag = 0; }
+    // ---- end of what the world's queries read ----
+
     // ---- The fields, in the order of the record ----
     std::vector<int32_t> sequenceReferences;  // ids of the referring sequence elements
     KTNoiseSource noiseSource;

@@ -120,7 +120,7 @@ void KTElementActorPC::SetCharacter(KTStateHuman* record, KTEngine* world, bool 
     heldObjectId = -1;
     if (!world) return;
     world->AddElement(this, true, true, -1);
-    if (notify && world->Companions().start) world->Companions().start->AnnounceToNpcs(Id());
+    if (notify) world->AddDetectable(*this, KTEngine::HumansList, KTEngine::NpcMask);
 }
 
 bool KTElementActorPC::OutOfAction() const

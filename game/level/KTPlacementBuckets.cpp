@@ -143,3 +143,21 @@ void KTPlacementBuckets::Collect(const QFGeoBoundingBox2D& box, std::vector<KTPl
               [this](uint32_t a, uint32_t b) { return m_entries[a].order < m_entries[b].order; });
     for (uint32_t i : m_found) out.push_back(m_entries[i].element);
 }
+
+void KTPlacementBuckets::CollectUnordered(const QFGeoBoundingBox2D& box,
+                                          std::vector<std::pair<uint32_t, KTPlacementElement*>>& out) const
+{
+    const auto take = [this, &out](uint32_t i) {
+        out.emplace_back(m_entries[i].order, m_entries[i].element);
+    };
+    if (!box.valid) {
+        for (uint32_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].element) take(i);
+        return;
+    }
+    const uint32_t c0 = Column(box.min.x), c1 = Column(box.max.x);
+    const uint32_t r0 = Row(box.min.y), r1 = Row(box.max.y);
+    for (uint32_t r = r0; r <= r1; ++r)
+        for (uint32_t c = c0; c <= c1; ++c)
+            for (uint32_t i : m_cells[static_cast<size_t>(r) * m_columns + c]) take(i);
+}

@@ -5,6 +5,7 @@
 // behind, whatever path moved the point.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
@@ -47,6 +48,10 @@ public:
     // Every element filed in a cell the box meets, by order: among them every filed element
     // whose map point lies in the box. An invalid box gives every element.
     void Collect(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const;
+    // The same elements with their orders, in no particular order: for callers that order only
+    // what they keep.
+    void CollectUnordered(const QFGeoBoundingBox2D& box,
+                          std::vector<std::pair<uint32_t, KTPlacementElement*>>& out) const;
 
     void PlacementMoved(KTPositionInterface& placement) override;
 

@@ -306,7 +306,7 @@ void KTEngine::UnfileNear(KTWorldElement* element)
     m_nearOrderStale = true;
 }
 
-void KTEngine::ElementsNear(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const
+void KTEngine::RefreshNear() const
 {
     if (!m_near.Covers(levelSize.x, levelSize.y)) m_near.Resize(levelSize.x, levelSize.y);
     if (m_nearOrderStale) {
@@ -314,6 +314,11 @@ void KTEngine::ElementsNear(const QFGeoBoundingBox2D& box, std::vector<KTPlaceme
             if (KTPlacementElement* placed = m_elements[i]->AsPlacement()) m_near.SetOrder(*placed, i);
         m_nearOrderStale = false;
     }
+}
+
+void KTEngine::ElementsNear(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const
+{
+    RefreshNear();
     m_near.Collect(box, out);
 }
 

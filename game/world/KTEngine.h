@@ -35,6 +35,7 @@
 #include "game/sprites/KTSpriteWorld.h"
 #include "game/sprites/KTTitbit.h"
 #include "game/world/KTEngineWorldQueries.h"
+#include "game/world/KTPerception.h"
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
 #include "game/world/KTWorldMissionScript.h"
@@ -389,7 +390,9 @@ private:
     // ---- The same elements by place, for ElementsNear ----
     void FileNear(KTWorldElement* element);
     void UnfileNear(KTWorldElement* element);
-    // Sized to the level and given the list's order when next asked.
+    // Sized to the level and given the list's order when next asked: each element's order is
+    // then its place in the element list.
+    void RefreshNear() const;
     mutable KTPlacementBuckets m_near;
     mutable bool m_nearOrderStale = false;
     // ---- end of the elements by place ----
@@ -691,6 +694,92 @@ private:
     uint8_t m_aimCursorOn = 0;
     AimCursorParameters m_aimCursor;
     // ---- end of the selection ----
+
+    // ---- Queries about the elements, detection lists and stimuli (KTEngineQueries.cpp) ----
+public:
+    // Class masks: bit 0 player characters, bits 1 to 4 the NPCs (civilians, soldiers by type),
+    // bit 5 the targets of the line query; AllOnLine is every human and every target.
+    static constexpr uint32_t PlayerMask = 0x01;
+    static constexpr uint32_t NpcMask = 0x1E;
+    static constexpr uint32_t HumanMask = 0x1F;
+    static constexpr uint32_t TargetMask = 0x20;
+    static constexpr uint32_t AllOnLine = 63;
+    // The detection lists the world fills.
+    static constexpr uint32_t HumansList = 0;
+    static constexpr uint32_t BodiesList = 1;
+    static constexpr uint32_t ObjectsList = 2;
+    static constexpr uint32_t TargetsList = 3;
+    // A line hits what stands within 15 units of it, up to 1.1 times its squared length.
+    static constexpr float LineTubeSquared = 225.0f;
+    static constexpr float LineReachFactor = 1.1f;
+    // A radius query's free line starts and ends no lower than this.
+    static constexpr float FreeLineHeight = 60.0f;
+    static constexpr float RadiusHeightWeight = 0.25f;
+    // The ground as the screen shows it: y differences divided by the slant.
+    static constexpr float GroundSlant = 0.81915f;
+    // Humans lying closer than 58 units are neighbours.
+    static constexpr float LyingNeighbourSquared = 3364.0f;
+
+    // The element that the line from from towards to meets first (humans by the class mask,
+    // targets with bit 5 or AllOnLine), null for none. Nothing behind from is met.
+    KTWorldElement* FindFirstElementOnLine(const QFVector3& from, const QFVector3& to, uint32_t mask) const;
+    // The humans and targets within the radius of the centre (height differences weighted by
+    // a quarter) with a free line to it; true when any was appended.
+    bool CollectVisibleElementsInRadius(std::vector<KTWorldElement*>& out, const QFVector3& centre,
+                                        float radius) const;
+    // The player characters in the world, alive and conscious, within the radius of the point
+    // on the ground; true when any was appended.
+    bool CollectPCsNear(std::vector<KTWorldElement*>& out, const QFGeoPoint2D& point, float radius) const;
+    // The doors' reach: CollectPCsNear finds one.
+    bool IsPlayerCharacterNear(const QFGeoPoint2D& point, float range) const override;
+    // The selected player character nearest to the point, skipping those with an object in hand
+    // when emptyHands is set (and, for the collector, those that cannot collect the object);
+    // null for none.
+    KTWorldElement* NearestSelectedPC(const QFVector3& point, bool emptyHands);
+    KTWorldElement* NearestSelectedCollector(const QFVector3& point, KTWorldElement& object, bool emptyHands);
+    // The element into (out of) the detection list of that category of every NPC the mask
+    // names (bits 1 to 4) and of every player character (bit 0). No human perceives itself.
+    void AddDetectable(KTWorldElement& element, uint32_t category, uint32_t mask);
+    void RemoveDetectable(KTWorldElement& element, uint32_t category, uint32_t mask);
+    // Once, when the level is loaded: who perceives whom among the characters, the objects and
+    // the targets; the targets the player characters perceive are hidden.
+    void RegisterInitialDetectables();
+    // A stimulus heard by the NPCs the mask names, as their AI's "EVENT-HEAR"; a player
+    // character hearing an NPC's shows that NPC's marker. The height is the source's above its
+    // point. Recorded for the noise display.
+    static constexpr int32_t HearEvent = 2;
+    void DispatchStimulus(uint32_t kind, const KTMapPosition& position, float height, KTWorldElement* source,
+                          uint32_t mask);
+    // How far a stimulus of that kind carries (landing objects carry their profile's range).
+    static uint16_t StimulusRange(uint32_t kind);
+    // The human took (entering) or left posture 5 or 8: the paired flags of it and of the humans
+    // lying next to it.
+    void UpdateLyingNeighbours(KTWorldElement& human, bool entering);
+    // The developer's noise display: while on, every stimulus sent is kept with its age.
+    struct NoiseEvent {
+        KTPerception stimulus;
+        uint16_t age = 0;
+    };
+    uint8_t noiseDisplay = 0;
+    void RecordNoiseForDisplay(const KTPerception& stimulus);
+    std::vector<NoiseEvent>& NoiseEvents() { return m_noiseEvents; }
+    // The line and radius queries read their candidates from the buckets of the elements by
+    // place, or walk the whole element list; both give the same answers.
+    enum class QueryScan : uint8_t { Buckets, WholeList };
+    QueryScan queryScan = QueryScan::Buckets;
+
+private:
+    // Every element the queries may find whose map x lies in [minX, maxX] (at least those), with
+    // its place in the element list: in list order from the whole list, in no particular order
+    // from the buckets. Placed humans and targets only.
+    using QueryCandidate = std::pair<uint32_t, KTWorldElement*>;
+    const std::vector<QueryCandidate>& QueryCandidates(float minX, float maxX) const;
+    // Step 2 of the pairing, for one human lying down.
+    void PairLyingHuman(KTWorldElement& human);
+    std::vector<NoiseEvent> m_noiseEvents;
+    mutable std::vector<std::pair<uint32_t, KTPlacementElement*>> m_placedCandidates;
+    mutable std::vector<QueryCandidate> m_queryCandidates;
+    // ---- end of the queries and stimuli ----
 
     // ---- The game data's questions: answered by this world while it lives ----
     KTEngineWorldQueries m_worldQueries{*this};

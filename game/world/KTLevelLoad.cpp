@@ -224,16 +224,9 @@ void KTLevelLoad::FinishWorld()
         KTMessageCode band(GameCommand::SetFloorFromView, start ? start->ViewBand() : 0);
         KTMessenger::GetInstance()->Dispatch(band);
     }
+    // Who perceives whom among the characters, the objects and the targets.
+    m_world.RegisterInitialDetectables();
     if (!start) return;
-
-    // Every player character, every NPC, every object and every target: the NPCs' first notice.
-    std::vector<int32_t> announced(m_world.PlayerCharacters());
-    announced.insert(announced.end(), m_world.Npcs().begin(), m_world.Npcs().end());
-    for (KTWorldElement* element : m_world.Elements())
-        if (KTElementKind::CategoryOf(element->Kind()) == KTElementCategory::Object ||
-            KTElementKind::IsTarget(element->Kind()))
-            announced.push_back(element->Id());
-    for (int32_t id : announced) start->AnnounceToNpcs(id);
 
     start->ResetMissionAggression();
     for (int32_t id : std::vector<int32_t>(m_world.PlayerCharacters())) start->RatePCAggression(id);

@@ -22,7 +22,6 @@ public:
     void StepColourCycles() override;
     void CenterViewOnElement(int32_t id) override;
     int32_t ViewBand() override;
-    void AnnounceToNpcs(int32_t) override {}
     // The campaign's mission aggression score to 0 and its save bonus to 70.
     void ResetMissionAggression() override;
     void RatePCAggression(int32_t pcId) override;

@@ -15,3 +15,14 @@ struct KTPerception {
     int32_t sourceId = -1;  // the element that made it, -1 for none
     uint32_t value = 0;
 };
+
+// The kinds of stimulus the world sends out. Kind 1 is given a range but sent by nobody; kind 6
+// is never heard.
+namespace KTStimulusKind {
+constexpr uint32_t Shot = 0;
+constexpr uint32_t Unused1 = 1;
+constexpr uint32_t Cry = 3;
+constexpr uint32_t Explosion = 4;
+constexpr uint32_t LandingObject = 5;
+constexpr uint32_t Silent = 6;
+}  // namespace KTStimulusKind

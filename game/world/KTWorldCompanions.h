@@ -10,17 +10,15 @@
 #include "game/sequences/KTWorldSequences.h"
 
 // What finishing a loaded level and starting its mission ask of the subsystems beside the
-// world: the view, the colour cycles, the NPCs' notice of the others, the aggression rating,
-// the campaign's mission counters, the mission script, the sprites' frame sounds, the AI and
-// the sound listener. Elements are named by id.
+// world: the view, the colour cycles, the aggression rating, the campaign's mission counters,
+// the mission script, the sprites' frame sounds, the AI and the sound listener. Elements are
+// named by id.
 class KTWorldMissionStart {
 public:
     virtual ~KTWorldMissionStart() = default;
     virtual void StepColourCycles() = 0;
     virtual void CenterViewOnElement(int32_t id) = 0;
     virtual int32_t ViewBand() = 0;
-    // The initial notice: the NPCs learn of the element.
-    virtual void AnnounceToNpcs(int32_t id) = 0;
     // The campaign: the mission's aggression score to 0, the second mission counter to 70.
     virtual void ResetMissionAggression() = 0;
     virtual void RatePCAggression(int32_t pcId) = 0;

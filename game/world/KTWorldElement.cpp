@@ -1,5 +1,9 @@
 #include "game/world/KTWorldElement.h"
 
+#include "QFLibNG/QFVector3.h"
+#include "game/level/KTPlacementElement.h"
+#include "game/level/KTPositionInterface.h"
+
 namespace {
 int32_t g_nextId = 0;
 }
@@ -14,4 +18,13 @@ bool KTDrawsBefore(KTWorldElement& a, KTWorldElement& b)
     if (a.IsBehind(b)) return true;
     if (b.IsBehind(a)) return false;
     return a.Id() < b.Id();
+}
+
+bool KTWorldElement::GetQueryPoint3D(QFVector3& out) const
+{
+    // Asking for the placement changes nothing; only the accessor is not const.
+    KTPlacementElement* placed = const_cast<KTWorldElement*>(this)->AsPlacement();
+    if (!placed) return false;
+    out = placed->Placement().worldPosition;
+    return true;
 }

@@ -25,6 +25,7 @@ class KTStateHuman;
 class QFFile;
 class QFSurfaceHost;
 class QFVector3;
+struct KTPerception;
 
 // One act of a player character against another, booked for the mission's aggression: a hit (0),
 // another act (1) or a kill (2), by element ids, at a world tick.
@@ -206,6 +207,38 @@ public:
         return false;
     }
     // ---- end of what the messages and the end test ask ----
+
+    // ---- What the world's queries, detection lists and stimuli ask of the elements ----
+    // Humans: whether the character falls under the class mask (bit 0 player characters, bit 1
+    // civilians, bits 2 to 4 soldiers by their type).
+    virtual bool MatchesClassMask(uint32_t /*mask*/) const { return false; }
+    // Where the line and radius queries find the element: by default its placement's world
+    // position (humans: their body point). The x is always the placement's map x, which the
+    // world's buckets rely on. False for an element without a placement.
+    virtual bool GetQueryPoint3D(QFVector3& out) const;
+    // Humans: the element of that id into (out of) the detection list of that number; the
+    // removal answers whether a record was found.
+    virtual bool AddDetectable(int32_t /*elementId*/, uint32_t /*list*/) { return false; }
+    virtual bool RemoveFromCategoryList(int32_t /*elementId*/, uint32_t /*list*/) { return false; }
+    // Humans: set once the world has introduced the human to the NPCs' list 1.
+    virtual void SetIntroduced() {}
+    // Humans: whether the stimulus reaches them. Non-player characters: the stimulus handed to
+    // their AI as an event of that code (the AI's answer), and the marker shown over them when a
+    // player character heard them (its countdown set to 100).
+    virtual bool CanHearStimulus(const KTPerception& /*stimulus*/) const { return false; }
+    virtual bool SendPerceptionStimulus(int32_t /*code*/, const KTPerception& /*stimulus*/) { return false; }
+    virtual void InitMarkCountdown() {}
+    // Humans lying on the ground: the flag of a human with a lying neighbour, and the gate flag
+    // the human sets when it lies on a door's gate (MarkIfOnGate tests it).
+    virtual bool IsPaired() const { return false; }
+    virtual void SetPaired(bool /*paired*/) {}
+    virtual void MarkIfOnGate() {}
+    virtual void ClearGateFlag() {}
+    // Targets: a target that is not shown is perceived by the player characters (and hidden
+    // when the level loads); one flagged for the NPCs is perceived by them too.
+    virtual bool IsShownTarget() const { return true; }
+    virtual bool IsDetectedByNpcs() const { return false; }
+    // ---- end of the queries' and stimuli's block ----
 
     // The creation counter: the id the next element gets.
     static int32_t NextId();

@@ -39,6 +39,17 @@ public:
     void SetActivated(bool on) override { activated = on ? 1 : 0; }
     bool IsActivated() const override { return activated != 0; }
     void AfterLevelLoad(uint8_t graphicSwitch) override { afterLoad = graphicSwitch; }
+    // The soldier is of the kind other soldiers of the common types perceive.
+    bool MatchesClassMask(uint32_t mask) const override
+    {
+        return KTElementKind::IsSoldier(Kind()) && (mask & 0x10);
+    }
+    bool AddDetectable(int32_t id, uint32_t list) override
+    {
+        noticed.push_back(std::to_string(Id()) + ":" + std::to_string(list) + "<" + std::to_string(id));
+        return true;
+    }
+    static inline std::vector<std::string> noticed;
     int afterLoad = -1;
     uint16_t value = 0;
     bool shown;
@@ -180,8 +191,8 @@ TEST_F(KTElementChunksTest, EveryChunkMakesItsKindInFileOrder)
 }
 
 // After loading: every element finished, the view on the first activated player character
-// with its selection, the NPCs' first notice of player characters, NPCs, objects and targets,
-// then the aggression steps.
+// with its selection, the first notice of who perceives whom (the soldier the player
+// characters, they the soldier and the object), then the aggression steps.
 TEST_F(KTElementChunksTest, FinishingTheLoadedWorld)
 {
     RecordingMissionStart start;
@@ -192,14 +203,16 @@ TEST_F(KTElementChunksTest, FinishingTheLoadedWorld)
     mission.trailingChunks = Chunk("BONU", 2, {5});
     mission.points = {fixtures::BeamMeSpec{}};
     demo::GroupLoadHost group;
+    RecordElement::noticed.clear();
     auto world = Load(&group);
     // 0 target, 1 effect, 2 mission PC (not activated), 3 soldier, 4 bonus, 5 group PC.
     ASSERT_EQ(world->Elements().size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(At(*world, i).afterLoad, 0) << i;
     EXPECT_EQ(world->loadedElementCount, 6u);
     EXPECT_EQ(start.calls,
-              (std::vector<std::string>{"cycles", "centre 5", "announce 2", "announce 5", "announce 3",
-                                        "announce 0", "announce 4", "aggression 0", "rate 2", "rate 5"}));
+              (std::vector<std::string>{"cycles", "centre 5", "aggression 0", "rate 2", "rate 5"}));
+    EXPECT_EQ(RecordElement::noticed,
+              (std::vector<std::string>{"3:0<2", "3:0<5", "2:0<3", "5:0<3", "2:2<4", "5:2<4"}));
 
     // No activated player character: the interface takes its floor from the view's band.
     struct BandRecorder : KTMessageListener {

@@ -128,7 +128,6 @@ public:
     void StepColourCycles() override { calls.push_back("cycles"); }
     void CenterViewOnElement(int32_t id) override { calls.push_back("centre " + std::to_string(id)); }
     int32_t ViewBand() override { return 3; }
-    void AnnounceToNpcs(int32_t id) override { calls.push_back("announce " + std::to_string(id)); }
     void ResetMissionAggression() override { calls.push_back("aggression 0"); }
     void RatePCAggression(int32_t id) override { calls.push_back("rate " + std::to_string(id)); }
     void RunScriptInitialize() override { calls.push_back("Initialize"); }
