@@ -41,7 +41,8 @@ bool KTElementActorHuman::Update()
         AddStun(-1, -1);
     if (aware == 0 && !KTHumanPosture::IsOnGround(Posture())) aware = 1;
     if (!KTElementActor::Update()) return false;
-    // Placement and perception follow once they are built; the human perceives nothing yet.
+    // The placement is brought up to date with the posture's record; then what the human sees.
+    UpdatePerception(false);
     return true;
 }
 
