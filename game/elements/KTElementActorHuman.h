@@ -23,6 +23,7 @@
 
 class KTDoor;
 class KTElementActorHuman;
+class KTElementActorNPC;
 class KTObjectProfile;
 class KTSequenceElementDamage;
 class KTSequenceElementMovement;
@@ -297,9 +298,9 @@ public:
     // A stimulus at the map point and height of that kind, heard within its range.
     bool CanHearStimulus(const QFGeoPoint2D& point, float height, uint32_t kind, float range) const;
     float HearingBonus() const { return 0.0f; }
-    // 0 nothing threatening, 2 a gun, 4 a club; brass knuckles out of their blow threaten an
-    // observer whose AI is in state 1 or 2 (observerState) not at all.
-    int32_t GetHeldWeaponClass(int32_t observerState) const;
+    // What the observer takes the held object for: 0 nothing threatening, 2 a gun, 4 a club;
+    // brass knuckles out of their blow do not threaten an observer on duty or wondering.
+    int32_t GetHeldWeaponClass(const KTElementActorNPC& observer) const;
     bool CanAimAt(const QFVector3& point) const;
     bool CanAimAtElement(KTWorldElement& element) const;
     // 1 standing or 2 crouched: where the muzzle has a clear line to the point.
@@ -315,6 +316,14 @@ public:
     // The element a shot in progress hits, -1 for a miss or a shot at a place.
     int32_t shotTargetId = -1;
     // ---- end of sight, hearing, line of fire and hit chance ----
+
+    // ---- The NPC's needs: death and the overhead icons ----
+    // Until hits and death are built, a death and the overhead icons do nothing here; the NPC
+    // replaces both.
+    virtual void Die(int32_t /*killerId*/, int32_t /*objectId*/) {}
+    virtual void PrepareOverheadIcons(bool& /*skip*/) {}
+    // Shows a record (0 to 5) of the shared overhead-icon table with that picture.
+    virtual void ShowOverheadIcon(uint32_t /*record*/, uint16_t /*icon*/) {}
 
     // ---- The fields, in the order of the record ----
     std::vector<int32_t> sequenceReferences;  // ids of the referring sequence elements

@@ -13,6 +13,7 @@
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
+#include "game/elements/KTElementActorNPC.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSector.h"
 #include "game/sequences/KTSequenceElement.h"
@@ -53,8 +54,6 @@ constexpr uint16_t kFullRounds = 100;
 // The aiming animations, standing and crouched, by firearm.
 constexpr uint32_t kAimRevolver = 87, kAimRevolverCrouched = 91;
 constexpr uint32_t kKnuckleBlow = 353;
-// The observer's AI states in which knuckles out of their blow do not threaten.
-constexpr int32_t kCalmStates[] = {1, 2};
 
 QFVector3 Minus(const QFVector3& a, const QFVector3& b) { return QFVector3(a.x - b.x, a.y - b.y, a.z - b.z); }
 
@@ -246,8 +245,11 @@ float KTElementActorHuman::GetVisibilityOf(const KTDetectable& record) const
                 return 0.0f;
             QFVector3 point;
             target->GetTargetPoint3D(point);
-            // A civilian escorted by this human is watched all round; the escort is the NPC's.
-            const bool escorted = false;
+            // A civilian this human escorts is watched all round.
+            const auto* civilian = KTElementKind::IsCivilian(target->Kind())
+                                       ? dynamic_cast<const KTElementActorNPC*>(target)
+                                       : nullptr;
+            const bool escorted = civilian && civilian->GetEscort() == Id();
             v = ComputeVisibility(point, target->GetLightFactor(record.seen != 0), escorted);
             break;
         }
@@ -436,16 +438,16 @@ bool KTElementActorHuman::TestLineToElement(KTWorldElement& element) const
     return SightLine(eye, point);
 }
 
-int32_t KTElementActorHuman::GetHeldWeaponClass(int32_t observerState) const
+int32_t KTElementActorHuman::GetHeldWeaponClass(const KTElementActorNPC& observer) const
 {
     const KTElement* held = HeldObject();
     const KTObjectProfile* profile = held && held->IsActivated() ? held->GetObjectProfile() : nullptr;
     if (!profile) return 0;
     if (profile->type == KTObjectType::Gun) return 2;
     if (profile->type != KTObjectType::Club) return 0;
-    const bool calm =
-        std::find(std::begin(kCalmStates), std::end(kCalmStates), observerState) != std::end(kCalmStates);
-    if (profile->subtype == KTObjectSubtype::Knuckle && sprite.animation != kKnuckleBlow && calm) return 0;
+    const int32_t state = observer.AI().state;
+    const bool onDuty = state == KTAIState::Default || state == KTAIState::Wondering;
+    if (profile->subtype == KTObjectSubtype::Knuckle && sprite.animation != kKnuckleBlow && onDuty) return 0;
     return 4;
 }
 

@@ -12,7 +12,8 @@ public:
     KTElementsPlayerControl(const KTElementsPlayerControl&) = delete;
     KTElementsPlayerControl& operator=(const KTElementsPlayerControl&) = delete;
 
-    void SetInteractionCursor(KTWorldElement&, int32_t, KTWorldElement*) override {}
+    // Non-player characters choose their own cursor; the other elements show none yet.
+    void SetInteractionCursor(KTWorldElement& element, int32_t kind, KTWorldElement* actor) override;
     // Fuses are the objects' (not built yet): always unlit.
     uint16_t FuseCounter(KTWorldElement&) override { return 0; }
     void SetFuseCounter(KTWorldElement&, uint16_t) override {}
@@ -26,8 +27,8 @@ public:
     bool HasCaptor(KTWorldElement& pc) override;
     bool IsBelowMaxHealth(KTWorldElement& pc) override;
     QFGeoBoundingBox2D ScreenBox(KTWorldElement& pc) override;
-    // Aims and shots come with the characters' weapons.
-    bool CanAimAt(KTWorldElement&, const QFVector3&) override { return false; }
+    // A human aims with its loaded firearm; shots come with the characters' weapons.
+    bool CanAimAt(KTWorldElement& pc, const QFVector3& point) override;
     bool OrderWeaponUse(KTWorldElement&, const QFVector3&, int32_t) override { return false; }
     void ReadyFirearm(KTWorldElement&, bool) override {}
     float SkillValue(KTWorldElement& pc, const KTObjectProfile& gun) override;

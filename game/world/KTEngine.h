@@ -199,6 +199,10 @@ public:
     uint8_t pcInvulnerable = 0;
     uint8_t npcInvulnerable = 0;
 
+    // The distance band the NPCs' sight record starts with (and goes back to).
+    static constexpr uint16_t DefaultPatrolBand = 400;
+    uint16_t patrolBand = DefaultPatrolBand;
+
     // ---- The console's switches the humans' sight and shots read ----
     // Invisibility: NPCs leave their list of humans to watch alone. Ammunition: a firearm holds
     // 100 rounds again after each shot.

@@ -12,6 +12,7 @@
 #include "QFLibNG/QFRandom.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/data/KTObjectProfile.h"
+#include "game/elements/KTElementActorNPC.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/sequences/KTSequenceManagerStandIn.h"
@@ -56,6 +57,20 @@ public:
     bool typeTwo = false;
     std::vector<std::string> log;
     std::vector<QFVector3> bullets, muzzles;
+};
+
+// A non-player character of the kind, escorted by a human (by id) when asked.
+class Npc : public KTElementActorNPC {
+public:
+    explicit Npc(uint32_t kind)
+        : KTElementActorNPC(kind, true,
+                            KTElementKind::IsCivilian(kind) ? KTAIClass::Bonhomie : KTAIClass::Malignity)
+    {
+    }
+    int32_t GetSide() const override { return 0; }
+    bool MatchesClassMask(uint32_t) const override { return false; }
+    int32_t GetEscort() const override { return escort; }
+    int32_t escort = -1;
 };
 
 // A weapon in hand: the profile and the rounds it holds.
@@ -329,6 +344,26 @@ TEST_F(SightTest, ASideOnePcStaysUnseenByATypeTwoSoldierUntilTheFirstAggression)
     other.AddDetectable(cop.Id(), 0);
     for (int i = 0; i < 3; ++i) other.UpdatePerception(false);
     EXPECT_EQ(other.detections[0][0].level, 1000);
+}
+
+TEST_F(SightTest, AnEscortWatchesItsCivilianAllRound)
+{
+    Observer& pc = Add(kPC, QFGeoPoint2D(300, 200), 4);
+    auto* civilian = new Npc(kCivilian);
+    civilian->Placement().sector = Area();
+    civilian->Placement().layer = 0;
+    civilian->Placement().worldPosition = QFVector3(200, 200, 0);
+    civilian->Placement().placementFlags = KTPlacementValid::World;
+    civilian->Placement().Update();
+    civilian->SetPosture(KTHumanPosture::Standing);
+    civilian->lightLevel = 1.0f;
+    world->AddElement(civilian, false, true, -1);
+    pc.AddDetectable(civilian->Id(), 0);
+    pc.UpdatePerception(false);
+    EXPECT_EQ(pc.detections[0][0].level, 0);  // behind the PC
+    civilian->escort = pc.Id();
+    pc.UpdatePerception(false);
+    EXPECT_GT(pc.detections[0][0].level, 0);
 }
 
 TEST_F(SightTest, WithInvisibilityOnAnNpcLeavesItsListOfHumansAlone)
@@ -642,14 +677,29 @@ TEST_F(SightTest, AimingNeedsALoadedFirearmInRange)
     gun.rounds = 0;
     EXPECT_FALSE(shooter.CanAimAt(inRange));
     gun.rounds = 1;
+    // What an NPC takes the object for: brass knuckles out of their blow do not threaten an
+    // NPC on duty or wondering.
+    Npc observer(kSoldier);
     gun.profile.type = KTObjectType::Club;
     EXPECT_FALSE(shooter.CanAimAt(inRange));
-    EXPECT_EQ(shooter.GetHeldWeaponClass(0), 4);
+    EXPECT_EQ(shooter.GetHeldWeaponClass(observer), 4);
     gun.profile.subtype = KTObjectSubtype::Knuckle;
-    EXPECT_EQ(shooter.GetHeldWeaponClass(0), 4);
-    EXPECT_EQ(shooter.GetHeldWeaponClass(1), 0);
+    struct Row {
+        int32_t state;
+        uint32_t animation;
+        int32_t weaponClass;
+    };
+    for (const Row& r : {Row{KTAIState::Default, 0, 0}, Row{KTAIState::Wondering, 0, 0},
+                         Row{KTAIState::Attacking, 0, 4}, Row{KTAIState::Default, 353, 4}}) {
+        observer.AI().state = r.state;
+        shooter.Sprite().animation = r.animation;
+        EXPECT_EQ(shooter.GetHeldWeaponClass(observer), r.weaponClass) << r.state << " " << r.animation;
+    }
     gun.profile.type = KTObjectType::Gun;
-    EXPECT_EQ(shooter.GetHeldWeaponClass(1), 2);
+    EXPECT_EQ(shooter.GetHeldWeaponClass(observer), 2);
+    gun.profile.type = KTObjectType::Key;
+    EXPECT_EQ(shooter.GetHeldWeaponClass(observer), 0);
+    gun.profile.type = KTObjectType::Gun;
     // Standing, the human fires standing; crouched, it stays down where the line is free.
     EXPECT_EQ(shooter.ChooseFiringPosture(inRange), 1);
     shooter.Where().posture = KTHumanPosture::Crouched;
