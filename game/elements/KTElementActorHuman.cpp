@@ -41,7 +41,7 @@ bool KTElementActorHuman::Update()
         AddStun(-1, -1);
     if (aware == 0 && !KTHumanPosture::IsOnGround(Posture())) aware = 1;
     if (!KTElementActor::Update()) return false;
-    // The placement is brought up to date with the posture's record; then what the human sees.
+    // What the human sees and hears; refreshing its noise source before is the record's part.
     UpdatePerception(false);
     return true;
 }

@@ -91,7 +91,7 @@ public:
     ~KTElementActorHuman() override;
 
     // ---- Element and actor operations the human replaces ----
-    // Stun recovery, the aware flag, then the actor's tick.
+    // Stun recovery, the aware flag, the actor's tick, then what the human perceives.
     bool Update() override;
     bool IsMoving() const override;
     bool IsDead() const override;
@@ -265,8 +265,8 @@ public:
     // The lists: 0 humans to watch, 1 bodies, 2 objects, 3 targets, 4 never filled.
     static constexpr uint32_t WatchList = 0, BodyList = 1, ObjectList = 2, TargetList = 3;
     // Appends a record (level 0, flags clear); a body already in list 1 is not added twice once
-    // it was introduced. False for a list past the five.
-    bool AddDetectable(int32_t elementId, uint32_t list);
+    // it was introduced. A list past the five takes nothing.
+    void AddDetectable(int32_t elementId, uint32_t list);
     bool IsInCategoryList(int32_t elementId, uint32_t list) const;
     // Removes the element's first record; false when there was none.
     bool RemoveFromCategoryList(int32_t elementId, uint32_t list);

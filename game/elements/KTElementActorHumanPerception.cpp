@@ -10,6 +10,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFRandom.h"
+#include "game/app/KTCodes.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
@@ -49,7 +50,8 @@ constexpr float kMuzzleLead = 10.0f;
 constexpr int32_t kMaxSkillColumn = static_cast<int32_t>(KTObjectProfile::kRowValues) - 1;
 constexpr int32_t kHitRows = 5;  // distance bands between the six rows of the hit table
 constexpr int32_t kDamageGroup = 1;
-constexpr int32_t kShotDamageCommand = 71;
+// A shot's damage comes from the direction of the shooter.
+constexpr int32_t kShotDamageCommand = static_cast<int32_t>(ActorCommand::HitFromDirection);
 constexpr uint16_t kFullRounds = 100;
 // The aiming animations, standing and crouched, by firearm.
 constexpr uint32_t kAimRevolver = 87, kAimRevolverCrouched = 91;
@@ -145,18 +147,17 @@ bool Perceivable(KTWorldElement& element) { return element.IsActivated() && elem
 
 // ---- The lists ----
 
-bool KTElementActorHuman::AddDetectable(int32_t elementId, uint32_t list)
+void KTElementActorHuman::AddDetectable(int32_t elementId, uint32_t list)
 {
-    if (list >= DetectionListCount) return false;
+    if (list >= DetectionListCount) return;
     if (list == BodyList) {
-        const KTElementActorHuman* body =
-            AsHuman(KTEngine::Current() ? KTEngine::Current()->FindById(elementId) : nullptr);
-        if (body && body->introduced && IsInCategoryList(elementId, list)) return true;
+        KTEngine* world = KTEngine::Current();
+        const KTElementActorHuman* body = AsHuman(world ? world->FindById(elementId) : nullptr);
+        if (body && body->introduced && IsInCategoryList(elementId, list)) return;
     }
     KTDetectable record(elementId);
     record.category = list;
     detections[list].push_back(record);
-    return true;
 }
 
 bool KTElementActorHuman::IsInCategoryList(int32_t elementId, uint32_t list) const
@@ -281,6 +282,8 @@ void KTElementActorHuman::UpdatePerception(bool force)
         return;
     KTEngine* world = KTEngine::Current();
     if (!world) return;
+    // No class computes the range when it binds its character: the first update does.
+    if (sightRange <= 0.0f) ComputeRange();
     const QFGeoPoint2D at = m_placement.mapPosition;
     const float reach = 2.0f * sightRange;
     const QFGeoBoundingBox2D search(at.x - reach, at.y - reach * GroundFactor, at.x + reach,
@@ -509,7 +512,8 @@ int32_t KTElementActorHuman::HitChance(const KTObjectProfile& weapon, float dist
     if (targetCrouched && s >= 1) --s;
     // The table has five skill columns; a higher skill reads the best one.
     s = std::clamp(s, 0, kMaxSkillColumn);
-    const int32_t k = std::min(static_cast<int32_t>(f * static_cast<float>(kHitRows)), kHitRows - 1);
+    int32_t k = 0;
+    while (k < kHitRows - 1 && f >= 0.2f * static_cast<float>(k + 1)) ++k;
     const auto column = static_cast<size_t>(s);
     const float near = static_cast<float>(weapon.derived[static_cast<size_t>(k)][column]);
     const float far = static_cast<float>(weapon.derived[static_cast<size_t>(k) + 1][column]);
@@ -546,7 +550,7 @@ bool KTElementActorHuman::UseWeaponOn(int32_t targetId)
     KTElementActorHuman* human = AsHuman(target);
     QFVector3 aim(0, 0, 0);
     if (human)
-        aim = human->m_placement.worldPosition;
+        human->GetPosition3D(aim);
     else if (const KTElement* plain = target->AsElement())
         aim = plain->Placement().worldPosition;
     const float s = Length2(Minus(aim, m_placement.worldPosition));
@@ -612,7 +616,9 @@ void KTElementActorHuman::Shoot(const QFVector3& aim, bool spread)
             }
         }
     }
-    held->SetObjectCount(held->GetObjectCount() - 1);
+    // An empty weapon stays empty: a count below 0 would read as loaded.
+    const int32_t rounds = held->GetObjectCount();
+    if (rounds > 0) held->SetObjectCount(rounds - 1);
     // The shot's sound reaches the NPCs through the world's stimuli once they are dispatched.
     KTEngine* world = KTEngine::Current();
     if (world && world->ammunition) held->SetObjectCount(kFullRounds);

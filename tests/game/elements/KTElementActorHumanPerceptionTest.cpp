@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QFLibNG/QFRandom.h"
+#include "game/app/KTCodes.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/elements/KTElementActorNPC.h"
@@ -209,7 +210,8 @@ protected:
         for (uint32_t i = 0; i < manager.SequenceCount(); ++i) {
             KTSequence& s = manager.SequenceAt(i);
             for (uint32_t j = 0; j < s.ElementCount(); ++j)
-                if (auto* d = dynamic_cast<KTSequenceElementDamage*>(&s.ElementAt(j)); d && d->type == 71)
+                if (auto* d = dynamic_cast<KTSequenceElementDamage*>(&s.ElementAt(j));
+                    d && d->type == static_cast<int32_t>(ActorCommand::HitFromDirection))
                     out.emplace_back(d->actorId, d->lifeDamage);
         }
         return out;
@@ -496,13 +498,14 @@ TEST_F(SightTest, TheListsKeepOneBodyOnceIntroducedAndAnswerByElement)
 {
     Observer& viewer = Add(kSoldier, QFGeoPoint2D(300, 300));
     Observer& body = Add(kCivilian, QFGeoPoint2D(320, 300));
-    EXPECT_TRUE(viewer.AddDetectable(body.Id(), 1));
-    EXPECT_TRUE(viewer.AddDetectable(body.Id(), 1));
+    viewer.AddDetectable(body.Id(), 1);
+    viewer.AddDetectable(body.Id(), 1);
     EXPECT_EQ(viewer.detections[1].size(), 2u);
     body.introduced = 1;
     viewer.AddDetectable(body.Id(), 1);
     EXPECT_EQ(viewer.detections[1].size(), 2u);
-    EXPECT_FALSE(viewer.AddDetectable(body.Id(), 5));
+    EXPECT_EQ(viewer.detections[1][0].category, 1u);
+    viewer.AddDetectable(body.Id(), 5);  // no such list
     EXPECT_TRUE(viewer.IsInCategoryList(body.Id(), 1));
     EXPECT_FALSE(viewer.IsInCategoryList(body.Id(), 0));
     EXPECT_TRUE(viewer.RemoveFromCategoryList(body.Id(), 1));
@@ -525,7 +528,10 @@ TEST_F(SightTest, TheHumansTickRunsPerceptionAndTheForcedUpdateLosesEverything)
     Observer& pc = Add(kPC, kLit);
     Observer& viewer = Add(kSoldier, QFGeoPoint2D(kLit.x - 100, kLit.y));
     viewer.AddDetectable(pc.Id(), 0);
+    // A human whose range nobody computed gets it at its first update.
+    viewer.sightRange = 0.0f;
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(viewer.Update());
+    EXPECT_FLOAT_EQ(viewer.sightRange, 300.0f);
     ASSERT_EQ(viewer.detections[0][0].level, 1000);
     pc.noiseSource.position = KTMapPosition(kLit.x, kLit.y, 0, Area());
     pc.noiseSource.radius = 200;
@@ -571,6 +577,7 @@ TEST_F(SightTest, TheHitChanceReadsTheTableBetweenItsRows)
         {2, 0, true, 1},      // a crouched target costs a skill level
         {0, 0, true, 0},      // but never below 0
         {4, 100, false, 14},  // f 0.2: row 1
+        {2, 400, false, 42},  // f 0.8: row 4
         {7, 100, false, 14},  // a skill above 4 reads column 4
         {30, 500, true, 54},  // still column 4 when crouched
     };
@@ -626,6 +633,11 @@ TEST_F(SightTest, FivePelletsFanAcrossTheDispersion)
     shooter.Shoot(QFVector3(muzzle.x + 300, muzzle.y, muzzle.z), false);
     EXPECT_TRUE(shooter.bullets.empty());
     EXPECT_EQ(gun.rounds, 99);
+    // A shot from an empty weapon leaves it empty, never below 0 (which would read as loaded).
+    gun.rounds = 0;
+    shooter.Shoot(QFVector3(muzzle.x + 300, muzzle.y, muzzle.z), false);
+    EXPECT_EQ(gun.rounds, 0);
+    EXPECT_FALSE(shooter.CanAimAt(QFVector3(muzzle.x + 300, muzzle.y, muzzle.z)));
 }
 
 TEST_F(SightTest, AShotFromFortyAlwaysDamages)
