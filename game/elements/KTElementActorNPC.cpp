@@ -184,7 +184,7 @@ void KTElementActorNPC::SetPostHere()
 void KTElementActorNPC::StartAITimer(uint32_t ticks, uint32_t which)
 {
     const KTEngine* world = KTEngine::Current();
-    const uint32_t now = world ? world->TickCount() : 0;
+    const uint32_t now = world ? world->WorldTime() : 0;
     KTArtificialIntelligence& ai = *m_ai;
     if (which == MacroTimer) {
         ai.macroTimerEnd = now + ticks;
@@ -366,7 +366,7 @@ bool KTElementActorNPC::Update()
         ai.moveFailedLatch = 0;
     }
     if (ai.moveResultFlags == 0 && ai.locked == 0 && !frozen) {
-        TickAI(world ? world->TickCount() : 0);
+        TickAI(world ? world->WorldTime() : 0);
     } else {
         // The timers stand still while the AI waits.
         ++ai.eventTimerEnd;

@@ -395,7 +395,9 @@ void KTElementActorNPC::OnCommandEnded(KTSequenceElement& command)
     const int32_t type = command.type;
     const int32_t state = command.state;
     if (type == Code(ActorCommand::Talk)) {
-        talkPartnerId = -1;
+        // Only the end of the partner's own talk lets the partner go: a second talk refused
+        // while one runs ends too.
+        if (command.FieldOr(KTCommandField::ThrowTarget, talkPartnerId) == talkPartnerId) talkPartnerId = -1;
     } else if (EndsDoneOrImpossible(type)) {
         ai.SendEvent(state != KTCommandState::Done && state != KTCommandState::Ended ? KTAIEvent::Impossible
                                                                                      : KTAIEvent::Done);
