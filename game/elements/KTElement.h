@@ -121,6 +121,12 @@ public:
     // element without a sprite has no offset.
     virtual void ResetHeightOffset() {}
 
+    // ---- The count an object keeps: rounds in a weapon, pieces in a stack ----
+    // Other elements count nothing; the object class keeps its own.
+    virtual int32_t GetObjectCount() const { return 0; }
+    virtual void SetObjectCount(int32_t /*count*/) {}
+    // ---- end of the object count ----
+
     // The first element of that id in the list, or null; empty entries are skipped.
     static KTWorldElement* FindById(int32_t id, const std::vector<KTWorldElement*>& elements);
 

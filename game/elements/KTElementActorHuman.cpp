@@ -43,7 +43,8 @@ bool KTElementActorHuman::Update()
         AddStun(-1, -1);
     if (aware == 0 && !KTHumanPosture::IsOnGround(Posture())) aware = 1;
     if (!KTElementActor::Update()) return false;
-    // Placement and perception follow once they are built; the human perceives nothing yet.
+    // What the human sees and hears; refreshing its noise source before is the record's part.
+    UpdatePerception(false);
     return true;
 }
 

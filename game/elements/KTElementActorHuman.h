@@ -23,6 +23,7 @@
 
 class KTDoor;
 class KTElementActorHuman;
+class KTElementActorNPC;
 class KTObjectProfile;
 class KTSequenceElementDamage;
 class KTSequenceElementMovement;
@@ -90,7 +91,7 @@ public:
     ~KTElementActorHuman() override;
 
     // ---- Element and actor operations the human replaces ----
-    // Stun recovery, the aware flag, then the actor's tick.
+    // Stun recovery, the aware flag, the actor's tick, then what the human perceives.
     bool Update() override;
     bool IsMoving() const override;
     bool IsDead() const override;
@@ -229,9 +230,9 @@ public:
     virtual void ReservedHook69() {}
     virtual int32_t ReservedQuery70() const { return 0; }
     virtual void SetMoveMark(const QFGeoPoint2D& /*point*/) {}
-    // Until sight and fire are built, the human neither uses a weapon nor shoots.
-    virtual bool UseWeaponOn(int32_t /*targetId*/) { return false; }
-    virtual void Shoot(const QFVector3& /*aim*/, bool /*spread*/) {}
+    // Fires the held weapon at the element (KTElementActorHumanPerception.cpp).
+    virtual bool UseWeaponOn(int32_t targetId);
+    virtual void Shoot(const QFVector3& aim, bool spread);
     virtual void CryOut() {}
     virtual void CheckRaisedWeapons() {}
     virtual void OnSightGained(KTDetectable& record) = 0;
@@ -243,9 +244,78 @@ public:
     virtual bool MatchesClassMask(uint32_t mask) const = 0;
 
     // ---- Firing ----
-    // How the human can fire crouched at an element or a place; 2 when it can stay crouched.
-    // Until sight is built, it always can.
-    virtual int32_t CanFireCrouchedAt(int32_t /*targetId*/, const QFGeoPoint2D& /*location*/) { return 2; }
+    // How the human can fire crouched at an element or a place; 2 when it can stay crouched
+    // (KTElementActorHumanPerception.cpp).
+    virtual int32_t CanFireCrouchedAt(int32_t targetId, const QFGeoPoint2D& location);
+
+    // ---- Sight, hearing, line of fire and hit chance (KTElementActorHumanPerception.cpp) ----
+    // A y difference on the map times this is a true distance (the inverse of GroundFactor).
+    static constexpr float SightYFactor = 1.2207745f;
+    static constexpr float BaseSightRange = 300.0f;
+    // The single sight and fire tests reach this far.
+    static constexpr float TestReach = 300.0f;
+    // Squared: within this a shot needs no hit roll, the weapon's damage applies at once.
+    static constexpr float PointBlank2 = 2500.0f;
+    // A sight level rises by visibility x LevelGainPerVisibility + LevelGainBase a tick.
+    static constexpr float LevelGainPerVisibility = 500.0f;
+    static constexpr int32_t LevelGainBase = 200;
+    // A missed shot's aim point moves this far across the line of fire.
+    static constexpr float MissScatter = 20.0f;
+    static constexpr float BulletSpeed = 150.0f;
+    // The lists: 0 humans to watch, 1 bodies, 2 objects, 3 targets, 4 never filled.
+    static constexpr uint32_t WatchList = 0, BodyList = 1, ObjectList = 2, TargetList = 3;
+    // Appends a record (level 0, flags clear); a body already in list 1 is not added twice once
+    // it was introduced. A list past the five takes nothing.
+    void AddDetectable(int32_t elementId, uint32_t list);
+    bool IsInCategoryList(int32_t elementId, uint32_t list) const;
+    // Removes the element's first record; false when there was none.
+    bool RemoveFromCategoryList(int32_t elementId, uint32_t list);
+    // The element's first record in the list, or null.
+    KTDetectable* FindDetectable(int32_t elementId, uint32_t list);
+    // The element of record index of list 0; -1 past its end.
+    int32_t GetCategoryListEntry(uint32_t index) const;
+    // The seen and heard flags and the level of every record of list 0 cleared.
+    void ClearDetectionFlags();
+    // The tick's update of the five lists: levels, seen and lost, heard and ended, each told to
+    // the On... operations. Force runs it on a human that is not aware (all is lost).
+    void UpdatePerception(bool force);
+    // How well the point is seen from the eyes, 0 to 1, the sight range scaled by rangeFactor;
+    // wideOpen lifts the limit of the half plane behind the human.
+    float ComputeVisibility(const QFVector3& point, float rangeFactor, bool wideOpen) const;
+    // The light factor of this human as a target: 0.3 in darkness to 1.5 in full light, 1.5
+    // once it is seen.
+    float GetLightFactor(bool alreadySeen) const;
+    float GetVisibilityOf(const KTDetectable& record) const;
+    // A clear sight line to the element's aiming point within 300.
+    bool CanSeeElement(KTWorldElement& element) const;
+    // A clear line of fire: close by the line alone, else ahead of the human within 300.
+    bool CanHitElement(KTWorldElement& element) override;
+    // A clear sight line to the element's floor point (raised by 10) within 300.
+    bool TestLineToElement(KTWorldElement& element) const;
+    // 300, 450 for a PC; a human that is not a civilian adds 50 per sight point.
+    void ComputeRange();
+    bool HearsNoiseOf(const KTElementActorHuman& source, float bonus) const;
+    // A stimulus at the map point and height of that kind, heard within its range.
+    bool CanHearStimulus(const QFGeoPoint2D& point, float height, uint32_t kind, float range) const;
+    float HearingBonus() const { return 0.0f; }
+    // What the observer takes the held object for: 0 nothing threatening, 2 a gun, 4 a club;
+    // brass knuckles out of their blow do not threaten an observer on duty or wondering.
+    int32_t GetHeldWeaponClass(const KTElementActorNPC& observer) const;
+    bool CanAimAt(const QFVector3& point) const;
+    bool CanAimAtElement(KTWorldElement& element) const;
+    // 1 standing or 2 crouched: where the muzzle has a clear line to the point.
+    uint16_t ChooseFiringPosture(const QFVector3& point) const;
+    uint16_t ChooseFiringPostureFor(KTWorldElement& element) const;
+    // Percent from the weapon's hit table by the distance's share of its range and the skill.
+    int32_t HitChance(const KTObjectProfile& weapon, float distance, bool targetCrouched) const;
+    // The aim point moved for a miss.
+    void ScatterAimPoint(QFVector3& aim) const;
+    // One projectile of a shot leaves the muzzle with the velocity. Until bullets fly, the
+    // bullet lands at once: it starts the damage of a hit on the element of the weapon's use.
+    virtual void FireBullet(const QFVector3& muzzle, const QFVector3& velocity);
+    // The element a shot in progress hits, -1 for a miss or a shot at a place.
+    int32_t shotTargetId = -1;
+    // ---- end of sight, hearing, line of fire and hit chance ----
 
     // ---- The NPC's needs: death and the overhead icons ----
     // Death and the overhead icons are the human's (below); the NPC replaces both.

@@ -147,3 +147,9 @@ void KTElementsPlayerControl::SetInteractionCursor(KTWorldElement& element, int3
     if (KTElementActorHuman* human = Human(element))
         human->SetInteractionCursor(kind, actor ? actor->Id() : -1);
 }
+
+bool KTElementsPlayerControl::CanAimAt(KTWorldElement& pc, const QFVector3& point)
+{
+    const auto* human = dynamic_cast<const KTElementActorHuman*>(&pc);
+    return human && human->CanAimAt(point);
+}

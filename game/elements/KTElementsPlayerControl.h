@@ -27,8 +27,8 @@ public:
     bool HasCaptor(KTWorldElement& pc) override;
     bool IsBelowMaxHealth(KTWorldElement& pc) override;
     QFGeoBoundingBox2D ScreenBox(KTWorldElement& pc) override;
-    // Aims and shots come with the characters' weapons.
-    bool CanAimAt(KTWorldElement&, const QFVector3&) override { return false; }
+    // A human aims with its loaded firearm; shots come with the characters' weapons.
+    bool CanAimAt(KTWorldElement& pc, const QFVector3& point) override;
     bool OrderWeaponUse(KTWorldElement&, const QFVector3&, int32_t) override { return false; }
     void ReadyFirearm(KTWorldElement&, bool) override {}
     float SkillValue(KTWorldElement& pc, const KTObjectProfile& gun) override;

@@ -204,6 +204,13 @@ public:
     static constexpr uint16_t DefaultPatrolBand = 400;
     uint16_t patrolBand = DefaultPatrolBand;
 
+    // ---- The console's switches the humans' sight and shots read ----
+    // Invisibility: NPCs leave their list of humans to watch alone. Ammunition: a firearm holds
+    // 100 rounds again after each shot.
+    uint8_t invisibility = 0;
+    uint8_t ammunition = 0;
+    // ---- end of the sight and shot switches ----
+
     // The selection, by id.
     std::vector<int32_t>& Selection() { return m_selection; }
 
