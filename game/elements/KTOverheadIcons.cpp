@@ -1,0 +1,7 @@
+#include "game/elements/KTOverheadIcons.h"
+
+KTOverheadIcons& KTOverheadIcons::Get()
+{
+    static KTOverheadIcons table;
+    return table;
+}
