@@ -108,6 +108,28 @@ enum class ActorCommand : int32_t {
     RaiseHands = 73,
     Rest = 75,
     Disarm = 80,
+    // The non-player characters' commands: a talk taken from a character, the step-by-step
+    // turn, a spoken remark, the escort's start and end and the NPC shown; the others are the
+    // AI's acts.
+    Talk = 15,
+    NpcTurnSteps = 74,
+    NpcAct76 = 76,
+    SayRemark = 77,
+    NpcAct92 = 92,
+    NpcAct93 = 93,
+    NpcAct118 = 118,
+    NpcAct119 = 119,
+    NpcAct120 = 120,
+    NpcAct121 = 121,
+    NpcAct122 = 122,
+    NpcAct123 = 123,
+    EscortStart = 125,
+    EscortEnd = 126,
+    ShowNpc = 127,
+    NpcAct129 = 129,
+    NpcAct130 = 130,
+    NpcAct131 = 131,
+    NpcAct138 = 138,
     GetUp = 94,
     CloseMovement = 98,  // a movement's closing element
     Treat = 102,
@@ -183,6 +205,23 @@ constexpr uint16_t HeldGun = 355;
 constexpr uint16_t HeldKnife = 356;
 constexpr uint16_t HeldKnuckle = 357;
 constexpr uint16_t HeldRope = 358;
+// Over a non-player character, for the object in hand: the act possible, then refused.
+constexpr uint16_t NpcDisarm = 172;  // empty hands, its hands raised
+constexpr uint16_t NpcKnuckle = 206;
+constexpr uint16_t NpcKnuckleRefused = 207;
+constexpr uint16_t NpcChloroform = 210;
+constexpr uint16_t NpcChloroformRefused = 211;
+constexpr uint16_t NpcClub = 212;
+constexpr uint16_t NpcClubRefused = 213;
+constexpr uint16_t NpcThrowKnife = 214;
+constexpr uint16_t NpcThrowKnifeRefused = 215;
+constexpr uint16_t NpcRope = 216;
+constexpr uint16_t NpcRopeRefused = 217;
+constexpr uint16_t NpcHandcuff = 318;
+constexpr uint16_t NpcHandcuffRefused = 319;
+constexpr uint16_t NpcTalk = 341;  // empty hands, a speak message
+constexpr uint16_t NpcKnife = 374;
+constexpr uint16_t NpcKnifeRefused = 375;
 }  // namespace CursorId
 
 // The input translator's 27 key slots; 0..15 are the entries of the player's key set.

@@ -128,7 +128,7 @@ bool KTArtificialIntelligence::SendEvent(int32_t code)
 void KTArtificialIntelligence::AddLogEntry(int32_t kind, int32_t value)
 {
     const KTEngine* world = KTEngine::Current();
-    log.push_back({kind, value, world ? world->TickCount() : 0});
+    log.push_back({kind, value, world ? world->WorldTime() : 0});
     if (log.size() > LogLength) log.erase(log.begin());
 }
 

@@ -252,6 +252,8 @@ public:
     // replaces both.
     virtual void Die(int32_t /*killerId*/, int32_t /*objectId*/) {}
     virtual void PrepareOverheadIcons(bool& /*skip*/) {}
+    // Shows a record (0 to 5) of the shared overhead-icon table with that picture.
+    virtual void ShowOverheadIcon(uint32_t /*record*/, uint16_t /*icon*/) {}
 
     // ---- The fields, in the order of the record ----
     std::vector<int32_t> sequenceReferences;  // ids of the referring sequence elements

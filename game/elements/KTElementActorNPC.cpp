@@ -13,6 +13,7 @@
 #include "game/level/KTScriptable.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sound/KTSound.h"
+#include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTEngine.h"
 
 namespace {
@@ -134,7 +135,11 @@ KTElementActorNPC::KTElementActorNPC(uint32_t kind, bool shown, KTAIClass aiClas
     activated = true;
 }
 
-KTElementActorNPC::~KTElementActorNPC() = default;
+KTElementActorNPC::~KTElementActorNPC()
+{
+    if (m_frameSurface >= 0)
+        if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->DeleteSurface(m_frameSurface);
+}
 
 // ---- Values scripts set ----
 
@@ -179,7 +184,7 @@ void KTElementActorNPC::SetPostHere()
 void KTElementActorNPC::StartAITimer(uint32_t ticks, uint32_t which)
 {
     const KTEngine* world = KTEngine::Current();
-    const uint32_t now = world ? world->TickCount() : 0;
+    const uint32_t now = world ? world->WorldTime() : 0;
     KTArtificialIntelligence& ai = *m_ai;
     if (which == MacroTimer) {
         ai.macroTimerEnd = now + ticks;
@@ -361,7 +366,7 @@ bool KTElementActorNPC::Update()
         ai.moveFailedLatch = 0;
     }
     if (ai.moveResultFlags == 0 && ai.locked == 0 && !frozen) {
-        TickAI(world ? world->TickCount() : 0);
+        TickAI(world ? world->WorldTime() : 0);
     } else {
         // The timers stand still while the AI waits.
         ++ai.eventTimerEnd;
@@ -497,12 +502,36 @@ void KTElementActorNPC::DrawLayer(uint32_t layer, uint8_t intensity, uint32_t mo
     QFDrawManager* draw = QFDrawManager::GetInstance();
     if (!draw) return;
     const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();
+    // The trail layers are earlier states of the sprite, put back after the draw.
     if (layer > 0) sprite.ApplyHistory(layer);
-    KTRenderParams params;
-    params.surface = static_cast<uint32_t>(frame.surface);
-    params.mode = mode;
-    params.masking = 1;
-    sprite.Draw(params);
-    (void)intensity;
+    const uint16_t w = sprite.GetAlignedWidth(), h = sprite.GetHeight();
+    if (w > 0 && h > 0) {
+        if (m_frameSurface >= 0 &&
+            (draw->GetSurfaceWidth(m_frameSurface) != w || draw->GetSurfaceHeight(m_frameSurface) != h)) {
+            draw->DeleteSurface(m_frameSurface);
+            m_frameSurface = -1;
+        }
+        const uint16_t key = KTFrameHolder::Instance() ? KTFrameHolder::Instance()->GetColourKey() : 0;
+        if (m_frameSurface < 0) {
+            m_frameSurface = draw->CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
+            if (m_frameSurface >= 0) draw->SetColorKey(m_frameSurface, key);
+        }
+        if (m_frameSurface >= 0) {
+            draw->Fill(m_frameSurface, nullptr, key, 0);
+            KTRenderParams params;
+            params.surface = static_cast<uint32_t>(m_frameSurface);
+            params.mode = mode;
+            params.masking = 1;
+            QFGeoBoundingBox2D source, destination;
+            if (sprite.Draw(params) &&
+                sprite.ClipToView(frame.viewBox, source, destination, frame.screenOffset)) {
+                if (intensity >= 100)
+                    draw->Blit(m_frameSurface, &source, frame.surface, &destination, QFBLIT_COLORKEY);
+                else
+                    draw->BlitTranslucent(m_frameSurface, &source, frame.surface, &destination, intensity,
+                                          QFBLIT_COLORKEY);
+            }
+        }
+    }
     if (layer > 0) sprite.RestoreSaved();
 }

@@ -52,6 +52,12 @@ struct KTNpcSightRecord {
     void FromBytes(const std::array<uint8_t, Size>& bytes);
 };
 
+// One box of the life gauge, in map units, and its colour.
+struct KTLifeGaugeBox {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    uint8_t red = 0, green = 0, blue = 0;
+};
+
 class KTElementActorNPC : public KTElementActorHuman {
 public:
     static constexpr const char* ClassName = "KTElementActorNPC";
@@ -69,6 +75,47 @@ public:
     // The animation that fades a dying NPC out, and the one that keeps it busy.
     static constexpr uint32_t FadeAnimation = 455;
     static constexpr uint32_t BusyAnimation = 412;
+    // The order that turns the NPC a step at a time towards its target direction.
+    static constexpr uint32_t TurnStepAction = 420;
+    // Cries: pain and death, soldiers' and civilians' remarks, with their flags.
+    static constexpr int32_t PainRemarkSoldier = 18;
+    static constexpr int32_t DeathRemarkSoldier = 19;
+    static constexpr int32_t PainRemarkCivilian = 24;
+    static constexpr int32_t DeathRemarkCivilian = 26;
+    static constexpr uint16_t CryRemarkFlags = 2;
+    // The remark command's fields, and its flag that waits for the remark's end.
+    static constexpr int32_t RemarkField = 19;
+    static constexpr int32_t RemarkFlagsField = 20;
+    static constexpr int32_t RemarkVariantField = 21;
+    static constexpr int32_t WaitForRemarkFlag = 0x10;
+    // The talk command's fields, the line a character says first and how near it walks.
+    static constexpr int32_t TalkMessageField = 10;
+    static constexpr int32_t TalkScriptIndexField = 11;
+    static constexpr int32_t TalkCharacterField = 12;
+    static constexpr int32_t SpeakFirstRemark = 8;
+    static constexpr float TalkDistance = 50.0f;
+    // Interactions: the kind an actor's act has, the flag that plans it in the slowed world, the
+    // stop of an interrupted act, and the animations whose reach the acts walk within.
+    static constexpr uint32_t ActorInteraction = 2;
+    static constexpr uint16_t PlanFlag = 8;
+    static constexpr uint32_t ActorInterrupt = 6;
+    static constexpr float StrikeReach = 0.8f;
+    static constexpr int32_t StrikeAnimation = 313;
+    static constexpr int32_t BindAnimation = 390;
+    static constexpr int32_t ChloroformAnimation = 392;
+    static constexpr int32_t DisarmAnimation = 393;
+    static constexpr int32_t LifeGaugeOffset = 12;
+    // The overhead icons: talk (by the campaign side), the legal status marks, witnessed acts.
+    static constexpr uint16_t TalkIcon = 270;
+    static constexpr uint16_t TalkIconOtherSide = 340;
+    static constexpr uint16_t WantedIcon = 284;
+    static constexpr uint16_t ProtectedIcon = 285;
+    static constexpr uint16_t WitnessIcon = 270;
+    static constexpr uint32_t StatusRecord = 2;
+    static constexpr uint32_t WitnessRecord = 3;
+    static constexpr uint32_t TalkRecord = 4;
+    static constexpr int32_t WantedStatus = 2;
+    static constexpr int32_t ProtectedStatus = 3;
     // The detection lists the events read.
     static constexpr uint32_t HumansList = 0;
     static constexpr uint32_t BodiesList = 1;
@@ -140,8 +187,18 @@ public:
     void QueueInteraction(int32_t firstId, int32_t secondId, uint32_t code, uint32_t value);
     KTAggressionEvent GetInteractionRecord(uint32_t index) const { return interactionQueue[index]; }
     void TidyInteractionQueue();
-    // The life bar above the NPC's map point, in that colour.
+    // Alive, conscious, not tied and not carried: a blow or chloroform can reach it.
+    bool CanBeStruck() const;
+    // The cursor of the actor's held object over this NPC; NoPending leaves the choice to the
+    // human.
+    uint16_t InteractionCursor(const KTElementActorHuman& actor) const;
+    // The life bar at the NPC's map point: a black back, the filled fraction in the colour and a
+    // line of it at half strength.
+    std::array<KTLifeGaugeBox, 3> LifeGaugeBoxes(float fraction, int32_t offset, uint8_t red, uint8_t green,
+                                                 uint8_t blue) const;
     void DrawLifeGauge(float fraction, int32_t offset, uint8_t red, uint8_t green, uint8_t blue);
+    // The icons the NPC shows over its head, by record of the shared table (0: none).
+    void OverheadIcons(std::array<uint16_t, 5>& icons) const;
 
     // ---- The NPC's operations (83 to 89) ----
     bool HasCharacterType2() const override { return false; }
@@ -210,4 +267,5 @@ private:
     bool SendStimulus(KTStimulus& stimulus);
 
     std::unique_ptr<KTArtificialIntelligence> m_ai;
+    int32_t m_frameSurface = -1;  // the draw manager's surface the layers are drawn into
 };

@@ -2,6 +2,7 @@
 
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
+#include "game/elements/KTElementActorNPC.h"
 #include "game/elements/KTElementActorPC.h"
 
 namespace {
@@ -139,4 +140,11 @@ bool KTElementsPlayerControl::CanThrowTo(KTWorldElement& pc, KTWorldElement& obj
     KTElementActorHuman* human = Human(pc);
     const KTObjectProfile* profile = object.GetObjectProfile();
     return human && profile && human->CanThrowTo(*profile, point);
+}
+
+void KTElementsPlayerControl::SetInteractionCursor(KTWorldElement& element, int32_t kind,
+                                                   KTWorldElement* actor)
+{
+    if (auto* npc = dynamic_cast<KTElementActorNPC*>(&element))
+        npc->SetInteractionCursor(kind, actor ? actor->Id() : -1);
 }

@@ -12,7 +12,8 @@ public:
     KTElementsPlayerControl(const KTElementsPlayerControl&) = delete;
     KTElementsPlayerControl& operator=(const KTElementsPlayerControl&) = delete;
 
-    void SetInteractionCursor(KTWorldElement&, int32_t, KTWorldElement*) override {}
+    // Non-player characters choose their own cursor; the other elements show none yet.
+    void SetInteractionCursor(KTWorldElement& element, int32_t kind, KTWorldElement* actor) override;
     // Fuses are the objects' (not built yet): always unlit.
     uint16_t FuseCounter(KTWorldElement&) override { return 0; }
     void SetFuseCounter(KTWorldElement&, uint16_t) override {}
