@@ -13,7 +13,6 @@
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTProfileManager.h"
 #include "game/data/KTStateHuman.h"
-#include "game/elements/KTOverheadIcons.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/sequences/KTOrder.h"
@@ -32,17 +31,8 @@ bool Failed(QFFile& file)
     return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
 }
 
-// The interaction from a player character's hands, and the flag bit that interrupts it instead
-// (outside the slowed world) with that cancel level.
-constexpr uint32_t kFromActor = 2;
-constexpr uint16_t kInterruptFlag = 0x8;
-constexpr uint32_t kInterruptLevel = 8;
 // Carried tied: out of reach, as tied.
 constexpr uint16_t kCarriedTied = 11;
-// The cursors of the civilian's interactions.
-constexpr uint16_t kEscortCursor = 314, kEscortTakenCursor = 315;
-constexpr uint16_t kBribeCursor = 324, kBribeShortCursor = 325;
-constexpr uint16_t kTalkCursor = 326;
 // The player characters' side that may talk, and the one that may bribe.
 constexpr int32_t kTalkingSide = 1, kBribingSide = 0;
 // The y weight of a map difference for the 16-step sector of a direction.
@@ -102,8 +92,6 @@ KTElementActorCivilian::~KTElementActorCivilian()
 {
     // The character record goes with the civilian; nothing may reach it afterwards.
     character = nullptr;
-    if (m_frameSurface >= 0)
-        if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->DeleteSurface(m_frameSurface);
 }
 
 // ---- Binding ----
@@ -116,12 +104,11 @@ void KTElementActorCivilian::InitFromProfile(const KTCharacterProfile* civilianP
     if (civilianProfile)
         sprite.LoadGraphics(SpriteScriptKind::Character, civilianProfile->spriteFile,
                             civilianProfile->spriteProfile, civilianProfile->palette);
-    if (QFDrawManager* draw = QFDrawManager::GetInstance()) {
+    // The frame surface is the NPC's drawing's own; the outline's is a little wider.
+    if (QFDrawManager* draw = QFDrawManager::GetInstance(); draw && outlineSurface < 0) {
         const uint16_t w = sprite.width > 0 ? sprite.width : 1, h = sprite.height > 0 ? sprite.height : 1;
-        if (m_frameSurface < 0) m_frameSurface = draw->CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
-        if (outlineSurface < 0)
-            outlineSurface =
-                draw->CreateSurface(static_cast<uint16_t>(w + OutlineMargin), h, QFSURFACE_SYSTEMMEMORY);
+        outlineSurface =
+            draw->CreateSurface(static_cast<uint16_t>(w + OutlineMargin), h, QFSURFACE_SYSTEMMEMORY);
     }
     // The body's footprint is the grid's human extent about the point.
     QFGeoPoint2D extent(ContactRadius, ContactRadius);
@@ -345,17 +332,14 @@ KTElementActorCivilian::Offer KTElementActorCivilian::OfferTo(const KTElementAct
     return Offer::None;
 }
 
-bool KTElementActorCivilian::HitsSprite(const QFGeoPoint2D& point)
-{
-    return m_frameSurface >= 0 && sprite.HitTest(point, static_cast<uint32_t>(m_frameSurface), false);
-}
+bool KTElementActorCivilian::HitsSprite(const QFGeoPoint2D& point) { return sprite.HitTest(point, 0, false); }
 
 bool KTElementActorCivilian::AcceptsInteraction(uint32_t kind, const QFGeoPoint2D& point, int32_t actorId)
 {
     if (!IsDisplayed() || !InWorld()) return false;
     KTElementActorHuman* pc = FindHuman(actorId);
     KTEngine* world = KTEngine::Current();
-    if (kind != kFromActor || !pc) return KTElementActorNPC::AcceptsInteraction(kind, point, actorId);
+    if (kind != ActorInteraction || !pc) return KTElementActorNPC::AcceptsInteraction(kind, point, actorId);
     if (pc->heldObjectId >= 0) {
         if (!HoldsBribe(*pc)) return KTElementActorNPC::AcceptsInteraction(kind, point, actorId);
         return OfferTo(*pc) == Offer::Bribe && HitsSprite(point);
@@ -371,7 +355,7 @@ void KTElementActorCivilian::SetInteractionCursor(int32_t kind, int32_t actorId)
 {
     KTElementActorHuman* pc = FindHuman(actorId);
     KTEngine* world = KTEngine::Current();
-    if (kind != static_cast<int32_t>(kFromActor) || !pc || !world) {
+    if (kind != static_cast<int32_t>(ActorInteraction) || !pc || !world) {
         KTElementActorNPC::SetInteractionCursor(kind, actorId);
         return;
     }
@@ -379,15 +363,15 @@ void KTElementActorCivilian::SetInteractionCursor(int32_t kind, int32_t actorId)
         const KTObjectProfile* bribe = pc->HeldProfile();
         const bool enough =
             OfferTo(*pc) == Offer::Bribe && HeldAmount(*pc) >= BribePrice(pc->GetSkillValue(*bribe));
-        world->SetPointerCursor(enough ? kBribeCursor : kBribeShortCursor);
+        world->SetPointerCursor(enough ? CursorId::CivilianBribe : CursorId::CivilianBribeShort);
         return;
     }
     switch (pc->heldObjectId < 0 ? OfferTo(*pc) : Offer::None) {
         case Offer::Escort:
-            world->SetPointerCursor(escortId < 0 ? kEscortCursor : kEscortTakenCursor);
+            world->SetPointerCursor(escortId < 0 ? CursorId::CivilianEscort : CursorId::CivilianEscortTaken);
             return;
         case Offer::Talk:
-            world->SetPointerCursor(kTalkCursor);
+            world->SetPointerCursor(CursorId::CivilianTalk);
             return;
         default:
             KTElementActorNPC::SetInteractionCursor(kind, actorId);
@@ -416,11 +400,11 @@ bool KTElementActorCivilian::Interact(int32_t mode, const QFGeoPoint2D& point, i
 {
     KTEngine* world = KTEngine::Current();
     KTElementActorHuman* pc = FindHuman(actorId);
-    if ((flags & kInterruptFlag) && world && !world->SlowedWorld()) {
-        if (pc) pc->StopCurrentAction(kInterruptLevel);
+    if ((flags & PlanFlag) && (!world || !world->SlowedWorld())) {
+        if (pc) pc->StopCurrentAction(ActorInterrupt);
         return true;
     }
-    if (mode != static_cast<int32_t>(kFromActor) || !pc || !world)
+    if (mode != static_cast<int32_t>(ActorInteraction) || !pc || !world)
         return KTElementActorNPC::Interact(mode, point, actorId, flags);
     if (pc->heldObjectId >= 0 && HoldsBribe(*pc)) {
         // A bribe is taken even when it cannot be offered: nothing else is tried.
@@ -452,7 +436,7 @@ void KTElementActorCivilian::PrepareOverheadIcons(bool& skip)
     if (escortable && !IsUnconscious() && !IsDead()) {
         KTElementActorHuman* escort = FindHuman(escortId);
         if (escortId < 0) {
-            KTOverheadIcons::Get().Show(KTOverheadIcons::Escort, EscortPicture, 0);
+            ShowOverheadIconFrame(EscortRecord, EscortPicture, 0);
             skip = false;
         } else if (escort && escort->Placement().layer == m_placement.layer &&
                    escort->Placement().mapPosition != m_placement.mapPosition) {

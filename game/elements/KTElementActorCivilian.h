@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/app/KTCodes.h"
 #include "game/elements/KTElementActorNPC.h"
 
 class KTCharacterProfile;
@@ -27,8 +28,6 @@ public:
     static constexpr float FollowWithinSquared = 9e10f;
     static constexpr float FollowDistance = 100.0f;
     static constexpr uint32_t FollowFlags = 512;
-    // A talk or a bribe walks the player character to this distance first.
-    static constexpr float TalkDistance = 50.0f;
     // The photograph: the pose (an action and the animation it plays), the frame of the flash
     // and the frame that ends it; the onlookers lit for that many ticks within that distance and
     // four steps of the civilian's facing.
@@ -41,11 +40,12 @@ public:
     static constexpr int32_t FlashSteps = 4;
     // The stance while posing, and the command the photograph comes with.
     static constexpr int32_t PoseStance = 15;
-    static constexpr int32_t PhotographCommand = 76;
-    static constexpr int32_t OwnClassCommand = 117;
+    static constexpr int32_t PhotographCommand = static_cast<int32_t>(ActorCommand::NpcAct76);
+    static constexpr int32_t OwnClassCommand = static_cast<int32_t>(ActorCommand::CivilianAct117);
     // The escort line's dot advances this far along the line each frame.
     static constexpr float EscortLineStep = 10.0f;
     static constexpr uint16_t EscortPicture = 313;
+    static constexpr uint32_t EscortRecord = 5;
     // A bribe is paid in pieces: 6 less the skill value below 5, else 1.
     static constexpr int32_t BribePrice(int32_t skill) { return skill < 5 ? 6 - skill : 1; }
 
@@ -116,5 +116,4 @@ private:
     void FollowEscort();
 
     std::unique_ptr<KTStateHuman> m_record;
-    int32_t m_frameSurface = -1;
 };

@@ -10,7 +10,6 @@
 #include "game/data/KTProfileManager.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/data/KTStateHuman.h"
-#include "game/elements/KTOverheadIcons.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/sequences/KTSequenceElement.h"
@@ -31,12 +30,7 @@ constexpr uint16_t kAttitudeFrames[KTElementActorSoldier::AttitudeCount] = {0, 4
 constexpr uint32_t kGangsterBit = 1u << 3;
 constexpr uint32_t kHallickBit = 1u << 2;
 constexpr uint32_t kOtherSoldierBit = 1u << 4;
-// The soldiers' commands whose first two requirements are only that they are there, and the
-// ones the soldier ranks itself.
-constexpr int32_t kSearchCommand = 130, kSearchOtherCommand = 131, kCallCommand = 135,
-                  kCallOtherCommand = 136;
-constexpr int32_t kAimCommand = 132;  // class 7
-constexpr int32_t kFirstOwnClassCommand = 133, kLastOwnClassCommand = 137;
+int32_t Code(ActorCommand command) { return static_cast<int32_t>(command); }
 // The substate in which a seeking soldier is off its guard.
 constexpr int32_t kSeekingOffGuardSubstate = 42;
 // The legal statuses the soldier reads: a blow counts as aggression at 0 and 1; 2 marks a soldier
@@ -60,8 +54,6 @@ KTElementActorSoldier::~KTElementActorSoldier()
 {
     // The character record goes with the soldier; nothing may reach it afterwards.
     character = nullptr;
-    if (m_frameSurface >= 0)
-        if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->DeleteSurface(m_frameSurface);
 }
 
 KTCharacterType KTElementActorSoldier::CharacterType() const
@@ -91,12 +83,11 @@ void KTElementActorSoldier::InitFromProfile(const KTSoldierProfile* soldierProfi
     if (soldierProfile)
         sprite.LoadGraphics(SpriteScriptKind::Character, soldierProfile->spriteFile,
                             soldierProfile->spriteProfile, soldierProfile->palette);
-    if (QFDrawManager* draw = QFDrawManager::GetInstance()) {
+    // The frame surface is the NPC's drawing's own; the outline's is a little wider.
+    if (QFDrawManager* draw = QFDrawManager::GetInstance(); draw && outlineSurface < 0) {
         const uint16_t w = sprite.width > 0 ? sprite.width : 1, h = sprite.height > 0 ? sprite.height : 1;
-        if (m_frameSurface < 0) m_frameSurface = draw->CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
-        if (outlineSurface < 0)
-            outlineSurface =
-                draw->CreateSurface(static_cast<uint16_t>(w + OutlineMargin), h, QFSURFACE_SYSTEMMEMORY);
+        outlineSurface =
+            draw->CreateSurface(static_cast<uint16_t>(w + OutlineMargin), h, QFSURFACE_SYSTEMMEMORY);
     }
     // The body's footprint is the grid's human extent about the point.
     QFGeoPoint2D extent(ContactRadius, ContactRadius);
@@ -231,23 +222,18 @@ void KTElementActorSoldier::NoteThreat(int32_t pcId)
 
 void KTElementActorSoldier::PrepareOverheadIcons(bool& skip)
 {
-    KTOverheadIcons& icons = KTOverheadIcons::Get();
     if ((KTEngine::bubbleDisplay != 0 || (attentionMeter >= 1 && attentionMeter <= 200)) &&
         !IsOutOfAction()) {
-        if (attentionMeter < FastUntil) {
-            icons.Show(KTOverheadIcons::Attention, FillingPicture,
-                       static_cast<uint16_t>(attentionMeter / 20));
-            skip = false;
-        } else if (attitude < AttitudeCount) {
-            icons.Show(KTOverheadIcons::Attention, FullPicture, kAttitudeFrames[attitude]);
-            skip = false;
-        } else {
-            skip = false;
-        }
+        if (attentionMeter < FastUntil)
+            ShowOverheadIconFrame(AttentionRecord, FillingPicture,
+                                  static_cast<uint16_t>(attentionMeter / 20));
+        else if (attitude < AttitudeCount)
+            ShowOverheadIconFrame(AttentionRecord, FullPicture, kAttitudeFrames[attitude]);
+        skip = false;
     }
     KTElementActorNPC::PrepareOverheadIcons(skip);
     if (!IsUnconscious() && !IsDead() && legalStatus != kLegalFighter && IsEngaged() && GetSide() != 1) {
-        icons.Show(KTOverheadIcons::Status, EngagedPicture, 0);
+        ShowOverheadIconFrame(StatusRecord, EngagedPicture, 0);
         skip = false;
     }
 }
@@ -263,8 +249,8 @@ bool KTElementActorSoldier::AcceptsInteraction(uint32_t kind, const QFGeoPoint2D
 bool KTElementActorSoldier::Interact(int32_t mode, const QFGeoPoint2D& point, int32_t actorId, uint16_t flags)
 {
     const KTEngine* world = KTEngine::Current();
-    if ((flags & InterruptFlag) && world && !world->SlowedWorld()) {
-        if (KTElementActorHuman* pc = FindHuman(actorId)) pc->StopCurrentAction(InterruptLevel);
+    if ((flags & PlanFlag) && (!world || !world->SlowedWorld())) {
+        if (KTElementActorHuman* pc = FindHuman(actorId)) pc->StopCurrentAction(ActorInterrupt);
         return true;
     }
     return KTElementActorNPC::Interact(mode, point, actorId, flags);
@@ -280,30 +266,26 @@ int32_t KTElementActorSoldier::RunAction(KTOrder* order)
 void KTElementActorSoldier::GetCommandRequirements(const KTSequenceElement& command, uint32_t& maskA,
                                                    uint32_t& maskB, uint32_t& maskC)
 {
-    switch (command.type) {
-        case static_cast<int32_t>(ActorCommand::PickUp):
-        case kSearchCommand:
-        case kSearchOtherCommand:
-        case kCallCommand:
-        case kCallOtherCommand:
-            maskA = 1;
-            maskB = 1;
-            maskC = 0;
-            return;
-        default:
-            KTElementActorNPC::GetCommandRequirements(command, maskA, maskB, maskC);
+    const int32_t type = command.type;
+    if (type == Code(ActorCommand::PickUp) || type == Code(ActorCommand::NpcAct130) ||
+        type == Code(ActorCommand::NpcAct131) || type == Code(ActorCommand::SoldierAct135) ||
+        type == Code(ActorCommand::SoldierAct136)) {
+        maskA = 1;
+        maskB = 1;
+        maskC = 0;
+        return;
     }
+    KTElementActorNPC::GetCommandRequirements(command, maskA, maskB, maskC);
 }
 
 int32_t KTElementActorSoldier::GetCommandClass(const KTSequenceElement& command)
 {
     if (command.commandClass != KTSequenceElement::ClassNotComputed) return command.commandClass;
     const int32_t type = command.type;
-    if (type == static_cast<int32_t>(ActorCommand::PickUp) ||
-        type == static_cast<int32_t>(ActorCommand::Rest) ||
-        (type >= kFirstOwnClassCommand && type <= kLastOwnClassCommand))
+    if (type == Code(ActorCommand::PickUp) || type == Code(ActorCommand::Rest) ||
+        (type >= Code(ActorCommand::SoldierAct133) && type <= Code(ActorCommand::SoldierAct137)))
         return 8;
-    if (type == kAimCommand) return 7;
+    if (type == Code(ActorCommand::SoldierAct132)) return 7;
     return KTElementActorNPC::GetCommandClass(command);
 }
 

@@ -38,10 +38,8 @@ public:
     static constexpr uint32_t DruggingSubtype = 19;
     // The sight range before perception adds the profile's share.
     static constexpr float BaseSightRange = 300.0f;
-    // An interaction's flag bit that interrupts the acting character instead (outside the
-    // slowed world), and the cancel level of that interruption.
-    static constexpr uint16_t InterruptFlag = 0x8;
-    static constexpr uint32_t InterruptLevel = 8;
+    // The overhead icon record of the attention meter.
+    static constexpr uint32_t AttentionRecord = 1;
     // Carried tied: out of reach of a reaction, as tied.
     static constexpr uint16_t CarriedTiedPosture = 11;
 
@@ -118,5 +116,4 @@ private:
     void UpdateAttentionMeter();
 
     std::unique_ptr<KTStateHuman> m_record;
-    int32_t m_frameSurface = -1;
 };

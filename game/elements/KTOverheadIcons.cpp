@@ -1,7 +1,0 @@
-#include "game/elements/KTOverheadIcons.h"
-
-KTOverheadIcons& KTOverheadIcons::Get()
-{
-    static KTOverheadIcons table;
-    return table;
-}
