@@ -429,4 +429,45 @@ TEST_F(KTElementActorNPCEventsTest, TheLifeGaugeIsABlackBackTheFilledPartAndAHal
     EXPECT_EQ(boxes[2].blue, 50);
 }
 
+TEST_F(KTElementActorNPCEventsTest, OnlyTheNearestEmptyHandedSelectedCharacterWalksUpToTalk)
+{
+    TestNpc& npc = Add(KTElementKind::Civilian);
+    humantest::TestHuman& nearer = AddHuman(KTElementKind::PlayerCharacter);
+    humantest::TestHuman& farther = AddHuman(KTElementKind::PlayerCharacter);
+    farther.PlaceAt(QFVector3(300, 150, 0));
+    level.world->Selection() = {farther.Id(), nearer.Id()};
+    const uint32_t before = manager.SequenceCount();
+    // Without a speak message the human's answer holds: nothing.
+    EXPECT_FALSE(npc.Interact(1, npc.MapPoint(), nearer.Id(), 0));
+    npc.SetSpeakMessageOnce(55);
+    EXPECT_FALSE(npc.Interact(1, npc.MapPoint(), farther.Id(), 0));
+    EXPECT_EQ(manager.SequenceCount(), before);
+    ASSERT_TRUE(npc.Interact(1, npc.MapPoint(), nearer.Id(), 0));
+    ASSERT_EQ(manager.SequenceCount(), before + 1);
+
+    KTSequence& walk = manager.SequenceAt(before);
+    ASSERT_EQ(walk.ElementCount(), 1u);
+    KTSequenceElement& movement = walk.ElementAt(0);
+    EXPECT_EQ(movement.type, static_cast<int32_t>(ActorCommand::Follow));
+    EXPECT_EQ(movement.actorId, nearer.Id());
+    EXPECT_EQ(movement.targetElement, npc.Id());
+    EXPECT_EQ(movement.stopDistance, KTElementActorNPC::TalkDistance);
+    ASSERT_TRUE(movement.followUp);
+    KTSequence& talk = *movement.followUp;
+    ASSERT_EQ(talk.ElementCount(), 2u);
+    // Said once: the character's line first, then the NPC's talk.
+    KTSequenceElement& line = talk.ElementAt(0);
+    EXPECT_EQ(line.type, static_cast<int32_t>(ActorCommand::SayRemark));
+    EXPECT_EQ(line.actorId, nearer.Id());
+    EXPECT_EQ(line.group, 1);
+    EXPECT_EQ(line.FieldOr(KTElementActorNPC::RemarkField, 0), KTElementActorNPC::SpeakFirstRemark);
+    EXPECT_EQ(line.FieldOr(KTElementActorNPC::RemarkVariantField, 0), -1);
+    KTSequenceElement& listen = talk.ElementAt(1);
+    EXPECT_EQ(listen.type, static_cast<int32_t>(ActorCommand::Talk));
+    EXPECT_EQ(listen.actorId, npc.Id());
+    EXPECT_EQ(listen.group, 2);
+    EXPECT_EQ(listen.FieldOr(KTElementActorNPC::TalkMessageField, 0), 55);
+    EXPECT_EQ(listen.FieldOr(KTCommandField::ThrowTarget, -1), nearer.Id());
+}
+
 }  // namespace
