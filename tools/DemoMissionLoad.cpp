@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/app/KTLaunchSettings.h"
+#include "game/data/KTProfileManager.h"
 #include "game/data/KTStateHuman.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSpriteScriptor.h"
@@ -40,9 +41,13 @@ void GroupLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
 }
 
 DemoTreeSprites::DemoTreeSprites(const std::filesystem::path& root)
-    : m_previous(g_launchSettings.animationsFolder), m_frames(std::make_unique<KTFrameHolder>())
+    : m_previous(g_launchSettings.animationsFolder),
+      m_previousCharacters(g_launchSettings.charactersFolder),
+      m_frames(std::make_unique<KTFrameHolder>()),
+      m_profiles(std::make_unique<KTProfileManager>((root / "Data" / "Configuration").string()))
 {
     g_launchSettings.animationsFolder = (root / "Data" / "Animations").string();
+    g_launchSettings.charactersFolder = (root / "Data" / "Characters").string();
     // The bank is found by its name in the current folder.
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(root);
@@ -55,7 +60,9 @@ DemoTreeSprites::~DemoTreeSprites()
     // The profiles read from the tree go with it.
     KTSpriteScriptor::DeleteInstance();
     m_frames.reset();
+    m_profiles.reset();
     g_launchSettings.animationsFolder = m_previous;
+    g_launchSettings.charactersFolder = m_previousCharacters;
 }
 
 }  // namespace demo

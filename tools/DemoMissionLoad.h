@@ -11,6 +11,7 @@
 #include "game/world/KTLevelLoad.h"
 
 class KTFrameHolder;
+class KTProfileManager;
 
 namespace demo {
 
@@ -33,9 +34,11 @@ public:
     std::vector<std::string> shown;
 };
 
-// While it lives, effects have their sprites: the tree's sprite bank is loaded into a frame
-// holder, and the sprite scripts of effects (the patches' and the level's) are read from the
-// tree's animations folder; the profiles read go with it.
+// While it lives, effects and characters have their sprites: the tree's sprite bank is loaded
+// into a frame holder, and the sprite scripts of effects (the patches' and the level's) and of
+// characters are read from the tree's animations and characters folders; the profiles read go
+// with it. The tree's profile tables are the game data's, so that the mission's civilians and
+// soldiers find their rows.
 class DemoTreeSprites {
 public:
     explicit DemoTreeSprites(const std::filesystem::path& root);
@@ -44,8 +47,9 @@ public:
     DemoTreeSprites& operator=(const DemoTreeSprites&) = delete;
 
 private:
-    std::string m_previous;
+    std::string m_previous, m_previousCharacters;
     std::unique_ptr<KTFrameHolder> m_frames;
+    std::unique_ptr<KTProfileManager> m_profiles;
 };
 
 }  // namespace demo

@@ -5,6 +5,7 @@
 
 #include "tools/LevelZoneFiles.h"
 #include "tools/MobileFiles.h"
+#include "tools/NpcRecordFiles.h"
 #include "tools/PictureFiles.h"
 #include "tools/SoundSourceFiles.h"
 
@@ -102,6 +103,31 @@ bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& 
            write(name + "_PO.min", mw, mh);
 }
 
+CivilianRecord DemoCivilian()
+{
+    CivilianRecord civilian;
+    civilian.profile = "CIV1";
+    civilian.npc.actor.x = 400, civilian.npc.actor.y = 400;
+    civilian.npc.actor.direction = 8;
+    civilian.npc.actor.sector = 0;
+    civilian.talkFlag = 1;
+    return civilian;
+}
+
+SoldierRecord DemoSoldier()
+{
+    SoldierRecord soldier;
+    soldier.profile = "GAN1";
+    NpcRecord& npc = soldier.npc;
+    npc.actor.x = 880, npc.actor.y = 160;
+    npc.actor.direction = 12;
+    npc.actor.sector = 2;
+    npc.npc.hasPost = true;
+    npc.npc.postX = 880, npc.npc.postY = 160, npc.npc.postSector = 2;
+    soldier.objects = {{"REVO", 0, 0, false}};
+    return soldier;
+}
+
 MissionSpec DemoMissionSpec()
 {
     MissionSpec mission;
@@ -111,11 +137,12 @@ MissionSpec DemoMissionSpec()
     first.x = 256, first.y = 256, first.direction = 4;
     second.x = 320, second.y = 320, second.direction = 6;
     mission.points = {first, second};
-    // A civilian, as the plain element reads it (no record of its own yet), living in the
-    // building.
-    ChunkFileBuilder civilians;
-    ElementRecordsChunk(civilians, "CIVI", 6, {""});
-    mission.elementSubChunks = {civilians.Str()};
+    // A civilian living in the building, and a soldier with a revolver standing on its post in
+    // room B.
+    ChunkFileBuilder civilians, soldiers;
+    ElementRecordsChunk(civilians, "CIVI", 6, {CivilianRecordBytes(DemoCivilian())});
+    ElementRecordsChunk(soldiers, "EVIL", 6, {SoldierRecordBytes(DemoSoldier())});
+    mission.elementSubChunks = {civilians.Str(), soldiers.Str()};
     // Saved element indexes count the proto-level's elements first: the ground effect and the
     // patches' effects.
     mission.tenants = {{static_cast<uint16_t>(1 + DemoPatches().size())}};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/ChunkFileBuilder.h"
+#include "tools/NpcRecordFiles.h"
 
 namespace fixtures {
 
@@ -56,10 +57,16 @@ std::string MissionFile(const MissionSpec& spec);
 bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& name, uint16_t width,
                         uint16_t height, std::string& error);
 
+// The demo's civilian (a "CIV1" the player may talk to, the building's tenant) and soldier (a
+// "GAN1" carrying a "REVO", posted in room B).
+CivilianRecord DemoCivilian();
+SoldierRecord DemoSoldier();
+
 // The demo mission as the mission world loads it: the proto-level (the demo level's geometry,
 // zones, masks, patches and grey zones, with "MISC", in the outer chunk "LWPL"), the mission
 // ("HEAD", the demo mission's script, door, way and AI chunks, two arrival points in room A,
-// the building's empty tenant list), and the 1024 x 768 pictures.
+// the civilian and the soldier, the building with the civilian as its tenant), and the
+// 1024 x 768 pictures.
 constexpr uint32_t kDemoLevelId = 1;
 MissionSpec DemoMissionSpec();
 bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error);

@@ -130,6 +130,15 @@ enum class ActorCommand : int32_t {
     NpcAct130 = 130,
     NpcAct131 = 131,
     NpcAct138 = 138,
+    // The civilians' and the soldiers' own acts of the AI (the civilian's pose for a photograph
+    // is NpcAct76).
+    CivilianAct117 = 117,
+    SoldierAct132 = 132,  // an aim
+    SoldierAct133 = 133,
+    SoldierAct134 = 134,
+    SoldierAct135 = 135,
+    SoldierAct136 = 136,
+    SoldierAct137 = 137,
     GetUp = 94,
     CloseMovement = 98,  // a movement's closing element
     Treat = 102,
@@ -227,6 +236,13 @@ constexpr uint16_t NpcHandcuffRefused = 319;
 constexpr uint16_t NpcTalk = 341;  // empty hands, a speak message
 constexpr uint16_t NpcKnife = 374;
 constexpr uint16_t NpcKnifeRefused = 375;
+// Over a civilian, for a player character: lead it away (another leads it already), a bribe in
+// hand that pays the price (or falls short), and a talk.
+constexpr uint16_t CivilianEscort = 314;
+constexpr uint16_t CivilianEscortTaken = 315;
+constexpr uint16_t CivilianBribe = 324;
+constexpr uint16_t CivilianBribeShort = 325;
+constexpr uint16_t CivilianTalk = 326;
 }  // namespace CursorId
 
 // The input translator's 27 key slots; 0..15 are the entries of the player's key set.

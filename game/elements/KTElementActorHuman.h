@@ -381,6 +381,14 @@ public:
     void ClearGateFlag() override { gateFlag = 0; }
     // ---- end of what the world's queries read ----
 
+    // ---- The soldier's and the civilian's needs: an overhead icon at a frame ----
+    // Shows a record of the shared overhead-icon table with that picture at that frame of it.
+    // Until the table is built, the picture goes to ShowOverheadIcon and the frame is dropped.
+    virtual void ShowOverheadIconFrame(uint32_t record, uint16_t icon, uint16_t /*frame*/)
+    {
+        ShowOverheadIcon(record, icon);
+    }
+
     // ---- The fields, in the order of the record ----
     std::vector<int32_t> sequenceReferences;  // ids of the referring sequence elements
     KTNoiseSource noiseSource;

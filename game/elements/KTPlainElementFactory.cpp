@@ -11,7 +11,9 @@
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTToolbox.h"
 #include "game/elements/KTElement.h"
+#include "game/elements/KTElementActorCivilian.h"
 #include "game/elements/KTElementActorPC.h"
+#include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementFx.h"
 #include "game/elements/KTElementMobile.h"
 #include "game/sprites/KTFrameHolder.h"
@@ -57,6 +59,14 @@ KTPlainFigure::KTPlainFigure(KTPositionInterface& placement, int32_t id, KTSprit
     : m_placement(placement), m_id(id), m_acting(acting)
 {
 }
+
+KTPlainObject::KTPlainObject(const KTObjectProfile* objectProfile)
+    : KTElement(KTElementKind::Object, false), profile(objectProfile)
+{
+    SetClassCode(KTElementClassCode::Object);
+}
+
+KTPlainFigure::KTPlainFigure(KTPositionInterface& placement, int32_t id) : m_placement(placement), m_id(id) {}
 
 KTPlainFigure::~KTPlainFigure()
 {
@@ -229,6 +239,8 @@ KTWorldElement* KTPlainElementFactory::Create(uint32_t kind, KTElementClassCode 
     if (code == KTElementClassCode::MaskedEffect) return new KTElementFxMasked();
     if (code == KTElementClassCode::Mobile) return new KTElementMobile();
     if (code == KTElementClassCode::PlayerCharacter) return new KTElementActorPC();
+    if (code == KTElementClassCode::Civilian) return new KTElementActorCivilian(shown);
+    if (code == KTElementClassCode::Soldier) return new KTElementActorSoldier(shown);
     auto* element = new PlainElement(kind, shown);
     element->SetClassCode(code);
     return element;

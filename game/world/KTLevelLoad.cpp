@@ -407,6 +407,51 @@ struct KTLevelLoad::ElementChunk {
     bool addedByElement = false;
 };
 
+namespace {
+
+// The element record an element chunk's loader is reading, and the profile it named that its
+// table lacks, for the loader's report.
+struct ReadingRecord {
+    bool reading = false;
+    const char* missingTable = nullptr;
+    uint32_t missingId = 0;
+};
+ReadingRecord g_readingRecord;
+
+struct ReadingRecordScope {
+    ReadingRecordScope() { g_readingRecord = {true, nullptr, 0}; }
+    ~ReadingRecordScope() { g_readingRecord = {}; }
+    ReadingRecordScope(const ReadingRecordScope&) = delete;
+    ReadingRecordScope& operator=(const ReadingRecordScope&) = delete;
+};
+
+// The id's four characters, the first in the lowest byte; what is not printable shows as '?'.
+std::string ProfileIdText(uint32_t id)
+{
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>((id >> (8 * i)) & 0xFF);
+        text += c >= 0x20 && c < 0x7F && c != '"' ? static_cast<char>(c) : '?';
+    }
+    return text;
+}
+
+}  // namespace
+
+void KTLevelLoad::ReportMissingProfile(const char* table, uint32_t id)
+{
+    if (g_readingRecord.reading) {
+        // The loader reports it with the chunk and the record once the element gave up.
+        g_readingRecord.missingTable = table;
+        g_readingRecord.missingId = id;
+        return;
+    }
+    ReportError(
+        true, "KTengine", __LINE__,
+        "STRENGSTENS UNTERSAGT : A record names profile \"%s\" (0x%08X), which is not in the %s table !",
+        ProfileIdText(id).c_str(), static_cast<unsigned>(id), table);
+}
+
 std::vector<int32_t> KTLevelLoad::ReadElementChunk(QFFile& file, const ElementChunk& chunk,
                                                    const std::function<void(KTWorldElement& element)>& after)
 {
@@ -425,12 +470,27 @@ std::vector<int32_t> KTLevelLoad::ReadElementChunk(QFFile& file, const ElementCh
                         chunk.tag, static_cast<unsigned>(i), static_cast<unsigned>(chunk.kind));
             return made;
         }
-        if (!element->LoadFromLevel(file, m_world)) {
+        bool read = false;
+        ReadingRecord reading;
+        {
+            ReadingRecordScope scope;
+            read = element->LoadFromLevel(file, m_world);
+            reading = g_readingRecord;
+        }
+        if (!read) {
             // An object that joined the world while reading belongs to the world now.
             if (m_world.IndexOf(element) < 0) delete element;
-            ReportError(true, "KTengine", __LINE__,
-                        "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u cannot be read !", chunk.tag,
-                        static_cast<unsigned>(i));
+            if (reading.missingTable)
+                ReportError(
+                    true, "KTengine", __LINE__,
+                    "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u names profile \"%s\" (0x%08X), which "
+                    "is not in the %s table !",
+                    chunk.tag, static_cast<unsigned>(i), ProfileIdText(reading.missingId).c_str(),
+                    static_cast<unsigned>(reading.missingId), reading.missingTable);
+            else
+                ReportError(true, "KTengine", __LINE__,
+                            "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u cannot be read !", chunk.tag,
+                            static_cast<unsigned>(i));
             return made;
         }
         if (after) after(*element);

@@ -91,6 +91,14 @@ public:
     // entry for every other point.
     void CreateTeamPCs();
 
+    // ---- Characters whose record names no profile ----
+    // A civilian or a soldier is made from the profile its record names. Its class calls this
+    // for a record naming none and answers that it cannot read the record: the loader then
+    // stops the level with a fatal report naming the chunk, the record and the id. Outside the
+    // loaders the report is made here, without chunk and record.
+    static void ReportMissingProfile(const char* table, uint32_t id);
+    // ---- end of the missing profiles ----
+
     std::vector<std::unique_ptr<KTBeamMePoint>>& BeamMePoints() { return m_points; }
     uint32_t headLevelId = 0;
     uint32_t miscLevelId = 0;

@@ -1,10 +1,12 @@
 // The demo level and mission with one of the two files replaced by the input: a fresh world
 // loads them, and every fault ends in a report, never in a crash. The input's first byte says
-// which file it replaces (even: the proto-level, odd: the mission); the rest is that file.
+// which file it replaces (even: the proto-level, odd: the mission); the rest is that file. The
+// tree's profile tables and sprites are loaded, so that its civilians and soldiers are made.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "FuzzFile.h"
@@ -12,6 +14,7 @@
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
+#include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
 
 namespace {
@@ -22,14 +25,21 @@ struct Demo {
         std::string error;
         demo::WriteDemoTree(root, error);
         levels = (root / "Data" / "Levels").string();
+        // The mission's civilians and soldiers are made from the tree's tables and humans.
+        sprites = std::make_unique<demo::DemoTreeSprites>(root);
         KTElementFactory::Set(&factory);
         SetWarningCallback([](const std::string&) {});
         SetFatalHook([](const char*, int32_t, const char*) { throw fuzzfile::Fatal(); });
     }
-    ~Demo() { std::filesystem::remove_all(root); }
+    ~Demo()
+    {
+        sprites.reset();
+        std::filesystem::remove_all(root);
+    }
     std::filesystem::path root = "/tmp/marrowgate-fuzz-level-" + std::to_string(getpid());
     std::string levels;
     KTPlainElementFactory factory;
+    std::unique_ptr<demo::DemoTreeSprites> sprites;
 };
 
 void Write(const std::string& path, const uint8_t* data, size_t size)

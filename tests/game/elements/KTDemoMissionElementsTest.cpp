@@ -2,7 +2,9 @@
 
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
+#include "game/data/KTStateHuman.h"
 #include "game/elements/KTElement.h"
+#include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTSectorBuilding.h"
 #include "game/world/KTEngine.h"
@@ -94,8 +96,8 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
     KTElementFactory::Set(nullptr);
 }
 
-// A civilian made by the plain factory (a record of nothing until its class lands) is a tenant
-// of the demo building: the building keeps its id and takes it inside; a target is refused.
+// The demo's civilian is a tenant of the demo building: the building keeps its id and takes it
+// inside; a target (a plain element reading nothing) is refused.
 TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
 {
     testsupport::ScratchDir dir;
@@ -106,7 +108,8 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
     testsupport::DemoEffectSprites sprites(dir.Path());
     fixtures::MissionSpec mission = fixtures::DemoMissionSpec();
     fixtures::ChunkFileBuilder civilians, effects;
-    fixtures::ElementRecordsChunk(civilians, "CIVI", 6, {""});
+    fixtures::ElementRecordsChunk(civilians, "CIVI", 6,
+                                  {fixtures::CivilianRecordBytes(fixtures::DemoCivilian())});
     fixtures::ElementRecordsChunk(effects, "TGET", 7, {""});
     mission.elementSubChunks = {civilians.Str(), effects.Str()};
     // The mission's first element follows the proto-level's.
@@ -146,7 +149,11 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
         int32_t count = 0;
         EXPECT_EQ(building->CountLivingNPCs(count), 1);
         EXPECT_EQ(count, 1);
-        civilian->SetPosture(KTPosture::Dead);
+        // Dead once its life is gone.
+        auto* human = dynamic_cast<KTElementActorHuman*>(civilian);
+        ASSERT_TRUE(human && human->character);
+        KTStateHuman* record = human->character;
+        record->AddLifePoints(-record->GetLifePoints());
         EXPECT_EQ(building->CountLivingNPCs(count), 2);
     }
     KTElementFactory::Set(nullptr);

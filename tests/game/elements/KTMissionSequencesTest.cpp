@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
+#include "QFLibNG/QFFile.h"
+#include "game/app/KTArchive.h"
 #include "game/app/KTCodes.h"
 #include "game/elements/KTElementActor.h"
 #include "game/elements/KTPlainElementFactory.h"
@@ -21,8 +24,9 @@ namespace {
 
 constexpr uint32_t kRun = 21;
 
-// A human that walks with a running animation of a hundred 4-unit steps in every direction;
-// its level record is read as a plain element's.
+// A human that walks with a running animation of a hundred 4-unit steps in every direction; a
+// civilian's level record is read past (profile id, the actor's place, the NPC's tail and the
+// four flags), a player character's has none.
 class Walker : public KTElementActor {
 public:
     Walker(uint32_t kind, bool shown) : KTElementActor(kind, shown)
@@ -42,7 +46,20 @@ public:
     }
     bool LoadFromLevel(QFFile& file, KTEngine& world) override
     {
-        return KTElement::LoadFromLevel(file, world);
+        if (!KTElementKind::IsCivilian(Kind())) return KTElement::LoadFromLevel(file, world);
+        uint32_t profile = 0;
+        uint16_t route = 0, alertRoute = 0;
+        uint8_t scriptFlag = 0, status = 0, post = 0;
+        if (file.ReadWriteValue(profile) < 0 || !KTElementActor::LoadFromLevel(file, world) ||
+            file.ReadWriteValue(route) < 0 || file.ReadWriteValue(alertRoute) < 0 ||
+            file.ReadWriteValue(scriptFlag) < 0)
+            return false;
+        std::string scriptName;
+        if (scriptFlag == 1 && !SerializeString(file, scriptName)) return false;
+        if (file.ReadWriteValue(status) < 0 || file.ReadWriteValue(post) < 0) return false;
+        uint8_t rest[8] = {};
+        if (post == 1 && file.ReadWrite(rest, 8) != 0) return false;
+        return file.ReadWrite(rest, 4) == 0;
     }
     void Display() override {}
     int32_t SelectAnimationA(const KTSequenceElement&) override { return kRun; }
@@ -53,7 +70,9 @@ class WalkerFactory : public KTElementFactory {
 public:
     KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
     {
-        if (KTElementKind::CategoryOf(kind) == KTElementCategory::Human) {
+        // The soldier is of its own class.
+        if (KTElementKind::CategoryOf(kind) == KTElementCategory::Human &&
+            code != KTElementClassCode::Soldier) {
             auto* walker = new Walker(kind, shown);
             walker->SetClassCode(code);
             return walker;

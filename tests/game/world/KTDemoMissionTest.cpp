@@ -18,9 +18,11 @@ class DemoFactory : public KTElementFactory {
 public:
     KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
     {
-        // The level's and the patches' effects and the cart read their records as they do.
+        // The level's and the patches' effects, the cart, the civilian and the soldier read their
+        // records as they do.
         if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
-            code == KTElementClassCode::Mobile)
+            code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
+            code == KTElementClassCode::Soldier)
             return KTPlainElementFactory().Create(kind, code, shown);
         auto* element = new TestElement(kind);
         element->SetClassCode(code);

@@ -1,6 +1,6 @@
 // The demo mission built by our tools, loaded onto a headless draw manager and played for 250
 // steps with its view scrolled: the back buffer's play ground shows the map under the view,
-// with the player characters as boxes at their points.
+// with the player characters' figures at their points.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,10 +76,11 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
         const std::vector<uint16_t> map = testsupport::ReadSurfacePixels(
             *draw, world.mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 640, p.y + 480));
         ASSERT_EQ(shown.size(), map.size());
-        // The boxes of the characters in view cover some pixels, the effects' frames (the
-        // level's, the patches' and the cart's) others; everything else is the map.
+        // The player characters' figures (their sprites from the tree's humans) cover some
+        // pixels, the effects' frames (the level's, the patches' and the cart's) others;
+        // everything else is the map.
         const QFGeoBoundingBox2D viewBox(p.x, p.y, p.x + 640, p.y + 480);
-        std::vector<QFGeoBoundingBox2D> frames;
+        std::vector<QFGeoBoundingBox2D> frames, figures;
         const auto addFrame = [&](KTWorldElement* element) {
             QFGeoBoundingBox2D source, destination;
             if (auto* effect = dynamic_cast<KTElementFx*>(element);
@@ -90,30 +91,30 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
             addFrame(element);
             for (uint32_t i = 0; i < element->PartCount(); ++i) addFrame(element->Part(i));
         }
-        int boxed = 0, wrong = 0;
+        for (int32_t id : world.PlayerCharacters()) {
+            QFGeoBoundingBox2D source, destination;
+            KTSprite* figure = world.FindById(id)->GetSprite();
+            ASSERT_NE(figure, nullptr);
+            if (figure->ClipToView(viewBox, source, destination, viewBox.min)) figures.push_back(destination);
+        }
+        ASSERT_FALSE(figures.empty());
+        int drawn = 0, wrong = 0;
         for (size_t i = 0; i < shown.size(); ++i) {
             const float x = p.x + float(i % 640), y = p.y + float(i / 640);
-            bool inBox = false;
-            for (int32_t id : world.PlayerCharacters()) {
-                QFGeoPoint2D at;
-                uint16_t floor = 0;
-                QFGeoBoundingBox2D area;
-                ASSERT_TRUE(world.FindById(id)->Standing(at, floor, area));
-                // The box, or with the bank loaded the standing figure and its shadow.
-                inBox = inBox || (x >= at.x - 10 && x < at.x + 10 && y >= at.y - 40 && y < at.y);
-            }
-            bool inFrame = false;
-            for (const QFGeoBoundingBox2D& f : frames)
-                inFrame = inFrame || (x >= f.min.x && x < f.max.x && y >= f.min.y && y < f.max.y);
-            if (inFrame) continue;
-            if (inBox) {
-                boxed += shown[i] == 0xFFE0;
+            const auto inside = [x, y](const std::vector<QFGeoBoundingBox2D>& boxes) {
+                for (const QFGeoBoundingBox2D& f : boxes)
+                    if (x >= f.min.x && x < f.max.x && y >= f.min.y && y < f.max.y) return true;
+                return false;
+            };
+            if (inside(frames)) continue;
+            if (inside(figures)) {
+                drawn += shown[i] != map[i];
             } else {
                 wrong += shown[i] != map[i];
             }
         }
         EXPECT_EQ(wrong, 0);
-        EXPECT_GT(boxed, 0);
+        EXPECT_GT(drawn, 0);
     }
     KTElementFactory::Set(nullptr);
     QFSimpleVirtualMachine::Shutdown();

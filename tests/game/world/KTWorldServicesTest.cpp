@@ -104,9 +104,11 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     struct Factory : KTElementFactory {
         KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
         {
-            // The level's and the patches' effects read their records as effects do.
+            // The level's and the patches' effects, the cart and the NPCs read their records as they
+            // do.
             if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
-                code == KTElementClassCode::Mobile)
+                code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
+                code == KTElementClassCode::Soldier)
                 return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
@@ -127,9 +129,10 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         // The level's start steps the frame holder's colour cycles once.
         EXPECT_EQ(frames.ColourCycles().Position(), 1u);
         EXPECT_EQ(services.World()->beamMePoints, 2u);
-        // The proto-level's ground effect and the two patches' effects, the demo's civilian and
-        // cart, then, without a campaign nobody arrives: two empty entries.
-        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, 1, 2, 3, 4, -1, -1}));
+        // The proto-level's ground effect and the two patches' effects, the demo's civilian,
+        // soldier (its revolver has no entry) and cart, then, without a campaign nobody arrives:
+        // two empty entries.
+        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, 1, 2, 3, 4, 6, -1, -1}));
         services.StartMission();
         // The world's own script object, bound to the demo's "StartUp", ran its "Initialize",
         // which returns 7.
@@ -200,9 +203,11 @@ protected:
     struct Factory : KTElementFactory {
         KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
         {
-            // The level's and the patches' effects read their records as effects do.
+            // The level's and the patches' effects, the cart and the NPCs read their records as they
+            // do.
             if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
-                code == KTElementClassCode::Mobile)
+                code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
+                code == KTElementClassCode::Soldier)
                 return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
