@@ -22,6 +22,15 @@ uint16_t Load16(const uint8_t* p)
 
 __m512i Splat(uint16_t v) { return _mm512_set1_epi16(static_cast<short>(v)); }
 
+// A constant of a rule, kept in its register for the whole walk: left visible, the compiler
+// builds it again from a general register in every row.
+__m512i Held(uint16_t v)
+{
+    __m512i r = Splat(v);
+    __asm__("" : "+v"(r));
+    return r;
+}
+
 // The first n of 32 lanes, n from 0 to 32.
 __mmask32 FirstLanes(size_t n) { return static_cast<__mmask32>((uint64_t{1} << n) - 1); }
 
@@ -67,7 +76,7 @@ struct Silhouette {
 };
 
 struct Shadow {
-    __m512i s, marker = Splat(kQFShadowMarker), one = Splat(1);
+    __m512i s, marker = Held(kQFShadowMarker), one = Held(1);
     explicit Shadow(uint16_t value) : s(Splat(value)) {}
     __m512i operator()(__m512i v) const
     {
@@ -87,7 +96,7 @@ struct Shadow {
 template <class Rule>
 struct Then555 {
     Rule rule;
-    __m512i leave, top = Splat(0xFFE0);
+    __m512i leave, top = Held(0xFFE0);
     Then555(const Rule& r, uint16_t leaveValue) : rule(r), leave(Splat(leaveValue)) {}
     // Bits 15 to 5 from v >> 1 (its bit 15 is 0), bits 4 to 0 from v.
     __m512i Convert(__m512i v) const
