@@ -202,23 +202,20 @@ bool Unpack(const void* stream, size_t bytes, uint16_t* target, int32_t skip, ui
     return Walk(stream, bytes, target, skip, width, height, WideRows<Rule>{rule, width, fill});
 }
 
-// Plain copies: eight codes a 512-bit store, their codes read four at a time in one 64-bit load
-// and their entries by pairs into 128-bit halves (the gathers of this width cost more than plain
-// loads on processors that split their vectors); then four, two and one code at the row's end.
-__m128i TwoEntries(const uint16_t* table, uint64_t a, uint64_t b)
+// Eight codes a 512-bit store, their entries loaded by pairs into 128-bit halves (the gathers of
+// this width cost more than plain loads on processors that split their vectors); then four, two
+// and one code at the row's end.
+__m128i TwoEntries(const uint16_t* table, uint16_t a, uint16_t b)
 {
-    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 4 * a));
+    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 4 * size_t{a}));
     return _mm_castpd_si128(
-        _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(table + 4 * b)));
+        _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(table + 4 * size_t{b})));
 }
 
 __m256i FourEntries(const uint16_t* table, const uint16_t* codes)
 {
-    uint64_t four;
-    std::memcpy(&four, codes, 8);
-    const __m128i low = TwoEntries(table, four & 0xFFFF, (four >> 16) & 0xFFFF);
-    return _mm256_inserti128_si256(_mm256_zextsi128_si256(low),
-                                   TwoEntries(table, (four >> 32) & 0xFFFF, four >> 48), 1);
+    const __m128i low = TwoEntries(table, codes[0], codes[1]);
+    return _mm256_inserti128_si256(_mm256_zextsi128_si256(low), TwoEntries(table, codes[2], codes[3]), 1);
 }
 
 // Without shadows, the entries equal to the shadow are replaced under a mask before each store.
