@@ -1,7 +1,8 @@
-// The packed stream writers thirty-two pixels at a time in AVX-512 registers, every row's end one
-// masked step, and the code writers with AVX-512's masked blends. This file alone is built for
-// AVX-512 (F, BW, VL), and everything in it has internal linkage, so no code of it runs unless the processor
-// has them (QFPackedStream.cpp asks before it picks these).
+// The packed stream writers thirty-two pixels at a time in AVX-512 registers (a row of up to 64
+// columns in two masked reads and two stores, a wider row's end one masked step), and the code
+// writers eight codes a store. This file alone is built for AVX-512 (F, BW, VL), and everything in
+// it has internal linkage, so no code of it runs unless the processor has them (QFPackedStream.cpp
+// asks before it picks these).
 #include <cstring>
 
 #include "QFLibNG/QFPackedStream.h"
