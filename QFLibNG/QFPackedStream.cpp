@@ -125,16 +125,31 @@ void RunRow(const uint8_t* s, uint16_t* t, size_t n, const Rule& rule)
     for (size_t i = 0; i < n; ++i) t[i] = rule(Load16(s + 2 * i));
 }
 
-// The fill over the whole row, then the run over it.
 template <class Rule>
-void WriteRow(const uint8_t* s, uint16_t* t, uint16_t width, uint16_t first, size_t count, uint16_t fill,
-              const Rule& rule)
-{
-    FillRow(t, width, fill);
-    RunRow(s, t + first, count, rule);
-}
+bool Unpack(const void* stream, size_t bytes, uint16_t* target, int32_t skip, uint16_t width, uint16_t height,
+            uint16_t fill, const Rule& rule);
 
 #include "QFLibNG/QFPackedStreamDriver.h"
+
+// Each row: the fill over the whole row, then the run over it.
+template <class Rule>
+struct Rows {
+    Rule rule;
+    uint16_t width, fill;
+    void Fill(uint16_t* t) const { FillRow(t, width, fill); }
+    void Run(const uint8_t* s, uint16_t* t, uint32_t first, uint32_t last) const
+    {
+        FillRow(t, width, fill);
+        RunRow(s, t + first, size_t{last - first} + 1, rule);
+    }
+};
+
+template <class Rule>
+bool Unpack(const void* stream, size_t bytes, uint16_t* target, int32_t skip, uint16_t width, uint16_t height,
+            uint16_t fill, const Rule& rule)
+{
+    return Walk(stream, bytes, target, skip, width, height, Rows<Rule>{rule, width, fill});
+}
 
 #if defined(__SSE2__)
 // Two codes' entries side by side in one vector.

@@ -1,7 +1,8 @@
-// The packed stream writers thirty-two pixels at a time in AVX-512 registers, every row's end one
-// masked step, and the code writers with AVX-512's masked blends. This file alone is built for
-// AVX-512 (F, BW, VL), and everything in it has internal linkage, so no code of it runs unless the processor
-// has them (QFPackedStream.cpp asks before it picks these).
+// The packed stream writers thirty-two pixels at a time in AVX-512 registers (a row of up to 64
+// columns in two masked reads and two stores, a wider row's end one masked step), and the code
+// writers eight codes a store. This file alone is built for AVX-512 (F, BW, VL), and everything in
+// it has internal linkage, so no code of it runs unless the processor has them (QFPackedStream.cpp
+// asks before it picks these).
 #include <cstring>
 
 #include "QFLibNG/QFPackedStream.h"
@@ -22,51 +23,97 @@ uint16_t Load16(const uint8_t* p)
 
 __m512i Splat(uint16_t v) { return _mm512_set1_epi16(static_cast<short>(v)); }
 
+// A constant of a rule, kept in its register for the whole walk: left visible, the compiler
+// builds it again from a general register in every row.
+__m512i Held(uint16_t v)
+{
+    __m512i r = Splat(v);
+    __asm__("" : "+v"(r));
+    return r;
+}
+
 // The first n of 32 lanes, n from 0 to 32.
 __mmask32 FirstLanes(size_t n) { return static_cast<__mmask32>((uint64_t{1} << n) - 1); }
 
+// Each rule keeps its values splatted, and besides its lane form has a row form: the lanes in k
+// read from p under the rule, the others the fill f.
 struct Copy {
     __m512i operator()(__m512i v) const { return v; }
+    __m512i Row(__mmask32 k, const void* p, __m512i f) const { return _mm512_mask_loadu_epi16(f, k, p); }
 };
 
 struct NoShadow {
-    uint16_t x;
+    __m512i x;
+    explicit NoShadow(uint16_t value) : x(Splat(value)) {}
     __m512i operator()(__m512i v) const
     {
-        return _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(v, Splat(x)), v, _mm512_setzero_si512());
+        return _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(v, x), v, _mm512_setzero_si512());
+    }
+    __m512i Row(__mmask32 k, const void* p, __m512i f) const
+    {
+        const __m512i v = _mm512_mask_loadu_epi16(f, k, p);
+        return _mm512_mask_mov_epi16(v, _mm512_mask_cmpeq_epi16_mask(k, v, x), _mm512_setzero_si512());
     }
 };
 
 struct Silhouette {
-    uint16_t x, fill, c;
+    __m512i x, fill, c;
+    Silhouette(uint16_t xValue, uint16_t fillValue, uint16_t colour)
+        : x(Splat(xValue)), fill(Splat(fillValue)), c(Splat(colour))
+    {
+    }
     __m512i operator()(__m512i v) const
     {
-        const __mmask32 keep = _mm512_cmpeq_epi16_mask(v, Splat(x)) | _mm512_cmpeq_epi16_mask(v, Splat(fill));
-        return _mm512_mask_blend_epi16(keep, Splat(c), v);
+        const __mmask32 keep = _mm512_cmpeq_epi16_mask(v, x) | _mm512_cmpeq_epi16_mask(v, fill);
+        return _mm512_mask_blend_epi16(keep, c, v);
+    }
+    __m512i Row(__mmask32 k, const void* p, __m512i f) const
+    {
+        const __m512i v = _mm512_mask_loadu_epi16(f, k, p);
+        const __mmask32 paint =
+            _mm512_mask_cmpneq_epi16_mask(_mm512_mask_cmpneq_epi16_mask(k, v, x), v, fill);
+        return _mm512_mask_mov_epi16(v, paint, c);
     }
 };
 
 struct Shadow {
-    uint16_t s;
+    __m512i s, marker = Held(kQFShadowMarker), one = Held(1);
+    explicit Shadow(uint16_t value) : s(Splat(value)) {}
     __m512i operator()(__m512i v) const
     {
         // s itself first, then the marker, so that a marker equal to s still becomes s.
-        const __m512i vs = Splat(s);
-        const __m512i raised = _mm512_mask_add_epi16(v, _mm512_cmpeq_epi16_mask(v, vs), v, Splat(1));
-        return _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(v, Splat(kQFShadowMarker)), raised, vs);
+        const __m512i raised = _mm512_mask_add_epi16(v, _mm512_cmpeq_epi16_mask(v, s), v, one);
+        return _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(v, marker), raised, s);
+    }
+    __m512i Row(__mmask32 k, const void* p, __m512i f) const
+    {
+        const __m512i v = _mm512_mask_loadu_epi16(f, k, p);
+        const __mmask32 isS = _mm512_mask_cmpeq_epi16_mask(k, v, s),
+                        isMarker = _mm512_mask_cmpeq_epi16_mask(k, v, marker);
+        return _mm512_mask_mov_epi16(_mm512_mask_add_epi16(v, isS, v, one), isMarker, s);
     }
 };
 
 template <class Rule>
 struct Then555 {
     Rule rule;
-    uint16_t leave;
+    __m512i leave, top = Held(0xFFE0);
+    Then555(const Rule& r, uint16_t leaveValue) : rule(r), leave(Splat(leaveValue)) {}
+    // Bits 15 to 5 from v >> 1 (its bit 15 is 0), bits 4 to 0 from v.
+    __m512i Convert(__m512i v) const
+    {
+        return _mm512_ternarylogic_epi32(top, _mm512_srli_epi16(v, 1), v, 0xCA);
+    }
     __m512i operator()(__m512i v) const
     {
         const __m512i u = rule(v);
-        const __m512i converted = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(u, 1), Splat(0x7FE0)),
-                                                  _mm512_and_si512(u, Splat(0x001F)));
-        return _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(u, Splat(leave)), converted, u);
+        return _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(u, leave), Convert(u), u);
+    }
+    // The fill is converted already: only the run's lanes are.
+    __m512i Row(__mmask32 k, const void* p, __m512i f) const
+    {
+        const __m512i u = rule.Row(k, p, f);
+        return _mm512_mask_mov_epi16(u, _mm512_mask_cmpneq_epi16_mask(k, u, leave), Convert(u));
     }
 };
 
@@ -89,64 +136,142 @@ void RunRow(const uint8_t* s, uint16_t* t, size_t n, const Rule& rule)
     }
 }
 
-// The fill over the whole row, then the run over it: fewer steps than writing each pixel once
-// under masks built for every step.
 template <class Rule>
-void WriteRow(const uint8_t* s, uint16_t* t, uint16_t width, uint16_t first, size_t count, uint16_t fill,
-              const Rule& rule)
-{
-    FillRow(t, width, fill);
-    RunRow(s, t + first, count, rule);
-}
+bool Unpack(const void* stream, size_t bytes, uint16_t* target, int32_t skip, uint16_t width, uint16_t height,
+            uint16_t fill, const Rule& rule);
 
 #include "QFLibNG/QFPackedStreamDriver.h"
 
-// Four codes a step, their entries loaded one by one (the gathers of this width cost more than
-// plain loads on processors that split their vectors) and the shadow replaced under a mask.
-void WriteCodesNoShadow(const uint16_t* codes, uint16_t* target, int32_t skip, uint16_t width,
-                        uint16_t height, const uint16_t* table, uint16_t shadow, uint16_t replacement)
-{
-    const uint32_t perRow = (uint32_t(width) + 3) / 4;
-    const __m256i vShadow = _mm256_set1_epi16(short(shadow)),
-                  vReplacement = _mm256_set1_epi16(short(replacement));
-    const auto entry = [&](uint16_t code) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 4 * size_t{code}));
-    };
-    const auto rule = [&](__m256i v) {
-        return _mm256_mask_blend_epi16(_mm256_cmpeq_epi16_mask(v, vShadow), v, vReplacement);
-    };
-    for (uint16_t y = 0; y < height; ++y) {
-        uint16_t* d = target;
-        uint32_t i = 0;
-        for (; i + 4 <= perRow; i += 4, d += 16, codes += 4) {
-            const __m128i low = _mm_unpacklo_epi64(entry(codes[0]), entry(codes[1]));
-            const __m128i high = _mm_unpacklo_epi64(entry(codes[2]), entry(codes[3]));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
-                                rule(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1)));
-        }
-        for (; i < perRow; ++i, d += 4) {
-            const __m256i v = rule(_mm256_castsi128_si256(entry(*codes++)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(v));
-        }
-        target = AdvanceRow(target, int64_t{8} * perRow + skip);
+// Rows wider than 64 columns: the fill over the whole row, then the run over it.
+template <class Rule>
+struct WideRows {
+    Rule rule;
+    uint16_t width, fill;
+    void Fill(uint16_t* t) const { FillRow(t, width, fill); }
+    void Run(const uint8_t* s, uint16_t* t, uint32_t first, uint32_t last) const
+    {
+        FillRow(t, width, fill);
+        RunRow(s, t + first, size_t{last - first} + 1, rule);
     }
+};
+
+// Rows of up to 64 columns are written whole, each half once: the run is read in its columns
+// under a mask (the lanes outside it are never read, so nothing before or after the stream is
+// touched) and the fill takes the others. Whole: exactly 64 columns, no store mask.
+template <class Rule, bool Whole>
+struct NarrowRows {
+    Rule rule;
+    __m512i fill;
+    __mmask32 low, high;  // the row's columns in each half
+    NarrowRows(const Rule& r, uint16_t width, uint16_t fillValue)
+        : rule(r),
+          fill(Splat(fillValue)),
+          low(static_cast<__mmask32>(width >= 32 ? ~0u : (1u << width) - 1)),
+          high(static_cast<__mmask32>(width >= 64   ? ~0u
+                                      : width <= 32 ? 0u
+                                                    : (1u << (width - 32)) - 1))
+    {
+    }
+    void Store(uint16_t* t, __m512i a, __m512i b) const
+    {
+        if (Whole) {
+            _mm512_storeu_si512(t, a);
+            _mm512_storeu_si512(t + 32, b);
+        } else {
+            _mm512_mask_storeu_epi16(t, low, a);
+            _mm512_mask_storeu_epi16(t + 32, high, b);
+        }
+    }
+    void Fill(uint16_t* t) const { Store(t, fill, fill); }
+    void Run(const uint8_t* s, uint16_t* t, uint32_t first, uint32_t last) const
+    {
+        const uint64_t run = (~uint64_t{0} << first) & (~uint64_t{0} >> (63 - last));
+        const uintptr_t column0 = reinterpret_cast<uintptr_t>(s) - 2 * uintptr_t{first};
+        Store(t, rule.Row(static_cast<__mmask32>(run), reinterpret_cast<const void*>(column0), fill),
+              rule.Row(static_cast<__mmask32>(run >> 32), reinterpret_cast<const void*>(column0 + 64), fill));
+    }
+};
+
+template <class Rule>
+bool Unpack(const void* stream, size_t bytes, uint16_t* target, int32_t skip, uint16_t width, uint16_t height,
+            uint16_t fill, const Rule& rule)
+{
+    if (width == 64)
+        return Walk(stream, bytes, target, skip, width, height, NarrowRows<Rule, true>(rule, width, fill));
+    if (width < 64)
+        return Walk(stream, bytes, target, skip, width, height, NarrowRows<Rule, false>(rule, width, fill));
+    return Walk(stream, bytes, target, skip, width, height, WideRows<Rule>{rule, width, fill});
 }
 
-// Plain copies two codes a store: joining four in one register costs more than the store it saves.
-void WriteCodesPlain(const uint16_t* codes, uint16_t* target, int32_t skip, uint16_t width, uint16_t height,
-                     const uint16_t* table)
+// Eight codes a 512-bit store, their entries loaded by pairs into 128-bit halves (the gathers of
+// this width cost more than plain loads on processors that split their vectors); then four, two
+// and one code at the row's end.
+__m128i TwoEntries(const uint16_t* table, uint16_t a, uint16_t b)
+{
+    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 4 * size_t{a}));
+    return _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(table + 4 * size_t{b})));
+}
+
+__m256i FourEntries(const uint16_t* table, const uint16_t* codes)
+{
+    const __m128i low = TwoEntries(table, codes[0], codes[1]);
+    return _mm256_inserti128_si256(_mm256_zextsi128_si256(low), TwoEntries(table, codes[2], codes[3]), 1);
+}
+
+// Without shadows, the entries equal to the shadow are replaced under a mask before each store.
+struct CodeCopy {
+    template <class V>
+    V operator()(V v) const
+    {
+        return v;
+    }
+};
+
+struct CodeNoShadow {
+    uint16_t shadow, replacement;
+    __m512i operator()(__m512i v) const
+    {
+        return _mm512_mask_blend_epi16(_mm512_cmpeq_epi16_mask(v, Splat(shadow)), v, Splat(replacement));
+    }
+    __m256i operator()(__m256i v) const
+    {
+        return _mm256_mask_blend_epi16(_mm256_cmpeq_epi16_mask(v, _mm256_set1_epi16(short(shadow))), v,
+                                       _mm256_set1_epi16(short(replacement)));
+    }
+    __m128i operator()(__m128i v) const
+    {
+        return _mm_mask_blend_epi16(_mm_cmpeq_epi16_mask(v, _mm_set1_epi16(short(shadow))), v,
+                                    _mm_set1_epi16(short(replacement)));
+    }
+};
+
+template <class Rule>
+void WriteCodesWith(const uint16_t* codes, uint16_t* target, int32_t skip, uint16_t width, uint16_t height,
+                    const uint16_t* table, const Rule& rule)
 {
     const uint32_t perRow = (uint32_t(width) + 3) / 4;
-    const auto entry = [&](uint16_t code) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 4 * size_t{code}));
-    };
     for (uint16_t y = 0; y < height; ++y) {
         uint16_t* d = target;
         uint32_t i = 0;
-        for (; i + 2 <= perRow; i += 2, d += 8, codes += 2)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                             _mm_unpacklo_epi64(entry(codes[0]), entry(codes[1])));
-        if (i < perRow) _mm_storel_epi64(reinterpret_cast<__m128i*>(d), entry(*codes++));
+        for (; i + 8 <= perRow; i += 8, d += 32) {
+            const __m512i low = _mm512_castsi256_si512(FourEntries(table, codes + i));
+            _mm512_storeu_si512(
+                d, rule(_mm512_mask_inserti64x4(low, 0xFF, low, FourEntries(table, codes + i + 4), 1)));
+        }
+        if (i + 4 <= perRow) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), rule(FourEntries(table, codes + i)));
+            i += 4, d += 16;
+        }
+        if (i + 2 <= perRow) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), rule(TwoEntries(table, codes[i], codes[i + 1])));
+            i += 2, d += 8;
+        }
+        if (i < perRow)
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i*>(d),
+                rule(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 4 * size_t{codes[i]}))));
+        codes += perRow;
         target = AdvanceRow(target, int64_t{8} * perRow + skip);
     }
 }
@@ -155,9 +280,9 @@ void WriteCodes(const uint16_t* codes, uint16_t* target, int32_t skip, uint16_t 
                 const uint16_t* table, bool noShadow, uint16_t shadow, uint16_t replacement)
 {
     if (noShadow)
-        WriteCodesNoShadow(codes, target, skip, width, height, table, shadow, replacement);
+        WriteCodesWith(codes, target, skip, width, height, table, CodeNoShadow{shadow, replacement});
     else
-        WriteCodesPlain(codes, target, skip, width, height, table);
+        WriteCodesWith(codes, target, skip, width, height, table, CodeCopy{});
 }
 
 const QFPackedStreamSet kAvx512{"avx512", UnpackWith, WriteCodes};

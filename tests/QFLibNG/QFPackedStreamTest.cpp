@@ -4,6 +4,9 @@
 // special values.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -158,7 +161,11 @@ TEST(PackedStream, TheVectorWritersMatchTheOnePixelDecoder)
     const Writer writers[] = {Writer::Copy,   Writer::NoShadow,  Writer::Silhouette,
                               Writer::Shadow, Writer::CopyTo555, Writer::ShadowTo555};
     for (int round = 0; round < 400; ++round) {
-        const uint16_t width = uint16_t(round < 40 ? round % 20 + 1 : 1 + rng() % 70);
+        // Every width up to 20, then the edges of the vector steps and of whole rows of 64.
+        const uint16_t edges[] = {31, 32, 33, 63, 64, 65};
+        const uint16_t width = uint16_t(round < 40   ? round % 20 + 1
+                                        : round < 64 ? edges[round % 6]
+                                                     : 1 + rng() % 70);
         const uint16_t height = uint16_t(1 + rng() % 12);
         const std::vector<uint8_t> stream = RandomStream(rng, width, height);
         // At an odd address as well: streams are read at any alignment.
@@ -180,6 +187,47 @@ TEST(PackedStream, TheVectorWritersMatchTheOnePixelDecoder)
             }
         }
     }
+}
+
+// Rows are read in their columns under masks, from addresses before and past the run: a stream
+// that starts or ends at a page edge, the page beyond it unreadable, is drawn all the same.
+TEST(PackedStream, StreamsAtAPageEdgeAreReadNoFurtherThanTheirBytes)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* area = mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    uint8_t* middle = static_cast<uint8_t*>(area) + page;
+    ASSERT_EQ(mprotect(area, page, PROT_NONE), 0);
+    ASSERT_EQ(mprotect(middle + page, page, PROT_NONE), 0);
+    const Writer writers[] = {Writer::Copy,   Writer::NoShadow,  Writer::Silhouette,
+                              Writer::Shadow, Writer::CopyTo555, Writer::ShadowTo555};
+    std::mt19937 rng(38);
+    for (const uint16_t width : {uint16_t(5), uint16_t(40), uint16_t(64), uint16_t(70)}) {
+        // One run in the middle of the row, far from column 0 and from the row's end.
+        std::vector<uint8_t> stream;
+        const uint16_t first = uint16_t(width / 3), last = uint16_t(width - 1 - width / 4);
+        for (const uint16_t v : {first, last}) stream.insert(stream.end(), {uint8_t(v), uint8_t(v >> 8)});
+        for (uint32_t x = first; x <= last; ++x) {
+            const uint16_t v = rng() % 3 == 0 ? kQFShadowMarker : uint16_t(rng());
+            stream.insert(stream.end(), {uint8_t(v), uint8_t(v >> 8)});
+        }
+        for (const bool atEnd : {false, true}) {
+            uint8_t* s = atEnd ? middle + page - stream.size() : middle;
+            std::memcpy(s, stream.data(), stream.size());
+            for (Writer w : writers) {
+                Picture expected(width, 1, kGuard);
+                ASSERT_TRUE(Reference(w, s, stream.size(), expected));
+                for (const QFPackedStreamSet* set : Sets()) {
+                    Picture got(width, 1, kGuard);
+                    EXPECT_TRUE(Write(set, w, s, stream.size(), got));
+                    ASSERT_EQ(got.pixels, expected.pixels)
+                        << (set ? set->name : "chosen") << ", width " << width << ", at the end " << atEnd
+                        << ", writer " << int(w);
+                }
+            }
+        }
+    }
+    munmap(area, 3 * page);
 }
 
 // Coded frames: every way, both writers, widths round the vector steps (a row's codes may be
