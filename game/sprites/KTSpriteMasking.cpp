@@ -306,9 +306,17 @@ inline void AddPreparedRow(const MaskWalk& walk, uint64_t* words)
 }
 
 // AddPreparedRow for rows rows in turn, the first at out and each next words further on, with
-// the walk's values held in locals; the walk ends at the row after them.
+// the walk's values held in locals; the walk ends at the row after them. With Assign the words
+// the walk reaches are set, not ORed into (nothing need be cleared first).
+template <bool Assign = false>
 void AddPreparedRows(MaskWalk& walk, uint32_t rows, uint64_t* out, size_t words)
 {
+    const auto put = [](uint64_t* o, uint64_t v) {
+        if (Assign)
+            *o = v;
+        else
+            *o |= v;
+    };
     const uint64_t* source = walk.prepared;
     const size_t stride = walk.mask->coveredWordsPerRow;
     const uint32_t firstWord = walk.firstWord, lastWord = walk.lastWord;
@@ -323,17 +331,17 @@ void AddPreparedRows(MaskWalk& walk, uint32_t rows, uint64_t* out, size_t words)
         if (at < 0) {
             const auto left = static_cast<uint32_t>(-at);  // < 64
             for (uint32_t r = 0; r < rows; ++r, o += words, source += stride)
-                *o |= (source[0] << left) & keep;
+                put(o, (source[0] << left) & keep);
             source -= stride * rows;
             continue;
         }
         const uint64_t* s = source + at / WordBits;
         const auto right = static_cast<uint32_t>(at % WordBits);
         if (right == 0) {
-            for (uint32_t r = 0; r < rows; ++r, o += words, s += stride) *o |= s[0] & keep;
+            for (uint32_t r = 0; r < rows; ++r, o += words, s += stride) put(o, s[0] & keep);
         } else {
             for (uint32_t r = 0; r < rows; ++r, o += words, s += stride)
-                *o |= ((s[0] >> right) | (s[1] << (WordBits - right))) & keep;
+                put(o, ((s[0] >> right) | (s[1] << (WordBits - right))) & keep);
         }
     }
 }
@@ -605,73 +613,78 @@ void KTSpriteMasking::DitherAll(const CKTMask* const* masks, size_t count, const
 
 namespace {
 
-// A mask over a figure one word wide: its rows, their bits (one word a row from the frame's
-// top, words apart) and the overlap's last column cleared from the edges.
+// A figure one word wide is outlined in passes over all its rows at once: the key bits of every
+// row, then each mask in turn over every row, then the writes. A row's steps wait on each other
+// (each mask reads the key bits the masks before it left), but rows are independent, so the
+// steps of many rows overlap.
 struct NarrowMask {
-    uint32_t firstRow, rowsHeld;
-    uint64_t notLast;
-    const uint64_t* bits;
+    uint64_t notLast;      // the overlap's last column clear: it has no right neighbour
+    const uint64_t* bits;  // covered bits, one word a row from the frame's top, clear where it does not reach
 };
 struct NarrowRows {
     const QFViewport& viewport;
-    uint32_t top, bottom;
-    size_t words;
+    uint32_t top, rows;  // rows from top; the row arrays hold them rounded up to a multiple of 8
     uint32_t columns;
     uint16_t key, shadow, colour;
     bool colourIsKey;
 };
+constexpr uint32_t RowBlock = 8;
 
-// The masks in turn over one row of a figure one word wide, its words held in registers (the
-// word after it is clear): the key bits kw, the pixels to key and to colour. False when no mask
-// reaches the row.
-__attribute__((always_inline)) inline bool CombineNarrow(const NarrowRows& f, uint32_t y,
-                                                         const NarrowMask* masks, size_t count, uint64_t kw,
-                                                         uint64_t& tk, uint64_t& tc)
+// The masks in turn over rows rows (a multiple of the lanes of V, a row a lane): a covered pixel
+// takes the colour where it and its right neighbour differ in being the key, otherwise the key;
+// the key bits follow. From the key bits of each row to the pixels to key and to colour.
+template <class V>
+__attribute__((always_inline)) inline void CombineRows(const NarrowRows& f, const NarrowMask* masks,
+                                                       size_t count, uint32_t rows, const uint64_t* keys,
+                                                       uint64_t* toKey, uint64_t* toColour)
 {
-    bool any = false;
-    tk = tc = 0;
-    for (size_t m = 0; m < count; ++m) {
-        const NarrowMask& n = masks[m];
-        if (y < n.firstRow || y - n.firstRow >= n.rowsHeld) continue;
-        any = true;
-        const uint64_t c = n.bits[size_t{y - f.top} * f.words];
-        const uint64_t edge = (kw ^ (kw >> 1)) & n.notLast;
-        const uint64_t coloured = c & edge, keyed = c & ~edge;
-        tk = (tk & ~c) | keyed;
-        tc = (tc & ~c) | coloured;
-        kw = (kw & ~c) | keyed | (f.colourIsKey ? coloured : 0);
-        // Kept in general registers: inlined where AVX-512 is on, the compiler would move these
-        // words through mask registers, whose moves are slower than the arithmetic.
-        asm("" : "+r"(kw), "+r"(tk), "+r"(tc));
+    constexpr uint32_t lanes = sizeof(V) / sizeof(uint64_t);
+    for (uint32_t r = 0; r < rows; r += lanes) {
+        V kw, tk{}, tc{};
+        std::memcpy(&kw, keys + r, sizeof kw);
+        for (size_t m = 0; m < count; ++m) {
+            V c;
+            std::memcpy(&c, masks[m].bits + r, sizeof c);
+            const V edge = (kw ^ (kw >> 1)) & masks[m].notLast;
+            const V coloured = c & edge, keyed = c & ~edge;
+            tk = (tk & ~c) | keyed;
+            tc = (tc & ~c) | coloured;
+            kw = (kw & ~c) | (f.colourIsKey ? c : keyed);
+        }
+        std::memcpy(toKey + r, &tk, sizeof tk);
+        std::memcpy(toColour + r, &tc, sizeof tc);
     }
-    return any;
 }
+// Rows as lanes: two in SSE2's registers, eight in AVX-512's.
+using Lanes2 = uint64_t __attribute__((vector_size(16)));
+using Lanes8 = uint64_t __attribute__((vector_size(64)));
 
-bool ReachesRow(uint32_t y, const NarrowMask* masks, size_t count)
+void OutlineNarrow(const NarrowRows& f, const NarrowMask* masks, size_t count, uint64_t* keys,
+                   uint64_t* toKey, uint64_t* toColour)
 {
-    for (size_t m = 0; m < count; ++m)
-        if (y >= masks[m].firstRow && y - masks[m].firstRow < masks[m].rowsHeld) return true;
-    return false;
-}
-
-void OutlineNarrow(const NarrowRows& f, const NarrowMask* masks, size_t count, uint64_t* k, uint64_t* toKey,
-                   uint64_t* toColour)
-{
-    for (uint32_t y = f.top; y < f.bottom; ++y) {
-        if (!ReachesRow(y, masks, count)) continue;
-        uint16_t* row = f.viewport.Row(static_cast<int32_t>(y));
-        KeyBits(row, f.columns, f.key, f.shadow, k);
-        uint64_t tk = 0, tc = 0;
-        CombineNarrow(f, y, masks, count, k[0], tk, tc);
-        toKey[0] = tk, toKey[1] = 0, toColour[0] = tc, toColour[1] = 0;
-        WriteBits<true>(row, toKey, ~uint64_t{0}, toColour, f.columns, f.key, f.colour);
+    uint64_t k[2];
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        KeyBits(f.viewport.Row(static_cast<int32_t>(f.top + r)), f.columns, f.key, f.shadow, k);
+        keys[r] = k[0];
+    }
+    const uint32_t padded = (f.rows + RowBlock - 1) / RowBlock * RowBlock;
+    for (uint32_t r = f.rows; r < padded; ++r) keys[r] = 0;
+    CombineRows<Lanes2>(f, masks, count, padded, keys, toKey, toColour);
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        if ((toKey[r] | toColour[r]) == 0) continue;
+        WriteBits<true>(f.viewport.Row(static_cast<int32_t>(f.top + r)), toKey + r, ~uint64_t{0},
+                        toColour + r, f.columns, f.key, f.colour);
     }
 }
 
 #if defined(KT_MASK_WIDE_WRITES)
+// The same with AVX-512: 32 pixels a compare and a masked store, and the masks' steps over eight
+// rows at once, a row a 64-bit lane.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void OutlineNarrowWide(const NarrowRows& f,
                                                                             const NarrowMask* masks,
-                                                                            size_t count)
+                                                                            size_t count, uint64_t* keys,
+                                                                            uint64_t* toKey,
+                                                                            uint64_t* toColour)
 {
     const __m512i vKey = _mm512_set1_epi16(static_cast<short>(f.key));
     const __m512i vShadow = _mm512_set1_epi16(static_cast<short>(f.shadow));
@@ -679,30 +692,52 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void OutlineNarrowWide(cons
     const uint32_t n0 = std::min(32u, f.columns), n1 = f.columns - n0;
     const __mmask32 lanes0 = n0 == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n0) - 1);
     const __mmask32 lanes1 = n1 == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n1) - 1);
-    for (uint32_t y = f.top; y < f.bottom; ++y) {
-        if (!ReachesRow(y, masks, count)) continue;
-        uint16_t* row = f.viewport.Row(static_cast<int32_t>(y));
+    const uint32_t padded = (f.rows + RowBlock - 1) / RowBlock * RowBlock;
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        const uint16_t* row = f.viewport.Row(static_cast<int32_t>(f.top + r));
         const __m512i v0 = _mm512_maskz_loadu_epi16(lanes0, row);
-        uint64_t kw = (_mm512_cmpeq_epi16_mask(v0, vKey) | _mm512_cmpeq_epi16_mask(v0, vShadow)) & lanes0;
+        uint64_t kw = _mm512_mask_cmpeq_epi16_mask(lanes0, v0, vKey) |
+                      _mm512_mask_cmpeq_epi16_mask(lanes0, v0, vShadow);
         if (n1) {
             const __m512i v1 = _mm512_maskz_loadu_epi16(lanes1, row + 32);
-            kw |=
-                uint64_t{(_mm512_cmpeq_epi16_mask(v1, vKey) | _mm512_cmpeq_epi16_mask(v1, vShadow)) & lanes1}
-                << 32;
+            kw |= uint64_t{_mm512_mask_cmpeq_epi16_mask(lanes1, v1, vKey) |
+                           _mm512_mask_cmpeq_epi16_mask(lanes1, v1, vShadow)}
+                  << 32;
         }
-        uint64_t tk = 0, tc = 0;
-        CombineNarrow(f, y, masks, count, kw, tk, tc);
-        if (const auto a = static_cast<__mmask32>(tk) & lanes0) _mm512_mask_storeu_epi16(row, a, vKey);
-        if (const auto b = static_cast<__mmask32>(tc) & lanes0) _mm512_mask_storeu_epi16(row, b, vColour);
-        if (n1) {
-            if (const auto a = static_cast<__mmask32>(tk >> 32) & lanes1)
-                _mm512_mask_storeu_epi16(row + 32, a, vKey);
-            if (const auto b = static_cast<__mmask32>(tc >> 32) & lanes1)
-                _mm512_mask_storeu_epi16(row + 32, b, vColour);
-        }
+        keys[r] = kw;
+    }
+    for (uint32_t r = f.rows; r < padded; ++r) keys[r] = 0;
+    CombineRows<Lanes8>(f, masks, count, padded, keys, toKey, toColour);
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        const uint64_t tk = toKey[r], tc = toColour[r];
+        if ((tk | tc) == 0) continue;
+        uint16_t* row = f.viewport.Row(static_cast<int32_t>(f.top + r));
+        if (const auto a = static_cast<__mmask32>(tk)) _mm512_mask_storeu_epi16(row, a, vKey);
+        if (const auto b = static_cast<__mmask32>(tc)) _mm512_mask_storeu_epi16(row, b, vColour);
+        if (const auto a = static_cast<__mmask32>(tk >> 32)) _mm512_mask_storeu_epi16(row + 32, a, vKey);
+        if (const auto b = static_cast<__mmask32>(tc >> 32)) _mm512_mask_storeu_epi16(row + 32, b, vColour);
     }
 }
 #endif
+
+// The covered bits of the walk's rows for a figure one word wide: one word a row from the
+// frame's top (top) to rows, clear where the mask does not reach; each word written once.
+void NarrowBits(MaskWalk& w, uint32_t top, uint32_t rows, uint8_t* bytes, uint64_t* out)
+{
+    const uint32_t first = w.overlap.firstRow - top;
+    std::fill(out, out + first, uint64_t{0});
+    uint32_t r = 0;
+    if (w.prepared) {
+        AddPreparedRows<true>(w, w.overlap.rows, out + first, 1);
+        r = w.overlap.rows;
+    } else {
+        for (; r < w.overlap.rows; ++r) {
+            out[first + r] = 0;
+            if (!AddNextRow(w, bytes, out + first + r)) break;
+        }
+    }
+    std::fill(out + first + r, out + rows, uint64_t{0});
+}
 
 }  // namespace
 
@@ -718,6 +753,30 @@ void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, cons
     const uint32_t bottom = StartWalks(masks, count, viewport, origin, width, height, walks, top);
     const uint32_t columns = ColumnsOf(walks);
     RowBuffers& b = Buffers(columns);
+    if (walks.empty()) return;
+    if (columns <= WordBits) {
+        const uint32_t rows = bottom - top;
+        const uint32_t padded = (rows + RowBlock - 1) / RowBlock * RowBlock;
+        thread_local std::vector<uint64_t> bits, rowWords;
+        thread_local std::vector<NarrowMask> narrow;
+        if (bits.size() < walks.size() * padded) bits.resize(walks.size() * padded);
+        if (rowWords.size() < 3 * size_t{padded}) rowWords.resize(3 * size_t{padded});
+        narrow.clear();
+        for (size_t m = 0; m < walks.size(); ++m) {
+            MaskWalk& w = walks[m];
+            uint64_t* out = bits.data() + m * padded;
+            NarrowBits(w, top, padded, b.bytes.data(), out);
+            const uint32_t last = w.overlap.firstColumn + w.overlap.columns - 1;
+            narrow.push_back({~(uint64_t{1} << last), out});
+        }
+        const NarrowRows f{viewport, top, rows, columns, key, shadow, colour, colourIsKey};
+        uint64_t* keys = rowWords.data();
+#if defined(KT_MASK_WIDE_WRITES)
+        if (Wide())
+            return OutlineNarrowWide(f, narrow.data(), narrow.size(), keys, keys + padded, keys + 2 * padded);
+#endif
+        return OutlineNarrow(f, narrow.data(), narrow.size(), keys, keys + padded, keys + 2 * padded);
+    }
     const size_t words = columns / WordBits + 1;
     uint64_t* k = b.keys.data();
     uint64_t* toKey = b.toKey.data();
@@ -740,21 +799,6 @@ void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, cons
         uint32_t r = 0;
         for (; r < w.overlap.rows && AddNextRow(w, b.bytes.data(), out); ++r) out += words;
         rowsHeld[m] = r;
-    }
-    if (columns <= WordBits) {
-        thread_local std::vector<NarrowMask> narrow;
-        narrow.clear();
-        for (size_t m = 0; m < walks.size(); ++m) {
-            const MaskWalk& w = walks[m];
-            const uint32_t last = w.overlap.firstColumn + w.overlap.columns - 1;
-            narrow.push_back(
-                {w.overlap.firstRow, rowsHeld[m], ~(uint64_t{1} << last), maskBits.data() + m * rowWords});
-        }
-        const NarrowRows rows{viewport, top, bottom, words, columns, key, shadow, colour, colourIsKey};
-#if defined(KT_MASK_WIDE_WRITES)
-        if (Wide()) return OutlineNarrowWide(rows, narrow.data(), narrow.size());
-#endif
-        return OutlineNarrow(rows, narrow.data(), narrow.size(), k, toKey, toColour);
     }
     for (uint32_t y = top; y < bottom; ++y) {
         uint16_t* row = viewport.Row(static_cast<int32_t>(y));
