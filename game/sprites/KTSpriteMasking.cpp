@@ -948,13 +948,15 @@ void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, cons
     const uint32_t columns = ColumnsOf(walks);
     RowBuffers& b = Buffers(columns);
     if (walks.empty()) return;
+    const uint32_t rows = bottom - top;
+    // Every mask's covered bits of its rows first, mask by mask (each mask's rows read in one
+    // run); then the row arrays: the key bits, the pixels to key and to colour.
+    thread_local std::vector<uint64_t> bits, rowArrays;
     if (columns <= WordBits) {
-        const uint32_t rows = bottom - top;
         const uint32_t padded = (rows + RowBlock - 1) / RowBlock * RowBlock;
-        thread_local std::vector<uint64_t> bits, rowWords;
         thread_local std::vector<NarrowMask> narrow;
         if (bits.size() < walks.size() * padded) bits.resize(walks.size() * padded);
-        if (rowWords.size() < 3 * size_t{padded}) rowWords.resize(3 * size_t{padded});
+        if (rowArrays.size() < 3 * size_t{padded}) rowArrays.resize(3 * size_t{padded});
         narrow.clear();
         for (size_t m = 0; m < walks.size(); ++m) {
             MaskWalk& w = walks[m];
@@ -964,7 +966,7 @@ void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, cons
             narrow.push_back({~(uint64_t{1} << last), out});
         }
         const NarrowRows f{viewport, top, rows, columns, key, shadow, colour, colourIsKey};
-        uint64_t* keys = rowWords.data();
+        uint64_t* keys = rowArrays.data();
 #if defined(KT_MASK_WIDE_WRITES)
         if (Wide())
             return OutlineNarrowWide(f, narrow.data(), narrow.size(), keys, keys + padded, keys + 2 * padded);
@@ -972,10 +974,7 @@ void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, cons
         return OutlineNarrow(f, narrow.data(), narrow.size(), keys, keys + padded, keys + 2 * padded);
     }
     const uint32_t words = (columns + WordBits - 1) / WordBits;
-    const uint32_t rows = bottom - top;
     const size_t lanes = size_t{(rows + RowBlock - 1) / RowBlock * RowBlock} * words;
-    // Every mask's covered bits of its rows first, mask by mask (each mask's rows read in one run).
-    thread_local std::vector<uint64_t> bits, rowArrays;  // the masks' bits; keys, to key, to colour
     thread_local std::vector<LaneMask> laneMasks;
     if (bits.size() < walks.size() * lanes) bits.resize(walks.size() * lanes);
     if (rowArrays.size() < 3 * lanes) rowArrays.resize(3 * lanes);
