@@ -306,9 +306,17 @@ inline void AddPreparedRow(const MaskWalk& walk, uint64_t* words)
 }
 
 // AddPreparedRow for rows rows in turn, the first at out and each next words further on, with
-// the walk's values held in locals; the walk ends at the row after them.
+// the walk's values held in locals; the walk ends at the row after them. With Assign the words
+// the walk reaches are set, not ORed into (nothing need be cleared first).
+template <bool Assign = false>
 void AddPreparedRows(MaskWalk& walk, uint32_t rows, uint64_t* out, size_t words)
 {
+    const auto put = [](uint64_t* o, uint64_t v) {
+        if (Assign)
+            *o = v;
+        else
+            *o |= v;
+    };
     const uint64_t* source = walk.prepared;
     const size_t stride = walk.mask->coveredWordsPerRow;
     const uint32_t firstWord = walk.firstWord, lastWord = walk.lastWord;
@@ -323,17 +331,17 @@ void AddPreparedRows(MaskWalk& walk, uint32_t rows, uint64_t* out, size_t words)
         if (at < 0) {
             const auto left = static_cast<uint32_t>(-at);  // < 64
             for (uint32_t r = 0; r < rows; ++r, o += words, source += stride)
-                *o |= (source[0] << left) & keep;
+                put(o, (source[0] << left) & keep);
             source -= stride * rows;
             continue;
         }
         const uint64_t* s = source + at / WordBits;
         const auto right = static_cast<uint32_t>(at % WordBits);
         if (right == 0) {
-            for (uint32_t r = 0; r < rows; ++r, o += words, s += stride) *o |= s[0] & keep;
+            for (uint32_t r = 0; r < rows; ++r, o += words, s += stride) put(o, s[0] & keep);
         } else {
             for (uint32_t r = 0; r < rows; ++r, o += words, s += stride)
-                *o |= ((s[0] >> right) | (s[1] << (WordBits - right))) & keep;
+                put(o, ((s[0] >> right) | (s[1] << (WordBits - right))) & keep);
         }
     }
 }
@@ -505,23 +513,6 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void WriteBitsWide(uint16_t
     }
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void KeyBitsWide(const uint16_t* row, uint32_t columns,
-                                                                      uint16_t key, uint16_t shadow,
-                                                                      uint64_t* words)
-{
-    const uint32_t count = (columns + WordBits - 1) / WordBits;
-    std::fill(words, words + count + 1, uint64_t{0});
-    const __m512i vKey = _mm512_set1_epi16(static_cast<short>(key));
-    const __m512i vShadow = _mm512_set1_epi16(static_cast<short>(shadow));
-    for (uint32_t x = 0; x < columns; x += 32) {
-        const uint32_t n = std::min(32u, columns - x);
-        const __mmask32 lanes = n == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n) - 1);
-        const __m512i v = _mm512_maskz_loadu_epi16(lanes, row + x);
-        const __mmask32 k = (_mm512_cmpeq_epi16_mask(v, vKey) | _mm512_cmpeq_epi16_mask(v, vShadow)) & lanes;
-        words[x / WordBits] |= uint64_t{k} << (x % WordBits);
-    }
-}
-
 bool HasWideWrites()
 {
     static const bool has = [] {
@@ -538,26 +529,6 @@ bool HasWideWrites() { return false; }
 bool g_wideWrites = true;
 
 bool Wide() { return g_wideWrites && HasWideWrites(); }
-
-void WriteRowBits(uint16_t* row, const uint64_t* ones, uint64_t within, const uint64_t* others,
-                  uint32_t columns, uint16_t one, uint16_t other)
-{
-#if defined(KT_MASK_WIDE_WRITES)
-    if (Wide()) return WriteBitsWide(row, ones, within, others, columns, one, other);
-#endif
-    if (others)
-        WriteBits<true>(row, ones, within, others, columns, one, other);
-    else
-        WriteBits<false>(row, ones, within, nullptr, columns, one, one);
-}
-
-void RowKeyBits(const uint16_t* row, uint32_t columns, uint16_t key, uint16_t shadow, uint64_t* words)
-{
-#if defined(KT_MASK_WIDE_WRITES)
-    if (Wide()) return KeyBitsWide(row, columns, key, shadow, words);
-#endif
-    KeyBits(row, columns, key, shadow, words);
-}
 
 }  // namespace
 
@@ -605,73 +576,78 @@ void KTSpriteMasking::DitherAll(const CKTMask* const* masks, size_t count, const
 
 namespace {
 
-// A mask over a figure one word wide: its rows, their bits (one word a row from the frame's
-// top, words apart) and the overlap's last column cleared from the edges.
+// A figure one word wide is outlined in passes over all its rows at once: the key bits of every
+// row, then each mask in turn over every row, then the writes. A row's steps wait on each other
+// (each mask reads the key bits the masks before it left), but rows are independent, so the
+// steps of many rows overlap.
 struct NarrowMask {
-    uint32_t firstRow, rowsHeld;
-    uint64_t notLast;
-    const uint64_t* bits;
+    uint64_t notLast;      // the overlap's last column clear: it has no right neighbour
+    const uint64_t* bits;  // covered bits, one word a row from the frame's top, clear where it does not reach
 };
 struct NarrowRows {
     const QFViewport& viewport;
-    uint32_t top, bottom;
-    size_t words;
+    uint32_t top, rows;  // rows from top; the row arrays hold them rounded up to a multiple of 8
     uint32_t columns;
     uint16_t key, shadow, colour;
     bool colourIsKey;
 };
+constexpr uint32_t RowBlock = 8;
 
-// The masks in turn over one row of a figure one word wide, its words held in registers (the
-// word after it is clear): the key bits kw, the pixels to key and to colour. False when no mask
-// reaches the row.
-__attribute__((always_inline)) inline bool CombineNarrow(const NarrowRows& f, uint32_t y,
-                                                         const NarrowMask* masks, size_t count, uint64_t kw,
-                                                         uint64_t& tk, uint64_t& tc)
+// The masks in turn over rows rows (a multiple of the lanes of V, a row a lane): a covered pixel
+// takes the colour where it and its right neighbour differ in being the key, otherwise the key;
+// the key bits follow. From the key bits of each row to the pixels to key and to colour.
+template <class V>
+__attribute__((always_inline)) inline void CombineRows(const NarrowRows& f, const NarrowMask* masks,
+                                                       size_t count, uint32_t rows, const uint64_t* keys,
+                                                       uint64_t* toKey, uint64_t* toColour)
 {
-    bool any = false;
-    tk = tc = 0;
-    for (size_t m = 0; m < count; ++m) {
-        const NarrowMask& n = masks[m];
-        if (y < n.firstRow || y - n.firstRow >= n.rowsHeld) continue;
-        any = true;
-        const uint64_t c = n.bits[size_t{y - f.top} * f.words];
-        const uint64_t edge = (kw ^ (kw >> 1)) & n.notLast;
-        const uint64_t coloured = c & edge, keyed = c & ~edge;
-        tk = (tk & ~c) | keyed;
-        tc = (tc & ~c) | coloured;
-        kw = (kw & ~c) | keyed | (f.colourIsKey ? coloured : 0);
-        // Kept in general registers: inlined where AVX-512 is on, the compiler would move these
-        // words through mask registers, whose moves are slower than the arithmetic.
-        asm("" : "+r"(kw), "+r"(tk), "+r"(tc));
+    constexpr uint32_t lanes = sizeof(V) / sizeof(uint64_t);
+    for (uint32_t r = 0; r < rows; r += lanes) {
+        V kw, tk{}, tc{};
+        std::memcpy(&kw, keys + r, sizeof kw);
+        for (size_t m = 0; m < count; ++m) {
+            V c;
+            std::memcpy(&c, masks[m].bits + r, sizeof c);
+            const V edge = (kw ^ (kw >> 1)) & masks[m].notLast;
+            const V coloured = c & edge, keyed = c & ~edge;
+            tk = (tk & ~c) | keyed;
+            tc = (tc & ~c) | coloured;
+            kw = (kw & ~c) | (f.colourIsKey ? c : keyed);
+        }
+        std::memcpy(toKey + r, &tk, sizeof tk);
+        std::memcpy(toColour + r, &tc, sizeof tc);
     }
-    return any;
 }
+// Rows as lanes: two in SSE2's registers, eight in AVX-512's.
+using Lanes2 = uint64_t __attribute__((vector_size(16)));
+using Lanes8 = uint64_t __attribute__((vector_size(64)));
 
-bool ReachesRow(uint32_t y, const NarrowMask* masks, size_t count)
+void OutlineNarrow(const NarrowRows& f, const NarrowMask* masks, size_t count, uint64_t* keys,
+                   uint64_t* toKey, uint64_t* toColour)
 {
-    for (size_t m = 0; m < count; ++m)
-        if (y >= masks[m].firstRow && y - masks[m].firstRow < masks[m].rowsHeld) return true;
-    return false;
-}
-
-void OutlineNarrow(const NarrowRows& f, const NarrowMask* masks, size_t count, uint64_t* k, uint64_t* toKey,
-                   uint64_t* toColour)
-{
-    for (uint32_t y = f.top; y < f.bottom; ++y) {
-        if (!ReachesRow(y, masks, count)) continue;
-        uint16_t* row = f.viewport.Row(static_cast<int32_t>(y));
-        KeyBits(row, f.columns, f.key, f.shadow, k);
-        uint64_t tk = 0, tc = 0;
-        CombineNarrow(f, y, masks, count, k[0], tk, tc);
-        toKey[0] = tk, toKey[1] = 0, toColour[0] = tc, toColour[1] = 0;
-        WriteBits<true>(row, toKey, ~uint64_t{0}, toColour, f.columns, f.key, f.colour);
+    uint64_t k[2];
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        KeyBits(f.viewport.Row(static_cast<int32_t>(f.top + r)), f.columns, f.key, f.shadow, k);
+        keys[r] = k[0];
+    }
+    const uint32_t padded = (f.rows + RowBlock - 1) / RowBlock * RowBlock;
+    for (uint32_t r = f.rows; r < padded; ++r) keys[r] = 0;
+    CombineRows<Lanes2>(f, masks, count, padded, keys, toKey, toColour);
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        if ((toKey[r] | toColour[r]) == 0) continue;
+        WriteBits<true>(f.viewport.Row(static_cast<int32_t>(f.top + r)), toKey + r, ~uint64_t{0},
+                        toColour + r, f.columns, f.key, f.colour);
     }
 }
 
 #if defined(KT_MASK_WIDE_WRITES)
+// The same with AVX-512: 32 pixels a compare and a masked store, and the masks' steps over eight
+// rows at once, a row a 64-bit lane.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void OutlineNarrowWide(const NarrowRows& f,
                                                                             const NarrowMask* masks,
-                                                                            size_t count)
+                                                                            size_t count, uint64_t* keys,
+                                                                            uint64_t* toKey,
+                                                                            uint64_t* toColour)
 {
     const __m512i vKey = _mm512_set1_epi16(static_cast<short>(f.key));
     const __m512i vShadow = _mm512_set1_epi16(static_cast<short>(f.shadow));
@@ -679,30 +655,283 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void OutlineNarrowWide(cons
     const uint32_t n0 = std::min(32u, f.columns), n1 = f.columns - n0;
     const __mmask32 lanes0 = n0 == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n0) - 1);
     const __mmask32 lanes1 = n1 == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << n1) - 1);
-    for (uint32_t y = f.top; y < f.bottom; ++y) {
-        if (!ReachesRow(y, masks, count)) continue;
-        uint16_t* row = f.viewport.Row(static_cast<int32_t>(y));
+    const uint32_t padded = (f.rows + RowBlock - 1) / RowBlock * RowBlock;
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        const uint16_t* row = f.viewport.Row(static_cast<int32_t>(f.top + r));
         const __m512i v0 = _mm512_maskz_loadu_epi16(lanes0, row);
-        uint64_t kw = (_mm512_cmpeq_epi16_mask(v0, vKey) | _mm512_cmpeq_epi16_mask(v0, vShadow)) & lanes0;
+        uint64_t kw = _mm512_mask_cmpeq_epi16_mask(lanes0, v0, vKey) |
+                      _mm512_mask_cmpeq_epi16_mask(lanes0, v0, vShadow);
         if (n1) {
             const __m512i v1 = _mm512_maskz_loadu_epi16(lanes1, row + 32);
-            kw |=
-                uint64_t{(_mm512_cmpeq_epi16_mask(v1, vKey) | _mm512_cmpeq_epi16_mask(v1, vShadow)) & lanes1}
-                << 32;
+            kw |= uint64_t{_mm512_mask_cmpeq_epi16_mask(lanes1, v1, vKey) |
+                           _mm512_mask_cmpeq_epi16_mask(lanes1, v1, vShadow)}
+                  << 32;
         }
-        uint64_t tk = 0, tc = 0;
-        CombineNarrow(f, y, masks, count, kw, tk, tc);
-        if (const auto a = static_cast<__mmask32>(tk) & lanes0) _mm512_mask_storeu_epi16(row, a, vKey);
-        if (const auto b = static_cast<__mmask32>(tc) & lanes0) _mm512_mask_storeu_epi16(row, b, vColour);
-        if (n1) {
-            if (const auto a = static_cast<__mmask32>(tk >> 32) & lanes1)
-                _mm512_mask_storeu_epi16(row + 32, a, vKey);
-            if (const auto b = static_cast<__mmask32>(tc >> 32) & lanes1)
-                _mm512_mask_storeu_epi16(row + 32, b, vColour);
+        keys[r] = kw;
+    }
+    for (uint32_t r = f.rows; r < padded; ++r) keys[r] = 0;
+    CombineRows<Lanes8>(f, masks, count, padded, keys, toKey, toColour);
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        const uint64_t tk = toKey[r], tc = toColour[r];
+        if ((tk | tc) == 0) continue;
+        uint16_t* row = f.viewport.Row(static_cast<int32_t>(f.top + r));
+        if (const auto a = static_cast<__mmask32>(tk)) _mm512_mask_storeu_epi16(row, a, vKey);
+        if (const auto b = static_cast<__mmask32>(tc)) _mm512_mask_storeu_epi16(row, b, vColour);
+        if (const auto a = static_cast<__mmask32>(tk >> 32)) _mm512_mask_storeu_epi16(row + 32, a, vKey);
+        if (const auto b = static_cast<__mmask32>(tc >> 32)) _mm512_mask_storeu_epi16(row + 32, b, vColour);
+    }
+}
+#endif
+
+// The covered bits of the walk's rows for a figure one word wide: one word a row from the
+// frame's top (top) to rows, clear where the mask does not reach; each word written once.
+void NarrowBits(MaskWalk& w, uint32_t top, uint32_t rows, uint8_t* bytes, uint64_t* out)
+{
+    const uint32_t first = w.overlap.firstRow - top;
+    std::fill(out, out + first, uint64_t{0});
+    uint32_t r = 0;
+    if (w.prepared) {
+        AddPreparedRows<true>(w, w.overlap.rows, out + first, 1);
+        r = w.overlap.rows;
+    } else {
+        for (; r < w.overlap.rows; ++r) {
+            out[first + r] = 0;
+            if (!AddNextRow(w, bytes, out + first + r)) break;
+        }
+    }
+    std::fill(out + first + r, out + rows, uint64_t{0});
+}
+
+// A figure wider than a word is outlined in the same passes. Its row arrays hold the rows in
+// blocks of eight, each word of a block's rows side by side, so that a vector of eight 64-bit
+// lanes holds one word of eight rows.
+
+// Where word w of row r lies in a row array of words words a row.
+inline size_t LaneAt(uint32_t r, uint32_t w, uint32_t words)
+{
+    return (size_t{r / RowBlock} * words + w) * RowBlock + r % RowBlock;
+}
+
+struct LaneMask {
+    const uint64_t* bits;  // covered bits, clear where the mask does not reach
+    uint32_t lastWord;     // the word of the overlap's last column, which has no right neighbour
+    uint64_t notLast;      // that column clear
+};
+struct LaneRows {
+    const QFViewport& viewport;
+    uint32_t top, rows;  // rows from top; the row arrays hold them rounded up to a multiple of 8
+    uint32_t words, columns;
+    uint16_t key, shadow, colour;
+    bool colourIsKey;
+};
+
+// Lane vectors in and out of the row arrays, and one mask's step over word i of the lanes' rows;
+// next is the word after it (clear past the row's last) as the masks before this one left it.
+// Inlined into each caller, so that they take the caller's instruction set.
+template <class V>
+__attribute__((always_inline)) inline void LoadLanes(V& v, const uint64_t* p)
+{
+    std::memcpy(&v, p, sizeof v);
+}
+template <class V>
+__attribute__((always_inline)) inline void StoreLanes(uint64_t* p, const V& v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+template <class V>
+__attribute__((always_inline)) inline void LaneStep(const LaneMask& m, uint32_t i, size_t at,
+                                                    bool colourIsKey, V& kw, const V& next, V& tk, V& tc)
+{
+    V c;
+    LoadLanes(c, m.bits + at);
+    const uint64_t notLast = i == m.lastWord ? m.notLast : ~uint64_t{0};
+    const V edge = (kw ^ ((kw >> 1) | (next << (WordBits - 1)))) & notLast;
+    const V coloured = c & edge, keyed = c & ~edge;
+    tk = (tk & ~c) | keyed;
+    tc = (tc & ~c) | coloured;
+    kw = (kw & ~c) | (colourIsKey ? c : keyed);
+}
+
+// The masks in turn over all rows (eight rows a step, or fewer lanes in V), Words words a row
+// (0: f.words): a covered pixel takes the colour where it and its right neighbour differ in
+// being the key, otherwise the key; the key bits follow. From the key bits of each row (changed
+// on the way) to the pixels to key and to colour.
+template <class V, uint32_t Words>
+__attribute__((always_inline)) inline void CombineLaneRows(const LaneRows& f, const LaneMask* masks,
+                                                           size_t count, uint64_t* keys, uint64_t* toKey,
+                                                           uint64_t* toColour)
+{
+    constexpr uint32_t lanes = sizeof(V) / sizeof(uint64_t);
+    const uint32_t words = Words ? Words : f.words;
+    const uint32_t padded = (f.rows + RowBlock - 1) / RowBlock * RowBlock;
+    for (size_t block = 0; block < padded / RowBlock; ++block) {
+        const size_t base = block * words * RowBlock;
+        for (uint32_t l = 0; l < RowBlock; l += lanes) {
+            if constexpr (Words > 0) {
+                // The block's words held in registers through all the masks.
+                V kw[Words + 1], tk[Words], tc[Words];
+                for (uint32_t i = 0; i < Words; ++i) {
+                    LoadLanes(kw[i], keys + base + i * RowBlock + l);
+                    tk[i] = tc[i] = V{};
+                }
+                kw[Words] = V{};
+                for (size_t m = 0; m < count; ++m)
+                    for (uint32_t i = 0; i < Words; ++i)
+                        LaneStep<V>(masks[m], i, base + i * RowBlock + l, f.colourIsKey, kw[i], kw[i + 1],
+                                    tk[i], tc[i]);
+                for (uint32_t i = 0; i < Words; ++i) {
+                    StoreLanes<V>(toKey + base + i * RowBlock + l, tk[i]);
+                    StoreLanes<V>(toColour + base + i * RowBlock + l, tc[i]);
+                }
+            } else {
+                for (uint32_t i = 0; i < words; ++i) {
+                    StoreLanes<V>(toKey + base + i * RowBlock + l, V{});
+                    StoreLanes<V>(toColour + base + i * RowBlock + l, V{});
+                }
+                for (size_t m = 0; m < count; ++m) {
+                    V kw;
+                    LoadLanes(kw, keys + base + l);
+                    for (uint32_t i = 0; i < words; ++i) {
+                        const size_t at = base + i * RowBlock + l;
+                        V next{}, tk, tc, k = kw;
+                        if (i + 1 < words) LoadLanes(next, keys + at + RowBlock);
+                        LoadLanes(tk, toKey + at);
+                        LoadLanes(tc, toColour + at);
+                        LaneStep<V>(masks[m], i, at, f.colourIsKey, k, next, tk, tc);
+                        StoreLanes<V>(toKey + at, tk);
+                        StoreLanes<V>(toColour + at, tc);
+                        StoreLanes<V>(keys + at, k);
+                        kw = next;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The rows past the last in the row arrays' last block are worked like the others and never
+// written; their key bits are cleared.
+void ClearPaddingKeys(const LaneRows& f, uint64_t* keys)
+{
+    for (uint32_t r = f.rows; r % RowBlock; ++r)
+        for (uint32_t w = 0; w < f.words; ++w) keys[LaneAt(r, w, f.words)] = 0;
+}
+
+// Row is scratch of words + 1 words, tk and tc of words.
+void OutlineLanes(const LaneRows& f, const LaneMask* masks, size_t count, uint64_t* keys, uint64_t* toKey,
+                  uint64_t* toColour, uint64_t* row, uint64_t* tk, uint64_t* tc)
+{
+    const uint32_t words = f.words;
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        KeyBits(f.viewport.Row(static_cast<int32_t>(f.top + r)), f.columns, f.key, f.shadow, row);
+        for (uint32_t w = 0; w < words; ++w) keys[LaneAt(r, w, words)] = row[w];
+    }
+    ClearPaddingKeys(f, keys);
+    CombineLaneRows<Lanes2, 0>(f, masks, count, keys, toKey, toColour);
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        uint64_t any = 0;
+        for (uint32_t w = 0; w < words; ++w) {
+            tk[w] = toKey[LaneAt(r, w, words)];
+            tc[w] = toColour[LaneAt(r, w, words)];
+            any |= tk[w] | tc[w];
+        }
+        if (any)
+            WriteBits<true>(f.viewport.Row(static_cast<int32_t>(f.top + r)), tk, ~uint64_t{0}, tc, f.columns,
+                            f.key, f.colour);
+    }
+}
+
+#if defined(KT_MASK_WIDE_WRITES)
+// The same with AVX-512: 32 pixels a compare and a masked store, and the masks' steps over eight
+// rows at once; Words words a row (0: f.words), so that a row's words are worked out once.
+template <uint32_t Words>
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void OutlineLanesWide(const LaneRows& f,
+                                                                           const LaneMask* masks,
+                                                                           size_t count, uint64_t* keys,
+                                                                           uint64_t* toKey,
+                                                                           uint64_t* toColour)
+{
+    const __m512i vKey = _mm512_set1_epi16(static_cast<short>(f.key));
+    const __m512i vShadow = _mm512_set1_epi16(static_cast<short>(f.shadow));
+    const __m512i vColour = _mm512_set1_epi16(static_cast<short>(f.colour));
+    const uint32_t words = Words ? Words : f.words;
+    // The pixels of the row in each half of its last word.
+    const uint32_t tail = f.columns - (words - 1) * WordBits;
+    const auto lanesOf = [](uint32_t n) {
+        return n >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((uint64_t{1} << n) - 1);
+    };
+    const __mmask32 last0 = lanesOf(tail), last1 = lanesOf(tail > 32 ? tail - 32 : 0);
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        const uint16_t* row = f.viewport.Row(static_cast<int32_t>(f.top + r));
+        for (uint32_t w = 0; w < words; ++w) {
+            const uint32_t x = w * WordBits;
+            const bool lastWord = w + 1 == words;
+            const __mmask32 lanes0 = lastWord ? last0 : ~__mmask32{0},
+                            lanes1 = lastWord ? last1 : ~__mmask32{0};
+            const __m512i v0 = _mm512_maskz_loadu_epi16(lanes0, row + x);
+            uint64_t kw = _mm512_mask_cmpeq_epi16_mask(lanes0, v0, vKey) |
+                          _mm512_mask_cmpeq_epi16_mask(lanes0, v0, vShadow);
+            if (lanes1) {
+                const __m512i v1 = _mm512_maskz_loadu_epi16(lanes1, row + x + 32);
+                kw |= uint64_t{_mm512_mask_cmpeq_epi16_mask(lanes1, v1, vKey) |
+                               _mm512_mask_cmpeq_epi16_mask(lanes1, v1, vShadow)}
+                      << 32;
+            }
+            keys[LaneAt(r, w, words)] = kw;
+        }
+    }
+    ClearPaddingKeys(f, keys);
+    CombineLaneRows<Lanes8, Words>(f, masks, count, keys, toKey, toColour);
+    for (uint32_t r = 0; r < f.rows; ++r) {
+        uint16_t* row = f.viewport.Row(static_cast<int32_t>(f.top + r));
+        for (uint32_t w = 0; w < words; ++w) {
+            const uint64_t tk = toKey[LaneAt(r, w, words)], tc = toColour[LaneAt(r, w, words)];
+            if ((tk | tc) == 0) continue;
+            uint16_t* at = row + w * WordBits;
+            if (const auto a = static_cast<__mmask32>(tk)) _mm512_mask_storeu_epi16(at, a, vKey);
+            if (const auto b = static_cast<__mmask32>(tc)) _mm512_mask_storeu_epi16(at, b, vColour);
+            if (const auto a = static_cast<__mmask32>(tk >> 32)) _mm512_mask_storeu_epi16(at + 32, a, vKey);
+            if (const auto b = static_cast<__mmask32>(tc >> 32))
+                _mm512_mask_storeu_epi16(at + 32, b, vColour);
         }
     }
 }
 #endif
+
+// The covered bits of the walk's rows into a row array from the frame's top (top) to rows (a
+// multiple of 8), clear where the mask does not reach; row is scratch of words + 1 words.
+void LaneBits(MaskWalk& w, uint32_t top, uint32_t rows, uint32_t words, uint8_t* bytes, uint64_t* row,
+              uint64_t* out)
+{
+    const uint32_t first = w.overlap.firstRow - top;
+    std::fill(out, out + size_t{rows} * words, uint64_t{0});
+    if (w.prepared) {
+        // Word by word down the rows, as AddPreparedRows reads them.
+        const uint64_t* source = w.prepared;
+        const size_t stride = w.mask->coveredWordsPerRow;
+        w.prepared += stride * w.overlap.rows;
+        for (uint32_t i = w.firstWord; i <= w.lastWord; ++i) {
+            const int64_t at = int64_t{i} * WordBits + w.shift;
+            const uint64_t keep = (i == w.firstWord ? w.firstMask : ~uint64_t{0}) &
+                                  (i == w.lastWord ? w.lastMask : ~uint64_t{0});
+            const auto left = static_cast<uint32_t>(at < 0 ? -at : 0);  // < 64
+            const auto right = static_cast<uint32_t>(at < 0 ? 0 : at % WordBits);
+            const uint64_t* s = source + (at < 0 ? 0 : at / WordBits);
+            for (uint32_t r = 0; r < w.overlap.rows; ++r, s += stride) {
+                const uint64_t v = at < 0  ? s[0] << left
+                                   : right ? (s[0] >> right) | (s[1] << (WordBits - right))
+                                           : s[0];
+                out[LaneAt(first + r, i, words)] = v & keep;
+            }
+        }
+        return;
+    }
+    for (uint32_t r = 0; r < w.overlap.rows; ++r) {
+        std::fill(row, row + words + 1, uint64_t{0});
+        if (!AddNextRow(w, bytes, row)) break;
+        for (uint32_t i = w.firstWord; i <= w.lastWord; ++i) out[LaneAt(first + r, i, words)] = row[i];
+    }
+}
 
 }  // namespace
 
@@ -718,73 +947,55 @@ void KTSpriteMasking::OutlineAll(const CKTMask* const* masks, size_t count, cons
     const uint32_t bottom = StartWalks(masks, count, viewport, origin, width, height, walks, top);
     const uint32_t columns = ColumnsOf(walks);
     RowBuffers& b = Buffers(columns);
-    const size_t words = columns / WordBits + 1;
-    uint64_t* k = b.keys.data();
-    uint64_t* toKey = b.toKey.data();
-    uint64_t* toColour = b.toColour.data();
+    if (walks.empty()) return;
+    const uint32_t rows = bottom - top;
     // Every mask's covered bits of its rows first, mask by mask (each mask's rows read in one
-    // run), and how many of its rows its byte map holds.
-    thread_local std::vector<uint64_t> maskBits;
-    thread_local std::vector<uint32_t> rowsHeld;
-    const size_t rowWords = size_t{bottom - top} * words;
-    maskBits.assign(walks.size() * rowWords, 0);
-    rowsHeld.assign(walks.size(), 0);
-    for (size_t m = 0; m < walks.size(); ++m) {
-        MaskWalk& w = walks[m];
-        uint64_t* out = maskBits.data() + m * rowWords + size_t{w.overlap.firstRow - top} * words;
-        if (w.prepared) {
-            AddPreparedRows(w, w.overlap.rows, out, words);
-            rowsHeld[m] = w.overlap.rows;
-            continue;
-        }
-        uint32_t r = 0;
-        for (; r < w.overlap.rows && AddNextRow(w, b.bytes.data(), out); ++r) out += words;
-        rowsHeld[m] = r;
-    }
+    // run); then the row arrays: the key bits, the pixels to key and to colour.
+    thread_local std::vector<uint64_t> bits, rowArrays;
     if (columns <= WordBits) {
+        const uint32_t padded = (rows + RowBlock - 1) / RowBlock * RowBlock;
         thread_local std::vector<NarrowMask> narrow;
+        if (bits.size() < walks.size() * padded) bits.resize(walks.size() * padded);
+        if (rowArrays.size() < 3 * size_t{padded}) rowArrays.resize(3 * size_t{padded});
         narrow.clear();
         for (size_t m = 0; m < walks.size(); ++m) {
-            const MaskWalk& w = walks[m];
+            MaskWalk& w = walks[m];
+            uint64_t* out = bits.data() + m * padded;
+            NarrowBits(w, top, padded, b.bytes.data(), out);
             const uint32_t last = w.overlap.firstColumn + w.overlap.columns - 1;
-            narrow.push_back(
-                {w.overlap.firstRow, rowsHeld[m], ~(uint64_t{1} << last), maskBits.data() + m * rowWords});
+            narrow.push_back({~(uint64_t{1} << last), out});
         }
-        const NarrowRows rows{viewport, top, bottom, words, columns, key, shadow, colour, colourIsKey};
+        const NarrowRows f{viewport, top, rows, columns, key, shadow, colour, colourIsKey};
+        uint64_t* keys = rowArrays.data();
 #if defined(KT_MASK_WIDE_WRITES)
-        if (Wide()) return OutlineNarrowWide(rows, narrow.data(), narrow.size());
+        if (Wide())
+            return OutlineNarrowWide(f, narrow.data(), narrow.size(), keys, keys + padded, keys + 2 * padded);
 #endif
-        return OutlineNarrow(rows, narrow.data(), narrow.size(), k, toKey, toColour);
+        return OutlineNarrow(f, narrow.data(), narrow.size(), keys, keys + padded, keys + 2 * padded);
     }
-    for (uint32_t y = top; y < bottom; ++y) {
-        uint16_t* row = viewport.Row(static_cast<int32_t>(y));
-        bool keysRead = false;
-        // Each mask in turn sees the row as the masks before it left it: the bits of the key
-        // pixels follow every change, and each pixel's last change is the one written.
-        for (size_t m = 0; m < walks.size(); ++m) {
-            const MaskWalk& w = walks[m];
-            if (y < w.overlap.firstRow || y - w.overlap.firstRow >= rowsHeld[m]) continue;
-            if (!keysRead) {
-                RowKeyBits(row, columns, key, shadow, k);
-                std::fill(toKey, toKey + words, uint64_t{0});
-                std::fill(toColour, toColour + words, uint64_t{0});
-                keysRead = true;
-            }
-            const uint64_t* c = maskBits.data() + m * rowWords + size_t{y - top} * words;
-            // A covered pixel takes the colour where it and its right neighbour differ in being
-            // the key; the overlap's last column has no neighbour and takes the key.
-            const uint32_t last = w.overlap.firstColumn + w.overlap.columns - 1;
-            for (size_t i = 0; i < words; ++i) {
-                uint64_t edge = k[i] ^ ((k[i] >> 1) | (k[i + 1] << (WordBits - 1)));
-                if (i == last / WordBits) edge &= ~(uint64_t{1} << (last % WordBits));
-                const uint64_t coloured = c[i] & edge, keyed = c[i] & ~edge;
-                toKey[i] = (toKey[i] & ~c[i]) | keyed;
-                toColour[i] = (toColour[i] & ~c[i]) | coloured;
-                k[i] = (k[i] & ~c[i]) | keyed | (colourIsKey ? coloured : 0);
-            }
-        }
-        if (keysRead) WriteRowBits(row, toKey, ~uint64_t{0}, toColour, columns, key, colour);
+    const uint32_t words = (columns + WordBits - 1) / WordBits;
+    const size_t lanes = size_t{(rows + RowBlock - 1) / RowBlock * RowBlock} * words;
+    thread_local std::vector<LaneMask> laneMasks;
+    if (bits.size() < walks.size() * lanes) bits.resize(walks.size() * lanes);
+    if (rowArrays.size() < 3 * lanes) rowArrays.resize(3 * lanes);
+    laneMasks.clear();
+    for (size_t m = 0; m < walks.size(); ++m) {
+        MaskWalk& w = walks[m];
+        uint64_t* out = bits.data() + m * lanes;
+        LaneBits(w, top, static_cast<uint32_t>(lanes / words), words, b.bytes.data(), b.covered.data(), out);
+        const uint32_t last = w.overlap.firstColumn + w.overlap.columns - 1;
+        laneMasks.push_back({out, last / WordBits, ~(uint64_t{1} << (last % WordBits))});
     }
+    const LaneRows f{viewport, top, rows, words, columns, key, shadow, colour, colourIsKey};
+    uint64_t* keys = rowArrays.data();
+#if defined(KT_MASK_WIDE_WRITES)
+    if (Wide()) {
+        const auto outline = words == 2 ? OutlineLanesWide<2> : OutlineLanesWide<0>;
+        return outline(f, laneMasks.data(), laneMasks.size(), keys, keys + lanes, keys + 2 * lanes);
+    }
+#endif
+    OutlineLanes(f, laneMasks.data(), laneMasks.size(), keys, keys + lanes, keys + 2 * lanes, b.keys.data(),
+                 b.toKey.data(), b.toColour.data());
 }
 
 bool KTSpriteMaskingWideWrites(bool enable)
