@@ -43,7 +43,8 @@ bool KTElementActorHuman::Update()
         AddStun(-1, -1);
     if (aware == 0 && !KTHumanPosture::IsOnGround(Posture())) aware = 1;
     if (!KTElementActor::Update()) return false;
-    // What the human sees and hears; refreshing its noise source before is the record's part.
+    // Its own noise as it now moves, then what it sees and hears.
+    UpdateNoiseSource();
     UpdatePerception(false);
     return true;
 }

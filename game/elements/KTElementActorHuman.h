@@ -20,6 +20,7 @@
 #include "game/elements/KTElementActor.h"
 #include "game/level/KTMapPosition.h"
 #include "game/level/KTRepulsivePoint.h"
+#include "game/world/KTPerception.h"
 
 class KTDoor;
 class KTElementActorHuman;
@@ -266,10 +267,10 @@ public:
     static constexpr uint32_t WatchList = 0, BodyList = 1, ObjectList = 2, TargetList = 3;
     // Appends a record (level 0, flags clear); a body already in list 1 is not added twice once
     // it was introduced. A list past the five takes nothing.
-    void AddDetectable(int32_t elementId, uint32_t list);
+    bool AddDetectable(int32_t elementId, uint32_t list) override;
     bool IsInCategoryList(int32_t elementId, uint32_t list) const;
     // Removes the element's first record; false when there was none.
-    bool RemoveFromCategoryList(int32_t elementId, uint32_t list);
+    bool RemoveFromCategoryList(int32_t elementId, uint32_t list) override;
     // The element's first record in the list, or null.
     KTDetectable* FindDetectable(int32_t elementId, uint32_t list);
     // The element of record index of list 0; -1 past its end.
@@ -297,6 +298,10 @@ public:
     bool HearsNoiseOf(const KTElementActorHuman& source, float bonus) const;
     // A stimulus at the map point and height of that kind, heard within its range.
     bool CanHearStimulus(const QFGeoPoint2D& point, float height, uint32_t kind, float range) const;
+    bool CanHearStimulus(const KTPerception& stimulus) const override
+    {
+        return CanHearStimulus(stimulus.position, stimulus.height, stimulus.kind, stimulus.range);
+    }
     float HearingBonus() const { return 0.0f; }
     // What the observer takes the held object for: 0 nothing threatening, 2 a gun, 4 a club;
     // brass knuckles out of their blow do not threaten an observer on duty or wondering.
@@ -325,9 +330,6 @@ public:
     // ---- Action running (KTElementActorHumanActions.cpp) ----
     // One tick of the order's action: the human's own codes; the others go to the actor.
     int32_t RunAction(KTOrder* order) override;
-    // The held object keeps in step with the human's animation after each action tick. Until
-    // objects are built it stays where it is.
-    virtual void FollowCarrier() {}
     // What the actions do with objects. Until the inventory is built each does the least: the
     // hands take the object (-1 empties them), and the others change nothing.
     virtual void SetHeldObject(int32_t objectId) { heldObjectId = objectId; }
@@ -465,15 +467,15 @@ public:
     void CollectShape(KTGridList<KTRepulsivePoint>& points, KTGridList<KTSectorLine>& lines,
                       const KTPlacementElement& mover) override;
     // The gate flag set while the human lies on a gate of kind 1 (unless it is set already).
-    void MarkIfOnGate();
+    void MarkIfOnGate() override;
     // Bound to a passage, or on an area whose flags lock a position (0x2000).
     bool IsPositionLocked() const;
     bool CanLeaveArea() const;
     bool IsInFallAnimation() const;
     // The held object put away: inactive, and the hands empty.
     void ReleaseHeldObject();
-    // A gun or club in hand follows the human's placement and animation.
-    void FollowCarrier();
+    // A gun or club in hand follows the human's placement and animation, after each action tick.
+    virtual void FollowCarrier();
     // Where the human leaves its passage or lift, and which way it then faces.
     struct ExitPlacement {
         QFGeoPoint2D point;

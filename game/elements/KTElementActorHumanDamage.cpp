@@ -147,10 +147,7 @@ void KTElementActorHuman::Die(int32_t killerId, int32_t /*objectId*/)
         killer->PlayVoiceLine(KillVoiceLine, 0, -1);
 }
 
-void KTElementActorHuman::ForcePerceptionUpdate()
-{
-    // The sight and hearing update brings the detection lists up to date here.
-}
+void KTElementActorHuman::ForcePerceptionUpdate() { UpdatePerception(true); }
 
 // ---- The carried body ----
 

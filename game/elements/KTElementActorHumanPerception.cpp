@@ -147,17 +147,18 @@ bool Perceivable(KTWorldElement& element) { return element.IsActivated() && elem
 
 // ---- The lists ----
 
-void KTElementActorHuman::AddDetectable(int32_t elementId, uint32_t list)
+bool KTElementActorHuman::AddDetectable(int32_t elementId, uint32_t list)
 {
-    if (list >= DetectionListCount) return;
+    if (list >= DetectionListCount) return false;
     if (list == BodyList) {
         KTEngine* world = KTEngine::Current();
         const KTElementActorHuman* body = AsHuman(world ? world->FindById(elementId) : nullptr);
-        if (body && body->introduced && IsInCategoryList(elementId, list)) return;
+        if (body && body->introduced && IsInCategoryList(elementId, list)) return false;
     }
     KTDetectable record(elementId);
     record.category = list;
     detections[list].push_back(record);
+    return true;
 }
 
 bool KTElementActorHuman::IsInCategoryList(int32_t elementId, uint32_t list) const
@@ -619,9 +620,15 @@ void KTElementActorHuman::Shoot(const QFVector3& aim, bool spread)
     // An empty weapon stays empty: a count below 0 would read as loaded.
     const int32_t rounds = held->GetObjectCount();
     if (rounds > 0) held->SetObjectCount(rounds - 1);
-    // The shot's sound reaches the NPCs through the world's stimuli once they are dispatched.
+    // The shot is heard by every NPC in reach, and by the player characters too when an NPC
+    // fires.
     KTEngine* world = KTEngine::Current();
-    if (world && world->ammunition) held->SetObjectCount(kFullRounds);
+    if (!world) return;
+    world->DispatchStimulus(KTStimulusKind::Shot, MapPosition(), 0.0f, this,
+                            KTElementKind::IsPlayerCharacter(Kind())
+                                ? KTEngine::NpcMask
+                                : KTEngine::NpcMask | KTEngine::PlayerMask);
+    if (world->ammunition) held->SetObjectCount(kFullRounds);
 }
 
 void KTElementActorHuman::FireBullet(const QFVector3& /*muzzle*/, const QFVector3& /*velocity*/)

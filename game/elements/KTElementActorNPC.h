@@ -222,7 +222,7 @@ public:
     void StartAITimer(uint32_t ticks, uint32_t which);
     void ClearAITimerFlag(uint32_t which);
     // 0 while displayed, else the countdown (forced to the start while a PC hears the NPC).
-    uint16_t GetMarkCountdown();
+    uint16_t GetMarkCountdown() override;
     void InitMarkCountdown() { markCountdown = MarkCountdownStart; }
     void ResetPatrolBand();
     // In posture 4, in commands 42, 49, 50, 54 or 91, or playing the busy animation.

@@ -66,8 +66,6 @@ KTPlainObject::KTPlainObject(const KTObjectProfile* objectProfile)
     SetClassCode(KTElementClassCode::Object);
 }
 
-KTPlainFigure::KTPlainFigure(KTPositionInterface& placement, int32_t id) : m_placement(placement), m_id(id) {}
-
 KTPlainFigure::~KTPlainFigure()
 {
     if (m_figureSurface >= 0)

@@ -129,8 +129,8 @@ public:
     // What the scene asks of the elements that have it; the defaults answer for an element
     // without it.
     // Non-player characters: frames left of the marker shown at the character's place, 0 for
-    // none.
-    virtual uint16_t GetMarkCountdown() const { return 0; }
+    // none (asking restarts the countdown of a character that is heard).
+    virtual uint16_t GetMarkCountdown() { return 0; }
     // Humans: the posture (0 for an element without one).
     virtual uint16_t GetPosture() const { return 0; }
     // The sector the element's placement stands in; null for none.

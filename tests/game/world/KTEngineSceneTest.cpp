@@ -166,7 +166,7 @@ public:
         area = QFGeoBoundingBox2D(at);
         return true;
     }
-    uint16_t GetMarkCountdown() const override { return countdown; }
+    uint16_t GetMarkCountdown() override { return countdown; }
     uint16_t GetPosture() const override { return posture; }
     KTSector* GetCurrentSector() const override { return sector; }
     uint8_t GetStance() const override { return stance; }
