@@ -101,26 +101,7 @@ void KTElementActorCivilian::InitFromProfile(const KTCharacterProfile* civilianP
     profile = civilianProfile;
     m_record = std::make_unique<KTStateHuman>(civilianProfile);
     character = m_record.get();
-    if (civilianProfile)
-        sprite.LoadGraphics(SpriteScriptKind::Character, civilianProfile->spriteFile,
-                            civilianProfile->spriteProfile, civilianProfile->palette);
-    // The frame surface is the NPC's drawing's own; the outline's is a little wider.
-    if (QFDrawManager* draw = QFDrawManager::GetInstance(); draw && outlineSurface < 0) {
-        const uint16_t w = sprite.width > 0 ? sprite.width : 1, h = sprite.height > 0 ? sprite.height : 1;
-        outlineSurface =
-            draw->CreateSurface(static_cast<uint16_t>(w + OutlineMargin), h, QFSURFACE_SYSTEMMEMORY);
-    }
-    // The body's footprint is the grid's human extent about the point.
-    QFGeoPoint2D extent(ContactRadius, ContactRadius);
-    if (KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
-        grid && grid->SizeClassHalfExtents().Count() > 0)
-        extent = grid->SizeClassHalfExtents().At(0);
-    m_placement.footprintBox = QFGeoBoundingBox2D(-extent.x, -extent.y, extent.x, extent.y);
-    m_placement.Update();
-    sprite.SetHeightOffset(nullptr, true);
-    m_placement.previousWorldPosition = m_placement.worldPosition;
-    m_placement.previousMapPosition = m_placement.mapPosition;
-    sightRange = BaseSightRange;
+    SetUpBody(civilianProfile, OutlineMargin, BaseSightRange);
     StartIdleAction(levelIdleAction);
     if (world) world->AddElement(this, true, true, -1);
 }

@@ -8,6 +8,7 @@
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTCodes.h"
+#include "game/data/KTCharacterProfile.h"
 #include "game/level/KTElementKind.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTScriptable.h"
@@ -534,4 +535,31 @@ void KTElementActorNPC::DrawLayer(uint32_t layer, uint8_t intensity, uint32_t mo
         }
     }
     if (layer > 0) sprite.RestoreSaved();
+}
+
+// The body of a civilian or a soldier made from its profile: the sprite's graphics, the outline
+// surface, the footprint and the placement, and the sight range before perception adds to it.
+void KTElementActorNPC::SetUpBody(const KTCharacterProfile* profile, uint16_t outlineMargin,
+                                  float baseSightRange)
+{
+    if (profile)
+        sprite.LoadGraphics(SpriteScriptKind::Character, profile->spriteFile, profile->spriteProfile,
+                            profile->palette);
+    // The frame surface is the NPC's drawing's own; the outline's is a little wider.
+    if (QFDrawManager* draw = QFDrawManager::GetInstance(); draw && outlineSurface < 0) {
+        const uint16_t w = sprite.width > 0 ? sprite.width : 1, h = sprite.height > 0 ? sprite.height : 1;
+        outlineSurface =
+            draw->CreateSurface(static_cast<uint16_t>(w + outlineMargin), h, QFSURFACE_SYSTEMMEMORY);
+    }
+    // The body's footprint is the grid's human extent about the point.
+    QFGeoPoint2D extent(ContactRadius, ContactRadius);
+    if (KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
+        grid && grid->SizeClassHalfExtents().Count() > 0)
+        extent = grid->SizeClassHalfExtents().At(0);
+    m_placement.footprintBox = QFGeoBoundingBox2D(-extent.x, -extent.y, extent.x, extent.y);
+    m_placement.Update();
+    sprite.SetHeightOffset(nullptr, true);
+    m_placement.previousWorldPosition = m_placement.worldPosition;
+    m_placement.previousMapPosition = m_placement.mapPosition;
+    sightRange = baseSightRange;
 }

@@ -17,6 +17,7 @@
 #include "game/elements/KTElementActorHuman.h"
 #include "game/level/KTMapPosition.h"
 
+class KTCharacterProfile;
 class QFFile;
 
 // A parameter record of the NPC's sight, kept for the savegame as a 160-byte image. Nothing but
@@ -258,6 +259,9 @@ public:
     void LayerIntensities(std::array<uint8_t, 5>& intensities, std::array<uint8_t, 5>& order);
 
 protected:
+    // The body of a concrete NPC made from its profile (null: no graphics): the sprite, the
+    // outline surface with the margin, the footprint, the placement and the sight range.
+    void SetUpBody(const KTCharacterProfile* profile, uint16_t outlineMargin, float baseSightRange);
     // One picture layer (0 the current frame, 1 to 4 the trail) at an intensity, in a draw mode.
     virtual void DrawLayer(uint32_t layer, uint8_t intensity, uint32_t mode);
 
