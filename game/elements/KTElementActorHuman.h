@@ -451,8 +451,6 @@ public:
     // ---- The record, posture and placement (KTElementActorHumanRecord.cpp) ----
     // An NPC is heard three times as far.
     static constexpr float NpcNoiseFactor = 3.0f;
-    // Lying humans this near on one area pair up (squared distance).
-    static constexpr float PairDistanceSquared = 3364.0f;
     // The 36-byte image of the noise source in the record.
     static constexpr uint32_t NoiseImageSize = 36;
     // The actor's record first, then the human's own fields; false at the first part that

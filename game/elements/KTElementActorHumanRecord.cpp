@@ -242,52 +242,14 @@ void KTElementActorHuman::CollectShape(KTGridList<KTRepulsivePoint>& points,
 
 // ---- Posture and pairing ----
 
-namespace {
-bool AreLyingNeighbours(const KTPositionInterface& a, const KTElementActorHuman& other)
-{
-    const KTPositionInterface& b = other.Placement();
-    return IsLying(other.Posture()) && a.layer == b.layer && a.sector == b.sector &&
-           (a.mapPosition - b.mapPosition).LengthSquared(1.0f) < KTElementActorHuman::PairDistanceSquared;
-}
-
-// The other humans of the world's actor list.
-std::vector<KTElementActorHuman*> OtherHumans(const KTElementActorHuman& human)
-{
-    std::vector<KTElementActorHuman*> out;
-    const KTEngine* world = KTEngine::Current();
-    if (!world) return out;
-    for (int32_t id : world->Actors())
-        if (KTElementActorHuman* other = KTElementActorHuman::FindHuman(id); other && other != &human)
-            out.push_back(other);
-    return out;
-}
-
-void PairLying(KTElementActorHuman& human)
-{
-    human.MarkIfOnGate();
-    human.paired = 0;
-    for (KTElementActorHuman* other : OtherHumans(human)) {
-        if (other->paired || !AreLyingNeighbours(human.Placement(), *other)) continue;
-        other->paired = 1;
-        human.paired = 1;
-    }
-}
-}  // namespace
-
 void KTElementActorHuman::SetPosture(uint16_t posture)
 {
     const bool wasLying = IsLying(Posture());
     KTElement::SetPosture(posture);
     const bool lying = IsLying(Posture());
-    if (wasLying == lying || LocksPositions(m_placement.sector)) return;
-    if (lying) {
-        PairLying(*this);
-        return;
-    }
-    for (KTElementActorHuman* other : OtherHumans(*this))
-        if (other->paired && AreLyingNeighbours(m_placement, *other)) PairLying(*other);
-    paired = 0;
-    gateFlag = 0;
+    if (wasLying == lying) return;
+    // The world pairs it with the humans lying beside it, or frees them of it.
+    if (KTEngine* world = KTEngine::Current()) world->UpdateLyingNeighbours(*this, lying);
 }
 
 void KTElementActorHuman::MarkIfOnGate()
