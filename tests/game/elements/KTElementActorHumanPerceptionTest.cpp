@@ -1,7 +1,7 @@
 // Sight, hearing and fire of humans in a loaded room with one pillar that blocks sight and one
 // light zone (full light near its centre, darkness elsewhere): the sight levels and their
 // events, the soldiers' calm, the invisibility switch, the single tests, the hit table and the
-// shot's pellets and point-blank damage. The detection lists are filled by hand.
+// shot's pellets, point-blank damage and bullets. The detection lists are filled by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
