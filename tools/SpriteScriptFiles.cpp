@@ -208,6 +208,8 @@ std::vector<DemoTitbitScript> DemoTitbitScripts()
     animation(500, frames({F::BloodDrop, F::BloodSplash, F::BloodPool}, 3), blood);
     animation(501, frames({F::BloodDrop, F::BloodSplash, F::BloodPool}, 3), blood);
     animation(531, frames({F::Casing, F::CasingShadow}, 0), bullet);
+    // A fired bullet's impact on the scenery: a puff of shards.
+    animation(530, frames({F::Shard, F::ShardTurned, F::Shard}, kDemoImpactFrameTicks - 1), bullet);
     return {{"splinter window", profile("Eclats d'objets", splinters)},
             {"grenade", profile("Grenade", grenade)},
             {"blood_red", profile("Sang Rouge", blood)},

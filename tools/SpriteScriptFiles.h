@@ -80,9 +80,12 @@ bool WriteDemoHumans(const std::filesystem::path& root, std::string& error);
 // ---- The demo's titbits ----
 // The script files and profiles of the window splinters ("splinter window", "Eclats d'objets":
 // flights 510 to 513, landings 515 to 518), the grenade ("grenade", "Grenade": 535), blood
-// ("blood_red", "Sang Rouge": 500 and 501) and the spent bullet ("Bullet", "Bullet": 531), over
-// the demo bank's titbit frames. Every animation has 16 rows, one per direction; a flight's row
-// pairs each picture with its shadow.
+// ("blood_red", "Sang Rouge": 500 and 501) and the bullet ("Bullet", "Bullet": the flight 531,
+// which the spent case plays too, and the impact 530 of kDemoImpactFrames frames of
+// kDemoImpactFrameTicks ticks each), over the demo bank's titbit frames. Every animation has 16
+// rows, one per direction; a flight's row pairs each picture with its shadow.
+inline constexpr uint32_t kDemoImpactFrames = 3;
+inline constexpr uint16_t kDemoImpactFrameTicks = 2;
 struct DemoTitbitScript {
     std::string file;
     SpriteScript script;

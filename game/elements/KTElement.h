@@ -125,6 +125,9 @@ public:
     // Other elements count nothing; the object class keeps its own.
     virtual int32_t GetObjectCount() const { return 0; }
     virtual void SetObjectCount(int32_t /*count*/) {}
+    // The human who last threw an object, or fired a bullet, by id; -1 for none. The fragments
+    // of an exploding object take it for their shooter.
+    virtual int32_t GetThrowerId() const { return -1; }
     // ---- end of the object count ----
 
     // The first element of that id in the list, or null; empty entries are skipped.

@@ -315,11 +315,9 @@ public:
     int32_t HitChance(const KTObjectProfile& weapon, float distance, bool targetCrouched) const;
     // The aim point moved for a miss.
     void ScatterAimPoint(QFVector3& aim) const;
-    // One projectile of a shot leaves the muzzle with the velocity. Until bullets fly, the
-    // bullet lands at once: it starts the damage of a hit on the element of the weapon's use.
+    // One projectile of a shot: a bullet fired by this human leaves the muzzle with the
+    // velocity and flies in the running world.
     virtual void FireBullet(const QFVector3& muzzle, const QFVector3& velocity);
-    // The element a shot in progress hits, -1 for a miss or a shot at a place.
-    int32_t shotTargetId = -1;
     // ---- end of sight, hearing, line of fire and hit chance ----
 
     // ---- The NPC's needs: death and the overhead icons ----

@@ -15,6 +15,7 @@
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorNPC.h"
+#include "game/elements/KTElementBullet.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSector.h"
 #include "game/sequences/KTSequenceElement.h"
@@ -555,14 +556,10 @@ bool KTElementActorHuman::UseWeaponOn(int32_t targetId)
     else if (const KTElement* plain = target->AsElement())
         aim = plain->Placement().worldPosition;
     const float s = Length2(Minus(aim, m_placement.worldPosition));
-    shotTargetId = targetId;
     if (human && s >= PointBlank2 && !spread) {
         const bool hit =
             RandomBelow(100) < HitChance(*weapon, std::sqrt(s), human->Posture() == KTHumanPosture::Crouched);
-        if (!hit) {
-            ScatterAimPoint(aim);
-            shotTargetId = -1;
-        }
+        if (!hit) ScatterAimPoint(aim);
     }
     if (s < PointBlank2) {
         if (KTSequenceManager* manager = KTSequenceManager::Current())
@@ -571,7 +568,6 @@ bool KTElementActorHuman::UseWeaponOn(int32_t targetId)
                 PointBlankDamage(*weapon), 0, DamageParameter(*weapon)));
     }
     Shoot(aim, spread);
-    shotTargetId = -1;
     return true;
 }
 
@@ -631,16 +627,12 @@ void KTElementActorHuman::Shoot(const QFVector3& aim, bool spread)
     if (world->ammunition) held->SetObjectCount(kFullRounds);
 }
 
-void KTElementActorHuman::FireBullet(const QFVector3& /*muzzle*/, const QFVector3& /*velocity*/)
+void KTElementActorHuman::FireBullet(const QFVector3& muzzle, const QFVector3& velocity)
 {
-    const KTObjectProfile* weapon = HeldProfile();
-    KTSequenceManager* manager = KTSequenceManager::Current();
-    if (shotTargetId < 0 || !weapon || !manager) return;
-    const int32_t low = weapon->DamageMinimum();
-    const int32_t high = weapon->DamageMaximum();
-    const float r = static_cast<float>(RandomBelow(101)) * 0.01f;
-    const int32_t damage = low + static_cast<int32_t>(static_cast<float>(high - low) * r);
-    manager->CreateSequence(std::make_unique<KTSequenceElementDamage>(
-        kDamageGroup, kShotDamageCommand, shotTargetId, Id(), KTSequenceElement::NoElement, damage, 0,
-        DamageParameter(*weapon)));
+    // The world owns the bullet once it joins; without a world there is nothing to fly in.
+    KTEngine* world = KTEngine::Current();
+    if (!world) return;
+    auto* bullet = new KTElementBullet();
+    bullet->Fire(*this, world);
+    bullet->Launch(muzzle, velocity);
 }

@@ -14,6 +14,7 @@
 #include "game/elements/KTElementActorCivilian.h"
 #include "game/elements/KTElementActorPC.h"
 #include "game/elements/KTElementActorSoldier.h"
+#include "game/elements/KTElementBullet.h"
 #include "game/elements/KTElementFx.h"
 #include "game/elements/KTElementMobile.h"
 #include "game/sprites/KTFrameHolder.h"
@@ -239,6 +240,7 @@ KTWorldElement* KTPlainElementFactory::Create(uint32_t kind, KTElementClassCode 
     if (code == KTElementClassCode::PlayerCharacter) return new KTElementActorPC();
     if (code == KTElementClassCode::Civilian) return new KTElementActorCivilian(shown);
     if (code == KTElementClassCode::Soldier) return new KTElementActorSoldier(shown);
+    if (code == KTElementClassCode::Bullet) return new KTElementBullet();
     auto* element = new PlainElement(kind, shown);
     element->SetClassCode(code);
     return element;

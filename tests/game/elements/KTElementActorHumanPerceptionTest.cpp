@@ -1,7 +1,7 @@
 // Sight, hearing and fire of humans in a loaded room with one pillar that blocks sight and one
 // light zone (full light near its centre, darkness elsewhere): the sight levels and their
 // events, the soldiers' calm, the invisibility switch, the single tests, the hit table and the
-// shot's pellets and point-blank damage. The detection lists are filled by hand.
+// shot's pellets, point-blank damage and bullets. The detection lists are filled by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "game/app/KTLaunchSettings.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/elements/KTElementActorNPC.h"
+#include "game/elements/KTElementBullet.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/sequences/KTSequenceManagerStandIn.h"
@@ -44,6 +45,14 @@ public:
     explicit Observer(uint32_t kind, int32_t side_ = 0) : TestHuman(kind), side(side_) {}
     int32_t GetSide() const override { return side; }
     bool HasCharacterType2() const override { return typeTwo; }
+    // The class bits by kind: player characters bit 0, civilians bit 1, soldiers bit 4.
+    bool MatchesClassMask(uint32_t mask) const override
+    {
+        const uint32_t bit = KTElementKind::IsPlayerCharacter(Kind()) ? 0x01u
+                             : KTElementKind::IsCivilian(Kind())      ? 0x02u
+                                                                      : 0x10u;
+        return (mask & bit) != 0;
+    }
     void OnSightGained(KTDetectable& r) override { log.push_back("seen " + std::to_string(r.elementId)); }
     void OnSightLost(KTDetectable& r) override { log.push_back("lost " + std::to_string(r.elementId)); }
     void OnNoiseStart(KTDetectable& r) override { log.push_back("heard " + std::to_string(r.elementId)); }
@@ -202,6 +211,20 @@ protected:
             out.push_back(viewer.detections[list].at(0).level);
         }
         return out;
+    }
+    // The bullets in flight step as the world steps them, until every one has gone.
+    void FlyBullets()
+    {
+        for (int tick = 0; tick < 20; ++tick) {
+            std::vector<KTWorldElement*> gone;
+            for (KTWorldElement* e : world->Elements())
+                if (auto* bullet = dynamic_cast<KTElementBullet*>(e); bullet && !bullet->Update())
+                    gone.push_back(e);
+            for (KTWorldElement* e : gone) {
+                world->RemoveElement(e, false, false);
+                delete e;
+            }
+        }
     }
     // The damage commands the manager was given: the victim, the amount.
     std::vector<std::pair<int32_t, int32_t>> Damages()
@@ -647,23 +670,30 @@ TEST_F(SightTest, AShotFromFortyAlwaysDamages)
     Observer& shooter = Add(kSoldier, QFGeoPoint2D(200, 200), 4);
     Arm(shooter, gun);
     Observer& near = Add(kPC, QFGeoPoint2D(240, 200));
-    Observer& far = Add(kPC, QFGeoPoint2D(260, 200));
+    Observer& far = Add(kPC, QFGeoPoint2D(260, 300));
     QFSeedRandom(3);
+    // Beyond the point blank the missed shot's bullet flies past.
     EXPECT_TRUE(shooter.UseWeaponOn(far.Id()));
-    EXPECT_TRUE(Damages().empty());
     ASSERT_EQ(shooter.bullets.size(), 1u);
+    FlyBullets();
+    EXPECT_TRUE(Damages().empty());
+    // From 40 the damage comes at once, whatever the table says, and the bullet hits as well.
     EXPECT_TRUE(shooter.UseWeaponOn(near.Id()));
-    const auto damages = Damages();
-    ASSERT_FALSE(damages.empty());
-    EXPECT_EQ(damages[0], std::make_pair(near.Id(), 30));
-    // With the spread a shot beyond the point blank hits without a roll.
-    Observer& spreadShooter = Add(kSoldier, QFGeoPoint2D(200, 400), 4);
+    EXPECT_EQ(Damages(), (std::vector<std::pair<int32_t, int32_t>>{{near.Id(), 30}}));
+    FlyBullets();
+    EXPECT_EQ(Damages(), (std::vector<std::pair<int32_t, int32_t>>{{near.Id(), 30}, {near.Id(), 30}}));
+    // With the spread a shot beyond the point blank hits without a roll: its bullet flies
+    // into the target.
+    Observer& spreadShooter = Add(kSoldier, QFGeoPoint2D(200, 500), 4);
     KTObjectProfile shotgun = gun;
     shotgun.scatter = 1;
     Arm(spreadShooter, shotgun);
-    Observer& target = Add(kPC, QFGeoPoint2D(300, 400));
+    Observer& target = Add(kPC, QFGeoPoint2D(300, 500));
     spreadShooter.UseWeaponOn(target.Id());
-    EXPECT_EQ(Damages().back().first, target.Id());
+    EXPECT_EQ(Damages().size(), 2u);
+    FlyBullets();
+    ASSERT_EQ(Damages().size(), 3u);
+    EXPECT_EQ(Damages().back(), std::make_pair(target.Id(), 30));
 }
 
 TEST_F(SightTest, AMissMovesTheAimPointTwentyAcrossTheLineOfFire)
