@@ -126,7 +126,7 @@ void KTElementActorPC::ExecuteCommand(KTSequenceElement& command, int32_t type)
     switch (code) {
         case Code(AC::Idle): {
             auto* target = dynamic_cast<KTElementActorHuman*>(FindElement(pendingTargetId));
-            const KTStateHuman* record = target ? target->CharacterRecord() : nullptr;
+            const KTStateHuman* record = target ? target->character : nullptr;
             const KTObjectProfile* weapon = HeldProfile();
             bool goesOn = target && !target->IsDead() && record &&
                           record->GetKnockout() <= PendingStunLimit && pendingWeaponId >= 0 &&
