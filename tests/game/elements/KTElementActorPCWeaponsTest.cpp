@@ -197,7 +197,13 @@ TEST_F(PCWeapons, ASoldierFirstSeenAfterTimeThirtyIsSpokenOfAndCounted)
     Step();
     Soldier& late = add(2);
     Soldier& calm = add(5);
+    // A wait under way is stretched to 125 ticks by a soldier seen.
+    KTSequenceElementGeneric wait(1, static_cast<int32_t>(ActorCommand::WaitTicksAlt), pc.Id());
+    wait.AddField(KTCommandField::Duration, 10);
+    pc.currentCommand = &wait;
     sight(late);
+    pc.currentCommand = nullptr;
+    EXPECT_EQ(wait.FieldOr(KTCommandField::Duration, 0), 125);
     sight(calm);
     EXPECT_EQ(pc.voices, (std::vector<pctest::TestPC::Voice>{{KTElementActorPC::SoldierSeenLine, 0, -1}}));
     EXPECT_EQ(pc.seenSoldiers, 3u);
