@@ -67,6 +67,10 @@ public:
     {
         return false;
     }
+    // The character's portrait inventory: whether it has a slot for the object, and the
+    // object's flag there cleared once the command that dealt with it has ended.
+    virtual bool InventoryHasItemFor(KTElement* pc, KTElement* object) = 0;
+    virtual void ResetInventoryItemFlag(KTElement* pc, KTElement* object) = 0;
     // What the world's view draws with: the surfaces of the interface's root and of its
     // current overlay (false while none is shown), and the movie effect made for the world.
     virtual int32_t RootSurface() = 0;

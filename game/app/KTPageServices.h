@@ -43,6 +43,11 @@ public:
     // The text with that number of the current mission's text table; false without one.
     virtual bool GetMissionText(int32_t number, std::u16string& text) = 0;
 
+    // The localized lines of an actor table (a character profile's speech id): how many of the
+    // line kind there are (0 for an unknown actor or kind), and the text of one of them.
+    virtual int32_t GetActorLineCount(uint32_t actorId, int32_t kind) = 0;
+    virtual std::u16string GetActorLine(uint32_t actorId, int32_t kind, int32_t index) = 0;
+
     static KTPageServices& Get();
     static void Set(KTPageServices* services);  // nullptr: the stand-in (KTStandIns.h)
 };

@@ -179,6 +179,9 @@ public:
     void SetPortraitFlag(KTElement*, uint8_t) override {}
     bool IsPortraitVisible(KTElement*) override { return false; }
     void SetPortraitVisible(KTElement*, bool) override {}
+    // Without portraits no inventory strip limits what a character carries.
+    bool InventoryHasItemFor(KTElement*, KTElement*) override { return true; }
+    void ResetInventoryItemFlag(KTElement*, KTElement*) override {}
     int32_t RootSurface() override { return 0; }
     bool CurrentOverlaySurface(int32_t&) override { return false; }
     std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override { return nullptr; }
@@ -208,7 +211,7 @@ public:
 
 // No page shows: the loading screen is silent, the in-game menu (opened by Escape) leaves for
 // the title menu, no debriefing or result page, a quick load of another mission goes ahead
-// without asking, and no text tables are loaded.
+// without asking, and no text tables (nor actor lines) are loaded.
 class KTPageStandIn : public KTPageServices {
 public:
     void ShowLoadingScreen(KTMissionEntry*, float) override {}
@@ -221,6 +224,8 @@ public:
     void ResetPopupText() override {}
     PopupText GetPopupText(int32_t, std::u16string&) override { return PopupText::NoTexts; }
     bool GetMissionText(int32_t, std::u16string&) override { return false; }
+    int32_t GetActorLineCount(uint32_t, int32_t) override { return 0; }
+    std::u16string GetActorLine(uint32_t, int32_t, int32_t) override { return {}; }
 };
 
 // A console that prints nothing and ends the code entry at the first key.

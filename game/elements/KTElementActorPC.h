@@ -112,19 +112,88 @@ public:
     bool LoadFromLevel(QFFile&, KTEngine&) override { return true; }
     bool ReservedQuery26() const;
     int32_t GetMaxHealth() const override;
-    // Until the character's own command test lands, it takes every command it is given.
-    bool CanExecuteCommand(const KTSequenceElement&, bool) override { return true; }
     // By character type: cops and feds side 1, hallicks side 2, all others side 0.
     int32_t GetSide() const override;
     bool CanReact() const override;
     bool MatchesClassMask(uint32_t mask) const override { return (mask & 1u) != 0; }
     int32_t GetSkillLevel2() const;
     int32_t GetSkillLevel0() const;
-    // Perception comes with the character's weapons and facing.
-    void OnSightGained(KTDetectable&) override {}
-    void OnSightLost(KTDetectable&) override {}
-    void OnNoiseStart(KTDetectable&) override {}
-    void OnNoiseEnd(KTDetectable&) override {}
+
+    // ---- Weapons, facing and perception (KTElementActorPCWeapons.cpp) ----
+    // The order elements built here, and how far their aim points are raised for a weapon with
+    // the scatter flag (its muzzle sits that much higher).
+    static constexpr float ScatterAimRaise = 25.0f;
+    // A PC that sees a soldier before the world's time passes this says nothing of it.
+    static constexpr uint32_t QuietSightTime = 30;
+    // The voice line of a soldier first seen.
+    static constexpr int32_t SoldierSeenLine = 4;
+    // The throw reach: this factor of the world's band value, tripled on the easiest level and
+    // cut to 0.7 of it on the hardest.
+    static constexpr float ThrowReach = 1.5f;
+    // The held weapon used at the point (target -1 for none): a gun fires when the point lies
+    // in its range and cone (true all the same when it does not), a raised throwable is thrown
+    // (a grenade at most its range away, a knife only at a target). False with nothing held,
+    // any other object, or a throwable not raised.
+    bool OrderWeaponUse(const QFVector3& point, int32_t targetId);
+    // The object used on the target (type 54: field 2 the target, 3 the object).
+    bool OrderUseObject(int32_t targetId, int32_t objectId);
+    // The target direction towards the point; false where the area or the animation forbids
+    // turning.
+    bool TryFaceTowards(const QFVector3& point);
+    void FaceTowards(const QFVector3& point) override { TryFaceTowards(point); }
+    // A gun in hand: taken from the inventory (49), raised with aim (51); without a gun the held
+    // object is put away (50) and the answer is false.
+    bool ReadyFirearm(bool aim);
+    // The throw reach of the difficulty.
+    static float ThrowReachFactor();
+    // Whether a throw from the eyes reaches the point (slot 87), or the element's target point
+    // (slot 86), with a free line.
+    using KTElementActorHuman::CanThrowAt;
+    using KTElementActorHuman::CanThrowTo;
+    bool CanThrowTo(const QFVector3& point) const;
+    bool CanThrowAt(KTWorldElement& target) const;
+    // Soldiers seen are counted (a first sight after the quiet time is spoken of); the seen
+    // and heard counters of what the character perceives go up and down.
+    void OnSightGained(KTDetectable& record) override;
+    void OnSightLost(KTDetectable& record) override;
+    void OnNoiseStart(KTDetectable& record) override;
+    void OnNoiseEnd(KTDetectable& record) override;
+
+    // ---- Commands, inventory and experience (KTElementActorPCCommands.cpp) ----
+    // A pending attack lasts while its target's stun meter stays at this or below.
+    static constexpr uint32_t PendingStunLimit = 39;
+    // The voice line of a movement's closing element.
+    static constexpr int32_t MoveClosedLine = 3;
+    // A skill level given by AdjustSkill is kept to this before the record keeps it to 5.
+    static constexpr int32_t AdjustedSkillLimit = 7;
+    // Upgrades raise skills below this level only.
+    static constexpr uint32_t UpgradeLevelLimit = 7;
+    // The menu text of an empty key or keycode removed.
+    static constexpr int32_t EmptyKeyText = 416;
+    // How long a scripted speech's text shows.
+    static constexpr int32_t SpeechTextFrames = 100;
+    // The fields of a scripted speech: its flags, line kind and line index (-1: any).
+    static constexpr int32_t SpeechFlagsField = 20, SpeechKindField = 19, SpeechIndexField = 21;
+    static constexpr int32_t SpeechWaitsFlag = 0x10, SpeechShowsTextFlag = 0x20;
+    static constexpr uint32_t SpeechVoiceFlags = 4;
+    bool ReceiveCommand(KTSequenceElement& command) override;
+    void ExecuteCommand(KTSequenceElement& command, int32_t type) override;
+    void GetCommandRequirements(const KTSequenceElement& command, uint32_t& maskA, uint32_t& maskB,
+                                uint32_t& maskC) override;
+    int32_t GetCommandClass(const KTSequenceElement& command) override;
+    int32_t RunAction(KTOrder* order) override;
+    void PlanHitReaction(KTSequenceElementDamage& command) override;
+    bool CanExecuteCommand(const KTSequenceElement& command, bool distanceCheck) override;
+    void OnCommandEnded(KTSequenceElement& command) override;
+    bool AddInventoryObject(int32_t objectId, bool notify) override;
+    bool RemoveInventoryAt(uint32_t index, bool notify) override;
+    bool RemoveInventoryObject(int32_t objectId, bool notify) override;
+    bool CanCollect(int32_t objectId) const override;
+    // The object leaves the character (and its hands) for the receiver: a character's inventory
+    // takes it, any other receiver only answers true.
+    bool GiveObject(int32_t objectId, int32_t receiverId);
+    void AwardPoints(int32_t skill, int32_t points) override;
+    void AdjustSkill(int32_t skill, int32_t change) override;
 
     // ---- Drawing, as the plain player character ----
     void Display() override { m_figure.Display(); }

@@ -153,3 +153,19 @@ bool KTElementsPlayerControl::CanAimAt(KTWorldElement& pc, const QFVector3& poin
     const auto* human = dynamic_cast<const KTElementActorHuman*>(&pc);
     return human && human->CanAimAt(point);
 }
+
+bool KTElementsPlayerControl::OrderWeaponUse(KTWorldElement& pc, const QFVector3& point, int32_t target)
+{
+    KTElementActorPC* character = Pc(pc);
+    return character && character->OrderWeaponUse(point, target);
+}
+
+void KTElementsPlayerControl::ReadyFirearm(KTWorldElement& pc, bool aim)
+{
+    if (KTElementActorPC* character = Pc(pc)) character->ReadyFirearm(aim);
+}
+
+void KTElementsPlayerControl::GiveObject(KTWorldElement& pc, KTWorldElement& object, KTWorldElement& target)
+{
+    if (KTElementActorPC* character = Pc(pc)) character->GiveObject(object.Id(), target.Id());
+}

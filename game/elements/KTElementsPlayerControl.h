@@ -27,10 +27,10 @@ public:
     bool HasCaptor(KTWorldElement& pc) override;
     bool IsBelowMaxHealth(KTWorldElement& pc) override;
     QFGeoBoundingBox2D ScreenBox(KTWorldElement& pc) override;
-    // A human aims with its loaded firearm; shots come with the characters' weapons.
+    // A human aims with its loaded firearm; a player character fires and readies its own.
     bool CanAimAt(KTWorldElement& pc, const QFVector3& point) override;
-    bool OrderWeaponUse(KTWorldElement&, const QFVector3&, int32_t) override { return false; }
-    void ReadyFirearm(KTWorldElement&, bool) override {}
+    bool OrderWeaponUse(KTWorldElement& pc, const QFVector3& point, int32_t target) override;
+    void ReadyFirearm(KTWorldElement& pc, bool aim) override;
     float SkillValue(KTWorldElement& pc, const KTObjectProfile& gun) override;
     void AddClosingStep(KTWorldElement& pc, KTSequence& sequence) override;
     void StopCurrentAction(KTWorldElement& pc, uint32_t level) override;
@@ -45,6 +45,6 @@ public:
     bool CanCollect(KTWorldElement& pc, KTWorldElement& object) override;
     bool CanThrowAt(KTWorldElement& pc, KTWorldElement& target) override;
     bool CanThrowTo(KTWorldElement& pc, KTWorldElement& object, const QFVector3& point) override;
-    // Hand-overs come with the characters' inventories.
-    void GiveObject(KTWorldElement&, KTWorldElement&, KTWorldElement&) override {}
+    // A player character hands the object over.
+    void GiveObject(KTWorldElement& pc, KTWorldElement& object, KTWorldElement& target) override;
 };
