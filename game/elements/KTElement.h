@@ -125,6 +125,12 @@ public:
     // Other elements count nothing; the object class keeps its own.
     virtual int32_t GetObjectCount() const { return 0; }
     virtual void SetObjectCount(int32_t /*count*/) {}
+    // Objects: the two flags that let a character use the object (the record and evidence
+    // flags), cleared once it was used. Other elements have none.
+    virtual void ClearUseFlags() {}
+    // Targets: activated by the acting element with that activation value, which runs their
+    // script handler. Other elements take no activation.
+    virtual void Activate(int32_t /*value*/, int32_t /*actorId*/) {}
     // ---- end of the object count ----
 
     // The first element of that id in the list, or null; empty entries are skipped.
