@@ -356,11 +356,13 @@ int32_t KTElementActorHuman::RunLift(KTOrder& order, bool first)
         body->ScatterInventory();
         body->Rest();
     }
+    // Another carrier may have taken the body meanwhile.
+    const bool carried = body && body->captorId == Id();
     m_placement.TurnTowardsTarget();
-    if (body) body->sprite.TurnTowardsTarget();
+    if (carried) body->sprite.TurnTowardsTarget();
     const OrderRequest request(order);
     const auto status = static_cast<int32_t>(sprite.PlayAnimation(&request, order.animation, PlayMode::Loop));
-    if (!body || body->captorId != Id()) return status;
+    if (!carried) return status;
     body->sprite.CopyAnimationFromWithDirection(sprite, BodyVariant(body->Posture(), 383, 436, 379), false);
     if (status == AS::KeyFrame) body->MoveLike(*this, false, false, false);
     return status;

@@ -14,6 +14,7 @@
 #include "QFLibNG/QFRandom.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/data/KTProfileManager.h"
+#include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSpriteScriptor.h"
 #include "support/TestSupport.h"
@@ -36,15 +37,17 @@ const std::vector<int32_t> kOnePlay = {AS::Started, AS::Running, AS::Running, AS
 
 fixtures::SpriteScript ActionScript()
 {
-    const std::vector<uint16_t> ids = {0,   370, 371, 372, 373, 378, 379, 380, 383, 384, 390,
-                                       392, 393, 394, 405, 406, 412, 433, 436, 437, 455};
+    const std::vector<uint16_t> ids = {0,   370, 371, 372, 373, 378, 379, 380, 383, 384, 386, 390,
+                                       392, 393, 394, 398, 405, 406, 412, 433, 436, 437, 455};
     fixtures::ScriptProfile profile;
     profile.name = "p";
     profile.width = 24;
     profile.height = 48;
     for (uint16_t id : ids)
         for (uint32_t d = 0; d < 16; ++d) {
-            fixtures::ScriptAnimation a = fixtures::RunOfFrames(id, d * kFrames, kFrames, 0, 0);
+            // The walk with a body steps forward; the rest play in place.
+            const int16_t step = id == 398 ? 4 : 0;
+            fixtures::ScriptAnimation a = fixtures::RunOfFrames(id, d * kFrames, kFrames, 0, step);
             a.keyFrame = kEventFrame;
             profile.animations.push_back(a);
         }
@@ -399,6 +402,25 @@ TEST_F(HumanOnOthers, ALyingBodyIsLiftedInItsCarriedFormAndPutDownLyingAgain)
         EXPECT_EQ(std::make_tuple(carrier.Posture(), carrier.carriedBodyId, body.captorId, body.Posture()),
                   std::make_tuple(KTHumanPosture::Standing, -1, -1, c.lying));
     }
+}
+
+TEST_F(HumanOnOthers, ACarriedBodyWalksWithItsCarrier)
+{
+    OtherHuman& carrier = Human();
+    OtherHuman& body = Human(QFGeoPoint2D(150, 170), KTElementKind::Civilian, KTHumanPosture::Tied);
+    PlayOut(carrier, On(carrier, body, 393));
+    auto walk = std::make_unique<KTSequenceElementMovement>(carrier.Id());
+    walk->targetPosition = KTMapPosition(300, 150, 0, level.Area());
+    KTOrder& order = Current(carrier, std::move(walk), 398);
+    order.target = QFGeoPoint2D(300, 150);
+    for (int i = 0; i < 6; ++i) {
+        Tick(carrier, order);
+        EXPECT_EQ(PS(carrier.Posture(), carrier.stance), PS(KTHumanPosture::Carrying, KTStance::Walking));
+        EXPECT_EQ(body.MapPoint(), carrier.MapPoint());
+        EXPECT_EQ(body.Where().targetDirection, carrier.Where().targetDirection);
+    }
+    EXPECT_GT(carrier.MapPoint().x, 150.0f) << "it walked";
+    EXPECT_EQ(body.Sprite().animation, 386u) << "the tied body's variant";
 }
 
 // Turning towards each other: the answers and both directions after each tick.
