@@ -14,6 +14,7 @@
 #include "QFLibNG/QFRandom.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/data/KTProfileManager.h"
+#include "game/elements/KTElementActorCivilian.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSpriteScriptor.h"
@@ -442,6 +443,19 @@ TEST_F(HumanOnOthers, FacingEachOtherEndsOnTheFirstTickOnWhichNeitherTurned)
     EXPECT_EQ(PlayOut(pc, On(pc, partner, 623, static_cast<int32_t>(ActorCommand::FacePartner))),
               std::vector<int32_t>{AS::Finished});
     EXPECT_EQ(pc.log, std::vector<std::string>{"award 4 1"});
+
+    // A civilian talked to may not be talked to again.
+    auto* civilian = new KTElementActorCivilian(true);
+    civilian->Placement().sector = level.Area();
+    civilian->SetMapPoint(QFGeoPoint2D(150, 250));
+    civilian->Placement().Update();
+    level.world->AddElement(civilian, false, true, -1);
+    civilian->talkValue = 7;
+    civilian->talkFlag = 1;
+    EXPECT_EQ(
+        PlayOut(pc, On(pc, *civilian, 623, static_cast<int32_t>(ActorCommand::FacePartner)), 100).back(),
+        AS::Finished);
+    EXPECT_EQ(std::make_pair(civilian->talkValue, civilian->talkFlag), std::make_pair(0u, 0u));
 }
 
 TEST_F(HumanOnOthers, TheDeathFallKillsTheHumanAndTheWorldDeletesItAfterTheStep)
