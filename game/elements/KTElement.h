@@ -128,6 +128,12 @@ public:
     // The human who last threw an object, or fired a bullet, by id; -1 for none. The fragments
     // of an exploding object take it for their shooter.
     virtual int32_t GetThrowerId() const { return -1; }
+    // Objects: the two flags that let a character use the object (the record and evidence
+    // flags), cleared once it was used. Other elements have none.
+    virtual void ClearUseFlags() {}
+    // Targets: activated by the acting element with that activation value, which runs their
+    // script handler. Other elements take no activation.
+    virtual void Activate(int32_t /*value*/, int32_t /*actorId*/) {}
     // ---- end of the object count ----
 
     // The first element of that id in the list, or null; empty entries are skipped.

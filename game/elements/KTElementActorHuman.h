@@ -337,6 +337,8 @@ public:
     virtual void ThrowObject(int32_t /*objectId*/, const QFVector3& /*target*/) {}
     virtual void ThrowObjectAt(int32_t /*objectId*/, int32_t /*targetId*/) {}
     virtual void ScatterObject(int32_t /*objectId*/) {}
+    // Every carried object dropped around the human (or gone with it).
+    virtual void ScatterInventory() {}
     // What the actions read and write of an object until objects keep it themselves: nobody
     // owns it and it holds no rounds.
     virtual int32_t ObjectOwner(int32_t /*objectId*/) const { return -1; }
@@ -364,8 +366,31 @@ private:
     int32_t RunStrike(KTOrder& order, bool first);
     int32_t RunThrow(KTOrder& order, bool first, bool crouched);
     int32_t RunDoor(KTOrder& order, bool first, bool open);
+    // The motion mode of a stop: a movement's final facing taken on the first tick.
+    uint32_t ArrivalMode(const KTOrder& order, bool first);
+
+    // ---- Actions on other characters, falls and carried bodies (KTElementActorHumanOnOthers.cpp) ----
+    int32_t RunActionOnOthers(KTOrder& order, bool first);
+    int32_t RunKnockdown(KTOrder& order, bool first);
+    int32_t RunLift(KTOrder& order, bool first);
+    int32_t RunCarryWalk(KTOrder& order, bool first);
+    int32_t RunTie(KTOrder& order, bool first);
+    int32_t RunChloroform(KTOrder& order, bool first);
+    int32_t RunHandcuff(KTOrder& order, bool first);
+    int32_t RunTreat(KTOrder& order, bool first);
+    int32_t RunBribe(KTOrder& order);
+    int32_t RunFaceEachOther(bool first);
+    // The carried body moves, turns and steps its animation with the carrier.
+    void CarriedBodyFollows();
+    // A player character's award for the held object: its skill and experience.
+    void AwardForHeldObject();
 
 public:
+    // Whether the action code is one of the actions on others, falls and carried bodies.
+    static bool IsActionOnOthers(int32_t code);
+    // Every standing NPC and PC but the excluded one that the human's motion runs into, close
+    // ahead of it in its area, is bumped: a small blow from the excluded human.
+    void BumpBystanders(int32_t excludedId);
     // ---- end of action running ----
 
     // ---- What the world's queries and pairing read (the world's queries and stimuli) ----

@@ -115,6 +115,7 @@ enum class Family : uint8_t {
     Throw,
     OpenDoor,
     CloseDoor,
+    OnOthers,  // the actions on other characters, falls and carried bodies
 };
 
 constexpr uint32_t kCodeCount = 700;
@@ -229,6 +230,8 @@ struct FamilyTable {
         Add(409, Family::Throw);
         for (int32_t code = 606; code <= 610; ++code) Add(code, Family::OpenDoor);
         for (int32_t code = 611; code <= 615; ++code) Add(code, Family::CloseDoor);
+        for (int32_t code = 0; code < static_cast<int32_t>(kCodeCount); ++code)
+            if (KTElementActorHuman::IsActionOnOthers(code)) Add(code, Family::OnOthers);
     }
 };
 
@@ -356,13 +359,7 @@ int32_t KTElementActorHuman::RunAction(KTOrder* order)
     // the target direction on the first tick, and the walk keeps it rather than turning as it
     // goes; any other command's stop walks as the other moves. A movement that asks for no
     // facing keeps the walk's, whatever the order's offset.
-    const auto arrivalMode = [&]() -> uint32_t {
-        if (!command || command->Kind() != KTSequenceKind::Movement) return KTSprite::WayKind;
-        const int32_t facing = command->direction + order->directionOffset;
-        if (first && command->direction != KTSequenceElementMovement::NoFacing && facing != -1)
-            m_placement.targetDirection = facing & 15;
-        return KTSprite::WayNoAimKind;
-    };
+    const auto arrivalMode = [&] { return ArrivalMode(*order, first); };
     const auto field = [&](int32_t number) { return command ? command->FieldOr(number, -1) : -1; };
     const auto location = [&] {
         return command ? static_cast<QFGeoPoint2D>(command->targetPosition) : QFGeoPoint2D();
@@ -737,6 +734,9 @@ int32_t KTElementActorHuman::RunAction(KTOrder* order)
         case Family::CloseDoor:
             status = RunDoor(*order, first, family == Family::OpenDoor);
             break;
+        case Family::OnOthers:
+            status = RunActionOnOthers(*order, first);
+            break;
         case Family::None:
             break;
     }
@@ -751,6 +751,16 @@ void KTElementActorHuman::FacePoint(const QFGeoPoint2D& point, float yWeight)
     const QFGeoPoint2D& at = m_placement.mapPosition;
     m_placement.targetDirection =
         static_cast<int32_t>(QFGeoVector2D(point.x - at.x, point.y - at.y).Sector16(yWeight));
+}
+
+uint32_t KTElementActorHuman::ArrivalMode(const KTOrder& order, bool first)
+{
+    KTSequenceElement* const command = currentCommand;
+    if (!command || command->Kind() != KTSequenceKind::Movement) return KTSprite::WayKind;
+    const int32_t facing = command->direction + order.directionOffset;
+    if (first && command->direction != KTSequenceElementMovement::NoFacing && facing != -1)
+        m_placement.targetDirection = facing & 15;
+    return KTSprite::WayNoAimKind;
 }
 
 int32_t KTElementActorHuman::RunTurn(KTOrder& order, bool first)

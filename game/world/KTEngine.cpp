@@ -177,6 +177,24 @@ bool KTEngine::RemoveElement(KTWorldElement* element, bool unregister, bool disp
     return true;
 }
 
+void KTEngine::RemoveAndDeleteAfterStep(KTWorldElement* element)
+{
+    // An element its own update took out (a death fall) may still answer false afterwards.
+    if (!element || std::find(m_removed.begin(), m_removed.end(), element) != m_removed.end()) return;
+    // A part that its own update finished leaves its compound element's part list too, or the
+    // compound's removal would walk a deleted part.
+    if (KTElementKind::CategoryOf(element->Kind()) != KTElementCategory::Mobile)
+        for (int32_t mobileId : m_mobiles)
+            if (KTWorldElement* mobile = FindById(mobileId))
+                for (uint32_t p = 0; p < mobile->PartCount(); ++p)
+                    if (mobile->Part(p) == element) {
+                        mobile->DropPart(element);
+                        break;
+                    }
+    RemoveElement(element, false, false);
+    m_removed.push_back(element);
+}
+
 void KTEngine::AddToDisplayList(IDisplayable* displayable)
 {
     // Appended and the whole list sorted by the scene's own order, so that equal depths come out
@@ -421,20 +439,7 @@ EndCode KTEngine::Update()
     for (size_t i = m_elements.size(); i-- > 0;) {
         if (i >= m_elements.size()) continue;
         KTWorldElement* element = m_elements[i];
-        if (!element->Update()) {
-            // A part that its own update finished leaves its compound element's part list too, or
-            // the compound's removal would walk a deleted part.
-            if (KTElementKind::CategoryOf(element->Kind()) != KTElementCategory::Mobile)
-                for (int32_t mobileId : m_mobiles)
-                    if (KTWorldElement* mobile = FindById(mobileId))
-                        for (uint32_t p = 0; p < mobile->PartCount(); ++p)
-                            if (mobile->Part(p) == element) {
-                                mobile->DropPart(element);
-                                break;
-                            }
-            RemoveElement(element, false, false);
-            m_removed.push_back(element);
-        }
+        if (!element->Update()) RemoveAndDeleteAfterStep(element);
     }
     DeleteRemoved();
 

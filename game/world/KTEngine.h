@@ -90,6 +90,10 @@ public:
     // Takes the element out of every list (out of the display list only, with displayOnly);
     // the caller owns it again. With unregister the script-object entry goes too.
     bool RemoveElement(KTWorldElement* element, bool unregister, bool displayOnly);
+    // Takes the element out as an update answering false does: out of every list now, deleted
+    // once the step's updates have run (by the next step, or the world's teardown, when asked
+    // outside a step). An element asked for twice is taken once.
+    void RemoveAndDeleteAfterStep(KTWorldElement* element);
     void AddToDisplayList(IDisplayable* displayable) override;
     void RemoveFromDisplayList(IDisplayable* displayable) override;
 

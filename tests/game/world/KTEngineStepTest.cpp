@@ -123,6 +123,43 @@ TEST(KTEngineStep, ElementAnsweringFalseLeavesAndIsDeletedAfterTheStep)
     EXPECT_EQ(sequences.runs, std::vector<uint32_t>{KTEngine::QueuedElementsPerStep});
 }
 
+TEST(KTEngineStep, AnElementItsOwnUpdateTookOutIsDeletedOnceAfterTheStep)
+{
+    KTEngine world(nullptr, 800, 600);
+    AddGroup(world);
+    int deleted = 0;
+    // One takes itself out and goes on answering true, one takes itself out and then answers
+    // false as well: each leaves every list at once and is deleted once, after the step.
+    auto* stays = new TestElement(KTElementKind::Civilian);
+    auto* answersFalse = new TestElement(KTElementKind::Civilian);
+    answersFalse->keep = false;
+    int deletedDuringStep = -1;
+    for (TestElement* e : {stays, answersFalse}) {
+        e->deleted = &deleted;
+        e->onUpdate = [&world, &deleted, &deletedDuringStep, e] {
+            world.RemoveAndDeleteAfterStep(e);
+            deletedDuringStep = deleted;
+        };
+        world.AddElement(e, true, true, -1);
+    }
+    const int32_t ids[] = {stays->Id(), answersFalse->Id()};
+    world.Update();
+    EXPECT_EQ(deletedDuringStep, 0);
+    EXPECT_EQ(deleted, 2);
+    for (int32_t id : ids) EXPECT_EQ(world.FindById(id), nullptr);
+    EXPECT_TRUE(world.Npcs().empty());
+
+    // Asked outside a step: out at once, deleted by the next step.
+    auto* later = new TestElement(KTElementKind::Civilian);
+    later->deleted = &deleted;
+    world.AddElement(later, true, true, -1);
+    world.RemoveAndDeleteAfterStep(later);
+    EXPECT_EQ(world.FindById(later->Id()), nullptr);
+    EXPECT_EQ(deleted, 2);
+    world.Update();
+    EXPECT_EQ(deleted, 3);
+}
+
 TEST(KTEngineStep, TimedElementsEndAfterTheirSteps)
 {
     KTEngine world(nullptr, 800, 600);
