@@ -1,6 +1,6 @@
 #pragma once
 // Makes the classes that have landed by their class codes (player characters, civilians,
-// soldiers, effects, masked effects, mobiles), and every other kind as a plain element of its
+// soldiers, effects, masked effects, mobiles, targets), and every other kind as a plain element of its
 // kind and class code, until each class lands. A
 // plain element answers the scene from its placement and posture and draws the throw line it
 // keeps. A plain player character owns a sprite on its placement when the humans' sprite script
