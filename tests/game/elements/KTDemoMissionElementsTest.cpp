@@ -14,6 +14,7 @@
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
 #include "tools/MissionFiles.h"
+#include "tools/TargetFiles.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
 }
 
 // The demo's civilian is a tenant of the demo building: the building keeps its id and takes it
-// inside; a target (a plain element reading nothing) is refused.
+// inside; a target is refused.
 TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
 {
     testsupport::ScratchDir dir;
@@ -110,7 +111,8 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
     fixtures::ChunkFileBuilder civilians, effects;
     fixtures::ElementRecordsChunk(civilians, "CIVI", 6,
                                   {fixtures::CivilianRecordBytes(fixtures::DemoCivilian())});
-    fixtures::ElementRecordsChunk(effects, "TGET", 7, {""});
+    fixtures::ElementRecordsChunk(effects, "TGET", 7,
+                                  {fixtures::TargetRecordBytes(fixtures::TargetRecord())});
     mission.elementSubChunks = {civilians.Str(), effects.Str()};
     // The mission's first element follows the proto-level's.
     const uint16_t first = mission.tenants.at(0).at(0);
