@@ -23,6 +23,7 @@
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sprites/KTTitbit.h"
 #include "game/world/PathWorld.h"
 #include "support/DemoTreeCopy.h"
 #include "support/HeadlessScreen.h"
@@ -499,3 +500,25 @@ TEST_F(TargetWorld, TheSavegameRecordKeepsTheAnimationTheFlagsAndTheScriptsMembe
 }
 
 }  // namespace
+
+TEST_F(TargetWorld, ShotHitOrBlownUpEachDebrisPointThrowsOneToNineTitbits)
+{
+    TargetRecord record = Watched(T::ShotFlag | T::ExplodedFlag | T::HandFlag);
+    record.hasDebris = 1;
+    record.debrisType = static_cast<uint32_t>(KTTitbitType::WindowSplinters);
+    record.debris = {{150.0f, 150.0f, 10.0f}, {160.0f, 150.0f, 20.0f}};
+    const auto& titbits = level->world->Titbits().Titbits();
+    for (ActorCommand type : {ActorCommand::HitFromDirection, ActorCommand::Hit}) {
+        T& target = Load(record);
+        const size_t before = titbits.size();
+        Send(target, type, 3);
+        const size_t thrown = titbits.size() - before;
+        EXPECT_GE(thrown, 2u);
+        EXPECT_LE(thrown, 18u);
+        // A hand's work throws none; nor does a second shot at the worked target.
+        target.SetAnimation(1);
+        Send(target, ActorCommand::UseObject, 3);
+        Send(target, type, 3);
+        EXPECT_EQ(titbits.size() - before, thrown);
+    }
+}
