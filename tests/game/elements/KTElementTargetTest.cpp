@@ -344,17 +344,27 @@ TEST_F(TargetWorld, WithScriptsOffTheScriptBlockIsReadNothingIsBoundAndCommandsS
     EXPECT_EQ(Calls(bound), std::vector<int32_t>(5, 0));
 }
 
-TEST_F(TargetWorld, AnEmptyScriptClassNameStopsLoading)
+TEST_F(TargetWorld, AnEmptyOrUnknownScriptClassNameStopsLoading)
 {
-    TargetRecord record = Watched(T::HandFlag);
-    record.scriptClass.clear();
-    const std::string path = (dir.Path() / "target.bin").string();
-    testsupport::WriteFile(path, fixtures::TargetRecordBytes(record));
-    T target;
-    QFFile file;
-    ASSERT_EQ(file.Open(path, QFFile::ModeRead), 0);
-    testsupport::ExpectFatal([&] { target.LoadFromLevel(file, *level->world); },
-                             "Script error: a scripted object had no valid script class name.");
+    struct Row {
+        const char* name;
+        const char* fatal;
+    };
+    const Row rows[] = {
+        {"", "Script error: a scripted object had no valid script class name."},
+        {"Nobody",
+         "ICH GLAUB' DEIN SCHWEIN PFEIFT : Structural error in KTM, an Actor has got a script reference "
+         "that does not exist !"}};
+    for (const Row& row : rows) {
+        TargetRecord record = Watched(T::HandFlag);
+        record.scriptClass = row.name;
+        const std::string path = (dir.Path() / "target.bin").string();
+        testsupport::WriteFile(path, fixtures::TargetRecordBytes(record));
+        T target;
+        QFFile file;
+        ASSERT_EQ(file.Open(path, QFFile::ModeRead), 0);
+        testsupport::ExpectFatal([&] { target.LoadFromLevel(file, *level->world); }, row.fatal);
+    }
 }
 
 TEST_F(TargetWorld, AHandActivationWithoutItsFlagIsNotOfferedAndTheCursorStaysThePointer)
