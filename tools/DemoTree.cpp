@@ -16,6 +16,7 @@
 #include "tools/SoundSourceFiles.h"
 #include "tools/SpriteBankFiles.h"
 #include "tools/SpriteScriptFiles.h"
+#include "tools/TargetFiles.h"
 
 namespace demo {
 
@@ -49,8 +50,10 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
         }
     }
     // The demo mission's compiled script: the mission world binds "StartUp", the mission
-    // start runs its "Initialize"; the demo way's script point binds "Guard".
-    const std::string script = std::string(scripttest::kStartUpScript) + "class Guard\n";
+    // start runs its "Initialize"; the demo way's script point binds "Guard"; the lever in
+    // room A binds "Lever", which counts how often it is worked.
+    const std::string script =
+        std::string(scripttest::kStartUpScript) + "class Guard\n" + fixtures::kDemoTargetScript;
     if (!scriptasm::AssembleToFile(script, (root / "Data/Levels/demo.scb").string(), error)) return false;
     if (!WriteDemoResources(root, error)) return false;
     // The effects and menu banks with their samples, and the exclamations' samples.

@@ -8,6 +8,7 @@
 #include "tools/NpcRecordFiles.h"
 #include "tools/PictureFiles.h"
 #include "tools/SoundSourceFiles.h"
+#include "tools/TargetFiles.h"
 
 namespace fixtures {
 
@@ -142,7 +143,10 @@ MissionSpec DemoMissionSpec()
     ChunkFileBuilder civilians, soldiers;
     ElementRecordsChunk(civilians, "CIVI", 6, {CivilianRecordBytes(DemoCivilian())});
     ElementRecordsChunk(soldiers, "EVIL", 6, {SoldierRecordBytes(DemoSoldier())});
-    mission.elementSubChunks = {civilians.Str(), soldiers.Str()};
+    // The lever in room A, after the characters so that their saved indexes stay.
+    ChunkFileBuilder targets;
+    ElementRecordsChunk(targets, "TGET", 7, {TargetRecordBytes(DemoTarget())});
+    mission.elementSubChunks = {civilians.Str(), soldiers.Str(), targets.Str()};
     // Saved element indexes count the proto-level's elements first: the ground effect and the
     // patches' effects.
     mission.tenants = {{static_cast<uint16_t>(1 + DemoPatches().size())}};

@@ -65,8 +65,8 @@ SoldierRecord DemoSoldier();
 // The demo mission as the mission world loads it: the proto-level (the demo level's geometry,
 // zones, masks, patches and grey zones, with "MISC", in the outer chunk "LWPL"), the mission
 // ("HEAD", the demo mission's script, door, way and AI chunks, two arrival points in room A,
-// the civilian and the soldier, the building with the civilian as its tenant), and the
-// 1024 x 768 pictures.
+// the civilian and the soldier, the lever in room A, the building with the civilian as its
+// tenant), and the 1024 x 768 pictures.
 constexpr uint32_t kDemoLevelId = 1;
 MissionSpec DemoMissionSpec();
 bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error);

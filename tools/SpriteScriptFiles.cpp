@@ -251,8 +251,16 @@ SpriteScript DemoEffectsScript()
     cart.width = 40;
     cart.height = 24;
     cart.animations = rows({F::Cart}, 0);
+    // The demo's lever: intact (row 0) as the closed hatch, worked as the open one.
+    ScriptProfile target;
+    target.name = "target";
+    target.width = 24;
+    target.height = 24;
+    target.animations = rows({F::HatchClosed}, 0);
+    const std::vector<ScriptAnimation> worked = DemoEffectRows(1, {F::HatchOpen}, 0);
+    target.animations.insert(target.animations.end(), worked.begin(), worked.end());
     SpriteScript script;
-    script.profiles = {glow, cart};
+    script.profiles = {glow, cart, target};
     return script;
 }
 

@@ -243,6 +243,11 @@ constexpr uint16_t CivilianEscortTaken = 315;
 constexpr uint16_t CivilianBribe = 324;
 constexpr uint16_t CivilianBribeShort = 325;
 constexpr uint16_t CivilianTalk = 326;
+// Over a target, for a player character with empty hands: opened with the code object it
+// carries (or lacks), and worked by hand.
+constexpr uint16_t TargetOpen = 322;
+constexpr uint16_t TargetOpenRefused = 323;
+constexpr uint16_t TargetHand = 172;
 }  // namespace CursorId
 
 // The input translator's 27 key slots; 0..15 are the entries of the player's key set.

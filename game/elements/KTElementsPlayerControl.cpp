@@ -3,6 +3,7 @@
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorPC.h"
+#include "game/elements/KTElementTarget.h"
 
 namespace {
 KTElementActorHuman* Human(KTWorldElement& element)
@@ -146,6 +147,8 @@ void KTElementsPlayerControl::SetInteractionCursor(KTWorldElement& element, int3
 {
     if (KTElementActorHuman* human = Human(element))
         human->SetInteractionCursor(kind, actor ? actor->Id() : -1);
+    else if (auto* target = dynamic_cast<KTElementTarget*>(element.AsElement()))
+        target->SetInteractionCursor(kind, actor ? actor->Id() : -1);
 }
 
 bool KTElementsPlayerControl::CanAimAt(KTWorldElement& pc, const QFVector3& point)

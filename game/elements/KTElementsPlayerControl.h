@@ -12,7 +12,7 @@ public:
     KTElementsPlayerControl(const KTElementsPlayerControl&) = delete;
     KTElementsPlayerControl& operator=(const KTElementsPlayerControl&) = delete;
 
-    // Humans choose their own cursor; the other elements show none yet.
+    // Humans and targets choose their own cursor; the other elements show none yet.
     void SetInteractionCursor(KTWorldElement& element, int32_t kind, KTWorldElement* actor) override;
     // Fuses are the objects' (not built yet): always unlit.
     uint16_t FuseCounter(KTWorldElement&) override { return 0; }

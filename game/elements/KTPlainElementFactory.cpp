@@ -17,6 +17,7 @@
 #include "game/elements/KTElementBullet.h"
 #include "game/elements/KTElementFx.h"
 #include "game/elements/KTElementMobile.h"
+#include "game/elements/KTElementTarget.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSprite.h"
 #include "game/sprites/KTTitbit.h"
@@ -237,6 +238,7 @@ KTWorldElement* KTPlainElementFactory::Create(uint32_t kind, KTElementClassCode 
     if (code == KTElementClassCode::Effect) return new KTElementFx(kind);
     if (code == KTElementClassCode::MaskedEffect) return new KTElementFxMasked();
     if (code == KTElementClassCode::Mobile) return new KTElementMobile();
+    if (code == KTElementClassCode::Target) return new KTElementTarget();
     if (code == KTElementClassCode::PlayerCharacter) return new KTElementActorPC();
     if (code == KTElementClassCode::Civilian) return new KTElementActorCivilian(shown);
     if (code == KTElementClassCode::Soldier) return new KTElementActorSoldier(shown);

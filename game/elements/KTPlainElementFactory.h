@@ -1,10 +1,11 @@
 #pragma once
 // Makes the classes that have landed by their class codes (player characters, civilians,
-// soldiers, effects, masked effects, mobiles, bullets), and every other kind as a plain element
-// of its kind and class code, until each class lands. A plain element answers the scene from its placement
-// and posture and draws the throw line it keeps. A plain player character owns a sprite on its placement when
-// the humans' sprite script is there and plays its profile's standing row each world step; it is shown
-// standing on its point as the sprite's current frame, or without the script as the bank's standing figure of
+// soldiers, effects, masked effects, mobiles, bullets, targets), and every other kind as a plain
+// element of its kind and class code, until each class lands. A plain element answers the scene
+// from its placement and posture and draws the throw line it keeps. A plain player character owns
+// a sprite on its placement when the humans' sprite script is there and plays its profile's
+// standing row each world step; it is shown standing on its point as the sprite's current frame,
+// or without the script as the bank's standing figure of
 // its facing (a yellow box when the bank has none), and that rectangle is its screen rectangle.
 
 #include <cstdint>

@@ -1,19 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
+#include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/app/KTCodes.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTElementActorHuman.h"
+#include "game/elements/KTElementTarget.h"
+#include "game/elements/KTElementsPlayerControl.h"
 #include "game/elements/KTPlainElementFactory.h"
+#include "game/level/KTScriptable.h"
 #include "game/level/KTSectorBuilding.h"
+#include "game/sequences/KTSequenceManagerStandIn.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
+#include "support/HeadlessScreen.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
 #include "tools/MissionFiles.h"
+#include "tools/TargetFiles.h"
 
 namespace {
 
@@ -97,7 +108,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
 }
 
 // The demo's civilian is a tenant of the demo building: the building keeps its id and takes it
-// inside; a target (a plain element reading nothing) is refused.
+// inside; a target is refused.
 TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
 {
     testsupport::ScratchDir dir;
@@ -110,7 +121,8 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
     fixtures::ChunkFileBuilder civilians, effects;
     fixtures::ElementRecordsChunk(civilians, "CIVI", 6,
                                   {fixtures::CivilianRecordBytes(fixtures::DemoCivilian())});
-    fixtures::ElementRecordsChunk(effects, "TGET", 7, {""});
+    fixtures::ElementRecordsChunk(effects, "TGET", 7,
+                                  {fixtures::TargetRecordBytes(fixtures::TargetRecord())});
     mission.elementSubChunks = {civilians.Str(), effects.Str()};
     // The mission's first element follows the proto-level's.
     const uint16_t first = mission.tenants.at(0).at(0);
@@ -160,3 +172,85 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
 }
 
 }  // namespace
+
+// The lever in room A, as the program meets it: a target of the mission bound to "Lever", which
+// a click with the selected character's empty hands sends walking up to it and working it.
+class DemoLever : public testsupport::HeadlessScreenTest {};
+
+TEST_F(DemoLever, AClickOnItSendsTheSelectedCharacterToWorkIt)
+{
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    std::string error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    testsupport::DemoEffectSprites sprites(dir.Path());
+    const std::string levels = (dir.Path() / "Data" / "Levels").string();
+    ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
+    KTPlainElementFactory factory;
+    KTElementFactory::Set(&factory);
+    KTElementsPlayerControl control;
+    KTEngine* current = nullptr;
+    KTSequenceManagerStandIn manager([&current](int32_t id) -> KTSequenceActor* {
+        return current ? dynamic_cast<KTSequenceActor*>(current->FindById(id)) : nullptr;
+    });
+    KTSequenceManager::SetCurrent(&manager);
+    {
+        KTEngine world(nullptr, 800, 600, KTWorldCompanions{&manager});
+        current = &world;
+        demo::GroupLoadHost group;
+        KTLevelLoad load(world, nullptr, demo::DemoMissionSettings(levels), &group);
+        ASSERT_TRUE(load.Run());
+        KTElementTarget* lever = nullptr;
+        for (KTWorldElement* element : world.Elements())
+            if (auto* target = dynamic_cast<KTElementTarget*>(element)) lever = target;
+        ASSERT_NE(lever, nullptr);
+        EXPECT_EQ(lever->scriptClass, fixtures::kDemoTargetClass);
+        EXPECT_TRUE(lever->IsActivatable());  // the mission's, not the proto-level's
+        EXPECT_TRUE(lever->IsShownTarget());
+        ASSERT_TRUE(lever->HasScriptObject());
+        const auto count = [&](uint32_t offset) {
+            int32_t value = 0;
+            std::memcpy(&value, lever->Machine()->Members().At(offset), sizeof value);
+            return value;
+        };
+        ASSERT_FALSE(world.Selection().empty());
+        const int32_t worker = world.Selection().front();
+        // The pointer on the lever's picture: the hand's cursor, and the click.
+        const QFGeoPoint2D anchor = lever->Sprite().placement.screenPosition;
+        const QFGeoPoint2D onLever(anchor.x + 12, anchor.y + 12);
+        world.SetPointerPosition(KTMapPosition(onLever.x, onLever.y, 0, lever->Placement().sector));
+        world.UpdatePointerCursor(onLever);
+        EXPECT_EQ(world.ShownCursor(), CursorId::TargetHand);
+        world.OnLeftClick();
+        EXPECT_EQ(world.ActedOnElement(), lever->Id());
+        // The character walks to the lever's interaction position.
+        auto* pc = dynamic_cast<KTElementActorHuman*>(world.FindById(worker));
+        ASSERT_NE(pc, nullptr);
+        const auto arrived = [&] {
+            const QFGeoPoint2D at = pc->Placement().mapPosition;
+            return std::fabs(at.x - lever->interactionPosition.x) < 1.0f &&
+                   std::fabs(at.y - lever->interactionPosition.y) < 1.0f;
+        };
+        for (int i = 0; i < 600 && count(0) == 0 && !arrived(); ++i) ASSERT_EQ(world.Update(), EndCode::None);
+        for (int i = 0; i < 10 && count(0) == 0; ++i) ASSERT_EQ(world.Update(), EndCode::None);
+        EXPECT_TRUE(arrived());
+        // There the walk's follow-up makes the lever receive the act. The movement of the stand-in
+        // sequence manager keeps it with the character: it is handed on as the character's
+        // arrival hands it.
+        if (count(0) == 0 && pc->followUpSequence) {
+            ASSERT_EQ(pc->followUpSequence->ElementCount(), 1u);
+            EXPECT_EQ(pc->followUpSequence->ElementAt(0).actorId, lever->Id());
+            manager.RegisterSequence(std::move(pc->followUpSequence));
+            ASSERT_EQ(world.Update(), EndCode::None);
+        }
+        EXPECT_EQ(count(0), 1);
+        EXPECT_EQ(count(4), worker);
+        world.StopPathFinder();
+        current = nullptr;
+    }
+    KTSequenceManager::SetCurrent(nullptr);
+    KTElementFactory::Set(nullptr);
+    QFSimpleVirtualMachine::Shutdown();
+    KTScriptable::SetScriptsOn(false);
+    KTMessenger::DeleteInstance();
+}

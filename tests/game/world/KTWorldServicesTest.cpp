@@ -84,6 +84,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "tools/DemoTree.h"
 #include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
+#include "tools/TargetFiles.h"
 
 namespace {
 
@@ -130,9 +131,9 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         EXPECT_EQ(frames.ColourCycles().Position(), 1u);
         EXPECT_EQ(services.World()->beamMePoints, 2u);
         // The proto-level's ground effect and the two patches' effects, the demo's civilian,
-        // soldier (its revolver has no entry) and cart, then, without a campaign nobody arrives:
-        // two empty entries.
-        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, 1, 2, 3, 4, 6, -1, -1}));
+        // soldier (its revolver has no entry), lever and cart, then, without a campaign nobody
+        // arrives: two empty entries.
+        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 7, -1, -1}));
         services.StartMission();
         // The world's own script object, bound to the demo's "StartUp", ran its "Initialize",
         // which returns 7.
@@ -160,13 +161,14 @@ protected:
         effectSprites.emplace(dir.Path());
         const std::filesystem::path levels = dir.Path() / "Data" / "Levels";
         // "other": the demo's level files under a name of their own, with a script whose
-        // "Initialize" answers 9 where the demo's answers 7 (and the class the demo way names).
+        // "Initialize" answers 9 where the demo's answers 7 (and the classes the demo way and the
+        // demo's lever name).
         for (const char* extension : {".lwp", ".lwm"})
             std::filesystem::copy_file(levels / (std::string("demo") + extension),
                                        levels / (std::string("other") + extension));
         std::string script = scripttest::kStartUpScript;
         script.replace(script.find("assignconsti S0, 7"), 18, "assignconsti S0, 9");
-        script += "class Guard\n";
+        script += std::string("class Guard\n") + fixtures::kDemoTargetScript;
         ASSERT_TRUE(scriptasm::AssembleToFile(script, (levels / "other.scb").string(), error)) << error;
         saved = g_launchSettings;
         g_launchSettings.levelsFolder = levels.string();
