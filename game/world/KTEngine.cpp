@@ -460,6 +460,7 @@ EndCode KTEngine::Update()
             ++i;
         }
     }
+    DropEndedHolds();
     return EndCode::None;
 }
 
