@@ -4,6 +4,7 @@
 // inventory object dragged over the scene.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
@@ -380,8 +381,7 @@ bool KTEngine::OrderSelectionTo(const KTMapPosition& point, bool postDragEnd, in
         std::vector<GatheringSpot> spots;
         const size_t n = members.size();
         for (size_t j = 0; j < n; ++j) {
-            const double angle =
-                2.0 * 3.14159265358979323846 * static_cast<double>(j) / static_cast<double>(n);
+            const double angle = 2.0 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(n);
             const float sine = static_cast<float>(std::sin(angle)),
                         cosine = static_cast<float>(std::cos(angle));
             const QFGeoVector2D offset(GatheringRadius * sine, -GatheringRadius * cosine);
