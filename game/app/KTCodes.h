@@ -152,6 +152,21 @@ enum class ActorCommand : int32_t {
     CancelAnimation = 157,
 };
 
+// Commands that name no actor, run by the world itself when their sequence starts them (the
+// scripts record them).
+enum class WorldCommand : int32_t {
+    LockUser = 4,      // the player's input is blocked
+    UnlockUser = 5,    // and unblocked
+    ScrollCamera = 6,  // the camera moves to the point; done when it arrives
+    JumpCamera = 7,    // the view jumps to the point
+    DisplayMap = 8,
+    Timer = 10,         // done once its field 9 has counted down the world steps
+    LockCameraOn = 12,  // the camera follows the element
+    ClearCameraLock = 13,
+    FreezeAll = 17,  // the world's freeze flag takes field 35
+    FreezeAllAlt = 24,
+};
+
 // What ends a mission's frame loop, or what the next pass does.
 enum class EndCode : int32_t {
 #define KT_CODE(name, value) name = value,

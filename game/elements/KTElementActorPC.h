@@ -83,7 +83,7 @@ public:
     // are the ones given again) and the value; its direct code and running flag are cleared.
     bool SetSequenceSlot(KTSequence* main, KTSequence* followUp, uint32_t slot, uint32_t value);
     // The slot cleared, then the direct code and the value stored.
-    bool SetSequenceSlotValues(uint32_t directCode, uint32_t slot, uint32_t value);
+    bool SetSequenceSlotValues(uint32_t directCode, uint32_t slot, uint32_t value) override;
     // A direct interaction with the target element (by id) and its flag word.
     bool SetSlotInteraction(uint32_t slot, int32_t targetId, uint16_t flagWord, uint32_t value);
     void ClearSequenceSlot(uint32_t slot) override;

@@ -44,8 +44,11 @@ void KTSequence::StartNextGroup()
         ++m_cursor;
         ++m_pending;
     }
+    // A command that ends as it starts may start the next group from inside this loop, which
+    // moves the cursor on: this loop starts its own group only.
+    const int32_t last = m_cursor;
     KTSequenceManager* manager = KTSequenceManager::Current();
-    for (int32_t i = first; i < m_cursor; ++i) {
+    for (int32_t i = first; i < last; ++i) {
         KTSequenceElement& element = *m_elements[i];
         if (element.state == KTCommandState::Ended) continue;
         if (element.commandClass == 9 || !manager)

@@ -152,6 +152,10 @@ void KTSequenceElement::MoveChain(KTSequenceElement& other)
 
 void KTSequenceElement::StartDirect()
 {
+    if (actorId == NoElement) {
+        if (KTActorlessCommands* world = KTActorlessCommands::Current()) world->RunSequence(*this);
+        return;
+    }
     KTSequenceManager* manager = KTSequenceManager::Current();
     KTSequenceActor* actor = manager && actorId != NoElement ? manager->FindActor(actorId) : nullptr;
     if (!actor) return;

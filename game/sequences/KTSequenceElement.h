@@ -108,7 +108,8 @@ public:
     // The chain that waited behind this command now waits behind other.
     void MoveChain(KTSequenceElement& other);
     // Hands the command to its actor: the scripts' commands as script messages, the others as
-    // commands. A command without an actor (or whose actor is gone) stays as it is.
+    // commands. A command that names no actor goes to the world (KTActorlessCommands); one whose
+    // actor is gone stays as it is.
     void StartDirect();
 
     // ---- Fields of the numbered kinds ----

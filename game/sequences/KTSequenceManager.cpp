@@ -4,7 +4,11 @@
 
 namespace {
 KTSequenceManager* g_current = nullptr;
-}
+KTActorlessCommands* g_actorless = nullptr;
+}  // namespace
+
+KTActorlessCommands* KTActorlessCommands::Current() { return g_actorless; }
+void KTActorlessCommands::SetCurrent(KTActorlessCommands* runner) { g_actorless = runner; }
 
 KTSequenceManager* KTSequenceManager::Current() { return g_current; }
 void KTSequenceManager::SetCurrent(KTSequenceManager* manager) { g_current = manager; }

@@ -6,6 +6,8 @@
 
 #include "game/app/KTCodes.h"
 
+class KTSequenceElement;
+
 class KTWorldSequences {
 public:
     virtual ~KTWorldSequences() = default;
@@ -25,4 +27,15 @@ public:
     virtual void SetStepsLeft(int32_t steps) = 0;
     // Ends the element (its state 0, with the flag set).
     virtual void End() = 0;
+};
+
+// Where a command that names no actor goes when it starts: the world runs it itself (its camera,
+// its timers, its freeze flag, ...). Without a world installed nothing runs it, and the command
+// stays as it is.
+class KTActorlessCommands {
+public:
+    virtual ~KTActorlessCommands() = default;
+    virtual void RunSequence(KTSequenceElement& element) = 0;
+    static KTActorlessCommands* Current();
+    static void SetCurrent(KTActorlessCommands* runner);
 };

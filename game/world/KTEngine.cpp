@@ -465,6 +465,7 @@ EndCode KTEngine::Update()
             ++i;
         }
     }
+    DropEndedHolds();
     return EndCode::None;
 }
 

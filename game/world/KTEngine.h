@@ -51,6 +51,7 @@ class KTMessagePoint;
 class KTObjectProfile;
 class KTPathFinder;
 struct KTPathRequest;
+class KTSequenceElement;
 class KTProtoLevel;
 class KTSector;
 class KTSound;
@@ -679,8 +680,20 @@ public:
     // closed by command 98; false when none could be built.
     bool OrderMoveToPoint(KTWorldElement& actor, int32_t mode, const KTMapPosition& goal,
                           const KTGateBase* target, bool postDragEnd, bool withFacing);
-    // The selection's move order to the point (its members keep their places about it).
+    // The selection's move order to the hovered point: a group whose neighbours stand 10 to 70
+    // units apart keeps its shape about the point, any other gathers on a circle of 23 units
+    // about it. A member whose place has no room says so and stays; a hovered door or zone is
+    // the target of every member, without room tests or ground marks. True.
+    static constexpr float FormationReach = 70.0f;
+    static constexpr float FormationCrowd = 10.0f;
+    static constexpr float GatheringRadius = 23.0f;
     bool OrderSelectionTo(const KTMapPosition& point, bool postDragEnd, int32_t orderCode, bool moveFlag);
+    // The developer's move of the selection: the first selected character is put at the pointer's
+    // map position, every other one shifted with it by the same vector. True.
+    bool MoveSelectionKeepingShape(const QFGeoPoint2D& point);
+    // Every selected character stands up (standing) or crouches; in targeting mode the armed
+    // slot of each takes the matching stop code instead, and the targeting ends.
+    void ApplyPostureCommand(bool standing, bool targeting);
     void UseInventoryObject(KTWorldElement* actor, KTWorldElement* object, bool forced);
     void PutAwayHeldObjects(KTWorldElement* actor);
     void OrderUseObjectOn(KTWorldElement& actor, KTWorldElement& target, KTWorldElement& object);
@@ -794,4 +807,28 @@ private:
 
     // ---- The game data's questions: answered by this world while it lives ----
     KTEngineWorldQueries m_worldQueries{*this};
+
+    // ---- The commands without an actor, run by the world (KTEngineSequences.cpp) ----
+public:
+    // The command's type says what the world does: lock or unlock the input, move, jump, lock or
+    // free the camera, wait, freeze the world. Most end at once; a camera move ends when the
+    // camera arrives, a timer when its steps have run out; a type the world does not run is left
+    // as it is.
+    void RunSequence(KTSequenceElement& element);
+
+private:
+    // The camera's and the timed list's hold on a command, by the command's id: one whose command
+    // is gone counts as run out.
+    KTTimedElement* HoldCommand(KTSequenceElement& element);
+    // The holds that have ended, let go once the step's timed list is through.
+    void DropEndedHolds();
+    std::vector<std::unique_ptr<KTTimedElement>> m_commandHolds;
+    struct ActorlessCommands final : KTActorlessCommands {
+        explicit ActorlessCommands(KTEngine& owner);
+        ~ActorlessCommands() override;
+        void RunSequence(KTSequenceElement& element) override { world.RunSequence(element); }
+        KTEngine& world;
+    };
+    // Last, so that the world runs no command while it is built or taken apart.
+    ActorlessCommands m_actorless{*this};
 };

@@ -3,6 +3,8 @@
 // objects taken in hand, put away, handed over or thrown, and the world as the target of an
 // inventory object dragged over the scene.
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
@@ -46,6 +48,9 @@ constexpr int32_t DoorField = 32;
 constexpr uint32_t SelectedLine = 0;
 constexpr uint32_t OrderedLine = 1;
 constexpr uint32_t NoRoomLine = 2;
+// The direct codes the posture buttons put in an armed slot: a stop, with its flag or without.
+constexpr uint32_t StopWithFlagSlotCode = 1;
+constexpr uint32_t StopSlotCode = 2;
 
 KTWorldPlayerControl& Control() { return KTWorldPlayerControl::Get(); }
 
@@ -269,46 +274,221 @@ bool KTEngine::OrderMoveToPoint(KTWorldElement& actor, int32_t mode, const KTMap
     return true;
 }
 
+namespace {
+// A member of a group order: where it stands and its footprint there, and whether it has its
+// order (or was refused one).
+struct GroupMember {
+    KTWorldElement* element;
+    KTMapPosition at;
+    QFGeoBoundingBox2D footprint;
+    bool done = false;
+};
+
+// A spot of a gathering on the circle and the members that came nearest to it, with their
+// distances.
+struct GatheringSpot {
+    QFGeoPoint2D point;
+    std::vector<std::pair<size_t, float>> candidates;
+};
+
+float Distance2D(const QFGeoPoint2D& a, const QFGeoPoint2D& b) { return (a - b).Length(1.0f); }
+
+// Each member's nearest neighbour, taken in selection order and each pair once (the last
+// member may always be taken again), must stand more than 10 and less than 70 units away for
+// the group to keep its shape. A single member always does.
+bool KeepsShape(const std::vector<GroupMember>& members)
+{
+    const size_t n = members.size();
+    if (n < 2) return true;
+    // An unordered pair as one key: the larger index low, the smaller high.
+    auto key = [](size_t a, size_t b) {
+        return static_cast<uint32_t>(std::max(a, b) & 0xFFFF) | static_cast<uint32_t>(std::min(a, b) << 16);
+    };
+    std::vector<uint32_t> used;
+    for (size_t j = 0; j < n; ++j) {
+        float best = KTEngine::FormationReach;
+        size_t neighbour = 0;
+        for (size_t other = 0; other < n; ++other) {
+            if (other == j) continue;
+            if (other != n - 1 && std::find(used.begin(), used.end(), key(other, j)) != used.end()) continue;
+            const float distance = Distance2D(members[j].at, members[other].at);
+            if (distance < best) {
+                best = distance;
+                neighbour = other;
+                break;
+            }
+        }
+        used.push_back(key(neighbour, j));
+        if (best >= KTEngine::FormationReach || best <= KTEngine::FormationCrowd) return false;
+    }
+    return true;
+}
+}  // namespace
+
 bool KTEngine::OrderSelectionTo(const KTMapPosition& point, bool postDragEnd, int32_t orderCode,
                                 bool moveFlag)
 {
     KTSector* hovered = m_view.HoveredSector();
     if (!hovered) return true;
+    KTWorldPlayerControl& control = Control();
     const KTGateBase* target = TargetRecordOf(hovered);
-    // Every member keeps its place about the selection's centre.
-    std::vector<KTWorldElement*> members;
-    QFGeoPoint2D centroid(0.0f, 0.0f);
+    // Where a member is sent on a lift (a free-step area) or elsewhere, its footprint is the
+    // one its placement holds now.
+    std::vector<GroupMember> members;
     for (int32_t id : m_selection)
         if (KTWorldElement* pc = FindById(id)) {
-            members.push_back(pc);
             const KTMapPosition at = MapPositionOf(*pc);
-            centroid.x += at.x;
-            centroid.y += at.y;
+            KTWorldPathActor* walker = pc->AsPathActor();
+            members.push_back({pc, at, walker ? walker->PathFootprint() : QFGeoBoundingBox2D(at)});
         }
-    if (members.empty()) return true;
-    centroid.x /= static_cast<float>(members.size());
-    centroid.y /= static_cast<float>(members.size());
-    const QFGeoVector2D shift = point - centroid;
-    for (KTWorldElement* member : members) {
-        KTWorldPathActor* walker = member->AsPathActor();
-        QFGeoBoundingBox2D box =
-            walker ? walker->PathFootprint() : QFGeoBoundingBox2D(MapPositionOf(*member));
-        box.Translate(shift);
-        if (!target && !m_grid.PushAreaFree(box, point, point.layer)) {
-            Control().PlayVoiceLine(*member, NoRoomLine);
-            continue;
-        }
-        const QFGeoPoint2D centre = box.Center();
-        const KTMapPosition destination(centre.x, centre.y, point.layer, point.sector);
-        if (OrderMoveToPoint(*member, orderCode, destination, target, postDragEnd, moveFlag) && !target)
+    // The member's order to the destination, with its ground mark where it goes to a point.
+    auto order = [&](GroupMember& member, const QFGeoPoint2D& to) {
+        member.done = true;
+        const KTMapPosition destination(to.x, to.y, point.layer, point.sector);
+        if (OrderMoveToPoint(*member.element, orderCode, destination, target, postDragEnd, moveFlag) &&
+            !target)
             if (KTGroundMark* marks = m_view.GroundMarks())
                 marks->AddMark(destination, static_cast<int16_t>(point.layer));
+    };
+    // The member's footprint moved by the shift, with room found for it about the point unless a
+    // door or zone is the target; false (and the member says so) when there is none.
+    auto place = [&](GroupMember& member, const QFGeoVector2D& shift, QFGeoBoundingBox2D& box) {
+        box = member.footprint;
+        box.Translate(shift);
+        if (target || m_grid.PushAreaFree(box, point, point.layer)) return true;
+        member.done = true;
+        control.PlayVoiceLine(*member.element, NoRoomLine);
+        return false;
+    };
+
+    if (KeepsShape(members)) {
+        QFGeoPoint2D centroid(0.0f, 0.0f);
+        for (const GroupMember& member : members) {
+            centroid.x += member.at.x;
+            centroid.y += member.at.y;
+        }
+        if (!members.empty()) {
+            const float share = 1.0f / static_cast<float>(members.size());
+            centroid = QFGeoPoint2D(centroid.x * share, centroid.y * share);
+        }
+        const QFGeoVector2D shift = point - centroid;
+        QFGeoBoundingBox2D box;
+        for (GroupMember& member : members)
+            if (place(member, shift, box)) order(member, box.Center());
+    } else {
+        // The members gather on a circle about the point, member J at (0, -23) turned by J
+        // parts of the whole turn.
+        std::vector<GatheringSpot> spots;
+        const size_t n = members.size();
+        for (size_t j = 0; j < n; ++j) {
+            const double angle = 2.0 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(n);
+            const float sine = static_cast<float>(std::sin(angle)),
+                        cosine = static_cast<float>(std::cos(angle));
+            const QFGeoVector2D offset(GatheringRadius * sine, -GatheringRadius * cosine);
+            QFGeoBoundingBox2D box;
+            if (place(members[j], point + offset - members[j].at, box)) spots.push_back({box.Center(), {}});
+        }
+        // Pass after pass, each waiting member puts itself forward for its nearest spot; a spot
+        // with one candidate goes to it, one with several to the farthest candidate still
+        // waiting. A pass that gives no spot away would be followed by the same pass: then each
+        // waiting member takes its nearest spot, in selection order.
+        auto waiting = [&] {
+            return std::any_of(members.begin(), members.end(), [](const GroupMember& m) { return !m.done; });
+        };
+        auto nearest = [&](size_t member) {
+            size_t best = 0;
+            for (size_t s = 1; s < spots.size(); ++s)
+                if (Distance2D(members[member].at, spots[s].point) <
+                    Distance2D(members[member].at, spots[best].point))
+                    best = s;
+            return best;
+        };
+        while (!spots.empty() && waiting()) {
+            for (size_t j = 0; j < n; ++j)
+                if (!members[j].done) {
+                    const size_t s = nearest(j);
+                    spots[s].candidates.emplace_back(j, Distance2D(members[j].at, spots[s].point));
+                }
+            bool given = false;
+            for (size_t s = 0; s < spots.size();) {
+                // The farthest candidate still waiting, the first of equal ones; a candidate that
+                // already stands on its spot (distance 0) is one too.
+                const std::vector<std::pair<size_t, float>>& candidates = spots[s].candidates;
+                size_t taker = n;
+                float farthest = -1.0f;
+                for (const auto& [member, distance] : candidates)
+                    if (!members[member].done && distance > farthest) {
+                        taker = member;
+                        farthest = distance;
+                    }
+                if (taker == n) {
+                    ++s;
+                    continue;
+                }
+                const bool several = candidates.size() > 1;
+                order(members[taker], spots[s].point);
+                spots.erase(spots.begin() + static_cast<std::ptrdiff_t>(s));
+                given = true;
+                if (several) s = 0;
+            }
+            if (!given) {
+                for (size_t j = 0; j < n && !spots.empty(); ++j)
+                    if (!members[j].done) {
+                        const size_t s = nearest(j);
+                        order(members[j], spots[s].point);
+                        spots.erase(spots.begin() + static_cast<std::ptrdiff_t>(s));
+                    }
+                break;
+            }
+        }
     }
     if (postDragEnd) {
         KTMessageData leave(ElementCommand::DisarmAction, nullptr);
         KTMessenger::GetInstance()->Dispatch(leave);
     }
     return true;
+}
+
+bool KTEngine::MoveSelectionKeepingShape(const QFGeoPoint2D& point)
+{
+    KTSequenceManager* manager = KTSequenceManager::Current();
+    if (m_selection.empty() || !manager) return true;
+    auto put = [&](KTWorldElement& pc, const KTMapPosition& to) {
+        auto movement = std::make_unique<KTSequenceElementMovement>(
+            1, static_cast<int32_t>(ActorCommand::ScriptTeleport), pc.Id(), 0u, 1.0f);
+        movement->targetPosition = to;
+        manager->CreateSequence(std::move(movement));
+    };
+    const std::vector<int32_t> selection = m_selection;
+    KTWorldElement* first = FindById(selection.front());
+    if (!first) return true;
+    const QFGeoVector2D shift = point - MapPositionOf(*first);
+    put(*first, m_pointerPosition);
+    for (size_t i = 1; i < selection.size(); ++i)
+        if (KTWorldElement* pc = FindById(selection[i])) {
+            const QFGeoPoint2D to = MapPositionOf(*pc) + shift;
+            put(*pc, KTMapPosition(to.x, to.y, m_pointerPosition.layer, m_pointerPosition.sector));
+        }
+    return true;
+}
+
+void KTEngine::ApplyPostureCommand(bool standing, bool targeting)
+{
+    KTMessenger* bus = KTMessenger::GetInstance();
+    const std::vector<int32_t> selection = m_selection;
+    for (int32_t id : selection) {
+        KTWorldElement* pc = FindById(id);
+        if (!pc) continue;
+        if (targeting)
+            pc->SetSequenceSlotValues(standing ? StopSlotCode : StopWithFlagSlotCode,
+                                      static_cast<uint32_t>(bus->armedActionValue), 0);
+        else
+            Control().SetMovementStyle(*pc, false, !standing);
+    }
+    if (targeting) {
+        KTMessageData leave(ElementCommand::DisarmAction, nullptr);
+        bus->Dispatch(leave);
+    }
 }
 
 void KTEngine::UseInventoryObject(KTWorldElement* actor, KTWorldElement* object, bool forced)
@@ -624,6 +804,16 @@ void KTEngineOrders::UseInventoryObject(int32_t pcId, int32_t objectId, bool for
 }
 
 void KTEngineOrders::PutAwayHeldObjects() { m_world.PutAwayHeldObjects(nullptr); }
+
+void KTEngineOrders::ApplyPostureCommand(bool standing, bool targeting)
+{
+    m_world.ApplyPostureCommand(standing, targeting);
+}
+
+void KTEngineOrders::MoveSelectionKeepingShape(const QFGeoPoint2D& point)
+{
+    m_world.MoveSelectionKeepingShape(point);
+}
 
 void KTEngineOrders::OrderUseObject(int32_t pcId, int32_t targetId, int32_t objectId)
 {

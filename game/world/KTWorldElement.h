@@ -165,6 +165,11 @@ public:
     virtual bool RunSlot(uint32_t /*slot*/) { return false; }
     virtual void ClearSequenceSlot(uint32_t /*slot*/) {}
     virtual void ShiftSequenceSlots(uint32_t /*slot*/) {}
+    // The slot's order replaced by a direct code with its value; false when the slot cannot take it.
+    virtual bool SetSequenceSlotValues(uint32_t /*directCode*/, uint32_t /*slot*/, uint32_t /*value*/)
+    {
+        return false;
+    }
     // Player characters: the reinforcement countdown in world steps (-1: off).
     virtual void SetReinforcementCountdown(int32_t /*steps*/) {}
     // Player characters: an element the character is reserved for (no operation sets one yet).

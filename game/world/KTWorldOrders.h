@@ -43,8 +43,7 @@ public:
 };
 
 // The world's own: the pointer, cursors, selection and orders of KTEnginePointer.cpp and
-// KTEngineSelection.cpp. The posture buttons and the shape-keeping move are the group orders',
-// which come later: they do nothing yet.
+// KTEngineSelection.cpp.
 class KTEngineOrders final : public KTWorldOrders {
 public:
     explicit KTEngineOrders(KTEngine& world) : m_world(world) {}
@@ -62,8 +61,8 @@ public:
     void AlignSelectionWeapons() override;
     void UseInventoryObject(int32_t pcId, int32_t objectId, bool forced) override;
     void PutAwayHeldObjects() override;
-    void ApplyPostureCommand(bool, bool) override {}
-    void MoveSelectionKeepingShape(const QFGeoPoint2D&) override {}
+    void ApplyPostureCommand(bool standing, bool targeting) override;
+    void MoveSelectionKeepingShape(const QFGeoPoint2D& point) override;
     void OrderUseObject(int32_t pcId, int32_t targetId, int32_t objectId) override;
 
 private:

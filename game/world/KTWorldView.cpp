@@ -380,6 +380,11 @@ void KTWorldView::EndCameraMove()
     m_cameraSpeed = 1.0f;
     m_backgroundValid = false;
     m_scroll.vector = QFGeoVector2D(0.0f, 0.0f);
+    EndCameraElement();
+}
+
+void KTWorldView::EndCameraElement()
+{
     if (KTTimedElement* element = m_cameraElement) {
         m_cameraElement = nullptr;
         element->End();

@@ -153,6 +153,16 @@ public:
     {
         if (m_cameraElement == element) m_cameraElement = nullptr;
     }
+    // A camera move that a sequence element orders: it starts at speed 2 and speeds up through
+    // the step table, unless it has a fixed speed.
+    void StartCameraMove(const QFGeoPoint2D& target, uint16_t speed)
+    {
+        SetCameraTarget(target, speed);
+        m_cameraSpeed = 2.0f;
+        m_cameraSpeedIndex = 0;
+    }
+    // The camera's sequence element, when there is one, is forgotten and ended; the move goes on.
+    void EndCameraElement();
     // One frame of the camera move towards its target.
     void CameraTargetStep();
     void EndCameraMove();

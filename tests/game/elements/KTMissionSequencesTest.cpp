@@ -10,6 +10,8 @@
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTCodes.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessenger.h"
 #include "game/elements/KTElementActor.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTElementKind.h"
@@ -150,6 +152,63 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
         services.DeleteWorld();
         EXPECT_EQ(KTSequenceManager::Current(), nullptr);
         EXPECT_EQ(services.Sequences(), nullptr);
+    }
+    KTElementFactory::Set(nullptr);
+}
+
+// The group order on the demo mission: its two player characters, selected together, are sent
+// by one order to the point; a pair gathers on the circle about it, the one farther from the
+// circle's first spot taking it. Each gets its own walk there, closed by command 98.
+TEST(KTMissionSequences, AGroupOrderSendsBothCharactersToTheirSpots)
+{
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    testsupport::CollectWarnings warnings;
+    std::string error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    testsupport::DemoEffectSprites sprites(dir.Path());
+    WalkerFactory factory;
+    KTElementFactory::Set(&factory);
+    {
+        KTWorldServices services;
+        services.CreateWorld();
+        KTEngine& world = *services.World();
+        KTLevelLoadSettings settings;
+        settings.folder = (dir.Path() / "Data" / "Levels").string();
+        settings.protoLevelName = "demo";
+        settings.missionFileName = "demo";
+        settings.scriptsOn = false;
+        demo::GroupLoadHost group;
+        KTLevelLoad load(world, nullptr, settings, &group);
+        ASSERT_TRUE(load.Run());
+        ASSERT_EQ(world.PlayerCharacters().size(), 2u);
+        std::vector<KTElement*> pcs;
+        for (int32_t id : world.PlayerCharacters()) {
+            pcs.push_back(static_cast<KTElement*>(world.FindById(id)));
+            KTMessageData add(ElementCommand::AddToSelection, pcs.back());
+            KTMessenger::GetInstance()->Dispatch(add);
+        }
+        ASSERT_EQ(world.Selection(), world.PlayerCharacters());
+        // Halfway between them (they stand at (256, 256) and (320, 320)), 80 units further
+        // down, on the ground they stand on.
+        const QFGeoPoint2D point(288, 368);
+        KTSector* ground = pcs[0]->Placement().sector;
+        world.View().SetHoveredSector(ground);
+        const uint32_t before = services.Sequences()->SequenceCount();
+        world.OrderSelectionTo(KTMapPosition(point.x, point.y, 0, ground), false, 19, false);
+        ASSERT_EQ(services.Sequences()->SequenceCount(), before + 2);
+        const QFGeoPoint2D spots[] = {{288, 345}, {288, 391}};
+        for (uint32_t i = 0; i < 2; ++i) {
+            KTSequence& walk = services.Sequences()->SequenceAt(before + i);
+            ASSERT_EQ(walk.ElementCount(), 2u);
+            EXPECT_EQ(walk.ElementAt(0).actorId, pcs[i]->Id());
+            EXPECT_EQ(walk.ElementAt(0).type, static_cast<int32_t>(ActorCommand::GoTo));
+            EXPECT_EQ(walk.ElementAt(1).type, static_cast<int32_t>(ActorCommand::CloseMovement));
+            EXPECT_NEAR(walk.ElementAt(0).targetPosition.x, spots[i].x, 0.01f);
+            EXPECT_NEAR(walk.ElementAt(0).targetPosition.y, spots[i].y, 0.01f);
+            EXPECT_EQ(walk.ElementAt(0).targetPosition.sector, ground);
+        }
+        services.DeleteWorld();
     }
     KTElementFactory::Set(nullptr);
 }

@@ -275,4 +275,35 @@ TEST_F(KTSequenceTest, TheStandInBuildsOneGoToAndResolvesSavedReferences)
     EXPECT_EQ(manager.FindElement(kept.Id()), &kept);
 }
 
+// Commands that name no actor go to the world installed for them; without one they stay as
+// they are. Started directly (no manager), a command that ends as it starts lets the next group
+// start from inside the start of its own, and every command still starts once.
+TEST(KTActorlessCommands, GoToTheWorldAndEachStartsOnce)
+{
+    struct World : KTActorlessCommands {
+        World() { SetCurrent(this); }
+        ~World() override { SetCurrent(nullptr); }
+        void RunSequence(KTSequenceElement& element) override
+        {
+            started.push_back(element.type);
+            if (element.type != 9) element.SetState(KTCommandState::Done);
+        }
+        std::vector<int32_t> started;
+    };
+    auto sequence = std::make_unique<KTSequence>();
+    KTSequenceElement& first = sequence->AddElement(std::make_unique<KTSequenceElement>(1, 4, -1));
+    sequence->AddElement(std::make_unique<KTSequenceElement>(2, 8, -1));
+    KTSequenceElement& last = sequence->AddElement(std::make_unique<KTSequenceElement>(3, 9, -1));
+    {
+        World world;
+        sequence->Start();
+        EXPECT_EQ(world.started, (std::vector<int32_t>{4, 8, 9}));
+        EXPECT_EQ(first.state, KTCommandState::Done);
+        EXPECT_EQ(last.state, KTCommandState::New);
+    }
+    KTSequenceElement lone(1, 4, -1);
+    lone.StartDirect();
+    EXPECT_EQ(lone.state, KTCommandState::New);
+}
+
 }  // namespace

@@ -41,21 +41,23 @@ TEST_F(KTEnginePointerTest, AGroundClickOrdersEachSelectedCharacter)
 {
     ControlElement* a = AddPc(QFGeoPoint2D(150, 150));
     ControlElement* b = AddPc(QFGeoPoint2D(170, 150));
-    SelectAll({a, b});
+    ControlElement* c = AddPc(QFGeoPoint2D(190, 150));
+    SelectAll({a, b, c});
     PointAt(QFGeoPoint2D(600, 500));
     World().OnLeftClick();
-    ASSERT_EQ(manager.registered.size(), 2u);
-    ASSERT_EQ(manager.requests.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(manager.registered.size(), 3u);
+    ASSERT_EQ(manager.requests.size(), 3u);
+    const std::vector<int32_t> ids{a->Id(), b->Id(), c->Id()};
+    for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(Types(*manager.registered[i]), (std::vector<int32_t>{kMove, kClose}));
         EXPECT_EQ(manager.requests[i].mode, 19);
-        EXPECT_EQ(manager.registered[i]->ElementAt(1).actorId, i == 0 ? a->Id() : b->Id());
+        EXPECT_EQ(manager.registered[i]->ElementAt(1).actorId, ids[i]);
+        // They keep their places about the point: 20 units apart.
+        EXPECT_NEAR(manager.requests[i].goal.x, 580.0f + 20.0f * static_cast<float>(i), 0.5f);
     }
-    // They keep their places about the point: 10 units either side of it.
-    EXPECT_NEAR(manager.requests[0].goal.x, 590.0f, 0.5f);
-    EXPECT_NEAR(manager.requests[1].goal.x, 610.0f, 0.5f);
-    EXPECT_EQ(control.closingSteps, (std::vector<int32_t>{a->Id(), b->Id()}));
-    EXPECT_EQ(control.voices, (std::vector<std::pair<int32_t, uint32_t>>{{a->Id(), 1}, {b->Id(), 1}}));
+    EXPECT_EQ(control.closingSteps, ids);
+    EXPECT_EQ(control.voices,
+              (std::vector<std::pair<int32_t, uint32_t>>{{a->Id(), 1}, {b->Id(), 1}, {c->Id(), 1}}));
 }
 
 // A left press, a drag of the given length to the right and the release: a short drag gives

@@ -1,0 +1,450 @@
+// The group's orders: a group whose neighbours stand 10 to 70 units apart keeps its shape about
+// the clicked point, any other gathers on a circle of 23 units; a member without room stays, a
+// door is every member's target; the box selection; the posture buttons; and the commands
+// without an actor that the world runs (camera, timers, freeze).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "PatternedWorld.h"
+#include "PlayerControlFixture.h"
+#include "game/app/KTMessageCode.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessengerWorld.h"
+#include "game/level/KTDoor.h"
+#include "game/level/KTPatch.h"
+#include "game/level/KTSectorDoor.h"
+#include "game/level/SpriteTestSetup.h"
+#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/world/KTWorldPathActor.h"
+#include "support/HeadlessScreen.h"
+
+using namespace worldtest;
+
+namespace {
+
+constexpr int32_t kMove = static_cast<int32_t>(ActorCommand::GoTo);
+constexpr int32_t kClose = static_cast<int32_t>(ActorCommand::CloseMovement);
+
+// A player character whose footprint is a box of that half size about where it stands.
+class SizedPc : public ControlElement, public KTWorldPathActor {
+public:
+    SizedPc(const QFGeoPoint2D& point, KTSector* area, float half)
+        : ControlElement(PlayerControlTest::kPc, point, area), halfSize(half)
+    {
+    }
+    KTWorldPathActor* AsPathActor() override { return this; }
+    void TakePath(const KTPathRequest&, const std::vector<QFGeoPoint2D>&) override {}
+    void GiveUpPath(const KTPathRequest&) override {}
+    uint16_t PathLayer() const override { return 0; }
+    const KTSector* PathSector() const override { return sector; }
+    QFGeoBoundingBox2D PathFootprint() const override
+    {
+        return QFGeoBoundingBox2D(at.x - halfSize, at.y - halfSize, at.x + halfSize, at.y + halfSize);
+    }
+    void RestartSuspendedAction() override {}
+    void SetSteppingAside() override {}
+    float halfSize;
+};
+
+class GroupOrdersTest : public PlayerControlTest {
+public:
+    void SetUp() override
+    {
+        PlayerControlTest::SetUp();
+        World().View().SetGroundMarks(
+            std::make_unique<KTGroundMark>(std::make_unique<leveltest::RecordingSprite>(), canvas, frames));
+    }
+    // The marks hold the canvas and the frames, which go before the world.
+    void TearDown() override
+    {
+        World().View().SetGroundMarks(nullptr);
+        PlayerControlTest::TearDown();
+    }
+    uint32_t MarkCount() { return World().View().GroundMarks()->Marks().Count(); }
+    // Where each character was sent, by id.
+    std::map<int32_t, QFGeoPoint2D> Goals() const
+    {
+        std::map<int32_t, QFGeoPoint2D> goals;
+        for (const KTMovementRequest& r : manager.requests)
+            goals[r.actorId] = QFGeoPoint2D(r.goal.x, r.goal.y);
+        return goals;
+    }
+    // The ground under the point hovered, and the group ordered there.
+    void OrderTo(const QFGeoPoint2D& point)
+    {
+        World().View().SetHoveredSector(level.Area());
+        World().OrderSelectionTo(KTMapPosition(point.x, point.y, 0, level.Area()), false, 19, false);
+    }
+    leveltest::RecordingCanvas canvas;
+    leveltest::StandInFrames frames;
+};
+
+// Three characters in a row: 30 units apart they keep their places about the point; 5 or 80
+// apart they gather on the circle, one on each of its three spots.
+TEST_F(GroupOrdersTest, ARowKeepsItsShapeOrGathersOnTheCircle)
+{
+    const QFGeoPoint2D point(600, 500);
+    for (const float spacing : {30.0f, 5.0f, 80.0f}) {
+        SCOPED_TRACE(spacing);
+        manager.Clear();
+        World().View().GroundMarks()->Marks().Clear();
+        std::vector<ControlElement*> pcs;
+        for (int i = 0; i < 3; ++i) pcs.push_back(AddPc(QFGeoPoint2D(150 + spacing * float(i), 150)));
+        SelectAll({pcs[0], pcs[1], pcs[2]});
+        OrderTo(point);
+        ASSERT_EQ(manager.registered.size(), 3u);
+        for (const auto& sequence : manager.registered)
+            EXPECT_EQ(Types(*sequence), (std::vector<int32_t>{kMove, kClose}));
+        EXPECT_EQ(MarkCount(), 3u);
+        const auto goals = Goals();
+        ASSERT_EQ(goals.size(), 3u);
+        if (spacing == 30.0f) {
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(goals.at(pcs[i]->Id()).x, point.x - 30.0f + 30.0f * float(i), 0.01f);
+                EXPECT_NEAR(goals.at(pcs[i]->Id()).y, point.y, 0.01f);
+            }
+        } else {
+            // The circle's spots: (0, -23) turned by a third of the turn each.
+            std::vector<QFGeoPoint2D> spots;
+            for (int j = 0; j < 3; ++j) {
+                const double a = 2.0 * M_PI * j / 3.0;
+                spots.emplace_back(point.x + 23.0f * float(std::sin(a)),
+                                   point.y - 23.0f * float(std::cos(a)));
+            }
+            for (const auto& [id, goal] : goals) {
+                const bool onSpot = std::any_of(spots.begin(), spots.end(), [&](const QFGeoPoint2D& s) {
+                    return std::abs(s.x - goal.x) < 0.01f && std::abs(s.y - goal.y) < 0.01f;
+                });
+                EXPECT_TRUE(onSpot) << goal.x << "," << goal.y;
+            }
+            for (size_t i = 0; i < 3; ++i)
+                for (size_t k = i + 1; k < 3; ++k)
+                    EXPECT_GT((goals.at(pcs[i]->Id()) - goals.at(pcs[k]->Id())).Length(1.0f), 1.0f);
+        }
+        for (ControlElement* pc : pcs) World().RemoveElement(pc, true, false), delete pc;
+    }
+}
+
+// Four characters crowded about the centre, each a little towards its spot: member 0 goes
+// 23 units towards -y, member 1 towards +x, member 2 towards +y, member 3 towards -x.
+TEST_F(GroupOrdersTest, FourMembersGatherOnTheFourSidesOfThePoint)
+{
+    const QFGeoPoint2D point(600, 500);
+    const QFGeoVector2D sides[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    std::vector<ControlElement*> pcs;
+    for (const QFGeoVector2D& side : sides)
+        pcs.push_back(AddPc(QFGeoPoint2D(300 + 4 * side.x, 300 + 4 * side.y)));
+    SelectAll({pcs[0], pcs[1], pcs[2], pcs[3]});
+    OrderTo(point);
+    const auto goals = Goals();
+    ASSERT_EQ(goals.size(), 4u);
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_NEAR(goals.at(pcs[j]->Id()).x, point.x + 23 * sides[j].x, 0.01f) << j;
+        EXPECT_NEAR(goals.at(pcs[j]->Id()).y, point.y + 23 * sides[j].y, 0.01f) << j;
+    }
+}
+
+// Two characters standing together exactly on the circle's first spot both ask for it at
+// distance 0: one takes it, the other the second spot, and the order comes back.
+TEST_F(GroupOrdersTest, MembersStandingOnTheirSpotStillTakeOne)
+{
+    const QFGeoPoint2D point(600, 500);
+    ControlElement* a = AddPc(QFGeoPoint2D(600, 477));
+    ControlElement* b = AddPc(QFGeoPoint2D(600, 477));
+    SelectAll({a, b});
+    OrderTo(point);
+    const auto goals = Goals();
+    ASSERT_EQ(goals.size(), 2u);
+    EXPECT_NEAR(goals.at(a->Id()).y, 477.0f, 0.01f);
+    EXPECT_NEAR(goals.at(b->Id()).y, 523.0f, 0.01f);
+}
+
+// A member whose footprint fits nowhere says voice line 2 and stays; the rest of the group
+// goes. Pointing at a door makes the door every member's target: no room is looked for (the
+// same member goes too), and no ground mark is left.
+TEST_F(GroupOrdersTest, AMemberWithoutRoomStaysButADoorTakesEverybody)
+{
+    ControlElement* a = AddPc(QFGeoPoint2D(150, 150));
+    auto* huge = new SizedPc(QFGeoPoint2D(180, 150), level.Area(), 2000.0f);
+    World().AddElement(huge, false, true, -1);
+    ControlElement* c = AddPc(QFGeoPoint2D(210, 150));
+    SelectAll({a, huge, c});
+    control.voices.clear();
+    OrderTo(QFGeoPoint2D(600, 500));
+    EXPECT_EQ(control.voices,
+              (std::vector<std::pair<int32_t, uint32_t>>{{a->Id(), 1}, {huge->Id(), 2}, {c->Id(), 1}}));
+    auto goals = Goals();
+    EXPECT_EQ(goals.size(), 2u);
+    EXPECT_EQ(goals.count(huge->Id()), 0u);
+    EXPECT_EQ(MarkCount(), 2u);
+
+    manager.Clear();
+    World().View().GroundMarks()->Marks().Clear();
+    control.voices.clear();
+    KTPatch patch;
+    patch.position = QFGeoPoint2D(800, 300);
+    KTDoor door;
+    door.patch = &patch;
+    door.doorPoint = QFGeoPoint2D(790, 300);
+    KTSectorDoor doorSector;
+    doorSector.door = &door;
+    World().View().SetHoveredSector(&doorSector);
+    World().OrderSelectionTo(KTMapPosition(800, 300, 0, level.Area()), false, 19, false);
+    goals = Goals();
+    ASSERT_EQ(goals.size(), 3u);
+    for (const auto& [id, goal] : goals) EXPECT_EQ(goal, door.doorPoint) << id;
+    EXPECT_EQ(MarkCount(), 0u);
+    EXPECT_EQ(control.voices,
+              (std::vector<std::pair<int32_t, uint32_t>>{{a->Id(), 1}, {huge->Id(), 1}, {c->Id(), 1}}));
+}
+
+// The box selection: the characters in the box replace the selection, or join it while the
+// add modifier is held (no deselection goes first).
+TEST_F(GroupOrdersTest, ABoxSelectionReplacesOrAdds)
+{
+    // Lets the selection commands through the bus, which records them.
+    struct Bus : KTMessengerWorld, KTMessageListener {
+        Bus()
+        {
+            KTMessengerWorld::Set(this);
+            KTMessenger::GetInstance()->AddListener(this);
+        }
+        ~Bus() override
+        {
+            KTMessenger::GetInstance()->RemoveListener(this);
+            KTMessengerWorld::Set(nullptr);
+        }
+        uint32_t GetPCCount() override { return 0; }
+        KTElement* GetPC(uint32_t) override { return nullptr; }
+        bool IsPCReady(KTElement*) override { return true; }
+        bool IsSelected(KTElement*) override { return true; }
+        uint32_t GetSelectionCount() override { return 1; }
+        bool HandleEvent(KTMessage& message) override
+        {
+            if (auto* data = dynamic_cast<KTMessageData*>(&message)) codes.push_back(data->code);
+            return false;
+        }
+        std::vector<ElementCommand> codes;
+    } bus;
+    KTMessenger* messenger = KTMessenger::GetInstance();
+    AddPc(QFGeoPoint2D(150, 150));
+    AddPc(QFGeoPoint2D(400, 600));
+    AddPc(QFGeoPoint2D(450, 620));
+    using E = ElementCommand;
+    for (const bool adding : {false, true}) {
+        SCOPED_TRACE(adding);
+        bus.codes.clear();
+        messenger->alternateMode = adding;
+        World().View().SetDragBox(QFGeoPoint2D(380, 560), QFGeoPoint2D(470, 640));
+        World().View().SetLeftDrag(true);
+        World().View().SetBoxDrag(true);
+        World().SelectInBox();
+        // The two characters in the box, after the deselection of everybody unless adding.
+        std::vector<E> expected{E::AddToSelectionWithVoice, E::SelectionDone, E::AddToSelectionWithVoice,
+                                E::SelectionDone};
+        if (!adding) expected.insert(expected.begin(), {E::Deselect, E::SelectionDone});
+        EXPECT_EQ(bus.codes, expected);
+        EXPECT_FALSE(World().View().BoxDrag());
+        EXPECT_FALSE(World().View().LeftDrag());
+    }
+    messenger->alternateMode = false;
+}
+
+// The developer's move keeps the selection's shape: the first character to the pointer's map
+// position, the others shifted with it; each put there by a teleport of its own.
+TEST_F(GroupOrdersTest, TheDeveloperMoveKeepsTheShape)
+{
+    ControlElement* a = AddPc(QFGeoPoint2D(150, 150));
+    ControlElement* b = AddPc(QFGeoPoint2D(170, 190));
+    SelectAll({a, b});
+    PointAt(QFGeoPoint2D(600, 500));
+    World().MoveSelectionKeepingShape(QFGeoPoint2D(600, 500));
+    ASSERT_EQ(manager.created.size(), 2u);
+    EXPECT_EQ(manager.Lone(), (std::vector<std::pair<int32_t, int32_t>>{
+                                  {a->Id(), static_cast<int32_t>(ActorCommand::ScriptTeleport)},
+                                  {b->Id(), static_cast<int32_t>(ActorCommand::ScriptTeleport)}}));
+    EXPECT_EQ(manager.created[0]->targetPosition.x, 600.0f);
+    EXPECT_EQ(manager.created[0]->targetPosition.y, 500.0f);
+    EXPECT_EQ(manager.created[1]->targetPosition.x, 620.0f);
+    EXPECT_EQ(manager.created[1]->targetPosition.y, 540.0f);
+    EXPECT_EQ(manager.created[1]->targetPosition.sector, level.Area());
+}
+
+// A player character that keeps the direct codes of its slots.
+class SlotPc : public ControlElement {
+public:
+    using ControlElement::ControlElement;
+    bool SetSequenceSlotValues(uint32_t code, uint32_t slot, uint32_t value) override
+    {
+        slots.push_back({code, slot, value});
+        return true;
+    }
+    std::vector<std::vector<uint32_t>> slots;
+};
+
+// Element command 38: the selection crouches (0) or stands up (1); in targeting mode the armed
+// slot takes stop code 1 or 2 instead, and the targeting ends.
+TEST_F(GroupOrdersTest, PostureButtonsCrouchStandOrFillTheArmedSlot)
+{
+    struct StyleControl : TableControl {
+        void SetMovementStyle(KTWorldElement& pc, bool run, bool crouch) override
+        {
+            styles.push_back({pc.Id(), run, crouch});
+        }
+        std::vector<std::tuple<int32_t, bool, bool>> styles;
+    } styles;
+    auto* a = new SlotPc(kPc, QFGeoPoint2D(150, 150), level.Area());
+    World().AddElement(a, false, true, -1);
+    SelectAll({a});
+    KTMessenger* bus = KTMessenger::GetInstance();
+    bus->AddListener(&World());
+    for (const int32_t value : {0, 1}) {
+        KTMessageData message(ElementCommand::Stance, nullptr);
+        message.value = value;
+        bus->Dispatch(message);
+    }
+    EXPECT_EQ(styles.styles, (std::vector<std::tuple<int32_t, bool, bool>>{{a->Id(), false, true},
+                                                                           {a->Id(), false, false}}));
+    bus->actionArmed = true;
+    bus->armedActionValue = 2;
+    World().ApplyPostureCommand(true, true);
+    World().ApplyPostureCommand(false, true);
+    EXPECT_EQ(a->slots, (std::vector<std::vector<uint32_t>>{{2, 2, 0}, {1, 2, 0}}));
+    EXPECT_FALSE(bus->actionArmed);
+    bus->RemoveListener(&World());
+}
+
+// ---- The commands without an actor ----
+
+class GameCommands : public KTMessageListener {
+public:
+    GameCommands() { KTMessenger::GetInstance()->AddListener(this); }
+    ~GameCommands() override { KTMessenger::GetInstance()->RemoveListener(this); }
+    bool HandleEvent(KTMessage& message) override
+    {
+        if (auto* code = dynamic_cast<KTMessageCode*>(&message)) posted.emplace_back(code->code, code->value);
+        return false;
+    }
+    std::vector<std::pair<GameCommand, int32_t>> posted;
+};
+
+// A world on a headless screen, its view 320 x 240 on a level of 1200 x 1000 in bands 480 high
+// with gaps of 32, whose sequences the stand-in manager starts at the world's step.
+class ActorlessCommandsTest : public testsupport::HeadlessScreenTest {
+public:
+    void SetUp() override
+    {
+        HeadlessScreenTest::SetUp();
+        KTMessenger::DeleteInstance();
+        KTWorldCompanions companions;
+        companions.sequences = &manager;
+        KTSequenceManager::SetCurrent(&manager);
+        world = MakePatternedWorld(*draw, *host, 320, 240, 1200, 1000, 480, 32, companions);
+        TestElement* pc = AddGroup(*world);
+        pc->placed = true;
+        pc->at = QFGeoPoint2D(100, 100);
+    }
+    void TearDown() override
+    {
+        world.reset();
+        KTSequenceManager::SetCurrent(nullptr);
+        KTMessenger::DeleteInstance();
+        HeadlessScreenTest::TearDown();
+    }
+    // A command of the world's with its point, field values and group.
+    static std::unique_ptr<KTSequenceElementGeneric> Command(WorldCommand type, int32_t group = 1,
+                                                             QFGeoPoint2D point = {0, 0})
+    {
+        auto element = std::make_unique<KTSequenceElementGeneric>(group, static_cast<int32_t>(type), -1);
+        element->targetPosition = KTMapPosition(point.x, point.y, 0, nullptr);
+        return element;
+    }
+    KTSequenceManagerStandIn manager{nullptr};
+    std::unique_ptr<KTEngine> world;
+};
+
+// A camera jump ends at once and tells the interface the band at the middle of the new view.
+TEST_F(ActorlessCommandsTest, ACameraJumpPostsTheNewBand)
+{
+    GameCommands commands;
+    world->FollowElement(world->PlayerCharacters().front());
+    auto sequence = std::make_unique<KTSequence>();
+    ASSERT_EQ(world->View().FollowMode(), 1);
+    KTSequenceElement& jump = sequence->AddElement(Command(WorldCommand::JumpCamera, 1, {600, 700}));
+    manager.RegisterSequence(std::move(sequence));
+    world->Update();
+    EXPECT_EQ(jump.state, KTCommandState::Done);
+    // The view centres (600, 700): its middle lies at y 700, in band 1.
+    EXPECT_EQ(world->View().Position(), QFGeoPoint2D(440, 580));
+    EXPECT_EQ(commands.posted,
+              (std::vector<std::pair<GameCommand, int32_t>>{{GameCommand::SetFloorFromView, 1}}));
+    EXPECT_EQ(world->View().FollowMode(), 0);
+    EXPECT_FALSE(world->View().BackgroundValid());
+}
+
+// A camera move holds its command, and with it the next group of its sequence, until the camera
+// arrives; a second move ends the first one's command at once.
+TEST_F(ActorlessCommandsTest, ACameraMoveRunsUntilTheCameraArrives)
+{
+    auto sequence = std::make_unique<KTSequence>();
+    KTSequenceElement& move = sequence->AddElement(Command(WorldCommand::ScrollCamera, 1, {700, 300}));
+    KTSequenceElement& after = sequence->AddElement(Command(WorldCommand::DisplayMap, 2));
+    manager.RegisterSequence(std::move(sequence));
+    world->Update();
+    EXPECT_EQ(world->View().CameraTarget(), QFGeoPoint2D(540, 180));
+    int frames = 0;
+    while (world->View().CameraTarget().x != -1.0f && frames < 200) {
+        EXPECT_FALSE(KTCommandState::IsFinal(move.state));
+        world->UpdateView();
+        ++frames;
+    }
+    EXPECT_GT(frames, 2);
+    EXPECT_EQ(world->View().Position(), QFGeoPoint2D(540, 180));
+    EXPECT_EQ(move.state, KTCommandState::Done);
+    world->Update();  // the next group starts from the queue
+    EXPECT_EQ(after.state, KTCommandState::Done);
+
+    auto first = std::make_unique<KTSequence>();
+    KTSequenceElement& slow = first->AddElement(Command(WorldCommand::ScrollCamera, 1, {100, 100}));
+    manager.RegisterSequence(std::move(first));
+    world->Update();
+    auto second = std::make_unique<KTSequence>();
+    KTSequenceElement& other = second->AddElement(Command(WorldCommand::ScrollCamera, 1, {1000, 200}));
+    manager.RegisterSequence(std::move(second));
+    world->Update();
+    EXPECT_EQ(slow.state, KTCommandState::Done);
+    EXPECT_FALSE(KTCommandState::IsFinal(other.state));
+}
+
+// A timer ends after its steps; the freeze command sets the world's freeze flag and ends; the
+// lock commands block and unblock the input; a type the world does not run is left as it is.
+TEST_F(ActorlessCommandsTest, TimersFreezeAndInputLocks)
+{
+    GameCommands commands;
+    auto sequence = std::make_unique<KTSequence>();
+    auto timer = Command(WorldCommand::Timer, 1);
+    timer->AddField(9, 3);
+    KTSequenceElement& wait = sequence->AddElement(std::move(timer));
+    auto freeze = Command(WorldCommand::FreezeAll, 2);
+    freeze->AddField(35, 1);
+    KTSequenceElement& frozen = sequence->AddElement(std::move(freeze));
+    KTSequenceElement& lock = sequence->AddElement(Command(WorldCommand::LockUser, 2));
+    KTSequenceElement& unknown = sequence->AddElement(Command(static_cast<WorldCommand>(99), 3));
+    manager.RegisterSequence(std::move(sequence));
+    std::vector<int32_t> states;
+    for (int step = 0; step < 5; ++step) {
+        world->Update();
+        states.push_back(wait.state);
+    }
+    EXPECT_EQ(states, (std::vector<int32_t>{3, 3, 0, 0, 0}));
+    EXPECT_EQ(frozen.state, KTCommandState::Done);
+    EXPECT_TRUE(world->IsFrozen());
+    EXPECT_EQ(lock.state, KTCommandState::Done);
+    EXPECT_EQ(commands.posted, (std::vector<std::pair<GameCommand, int32_t>>{{GameCommand::BlockInput, 0}}));
+    EXPECT_EQ(unknown.state, KTCommandState::New);
+}
+
+}  // namespace
