@@ -74,6 +74,9 @@ inline constexpr uint16_t kDemoStandingAnimations[] = {kDemoStandAnimation, 1, 2
 inline constexpr uint16_t kDemoMovingAnimations[] = {
     17, kDemoWalkAnimation, 18, kDemoRunAnimation, 21, 22, 23, 24, 25};
 std::vector<std::string> DemoHumanProfiles();
+// The character figures the demo tables name as the characters' sprite files: the humans'
+// script is written under each of them too.
+std::vector<std::string> DemoHumanFigures();
 SpriteScript DemoHumansScript();
 bool WriteDemoHumans(const std::filesystem::path& root, std::string& error);
 
@@ -89,6 +92,15 @@ struct DemoTitbitScript {
 };
 std::vector<DemoTitbitScript> DemoTitbitScripts();
 bool WriteDemoTitbits(const std::filesystem::path& root, std::string& error);
+
+// ---- The demo's objects ----
+// "objects": a profile per object of the demo tables by its name (animation 0 lying, 530
+// landed, 531 flying with its shadow), over the bank's object frames; "Weapons": the held
+// sprite of each of the seven figures ("MAFIA Short Weapon", ...) with every animation the
+// humans play, in the same frame counts and durations; "Grenade": "BONUS ThrowingGrenade".
+inline constexpr const char* kDemoObjectsScript = "objects";
+std::vector<DemoTitbitScript> DemoObjectScripts();
+bool WriteDemoObjects(const std::filesystem::path& root, std::string& error);
 
 // ---- The demo's effects ----
 // "Data/Animations"' script "demo_fx": profile "glow" (24 x 24, animation 0: the demo bank's

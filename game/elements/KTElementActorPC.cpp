@@ -385,6 +385,27 @@ int32_t KTElementActorPC::GetSide() const
     }
 }
 
+namespace {
+KTElement* SeenElement(const KTDetectable& record)
+{
+    KTEngine* world = KTEngine::Current();
+    KTWorldElement* found = world ? world->FindById(record.elementId) : nullptr;
+    return found ? found->AsElement() : nullptr;
+}
+}  // namespace
+
+void KTElementActorPC::OnSightGained(KTDetectable& record)
+{
+    if (record.category != ObjectList) return;
+    if (KTElement* object = SeenElement(record)) object->PushSeen();
+}
+
+void KTElementActorPC::OnSightLost(KTDetectable& record)
+{
+    if (record.category != ObjectList) return;
+    if (KTElement* object = SeenElement(record)) object->PopSeen();
+}
+
 bool KTElementActorPC::CanReact() const { return !IsDead() && !IsUnconscious() && InWorld(); }
 
 int32_t KTElementActorPC::GetSkillLevel2() const

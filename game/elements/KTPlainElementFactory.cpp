@@ -16,6 +16,7 @@
 #include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementFx.h"
 #include "game/elements/KTElementMobile.h"
+#include "game/elements/KTElementObject.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSprite.h"
 #include "game/sprites/KTTitbit.h"
@@ -58,12 +59,6 @@ private:
 KTPlainFigure::KTPlainFigure(KTPositionInterface& placement, int32_t id, KTSprite* acting)
     : m_placement(placement), m_id(id), m_acting(acting)
 {
-}
-
-KTPlainObject::KTPlainObject(const KTObjectProfile* objectProfile)
-    : KTElement(KTElementKind::Object, false), profile(objectProfile)
-{
-    SetClassCode(KTElementClassCode::Object);
 }
 
 KTPlainFigure::~KTPlainFigure()
@@ -236,6 +231,7 @@ KTWorldElement* KTPlainElementFactory::Create(uint32_t kind, KTElementClassCode 
     if (code == KTElementClassCode::Effect) return new KTElementFx(kind);
     if (code == KTElementClassCode::MaskedEffect) return new KTElementFxMasked();
     if (code == KTElementClassCode::Mobile) return new KTElementMobile();
+    if (code == KTElementClassCode::Object) return new KTElementObject(kind, shown);
     if (code == KTElementClassCode::PlayerCharacter) return new KTElementActorPC();
     if (code == KTElementClassCode::Civilian) return new KTElementActorCivilian(shown);
     if (code == KTElementClassCode::Soldier) return new KTElementActorSoldier(shown);
