@@ -231,7 +231,7 @@ Picture565 DemoObjectPicture(DemoObjectFrame frame)
     struct Shape {
         uint16_t width, height, colour;
     };
-    static constexpr Shape shapes[] = {{14, 6, 0x8410}, {10, 8, 0xD5A6}, {12, 4, 0xC618},
+    static constexpr Shape shapes[] = {{14, 6, 0x8410}, {10, 8, 0xD5A6},  {12, 4, 0xC618},
                                        {8, 10, 0x3263}, {10, 10, 0xFFE0}, {8, 4, 0x4208}};
     const Shape& shape = shapes[static_cast<uint32_t>(frame) % std::size(shapes)];
     Picture565 p;
@@ -240,7 +240,8 @@ Picture565 DemoObjectPicture(DemoObjectFrame frame)
     p.pixels.assign(size_t{p.width} * p.height, shape.colour);
     for (uint32_t y = 0; y < p.height; ++y)
         for (uint32_t x = 0; x < p.width; ++x)
-            if (x == 0 || y == 0 || x + 1 == p.width || y + 1 == p.height) p.pixels[size_t(y) * p.width + x] = 0x2104;
+            if (x == 0 || y == 0 || x + 1 == p.width || y + 1 == p.height)
+                p.pixels[size_t(y) * p.width + x] = 0x2104;
     return p;
 }
 

@@ -160,7 +160,8 @@ SpriteScript DemoHumansScript()
 
 std::vector<std::string> DemoHumanFigures()
 {
-    return {"MAFIA Short", "MAFIA Tall", "MAFIA Elegant", "MAFIA Scarvo", "MAFIA Geant", "COP Geant", "COP Velk"};
+    return {"MAFIA Short", "MAFIA Tall", "MAFIA Elegant", "MAFIA Scarvo",
+            "MAFIA Geant", "COP Geant",  "COP Velk"};
 }
 
 bool WriteDemoHumans(const std::filesystem::path& root, std::string& error)
@@ -198,8 +199,10 @@ std::vector<DemoTitbitScript> DemoObjectScripts()
     };
     const uint32_t shadow = DemoTitbitFrameNumber(DemoTitbitFrame::CasingShadow);
     SpriteScript objects;
-    const std::pair<const char*, F> lying[] = {{"Revolver", F::Revolver}, {"Bullets", F::Ammo},
-                                               {"Knife", F::Knife},       {"Grenade", F::Grenade},
+    const std::pair<const char*, F> lying[] = {{"Revolver", F::Revolver},
+                                               {"Bullets", F::Ammo},
+                                               {"Knife", F::Knife},
+                                               {"Grenade", F::Grenade},
                                                {"Marksman", F::Upgrade}};
     for (const auto& [name, picture] : lying) {
         const uint32_t number = DemoObjectFrameNumber(picture);
@@ -220,7 +223,8 @@ std::vector<DemoTitbitScript> DemoObjectScripts()
     }
     for (ScriptAnimation& a : held) a.keyFrame = a.frames.size() == kDemoWalkSteps ? 2 : 0;
     SpriteScript weapons;
-    for (const std::string& figure : DemoHumanFigures()) weapons.profiles.push_back(small(figure + " Weapon", held, 28));
+    for (const std::string& figure : DemoHumanFigures())
+        weapons.profiles.push_back(small(figure + " Weapon", held, 28));
     std::vector<ScriptAnimation> flying;
     const uint32_t grenade = DemoObjectFrameNumber(F::Grenade);
     rows(530, {frame(grenade, 0)}, flying);
@@ -283,6 +287,7 @@ std::vector<DemoTitbitScript> DemoTitbitScripts()
     animation(501, frames({F::BloodDrop, F::BloodSplash, F::BloodPool}, 3), blood);
     animation(531, frames({F::Casing, F::CasingShadow}, 0), bullet);
     return {{"splinter window", profile("Eclats d'objets", splinters)},
+            {"splinter grenade", profile("Eclats d'objets", splinters)},
             {"grenade", profile("Grenade", grenade)},
             {"blood_red", profile("Sang Rouge", blood)},
             {"Bullet", profile("Bullet", bullet)}};

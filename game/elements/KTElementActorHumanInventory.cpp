@@ -73,9 +73,8 @@ int32_t KTElementActorHuman::FindInventoryObject(int32_t type, int32_t subtype, 
         if (subtype != 0 && static_cast<int32_t>(profile->subtype) != subtype) continue;
         if (!(flags & 1)) return id;
         // A weapon is of use with rounds left, or with its ammunition beside it.
-        if (object->count > 0 ||
-            FindInventoryObject(static_cast<int32_t>(KTObjectType::Ammo), static_cast<int32_t>(profile->subtype),
-                                0) >= 0)
+        if (object->count > 0 || FindInventoryObject(static_cast<int32_t>(KTObjectType::Ammo),
+                                                     static_cast<int32_t>(profile->subtype), 0) >= 0)
             return id;
     }
     return -1;
@@ -236,7 +235,8 @@ void KTElementActorHuman::ThrowObjectAt(int32_t objectId, int32_t targetId)
     if (!object || !object->profile || !target) return;
     if (object->profile->subtype != KTObjectSubtype::ThrowKnife || !KTElementKind::IsNpc(target->Kind())) {
         QFVector3 point = target->Placement().worldPosition;
-        if (const auto* human = dynamic_cast<const KTElementActorHuman*>(target)) human->GetEyePosition(point);
+        if (const auto* human = dynamic_cast<const KTElementActorHuman*>(target))
+            human->GetEyePosition(point);
         ThrowObject(objectId, point);
         return;
     }

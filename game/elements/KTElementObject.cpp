@@ -81,7 +81,8 @@ bool SameText(const std::string& a, const char* b)
 {
     const std::string other(b);
     return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -153,7 +154,8 @@ bool KTElementObject::InitFromProfile(const KTObjectProfile* objectProfile, KTEl
                                       KTEngine* world, uint16_t detectionMask)
 {
     if (!objectProfile)
-        return ReportError(false, kSource, __LINE__, "VERBOTEN : An object is made without an object profile !");
+        return ReportError(false, kSource, __LINE__,
+                           "VERBOTEN : An object is made without an object profile !");
     profile = objectProfile;
     count = profile->amount;
     if (!world) return true;
@@ -163,7 +165,8 @@ bool KTElementObject::InitFromProfile(const KTObjectProfile* objectProfile, KTEl
     if (KTFrameHolder::Instance()) {
         BuildSprite(GroundMode, profile->spriteFile, profile->spriteProfile);
         m_placement.footprintBox = QFGeoBoundingBox2D(-1.0f, -1.0f, 1.0f, 1.0f);
-        if (profile->subtype == KTObjectSubtype::Grenade) BuildSprite(ThrownMode, ThrownScript, ThrownProfile);
+        if (profile->subtype == KTObjectSubtype::Grenade)
+            BuildSprite(ThrownMode, ThrownScript, ThrownProfile);
         for (uint32_t mode : kHeldLoadOrder)
             BuildSprite(mode, HeldScript, std::string(HeldFigures[mode - FirstHeldMode]) + " Weapon");
         spritesBuilt = true;
@@ -191,7 +194,8 @@ bool KTElementObject::LoadFromLevel(QFFile& file, KTEngine& world)
     if (!qffields::Read(file, keyValue)) return Short("key value");
     if (!qffields::Read(file, x) || !qffields::Read(file, y)) return Short("position");
     if (!qffields::Read(file, direction) || !qffields::Read(file, unused)) return Short("direction");
-    if (!qffields::Read(file, areaIndex) || !qffields::Read(file, sectorIndex) || !qffields::Read(file, layer))
+    if (!qffields::Read(file, areaIndex) || !qffields::Read(file, sectorIndex) ||
+        !qffields::Read(file, layer))
         return Short("area, sector and layer");
     if (!qffields::Read(file, animation)) return Short("animation");
     if (!qffields::Read(file, record) || !qffields::Read(file, evidence)) return Short("flags");
@@ -215,7 +219,8 @@ bool KTElementObject::LoadFromLevel(QFFile& file, KTEngine& world)
             ReportError(false, kSource, __LINE__, "VERBOTEN : Projection area index %u names no area !",
                         static_cast<unsigned>(areaIndex));
         if (area && (!(area->flags & kWalkableAreaFlag) || !area->mapBox.Contains(m_placement.mapPosition)))
-            ReportError(false, kSource, __LINE__, "ALARM ! Bonus (%d,%d) not lying on projection area !", x, y);
+            ReportError(false, kSource, __LINE__, "ALARM ! Bonus (%d,%d) not lying on projection area !", x,
+                        y);
         m_placement.SetProjectionArea(area);
     }
     SetSectorByIndex(sectorIndex);
@@ -224,7 +229,8 @@ bool KTElementObject::LoadFromLevel(QFFile& file, KTEngine& world)
     evidenceFlag = evidence;
 
     if (!InitFromProfile(found, nullptr, &world, kPcMask)) return false;
-    if (KTSprite* sprite = GetSprite(); sprite && sprite->GetAnimationTable() && sprite->HasAnimation(animation))
+    if (KTSprite* sprite = GetSprite();
+        sprite && sprite->GetAnimationTable() && sprite->HasAnimation(animation))
         sprite->SetAnimation(animation, static_cast<int32_t>(direction & 15));
     if (profile->type == KTObjectType::Key || profile->type == KTObjectType::KeyCode) count = keyValue;
     return true;
@@ -251,7 +257,8 @@ void KTElementObject::SetHolder(KTElementActorHuman* human, bool thrown)
             spriteMode = FirstHeldMode + i;
             return;
         }
-    ReportError(true, kSource, __LINE__, "STRENG VERBOTEN ! Missing holded object sprite %s !", figure.c_str());
+    ReportError(true, kSource, __LINE__, "STRENG VERBOTEN ! Missing holded object sprite %s !",
+                figure.c_str());
 }
 
 void KTElementObject::SetDetector(int32_t humanId)
@@ -339,8 +346,8 @@ bool KTElementObject::Interact(int32_t kind, const QFGeoPoint2D& /*point*/, int3
     if (nearest != pc) return false;
     if (!roomAtObject()) return true;
     auto act = std::make_unique<KTSequence>();
-    auto pickUp = std::make_unique<KTSequenceElementGeneric>(kDamageGroup,
-                                                             static_cast<int32_t>(ActorCommand::PickUp), actorId);
+    auto pickUp = std::make_unique<KTSequenceElementGeneric>(
+        kDamageGroup, static_cast<int32_t>(ActorCommand::PickUp), actorId);
     pickUp->AddField(KTCommandField::Item, Id());
     act->AddElement(std::move(pickUp));
     walkThere(std::move(act));
@@ -353,8 +360,9 @@ void KTElementObject::PrepareOverheadIcons(bool& /*skip*/)
     if (evidenceFlag) icons[kEvidenceRecord] = {0, EvidenceIcon, 0};
     if (!profile || ownerId >= 0) return;
     if (!KTEngine::bubbleDisplay && !(seenTicks >= 1 && seenTicks <= BubbleTicks)) return;
-    const bool paper = profile->type == KTObjectType::Key || profile->type == KTObjectType::KeyCode ||
-                       (profile->type == KTObjectType::Stuff && profile->subtype == KTObjectSubtype::Document);
+    const bool paper =
+        profile->type == KTObjectType::Key || profile->type == KTObjectType::KeyCode ||
+        (profile->type == KTObjectType::Stuff && profile->subtype == KTObjectSubtype::Document);
     icons[kBubbleRecord] = {0, BubbleIcon, paper ? 1u : 0u};
 }
 
@@ -401,8 +409,8 @@ void KTElementObject::DrawFrame(KTSprite& sprite)
     if (percent < 100)
         draw->BlitTranslucent(surface, &source, frame.surface, &destination, percent, QFBLIT_COLORKEY);
     else
-        draw->BlitSoftware(surface, &source, frame.surface, &destination, shadeColour, KTFrameHolder::ShadowAlpha,
-                           QFBLIT_COLORKEY);
+        draw->BlitSoftware(surface, &source, frame.surface, &destination, shadeColour,
+                           KTFrameHolder::ShadowAlpha, QFBLIT_COLORKEY);
 }
 
 void KTElementObject::Display()
@@ -415,7 +423,8 @@ void KTElementObject::Display()
     KTSprite* sprite = GetSprite();
     if (!sprite || !sprite->GetAnimationTable()) return;
     if (const uint16_t sound = sprite->GetFrameSoundEvent())
-        if (KTSound* sounds = KTSound::GetInstance()) sounds->PlayElementSound(sound, m_placement.mapPosition, 0);
+        if (KTSound* sounds = KTSound::GetInstance())
+            sounds->PlayElementSound(sound, m_placement.mapPosition, 0);
     DrawFrame(*sprite);
     DrawOverheadIcons();
 }
@@ -435,7 +444,8 @@ void KTElementObject::Launch(const QFVector3& start, const QFVector3& target, fl
     for (const KTTrajectoryRecord& record : p.trajectory)
         p.motionTargets.push_back(KTMotionTarget{record.x, record.y, record.z, 1, 0});
     // A flight the grid cannot work out lands on its target.
-    if (p.motionTargets.empty()) p.motionTargets.push_back(KTMotionTarget{target.x, target.y, target.z, 1, 0});
+    if (p.motionTargets.empty())
+        p.motionTargets.push_back(KTMotionTarget{target.x, target.y, target.z, 1, 0});
     p.motionFlags &= ~KTMotionValid::World;
     motionMode = ThrownBit;
     PlayAnimation(FlightAnimation);
@@ -501,12 +511,11 @@ void KTElementObject::KnifeStep(KTWorldElement& target)
     m_placement.previousWorldPosition = at;
     m_placement.previousMapPosition = m_placement.mapPosition;
     m_placement.worldMotionVector = QFVector3(v.x * scale, v.y * scale, v.z * scale);
-    m_placement.worldPosition =
-        QFVector3(at.x + v.x * scale, at.y + v.y * scale, at.z + v.z * scale);
+    m_placement.worldPosition = QFVector3(at.x + v.x * scale, at.y + v.y * scale, at.z + v.z * scale);
     m_placement.placementFlags = KTPlacementValid::World;
     m_placement.Update();
-    const auto direction = static_cast<int32_t>(
-        QFGeoVector2D(v.x, v.y).Sector16(KTPositionInterface::GroundFactor));
+    const auto direction =
+        static_cast<int32_t>(QFGeoVector2D(v.x, v.y).Sector16(KTPositionInterface::GroundFactor));
     m_placement.direction = m_placement.targetDirection = direction;
     if (sprite && sprite->GetAnimationTable()) sprite->AdvanceAnimation(PlayMode::Loop);
 }
@@ -539,8 +548,9 @@ bool KTElementObject::Update()
     if (holderId < 0) {
         if (IsThrown()) {
             KTEngine* world = KTEngine::Current();
-            KTWorldElement* target =
-                world && m_placement.targetElement >= 0 ? world->FindById(m_placement.targetElement) : nullptr;
+            KTWorldElement* target = world && m_placement.targetElement >= 0
+                                         ? world->FindById(m_placement.targetElement)
+                                         : nullptr;
             if (profile && profile->subtype == KTObjectSubtype::ThrowKnife && target &&
                 KTElementKind::IsNpc(target->Kind())) {
                 KnifeStep(*target);
@@ -553,7 +563,8 @@ bool KTElementObject::Update()
                                             kLandingHearers);
                 if (profile && profile->soundId != 0)
                     if (KTSound* sounds = KTSound::GetInstance())
-                        sounds->PlayElementSound(static_cast<uint16_t>(profile->soundId), m_placement.mapPosition,
+                        sounds->PlayElementSound(static_cast<uint16_t>(profile->soundId),
+                                                 m_placement.mapPosition,
                                                  static_cast<uint8_t>(kLandingSoundValue));
             }
             if (KTFastFindGrid* grid = KTFastFindGrid::GetInstance())
@@ -589,13 +600,15 @@ void KTElementObject::Explode()
                                   (p.z - at.z) * (p.z - at.z));
         const float f = (radius - 0.5f * d) / radius;
         const int32_t value = d < FullDamageShare * radius ? 100 : 0;
-        const auto whole = static_cast<int32_t>(std::max(1.0f, static_cast<float>(profile->DamageMaximum()) * f));
+        const auto whole =
+            static_cast<int32_t>(std::max(1.0f, static_cast<float>(profile->DamageMaximum()) * f));
         const float damage = static_cast<float>(profile->DamageMinimum()) * f;
         if (manager)
-            manager->CreateSequence(std::make_unique<KTSequenceElementDamage>(kDamageGroup, kHit, e->Id(),
-                                                                              throwerId, Id(), value, whole, damage));
+            manager->CreateSequence(std::make_unique<KTSequenceElementDamage>(
+                kDamageGroup, kHit, e->Id(), throwerId, Id(), value, whole, damage));
         if (KTElementKind::CategoryOf(e->Kind()) == KTElementCategory::Human)
-            if (auto* actor = dynamic_cast<KTElementActor*>(e)) actor->lightOverrideTicks = LightOverrideTicks;
+            if (auto* actor = dynamic_cast<KTElementActor*>(e))
+                actor->lightOverrideTicks = LightOverrideTicks;
     }
     for (uint32_t i = 0; i < BlastFragments; ++i) KTTitbit::Launch(KTTitbitType::GrenadeSplinters, at, -1);
     LaunchExplosionFragments(at);
@@ -620,8 +633,9 @@ bool KTElementObject::Serialize(QFFile& file)
     if (!SerializeElementRef(file, ownerId) || !SerializeElementRef(file, holderId) ||
         !SerializeElementRef(file, throwerId))
         return false;
-    if (file.ReadWriteValue(vanish) < 0 || file.ReadWriteValue(count) < 0 || file.ReadWriteValue(fuseCounter) < 0 ||
-        file.ReadWriteValue(recordFlag) < 0 || file.ReadWriteValue(evidenceFlag) < 0)
+    if (file.ReadWriteValue(vanish) < 0 || file.ReadWriteValue(count) < 0 ||
+        file.ReadWriteValue(fuseCounter) < 0 || file.ReadWriteValue(recordFlag) < 0 ||
+        file.ReadWriteValue(evidenceFlag) < 0)
         return Failed(file);
     if (!repulsivePoint.Serialize(file) || !throwStart.Serialize(file)) return Failed(file);
     uint32_t mode = spriteMode;
@@ -629,7 +643,8 @@ bool KTElementObject::Serialize(QFFile& file)
     if (file.IsReading()) {
         // A mode without its sprite (an object made without graphics) keeps the ground sprite.
         if (mode >= SpriteCount)
-            return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s", "a sprite mode past the nine");
+            return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s",
+                               "a sprite mode past the nine");
         spriteMode = sprites[mode] ? mode : GroundMode;
     }
     if (!file.IsReading() || file.Version() >= KTArchiveVersion::ObjectSeenTicks) {

@@ -97,6 +97,12 @@ public:
     void PrepareOverheadIcons(bool& skip);
     void DrawOverheadIcons();
     void Display() override;
+    // The throw line kept while the object is the pending drop.
+    void ProjectThrowLine(QFSurfaceHost& host, int32_t surface, const QFGeoBoundingBox2D& view,
+                          const QFGeoPoint2D& screenOffset, uint16_t colour, uint16_t brightness) override
+    {
+        Project(host, surface, view, screenOffset, colour, brightness);
+    }
     // Seen ticks, the fuse and its countdown, the flight or the homing knife; false once the
     // object exploded, or when it is out of the world and not kept off the map.
     bool Update() override;

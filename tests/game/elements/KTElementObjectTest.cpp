@@ -10,13 +10,17 @@
 
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchiveVersions.h"
+#include "game/app/KTChunks.h"
 #include "game/data/KTCampaign.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTProfileManager.h"
 #include "game/elements/KTElementObject.h"
+#include "game/elements/KTPlainElementFactory.h"
 #include "game/sprites/KTSprite.h"
 #include "game/sprites/KTTitbit.h"
+#include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
+#include "tools/MissionFiles.h"
 #include "tools/NpcRecordFiles.h"
 #include "tools/ObjectRecordFiles.h"
 #include "tools/ProfileTables.h"
@@ -99,11 +103,53 @@ protected:
     KTObjectProfile grenade, revolver, ammo, knife, stuff;
 };
 
-TEST_F(ObjectTest, AFuseOf130CountsDownFiveToOneAndTheGrenadeInAnInventoryHurtsAroundItsOwner)
+// The demo tree's tables and sprites, with a key among the objects.
+class DemoObjectTest : public ObjectTest {
+protected:
+    DemoObjectTest()
+    {
+        std::string error;
+        EXPECT_TRUE(testsupport::CopyDemoTree(tree.Path(), error)) << error;
+        fixtures::ProfileTableSet tables = fixtures::DemoProfileTables();
+        fixtures::AddObjectRow(tables.objects, {"KEYA", "key", "key a", "", 9});
+        tables.objects.Set(5, "Knife");  // the demo's sprite profiles go by the object names
+        EXPECT_TRUE(tables.Write(tree.Path() / "Data/Configuration", error)) << error;
+        sprites = std::make_unique<testsupport::DemoEffectSprites>(tree.Path());
+    }
+    const KTObjectProfile& Profile(const char* id)
+    {
+        const KTObjectProfile* found =
+            KTProfileManager::GetInstance()->FindObjectProfile(fixtures::ProfileIdOf(id));
+        EXPECT_NE(found, nullptr) << id;
+        return *found;
+    }
+    // The BONU record read by a new object.
+    KTElementObject& Read(const fixtures::BonusRecord& record, bool& read)
+    {
+        testsupport::WriteFile(tree.Path() / "bonus.bin", fixtures::BonusRecordBytes(record));
+        QFFile file;
+        EXPECT_EQ(file.Open((tree.Path() / "bonus.bin").string(), QFFile::ModeRead), 0);
+        auto* object = new KTElementObject();
+        read = object->LoadFromLevel(file, *level.world);
+        if (!read) {
+            if (level.world->IndexOf(object) < 0) delete object;
+            static KTElementObject none;
+            return none;
+        }
+        EXPECT_EQ(file.Tell(), static_cast<int32_t>(fixtures::BonusRecordBytes(record).size()));
+        return *object;
+    }
+    testsupport::ScratchDir tree;
+    std::unique_ptr<testsupport::DemoEffectSprites> sprites;
+};
+
+TEST_F(DemoObjectTest, AFuseOf130CountsDownFiveToOneAndTheGrenadeInAnInventoryHurtsAroundItsOwner)
 {
     TestHuman& owner = HumanAt(200, 150);
     TestHuman& neighbour = HumanAt(230, 150);
-    KTElementObject& bomb = Carried(grenade, owner);
+    KTObjectProfile blast = Profile("GREN");
+    blast.range = grenade.range;
+    KTElementObject& bomb = Carried(blast, owner);
     ASSERT_TRUE(owner.HasInventoryObject(bomb.Id()));
     bomb.fuseCounter = 130;
     int tick = 0;
@@ -118,7 +164,7 @@ TEST_F(ObjectTest, AFuseOf130CountsDownFiveToOneAndTheGrenadeInAnInventoryHurtsA
     EXPECT_EQ(hurt->objectId, bomb.Id());
 }
 
-TEST_F(ObjectTest, TheBlastIsFullNearerThanFourTenthsOfItsRadiusAndItsWholeValueIsAtLeastOne)
+TEST_F(DemoObjectTest, TheBlastIsFullNearerThanFourTenthsOfItsRadiusAndItsWholeValueIsAtLeastOne)
 {
     struct Row {
         float distance;
@@ -129,7 +175,10 @@ TEST_F(ObjectTest, TheBlastIsFullNearerThanFourTenthsOfItsRadiusAndItsWholeValue
     const Row rows[] = {{39.0f, 100, 16}, {40.0f, 0, 16}, {100.0f, 0, 10}, {190.0f, 0, 1}};
     for (const Row& row : rows) {
         TestHuman& victim = HumanAt(150 + row.distance, 150);
-        KTElementObject& bomb = Lying(grenade, QFVector3(150, 150, 0));
+        KTObjectProfile blast = Profile("GREN");
+        blast.range = grenade.range;
+        blast.values21and22 = grenade.values21and22;
+        KTElementObject& bomb = Lying(blast, QFVector3(150, 150, 0));
         bomb.fuseCounter = 1;
         EXPECT_FALSE(bomb.Update()) << row.distance;
         KTSequenceElementDamage* hurt = DamageOf(victim.Id());
@@ -183,45 +232,6 @@ TEST_F(ObjectTest, TheBubbleShowsFor200TicksAfterTheObjectIsShownAgainAndAHidden
     EXPECT_EQ(revo.seenTicks, KTElementObject::SeenTicksLimit);
 }
 
-// The demo tree's tables and sprites, with a key among the objects.
-class DemoObjectTest : public ObjectTest {
-protected:
-    DemoObjectTest()
-    {
-        std::string error;
-        EXPECT_TRUE(testsupport::CopyDemoTree(tree.Path(), error)) << error;
-        fixtures::ProfileTableSet tables = fixtures::DemoProfileTables();
-        fixtures::AddObjectRow(tables.objects, {"KEYA", "key", "key a", "", 9});
-        tables.objects.Set(5, "Knife");  // the demo's sprite profiles go by the object names
-        EXPECT_TRUE(tables.Write(tree.Path() / "Data/Configuration", error)) << error;
-        sprites = std::make_unique<testsupport::DemoEffectSprites>(tree.Path());
-    }
-    const KTObjectProfile& Profile(const char* id)
-    {
-        const KTObjectProfile* found = KTProfileManager::GetInstance()->FindObjectProfile(fixtures::ProfileIdOf(id));
-        EXPECT_NE(found, nullptr) << id;
-        return *found;
-    }
-    // The BONU record read by a new object.
-    KTElementObject& Read(const fixtures::BonusRecord& record, bool& read)
-    {
-        testsupport::WriteFile(tree.Path() / "bonus.bin", fixtures::BonusRecordBytes(record));
-        QFFile file;
-        EXPECT_EQ(file.Open((tree.Path() / "bonus.bin").string(), QFFile::ModeRead), 0);
-        auto* object = new KTElementObject();
-        read = object->LoadFromLevel(file, *level.world);
-        if (!read) {
-            if (level.world->IndexOf(object) < 0) delete object;
-            static KTElementObject none;
-            return none;
-        }
-        EXPECT_EQ(file.Tell(), static_cast<int32_t>(fixtures::BonusRecordBytes(record).size()));
-        return *object;
-    }
-    testsupport::ScratchDir tree;
-    std::unique_ptr<testsupport::DemoEffectSprites> sprites;
-};
-
 TEST_F(DemoObjectTest, ABonuRecordReadsBackIntoTheWorldAndAKeyTakesItsCountFromTheRecord)
 {
     struct Row {
@@ -251,16 +261,34 @@ TEST_F(DemoObjectTest, ABonuRecordReadsBackIntoTheWorldAndAKeyTakesItsCountFromT
     }
 }
 
-TEST_F(DemoObjectTest, ABonuRecordNamingNoProfileStopsTheReadWithTheId)
+TEST_F(DemoObjectTest, ABonuRecordNamingNoProfileStopsTheLoadWithTheRecordAndTheId)
 {
     fixtures::BonusRecord record;
     record.profile = "ZZZZ";
+    fixtures::MissionSpec mission = fixtures::DemoMissionSpec();
+    mission.trailingChunks = fixtures::BonusChunk({fixtures::DemoBonuses()[0], record});
+    testsupport::WriteFile(tree.Path() / "Data" / "Levels" / "demo.lwm", fixtures::MissionFile(mission));
+    KTPlainElementFactory factory;
+    KTElementFactory::Set(&factory);
     testing::internal::CaptureStderr();
-    bool read = true;
-    EXPECT_THROW(Read(record, read), testsupport::FatalError);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("ZZZZ"), std::string::npos) << said;
-    EXPECT_NE(said.find("object"), std::string::npos) << said;
+    try {
+        KTEngine world(nullptr, 800, 600);
+        KTLevelLoadSettings settings;
+        settings.folder = (tree.Path() / "Data" / "Levels").string();
+        settings.protoLevelName = settings.missionFileName = "demo";
+        settings.scriptsOn = false;
+        KTLevelLoad load(world, nullptr, settings, {});
+        load.Run();
+        ADD_FAILURE() << "loaded";
+    } catch (const testsupport::FatalReport&) {
+    }
+    const std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_NE(text.find("Chunk \"BONU\" record 1 names profile \"ZZZZ\" (0x5A5A5A5A), which is not in the "
+                        "object table !"),
+              std::string::npos)
+        << text;
+    ClearOpenChunks();
+    KTElementFactory::Set(nullptr);
 }
 
 TEST_F(DemoObjectTest, TheHolderFigureChoosesTheHeldSpriteAndAGrenadeHasAllNine)
@@ -279,7 +307,7 @@ TEST_F(DemoObjectTest, TheHolderFigureChoosesTheHeldSpriteAndAGrenadeHasAllNine)
     bomb.SetHolder(nullptr, true);
     EXPECT_EQ(bomb.spriteMode, KTElementObject::ThrownMode);
     figure.spriteFile = "humans";
-    EXPECT_THROW(bomb.SetHolder(holder, false), testsupport::FatalError);
+    EXPECT_THROW(bomb.SetHolder(holder, false), testsupport::FatalReport);
 }
 
 TEST_F(DemoObjectTest, TheSavegameRecordRoundTripsAndVersion3KeepsNoSeenTicksNorDetector)
@@ -292,7 +320,7 @@ TEST_F(DemoObjectTest, TheSavegameRecordRoundTripsAndVersion3KeepsNoSeenTicksNor
     saved.vanish = 1;
     saved.throwerId = owner.Id();
     saved.detectorId = owner.Id();
-    saved.seenTicks = 77;
+    saved.seenTicks = 0x5EE75EE7;
     saved.spriteMode = 5;
     const std::string path = (tree.Path() / "object.sav").string();
     for (const uint32_t version : {KTArchiveVersion::Written, 3u}) {
@@ -302,12 +330,19 @@ TEST_F(DemoObjectTest, TheSavegameRecordRoundTripsAndVersion3KeepsNoSeenTicksNor
             out.SetVersion(version);
             ASSERT_TRUE(saved.Serialize(out));
         }
+        if (version < KTArchiveVersion::ObjectSeenTicks) {
+            // A file of that version never held the seen ticks and the detector.
+            std::string bytes = testsupport::ReadFile(path);
+            const size_t at = bytes.find(std::string("\xE7\x5E\xE7\x5E", 4));
+            ASSERT_NE(at, std::string::npos);
+            bytes.erase(at, 8);
+            testsupport::WriteFile(path, bytes);
+        }
         KTElementObject& back = Lying(Profile("AMMO"));
         QFFile in;
         ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
         in.SetVersion(version);
-        warnings.Clear();
-        back.Serialize(in);
+        EXPECT_TRUE(back.Serialize(in)) << version;
         EXPECT_EQ(back.profile, saved.profile);
         EXPECT_EQ(back.count, 4);
         EXPECT_EQ(back.fuseCounter, 9);
@@ -317,7 +352,7 @@ TEST_F(DemoObjectTest, TheSavegameRecordRoundTripsAndVersion3KeepsNoSeenTicksNor
         EXPECT_EQ(back.spriteMode, 5u);
         EXPECT_EQ(back.Placement().mapPosition, saved.Placement().mapPosition);
         const bool seenKept = version >= KTArchiveVersion::ObjectSeenTicks;
-        EXPECT_EQ(back.seenTicks, seenKept ? 77u : 0u) << version;
+        EXPECT_EQ(back.seenTicks, seenKept ? 0x5EE75EE7u : 0u) << version;
         EXPECT_EQ(back.detectorId, seenKept ? owner.Id() : -1) << version;
     }
 }
@@ -381,7 +416,9 @@ TEST_F(ObjectTest, UsingUpTheWholeCountOrMoreRemovesTheObjectAndTheWorldDeletesI
         human.UseUpObject(id, row.pieces);
         EXPECT_EQ(human.HasInventoryObject(id), !row.gone) << row.pieces;
         EXPECT_EQ(human.heldObjectId, row.gone ? -1 : id) << row.pieces;
-        if (!row.gone) EXPECT_EQ(stack.count, 2);
+        if (!row.gone) {
+            EXPECT_EQ(stack.count, 2);
+        }
         Step();
         EXPECT_EQ(level.world->FindById(id) == nullptr, row.gone) << row.pieces;
         human.SetInWorld(false);
