@@ -26,11 +26,12 @@ std::string BonusChunk(const std::vector<BonusRecord>& records)
 
 std::vector<BonusRecord> DemoBonuses()
 {
-    // Room A is sector 0 on floor 0, from (64, 64) to (448, 448), its pillar at 300..320.
+    // Room A is sector 0 on floor 0, from (64, 64) to (448, 448), its pillar at 300..320; the
+    // player characters arrive at (256, 256) and (320, 320) facing the room's right side.
     BonusRecord revolver, ammo, grenade;
-    revolver.profile = "REVO", revolver.x = 200, revolver.y = 300, revolver.direction = 4;
-    ammo.profile = "AMMO", ammo.x = 230, ammo.y = 340;
-    grenade.profile = "GREN", grenade.x = 380, grenade.y = 240;
+    revolver.profile = "REVO", revolver.x = 340, revolver.y = 240, revolver.direction = 4;
+    ammo.profile = "AMMO", ammo.x = 380, ammo.y = 300;
+    grenade.profile = "GREN", grenade.x = 400, grenade.y = 380;
     return {revolver, ammo, grenade};
 }
 

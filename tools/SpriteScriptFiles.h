@@ -69,8 +69,10 @@ inline constexpr uint16_t kDemoRunAnimation = 20;
 // variant, the rests into and out of idling (2 to 4) and the turn; on the walking frames the
 // walk's start and stop, the walk on stairs (20) and, faster, the run's start, loop and stop and
 // the changes between walk and run; on the standing frames too the idles of an area without an
-// outline of its own (452 standing, 374 otherwise).
-inline constexpr uint16_t kDemoStandingAnimations[] = {kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452};
+// outline of its own (452 standing, 374 otherwise); and a pick-up's kneeling (5), reaching for
+// the object (406) and standing up again (6).
+inline constexpr uint16_t kDemoStandingAnimations[] = {
+    kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6};
 inline constexpr uint16_t kDemoMovingAnimations[] = {
     17, kDemoWalkAnimation, 18, kDemoRunAnimation, 21, 22, 23, 24, 25};
 std::vector<std::string> DemoHumanProfiles();
