@@ -71,6 +71,9 @@ TEST(KTDemoObjects, TheObjectsOfRoomALieInTheWorldAndAClickedOneIsWalkedToAndPic
         // Seen once the world has stepped: the player characters stand in room A.
         for (int i = 0; i < 5; ++i) services.UpdateWorld();
         EXPECT_TRUE(revolver->IsDisplayed());
+        // The player character that sees it is its watcher.
+        const std::vector<int32_t>& pcs = world.PlayerCharacters();
+        EXPECT_NE(std::find(pcs.begin(), pcs.end(), revolver->detectorId), pcs.end());
         const QFGeoPoint2D at = revolver->Placement().mapPosition;
         ASSERT_TRUE(revolver->AcceptsInteraction(KTElementObject::ActorInteraction,
                                                  QFGeoPoint2D(at.x, at.y - 5.0f), pcId));
