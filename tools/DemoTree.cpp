@@ -76,6 +76,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     // turning, the starts and stops of walks and runs, walking and running).
     if (!fixtures::WriteDemoHumans(root, error)) return false;
     if (!fixtures::WriteDemoTitbits(root, error)) return false;
+    // The objects' sprites: lying, flying and in each figure's hand.
+    if (!fixtures::WriteDemoObjects(root, error)) return false;
     // The ground glow's, the cart's and the patches' sprite profiles over the bank's effect
     // frames.
     if (!fixtures::WriteDemoEffects(root, error)) return false;

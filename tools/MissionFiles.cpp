@@ -6,6 +6,7 @@
 #include "tools/LevelZoneFiles.h"
 #include "tools/MobileFiles.h"
 #include "tools/NpcRecordFiles.h"
+#include "tools/ObjectRecordFiles.h"
 #include "tools/PictureFiles.h"
 #include "tools/SoundSourceFiles.h"
 #include "tools/TargetFiles.h"
@@ -153,8 +154,8 @@ MissionSpec DemoMissionSpec()
     // The chunks inside the zone builder's mission file, past its outer chunk's header.
     constexpr size_t OuterHeader = 12;
     mission.extraChunks = MissionFile(DemoMission()).substr(OuterHeader);
-    // The cart, once the ways are read.
-    mission.trailingChunks = CartChunk({DemoCart()});
+    // The cart, once the ways are read, and the objects lying in room A.
+    mission.trailingChunks = CartChunk({DemoCart()}) + BonusChunk(DemoBonuses());
     return mission;
 }
 

@@ -153,18 +153,12 @@ void AddMission(ProfileTable& t, const std::string& id, const std::string& prere
     t.Set(14, "225|240|255").Set(15, "255|200|120").Set(16, "200|230|255").Set(17, "255|160|160");
 }
 
+// A character's sprite file is its figure, by which the weapon in its hand is drawn.
 void AddSoldier(ProfileTable& t, const std::string& id, const std::string& name, const std::string& type,
-                int level, int reputation)
+                int level, int reputation, const std::string& figure)
 {
     const std::string l = std::to_string(level);
-    t.Row()
-        .Set(0, id)
-        .Set(1, name)
-        .Set(2, type)
-        .Set(3, "humans")
-        .Set(4, type + "_" + l)
-        .Set(5, "")
-        .Set(6, id);
+    t.Row().Set(0, id).Set(1, name).Set(2, type).Set(3, figure).Set(4, type + "_" + l).Set(5, "").Set(6, id);
     t.Set(7, std::to_string(80 + 10 * level)).Set(8, l).Set(9, l).Set(10, l).Set(11, "1").Set(12, l);
     for (size_t c = 13; c <= 26; ++c) t.Set(c, "0");
     t.Set(22, "1").Set(27, std::to_string(reputation)).Set(28, "0").Set(29, "NONE");
@@ -216,20 +210,21 @@ ProfileTableSet DemoProfileTables()
 
     const char* const gangsters[] = {"Vinnie", "Lou", "Sal", "Frankie"};
     const char* const feds[] = {"Eliot", "Jim", "Ness", "Oscar"};
+    const char* const gangsterFigures[] = {"MAFIA Short", "MAFIA Tall", "MAFIA Elegant", "MAFIA Scarvo"};
+    const char* const fedFigures[] = {"COP Geant", "COP Velk", "COP Geant", "COP Velk"};
     for (int i = 0; i < 4; ++i)
-        AddSoldier(set.soldiers, "GAN" + std::to_string(i + 1), gangsters[i], "gangster", 2 + i % 3, 5 * i);
+        AddSoldier(set.soldiers, "GAN" + std::to_string(i + 1), gangsters[i], "gangster", 2 + i % 3, 5 * i,
+                   gangsterFigures[i]);
     for (int i = 0; i < 4; ++i)
-        AddSoldier(set.soldiers, "FED" + std::to_string(i + 1), feds[i], "fed", 2 + i % 3, 5 * i);
+        AddSoldier(set.soldiers, "FED" + std::to_string(i + 1), feds[i], "fed", 2 + i % 3, 5 * i,
+                   fedFigures[i]);
 
-    const char* const civilians[][3] = {
-        {"CIV1", "Barman", "man"}, {"CIV2", "Singer", "woman"}, {"CIV3", "Scoop", "reporter"}};
+    const char* const civilians[][4] = {{"CIV1", "Barman", "man", "MAFIA Geant"},
+                                        {"CIV2", "Singer", "woman", "MAFIA Elegant"},
+                                        {"CIV3", "Scoop", "reporter", "MAFIA Short"}};
     for (const auto& c : civilians) {
-        set.civilians.Row()
-            .Set(0, c[0])
-            .Set(1, c[1])
-            .Set(2, c[2])
-            .Set(3, "humans")
-            .Set(4, std::string(c[2]) + "_1");
+        set.civilians.Row().Set(0, c[0]).Set(1, c[1]).Set(2, c[2]).Set(3, c[3]).Set(4,
+                                                                                    std::string(c[2]) + "_1");
         set.civilians.Set(5, "").Set(6, c[0]).Set(7, "NONE").Set(8, "1");
     }
 

@@ -225,6 +225,26 @@ Picture565 DemoTitbitPicture(DemoTitbitFrame frame)
     return p;
 }
 
+Picture565 DemoObjectPicture(DemoObjectFrame frame)
+{
+    // A bar of the object's colour with a dark rim, as large as the object shows on the ground.
+    struct Shape {
+        uint16_t width, height, colour;
+    };
+    static constexpr Shape shapes[] = {{14, 6, 0x8410}, {10, 8, 0xD5A6},  {12, 4, 0xC618},
+                                       {8, 10, 0x3263}, {10, 10, 0xFFE0}, {8, 4, 0x4208}};
+    const Shape& shape = shapes[static_cast<uint32_t>(frame) % std::size(shapes)];
+    Picture565 p;
+    p.width = shape.width;
+    p.height = shape.height;
+    p.pixels.assign(size_t{p.width} * p.height, shape.colour);
+    for (uint32_t y = 0; y < p.height; ++y)
+        for (uint32_t x = 0; x < p.width; ++x)
+            if (x == 0 || y == 0 || x + 1 == p.width || y + 1 == p.height)
+                p.pixels[size_t(y) * p.width + x] = 0x2104;
+    return p;
+}
+
 Picture565 DemoEffectPicture(DemoEffectFrame frame)
 {
     Picture565 p;
@@ -314,6 +334,10 @@ SpriteBank DemoSpriteBank()
     }
     for (uint32_t f = 0; f < static_cast<uint32_t>(DemoEffectFrame::Count); ++f) {
         const Picture565 p = DemoEffectPicture(static_cast<DemoEffectFrame>(f));
+        bank.frames.push_back(BankFrame{p.width, p.height, PackStream(p), kNoGroup, {}, {}});
+    }
+    for (uint32_t f = 0; f < static_cast<uint32_t>(DemoObjectFrame::Count); ++f) {
+        const Picture565 p = DemoObjectPicture(static_cast<DemoObjectFrame>(f));
         bank.frames.push_back(BankFrame{p.width, p.height, PackStream(p), kNoGroup, {}, {}});
     }
     return bank;

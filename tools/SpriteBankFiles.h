@@ -126,6 +126,15 @@ inline constexpr uint32_t DemoEffectFrameNumber(DemoEffectFrame frame)
 }
 Picture565 DemoEffectPicture(DemoEffectFrame frame);
 
+// The objects' pictures after the effects' frames: each object lying on the ground, and the
+// weapon in a figure's hand.
+enum class DemoObjectFrame : uint32_t { Revolver, Ammo, Knife, Grenade, Upgrade, Held, Count };
+inline constexpr uint32_t DemoObjectFrameNumber(DemoObjectFrame frame)
+{
+    return DemoEffectFrameNumber(DemoEffectFrame::Count) + static_cast<uint32_t>(frame);
+}
+Picture565 DemoObjectPicture(DemoObjectFrame frame);
+
 // A figure facing the direction (0 up the screen, 4 right), standing (step < 0) or in a step of
 // its walk, with its shadow on the ground in shadow-marker pixels.
 Picture565 DemoFigure(uint32_t direction, int32_t step);

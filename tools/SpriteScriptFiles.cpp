@@ -158,9 +158,87 @@ SpriteScript DemoHumansScript()
     return script;
 }
 
+std::vector<std::string> DemoHumanFigures()
+{
+    return {"MAFIA Short", "MAFIA Tall", "MAFIA Elegant", "MAFIA Scarvo",
+            "MAFIA Geant", "COP Geant",  "COP Velk"};
+}
+
 bool WriteDemoHumans(const std::filesystem::path& root, std::string& error)
 {
-    return WriteSpriteScript(root, "Data/Characters", kDemoHumansScript, DemoHumansScript(), error);
+    const SpriteScript humans = DemoHumansScript();
+    if (!WriteSpriteScript(root, "Data/Characters", kDemoHumansScript, humans, error)) return false;
+    for (const std::string& figure : DemoHumanFigures())
+        if (!WriteSpriteScript(root, "Data/Characters", figure, humans, error)) return false;
+    return true;
+}
+
+std::vector<DemoTitbitScript> DemoObjectScripts()
+{
+    using F = DemoObjectFrame;
+    const auto rows = [](uint16_t id, std::vector<ScriptFrame> frames, std::vector<ScriptAnimation>& out) {
+        for (uint32_t d = 0; d < kDemoDirections; ++d) {
+            ScriptAnimation a;
+            a.id = id;
+            a.frames = frames;
+            out.push_back(a);
+        }
+    };
+    const auto frame = [](uint32_t number, uint16_t duration) {
+        return ScriptFrame{number, duration, 0, 0, 0, 0};
+    };
+    const auto small = [](const std::string& name, std::vector<ScriptAnimation> animations, int32_t originY) {
+        ScriptProfile p;
+        p.name = name;
+        p.width = 16;
+        p.height = 16;
+        p.originX = 8;
+        p.originY = originY;
+        p.animations = std::move(animations);
+        return p;
+    };
+    const uint32_t shadow = DemoTitbitFrameNumber(DemoTitbitFrame::CasingShadow);
+    SpriteScript objects;
+    const std::pair<const char*, F> lying[] = {{"Revolver", F::Revolver},
+                                               {"Bullets", F::Ammo},
+                                               {"Knife", F::Knife},
+                                               {"Grenade", F::Grenade},
+                                               {"Marksman", F::Upgrade}};
+    for (const auto& [name, picture] : lying) {
+        const uint32_t number = DemoObjectFrameNumber(picture);
+        std::vector<ScriptAnimation> animations;
+        rows(0, {frame(number, 0)}, animations);
+        rows(530, {frame(number, 0)}, animations);
+        rows(531, {frame(number, 0), frame(shadow, 0)}, animations);
+        objects.profiles.push_back(small(name, animations, 8));
+    }
+    // In the hand: about the height of a figure's hand above its feet.
+    std::vector<ScriptAnimation> held;
+    const uint32_t inHand = DemoObjectFrameNumber(F::Held);
+    for (uint16_t id : kDemoStandingAnimations)
+        rows(id, std::vector<ScriptFrame>(kDemoIdlePhases, frame(inHand, 7)), held);
+    for (uint16_t id : kDemoMovingAnimations) {
+        const bool run = id == kDemoRunAnimation || (id >= 21 && id <= 25);
+        rows(id, std::vector<ScriptFrame>(kDemoWalkSteps, frame(inHand, run ? 1 : 3)), held);
+    }
+    for (ScriptAnimation& a : held) a.keyFrame = a.frames.size() == kDemoWalkSteps ? 2 : 0;
+    SpriteScript weapons;
+    for (const std::string& figure : DemoHumanFigures())
+        weapons.profiles.push_back(small(figure + " Weapon", held, 28));
+    std::vector<ScriptAnimation> flying;
+    const uint32_t grenade = DemoObjectFrameNumber(F::Grenade);
+    rows(530, {frame(grenade, 0)}, flying);
+    rows(531, {frame(grenade, 0), frame(shadow, 0)}, flying);
+    SpriteScript thrown;
+    thrown.profiles.push_back(small("BONUS ThrowingGrenade", flying, 8));
+    return {{kDemoObjectsScript, objects}, {"Weapons", weapons}, {"Grenade", thrown}};
+}
+
+bool WriteDemoObjects(const std::filesystem::path& root, std::string& error)
+{
+    for (const DemoTitbitScript& s : DemoObjectScripts())
+        if (!WriteSpriteScript(root, "Data/Characters", s.file, s.script, error)) return false;
+    return true;
 }
 
 std::vector<DemoTitbitScript> DemoTitbitScripts()
@@ -211,6 +289,7 @@ std::vector<DemoTitbitScript> DemoTitbitScripts()
     // A fired bullet's impact on the scenery: a puff of shards.
     animation(530, frames({F::Shard, F::ShardTurned, F::Shard}, kDemoImpactFrameTicks - 1), bullet);
     return {{"splinter window", profile("Eclats d'objets", splinters)},
+            {"splinter grenade", profile("Eclats d'objets", splinters)},
             {"grenade", profile("Grenade", grenade)},
             {"blood_red", profile("Sang Rouge", blood)},
             {"Bullet", profile("Bullet", bullet)}};

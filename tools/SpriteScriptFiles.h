@@ -69,11 +69,16 @@ inline constexpr uint16_t kDemoRunAnimation = 20;
 // variant, the rests into and out of idling (2 to 4) and the turn; on the walking frames the
 // walk's start and stop, the walk on stairs (20) and, faster, the run's start, loop and stop and
 // the changes between walk and run; on the standing frames too the idles of an area without an
-// outline of its own (452 standing, 374 otherwise).
-inline constexpr uint16_t kDemoStandingAnimations[] = {kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452};
+// outline of its own (452 standing, 374 otherwise); and a pick-up's kneeling (5), reaching for
+// the object (406) and standing up again (6).
+inline constexpr uint16_t kDemoStandingAnimations[] = {
+    kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6};
 inline constexpr uint16_t kDemoMovingAnimations[] = {
     17, kDemoWalkAnimation, 18, kDemoRunAnimation, 21, 22, 23, 24, 25};
 std::vector<std::string> DemoHumanProfiles();
+// The character figures the demo tables name as the characters' sprite files: the humans'
+// script is written under each of them too.
+std::vector<std::string> DemoHumanFigures();
 SpriteScript DemoHumansScript();
 bool WriteDemoHumans(const std::filesystem::path& root, std::string& error);
 
@@ -92,6 +97,15 @@ struct DemoTitbitScript {
 };
 std::vector<DemoTitbitScript> DemoTitbitScripts();
 bool WriteDemoTitbits(const std::filesystem::path& root, std::string& error);
+
+// ---- The demo's objects ----
+// "objects": a profile per object of the demo tables by its name (animation 0 lying, 530
+// landed, 531 flying with its shadow), over the bank's object frames; "Weapons": the held
+// sprite of each of the seven figures ("MAFIA Short Weapon", ...) with every animation the
+// humans play, in the same frame counts and durations; "Grenade": "BONUS ThrowingGrenade".
+inline constexpr const char* kDemoObjectsScript = "objects";
+std::vector<DemoTitbitScript> DemoObjectScripts();
+bool WriteDemoObjects(const std::filesystem::path& root, std::string& error);
 
 // ---- The demo's effects ----
 // "Data/Animations"' script "demo_fx": profile "glow" (24 x 24, animation 0: the demo bank's

@@ -11,6 +11,8 @@ constexpr uint32_t CampaignFallen = 2;
 constexpr uint32_t CampaignEquipment = 10;
 // The campaign block: the count of missions accomplished.
 constexpr uint32_t MissionsAccomplished = 12;
+// An object's seen ticks and detector.
+constexpr uint32_t ObjectSeenTicks = 4;
 // A grey zone's visited flag.
 constexpr uint32_t GreyZoneVisited = 14;
 // The campaign stamp (in the campaign block and the savegame header), and an element's

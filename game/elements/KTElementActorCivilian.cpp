@@ -63,8 +63,8 @@ int32_t NearestSelectedEmptyHanded(KTEngine& world, const QFVector3& point)
 // The amount of a bribe in hand: the count of its pieces.
 int32_t HeldAmount(const KTElementActorHuman& pc)
 {
-    const auto* object = dynamic_cast<const KTPlainObject*>(pc.HeldObject());
-    return object ? static_cast<int32_t>(object->count) : 0;
+    const KTElement* object = pc.HeldObject();
+    return object ? object->GetObjectCount() : 0;
 }
 
 bool HoldsBribe(const KTElementActorHuman& pc)

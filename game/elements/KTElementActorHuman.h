@@ -127,9 +127,9 @@ public:
     // The turn of a knock-down: towards the grenade of a hit, the attacker of a plain hit, or
     // against the flight of the weapon of a hit from a direction.
     void TurnFromHit(const KTSequenceElementDamage& command);
-    // Until objects and carried bodies are built, a fall leaves the hands and the body as they
-    // are.
-    virtual void ScatterHeldObject(bool /*stop*/) {}
+    // The held object dropped near the human; with stop the current action stops too
+    // (KTElementActorHumanInventory.cpp).
+    virtual void ScatterHeldObject(bool stop);
     // The carried body put down: on the carrier's point (keep place), else ahead of it.
     void DropCarriedBody(bool keepPlace = false);
 
@@ -190,6 +190,20 @@ public:
     bool HoldsWeapon() const;
     // The first carried object of that profile, -1 for none.
     int32_t FindInventoryByProfile(const KTObjectProfile* profile) const;
+    // ---- The inventory (KTElementActorHumanInventory.cpp): the record's carried ids ----
+    uint32_t GetInventoryCount() const;
+    // The carried object at the index (below the count), -1 past it.
+    int32_t GetInventoryObject(uint32_t index) const;
+    // The first carried object of the type and subtype (0: any); with flag bit 0 only one with
+    // rounds left or with ammunition of its subtype carried beside it. -1 for none.
+    int32_t FindInventoryObject(int32_t type, int32_t subtype, uint32_t flags) const;
+    bool HasInventoryObject(int32_t objectId) const;
+    // The hands emptied when they hold that object.
+    void DropHeldObjectIf(int32_t objectId);
+    // Every carried object dropped near the human, or gone with it when it vanishes and is not
+    // in a hand.
+    virtual void ScatterInventory();
+    // ---- end of the inventory ----
 
     // ---- Stun meter ----
     // SetStunMeter with the meter moved by the change.
@@ -214,9 +228,11 @@ public:
     virtual void OnHit(int32_t lifeDamage, int32_t stunDamage, int32_t attackerId, int32_t weaponId);
     // Life gained (kept between 0 and the maximum) and the meter lowered on the record alone.
     virtual void Heal(int32_t lifeGain, int32_t stunLoss);
-    virtual bool AddInventoryObject(int32_t /*objectId*/, bool /*notify*/) { return false; }
-    virtual bool RemoveInventoryAt(uint32_t /*index*/, bool /*notify*/) { return false; }
-    virtual bool RemoveInventoryObject(int32_t /*objectId*/, bool /*notify*/) { return false; }
+    // The inventory's slots (KTElementActorHumanInventory.cpp): the object appended and owned,
+    // or let go and taken out; the flag is the player character's.
+    virtual bool AddInventoryObject(int32_t objectId, bool notify);
+    virtual bool RemoveInventoryAt(uint32_t index, bool notify);
+    virtual bool RemoveInventoryObject(int32_t objectId, bool notify);
     virtual bool CanCollect(int32_t /*objectId*/) const { return true; }
     virtual void PlayRemark(int32_t /*remark*/) {}
     virtual void PlayVoiceLine(int32_t /*kind*/, uint32_t /*flags*/, int32_t /*index*/) {}
@@ -328,22 +344,20 @@ public:
     // ---- Action running (KTElementActorHumanActions.cpp) ----
     // One tick of the order's action: the human's own codes; the others go to the actor.
     int32_t RunAction(KTOrder* order) override;
-    // What the actions do with objects. Until the inventory is built each does the least: the
-    // hands take the object (-1 empties them), and the others change nothing.
-    virtual void SetHeldObject(int32_t objectId) { heldObjectId = objectId; }
-    virtual void CollectObject(int32_t /*objectId*/) {}
-    virtual void PutDownObject(int32_t /*objectId*/) {}
-    virtual void UseUpObject(int32_t /*objectId*/, int32_t /*pieces*/) {}
-    virtual void ThrowObject(int32_t /*objectId*/, const QFVector3& /*target*/) {}
-    virtual void ThrowObjectAt(int32_t /*objectId*/, int32_t /*targetId*/) {}
-    virtual void ScatterObject(int32_t /*objectId*/) {}
-    // Every carried object dropped around the human (or gone with it).
-    virtual void ScatterInventory() {}
-    // What the actions read and write of an object until objects keep it themselves: nobody
-    // owns it and it holds no rounds.
-    virtual int32_t ObjectOwner(int32_t /*objectId*/) const { return -1; }
-    virtual int32_t ObjectCount(int32_t /*objectId*/) const { return 0; }
-    virtual void SetObjectCount(int32_t /*objectId*/, int32_t /*count*/) {}
+    // What the actions do with objects (KTElementActorHumanInventory.cpp): the hands take the
+    // object (-1 empties them); an object collected from the map (its id, -1 when refused), used
+    // up by pieces, put down at the feet, thrown at a point or an element, or scattered near.
+    virtual void SetHeldObject(int32_t objectId);
+    virtual int32_t CollectObject(int32_t objectId);
+    virtual void UseUpObject(int32_t objectId, int32_t pieces);
+    virtual int32_t PutDownObject(int32_t objectId);
+    virtual void ThrowObject(int32_t objectId, const QFVector3& target);
+    virtual void ThrowObjectAt(int32_t objectId, int32_t targetId);
+    virtual void ScatterObject(int32_t objectId);
+    // What the actions read and write of an object: its carrier (-1 for none) and its rounds.
+    virtual int32_t ObjectOwner(int32_t objectId) const;
+    virtual int32_t ObjectCount(int32_t objectId) const;
+    virtual void SetObjectCount(int32_t objectId, int32_t count);
     // A weapon's stun and knockback values of a blow; the object table names no column for
     // them yet, so a blow stuns and pushes nobody.
     virtual float WeaponStunValue(const KTObjectProfile& /*weapon*/) const { return 0.0f; }

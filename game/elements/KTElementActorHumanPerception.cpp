@@ -16,6 +16,7 @@
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorNPC.h"
 #include "game/elements/KTElementBullet.h"
+#include "game/elements/KTElementObject.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSector.h"
 #include "game/sequences/KTSequenceElement.h"
@@ -327,8 +328,10 @@ void KTElementActorHuman::UpdatePerception(bool force)
                     record.seen = 1;
                 }
             }
-            // A PC seen by a soldier becomes its threat and an object keeps its watcher once
-            // soldiers and objects have classes of their own.
+            // An object a player character sees keeps it as its watcher. A PC seen by a soldier
+            // becomes its threat once soldiers have that class of their own.
+            if (KTElementKind::IsPlayerCharacter(Kind()))
+                if (auto* object = dynamic_cast<KTElementObject*>(element)) object->SetDetector(Id());
         }
         // The operations may change the lists: each record is found again by its element.
         for (int32_t id : gained)

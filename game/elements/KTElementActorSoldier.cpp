@@ -10,7 +10,7 @@
 #include "game/data/KTProfileManager.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/data/KTStateHuman.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementObject.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/world/KTEngine.h"
@@ -130,22 +130,15 @@ bool KTElementActorSoldier::LoadFromLevel(QFFile& file, KTEngine& world)
 bool KTElementActorSoldier::AddLevelObject(const KTObjectProfile& object, uint8_t levelByte, uint32_t count,
                                            KTEngine& world)
 {
-    // Until objects have their class, a plain object of the profile stands for it.
-    auto* carried = new KTPlainObject(&object);
-    carried->levelByte = levelByte;
-    if (object.type == KTObjectType::Key || object.type == KTObjectType::KeyCode) carried->count = count;
-    carried->MoveLike(*this, false, false, false);
-    carried->UpdatePlacement();
-    world.AddElement(carried, false, true, -1);
-    if (world.IndexOf(carried) < 0) {
-        delete carried;
+    auto* carried = new KTElementObject(KTElementKind::Object, false);
+    // The object joins the world and the soldier's inventory as it is made.
+    if (!carried->InitFromProfile(&object, this, &world, 0) || world.IndexOf(carried) < 0) {
+        if (world.IndexOf(carried) < 0) delete carried;
         return false;
     }
-    carried->SetInWorld(false);
-    carried->ownerId = Id();
-    // The inventory's own operation takes it once inventories are built; until then the
-    // character record is the inventory.
-    if (!AddInventoryObject(carried->Id(), true) && character) character->AddItem(carried->Id());
+    carried->recordFlag = levelByte;
+    if (object.type == KTObjectType::Key || object.type == KTObjectType::KeyCode)
+        carried->count = static_cast<int32_t>(count);
     return true;
 }
 

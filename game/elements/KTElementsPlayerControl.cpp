@@ -3,6 +3,7 @@
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorPC.h"
+#include "game/elements/KTElementObject.h"
 #include "game/elements/KTElementTarget.h"
 
 namespace {
@@ -149,6 +150,19 @@ void KTElementsPlayerControl::SetInteractionCursor(KTWorldElement& element, int3
         human->SetInteractionCursor(kind, actor ? actor->Id() : -1);
     else if (auto* target = dynamic_cast<KTElementTarget*>(element.AsElement()))
         target->SetInteractionCursor(kind, actor ? actor->Id() : -1);
+    else if (auto* object = dynamic_cast<KTElementObject*>(&element))
+        object->SetInteractionCursor(kind, actor ? actor->Id() : -1);
+}
+
+uint16_t KTElementsPlayerControl::FuseCounter(KTWorldElement& object)
+{
+    const auto* o = dynamic_cast<const KTElementObject*>(&object);
+    return o ? static_cast<uint16_t>(o->fuseCounter) : 0;
+}
+
+void KTElementsPlayerControl::SetFuseCounter(KTWorldElement& object, uint16_t counter)
+{
+    if (auto* o = dynamic_cast<KTElementObject*>(&object)) o->fuseCounter = counter;
 }
 
 bool KTElementsPlayerControl::CanAimAt(KTWorldElement& pc, const QFVector3& point)

@@ -12,11 +12,11 @@ public:
     KTElementsPlayerControl(const KTElementsPlayerControl&) = delete;
     KTElementsPlayerControl& operator=(const KTElementsPlayerControl&) = delete;
 
-    // Humans and targets choose their own cursor; the other elements show none yet.
+    // Humans, objects and targets choose their own cursor; the other elements show none yet.
     void SetInteractionCursor(KTWorldElement& element, int32_t kind, KTWorldElement* actor) override;
-    // Fuses are the objects' (not built yet): always unlit.
-    uint16_t FuseCounter(KTWorldElement&) override { return 0; }
-    void SetFuseCounter(KTWorldElement&, uint16_t) override {}
+    // An object's fuse; every other element is unlit.
+    uint16_t FuseCounter(KTWorldElement& object) override;
+    void SetFuseCounter(KTWorldElement& object, uint16_t counter) override;
     bool LiesOnArea(KTWorldElement& object) override;
     bool TestLine(KTWorldElement& object, const QFVector3& start, const QFVector3& target, float step,
                   float endFactor, float height) override;

@@ -17,6 +17,7 @@
 #include "game/elements/KTElementBullet.h"
 #include "game/elements/KTElementFx.h"
 #include "game/elements/KTElementMobile.h"
+#include "game/elements/KTElementObject.h"
 #include "game/elements/KTElementTarget.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSprite.h"
@@ -60,12 +61,6 @@ private:
 KTPlainFigure::KTPlainFigure(KTPositionInterface& placement, int32_t id, KTSprite* acting)
     : m_placement(placement), m_id(id), m_acting(acting)
 {
-}
-
-KTPlainObject::KTPlainObject(const KTObjectProfile* objectProfile)
-    : KTElement(KTElementKind::Object, false), profile(objectProfile)
-{
-    SetClassCode(KTElementClassCode::Object);
 }
 
 KTPlainFigure::~KTPlainFigure()
@@ -239,6 +234,7 @@ KTWorldElement* KTPlainElementFactory::Create(uint32_t kind, KTElementClassCode 
     if (code == KTElementClassCode::MaskedEffect) return new KTElementFxMasked();
     if (code == KTElementClassCode::Mobile) return new KTElementMobile();
     if (code == KTElementClassCode::Target) return new KTElementTarget();
+    if (code == KTElementClassCode::Object) return new KTElementObject(kind, shown);
     if (code == KTElementClassCode::PlayerCharacter) return new KTElementActorPC();
     if (code == KTElementClassCode::Civilian) return new KTElementActorCivilian(shown);
     if (code == KTElementClassCode::Soldier) return new KTElementActorSoldier(shown);

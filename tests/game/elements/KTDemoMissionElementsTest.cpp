@@ -25,6 +25,7 @@
 #include "tools/DemoTree.h"
 #include "tools/MissionFiles.h"
 #include "tools/TargetFiles.h"
+#include "tools/ObjectRecordFiles.h"
 
 namespace {
 
@@ -129,7 +130,8 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
     mission.tenants = {{first, static_cast<uint16_t>(first + 1)}};
     // A bonus joins the world by itself while it reads.
     fixtures::ChunkFileBuilder bonuses;
-    fixtures::ElementRecordsChunk(bonuses, "BONU", 2, {""});
+    fixtures::ElementRecordsChunk(bonuses, "BONU", 2,
+                                  {fixtures::BonusRecordBytes(fixtures::DemoBonuses()[0])});
     mission.trailingChunks = bonuses.Str();
     testsupport::WriteFile(dir.Path() / "Data" / "Levels" / "demo.lwm", fixtures::MissionFile(mission));
     KTPlainElementFactory factory;

@@ -10,7 +10,7 @@
 #include "game/app/KTCodes.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/elements/KTElementActorCivilian.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementObject.h"
 #include "game/sequences/KTOrder.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "support/DemoTreeCopy.h"
@@ -84,8 +84,9 @@ protected:
         bribe.type = KTObjectType::Stuff;
         bribe.subtype = KTObjectSubtype::Bribe;
         bribe.skill = KTSkill::Charisma;
-        auto* object = new KTPlainObject(&bribe);
-        object->count = pieces;
+        auto* object = new KTElementObject();
+        object->InitFromProfile(&bribe, nullptr, nullptr, 0);
+        object->count = static_cast<int32_t>(pieces);
         level.world->AddElement(object, false, true, -1);
         pc.heldObjectId = object->Id();
     }

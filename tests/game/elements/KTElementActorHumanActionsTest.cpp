@@ -64,8 +64,16 @@ fixtures::SpriteScript ActionScript()
 class ActingHuman : public CommandHuman {
 public:
     using CommandHuman::CommandHuman;
-    void CollectObject(int32_t id) override { Note("collect", id); }
-    void PutDownObject(int32_t id) override { Note("put down", id); }
+    int32_t CollectObject(int32_t id) override
+    {
+        Note("collect", id);
+        return id;
+    }
+    int32_t PutDownObject(int32_t id) override
+    {
+        Note("put down", id);
+        return id;
+    }
     void UseUpObject(int32_t id, int32_t pieces) override { Note("use up", id, pieces); }
     void ThrowObject(int32_t id, const QFVector3&) override { Note("throw", id); }
     void ThrowObjectAt(int32_t id, int32_t target) override { Note("throw at", id, target); }

@@ -383,8 +383,8 @@ TEST(PCInventory, RemovingAKeyOfCountZeroShowsText416)
         EXPECT_TRUE(game.GetHistory().Lines().empty());
         pc->RemoveInventoryObject(spent.Id(), true);
         EXPECT_EQ(game.GetHistory().Lines(), std::vector<std::u16string>{text});
-        // By index too, a keycode alike, and without notice no message.
-        pc->RemoveInventoryAt(2, false);
+        // By index too (the keycode is all that is left), and without notice no message.
+        pc->RemoveInventoryAt(0, false);
         EXPECT_EQ(game.GetHistory().Lines(), (std::vector<std::u16string>{text, text}));
         EXPECT_EQ(bus.seen, (std::vector<std::string>{"42:1", "42:1"}));
         pc->AddInventoryObject(kept.Id(), true);

@@ -12,6 +12,7 @@
 #include "game/data/KTProfileManager.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/elements/KTElementActorSoldier.h"
+#include "game/elements/KTElementObject.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
@@ -80,9 +81,10 @@ protected:
         return *pc;
     }
     // An object of the profile lying in the world.
-    KTPlainObject& AddObject(const KTObjectProfile& profile)
+    KTElementObject& AddObject(const KTObjectProfile& profile)
     {
-        auto* object = new KTPlainObject(&profile);
+        auto* object = new KTElementObject();
+        object->InitFromProfile(&profile, nullptr, nullptr, 0);
         level.world->AddElement(object, false, true, -1);
         return *object;
     }
@@ -314,14 +316,15 @@ TEST_F(KTElementActorSoldierRecordTest, AnEvilRecordReadsBackWithItsObjectsAndAn
     ASSERT_NE(soldier.character, nullptr);
     EXPECT_EQ(soldier.character->GetProfile(), soldier.profile);
     ASSERT_EQ(soldier.character->GetItems().size(), 2u);
-    auto* revolver = dynamic_cast<KTPlainObject*>(level.world->FindById(soldier.character->GetItems()[0]));
-    auto* knife = dynamic_cast<KTPlainObject*>(level.world->FindById(soldier.character->GetItems()[1]));
+    auto* revolver = dynamic_cast<KTElementObject*>(level.world->FindById(soldier.character->GetItems()[0]));
+    auto* knife = dynamic_cast<KTElementObject*>(level.world->FindById(soldier.character->GetItems()[1]));
     ASSERT_TRUE(revolver && knife);
     EXPECT_EQ(revolver->profile->id, fixtures::ProfileIdOf("REVO"));
-    EXPECT_EQ(revolver->levelByte, 3);
-    EXPECT_EQ(revolver->count, 0u);  // kept for keys only
+    EXPECT_EQ(revolver->recordFlag, 3);
+    EXPECT_EQ(revolver->count, revolver->profile->amount);  // the record's count is kept for keys only
     EXPECT_FALSE(revolver->InWorld());
-    EXPECT_EQ(knife->levelByte, 1);
+    EXPECT_EQ(revolver->ownerId, soldier.Id());
+    EXPECT_EQ(knife->recordFlag, 1);
     // The AI's first act arms it with the revolver.
     soldier.TakeWeaponInHand();
     EXPECT_EQ(soldier.heldObjectId, revolver->Id());

@@ -15,6 +15,7 @@
 #include "game/app/KTMessenger.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTProfileManager.h"
+#include "game/elements/KTElementObject.h"
 #include "game/elements/KTElementTarget.h"
 #include "game/elements/KTElementsPlayerControl.h"
 #include "game/elements/KTPlainElementFactory.h"
@@ -136,7 +137,8 @@ protected:
     // An object of the profile in the character's hands or among what it carries.
     int32_t Give(humantest::TestHuman& pc, const KTObjectProfile* profile, bool inHand)
     {
-        auto* object = new KTPlainObject(profile);
+        auto* object = new KTElementObject();
+        object->InitFromProfile(profile, nullptr, nullptr, 0);
         level->world->AddElement(object, false, true, -1);
         if (inHand)
             pc.heldObjectId = object->Id();

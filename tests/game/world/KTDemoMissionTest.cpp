@@ -18,11 +18,11 @@ class DemoFactory : public KTElementFactory {
 public:
     KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
     {
-        // The level's and the patches' effects, the cart, the civilian and the soldier read their
-        // records as they do.
+        // The level's and the patches' effects, the cart, the civilian, the soldier and the objects
+        // read their records as they do.
         if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
             code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
-            code == KTElementClassCode::Soldier)
+            code == KTElementClassCode::Soldier || code == KTElementClassCode::Object)
             return KTPlainElementFactory().Create(kind, code, shown);
         auto* element = new TestElement(kind);
         element->SetClassCode(code);

@@ -105,11 +105,11 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     struct Factory : KTElementFactory {
         KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
         {
-            // The level's and the patches' effects, the cart and the NPCs read their records as they
-            // do.
+            // The level's and the patches' effects, the cart, the NPCs and the objects read their
+            // records as they do.
             if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
                 code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
-                code == KTElementClassCode::Soldier)
+                code == KTElementClassCode::Soldier || code == KTElementClassCode::Object)
                 return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
@@ -131,9 +131,10 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         EXPECT_EQ(frames.ColourCycles().Position(), 1u);
         EXPECT_EQ(services.World()->beamMePoints, 2u);
         // The proto-level's ground effect and the two patches' effects, the demo's civilian,
-        // soldier (its revolver has no entry), lever and cart, then, without a campaign nobody
-        // arrives: two empty entries.
-        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 7, -1, -1}));
+        // soldier (its revolver has no entry), lever, cart and the three objects lying in room A,
+        // then, without a campaign nobody arrives: two empty entries.
+        EXPECT_EQ(services.World()->ScriptObjects(),
+                  (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 7, 9, 10, 11, -1, -1}));
         services.StartMission();
         // The world's own script object, bound to the demo's "StartUp", ran its "Initialize",
         // which returns 7.
@@ -205,11 +206,11 @@ protected:
     struct Factory : KTElementFactory {
         KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
         {
-            // The level's and the patches' effects, the cart and the NPCs read their records as they
-            // do.
+            // The level's and the patches' effects, the cart, the NPCs and the objects read their
+            // records as they do.
             if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
                 code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
-                code == KTElementClassCode::Soldier)
+                code == KTElementClassCode::Soldier || code == KTElementClassCode::Object)
                 return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
