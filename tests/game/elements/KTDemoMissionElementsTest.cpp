@@ -24,8 +24,8 @@
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
 #include "tools/MissionFiles.h"
-#include "tools/TargetFiles.h"
 #include "tools/ObjectRecordFiles.h"
+#include "tools/TargetFiles.h"
 
 namespace {
 
