@@ -128,6 +128,16 @@ SoldierRecord DemoSoldier()
     return soldier;
 }
 
+PcRecord DemoPrisoner()
+{
+    PcRecord pc;
+    pc.actor.x = 700, pc.actor.y = 300;
+    pc.actor.direction = 12;
+    pc.actor.sector = 2;
+    pc.profileIndex = 3;
+    return pc;
+}
+
 MissionSpec DemoMissionSpec()
 {
     MissionSpec mission;
@@ -139,10 +149,13 @@ MissionSpec DemoMissionSpec()
     mission.points = {first, second};
     // A civilian living in the building, and a soldier with a revolver standing on its post in
     // room B.
-    ChunkFileBuilder civilians, soldiers;
+    ChunkFileBuilder civilians, soldiers, pcs;
     ElementRecordsChunk(civilians, "CIVI", 6, {CivilianRecordBytes(DemoCivilian())});
     ElementRecordsChunk(soldiers, "EVIL", 6, {SoldierRecordBytes(DemoSoldier())});
-    mission.elementSubChunks = {civilians.Str(), soldiers.Str()};
+    // The mission's own player character in room B, after the others so that the civilian keeps
+    // its saved index.
+    ElementRecordsChunk(pcs, "PRIS", 1, {PcRecordBytes(DemoPrisoner())});
+    mission.elementSubChunks = {civilians.Str(), soldiers.Str(), pcs.Str()};
     // Saved element indexes count the proto-level's elements first: the ground effect and the
     // patches' effects.
     mission.tenants = {{static_cast<uint16_t>(1 + DemoPatches().size())}};

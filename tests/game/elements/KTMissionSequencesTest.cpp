@@ -14,6 +14,7 @@
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTElementKind.h"
 #include "game/sequences/KTSequenceElementMovement.h"
+#include "game/world/KTBeamMePoint.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
@@ -62,6 +63,16 @@ public:
         return file.ReadWrite(rest, 4) == 0;
     }
     void Display() override {}
+    // The group's characters stand at their arrival points.
+    void PrepareForMission(const KTBeamMePoint& point) override
+    {
+        m_placement.layer = point.layer;
+        m_placement.sector = point.sector;
+        m_placement.projectionArea = point.projectionArea;
+        m_placement.direction = m_placement.targetDirection = static_cast<int32_t>(point.direction & 0xF);
+        m_placement.SetMapPosition(
+            KTMapPosition(point.position.x, point.position.y, point.layer, point.sector));
+    }
     int32_t SelectAnimationA(const KTSequenceElement&) override { return kRun; }
     KTAnimationIndex index{};
 };
@@ -78,6 +89,10 @@ public:
             return walker;
         }
         return KTPlainElementFactory().Create(kind, code, shown);
+    }  // The mission's own player character reads its record as its class does.
+    KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
+    {
+        return KTPlainElementFactory().LoadFromMission(file, world);
     }
 };
 
@@ -117,7 +132,8 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
         demo::GroupLoadHost group;
         KTLevelLoad load(world, nullptr, settings, &group);
         ASSERT_TRUE(load.Run());
-        ASSERT_EQ(world.PlayerCharacters().size(), 2u);
+        // The mission's own player character first, then the group's.
+        ASSERT_EQ(world.PlayerCharacters().size(), 3u);
         ASSERT_FALSE(world.Npcs().empty());
         services.StartPathFinder();
 
@@ -127,7 +143,7 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
             QFGeoPoint2D at;
         };
         std::vector<Goal> goals;
-        for (int32_t id : {world.PlayerCharacters()[0], world.Npcs()[0]}) {
+        for (int32_t id : {world.PlayerCharacters()[1], world.Npcs()[0]}) {
             auto* actor = dynamic_cast<Walker*>(world.FindById(id));
             ASSERT_NE(actor, nullptr);
             // The manager resolves the actor by its id in this world.

@@ -112,6 +112,10 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
                 return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
+        KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
+        {
+            return KTPlainElementFactory().LoadFromMission(file, world);
+        }
     } factory;
     KTElementFactory::Set(&factory);
     {
@@ -130,9 +134,9 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         EXPECT_EQ(frames.ColourCycles().Position(), 1u);
         EXPECT_EQ(services.World()->beamMePoints, 2u);
         // The proto-level's ground effect and the two patches' effects, the demo's civilian,
-        // soldier (its revolver has no entry) and cart, then, without a campaign nobody arrives:
-        // two empty entries.
-        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, 1, 2, 3, 4, 6, -1, -1}));
+        // soldier (its revolver has no entry), its own player character and cart, then, without a
+        // campaign nobody arrives: two empty entries.
+        EXPECT_EQ(services.World()->ScriptObjects(), (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 7, -1, -1}));
         services.StartMission();
         // The world's own script object, bound to the demo's "StartUp", ran its "Initialize",
         // which returns 7.
@@ -210,6 +214,10 @@ protected:
                 code == KTElementClassCode::Soldier)
                 return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
+        }
+        KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
+        {
+            return KTPlainElementFactory().LoadFromMission(file, world);
         }
     } factory;
     KTWorldServices world;
