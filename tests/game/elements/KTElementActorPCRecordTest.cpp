@@ -13,6 +13,7 @@
 #include "game/level/KTScriptable.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElementMovement.h"
+#include "game/world/KTBeamMePoint.h"
 #include "tools/PcRecordFiles.h"
 #include "tools/ProfileTables.h"
 
@@ -142,6 +143,38 @@ TEST_F(PcRecordTest, ABadPrisRecordIsRefusedWithItsReason)
     QFFile cut;
     ASSERT_EQ(cut.Open(Path(), QFFile::ModeRead), 0);
     EXPECT_EQ(KTElementActorPC::LoadFromMission(cut), nullptr);
+}
+
+// A member of the group placed at its arrival point: in the mission, its point, floor, area,
+// ground and facing, its beam-me id and its portrait shown, started on the point's action.
+TEST_F(PcRecordTest, TheTeamRecordPlacesItsMember)
+{
+    KTBeamMePoint point;
+    point.position = QFGeoPoint2D(210, 180);
+    point.layer = 0;
+    point.sector = level.Area();
+    point.groundMaterial = 2;
+    point.direction = 0x13;
+    point.index = 4;
+    point.idleValue = 0;
+    std::unique_ptr<KTStateHuman> member = std::make_unique<KTStateHuman>(&profile);
+    point.member = member.get();
+    auto* arriving = new KTElementActorPC();
+    const uint32_t sequences = manager.SequenceCount();
+    arriving->PrepareForMission(point);
+    level.world->AddElement(arriving, true, true, -1);
+    EXPECT_TRUE(member->IsInMission());
+    EXPECT_EQ(arriving->CharacterRecord(), member.get());
+    EXPECT_EQ(arriving->beamMeId, 4u);
+    EXPECT_EQ(arriving->Placement().mapPosition.x, 210.0f);
+    EXPECT_EQ(arriving->Placement().mapPosition.y, 180.0f);
+    EXPECT_EQ(arriving->Placement().sector, level.Area());
+    EXPECT_EQ(arriving->Placement().material, 2);
+    EXPECT_EQ(arriving->Placement().direction, 3);
+    EXPECT_EQ(arriving->Placement().targetDirection, 3);
+    EXPECT_TRUE(portraits.visible[arriving]);
+    EXPECT_FALSE(arriving->HasScriptClass());
+    EXPECT_GT(manager.SequenceCount(), sequences) << "its initial action started";
 }
 
 TEST_F(PcRecordTest, InitialActionsSetPostureAndStance)

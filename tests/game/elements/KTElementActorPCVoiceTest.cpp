@@ -3,9 +3,12 @@
 // easiest difficulty's healing, and its death.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "NpcFixture.h"
 #include "PcFixture.h"
 #include "game/world/CharacterFixture.h"
 
@@ -154,6 +157,109 @@ TEST_F(PcTest, ADeadCharacterPutsDownItsBodyAndStopsPerceiving)
     EXPECT_EQ(body.Posture(), KTHumanPosture::Dead);
     // The world acknowledges the deselection (7) before the death is reported.
     EXPECT_EQ(commands.seen, (std::vector<std::string>{"19:0", "7:0", "21:0"}));
+}
+
+// A companion names this character's profile; one within 1000 is told to wait 30 steps and
+// speak line 13 (a blow or a kill) or 14 (down).
+TEST_F(PcTest, ACompanionNearByRemarksOnTheCharacter)
+{
+    KTSoldierProfile friendly, stranger;
+    friendly.secondId = profile.id;
+    stranger.secondId = 0x4E4F4E45;
+    std::unique_ptr<KTStateHuman> near, far, other;
+    KTElementActorPC* buddy = Add(friendly, near, QFGeoPoint2D(650, 150));
+    Add(friendly, far, QFGeoPoint2D(1200, 150));
+    Add(stranger, other, QFGeoPoint2D(160, 150));
+    for (const bool hitOrKilled : {true, false}) {
+        const uint32_t before = manager.SequenceCount();
+        pc->CallBuddyRemark(hitOrKilled);
+        ASSERT_EQ(manager.SequenceCount(), before + 1);
+        KTSequence& remark = manager.SequenceAt(before);
+        ASSERT_EQ(remark.ElementCount(), 2u);
+        auto& wait = dynamic_cast<KTSequenceElementGeneric&>(remark.ElementAt(0));
+        auto& speech = dynamic_cast<KTSequenceElementGeneric&>(remark.ElementAt(1));
+        EXPECT_EQ(wait.actorId, buddy->Id());
+        EXPECT_EQ(wait.group, 1);
+        EXPECT_EQ(wait.type, 10);
+        EXPECT_EQ(wait.Fields(), (std::map<int32_t, int32_t>{{9, 30}}));
+        EXPECT_EQ(speech.actorId, buddy->Id());
+        EXPECT_EQ(speech.group, 2);
+        EXPECT_EQ(speech.type, 77);
+        EXPECT_EQ(speech.Fields(),
+                  (std::map<int32_t, int32_t>{{19, hitOrKilled ? 13 : 14}, {20, 0}, {21, 0}}));
+    }
+    // Out of reach, nobody remarks.
+    buddy->SetMapPoint(QFGeoPoint2D(1150, 150));
+    const uint32_t before = manager.SequenceCount();
+    pc->CallBuddyRemark(true);
+    EXPECT_EQ(manager.SequenceCount(), before);
+}
+
+// A click selects a ready character that is not selected yet and whose figure the point hits;
+// the interaction selects it alone, or adds it with the add modifier.
+TEST_F(PcTest, TheSelectingInteractionAsksTheBusToSelect)
+{
+    worldtest::BusWorld bus(*level.world);
+    pctest::Commands commands;
+    EXPECT_TRUE(pc->Interact(KTElementActorPC::SelectInteraction, QFGeoPoint2D(), -1, 0));
+    KTMessenger::GetInstance()->alternateMode = true;
+    EXPECT_TRUE(pc->Interact(KTElementActorPC::SelectInteraction, QFGeoPoint2D(), -1, 0));
+    KTMessenger::GetInstance()->alternateMode = false;
+    std::vector<std::string> selections;
+    for (const std::string& seen : commands.seen)
+        if (seen == "14:0" || seen == "16:0") selections.push_back(seen);
+    EXPECT_EQ(selections, (std::vector<std::string>{"14:0", "16:0"}));
+    // A selected or deactivated character is not offered (the figure test comes last).
+    level.world->Selection().push_back(pc->Id());
+    EXPECT_FALSE(pc->AcceptsInteraction(KTElementActorPC::SelectInteraction, QFGeoPoint2D(), -1));
+    level.world->Selection().clear();
+    pc->SetActivated(false);
+    EXPECT_FALSE(pc->AcceptsInteraction(KTElementActorPC::SelectInteraction, QFGeoPoint2D(), -1));
+}
+
+}  // namespace
+
+namespace {
+
+// A soldier killed unawares by the character makes its companion remark with line 13, unless
+// some soldier stands on alert.
+TEST_F(PcTest, ASoldierKilledUnawaresMakesTheCompanionRemark)
+{
+    KTSoldierProfile friendly;
+    friendly.secondId = profile.id;
+    std::unique_ptr<KTStateHuman> near;
+    KTElementActorPC* buddy = Add(friendly, near, QFGeoPoint2D(300, 150));
+    const auto addSoldier = [&] {
+        auto* soldier = new npctest::TestNpc(KTElementKind::Soldier);
+        soldier->Where().sector = level.Area();
+        soldier->Where().layer = 0;
+        soldier->SetMapPoint(QFGeoPoint2D(200, 200));
+        level.world->AddElement(soldier, false, true, -1);
+        return soldier;
+    };
+    const auto remarks = [&] {
+        std::vector<int32_t> lines;
+        for (uint32_t i = 0; i < manager.SequenceCount(); ++i)
+            for (uint32_t e = 0; e < manager.SequenceAt(i).ElementCount(); ++e) {
+                auto* speech = dynamic_cast<KTSequenceElementGeneric*>(&manager.SequenceAt(i).ElementAt(e));
+                int32_t line = -1;
+                if (speech && speech->type == 77 && speech->actorId == buddy->Id() &&
+                    speech->FindField(19, line))
+                    lines.push_back(line);
+            }
+        return lines;
+    };
+    npctest::TestNpc* watchful = addSoldier();
+    watchful->Mind().alertLevel = 1;
+    npctest::TestNpc* first = addSoldier();
+    first->Mind().state = 1;
+    first->Die(pc->Id(), -1);
+    EXPECT_TRUE(remarks().empty()) << "a soldier on alert keeps the companion quiet";
+    watchful->Mind().alertLevel = 0;
+    npctest::TestNpc* second = addSoldier();
+    second->Mind().state = 1;
+    second->Die(pc->Id(), -1);
+    EXPECT_EQ(remarks(), std::vector<int32_t>{13});
 }
 
 }  // namespace
