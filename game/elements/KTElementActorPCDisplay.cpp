@@ -339,10 +339,14 @@ void KTElementActorPC::PlayVoiceLine(int32_t kindValue, uint32_t flags, int32_t 
         if (sound) sound->StopSoundsOf(*this);
     }
     const KTCharacterProfile* profile = character ? character->GetProfile() : nullptr;
-    if (sound && profile)
+    const bool played = sound && sound->libraryUp && profile;
+    if (played)
         sound->PlayPositionalSound(false, profile->actorTableId, kind, index, m_placement.mapPosition, this);
     voiceRecords.push_back({kind, kind == SelectedLine ? SelectionRepeatFrames : VoiceRepeatFrames});
     KTEngine::voicePause = VoicePauseSteps;
+    // Without a sound system nobody reports the end: the line ends now, so that a speech
+    // command waiting for it is done and the next line is not held back for ever.
+    if (!played) OnVoiceLineEnded(kind);
 }
 
 void KTElementActorPC::OnVoiceLineEnded(uint16_t kind)

@@ -60,9 +60,26 @@ TEST_F(PcTest, AfterAnyLineTheOthersWaitTwentyFiveStepsUnlessTheyMayInterrupt)
     EXPECT_EQ(KTEngine::voicePause, 24);  // the interrupting line paused again
     for (int step = 0; step < 24; ++step) level.world->Update();
     EXPECT_TRUE(Speaks(1));
-    // A line still pending keeps the next one from starting unless it may interrupt.
+    // A line still pending (the sound system has not reported its end) keeps the next one from
+    // starting unless it may interrupt.
     KTEngine::voicePause = 0;
+    pc->lastVoiceLine = 1;
     EXPECT_FALSE(Speaks(3));
+    pc->lastVoiceLine = 1;
+    EXPECT_TRUE(Speaks(3, KTElementActorPC::VoiceInterrupts));
+}
+
+// Without a sound system a line ends as it is spoken: a speech command of that line is done.
+TEST_F(PcTest, WithoutSoundASpokenLineEndsAtOnce)
+{
+    auto command = std::make_unique<KTSequenceElementGeneric>(1, 77, pc->Id());
+    command->AddField(19, 5);
+    KTSequenceElementGeneric& speech = *command;
+    pc->currentCommand = &speech;
+    ASSERT_TRUE(Speaks(5));
+    EXPECT_EQ(pc->lastVoiceLine, KTElementActorPC::NoVoiceLine);
+    EXPECT_EQ(speech.state, KTCommandState::Done);
+    pc->currentCommand = nullptr;
 }
 
 TEST_F(PcTest, AKindComesAgainOnlyAfterItsRecordRanOutInDrawnFrames)
