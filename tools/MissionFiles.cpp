@@ -130,6 +130,16 @@ SoldierRecord DemoSoldier()
     return soldier;
 }
 
+PcRecord DemoPrisoner()
+{
+    PcRecord pc;
+    pc.actor.x = 700, pc.actor.y = 300;
+    pc.actor.direction = 12;
+    pc.actor.sector = 2;
+    pc.profileIndex = 3;
+    return pc;
+}
+
 MissionSpec DemoMissionSpec()
 {
     MissionSpec mission;
@@ -141,13 +151,15 @@ MissionSpec DemoMissionSpec()
     mission.points = {first, second};
     // A civilian living in the building, and a soldier with a revolver standing on its post in
     // room B.
-    ChunkFileBuilder civilians, soldiers;
+    ChunkFileBuilder civilians, soldiers, pcs;
     ElementRecordsChunk(civilians, "CIVI", 6, {CivilianRecordBytes(DemoCivilian())});
     ElementRecordsChunk(soldiers, "EVIL", 6, {SoldierRecordBytes(DemoSoldier())});
-    // The lever in room A, after the characters so that their saved indexes stay.
+    // The lever in room A and the mission's own player character in room B, after the
+    // characters so that their saved indexes stay.
     ChunkFileBuilder targets;
     ElementRecordsChunk(targets, "TGET", 7, {TargetRecordBytes(DemoTarget())});
-    mission.elementSubChunks = {civilians.Str(), soldiers.Str(), targets.Str()};
+    ElementRecordsChunk(pcs, "PRIS", 1, {PcRecordBytes(DemoPrisoner())});
+    mission.elementSubChunks = {civilians.Str(), soldiers.Str(), targets.Str(), pcs.Str()};
     // Saved element indexes count the proto-level's elements first: the ground effect and the
     // patches' effects.
     mission.tenants = {{static_cast<uint16_t>(1 + DemoPatches().size())}};

@@ -9,6 +9,7 @@
 
 #include "tools/ChunkFileBuilder.h"
 #include "tools/NpcRecordFiles.h"
+#include "tools/PcRecordFiles.h"
 
 namespace fixtures {
 
@@ -61,11 +62,15 @@ bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& 
 // "GAN1" carrying a "REVO", posted in room B).
 CivilianRecord DemoCivilian();
 SoldierRecord DemoSoldier();
+// The demo mission's own player character: a "GAN4" standing in room B, which the mission
+// keeps deactivated until its script lets the player lead it.
+PcRecord DemoPrisoner();
 
 // The demo mission as the mission world loads it: the proto-level (the demo level's geometry,
 // zones, masks, patches and grey zones, with "MISC", in the outer chunk "LWPL"), the mission
 // ("HEAD", the demo mission's script, door, way and AI chunks, two arrival points in room A,
-// the civilian and the soldier, the lever in room A, the building with the civilian as its
+// the civilian, the soldier, the lever in room A, the mission's own player character, the
+// building with the civilian as its
 // tenant), and the 1024 x 768 pictures.
 constexpr uint32_t kDemoLevelId = 1;
 MissionSpec DemoMissionSpec();

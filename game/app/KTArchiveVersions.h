@@ -7,6 +7,8 @@
 namespace KTArchiveVersion {
 // The campaign block: the fallen characters.
 constexpr uint32_t CampaignFallen = 2;
+// A player character's highlighted flag.
+constexpr uint32_t PcHighlighted = 6;
 // The campaign block: the group's equipment.
 constexpr uint32_t CampaignEquipment = 10;
 // The campaign block: the count of missions accomplished.

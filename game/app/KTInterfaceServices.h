@@ -12,6 +12,7 @@
 #include "QFLibNG/QFGeoPoint2D.h"
 
 struct QFMouseRecord;
+class QFFile;
 class KTElement;
 
 // The black bands drawn over the view for cut scenes. The world owns its one movie effect.
@@ -71,6 +72,15 @@ public:
     // object's flag there cleared once the command that dealt with it has ended.
     virtual bool InventoryHasItemFor(KTElement* pc, KTElement* object) = 0;
     virtual void ResetInventoryItemFlag(KTElement* pc, KTElement* object) = 0;
+    // What a character shows on its portrait beyond its look: the life gauge, the skill gauge
+    // for the object an actor holds and for a skill index; its inventory strip's selection
+    // cleared; and the portrait's own part of a savegame (false when it fails). Without a
+    // portrait each does nothing.
+    virtual void UpdatePortraitLifeGauge(KTElement* /*pc*/, int32_t /*lifePoints*/) {}
+    virtual void UpdatePortraitSkillGauge(KTElement* /*pc*/, KTElement* /*actor*/) {}
+    virtual void UpdatePortraitGaugeByIndex(KTElement* /*pc*/, int32_t /*skill*/) {}
+    virtual void ClearPortraitSelection(KTElement* /*pc*/) {}
+    virtual bool SerializePortrait(KTElement* /*pc*/, QFFile& /*file*/) { return true; }
     // What the world's view draws with: the surfaces of the interface's root and of its
     // current overlay (false while none is shown), and the movie effect made for the world.
     virtual int32_t RootSurface() = 0;

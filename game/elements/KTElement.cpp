@@ -14,7 +14,6 @@
 #include "game/level/KTGridList.h"
 #include "game/level/KTLightZone.h"
 #include "game/level/KTSectorMotionArea.h"
-#include "game/world/KTBeamMePoint.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 
@@ -162,18 +161,6 @@ void KTElement::Project(QFSurfaceHost& host, int32_t surface, const QFGeoBoundin
         from = QFVector3{point.x, point.y, point.z};
     }
     host.Unlock(surface);
-}
-
-void KTElement::PrepareForMission(const KTBeamMePoint& point)
-{
-    m_placement.layer = point.layer;
-    m_placement.sector = point.sector;
-    m_placement.projectionArea = point.projectionArea;
-    m_placement.material = point.groundMaterial;
-    m_placement.direction = static_cast<int32_t>(point.direction & 0xF);
-    m_placement.targetDirection = m_placement.direction;
-    m_placement.SetMapPosition(KTMapPosition(point.position.x, point.position.y, point.layer, point.sector));
-    beamMeId = point.index;
 }
 
 void KTElement::MoveLike(const KTElement& other, bool useAnchor, bool findFree, bool copyDirection)

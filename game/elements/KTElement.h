@@ -44,8 +44,6 @@ public:
     bool Standing(QFGeoPoint2D& point, uint16_t& floor, QFGeoBoundingBox2D& area) const override;
     // Humans standing (posture 1) on an area with corner lines, with the placement's map box.
     bool SeparationBox(QFGeoBoundingBox2D& box) override;
-    // Until player characters have their class: a box at the point.
-    void PrepareForMission(const KTBeamMePoint& point) override;
     uint32_t beamMeId = 0xFFFFFFFF;
     // Until the classes read their records, an element reads none; an object joins the world
     // here, as every object does while it reads.

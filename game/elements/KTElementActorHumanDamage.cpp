@@ -108,6 +108,8 @@ void KTElementActorHuman::SetStunMeter(int32_t value, int32_t /*sourceId*/)
     } else {
         aware = 0;
         ForcePerceptionUpdate();
+        // A companion near by remarks on a player character going down.
+        if (auto* pc = dynamic_cast<KTElementActorPC*>(this)) pc->CallBuddyRemark(false);
     }
     StartIdleAction(KTActorAction::None);
 }

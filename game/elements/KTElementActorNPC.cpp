@@ -9,6 +9,7 @@
 #include "game/app/KTArchive.h"
 #include "game/app/KTCodes.h"
 #include "game/data/KTCharacterProfile.h"
+#include "game/elements/KTElementActorPC.h"
 #include "game/level/KTElementKind.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTScriptable.h"
@@ -409,12 +410,30 @@ void KTElementActorNPC::Die(int32_t killerId, int32_t objectId)
     if (world && killer && KTElementKind::IsHuman(killer->Kind()))
         world->ReportPCAggression(*killer, *this, KTAggressionEvent::Kill);
     KTArtificialIntelligence& ai = *m_ai;
+    // A soldier taken unawares (state 1, substates 60 and 39) while no soldier is on alert: a
+    // companion of its killer remarks.
+    const bool unawares = ai.state == 1 || ai.substate == 60 || ai.substate == 39;
     ai.SetAlertLevel(0, 1);
-    // The killer's buddy remark comes with the player characters' remarks.
+    if (unawares) RemarkOnTakenSoldier(killerId);
     ai.SetState(KTAIState::Sleeping, KTAISubstate::SleepingForever);
     reintroduce = 1;
     interactionQueue.clear();
     KTElementActorHuman::Die(killerId, objectId);
+}
+
+void KTElementActorNPC::RemarkOnTakenSoldier(int32_t pcId)
+{
+    KTEngine* world = KTEngine::Current();
+    if (!world || !KTElementKind::IsSoldier(Kind())) return;
+    auto* pc = dynamic_cast<KTElementActorPC*>(FindHuman(pcId));
+    if (!pc) return;
+    for (int32_t id : world->Npcs()) {
+        auto* soldier = dynamic_cast<KTElementActorNPC*>(FindHuman(id));
+        if (soldier && KTElementKind::IsSoldier(soldier->Kind()) &&
+            (soldier->AI().alertLevel == 1 || soldier->AI().alertLevel == 2))
+            return;
+    }
+    pc->CallBuddyRemark(true);
 }
 
 // ---- Command classes and requirements ----

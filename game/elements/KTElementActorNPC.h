@@ -259,6 +259,9 @@ public:
     void LayerIntensities(std::array<uint8_t, 5>& intensities, std::array<uint8_t, 5>& order);
 
 protected:
+    // A soldier taken out unawares by a player character while no soldier stands on alert (1
+    // or 2): a companion of that character remarks on it.
+    void RemarkOnTakenSoldier(int32_t pcId);
     // The body of a concrete NPC made from its profile (null: no graphics): the sprite, the
     // outline surface with the margin, the footprint, the placement and the sight range.
     void SetUpBody(const KTCharacterProfile* profile, uint16_t outlineMargin, float baseSightRange);

@@ -318,8 +318,11 @@ void KTElementActorNPC::OnHit(int32_t lifeDamage, int32_t stunDamage, int32_t at
     KTElementActorHuman::OnHit(lifeDamage, stunDamage, attackerId, weaponId);
     if (IsDead()) return;
     if (wasConscious && IsUnconscious()) {
+        const int32_t substate = m_ai->substate;
+        const bool unawares =
+            m_ai->state == 1 || substate == 59 || substate == 60 || substate == 65 || substate == 66;
         m_ai->SetAlertLevel(0, 1);
-        // The attacker's buddy remark comes with the player characters' remarks.
+        if (unawares) RemarkOnTakenSoldier(attackerId);
         m_ai->SendEvent(KTAIEvent::LoseConsciousness);
         KTElementActorHuman* attacker = FindHuman(attackerId);
         if (attacker && KTElementKind::IsPlayerCharacter(attacker->Kind())) {

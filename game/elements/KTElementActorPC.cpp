@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFWideLine.h"
 #include "game/app/KTInterfaceServices.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
@@ -101,23 +103,33 @@ bool Accepts(KTSequenceElement& element, bool playerCharactersOnly)
 
 }  // namespace
 
-KTElementActorPC::KTElementActorPC()
-    : KTElementActorHuman(KTElementKind::PlayerCharacter, true), m_figure(m_placement, Id(), &sprite)
+KTElementActorPC::KTElementActorPC() : KTElementActorHuman(KTElementKind::PlayerCharacter, true)
 {
     SetClassCode(KTElementClassCode::PlayerCharacter);
     stance = KTStance::Idling;
     beamMeId = NoBeamMeId;
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    const uint16_t colour = draw ? draw->PackRGB(OutlineRed, OutlineGreen, OutlineBlue)
+                                 : QFWideLine::PackRGB(16, OutlineRed, OutlineGreen, OutlineBlue);
+    for (uint32_t i = 0; i < 3; ++i) {
+        outlineColours[2 * i] = static_cast<uint8_t>(colour & 0xFF);
+        outlineColours[2 * i + 1] = static_cast<uint8_t>(colour >> 8);
+    }
 }
 
-KTElementActorPC::~KTElementActorPC() = default;
+KTElementActorPC::~KTElementActorPC()
+{
+    if (m_frameSurface >= 0)
+        if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->DeleteSurface(m_frameSurface);
+}
 
 void KTElementActorPC::SetCharacter(KTStateHuman* record, KTEngine* world, bool notify)
 {
     character = record;
     KTInterfaceServices::Get().DeactivatePortrait(this);
-    if (const KTCharacterProfile* profile = record ? record->GetProfile() : nullptr)
-        m_figure.SetGraphics(profile->spriteFile, profile->spriteProfile, profile->palette);
+    SetUpBody(record ? record->GetProfile() : nullptr);
     heldObjectId = -1;
+    ComputeRange();
     if (!world) return;
     world->AddElement(this, true, true, -1);
     if (notify) world->AddDetectable(*this, KTEngine::HumansList, KTEngine::NpcMask);
@@ -342,9 +354,12 @@ void KTElementActorPC::AddClosingStep(KTSequence& sequence)
 
 bool KTElementActorPC::TickReinforcementCountdown()
 {
+    // The step that finds it at 0 is the one it runs out in: set to n, it answers on call n + 1.
     if (reinforcementCountdown < 0) return false;
-    if (reinforcementCountdown > 0) --reinforcementCountdown;
-    if (reinforcementCountdown != 0) return false;
+    if (reinforcementCountdown > 0) {
+        --reinforcementCountdown;
+        return false;
+    }
     reinforcementCountdown = CountdownOff;
     return true;
 }
@@ -395,15 +410,4 @@ int32_t KTElementActorPC::GetSkillLevel2() const
 int32_t KTElementActorPC::GetSkillLevel0() const
 {
     return character ? static_cast<int32_t>(character->GetSkillLevel(KTSkill::Shooting)) : 0;
-}
-
-bool KTElementActorPC::Update()
-{
-    m_figure.Step();
-    return KTElementActorHuman::Update();
-}
-
-void KTElementActorPC::UpdateScreenBox(const QFGeoBoundingBox2D& view, const QFGeoPoint2D& screenOffset)
-{
-    m_figure.UpdateScreenBox(view, screenOffset);
 }

@@ -5,7 +5,9 @@
 // beam-me id, pending attack, seen soldiers, reinforcement countdown). Other elements are named
 // by id; the slot sequences are the character's own until they run or are cleared.
 //
-// Until its own display lands it draws as the plain player character did (KTPlainFigure).
+// What it shows and says (its five-layer drawing, its tick, hits, death and voice lines) lives in
+// KTElementActorPCDisplay.cpp; how it enters a mission and its savegame record in
+// KTElementActorPCRecord.cpp.
 
 #include <array>
 #include <cstdint>
@@ -14,12 +16,14 @@
 
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "game/elements/KTElementActorHuman.h"
-#include "game/elements/KTPlainElementFactory.h"
 
+class KTBeamMePoint;
+class KTCharacterProfile;
 class KTEngine;
 class KTSector;
 class KTSequence;
 class KTStateHuman;
+struct KTRenderParams;
 
 // A voice line spoken lately: its kind and the frames since.
 struct KTVoiceRecord {
@@ -195,11 +199,91 @@ public:
     void AwardPoints(int32_t skill, int32_t points) override;
     void AdjustSkill(int32_t skill, int32_t change) override;
 
-    // ---- Drawing, as the plain player character ----
-    void Display() override { m_figure.Display(); }
+    // ---- Display, portrait and voice (KTElementActorPCDisplay.cpp) ----
+    // Voice line flags: 2 may interrupt the pause and a line still pending, 4 passes the pause
+    // and the repeat test.
+    static constexpr uint32_t VoiceInterrupts = 2;
+    static constexpr uint32_t VoiceForced = 4;
+    // After any character speaks, no line for this many world steps.
+    static constexpr uint16_t VoicePauseSteps = 25;
+    // A kind is not spoken again for this many drawn frames (the selection's longer).
+    static constexpr uint16_t VoiceRepeatFrames = 75;
+    static constexpr uint16_t SelectionRepeatFrames = 150;
+    // The voice line kinds the character asks for itself.
+    static constexpr uint16_t SelectedLine = 0, HitLine = 11, FallenLine = 12;
+    static constexpr uint16_t BuddyHitLine = 13, BuddyDownLine = 14;
+    // The fading animation, and how often the easiest difficulty heals a point.
+    static constexpr uint32_t FadeAnimation = 455;
+    static constexpr uint32_t RegenerationEvery = 100;
+    // A companion remarks from closer than this.
+    static constexpr float BuddyReach = 1000.0f;
+    // The menu text of a fallen character, and what its death costs the campaign's score.
+    static constexpr int32_t FallenText = 414;
+    static constexpr int32_t FallenScore = 20;
+    static constexpr int32_t SubtitleFrames = 100;
+    // The selecting interaction and its cursor.
+    static constexpr uint32_t SelectInteraction = 1;
+    // The pending target's dotted line: squares of that half size every step, in that colour.
+    static constexpr float PendingLineStep = 7.0f;
+    static constexpr float PendingLineHalfSize = 2.0f;
+    static constexpr uint16_t PendingLineColour = 0xF81F;
+
+    // The records counted down, then the five layers in the sprite's order, the overhead icons
+    // and the line to a pending target.
+    void Display() override;
+    // The sprite's history, the human's tick, then the easiest difficulty's healing.
     bool Update() override;
-    KTSprite* GetSprite() override { return m_figure.Sprite(); }
+    KTSprite* GetSprite() override { return &sprite; }
+    // The sprite's screen rectangle for the view; the outline request is cleared.
     void UpdateScreenBox(const QFGeoBoundingBox2D& view, const QFGeoPoint2D& screenOffset) override;
+    // Kind 1 selects: a ready character not yet selected whose sprite the point hits.
+    bool AcceptsInteraction(uint32_t kind, const QFGeoPoint2D& point, int32_t actorId) override;
+    void SetInteractionCursor(int32_t kind, int32_t actorId) override;
+    bool Interact(int32_t kind, const QFGeoPoint2D& point, int32_t actorId, uint16_t flags) override;
+    // The human's own death first (life, meter, awareness, perception, the carried body put
+    // down), then the deselection, the buddy remark, the score and the subtitle.
+    void Die(int32_t killerId, int32_t objectId) override;
+    // A dead character takes no more; a blow shows on the life gauge and asks line 11 (12 when
+    // it leaves no life); a knocked-out selected character is deselected.
+    void OnHit(int32_t lifeDamage, int32_t stunDamage, int32_t attackerId, int32_t weaponId) override;
+    void Heal(int32_t lifeGain, int32_t stunLoss) override;
+    // The pause, repeat and voice level filters; a line spoken is played for this character.
+    void PlayVoiceLine(int32_t kind, uint32_t flags, int32_t index) override;
+    // The line of that kind ended (or never played): a speech command of it is done.
+    void OnVoiceLineEnded(uint16_t kind);
+    void CommandHook41(int32_t kind) override { OnVoiceLineEnded(static_cast<uint16_t>(kind)); }
+    void OnSpeechEnded(uint16_t speechIndex) override { OnVoiceLineEnded(speechIndex); }
+    // Whether the voice level speaks the kind (0 speaks none, above 8 every one).
+    static bool VoiceLevelSpeaks(uint16_t level, uint16_t kind);
+    // A companion near by remarks on this character: 13 (hit or killed an NPC) or 14 (down).
+    void CallBuddyRemark(bool hitOrKilled);
+    // The portrait, through the interface.
+    void ShowPortrait();
+    void HidePortrait();
+    bool IsPortraitVisible();
+    // Whether a portrait is bound; its inventory's selection is cleared.
+    bool IsPortraitIdle();
+    void ShowSkillGaugeFor(int32_t actorId);
+    void ShowSkillGauge(int32_t index);
+    void ResetInventoryItemFlag(int32_t objectId);
+    uint16_t GetFrameColorKey() const;
+
+    // ---- Mission placement and the record (KTElementActorPCRecord.cpp) ----
+    static constexpr uint16_t NoProjectionArea = 0xFFFF;
+    static constexpr float ViewSize = 150.0f;
+    // The team record's member placed at its point, bound, shown and started.
+    void PrepareForMission(const KTBeamMePoint& point) override;
+    // A record of the mission's "PRIS" chunk: a new character of the profile it names, placed and
+    // started; null when the record cannot be read (with a warning). Its character record is
+    // the character's own.
+    static KTElementActorPC* LoadFromMission(QFFile& file);
+    // The script flag and, when set, the class name; with scripts on the class is bound and its
+    // "Initialize" runs. False when the file fails.
+    static bool ReadScriptClass(QFFile& file, KTElementActorPC& pc);
+    // The posture and stance of an initial action code.
+    void SetInitialAction(uint32_t code);
+    // The human's record, then the character's fields; false at the first that fails.
+    bool Serialize(QFFile& file) override;
 
     // ---- The fields ----
     uint8_t activated = 1;
@@ -222,6 +306,12 @@ public:
     KTSector* restZone = nullptr;
     uint32_t seenSoldiers = 0;
     uint32_t teamIndex = 0;
+    // The character record of a character the mission file declares: its own.
+    std::unique_ptr<KTStateHuman> ownRecord;
+
+protected:
+    // One layer of the figure at that alpha (0: nothing).
+    virtual void DrawLayer(uint32_t layer, uint8_t alpha, KTRenderParams& params);
 
 private:
     // False, with a warning, for an index past the three slots.
@@ -232,6 +322,10 @@ private:
     bool RunDirect(uint32_t slot);
     bool RunRecorded(uint32_t slot);
     void PostSlotFailed(uint32_t slot);
+    // The sprite's body of the profile: graphics, surfaces, footprint and placement.
+    void SetUpBody(const KTCharacterProfile* profile);
+    // The dotted line from the character to its pending target.
+    void DrawPendingTargetLine();
 
-    KTPlainFigure m_figure;
+    int32_t m_frameSurface = -1;  // the draw manager's surface the layers are drawn into
 };

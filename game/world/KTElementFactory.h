@@ -7,13 +7,19 @@
 
 #include "game/level/KTElementKind.h"
 
+class KTEngine;
 class KTWorldElement;
+class QFFile;
 
 class KTElementFactory {
 public:
     virtual ~KTElementFactory() = default;
     // shown: whether the element starts shown (NPCs start hidden until a player character sees them).
     virtual KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) = 0;
+    // A player character of the mission file's own ("PRIS"), made and read by its class; null
+    // when the record cannot be read. By default it is made by Create and reads its record as
+    // every element of a level does.
+    virtual KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world);
 
     // The registered factory, or null.
     static KTElementFactory* Get();

@@ -204,6 +204,8 @@ public:
     // other human: the humans' hit reactions read them.
     uint8_t pcInvulnerable = 0;
     uint8_t npcInvulnerable = 0;
+    // The developer's regeneration switch: every player character heals a point each step.
+    uint8_t pcRegeneration = 0;
 
     // The distance band the NPCs' sight record starts with (and goes back to).
     static constexpr uint16_t DefaultPatrolBand = 400;

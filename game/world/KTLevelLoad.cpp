@@ -405,6 +405,8 @@ struct KTLevelLoad::ElementChunk {
     bool shown;
     // Objects join the world while they read their record.
     bool addedByElement = false;
+    // The mission's own player characters are made and read by the factory's mission reader.
+    bool fromMission = false;
 };
 
 namespace {
@@ -463,6 +465,18 @@ std::vector<int32_t> KTLevelLoad::ReadElementChunk(QFFile& file, const ElementCh
     const uint16_t count = Read<uint16_t>(file, m_chunk);
     KTElementFactory* factory = KTElementFactory::Get();
     for (uint16_t i = 0; i < count; ++i) {
+        if (chunk.fromMission) {
+            KTWorldElement* pc = factory ? factory->LoadFromMission(file, m_world) : nullptr;
+            if (!pc) {
+                ReportError(true, "KTengine", __LINE__,
+                            "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u cannot be read !", chunk.tag,
+                            static_cast<unsigned>(i));
+                return made;
+            }
+            m_world.AddElement(pc, true, true, -1);
+            made.push_back(pc->Id());
+            continue;
+        }
         KTWorldElement* element = factory ? factory->Create(chunk.kind, chunk.code, chunk.shown) : nullptr;
         if (!element) {
             ReportError(true, "KTengine", __LINE__,
@@ -509,9 +523,10 @@ std::vector<int32_t> KTLevelLoad::ReadElementChunk(QFFile& file, const ElementCh
 void KTLevelLoad::ReadPCs(QFFile& file)
 {
     // The mission's own player characters wait until the script lets the player command them.
-    for (int32_t id : ReadElementChunk(
-             file, {"PRIS", 1, KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, true},
-             nullptr)) {
+    for (int32_t id : ReadElementChunk(file,
+                                       {"PRIS", 1, KTElementKind::PlayerCharacter,
+                                        KTElementClassCode::PlayerCharacter, true, false, true},
+                                       nullptr)) {
         KTWorldElement* pc = m_world.FindById(id);
         if (!pc) continue;
         pc->SetActivated(false);

@@ -63,9 +63,14 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
         } selections;
         KTLevelLoad load(world, nullptr, settings, &group);
         ASSERT_TRUE(load.Run());
-        ASSERT_EQ(world.PlayerCharacters().size(), 2u);
-        // The loaded level selects its first player character.
-        auto* first = static_cast<KTElement*>(world.FindById(world.PlayerCharacters()[0]));
+        // The mission's own player character (deactivated) and the group's two.
+        ASSERT_EQ(world.PlayerCharacters().size(), 3u);
+        auto* prisoner = static_cast<KTElement*>(world.FindById(world.PlayerCharacters()[0]));
+        EXPECT_FALSE(prisoner->IsActivated());
+        EXPECT_EQ(prisoner->Placement().mapPosition.x, 700.0f);
+        EXPECT_EQ(prisoner->Placement().direction, 12);
+        // The loaded level selects its first activated player character.
+        auto* first = static_cast<KTElement*>(world.FindById(world.PlayerCharacters()[1]));
         EXPECT_EQ(selections.selected, std::vector<KTElement*>{first});
         EXPECT_EQ(first->softBlit, settings.elementDisplaySwitch);
         // The demo's light zone lies above the first on floor 1: on floor 0 it stands in the
@@ -77,7 +82,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
         EXPECT_EQ(first->LightZones().Count(), 1u);
         EXPECT_GT(first->lightLevel, KTAmbientLight());
         first->SetArea(0, first->Placement().sector);
-        auto* second = static_cast<KTElement*>(world.FindById(world.PlayerCharacters()[1]));
+        auto* second = static_cast<KTElement*>(world.FindById(world.PlayerCharacters()[2]));
         EXPECT_EQ(second->Placement().mapPosition.x, 320.0f);
         EXPECT_EQ(second->Placement().direction, 6);
         EXPECT_EQ(second->beamMeId, 1u);

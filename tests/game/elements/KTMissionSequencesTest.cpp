@@ -16,6 +16,7 @@
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTElementKind.h"
 #include "game/sequences/KTSequenceElementMovement.h"
+#include "game/world/KTBeamMePoint.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
@@ -64,6 +65,16 @@ public:
         return file.ReadWrite(rest, 4) == 0;
     }
     void Display() override {}
+    // The group's characters stand at their arrival points.
+    void PrepareForMission(const KTBeamMePoint& point) override
+    {
+        m_placement.layer = point.layer;
+        m_placement.sector = point.sector;
+        m_placement.projectionArea = point.projectionArea;
+        m_placement.direction = m_placement.targetDirection = static_cast<int32_t>(point.direction & 0xF);
+        m_placement.SetMapPosition(
+            KTMapPosition(point.position.x, point.position.y, point.layer, point.sector));
+    }
     int32_t SelectAnimationA(const KTSequenceElement&) override { return kRun; }
     KTAnimationIndex index{};
 };
@@ -80,6 +91,10 @@ public:
             return walker;
         }
         return KTPlainElementFactory().Create(kind, code, shown);
+    }  // The mission's own player character reads its record as its class does.
+    KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
+    {
+        return KTPlainElementFactory().LoadFromMission(file, world);
     }
 };
 
@@ -119,7 +134,8 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
         demo::GroupLoadHost group;
         KTLevelLoad load(world, nullptr, settings, &group);
         ASSERT_TRUE(load.Run());
-        ASSERT_EQ(world.PlayerCharacters().size(), 2u);
+        // The mission's own player character first, then the group's.
+        ASSERT_EQ(world.PlayerCharacters().size(), 3u);
         ASSERT_FALSE(world.Npcs().empty());
         services.StartPathFinder();
 
@@ -129,7 +145,7 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
             QFGeoPoint2D at;
         };
         std::vector<Goal> goals;
-        for (int32_t id : {world.PlayerCharacters()[0], world.Npcs()[0]}) {
+        for (int32_t id : {world.PlayerCharacters()[1], world.Npcs()[0]}) {
             auto* actor = dynamic_cast<Walker*>(world.FindById(id));
             ASSERT_NE(actor, nullptr);
             // The manager resolves the actor by its id in this world.
@@ -181,14 +197,19 @@ TEST(KTMissionSequences, AGroupOrderSendsBothCharactersToTheirSpots)
         demo::GroupLoadHost group;
         KTLevelLoad load(world, nullptr, settings, &group);
         ASSERT_TRUE(load.Run());
-        ASSERT_EQ(world.PlayerCharacters().size(), 2u);
+        // The group's two characters; the mission's own one waits deactivated in room B.
         std::vector<KTElement*> pcs;
+        std::vector<int32_t> groupIds;
         for (int32_t id : world.PlayerCharacters()) {
-            pcs.push_back(static_cast<KTElement*>(world.FindById(id)));
+            auto* pc = static_cast<KTElement*>(world.FindById(id));
+            if (!pc->IsActivated()) continue;
+            pcs.push_back(pc);
+            groupIds.push_back(id);
             KTMessageData add(ElementCommand::AddToSelection, pcs.back());
             KTMessenger::GetInstance()->Dispatch(add);
         }
-        ASSERT_EQ(world.Selection(), world.PlayerCharacters());
+        ASSERT_EQ(pcs.size(), 2u);
+        ASSERT_EQ(world.Selection(), groupIds);
         // Halfway between them (they stand at (256, 256) and (320, 320)), 80 units further
         // down, on the ground they stand on.
         const QFGeoPoint2D point(288, 368);

@@ -1,7 +1,8 @@
 // Plain elements in the scene of a world over a headless draw manager: what they answer from
-// their placement, the player characters' boxes on the back buffer and the throw line.
+// their placement and the throw line; and a player character's figure on the back buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "QFLibNG/QFDrawManagerSurfaces.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessenger.h"
+#include "game/data/KTCharacterProfile.h"
+#include "game/data/KTStateHuman.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTElementActor.h"
 #include "game/elements/KTPlainElementFactory.h"
@@ -70,28 +73,6 @@ TEST_F(PlainScene, PlainElementsAnswerFromTheirPlacementAndPosture)
     EXPECT_EQ(civilian->GetStance(), 0);
 }
 
-TEST_F(PlainScene, PlayerCharactersAreBoxesStandingOnTheirPointsInsideThePlayGround)
-{
-    Make(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, QFGeoPoint2D(150, 250));
-    Make(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, QFGeoPoint2D(105, 300));
-    Make(KTElementKind::Civilian, KTElementClassCode::Civilian, QFGeoPoint2D(250, 300));
-    draw->Fill(0, nullptr, 0, 0);
-    world->DrawScene(0);
-    // The first stands at (90, 80) on the screen: x 82 to 97, y 40 to 79.
-    const uint16_t yellow = KTPlainElementFactory::PcBoxColour;
-    EXPECT_EQ(Pixel(82, 40), yellow);
-    EXPECT_EQ(Pixel(97, 79), yellow);
-    EXPECT_EQ(Pixel(81, 60), 0);
-    EXPECT_EQ(Pixel(98, 60), 0);
-    EXPECT_EQ(Pixel(90, 80), 0);
-    EXPECT_EQ(Pixel(90, 39), 0);
-    // The second's box would begin left of the play ground, at x 37: it is cut at 40.
-    EXPECT_EQ(Pixel(39, 120), 0);
-    EXPECT_EQ(Pixel(40, 120), yellow);
-    // The civilian draws nothing.
-    EXPECT_EQ(Pixel(190, 120), 0);
-}
-
 TEST_F(PlainScene, TheAimedThrowLineIsDottedOnTheScreen)
 {
     KTElement* grenade = Make(KTElementKind::Object, KTElementClassCode::Object, QFGeoPoint2D(110, 220));
@@ -112,46 +93,9 @@ TEST_F(PlainScene, TheAimedThrowLineIsDottedOnTheScreen)
     EXPECT_EQ(columns, (std::vector<int>{56, 57, 63, 64, 70, 71}));
 }
 
-// With the demo bank loaded, a player character is its standing figure of its facing, keyed
-// transparent around it, its shadow in the world's shadow colour.
-TEST_F(PlainScene, WithABankPlayerCharactersAreTheStandingFigureOfTheirFacing)
-{
-    testsupport::ScratchDir dir;
-    std::string error;
-    ASSERT_TRUE(fixtures::WriteDemoSpriteBank(dir.Path(), error)) << error;
-    KTFrameHolder frames;
-    frames.SetSurfaceHost(host.get());
-    {
-        testsupport::CurrentDirIn in(dir.Path());
-        ASSERT_TRUE(frames.Load());
-    }
-    const fixtures::Picture565 facing = fixtures::DemoFigure(4, -1), away = fixtures::DemoFigure(12, -1);
-    KTElement* pc =
-        Make(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, QFGeoPoint2D(150, 250));
-    pc->Placement().direction = 4;
-    draw->Fill(0, nullptr, 0, 0);
-    world->DrawScene(0);
-    // It stands at (90, 80) on the screen: the 24 x 48 figure covers x 78 to 101, y 32 to 79.
-    auto at = [&](const fixtures::Picture565& p, int x, int y) { return p.pixels[size_t(y) * p.width + x]; };
-    EXPECT_EQ(Pixel(78 + 12, 32 + 20), at(facing, 12, 20));
-    EXPECT_EQ(Pixel(78, 32), 0) << "the key shows what lies behind";
-    EXPECT_EQ(at(facing, 3, 45), fixtures::kShadowMarker);
-    EXPECT_EQ(Pixel(78 + 3, 32 + 45), world->GetShadowColour());
-    int differences = 0;
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 24; ++x)
-            if (at(facing, x, y) != at(away, x, y) && at(facing, x, y) != fixtures::kFrameKey &&
-                at(facing, x, y) != fixtures::kShadowMarker) {
-                EXPECT_EQ(Pixel(float(78 + x), float(32 + y)), at(facing, x, y)) << x << "," << y;
-                ++differences;
-            }
-    EXPECT_GT(differences, 0) << "the two facings are told apart";
-    world.reset();
-}
-
-// With the humans' sprite script there, a player character plays its standing row: each frame of
-// the row shows for 8 world steps, the figure breathing.
-TEST_F(PlainScene, WithTheHumansScriptPlayerCharactersPlayTheirStandingRow)
+// A player character of a profile of the humans' sprite script shows its idle row through its
+// five-layer display, drawn in every frame, the figure breathing.
+TEST_F(PlainScene, APlayerCharacterOfTheHumansScriptPlaysItsStandingRow)
 {
     testsupport::ScratchDir dir;
     std::string error;
@@ -171,6 +115,11 @@ TEST_F(PlainScene, WithTheHumansScriptPlayerCharactersPlayTheirStandingRow)
     KTSequenceManager::SetCurrent(&sequences);
     KTElement* pc =
         Make(KTElementKind::PlayerCharacter, KTElementClassCode::PlayerCharacter, QFGeoPoint2D(150, 250));
+    KTCharacterProfile profile;
+    profile.spriteFile = "humans";
+    profile.spriteProfile = "gangster_2";
+    KTStateHuman record(&profile);
+    pc->BindCharacter(&record);
     // Facing 4 and meant to: an idling character turns towards its target direction.
     pc->Placement().direction = pc->Placement().targetDirection = 4;
     const fixtures::Picture565 standing = fixtures::DemoIdleFigure(4, 0),
@@ -195,13 +144,13 @@ TEST_F(PlainScene, WithTheHumansScriptPlayerCharactersPlayTheirStandingRow)
         seen.push_back(shown());
     }
     const uint16_t still = standing.pixels[size_t(hy) * 24 + hx], moved = breath.pixels[size_t(hy) * 24 + hx];
-    // The row starts at tick 0 of its first frame, so that frame shows 7 steps this first time.
+    // The idle's row starts on the standing figure, then the breath shows.
     EXPECT_EQ(seen[0], still) << "the row's first frame, the standing figure";
     EXPECT_EQ(seen[6], still);
-    EXPECT_EQ(seen[15], moved) << "the third frame from step 16";
-    EXPECT_EQ(seen[22], moved);
-    EXPECT_EQ(seen[31], still) << "the row again";
-    EXPECT_EQ(seen[7], seen[23]) << "the second and fourth frames are the same breath";
+    EXPECT_EQ(seen[15], moved);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), still) + std::count(seen.begin(), seen.end(), moved),
+              static_cast<std::ptrdiff_t>(seen.size()))
+        << "the figure is drawn in every frame";
     world.reset();
     KTSequenceManager::SetCurrent(nullptr);
     KTSpriteScriptor::DeleteInstance();

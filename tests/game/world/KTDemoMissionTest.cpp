@@ -27,6 +27,10 @@ public:
         auto* element = new TestElement(kind);
         element->SetClassCode(code);
         return element;
+    }  // The mission's own player character reads its record as its class does.
+    KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
+    {
+        return KTPlainElementFactory().LoadFromMission(file, world);
     }
 };
 
@@ -48,7 +52,8 @@ TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
         KTLevelLoad load(world, nullptr, settings, &group);
         ASSERT_TRUE(load.Run());
         EXPECT_EQ(world.beamMePoints, 2u);
-        EXPECT_EQ(world.PlayerCharacters().size(), 2u);
+        // The two arrival points' characters and the mission's own one.
+        EXPECT_EQ(world.PlayerCharacters().size(), 3u);
         EXPECT_EQ(world.Grid().Columns(), 16u);
         EXPECT_EQ(world.buildingTenants.size(), 1u);
         // Scripts on: the world is bound to "StartUp", and the demo way's script point to

@@ -49,8 +49,9 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
         demo::GroupLoadHost group;
         KTLevelLoad load(world, &host, settings, &group);
         ASSERT_TRUE(load.Run());
-        ASSERT_EQ(world.PlayerCharacters().size(), 2u);
-        world.CenterViewOnElement(world.PlayerCharacters().front());
+        // The mission's own player character, then the group's.
+        ASSERT_EQ(world.PlayerCharacters().size(), 3u);
+        world.CenterViewOnElement(world.PlayerCharacters()[1]);
         EXPECT_EQ(world.View().Position(),
                   QFGeoPoint2D(0, 16));  // (256, 256) centred, held by the level's top-left
         for (int i = 0; i < 250; ++i) {

@@ -113,6 +113,10 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
                 return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
+        KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
+        {
+            return KTPlainElementFactory().LoadFromMission(file, world);
+        }
     } factory;
     KTElementFactory::Set(&factory);
     {
@@ -131,10 +135,11 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         EXPECT_EQ(frames.ColourCycles().Position(), 1u);
         EXPECT_EQ(services.World()->beamMePoints, 2u);
         // The proto-level's ground effect and the two patches' effects, the demo's civilian,
-        // soldier (its revolver has no entry), lever, cart and the three objects lying in room A,
-        // then, without a campaign nobody arrives: two empty entries.
+        // soldier (its revolver has no entry), lever, its own player character, cart and the three
+        // objects lying in room A (one element before them is made without an entry), then,
+        // without a campaign nobody arrives: two empty entries.
         EXPECT_EQ(services.World()->ScriptObjects(),
-                  (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 7, 9, 10, 11, -1, -1}));
+                  (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, -1, -1}));
         services.StartMission();
         // The world's own script object, bound to the demo's "StartUp", ran its "Initialize",
         // which returns 7.
@@ -213,6 +218,10 @@ protected:
                 code == KTElementClassCode::Soldier || code == KTElementClassCode::Object)
                 return KTPlainElementFactory().Create(kind, code, shown);
             return new TestElement(kind);
+        }
+        KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
+        {
+            return KTPlainElementFactory().LoadFromMission(file, world);
         }
     } factory;
     KTWorldServices world;
