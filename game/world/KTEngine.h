@@ -838,6 +838,8 @@ private:
     void DrawProjectionAreas(int32_t surface, const QFGeoBoundingBox2D& box);
     void DrawCompanyNumbers(int32_t surface, const QFGeoBoundingBox2D& box);
     void DrawRailroadsAndLight(int32_t surface, const QFGeoBoundingBox2D& box);
+    // "Per layer": every floor of the grid.
+    std::vector<uint16_t> Layers() const;
     // A map segment cut to the box, drawn relative to its corner; nothing outside it.
     void DrawClippedLine(int32_t surface, const QFGeoBoundingBox2D& box, const QFGeoPoint2D& from,
                          const QFGeoPoint2D& to, uint16_t colour);

@@ -5,6 +5,7 @@
 // are drawn relative to the view's corner, as the grid's own debug drawing does.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFGeoIntersection.h"
@@ -93,6 +94,14 @@ uint16_t ZoneNumber(const KTSector& zone)
 }
 
 }  // namespace
+
+// The grid's floors run from 0 to its floor count, the count itself included.
+std::vector<uint16_t> KTEngine::Layers() const
+{
+    std::vector<uint16_t> layers(static_cast<size_t>(m_grid.FloorCount()) + 1);
+    for (size_t i = 0; i < layers.size(); ++i) layers[i] = static_cast<uint16_t>(i);
+    return layers;
+}
 
 // ---- The canvas of the running game ----
 
@@ -247,7 +256,7 @@ void KTEngine::DrawScriptZones(int32_t surface, const QFGeoBoundingBox2D& box)
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
     const QFGeoVector2D corner(box.min.x, box.min.y);
-    for (uint16_t layer = 0; layer < m_grid.FloorCount(); ++layer) {
+    for (uint16_t layer : Layers()) {
         KTGridList<KTSector> zones;
         m_grid.CollectInRect(zones, layer, PulledIn(box), ScriptZoneMask);
         for (KTSector* zone : zones) {
@@ -303,8 +312,7 @@ void KTEngine::DrawNoiseOverlay(int32_t surface, const QFGeoBoundingBox2D& box)
 
 void KTEngine::DrawElevation(int32_t surface, const QFGeoBoundingBox2D& box)
 {
-    for (uint16_t layer = 0; layer < m_grid.FloorCount(); ++layer)
-        DrawGridLines(surface, box, layer, RaisedLinesMask, RaisedLineColour);
+    for (uint16_t layer : Layers()) DrawGridLines(surface, box, layer, RaisedLinesMask, RaisedLineColour);
     for (KTWorldElement* element : std::vector<KTWorldElement*>(m_elements)) {
         const uint32_t kind = element->Kind();
         if (!element->InWorld() || !(KTElementKind::IsHuman(kind) || KTElementKind::IsTarget(kind) ||
@@ -378,7 +386,7 @@ void KTEngine::DrawInspectedAI(int32_t surface, const QFGeoBoundingBox2D& box)
 
 void KTEngine::DrawMotionObstacles(int32_t surface, const QFGeoBoundingBox2D& box)
 {
-    for (uint16_t layer = 0; layer < m_grid.FloorCount(); ++layer) {
+    for (uint16_t layer : Layers()) {
         DrawGridObjects(surface, box, layer, MotionMask, White);
         DrawGridLines(surface, box, layer, MotionMask, RaisedLineColour);
     }
@@ -401,7 +409,7 @@ void KTEngine::DrawProjectionAreas(int32_t surface, const QFGeoBoundingBox2D& bo
     const KTPositionInterface* placement = inspected ? PlacementOf(*inspected) : nullptr;
     if (QFDrawManager* draw = QFDrawManager::GetInstance(); draw && placement && placement->projectionArea)
         placement->projectionArea->Draw(*draw, surface, box, InspectedColour);
-    for (uint16_t layer = 0; layer < m_grid.FloorCount(); ++layer)
+    for (uint16_t layer : Layers())
         DrawGridObjects(surface, box, layer, ProjectionZoneMask, ProjectionZoneColour);
 }
 
@@ -410,8 +418,7 @@ void KTEngine::DrawCompanyNumbers(int32_t, const QFGeoBoundingBox2D&) {}
 
 void KTEngine::DrawRailroadsAndLight(int32_t surface, const QFGeoBoundingBox2D& box)
 {
-    for (uint16_t layer = 0; layer < m_grid.FloorCount(); ++layer)
-        DrawGridObjects(surface, box, layer, RailroadMask, White);
+    for (uint16_t layer : Layers()) DrawGridObjects(surface, box, layer, RailroadMask, White);
     const QFGeoVector2D corner(box.min.x, box.min.y);
     for (KTWorldElement* element : std::vector<KTWorldElement*>(m_elements)) {
         const uint32_t kind = element->Kind();

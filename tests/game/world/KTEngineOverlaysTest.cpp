@@ -20,10 +20,12 @@
 #include "game/level/KTPatch.h"
 #include "game/level/KTRepulsivePoint.h"
 #include "game/level/KTSectorScript.h"
+#include "game/level/KTSightObstacle.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldOverlayCanvas.h"
 #include "game/world/KTWorldPathActor.h"
 #include "support/HeadlessScreen.h"
+#include "support/SurfacePixels.h"
 
 namespace {
 
@@ -514,4 +516,46 @@ TEST_F(KTEngineOverlaysTest, TheSeekPointViewShowsEveryPointInViewWithATriangleP
         "frame F456 (-9,-9)-(1,1)",
     };
     EXPECT_EQ(log, expected);
+}
+
+TEST_F(KTEngineOverlaysTest, TheObstacleViewsDrawTheSightObstaclesOfTheirFlags)
+{
+    auto obstacle = [&](float x0, uint32_t flags) {
+        auto* o = new KTSightObstacle;
+        for (const QFGeoPoint2D& p : {QFGeoPoint2D(x0, 250), QFGeoPoint2D(x0 + 50, 250),
+                                      QFGeoPoint2D(x0 + 50, 300), QFGeoPoint2D(x0, 300)})
+            o->AddVertex(QFVector3(p.x, p.y, 20), 0);
+        o->flags = flags;
+        world->Grid().RegisterSightObstacle(o, 0, true);
+        return o;
+    };
+    obstacle(150, 3);                                // a 3-D obstacle: on the screen at x 50 to 100
+    KTSightObstacle* projection = obstacle(300, 4);  // a projection area: at x 200 to 250
+    world->Grid().CompileCellTables();
+    Probe& inspected = Add(KTElementKind::Civilian, QFVector3(320, 280, 0), true);
+    inspected.Placement().projectionArea = projection;
+
+    // The pixels of each colour on the screen over the first and over the second obstacle.
+    auto drawn = [&](uint16_t colour) {
+        const QFGeoBoundingBox2D screen(0, 0, 320, 240);
+        draw->Fill(0, &screen, 0, 0);
+        world->DrawOverlays(0);
+        std::pair<int, int> counts;
+        for (auto [box, count] : {std::pair{QFGeoBoundingBox2D(40, 20, 110, 110), &counts.first},
+                                  std::pair{QFGeoBoundingBox2D(190, 20, 260, 110), &counts.second}})
+            for (uint16_t pixel : testsupport::ReadSurfacePixels(*draw, 0, box)) *count += pixel == colour;
+        return counts;
+    };
+    world->obstacle3DDisplay = 1;
+    const auto obstacles3D = drawn(0xFFFF);
+    EXPECT_GT(obstacles3D.first, 0);
+    EXPECT_EQ(obstacles3D.second, 0);
+    world->obstacle3DDisplay = 0;
+    world->projectionDisplay = 1;
+    const auto projections = drawn(0xFFFF);
+    EXPECT_EQ(projections.first, 0);
+    EXPECT_GT(projections.second, 0);
+    // The inspected character's own projection area over it.
+    world->View().SetInspectedElement(inspected.Id());
+    EXPECT_GT(drawn(0xFA00).second, 0);
 }
