@@ -805,8 +805,8 @@ public:
     static constexpr float RippleSpacing = 20.0f;
     // Every switched-on view over the scene, in their fixed order; the teleport warning always.
     void DrawOverlays(int32_t surface);
-    // The grid's objects (lines, sight obstacles) of the mask on the floor in the box, each drawn
-    // by its own debug drawing in that colour.
+    // The grid's sectors (then lines, then layer 0's sight obstacles of the flags) in the box on
+    // the floor, each drawn by its own debug drawing in that colour.
     void DrawGridObjects(int32_t surface, const QFGeoBoundingBox2D& box, uint16_t layer, uint32_t mask,
                          uint16_t colour);
     void DrawGridLines(int32_t surface, const QFGeoBoundingBox2D& box, uint16_t layer, uint32_t mask,
@@ -838,7 +838,7 @@ private:
     void DrawProjectionAreas(int32_t surface, const QFGeoBoundingBox2D& box);
     void DrawCompanyNumbers(int32_t surface, const QFGeoBoundingBox2D& box);
     void DrawRailroadsAndLight(int32_t surface, const QFGeoBoundingBox2D& box);
-    // "Per layer": every floor of the grid.
+    // Every floor of the grid: 0 to its floor count.
     std::vector<uint16_t> Layers() const;
     // A map segment cut to the box, drawn relative to its corner; nothing outside it.
     void DrawClippedLine(int32_t surface, const QFGeoBoundingBox2D& box, const QFGeoPoint2D& from,
