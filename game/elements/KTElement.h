@@ -110,7 +110,7 @@ public:
     bool TestLine(const QFVector3& start, const QFVector3& target, float arc, float gravity, float bounce);
     // The anchor of the element's frame on the map. An element without a sprite has its frame's
     // anchor on its map point.
-    virtual QFGeoPoint2D GetScreenPosition() const { return m_placement.mapPosition; }
+    QFGeoPoint2D GetScreenPosition() const override { return m_placement.mapPosition; }
     // The pending teleports the actor's update applies: the placement takes the pending 2-D (or
     // 3-D) position and recomputes its other frames; the pending flag is cleared.
     void ApplyPendingPosition();
@@ -155,6 +155,7 @@ public:
     uint8_t crushed = 0;
     // Actors start unlit; the light update sets it once the level is loaded.
     float lightLevel;
+    float GetLightLevel() const override { return lightLevel; }
 
     // Level geometry's view of the element.
     uint32_t KindWord() const override { return m_kind; }

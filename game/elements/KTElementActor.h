@@ -212,6 +212,7 @@ public:
     KTScriptable* scriptObject = nullptr;  // this actor's scriptable part once a class is bound
     int32_t reportedAction = KTActorAction::None;
     uint8_t gateFlag = 0;
+    bool HasGateFlag() const override { return gateFlag != 0; }
     int32_t currentOrderId = -1;
     int32_t lightOverrideTicks = 0;
     KTSequenceElement* currentCommand = nullptr;

@@ -420,6 +420,22 @@ public:
     void ClearGateFlag() override { gateFlag = 0; }
     // ---- end of what the world's queries read ----
 
+    // ---- What the world's developer overlays read ----
+    bool GetBodyPoints(QFVector3& target, QFVector3& eye, QFVector3& anchor) const override
+    {
+        GetTargetPoint3D(target);
+        GetEyePosition(eye);
+        GetFrameAnchorPoint(anchor, PostureHeight);
+        return true;
+    }
+    bool GetNoiseSource(QFGeoPoint2D& point, uint16_t& radius) const override
+    {
+        point = noiseSource.position;
+        radius = noiseSource.radius;
+        return true;
+    }
+    // ---- end of what the overlays read ----
+
     // ---- The soldier's and the civilian's needs: an overhead icon at a frame ----
     // Shows a record of the shared overhead-icon table with that picture at that frame of it.
     // Until the table is built, the picture goes to ShowOverheadIcon and the frame is dropped.

@@ -129,6 +129,8 @@ public:
 
     KTArtificialIntelligence& AI() { return *m_ai; }
     const KTArtificialIntelligence& AI() const { return *m_ai; }
+    // The developer's AI view.
+    void DrawAILog() override { m_ai->DrawLog(); }
 
     // ---- Element operations the NPC replaces ----
     void Display() override;

@@ -1,7 +1,7 @@
 #pragma once
-// The debug overlay's drawing, as the sectors use it to show their outline and the travellers'
-// way check to show a leg it found blocked. The overlay installs itself; with none installed
-// nothing is drawn.
+// The debug overlay's drawing, as the sectors use it to show their outline, the travellers'
+// way check to show a leg it found blocked, and the world's developer views their circles, arcs
+// and filled boxes. The overlay installs itself; with none installed nothing is drawn.
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +9,8 @@
 
 class KTWayPoint;
 class QFGeoBoundingBox2D;
+class QFGeoPoint2D;
+class QFGeoVector2D;
 class QFGeoVectorPolygon2D;
 
 class KTLevelDebugDraw {
@@ -20,6 +22,21 @@ public:
     virtual void SetTarget(int32_t /*surface*/, const QFGeoBoundingBox2D& /*clip*/) {}
     // The leg of the way from point leg to point leg + 1 (the world's path drawing).
     virtual void DrawPath(const std::vector<std::unique_ptr<KTWayPoint>>& /*way*/, uint32_t /*leg*/) {}
+    // Circles and arcs go to the target's pixels, which must be locked around them; false when
+    // the target cannot be locked now.
+    virtual bool LockTarget() { return true; }
+    virtual void UnlockTarget() {}
+    // Points, radii and boxes are in map coordinates, clipped to the target's box; the colours
+    // of circles and arcs as DrawPolygon's.
+    virtual void DrawCircle(const QFGeoPoint2D& /*centre*/, float /*radius*/, uint32_t /*colour*/) {}
+    // The arc turns from the direction from to the direction to, by increasing angle; equal
+    // directions give the whole circle.
+    virtual void DrawArc(const QFGeoPoint2D& /*centre*/, float /*radius*/, const QFGeoVector2D& /*from*/,
+                         const QFGeoVector2D& /*to*/, uint32_t /*colour*/)
+    {
+    }
+    // A box filled in a 16-bit colour of the screen.
+    virtual void FillRect(const QFGeoBoundingBox2D& /*box*/, uint16_t /*colour*/) {}
 
     static KTLevelDebugDraw* Current();
     static void SetCurrent(KTLevelDebugDraw* overlay);

@@ -64,6 +64,7 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     if (KTSound* sound = KTSound::GetInstance()) sound->SetListener(centre, CoordinateToBand(centre.y));
     voicePause = 0;
     m_view.LeaveScrollKeysToOwner();
+    m_view.SetOverlayCanvas(m_overlayCanvas);
     KTMessenger::GetInstance()->AddListener(this);
     VMCore::RegisterTypeSerializer("Actor", &KTEngine::SerializeScriptValue);
     VMCore::RegisterTypeSerializer("Location", &KTEngine::SerializeLocation);

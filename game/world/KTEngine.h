@@ -40,6 +40,7 @@
 #include "game/world/KTWorldElement.h"
 #include "game/world/KTWorldMissionScript.h"
 #include "game/world/KTWorldOrders.h"
+#include "game/world/KTWorldOverlayCanvas.h"
 #include "game/world/KTWorldPlayerControl.h"
 #include "game/world/KTWorldView.h"
 
@@ -160,12 +161,6 @@ public:
     // The actors' size classes: one per entry of the level's size-class table.
     uint16_t GetSizeClassCount();
     const KTWorldCompanions& Companions() const { return m_companions; }
-    // The overlays drawn after the scene, installed by their owner (not owned); null puts the
-    // stand-in back.
-    void SetSceneOverlay(KTWorldSceneOverlay* overlay)
-    {
-        m_sceneOverlay = overlay ? overlay : &m_overlayStandIn;
-    }
     uint32_t civilianVictims = 0;
 
     // Level geometry's view of the world.
@@ -392,8 +387,6 @@ private:
     } m_countersReset;
     QFSurfaceHost* m_surfaces;
     KTWorldCompanions m_companions;
-    KTWorldSceneOverlayStandIn m_overlayStandIn;
-    KTWorldSceneOverlay* m_sceneOverlay = &m_overlayStandIn;
     KTFastFindGrid m_grid;
     std::unique_ptr<KTProtoLevel> m_protoLevel;
     std::unique_ptr<KTPathFinder> m_pathFinder;  // after the level, whose areas it switches
@@ -806,6 +799,75 @@ private:
     mutable std::vector<std::pair<uint32_t, KTPlacementElement*>> m_placedCandidates;
     mutable std::vector<QueryCandidate> m_queryCandidates;
     // ---- end of the queries and stimuli ----
+
+    // ---- The developer overlays, drawn last in every scene (KTEngineOverlays.cpp) ----
+public:
+    // The views' switches, all off when the world is made; the developer console sets them.
+    // The noise view's switch is noiseDisplay, the seek points' the view's.
+    uint8_t scriptZoneDisplay = 0;
+    uint8_t elevationDisplay = 0;
+    uint8_t actorInfoDisplay = 0;
+    uint8_t aiDisplay = 0;
+    uint8_t obstacle3DDisplay = 0;
+    uint8_t motionDisplay = 0;
+    uint8_t pathGraphDisplay = 0;
+    uint8_t projectionDisplay = 0;
+    uint8_t companyDisplay = 0;
+    uint8_t railroadDisplay = 0;  // the railroads and the light levels
+    // Where the noise view's ripples round the humans start: one phase for every frame and
+    // world, 7 further on each frame of the view, and below 20.
+    static uint16_t noisePhase;
+    static constexpr uint16_t NoisePhaseStep = 7;
+    static constexpr uint16_t NoisePhaseWrap = 20;
+    // A recorded noise's ripples start this much further out in every frame of the view.
+    static constexpr uint16_t NoiseAgeStep = 67;
+    static constexpr float RippleSpacing = 20.0f;
+    // Every switched-on view over the scene, in their fixed order; the teleport warning always.
+    void DrawOverlays(int32_t surface);
+    // The grid's sectors (then lines, then layer 0's sight obstacles of the flags) in the box on
+    // the floor, each drawn by its own debug drawing in that colour.
+    void DrawGridObjects(int32_t surface, const QFGeoBoundingBox2D& box, uint16_t layer, uint32_t mask,
+                         uint16_t colour);
+    void DrawGridLines(int32_t surface, const QFGeoBoundingBox2D& box, uint16_t layer, uint32_t mask,
+                       uint16_t colour);
+    void DrawSightObstacles(int32_t surface, const QFGeoBoundingBox2D& box, uint32_t flags, uint16_t colour);
+    // The material zones, every human's ground and noise, and the recorded noises, which age.
+    void DrawNoiseOverlay(int32_t surface, const QFGeoBoundingBox2D& box);
+    // Circles round the point, from start outwards every 20 units while below the radius.
+    void DrawNoiseRipples(const QFGeoPoint2D& point, uint16_t radius, uint32_t start);
+    // Every door's points: closed, its two ends; open, its ends and its door point.
+    void DrawDoors(int32_t surface, const QFGeoBoundingBox2D& box);
+    // While a script has teleported an actor, a banner across the top of the screen.
+    static constexpr const char* TeleportWarning = "Warning: The teleport cheat may mess up scripts!";
+    static constexpr uint32_t CentredText = 2;
+    void DrawTeleportWarning();
+    void DrawPathGraph(const QFGeoBoundingBox2D& box, uint16_t sizeClass, bool nodes, bool edges);
+    // The canvas the views draw their lines and texts on (not owned); null puts the draw
+    // manager's back.
+    void SetOverlayCanvas(KTWorldOverlayCanvas* canvas);
+    KTWorldOverlayCanvas& OverlayCanvas() { return *m_overlayCanvas; }
+
+private:
+    void DrawScriptZones(int32_t surface, const QFGeoBoundingBox2D& box);
+    void DrawElevation(int32_t surface, const QFGeoBoundingBox2D& box);
+    void DrawActorInfo(int32_t surface, const QFGeoBoundingBox2D& box);
+    void DrawInspectedAI(int32_t surface, const QFGeoBoundingBox2D& box);
+    void DrawMotionObstacles(int32_t surface, const QFGeoBoundingBox2D& box);
+    void DrawFirstPCPathGraph(const QFGeoBoundingBox2D& box);
+    void DrawProjectionAreas(int32_t surface, const QFGeoBoundingBox2D& box);
+    void DrawCompanyNumbers(int32_t surface, const QFGeoBoundingBox2D& box);
+    void DrawRailroadsAndLight(int32_t surface, const QFGeoBoundingBox2D& box);
+    // Every floor of the grid: 0 to its floor count.
+    std::vector<uint16_t> Layers() const;
+    // A map segment cut to the box, drawn relative to its corner; nothing outside it.
+    void DrawClippedLine(int32_t surface, const QFGeoBoundingBox2D& box, const QFGeoPoint2D& from,
+                         const QFGeoPoint2D& to, uint16_t colour);
+    // The box's four edges, each cut to the view box.
+    void DrawClippedBox(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoBoundingBox2D& box,
+                        uint16_t colour);
+    KTDrawManagerOverlayCanvas m_drawManagerCanvas;
+    KTWorldOverlayCanvas* m_overlayCanvas = &m_drawManagerCanvas;
+    // ---- end of the developer overlays ----
 
     // ---- The game data's questions: answered by this world while it lives ----
     KTEngineWorldQueries m_worldQueries{*this};

@@ -1,7 +1,7 @@
 // One frame of the mission's scene over the background that the view has just put on the back
 // buffer: the highlights and markers under the characters, the ground marks, the display list
 // back to front, the player characters' screen boxes, the throw line being aimed and the
-// overlays. Every draw goes to surface 0, the back buffer.
+// developer's views. Every draw goes to surface 0, the back buffer.
 #include <algorithm>
 
 #include "QFLibNG/QFDrawManager.h"
@@ -154,6 +154,6 @@ void KTEngine::DrawScene(int32_t surface)
     // 13. Pointer input is taken again.
     TakePointer();
 
-    // 14. The overlays.
-    m_sceneOverlay->DrawOverlays(surface);
+    // 14. The developer's views, each under its switch.
+    DrawOverlays(surface);
 }

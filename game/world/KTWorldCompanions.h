@@ -40,19 +40,6 @@ public:
     virtual void OpenDiaryOnShortBriefings() = 0;
 };
 
-// The overlays drawn over the scene after the display list, on the scene's surface.
-class KTWorldSceneOverlay {
-public:
-    virtual ~KTWorldSceneOverlay() = default;
-    virtual void DrawOverlays(int32_t surface) = 0;
-};
-
-// Until the overlays land: nothing is drawn over the scene.
-class KTWorldSceneOverlayStandIn final : public KTWorldSceneOverlay {
-public:
-    void DrawOverlays(int32_t) override {}
-};
-
 struct KTWorldCompanions {
     KTWorldSequences* sequences = nullptr;
     KTWorldMissionStart* start = nullptr;

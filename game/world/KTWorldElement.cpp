@@ -28,3 +28,14 @@ bool KTWorldElement::GetQueryPoint3D(QFVector3& out) const
     out = placed->Placement().worldPosition;
     return true;
 }
+
+QFGeoPoint2D KTWorldElement::GetScreenPosition() const
+{
+    if (KTPlacementElement* placed = const_cast<KTWorldElement*>(this)->AsPlacement())
+        return placed->Placement().mapPosition;
+    QFGeoPoint2D point;
+    uint16_t floor = 0;
+    QFGeoBoundingBox2D area;
+    Standing(point, floor, area);
+    return point;
+}

@@ -245,6 +245,25 @@ public:
     virtual bool IsDetectedByNpcs() const { return false; }
     // ---- end of the queries' and stimuli's block ----
 
+    // ---- What the developer overlays read (KTEngineOverlays.cpp) ----
+    // Humans: where others aim at it, where it sees from, and its current frame's hand point at
+    // its posture's height (world points); false for an element without a body.
+    virtual bool GetBodyPoints(QFVector3& /*target*/, QFVector3& /*eye*/, QFVector3& /*anchor*/) const
+    {
+        return false;
+    }
+    // Humans: the point and radius of the noise they make now; false for none.
+    virtual bool GetNoiseSource(QFGeoPoint2D& /*point*/, uint16_t& /*radius*/) const { return false; }
+    // Actors: set while the actor lies on a door's gate (its shape is then not shown).
+    virtual bool HasGateFlag() const { return false; }
+    // The anchor of the element's frame on the map; without a placement, its standing point.
+    virtual QFGeoPoint2D GetScreenPosition() const;
+    // The light at the element's place (0 unlit).
+    virtual float GetLightLevel() const { return 0.0f; }
+    // Non-player characters: their AI's log drawn on the screen.
+    virtual void DrawAILog() {}
+    // ---- end of what the overlays read ----
+
     // The creation counter: the id the next element gets.
     static int32_t NextId();
     static void ResetIds(int32_t next = 0);

@@ -13,10 +13,12 @@
 #include "game/app/KTMessage.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
+#include "game/level/KTLevelAI.h"
 #include "game/level/KTLevelSprite.h"
 #include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTMarkerSprite.h"
+#include "game/world/KTWorldOverlayCanvas.h"
 
 namespace {
 constexpr uint16_t MaxStep = 31;
@@ -571,6 +573,33 @@ void KTWorldView::DrawScreenExtras() const
     if (m_seekPointsSwitch) DrawSeekPoints();
 }
 
-// The seek points belong to the characters' AI, whose point list the world cannot reach yet:
-// the switch is kept, and the view shows nothing.
-void KTWorldView::DrawSeekPoints() const {}
+void KTWorldView::DrawSeekPoints() const
+{
+    if (!m_overlayCanvas) return;
+    constexpr float kHalfFrame = 5.0f;
+    constexpr float kTriangle = 10.0f;
+    const QFGeoBoundingBox2D view = Box();
+    const QFGeoVector2D corner(view.min.x, view.min.y);
+    for (const std::unique_ptr<KTSeekPoint>& seek : KTLevelAI::SeekPoints()) {
+        const QFGeoPoint2D centre(seek->x, seek->y);
+        const QFGeoBoundingBox2D frame(centre.x - kHalfFrame, centre.y - kHalfFrame, centre.x + kHalfFrame,
+                                       centre.y + kHalfFrame);
+        if (!frame.Intersects(view)) continue;
+        m_overlayCanvas->DrawFrame(0, QFGeoBoundingBox2D(frame.min.Minus(corner), frame.max.Minus(corner)),
+                                   SeekPointColour);
+        for (uint32_t i = 0; i < seek->directions.Count(); ++i) {
+            const uint32_t d = seek->directions.At(i);
+            QFGeoPoint2D tip, left, right;
+            tip.FromDirection16(d, 1.0f);
+            left.FromDirection16((d + 7) % 16, 1.0f);
+            right.FromDirection16((d + 9) % 16, 1.0f);
+            const auto at = [&](const QFGeoPoint2D& unit) {
+                return QFGeoPoint2D(centre.x + kTriangle * unit.x - corner.x,
+                                    centre.y + kTriangle * unit.y - corner.y);
+            };
+            m_overlayCanvas->DrawLine(0, at(tip), at(left), SeekDirectionColour);
+            m_overlayCanvas->DrawLine(0, at(left), at(right), SeekDirectionColour);
+            m_overlayCanvas->DrawLine(0, at(right), at(tip), SeekDirectionColour);
+        }
+    }
+}

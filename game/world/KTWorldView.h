@@ -22,6 +22,7 @@
 #include "game/sequences/KTWorldSequences.h"
 
 class KTSector;
+class KTWorldOverlayCanvas;
 class QFFile;
 
 // The smooth-scroll state, saved as its raw 284 bytes.
@@ -248,9 +249,15 @@ public:
     const std::array<uint16_t, GroupSlotCount>& GroupSlots() const { return m_groupSlots; }
     // 0 empties the slot; an index past the last slot is refused with a warning.
     void SetGroupSlot(uint16_t index, uint16_t colour);
-    // Developer switch of the seek-point view.
+    // Developer switch of the seek-point view, which draws on the owner's overlay canvas (not
+    // owned; none: nothing is drawn).
     uint8_t SeekPointsSwitch() const { return m_seekPointsSwitch; }
     void SetSeekPointsSwitch(uint8_t on) { m_seekPointsSwitch = on; }
+    void SetOverlayCanvas(KTWorldOverlayCanvas* canvas) { m_overlayCanvas = canvas; }
+    // Seek points: the frame round every point of the AI's seek points that meets the view, and
+    // a triangle pointing along each of its directions.
+    static constexpr uint16_t SeekPointColour = 62550;
+    static constexpr uint16_t SeekDirectionColour = 2047;
     // Made through the interface on first use; null without one.
     KTWorldMovieEffect* MovieEffect();
     // The sound listener at the view's centre and in its band, and the movie effect's bands.
@@ -310,6 +317,7 @@ private:
     int32_t m_centredPicture = -1;
     std::array<uint16_t, GroupSlotCount> m_groupSlots{};
     uint8_t m_seekPointsSwitch = 0;
+    KTWorldOverlayCanvas* m_overlayCanvas = nullptr;
     std::unique_ptr<KTWorldMovieEffect> m_movieEffect;
 
     // Scroll commands reach the view through a listener of its own, registered last.

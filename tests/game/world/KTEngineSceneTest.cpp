@@ -562,4 +562,28 @@ TEST_F(SceneTest, TheThrowLineIsDrawnOnlyWithTheTargetingFlagClear)
     }
 }
 
+// The developer's views come last: here the teleport warning, which needs no switch.
+TEST_F(SceneTest, TheDevelopersViewsAreDrawnAfterEverythingElse)
+{
+    struct Banner : KTWorldOverlayCanvas {
+        explicit Banner(Log& into) : log(into) {}
+        void DrawLine(int32_t, const QFGeoPoint2D&, const QFGeoPoint2D&, uint16_t) override {}
+        void DrawFrame(int32_t, const QFGeoBoundingBox2D&, uint16_t) override {}
+        void DrawText(const QFGeoPoint2D&, const std::string&) override {}
+        void DrawTitbitText(const std::string& text, const QFGeoBoundingBox2D&, uint32_t) override
+        {
+            log.push_back(text);
+        }
+        Log& log;
+    } banner(log);
+    world->SetOverlayCanvas(&banner);
+    AddSelected("walker", QFGeoPoint2D(160, 260));
+    world->developerSwitches |= KTEngine::TeleportSwitch;
+    EXPECT_EQ(Frame(),
+              (Log{"display walker", "screen box walker (100,200) (40,30)", KTEngine::TeleportWarning}));
+    world->developerSwitches = 0;
+    EXPECT_EQ(Frame(), (Log{"display walker", "screen box walker (100,200) (40,30)"}));
+    world->SetOverlayCanvas(nullptr);
+}
+
 }  // namespace
