@@ -103,6 +103,10 @@ public:
     uint16_t GetPosture() const override { return Posture(); }
     KTSector* GetCurrentSector() const override { return m_placement.sector; }
     uint8_t GetStance() const override { return static_cast<uint8_t>(stance); }
+    // The body's footprint: the grid's human extent about the point, and the path graph's size
+    // class of that extent for the searches; the placement recomputed, the height offset set and
+    // the previous position made the current one.
+    void SetUpFootprint();
     // The current area's corner byte: the level's corner records give it no outline of its own.
     bool OnCorneredArea() const;
     // The current area is a building.

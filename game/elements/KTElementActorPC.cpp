@@ -117,6 +117,8 @@ void KTElementActorPC::SetCharacter(KTStateHuman* record, KTEngine* world, bool 
     KTInterfaceServices::Get().DeactivatePortrait(this);
     if (const KTCharacterProfile* profile = record ? record->GetProfile() : nullptr)
         m_figure.SetGraphics(profile->spriteFile, profile->spriteProfile, profile->palette);
+    // The body as a civilian's: it walks and is searched a path for with the human's extent.
+    SetUpFootprint();
     heldObjectId = -1;
     if (!world) return;
     world->AddElement(this, true, true, -1);

@@ -1,0 +1,113 @@
+// The road of one click in the demo mission, with the program's own elements: the pointer
+// message and its button edge reach the world, which turns the screen point into a map point
+// and orders the selected player character there; the character walks to where it was clicked.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "game/app/KTMessagePoint.h"
+#include "game/app/KTMessenger.h"
+#include "game/elements/KTElement.h"
+#include "game/elements/KTPlainElementFactory.h"
+#include "game/world/KTEngine.h"
+#include "game/world/KTLevelLoad.h"
+#include "game/world/KTWorldServices.h"
+#include "support/DemoTreeCopy.h"
+#include "support/TestSupport.h"
+#include "tools/DemoMissionLoad.h"
+
+namespace {
+
+struct DemoClickWorld {
+    DemoClickWorld()
+    {
+        std::string error;
+        EXPECT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+        sprites = std::make_unique<testsupport::DemoEffectSprites>(dir.Path());
+        KTElementFactory::Set(&factory);
+        services.CreateWorld();
+        KTLevelLoadSettings settings;
+        settings.folder = (dir.Path() / "Data" / "Levels").string();
+        settings.protoLevelName = settings.missionFileName = "demo";
+        settings.scriptsOn = false;
+        KTLevelLoad load(*services.World(), nullptr, settings, &group);
+        loaded = load.Run();
+        services.StartPathFinder();
+    }
+    ~DemoClickWorld()
+    {
+        services.StopPathFinder();
+        services.DeleteWorld();
+        KTElementFactory::Set(nullptr);
+        KTMessenger::DeleteInstance();
+    }
+    KTEngine& World() { return *services.World(); }
+    // The screen point that shows the map point in the current view.
+    QFGeoPoint2D ScreenPointOf(const QFGeoPoint2D& map)
+    {
+        return World().View().ScreenOffset() + (map - World().View().Position());
+    }
+    // What the game sends for a pointer moved onto the screen point and a button edge there.
+    void Press(const QFGeoPoint2D& screen, int32_t edges)
+    {
+        KTMessagePoint move(PointerCode::Move, screen);
+        KTMessenger::GetInstance()->Dispatch(move);
+        KTMessagePoint buttons(PointerCode::Buttons, screen, edges);
+        KTMessenger::GetInstance()->Dispatch(buttons);
+    }
+    KTElement& Pc(size_t i)
+    {
+        return *static_cast<KTElement*>(World().FindById(World().PlayerCharacters()[i]));
+    }
+    // Steps until the character has stood still for longer than a failed search waits (or the
+    // step budget runs out). The search thread is given time while the character waits for it.
+    void StepUntilStill(KTElement& pc, int budget = 3000)
+    {
+        QFGeoPoint2D last = pc.Placement().mapPosition;
+        int still = 0;
+        for (int i = 0; i < budget && still < 150; ++i) {
+            ASSERT_EQ(services.UpdateWorld(), EndCode::None);
+            const QFGeoPoint2D at = pc.Placement().mapPosition;
+            still = at == last ? still + 1 : 0;
+            last = at;
+            if (still > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    testsupport::ScratchDir dir;
+    testsupport::FatalThrows fatal;
+    std::unique_ptr<testsupport::DemoEffectSprites> sprites;
+    KTPlainElementFactory factory;
+    demo::GroupLoadHost group;
+    KTWorldServices services;
+    bool loaded = false;
+};
+
+// Two clicks on the ground of room A, at two points of the screen: the first character walks
+// to each clicked point in turn, not to one place whatever the click.
+TEST(KTDemoClickWalk, AGroundClickWalksTheSelectedCharacterToTheClickedPoint)
+{
+    DemoClickWorld demo;
+    ASSERT_TRUE(demo.loaded);
+    KTElement& pc = demo.Pc(0);
+    for (int i = 0; i < 10; ++i) demo.services.UpdateWorld();
+    ASSERT_EQ(demo.World().Selection().size(), 1u);
+    ASSERT_EQ(demo.World().Selection()[0], pc.Id());
+    const QFGeoPoint2D goals[] = {QFGeoPoint2D(380, 390), QFGeoPoint2D(230, 120), QFGeoPoint2D(150, 230)};
+    for (const QFGeoPoint2D& goal : goals) {
+        SCOPED_TRACE(testing::Message() << goal.x << "," << goal.y);
+        const QFGeoPoint2D screen = demo.ScreenPointOf(goal);
+        demo.Press(screen, PointerButton::LeftClick);
+        // The world's map point under the pointer is the clicked one.
+        EXPECT_NEAR(demo.World().PointerPosition().x, goal.x, 0.01f);
+        EXPECT_NEAR(demo.World().PointerPosition().y, goal.y, 0.01f);
+        demo.StepUntilStill(pc);
+        const QFGeoPoint2D at = pc.Placement().mapPosition;
+        EXPECT_LT(std::hypot(at.x - goal.x, at.y - goal.y), 6.0f) << "stands at " << at.x << "," << at.y;
+    }
+}
+
+}  // namespace
