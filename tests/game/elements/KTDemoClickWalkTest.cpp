@@ -12,12 +12,16 @@
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTPlainElementFactory.h"
+#include "game/level/KTDoor.h"
+#include "game/level/KTFastFindGrid.h"
+#include "game/level/KTPatch.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
+#include "tools/PatchLevelFiles.h"
 
 namespace {
 
@@ -108,6 +112,32 @@ TEST(KTDemoClickWalk, AGroundClickWalksTheSelectedCharacterToTheClickedPoint)
         const QFGeoPoint2D at = pc.Placement().mapPosition;
         EXPECT_LT(std::hypot(at.x - goal.x, at.y - goal.y), 6.0f) << "stands at " << at.x << "," << at.y;
     }
+}
+
+// The door between rooms A and B: the character walks up beside it; a click on the door then
+// opens it, the door leaf playing its opening.
+TEST(KTDemoClickWalk, AClickOnTheDoorOpensItForTheCharacterBesideIt)
+{
+    DemoClickWorld demo;
+    ASSERT_TRUE(demo.loaded);
+    KTElement& pc = demo.Pc(0);
+    KTPatch* patch = nullptr;
+    QFVector<KTPatch*>& patches = demo.World().Grid().Patches();
+    for (uint32_t i = 0; i < patches.Count(); ++i)
+        if (patches.At(i) && patches.At(i)->realDoor) patch = patches.At(i);
+    ASSERT_NE(patch, nullptr);
+    ASSERT_GT(patch->doors.Count(), 0u);
+    const auto* door = dynamic_cast<const KTDoor*>(patch->doors.At(0));
+    ASSERT_NE(door, nullptr);
+    ASSERT_TRUE(door->IsClosed());
+    const QFGeoPoint2D beside(430, 256);
+    demo.Press(demo.ScreenPointOf(beside), PointerButton::LeftClick);
+    demo.StepUntilStill(pc);
+    const QFGeoPoint2D at = pc.Placement().mapPosition;
+    ASSERT_LT(std::hypot(at.x - beside.x, at.y - beside.y), 6.0f) << at.x << "," << at.y;
+    demo.Press(demo.ScreenPointOf(patch->position), PointerButton::LeftClick);
+    for (int i = 0; i < 400 && door->IsClosed(); ++i) demo.services.UpdateWorld();
+    EXPECT_FALSE(door->IsClosed());
 }
 
 }  // namespace
