@@ -120,6 +120,8 @@ public:
     bool ReceiveCommand(KTSequenceElement& command) override;
     int32_t GetCommandClass(const KTSequenceElement& command) override;
     void SetMovementStyle(bool run, bool crouch);
+    // The current walk's motion chosen again for its new style, its way points relabelled.
+    void RestyleWalk(KTSequenceElement& command);
     // The parts of ExecuteCommand.
     void ExecuteIdle(KTSequenceElement& command, int32_t code);
     void ExecuteDoor(KTSequenceElement& command, int32_t code);

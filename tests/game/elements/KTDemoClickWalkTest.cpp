@@ -11,6 +11,8 @@
 #include "game/app/KTMessagePoint.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElement.h"
+#include "game/elements/KTElementActor.h"
+#include "game/elements/KTElementsPlayerControl.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
@@ -85,6 +87,7 @@ struct DemoClickWorld {
     testsupport::FatalThrows fatal;
     std::unique_ptr<testsupport::DemoEffectSprites> sprites;
     KTPlainElementFactory factory;
+    KTElementsPlayerControl control;  // the world's side of the characters, as the program has it
     demo::GroupLoadHost group;
     KTWorldServices services;
     bool loaded = false;
@@ -112,6 +115,35 @@ TEST(KTDemoClickWalk, AGroundClickWalksTheSelectedCharacterToTheClickedPoint)
         const QFGeoPoint2D at = pc.Placement().mapPosition;
         EXPECT_LT(std::hypot(at.x - goal.x, at.y - goal.y), 6.0f) << "stands at " << at.x << "," << at.y;
     }
+}
+
+// A double click while the character walks makes it run there: it covers the rest of the way
+// several times faster than the walk did.
+TEST(KTDemoClickWalk, ADoubleClickMakesTheWalkARun)
+{
+    DemoClickWorld demo;
+    ASSERT_TRUE(demo.loaded);
+    KTElement& pc = demo.Pc(0);
+    const QFGeoPoint2D goal(400, 400);
+    const QFGeoPoint2D screen = demo.ScreenPointOf(goal);
+    demo.Press(screen, PointerButton::LeftClick);
+    auto covered = [&](int ticks) {
+        const QFGeoPoint2D from = pc.Placement().mapPosition;
+        for (int i = 0; i < ticks; ++i) demo.services.UpdateWorld();
+        const QFGeoPoint2D to = pc.Placement().mapPosition;
+        return std::hypot(to.x - from.x, to.y - from.y);
+    };
+    covered(20);
+    const float walked = covered(20);
+    ASSERT_GT(walked, 2.0f);
+    demo.Press(screen, PointerButton::LeftDoubleClick);
+    covered(10);
+    EXPECT_EQ(pc.GetStance(), static_cast<uint8_t>(KTStance::Running));
+    // In half the time more than twice as far.
+    EXPECT_GT(covered(10), 2.0f * walked);
+    demo.StepUntilStill(pc);
+    const QFGeoPoint2D at = pc.Placement().mapPosition;
+    EXPECT_LT(std::hypot(at.x - goal.x, at.y - goal.y), 6.0f) << at.x << "," << at.y;
 }
 
 // The door between rooms A and B: the character walks up beside it; a click on the door then
