@@ -7,6 +7,7 @@
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/data/KTStateHuman.h"
+#include "game/elements/KTDetectable.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceElementMovement.h"
@@ -123,6 +124,29 @@ void KTElementActorPC::SetCharacter(KTStateHuman* record, KTEngine* world, bool 
     if (!world) return;
     world->AddElement(this, true, true, -1);
     if (notify) world->AddDetectable(*this, KTEngine::HumansList, KTEngine::NpcMask);
+}
+
+namespace {
+// The seen element of a record of the humans', objects' or targets' list; null for the others.
+KTElement* ShownBySight(const KTDetectable& record)
+{
+    if (record.category != KTEngine::HumansList && record.category != KTEngine::ObjectsList &&
+        record.category != KTEngine::TargetsList)
+        return nullptr;
+    KTEngine* world = KTEngine::Current();
+    KTWorldElement* element = world ? record.Element(*world) : nullptr;
+    return element ? element->AsElement() : nullptr;
+}
+}  // namespace
+
+void KTElementActorPC::OnSightGained(KTDetectable& record)
+{
+    if (KTElement* seen = ShownBySight(record)) seen->PushSeen();
+}
+
+void KTElementActorPC::OnSightLost(KTDetectable& record)
+{
+    if (KTElement* seen = ShownBySight(record)) seen->PopSeen();
 }
 
 bool KTElementActorPC::OutOfAction() const

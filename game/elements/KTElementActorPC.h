@@ -120,9 +120,10 @@ public:
     bool MatchesClassMask(uint32_t mask) const override { return (mask & 1u) != 0; }
     int32_t GetSkillLevel2() const;
     int32_t GetSkillLevel0() const;
-    // Perception comes with the character's weapons and facing.
-    void OnSightGained(KTDetectable&) override {}
-    void OnSightLost(KTDetectable&) override {}
+    // A human, an object or a target the character sees is shown while any character sees it
+    // (its seen counter). The rest of perception comes with the character's weapons and facing.
+    void OnSightGained(KTDetectable& record) override;
+    void OnSightLost(KTDetectable& record) override;
     void OnNoiseStart(KTDetectable&) override {}
     void OnNoiseEnd(KTDetectable&) override {}
 

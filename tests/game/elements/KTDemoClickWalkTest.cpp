@@ -15,6 +15,7 @@
 #include "game/elements/KTElementsPlayerControl.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTDoor.h"
+#include "game/level/KTElementKind.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTPatch.h"
 #include "game/world/KTEngine.h"
@@ -170,6 +171,39 @@ TEST(KTDemoClickWalk, AClickOnTheDoorOpensItForTheCharacterBesideIt)
     demo.Press(demo.ScreenPointOf(patch->position), PointerButton::LeftClick);
     for (int i = 0; i < 400 && door->IsClosed(); ++i) demo.services.UpdateWorld();
     EXPECT_FALSE(door->IsClosed());
+}
+
+// The demo's soldier stands hidden in room B until a character sees it, and hides again once
+// no character does.
+TEST(KTDemoClickWalk, TheSoldierShowsWhileACharacterSeesIt)
+{
+    DemoClickWorld demo;
+    ASSERT_TRUE(demo.loaded);
+    KTElement* soldier = nullptr;
+    for (int32_t id : demo.World().Npcs())
+        if (KTElementKind::IsSoldier(demo.World().FindById(id)->Kind()))
+            soldier = static_cast<KTElement*>(demo.World().FindById(id));
+    ASSERT_NE(soldier, nullptr);
+    for (int i = 0; i < 5; ++i) demo.services.UpdateWorld();
+    EXPECT_FALSE(soldier->IsDisplayed());
+    KTElement& pc = demo.Pc(0);
+    // Back in room A's far corner the soldier lies beyond even the widened range of a human
+    // once seen.
+    const QFGeoPoint2D roomA(100, 420);
+    KTSector* roomB = soldier->Placement().sector;
+    pc.SetArea(0, roomB);
+    pc.SetMapPoint(QFGeoPoint2D(800, 200));
+    pc.UpdatePlacement();
+    QFVector3 there;
+    soldier->GetQueryPoint3D(there);
+    pc.FaceTowards(there);
+    for (int i = 0; i < 20 && !soldier->IsDisplayed(); ++i) demo.services.UpdateWorld();
+    EXPECT_TRUE(soldier->IsDisplayed());
+    pc.SetArea(0, demo.Pc(1).Placement().sector);
+    pc.SetMapPoint(roomA);
+    pc.UpdatePlacement();
+    for (int i = 0; i < 20 && soldier->IsDisplayed(); ++i) demo.services.UpdateWorld();
+    EXPECT_FALSE(soldier->IsDisplayed());
 }
 
 }  // namespace
