@@ -147,6 +147,20 @@ TEST(KTDemoClickWalk, ADoubleClickMakesTheWalkARun)
     EXPECT_LT(std::hypot(at.x - goal.x, at.y - goal.y), 6.0f) << at.x << "," << at.y;
 }
 
+// A wheel step turns the standing character by one of its 16 directions.
+TEST(KTDemoClickWalk, AWheelStepTurnsTheStandingCharacter)
+{
+    DemoClickWorld demo;
+    ASSERT_TRUE(demo.loaded);
+    KTElement& pc = demo.Pc(0);
+    for (int i = 0; i < 10; ++i) demo.services.UpdateWorld();
+    const int32_t before = pc.Placement().direction;
+    KTMessagePoint wheel(PointerCode::Wheel, demo.ScreenPointOf(QFGeoPoint2D(300, 300)), 120);
+    KTMessenger::GetInstance()->Dispatch(wheel);
+    for (int i = 0; i < 10; ++i) demo.services.UpdateWorld();
+    EXPECT_EQ(pc.Placement().direction, (before + 1) % 16);
+}
+
 // The door between rooms A and B: the character walks up beside it; a click on the door then
 // opens it, the door leaf playing its opening.
 TEST(KTDemoClickWalk, AClickOnTheDoorOpensItForTheCharacterBesideIt)
