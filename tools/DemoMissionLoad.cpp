@@ -7,6 +7,7 @@
 #include "game/data/KTStateHuman.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSpriteScriptor.h"
+#include "tools/SpriteScriptFiles.h"
 
 namespace demo {
 
@@ -31,8 +32,15 @@ void GroupLoadHost::Advance(float step)
 
 void GroupLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
 {
-    // One record without a profile stands for every member.
-    static KTStateHuman member;
+    // One record stands for every member: a gangster of the demo's humans script, so that the
+    // characters have their figures and walk.
+    static const KTCharacterProfile profile = [] {
+        KTCharacterProfile p;
+        p.spriteFile = fixtures::kDemoHumansScript;
+        p.spriteProfile = fixtures::DemoHumanProfiles().front();
+        return p;
+    }();
+    static KTStateHuman member(&profile);
     for (KTCharacterSlot* slot : slots) offered.push_back(*static_cast<KTBeamMePoint*>(slot));
     if (!fillsGroup) return;
     for (size_t i = 0; i < slots.size(); ++i)

@@ -136,6 +136,14 @@ SpriteScript DemoHumansScript()
                 stand.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase), 7, 0, 0, 0, 0});
             animations.push_back(stand);
         }
+    for (uint32_t d = 0; d < kDemoDirections; ++d) {
+        ScriptAnimation push;
+        push.id = kDemoDoorAnimation;
+        push.keyFrame = 2;
+        for (uint32_t phase = 0; phase < kDemoIdlePhases; ++phase)
+            push.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase), 4, 0, 0, 0, 0});
+        animations.push_back(push);
+    }
     for (uint16_t id : kDemoMovingAnimations)
         for (uint32_t d = 0; d < kDemoDirections; ++d) {
             const bool run = id == kDemoRunAnimation || (id >= 21 && id <= 25);

@@ -73,6 +73,9 @@ inline constexpr uint16_t kDemoRunAnimation = 20;
 // the object (406) and standing up again (6).
 inline constexpr uint16_t kDemoStandingAnimations[] = {
     kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6};
+// The push that opens or closes a door with empty hands, on the standing frames: the door moves
+// on its key frame.
+inline constexpr uint16_t kDemoDoorAnimation = 405;
 inline constexpr uint16_t kDemoMovingAnimations[] = {
     17, kDemoWalkAnimation, 18, kDemoRunAnimation, 21, 22, 23, 24, 25};
 std::vector<std::string> DemoHumanProfiles();

@@ -736,19 +736,23 @@ void KTGame::HandleInputEvents()
         }
         if (Ui().IsDragging() && (Ui().GetPointerButtons() & 1)) PostEvent(G::Drop);
         SetUiCaptured(taken);
+        // The messages carry the pointer where this event put it: the position taken before the
+        // event was routed is where the pointer stood one event earlier, and a click after one
+        // jump of the pointer would act there.
+        const QFGeoPoint2D at = Ui().GetPointerPosition();
         if (m_pointerRecord.dx != 0 || m_pointerRecord.dy != 0) {
-            KTMessagePoint move(PointerCode::Move, p);
+            KTMessagePoint move(PointerCode::Move, at);
             Dispatch(move);
             m_pointerRecord.dx = m_pointerRecord.dy = 0;
         }
         if (m_pointerRecord.wheel != 0) {
-            KTMessagePoint wheel(PointerCode::Wheel, p, m_pointerRecord.wheel);
+            KTMessagePoint wheel(PointerCode::Wheel, at, m_pointerRecord.wheel);
             Dispatch(wheel);
             m_pointerRecord.wheel = 0;
         }
         const uint16_t buttons = Ui().GetPointerButtons();
         if (buttons != 0 && !taken) {
-            KTMessagePoint edges(PointerCode::Buttons, p, buttons);
+            KTMessagePoint edges(PointerCode::Buttons, at, buttons);
             Dispatch(edges);
         }
         m_pointerRecord.wheel = 0;

@@ -45,7 +45,15 @@ KTElementActor::~KTElementActor() = default;
 
 QFGeoPoint2D KTElementActor::GetPlacementPoint() const { return m_placement.mapPosition; }
 
-QFGeoBoundingBox2D KTElementActor::Footprint() const { return m_placement.footprintBox; }
+QFGeoBoundingBox2D KTElementActor::Footprint() const
+{
+    // Where the actor stands: the grid's area tests, the pathfinder and the group orders all
+    // take boxes on the map, while the placement keeps the box about the actor.
+    const QFGeoPoint2D& at = m_placement.mapPosition;
+    QFGeoBoundingBox2D box = m_placement.footprintBox.Offset(QFGeoVector2D(at.x, at.y));
+    box.valid = m_placement.footprintBox.valid;
+    return box;
+}
 
 bool KTElementActor::IsMoving() const
 {

@@ -151,12 +151,7 @@ public:
     uint16_t PathLayer() const override { return m_placement.layer; }
     const KTSector* PathSector() const override { return m_placement.sector; }
     // The footprint placed where the actor stands: the world measures it against the map.
-    QFGeoBoundingBox2D PathFootprint() const override
-    {
-        QFGeoBoundingBox2D box = Footprint();
-        box.Translate(QFGeoVector2D(m_placement.mapPosition.x, m_placement.mapPosition.y));
-        return box;
-    }
+    QFGeoBoundingBox2D PathFootprint() const override { return Footprint(); }
     void SetSteppingAside() override { steppingAside = 1; }
     // Set when a closing door sent the actor aside.
     uint8_t steppingAside = 0;

@@ -662,12 +662,21 @@ void KTElementActor::TakePath(const KTPathRequest& request, const std::vector<QF
     command.type = Type(ActorCommand::Walking);
     const bool slow = (command.flags & KTSequenceElement::SlowWalkFlag) != 0;
     const uint32_t walk = static_cast<uint32_t>(SelectAnimationA(command));
+    // The points take the wait order's place: a stance order still playing ahead of it (the
+    // search can come back within a tick) plays first, and no wait is left between the walks.
+    uint32_t at = 0;
+    while (at < command.OrderCount() && command.OrderAt(at).animation != KTActorAction::Wait) ++at;
+    const bool waiting = at < command.OrderCount();
     KTOrder* last = nullptr;
     for (size_t i = request.startMoved ? 0 : 1; i < points.size(); ++i) {
         KTOrder* order;
-        if (!last && command.OrderCount() > 0) {
-            order = command.FirstOrder();
+        if (!last && (waiting || command.OrderCount() > 0)) {
+            order = waiting ? &command.OrderAt(at) : command.FirstOrder();
             order->RenewId();
+        } else if (waiting) {
+            auto next = std::make_unique<KTOrder>();
+            next->animation = walk;
+            order = &command.InsertOrder(++at, std::move(next));
         } else {
             order = &command.AddOrder(walk);
         }

@@ -103,6 +103,10 @@ public:
     uint16_t GetPosture() const override { return Posture(); }
     KTSector* GetCurrentSector() const override { return m_placement.sector; }
     uint8_t GetStance() const override { return static_cast<uint8_t>(stance); }
+    // The body's footprint: the grid's human extent about the point, and the path graph's size
+    // class of that extent for the searches; the placement recomputed, the height offset set and
+    // the previous position made the current one.
+    void SetUpFootprint();
     // The current area's corner byte: the level's corner records give it no outline of its own.
     bool OnCorneredArea() const;
     // The current area is a building.
@@ -116,6 +120,8 @@ public:
     bool ReceiveCommand(KTSequenceElement& command) override;
     int32_t GetCommandClass(const KTSequenceElement& command) override;
     void SetMovementStyle(bool run, bool crouch);
+    // The current walk's motion chosen again for its new style, its way points relabelled.
+    void RestyleWalk(KTSequenceElement& command);
     // The parts of ExecuteCommand.
     void ExecuteIdle(KTSequenceElement& command, int32_t code);
     void ExecuteDoor(KTSequenceElement& command, int32_t code);

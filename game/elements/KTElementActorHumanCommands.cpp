@@ -18,8 +18,10 @@
 #include "game/elements/KTElementActorHumanHands.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTPatch.h"
+#include "game/level/KTSectorLink.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
+#include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/sprites/KTTitbit.h"
 #include "game/world/KTEngine.h"
@@ -824,6 +826,21 @@ int32_t KTElementActorHuman::GetCommandClass(const KTSequenceElement& command)
 
 // ---- Walking, running, crouching ----
 
+void KTElementActorHuman::RestyleWalk(KTSequenceElement& command)
+{
+    // The walk already planned takes the new style at once: its motion is chosen again, and
+    // every way point of it (an order at (0, 0) plays in place) walks, or runs, with it anew.
+    auto* movement = dynamic_cast<KTSequenceElementMovement*>(&command);
+    if (!movement || HasCornerFlag(command.targetPosition.sector)) return;
+    movement->motion = SelectAnimationA(command);
+    for (uint32_t i = 0; i < command.OrderCount(); ++i) {
+        KTOrder& order = command.OrderAt(i);
+        if (order.target == QFGeoPoint2D(0, 0)) continue;
+        order.animation = static_cast<uint32_t>(movement->motion);
+        order.RenewId();
+    }
+}
+
 void KTElementActorHuman::SetMovementStyle(bool run, bool crouch)
 {
     const uint16_t posture = Posture();
@@ -831,6 +848,7 @@ void KTElementActorHuman::SetMovementStyle(bool run, bool crouch)
     if (currentCommand) {
         KTSequenceElement& command = *currentCommand;
         command.SetMoveStyle(run, crouch);
+        RestyleWalk(command);
         if (run && posture == 2 && command.sequence) {
             KTSequence& sequence = *command.sequence;
             const int32_t group = sequence.ElementCount() > 0

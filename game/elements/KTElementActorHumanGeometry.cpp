@@ -297,3 +297,20 @@ void KTElementActorHuman::OnCommandEnded(KTSequenceElement& command)
     }
     KTElementActor::OnCommandEnded(command);
 }
+
+void KTElementActorHuman::SetUpFootprint()
+{
+    // The path graph's first size class is the human's: without a graph the body keeps the
+    // contact radius and no search can be made for it.
+    QFGeoPoint2D extent(ContactRadius, ContactRadius);
+    if (KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
+        grid && grid->SizeClassHalfExtents().Count() > 0) {
+        extent = grid->SizeClassHalfExtents().At(0);
+        m_placement.sizeClass = 0;
+    }
+    m_placement.footprintBox = QFGeoBoundingBox2D(-extent.x, -extent.y, extent.x, extent.y);
+    m_placement.Update();
+    sprite.SetHeightOffset(nullptr, true);
+    m_placement.previousWorldPosition = m_placement.worldPosition;
+    m_placement.previousMapPosition = m_placement.mapPosition;
+}

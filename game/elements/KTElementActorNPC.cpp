@@ -570,15 +570,6 @@ void KTElementActorNPC::SetUpBody(const KTCharacterProfile* profile, uint16_t ou
         outlineSurface =
             draw->CreateSurface(static_cast<uint16_t>(w + outlineMargin), h, QFSURFACE_SYSTEMMEMORY);
     }
-    // The body's footprint is the grid's human extent about the point.
-    QFGeoPoint2D extent(ContactRadius, ContactRadius);
-    if (KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
-        grid && grid->SizeClassHalfExtents().Count() > 0)
-        extent = grid->SizeClassHalfExtents().At(0);
-    m_placement.footprintBox = QFGeoBoundingBox2D(-extent.x, -extent.y, extent.x, extent.y);
-    m_placement.Update();
-    sprite.SetHeightOffset(nullptr, true);
-    m_placement.previousWorldPosition = m_placement.worldPosition;
-    m_placement.previousMapPosition = m_placement.mapPosition;
+    SetUpFootprint();
     sightRange = baseSightRange;
 }

@@ -9,6 +9,7 @@
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/data/KTStateHuman.h"
+#include "game/elements/KTDetectable.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceElementMovement.h"

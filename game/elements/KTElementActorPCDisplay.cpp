@@ -89,15 +89,8 @@ void KTElementActorPC::SetUpBody(const KTCharacterProfile* profile)
         outlineSurface =
             draw->CreateSurface(static_cast<uint16_t>(w + OutlineMargin), h, QFSURFACE_SYSTEMMEMORY);
     }
-    QFGeoPoint2D extent(ContactRadius, ContactRadius);
-    if (KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
-        grid && grid->SizeClassHalfExtents().Count() > 0)
-        extent = grid->SizeClassHalfExtents().At(0);
-    m_placement.footprintBox = QFGeoBoundingBox2D(-extent.x, -extent.y, extent.x, extent.y);
-    m_placement.Update();
-    sprite.SetHeightOffset(nullptr, true);
-    m_placement.previousWorldPosition = m_placement.worldPosition;
-    m_placement.previousMapPosition = m_placement.mapPosition;
+    // The body as a civilian's: it walks and is searched a path for with the human's extent.
+    SetUpFootprint();
 }
 
 // ---- Drawing ----

@@ -734,6 +734,9 @@ public:
     // A radius query's free line starts and ends no lower than this.
     static constexpr float FreeLineHeight = 60.0f;
     static constexpr float RadiusHeightWeight = 0.25f;
+    // The most an element's query point lies above its placement's world point (a standing
+    // human's body point lies 25 above), with room to spare.
+    static constexpr float QueryPointRise = 30.0f;
     // The ground as the screen shows it: y differences divided by the slant.
     static constexpr float GroundSlant = 0.81915f;
     // Humans lying closer than 58 units are neighbours.
@@ -788,11 +791,11 @@ public:
     QueryScan queryScan = QueryScan::Buckets;
 
 private:
-    // Every element the queries may find whose map x lies in [minX, maxX] (at least those), with
+    // Every element the queries may find whose map point lies in the box (at least those), with
     // its place in the element list: in list order from the whole list, in no particular order
     // from the buckets. Placed humans and targets only.
     using QueryCandidate = std::pair<uint32_t, KTWorldElement*>;
-    const std::vector<QueryCandidate>& QueryCandidates(float minX, float maxX) const;
+    const std::vector<QueryCandidate>& QueryCandidates(const QFGeoBoundingBox2D& box) const;
     // Step 2 of the pairing, for one human lying down.
     void PairLyingHuman(KTWorldElement& human);
     std::vector<NoiseEvent> m_noiseEvents;

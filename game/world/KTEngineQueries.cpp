@@ -3,11 +3,13 @@
 // perceives whom, which stimuli reach whom, and which humans lie next to each other.
 //
 // The line and the radius query read their candidates from the buckets of the elements by place
-// (KTEngine::ElementsNear): every candidate's query point has its placement's map x, so a strip
-// of columns holds every element a query can find, in the element list's order, and the answers
-// are those of a walk over the whole list.
+// (KTEngine::ElementsNear): every candidate's query point has its placement's map x, and its
+// y less its z lies at most QueryPointRise below its map y (the map y is the world y less the
+// world z, and the point is the world point raised by up to that). So a box of cells bounded by
+// what the query's own reach allows in x and in y - z holds every element the query can find,
+// and with the candidates taken in the element list's order the answers are those of a walk
+// over the whole list.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -49,7 +51,7 @@ bool MapPointOf(KTWorldElement& element, QFGeoPoint2D& out)
 
 }  // namespace
 
-const std::vector<KTEngine::QueryCandidate>& KTEngine::QueryCandidates(float minX, float maxX) const
+const std::vector<KTEngine::QueryCandidate>& KTEngine::QueryCandidates(const QFGeoBoundingBox2D& box) const
 {
     m_queryCandidates.clear();
     if (queryScan == QueryScan::WholeList) {
@@ -62,7 +64,7 @@ const std::vector<KTEngine::QueryCandidate>& KTEngine::QueryCandidates(float min
     }
     RefreshNear();
     m_placedCandidates.clear();
-    m_near.CollectUnordered(QFGeoBoundingBox2D(minX, -FLT_MAX, maxX, FLT_MAX), m_placedCandidates);
+    m_near.CollectUnordered(box, m_placedCandidates);
     for (const auto& [order, placed] : m_placedCandidates) {
         if (!IsQueryKind(placed->KindWord())) continue;
         // The order is the element's place in the list once refreshed.
@@ -83,16 +85,22 @@ KTWorldElement* KTEngine::FindFirstElementOnLine(const QFVector3& from, const QF
     const float length = std::sqrt(lengthSquared);
     d = QFVector3(d.x / length, d.y / length, d.z / length);
 
-    // What the line can meet lies within the tube about the line's reach.
-    const float reachX = from.x + d.x * std::sqrt(limit);
-    const float minX = std::min(from.x, reachX) - std::sqrt(LineTubeSquared) - StripMargin;
-    const float maxX = std::max(from.x, reachX) + std::sqrt(LineTubeSquared) + StripMargin;
+    // What the line can meet lies within the tube about the line's reach: its x within the
+    // tube's radius of the reach's, its y - z within that radius times the square root of 2 of
+    // the reach's (y - z is linear along the line, so the ends bound it).
+    const float reach = std::sqrt(limit), tube = std::sqrt(LineTubeSquared);
+    const QFVector3 end(from.x + d.x * reach, from.y + d.y * reach, from.z + d.z * reach);
+    const float tilt = tube * std::sqrt(2.0f);
+    const float lowY = std::min(from.y - from.z, end.y - end.z) - tilt - StripMargin;
+    const float highY = std::max(from.y - from.z, end.y - end.z) + tilt + QueryPointRise + StripMargin;
+    const QFGeoBoundingBox2D box(std::min(from.x, end.x) - tube - StripMargin, lowY,
+                                 std::max(from.x, end.x) + tube + StripMargin, highY);
 
     // The nearest wins; of equally near ones the first in the list, as a walk of the list in
     // its order keeps it.
     KTWorldElement* found = nullptr;
     uint32_t foundIndex = 0;
-    for (const auto& [index, element] : QueryCandidates(minX, maxX)) {
+    for (const auto& [index, element] : QueryCandidates(box)) {
         if (!element->InWorld()) continue;
         const uint32_t kind = element->Kind();
         const bool human = KTElementKind::IsHuman(kind);
@@ -123,10 +131,16 @@ KTWorldElement* KTEngine::FindFirstElementOnLine(const QFVector3& from, const QF
 bool KTEngine::CollectVisibleElementsInRadius(std::vector<KTWorldElement*>& out, const QFVector3& centre,
                                               float radius) const
 {
-    const float reach = std::fabs(radius) + StripMargin;
+    // Within the radius the x lies within it of the centre's, and y - z within the largest
+    // dy - dz the weighted ellipse allows: the radius times the square root of 1 + 1 / w².
+    const float r = std::fabs(radius);
+    const float tilt = r * std::sqrt(1.0f + 1.0f / (RadiusHeightWeight * RadiusHeightWeight));
+    const float level = centre.y - centre.z;
+    const QFGeoBoundingBox2D box(centre.x - r - StripMargin, level - tilt - StripMargin,
+                                 centre.x + r + StripMargin, level + tilt + QueryPointRise + StripMargin);
     const float radiusSquared = radius * radius;
     std::vector<QueryCandidate> hits;
-    for (const auto& [index, element] : QueryCandidates(centre.x - reach, centre.x + reach)) {
+    for (const auto& [index, element] : QueryCandidates(box)) {
         if (!element->InWorld()) continue;
         QFVector3 point;
         if (!element->GetQueryPoint3D(point)) continue;

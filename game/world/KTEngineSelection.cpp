@@ -10,6 +10,7 @@
 #include "game/app/KTMessenger.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/level/KTDoor.h"
+#include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGroundMark.h"
 #include "game/level/KTPatch.h"
 #include "game/level/KTPatchSector.h"
@@ -89,6 +90,24 @@ const KTGateBase* TargetRecordOf(const KTSector* hovered)
         if (const auto* patchSector = dynamic_cast<const KTPatchSector*>(hovered))
             if (patchSector->patch && patchSector->patch->doors.Count() > 0)
                 return patchSector->patch->doors.At(0);
+    return nullptr;
+}
+
+// The actors name a door by its place in the grid's gate table; -1 for none.
+int32_t GateIndexOf(KTFastFindGrid& grid, const KTGateBase* gate)
+{
+    QFVector<KTGateBase*>& gates = grid.Gates();
+    for (uint32_t i = 0; i < gates.Count(); ++i)
+        if (gates.At(i) == gate) return static_cast<int32_t>(i);
+    return -1;
+}
+
+// The door's end that lies in the area, or null when neither does.
+const KTMapPosition* DoorEndIn(const KTDoor& door, const KTSector* area)
+{
+    if (!area) return nullptr;
+    if (door.endA.sector == area) return &door.endA;
+    if (door.endB.sector == area) return &door.endB;
     return nullptr;
 }
 
@@ -238,10 +257,22 @@ bool KTEngine::OrderMoveToPoint(KTWorldElement& actor, int32_t mode, const KTMap
         if (patch && (patch->position - start).LengthSquared(1.0f) < DoorReachSquared) {
             auto toggle = std::make_unique<KTSequenceElementGeneric>(
                 1, static_cast<int32_t>(ActorCommand::ToggleDoor), actor.Id());
-            // The door by its floor area's sector id: fields hold numbers only.
-            toggle->AddField(DoorField, door->doorSector ? static_cast<int32_t>(door->doorSector->id) : -1);
+            toggle->AddField(DoorField, GateIndexOf(m_grid, door));
             sequence->AddElement(std::move(toggle));
             built = true;
+        } else if (const KTMapPosition* end = door ? DoorEndIn(*door, start.sector) : nullptr) {
+            // From one of the door's two areas: to the door's end on this side, then the door
+            // is opened, or closed when it stands open, as the route to a door ends.
+            request.goal = KTMapPosition(end->x, end->y, start.layer, start.sector);
+            built = manager->BuildMovementSequence(*sequence, request);
+            if (built) {
+                const ActorCommand command =
+                    door->IsClosed() ? ActorCommand::OpenDoor : ActorCommand::CloseDoor;
+                auto use = std::make_unique<KTSequenceElementGeneric>(
+                    NextGroup(*sequence), static_cast<int32_t>(command), actor.Id());
+                use->AddField(DoorField, GateIndexOf(m_grid, door));
+                sequence->AddElement(std::move(use));
+            }
         } else {
             if (door)
                 request.goal = KTMapPosition(door->doorPoint.x, door->doorPoint.y, goal.layer, goal.sector);

@@ -218,8 +218,10 @@ public:
     // civilians, bits 2 to 4 soldiers by their type).
     virtual bool MatchesClassMask(uint32_t /*mask*/) const { return false; }
     // Where the line and radius queries find the element: by default its placement's world
-    // position (humans: their body point). The x is always the placement's map x, which the
-    // world's buckets rely on. False for an element without a placement.
+    // position (humans: their body point). The point is always the placement's world point
+    // raised by 0 to KTEngine::QueryPointRise: its x is the map x and its y less its height over
+    // the world point's is the map y, which the world's buckets rely on. False for an element
+    // without a placement.
     virtual bool GetQueryPoint3D(QFVector3& out) const;
     // Humans: the element of that id into (out of) the detection list of that number; the
     // removal answers whether a record was found.

@@ -34,12 +34,16 @@ public:
     {
         std::string what = "other";
         if (auto* c = dynamic_cast<KTMessageCode*>(&message)) what = "game " + apptest::Name(c->code);
-        if (auto* p = dynamic_cast<KTMessagePoint*>(&message)) what = "pointer " + apptest::Name(p->code);
+        if (auto* p = dynamic_cast<KTMessagePoint*>(&message)) {
+            what = "pointer " + apptest::Name(p->code);
+            points.push_back(p->position);
+        }
         sent.push_back(what + " v" + std::to_string(message.value));
         return true;
     }
     size_t Count(const std::string& what) const { return size_t(std::count(sent.begin(), sent.end(), what)); }
     std::vector<std::string> sent;
+    std::vector<QFGeoPoint2D> points;  // of the pointer messages, in order
 };
 
 QFInputRecord Record(uint32_t offset, uint32_t data)
@@ -193,6 +197,28 @@ TEST_F(KTGameTest, MouseRecordsBecomePointerMessages)
     EXPECT_EQ(game->Run(), EndCode::ToCampaignMap);
     EXPECT_EQ(bus.Count("pointer Move v0"), 1u);  // one move for the X and the Y record
     EXPECT_EQ(bus.Count("pointer Wheel v-120"), 1u);
+}
+
+// A move's message carries where the move put the pointer, and so does a click after it: the
+// world acts where the player clicked, however far the pointer jumped.
+TEST_F(KTGameTest, PointerMessagesCarryThePointerWhereTheEventPutIt)
+{
+    MakeGame();
+    services.ui.followsMouse = true;
+    services.world.tick = [&](int pass) {
+        if (pass == 2) input.QueueEvent(QFInputEvent::Mouse, Record(platform::kMouseX, 150));
+        if (pass == 3) services.ui.buttons = KTMessagePoint::LeftClick;
+        return pass == 4 ? EndCode::ToCampaignMap : EndCode::None;
+    };
+    EXPECT_EQ(game->Run(), EndCode::ToCampaignMap);
+    ASSERT_EQ(bus.Count("pointer Move v0"), 1u);
+    ASSERT_FALSE(bus.points.empty());
+    // The pointer starts where the software cursor is and moves 150 along x.
+    const QFGeoPoint2D moved(input.GetCursorPosition().x + 150, input.GetCursorPosition().y);
+    EXPECT_EQ(services.ui.pointer, moved);
+    EXPECT_EQ(bus.points.front(), moved);
+    EXPECT_EQ(bus.points.back(), moved);
+    EXPECT_EQ(bus.sent.back(), "pointer Buttons v1");
 }
 
 TEST_F(KTGameTest, ButtonEdgesGoOutOnlyWhenTheInterfaceDidNotTakeTheEvent)

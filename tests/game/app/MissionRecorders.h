@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CodeNames.h"
+#include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTServices.h"
 #include "game/app/KTSpriteServices.h"
 #include "game/app/KTStandIns.h"
@@ -89,7 +90,13 @@ public:
     {
         m_log.Note("ui.InitializeInterface " + layout);
     }
-    bool RouteEvent(QFMouseRecord&, uint8_t*, bool) override { return m_log.Note("ui.RouteEvent"), taken; }
+    // Set: the pointer moves by each routed event's movement, as the interface's pointer does.
+    bool followsMouse = false;
+    bool RouteEvent(QFMouseRecord& mouse, uint8_t*, bool) override
+    {
+        if (followsMouse) pointer = QFGeoPoint2D(pointer.x + mouse.dx, pointer.y + mouse.dy);
+        return m_log.Note("ui.RouteEvent"), taken;
+    }
     QFGeoPoint2D GetPointerPosition() override { return pointer; }
     uint16_t GetPointerButtons() override { return buttons; }
     void SetPointerPosition(const QFGeoPoint2D& p) override

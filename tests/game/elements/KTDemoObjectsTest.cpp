@@ -63,8 +63,9 @@ TEST(KTDemoObjects, TheObjectsOfRoomALieInTheWorldAndAClickedOneIsWalkedToAndPic
         EXPECT_EQ(lying, (std::vector<std::string>{"AMMO", "GREN", "REVO"}));
         ASSERT_NE(revolver, nullptr);
 
-        ASSERT_FALSE(world.PlayerCharacters().empty());
-        const int32_t pcId = world.PlayerCharacters()[0];
+        // The group's character (the mission's own one waits deactivated in room B).
+        ASSERT_FALSE(world.Selection().empty());
+        const int32_t pcId = world.Selection().front();
         world.Selection() = {pcId};
         auto* pc = dynamic_cast<KTElementActorHuman*>(world.FindById(pcId));
         ASSERT_NE(pc, nullptr);

@@ -288,6 +288,20 @@ TEST_F(KTElementActorCommandsTest, OnePointPathsAndMovedStarts)
     EXPECT_FLOAT_EQ(go.OrderAt(2).arrivalDistance, 6.0f);
     EXPECT_EQ(go.OrderAt(2).targetElement, 77);
     EXPECT_EQ(go.OrderAt(1).targetElement, -1);
+
+    // A stance order still playing ahead of the wait (the search came back within a tick):
+    // it plays first, and the walk takes the wait's place with nothing left between its steps.
+    go.RemoveAllOrders();
+    go.AddOrder(2);
+    go.AddOrder(KTActorAction::Wait);
+    go.type = Code(ActorCommand::WaitingForPath);
+    request.startMoved = 0;
+    actor.TakePath(request, {kAbove, corner, kBelow});
+    ASSERT_EQ(go.OrderCount(), 3u);
+    EXPECT_EQ(go.OrderAt(0).animation, 2u);
+    EXPECT_EQ(go.OrderAt(1).target, corner);
+    EXPECT_EQ(go.OrderAt(2).target, kBelow);
+    EXPECT_EQ(go.OrderAt(2).animation, go.OrderAt(1).animation);
 }
 
 // A failed search: the player character gives up with voice line 2 on the 101st step, the

@@ -21,6 +21,7 @@ constexpr int32_t kMove = static_cast<int32_t>(ActorCommand::GoTo);
 constexpr int32_t kClose = static_cast<int32_t>(ActorCommand::CloseMovement);
 constexpr int32_t kTurn = static_cast<int32_t>(ActorCommand::Turn);
 constexpr int32_t kToggleDoor = static_cast<int32_t>(ActorCommand::ToggleDoor);
+constexpr int32_t kOpenDoor = static_cast<int32_t>(ActorCommand::OpenDoor);
 
 using KTEnginePointerTest = PlayerControlTest;
 
@@ -126,24 +127,42 @@ TEST_F(KTEnginePointerTest, OrdersThatNeedNoWalk)
     EXPECT_EQ(Types(*manager.registered[0]), (std::vector<int32_t>{kTurn, kClose}));
     EXPECT_EQ(manager.registered[0]->ElementAt(0).FieldOr(7, -1), facing);
 
+    // The door is named by its place in the grid's gate table. Farther than 30 units, from
+    // one of its areas the walk goes to its end there and opens it; from elsewhere to the door.
     const struct {
         float patchDistance;
+        bool endInArea;
         std::vector<int32_t> types;
-        size_t walks;
-    } rows[] = {{20.0f, {kToggleDoor, kClose}, 0}, {40.0f, {kMove, kClose}, 1}};
+        QFGeoPoint2D walkGoal;
+    } rows[] = {{20.0f, false, {kToggleDoor, kClose}, {}},
+                {40.0f, false, {kMove, kClose}, QFGeoPoint2D(640, 210)},
+                {40.0f, true, {kMove, kOpenDoor, kClose}, QFGeoPoint2D(630, 205)}};
+    QFVector<KTGateBase*>& gates = level.world->Grid().Gates();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.patchDistance);
         manager.Clear();
         KTPatch patch;
         patch.position = QFGeoPoint2D(600 + row.patchDistance, 210);
-        KTDoor door;
-        door.patch = &patch;
-        door.doorPoint = patch.position;
+        auto* door = new KTDoor;  // the grid's from here on
+        door->patch = &patch;
+        door->doorPoint = patch.position;
+        if (row.endInArea) door->endB = KTMapPosition(630, 205, 0, level.Area());
+        const int32_t index = static_cast<int32_t>(gates.Count());
+        gates.Add(door);
         const KTMapPosition goal(700, 210, 0, level.Area());
-        EXPECT_TRUE(World().OrderMoveToPoint(*pc, 19, goal, &door, false, false));
+        EXPECT_TRUE(World().OrderMoveToPoint(*pc, 19, goal, door, false, false));
+        door->patch = nullptr;
         ASSERT_EQ(manager.registered.size(), 1u);
-        EXPECT_EQ(Types(*manager.registered[0]), row.types);
-        EXPECT_EQ(manager.requests.size(), row.walks);
+        KTSequence& order = *manager.registered[0];
+        EXPECT_EQ(Types(order), row.types);
+        ASSERT_EQ(manager.requests.size(), row.types.front() == kMove ? 1u : 0u);
+        if (!manager.requests.empty()) {
+            EXPECT_EQ(static_cast<QFGeoPoint2D>(manager.requests[0].goal), row.walkGoal);
+            EXPECT_EQ(manager.requests[0].goal.sector, level.Area());
+        }
+        if (row.types.size() == 3 || row.types.front() == kToggleDoor) {
+            EXPECT_EQ(order.ElementAt(order.ElementCount() - 2).FieldOr(32, -1), index);
+        }
     }
     // A walk that cannot be built leaves nothing behind, and no voice.
     manager.Clear();
