@@ -9,6 +9,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFFileFields.h"
+#include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFWideLine.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTArchiveVersions.h"
@@ -18,6 +19,7 @@
 #include "game/data/KTProfileManager.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
+#include "game/elements/KTElementBullet.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridList.h"
 #include "game/level/KTSightObstacle.h"
@@ -577,6 +579,24 @@ bool KTElementObject::Update()
         lightLevel = holder->lightLevel;
     }
     return keptOffMap != 0;
+}
+
+void KTElementObject::LaunchExplosionFragments(const QFVector3& at)
+{
+    KTEngine* world = KTEngine::Current();
+    if (!world) return;
+    const auto draw = [] { return static_cast<float>(QFRandom()) / 32767.0f; };
+    for (uint32_t i = 0; i < BlastFragments; ++i) {
+        QFGeoPoint2D d;
+        d.FromDirection16(i, FragmentYFactor);
+        const float r1 = draw(), r2 = draw(), r3 = draw(), r4 = draw();
+        const float speed = 20.0f + 50.0f * r4;
+        const QFVector3 velocity((0.2f * r1 - 0.1f + d.x) * speed, (0.2f * r2 - 0.1f + d.y) * speed,
+                                 0.5f * r3 * speed);
+        auto* fragment = new KTElementBullet();
+        fragment->Prepare(this, world);
+        fragment->Launch(at, velocity, static_cast<int32_t>(i));
+    }
 }
 
 void KTElementObject::Explode()

@@ -53,6 +53,8 @@ public:
     static constexpr float BlastReach = 2.0f;
     static constexpr float FullDamageShare = 0.4f;
     static constexpr uint32_t BlastFragments = 16;
+    // The blast's directions are flattened in y as the map's ground is.
+    static constexpr float FragmentYFactor = 0.8191521f;
     static constexpr int32_t LightOverrideTicks = 7;
     // The repulsive point's radii.
     static constexpr float RepulsionInner = 5.0f;
@@ -111,9 +113,9 @@ public:
     // The blast: the characters around hurt by the falloff, the titbits and the fragments, the
     // stimulus; the object leaves the inventory it is in.
     void Explode();
-    // The fragments the blast scatters (sixteen of them, from the blast point). They are bullets
-    // made from this object, which come later: until then the blast throws none.
-    virtual void LaunchExplosionFragments(const QFVector3& /*at*/) {}
+    // The fragments the blast scatters: sixteen bullets made from this object (its profile for
+    // their weapon, its thrower for their shooter), one in each direction from the blast point.
+    void LaunchExplosionFragments(const QFVector3& at);
 
     const KTObjectProfile* GetObjectProfile() const override { return profile; }
     KTSprite* GetSprite() override { return sprites[spriteMode].get(); }

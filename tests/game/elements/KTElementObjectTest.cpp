@@ -14,6 +14,7 @@
 #include "game/data/KTCampaign.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTProfileManager.h"
+#include "game/elements/KTElementBullet.h"
 #include "game/elements/KTElementObject.h"
 #include "game/elements/KTPlainElementFactory.h"
 #include "game/sprites/KTSprite.h"
@@ -162,6 +163,20 @@ TEST_F(DemoObjectTest, AFuseOf130CountsDownFiveToOneAndTheGrenadeInAnInventoryHu
     KTSequenceElementDamage* hurt = DamageOf(neighbour.Id());
     ASSERT_NE(hurt, nullptr);
     EXPECT_EQ(hurt->objectId, bomb.Id());
+    // Sixteen fragments fly from the blast, one in each direction, unseen, with the grenade for
+    // their weapon.
+    std::vector<int32_t> directions;
+    for (KTWorldElement* element : level.world->Elements())
+        if (auto* fragment = dynamic_cast<KTElementBullet*>(element)) {
+            EXPECT_TRUE(fragment->Prepared());
+            EXPECT_TRUE(fragment->Flying());
+            EXPECT_EQ(fragment->Weapon(), bomb.GetObjectProfile());
+            directions.push_back(fragment->Placement().direction);
+        }
+    std::sort(directions.begin(), directions.end());
+    std::vector<int32_t> all(KTElementObject::BlastFragments);
+    for (uint32_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
+    EXPECT_EQ(directions, all);
 }
 
 TEST_F(DemoObjectTest, TheBlastIsFullNearerThanFourTenthsOfItsRadiusAndItsWholeValueIsAtLeastOne)
