@@ -25,6 +25,7 @@
 class KTDoor;
 class KTElementActorHuman;
 class KTElementActorNPC;
+class KTCharacterProfile;
 class KTObjectProfile;
 class KTSequenceElementDamage;
 class KTSequenceElementMovement;
@@ -107,6 +108,9 @@ public:
     // class of that extent for the searches; the placement recomputed, the height offset set and
     // the previous position made the current one.
     void SetUpFootprint();
+    // The body of a character of the profile: its figure's graphics (none for a profile naming no
+    // figure), the outline's surface (the frame's width and the margin) and the footprint.
+    void SetUpFigure(const KTCharacterProfile* profile, uint16_t outlineMargin);
     // The current area's corner byte: the level's corner records give it no outline of its own.
     bool OnCorneredArea() const;
     // The current area is a building.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "QFLibNG/QFDrawManager.h"
+#include "game/data/KTCharacterProfile.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
@@ -296,6 +298,20 @@ void KTElementActorHuman::OnCommandEnded(KTSequenceElement& command)
             partner->StartIdleAction(KTActorAction::None);
     }
     KTElementActor::OnCommandEnded(command);
+}
+
+void KTElementActorHuman::SetUpFigure(const KTCharacterProfile* profile, uint16_t outlineMargin)
+{
+    if (profile && !profile->spriteFile.empty())
+        sprite.LoadGraphics(SpriteScriptKind::Character, profile->spriteFile, profile->spriteProfile,
+                            profile->palette);
+    // The frame surface is the drawing's own; the outline's is a little wider.
+    if (QFDrawManager* draw = QFDrawManager::GetInstance(); draw && outlineSurface < 0) {
+        const uint16_t w = sprite.width > 0 ? sprite.width : 1, h = sprite.height > 0 ? sprite.height : 1;
+        outlineSurface =
+            draw->CreateSurface(static_cast<uint16_t>(w + outlineMargin), h, QFSURFACE_SYSTEMMEMORY);
+    }
+    SetUpFootprint();
 }
 
 void KTElementActorHuman::SetUpFootprint()

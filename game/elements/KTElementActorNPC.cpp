@@ -561,15 +561,6 @@ void KTElementActorNPC::DrawLayer(uint32_t layer, uint8_t intensity, uint32_t mo
 void KTElementActorNPC::SetUpBody(const KTCharacterProfile* profile, uint16_t outlineMargin,
                                   float baseSightRange)
 {
-    if (profile)
-        sprite.LoadGraphics(SpriteScriptKind::Character, profile->spriteFile, profile->spriteProfile,
-                            profile->palette);
-    // The frame surface is the NPC's drawing's own; the outline's is a little wider.
-    if (QFDrawManager* draw = QFDrawManager::GetInstance(); draw && outlineSurface < 0) {
-        const uint16_t w = sprite.width > 0 ? sprite.width : 1, h = sprite.height > 0 ? sprite.height : 1;
-        outlineSurface =
-            draw->CreateSurface(static_cast<uint16_t>(w + outlineMargin), h, QFSURFACE_SYSTEMMEMORY);
-    }
-    SetUpFootprint();
+    SetUpFigure(profile, outlineMargin);
     sightRange = baseSightRange;
 }

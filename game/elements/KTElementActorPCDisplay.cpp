@@ -80,17 +80,8 @@ KTElement* FindElement(int32_t id)
 
 void KTElementActorPC::SetUpBody(const KTCharacterProfile* profile)
 {
-    // A profile naming no figure leaves the sprite without graphics: nothing is drawn.
-    if (profile && !profile->spriteFile.empty())
-        sprite.LoadGraphics(SpriteScriptKind::Character, profile->spriteFile, profile->spriteProfile,
-                            profile->palette);
-    if (QFDrawManager* draw = QFDrawManager::GetInstance(); draw && outlineSurface < 0) {
-        const uint16_t w = sprite.width > 0 ? sprite.width : 1, h = sprite.height > 0 ? sprite.height : 1;
-        outlineSurface =
-            draw->CreateSurface(static_cast<uint16_t>(w + OutlineMargin), h, QFSURFACE_SYSTEMMEMORY);
-    }
     // The body as a civilian's: it walks and is searched a path for with the human's extent.
-    SetUpFootprint();
+    SetUpFigure(profile, OutlineMargin);
 }
 
 // ---- Drawing ----

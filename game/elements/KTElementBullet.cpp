@@ -9,6 +9,7 @@
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTProfileManager.h"
 #include "game/elements/KTElementActorHuman.h"
+#include "game/elements/KTFrameSurface.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/sequences/KTSequenceElement.h"
@@ -190,23 +191,7 @@ bool KTElementBullet::Update()
     return true;
 }
 
-int32_t KTElementBullet::FrameSurface()
-{
-    QFDrawManager* draw = QFDrawManager::GetInstance();
-    if (!draw) return -1;
-    const uint16_t w = m_sprite->GetAlignedWidth(), h = m_sprite->GetHeight();
-    if (w == 0 || h == 0) return -1;
-    if (m_frameSurface >= 0 &&
-        (draw->GetSurfaceWidth(m_frameSurface) < w || draw->GetSurfaceHeight(m_frameSurface) < h)) {
-        draw->DeleteSurface(m_frameSurface);
-        m_frameSurface = -1;
-    }
-    if (m_frameSurface < 0) {
-        m_frameSurface = draw->CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
-        if (m_frameSurface >= 0) draw->SetColorKey(m_frameSurface, ColourKey());
-    }
-    return m_frameSurface;
-}
+int32_t KTElementBullet::FrameSurface() { return FitFrameSurface(*m_sprite, m_frameSurface, ColourKey()); }
 
 void KTElementBullet::Display()
 {

@@ -10,6 +10,7 @@
 #include "game/app/KTArchive.h"
 #include "game/app/KTCodes.h"
 #include "game/elements/KTElementMobile.h"
+#include "game/elements/KTFrameSurface.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGreyZone.h"
 #include "game/level/KTPatch.h"
@@ -167,23 +168,7 @@ bool KTElementFx::AtCycleRestart() const
     return backgroundDirty != 0 && backgroundSurface >= 0 && m_sprite->IsAtFirstFrame();
 }
 
-int32_t KTElementFx::FrameSurface()
-{
-    QFDrawManager* draw = QFDrawManager::GetInstance();
-    if (!draw) return -1;
-    const uint16_t w = m_sprite->GetAlignedWidth(), h = m_sprite->GetHeight();
-    if (w == 0 || h == 0) return -1;
-    if (m_frameSurface >= 0 &&
-        (draw->GetSurfaceWidth(m_frameSurface) < w || draw->GetSurfaceHeight(m_frameSurface) < h)) {
-        draw->DeleteSurface(m_frameSurface);
-        m_frameSurface = -1;
-    }
-    if (m_frameSurface < 0) {
-        m_frameSurface = draw->CreateSurface(w, h, QFSURFACE_SYSTEMMEMORY);
-        if (m_frameSurface >= 0) draw->SetColorKey(m_frameSurface, ColourKey());
-    }
-    return m_frameSurface;
-}
+int32_t KTElementFx::FrameSurface() { return FitFrameSurface(*m_sprite, m_frameSurface, ColourKey()); }
 
 bool KTElementFx::RenderFrame(bool masking) { return RenderFrame(masking, KTRenderParams()); }
 
