@@ -20,6 +20,7 @@
 #include "game/sequences/KTSequenceManagerStandIn.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
+#include "game/world/ProtoLevelWorld.h"
 #include "support/TestSupport.h"
 #include "tools/ChunkFileBuilder.h"
 #include "tools/DemoMissionLoad.h"
@@ -136,38 +137,9 @@ protected:
 
     void Load()
     {
-        fixtures::PathLevelPlan plan;
-        plan.sizeClasses = {{12.0f, 10.0f}};
-        plan.floors.resize(1);
-        plan.floors[0].push_back({{32, 32, 992, 704}, {}});
-        fixtures::ProtoLevelRecord level;
-        fixtures::ApplyPathLevel(plan, level);
-        KTSightObstacleRecord pillar;
-        pillar.corners = {{490, 380, 0, 80}, {510, 380, 0, 80}, {510, 420, 0, 80}, {490, 420, 0, 80}};
-        const float box[6] = {490, 380, 0, 510, 420, 80};
-        std::copy(std::begin(box), std::end(box), pillar.box);
-        pillar.byteA = 1, pillar.byteB = 1;
-        level.obstacles = {pillar};
+        fixtures::ProtoLevelRecord level = worldtest::RoomWithPillar();
         level.lights = {{{{600, 600}, {700, 500}, {800, 600}, {700, 700}}, kLit.x, kLit.y, 0, 40, {0}}};
-        std::string error;
-        EXPECT_TRUE(fixtures::WriteLevelPictures(dir.Path(), "sight", 1024, 768, error)) << error;
-        fixtures::ChunkFileBuilder proto;
-        proto.Begin("LWPL", 1);
-        fixtures::MiscChunk(proto, 1, 4);
-        proto.Bytes(fixtures::ProtoLevelFile(level));
-        proto.End();
-        testsupport::WriteFile(dir.Path() / "sight.lwp", proto.Str());
-        fixtures::MissionSpec mission;
-        mission.mapName = "sight";
-        testsupport::WriteFile(dir.Path() / "sight.lwm", fixtures::MissionFile(mission));
-        KTLevelLoadSettings settings;
-        settings.folder = dir.Path().string();
-        settings.protoLevelName = "sight";
-        settings.missionFileName = "sight";
-        settings.scriptsOn = false;
-        world = std::make_unique<KTEngine>(nullptr, 800, 600, KTWorldCompanions{&manager});
-        KTLevelLoad load(*world, nullptr, settings);
-        EXPECT_TRUE(load.Run());
+        world = worldtest::LoadProtoLevelWorld(dir.Path(), "sight", level, KTWorldCompanions{&manager});
     }
 
     KTSector* Area() const { return world->ProtoLevel().activeAreas.at(0).at(0)->mainSector; }
