@@ -20,7 +20,7 @@
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTProfileManager.h"
 #include "game/elements/KTElementBullet.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/sequences/KTSequenceManagerStandIn.h"
@@ -369,7 +369,7 @@ TEST_F(BulletTest, TheRecordRoundTripsAndTheFactoryMakesBulletsByTheirCode)
         out.SetVersion(KTArchiveVersion::Written);
         ASSERT_TRUE(bullet.Serialize(out));
     }
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     std::unique_ptr<KTWorldElement> made(
         factory.Create(KTElementKind::Bullet, KTElementClassCode::Bullet, true));
     auto* read = dynamic_cast<KTElementBullet*>(made.get());

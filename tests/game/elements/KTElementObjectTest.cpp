@@ -16,7 +16,7 @@
 #include "game/data/KTProfileManager.h"
 #include "game/elements/KTElementBullet.h"
 #include "game/elements/KTElementObject.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/sprites/KTSprite.h"
 #include "game/sprites/KTTitbit.h"
 #include "game/world/KTLevelLoad.h"
@@ -283,7 +283,7 @@ TEST_F(DemoObjectTest, ABonuRecordNamingNoProfileStopsTheLoadWithTheRecordAndThe
     fixtures::MissionSpec mission = fixtures::DemoMissionSpec();
     mission.trailingChunks = fixtures::BonusChunk({fixtures::DemoBonuses()[0], record});
     testsupport::WriteFile(tree.Path() / "Data" / "Levels" / "demo.lwm", fixtures::MissionFile(mission));
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     testing::internal::CaptureStderr();
     try {
