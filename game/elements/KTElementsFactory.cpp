@@ -29,7 +29,7 @@ KTWorldElement* KTElementsFactory::Create(uint32_t kind, KTElementClassCode code
         case KTElementClassCode::Mobile:
             return new KTElementMobile();
         case KTElementClassCode::Bullet:
-            return new KTElementBullet();
+            return new KTElementBullet(kind, shown);
         default:
             return nullptr;
     }

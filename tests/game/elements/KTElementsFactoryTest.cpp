@@ -74,8 +74,8 @@ TEST_F(FactoryScene, EachClassCodeMakesItsClassAndACodeWithoutOneMakesNothing)
     struct Row {
         KTElementClassCode code;
         uint32_t kind;
-        // Asked for a hidden element: the classes made with a shown argument (NPCs and objects)
-        // start hidden, every other class shown.
+        // Asked for a hidden element: the classes made with a shown argument (NPCs, objects and
+        // bullets) start hidden, every other class shown.
         bool shown;
         bool (*isClass)(KTWorldElement*);
     };
@@ -101,7 +101,7 @@ TEST_F(FactoryScene, EachClassCodeMakesItsClassAndACodeWithoutOneMakesNothing)
          [](KTWorldElement* e) { return dynamic_cast<KTElementFxMasked*>(e) != nullptr; }},
         {KTElementClassCode::Mobile, KTElementKind::Mobile, true,
          [](KTWorldElement* e) { return dynamic_cast<KTElementMobile*>(e) != nullptr; }},
-        {KTElementClassCode::Bullet, KTElementKind::Bullet, true,
+        {KTElementClassCode::Bullet, KTElementKind::Bullet, false,
          [](KTWorldElement* e) { return dynamic_cast<KTElementBullet*>(e) != nullptr; }},
     };
     for (const Row& row : rows) {
