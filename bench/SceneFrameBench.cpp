@@ -21,7 +21,7 @@
 #include "bench/BenchSupport.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "tools/DemoMissionLoad.h"
@@ -188,7 +188,7 @@ struct DemoLevel {
     }
     std::filesystem::path dir;
     std::unique_ptr<demo::DemoTreeSprites> sprites;
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     std::unique_ptr<KTEngine> world;
 };
 

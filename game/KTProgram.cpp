@@ -6,8 +6,8 @@
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
-#include "game/elements/KTPlainElementFactory.h"
 #include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
@@ -40,8 +40,8 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     platform::MixerAudioLibrary mixer;
     KTSound sound(mixer);
     services.sound = &sound;
-    // The running mission's elements are plain ones of their kind until their classes land.
-    KTPlainElementFactory elements;
+    // The running mission's elements, each made as its class by its class code.
+    KTElementsFactory elements;
     KTElementFactory::Set(&elements);
     // What the world's pointer, selection and orders ask of the elements.
     KTElementsPlayerControl playerControl;

@@ -268,13 +268,6 @@ void KTElement::UpdateLightLevel()
         lightLevel = std::max(lightLevel, m_lightZones.At(i)->LightAt(m_placement.mapPosition));
 }
 
-bool KTElement::LoadFromLevel(QFFile& /*file*/, KTEngine& world)
-{
-    if (KTElementKind::CategoryOf(m_kind) == KTElementCategory::Object)
-        world.AddElement(this, true, true, -1);
-    return true;
-}
-
 bool KTElement::SeparationBox(QFGeoBoundingBox2D& box)
 {
     if (!KTElementKind::IsHuman(m_kind) || Posture() != KTPosture::Standing) return false;

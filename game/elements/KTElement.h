@@ -1,8 +1,7 @@
 #pragma once
 // The base of every element of the mission: its kind and id, its placement, visibility by the
 // player characters' sight and hearing, posture, light level, and the element part that ends
-// every element's saved record. Until a class of its own lands, an element of any kind is a
-// plain KTElement with that kind and class code: it draws nothing and stays in the world.
+// every element's saved record. Each kind of element is a class of its own over this one.
 
 #include <cstdint>
 #include <vector>
@@ -37,7 +36,7 @@ public:
     // Releases the outline surface.
     ~KTElement() override;
 
-    // The drawing of the classes that have sprites; a plain element draws nothing.
+    // The drawing of the classes that have sprites; the base draws nothing.
     void Display() override {}
     float GetDepth() override { return m_placement.mapPosition.y; }
     bool Update() override { return true; }
@@ -45,9 +44,6 @@ public:
     // Humans standing (posture 1) on an area with corner lines, with the placement's map box.
     bool SeparationBox(QFGeoBoundingBox2D& box) override;
     uint32_t beamMeId = 0xFFFFFFFF;
-    // Until the classes read their records, an element reads none; an object joins the world
-    // here, as every object does while it reads.
-    bool LoadFromLevel(QFFile& file, KTEngine& world) override;
     void SetFromProtoLevel(bool proto) override { fromProtoLevel = proto; }
     void SetActivated(bool on) override { activated = on; }
     bool fromProtoLevel = false;
@@ -65,7 +61,7 @@ public:
     uint16_t shadeColour = 0;
     KTElement* AsElement() override { return this; }
     KTPlacementElement* AsPlacement() override { return this; }
-    // The classes that speak hear the end of their speeches; a plain element has none.
+    // The classes that speak hear the end of their speeches; the base has none.
     KTSoundSpeaker* AsSoundSpeaker() override { return this; }
     void OnSpeechEnded(uint16_t /*speechIndex*/) override {}
     int32_t SpeakerId() const override { return Id(); }
@@ -165,7 +161,7 @@ public:
     void ChangeProjectionArea(KTSightObstacle* area) override { m_placement.ChangeProjectionArea(area); }
     void UpdatePlacement() override { m_placement.Update(); }
 
-    // The gates', buildings' and zones' view. A plain element holds nothing, carries nothing and
+    // The gates', buildings' and zones' view. The base holds nothing, carries nothing and
     // is down only when dead.
     KTLevelActor* AsLevelActor() override { return KTElementKind::IsHuman(m_kind) ? this : nullptr; }
     bool HoldsObject(const KTObjectProfile*) const override { return false; }

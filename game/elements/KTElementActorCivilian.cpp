@@ -13,7 +13,6 @@
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTProfileManager.h"
 #include "game/data/KTStateHuman.h"
-#include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/sequences/KTOrder.h"
 #include "game/sequences/KTSequence.h"

@@ -1,6 +1,5 @@
 #include "game/elements/KTElementBullet.h"
 
-#include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFRandom.h"
@@ -9,12 +8,10 @@
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTProfileManager.h"
 #include "game/elements/KTElementActorHuman.h"
-#include "game/elements/KTFrameSurface.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManager.h"
-#include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSprite.h"
 #include "game/world/KTEngine.h"
 
@@ -47,12 +44,6 @@ QFVector3 Minus(const QFVector3& a, const QFVector3& b) { return QFVector3(a.x -
 
 float Length2(const QFVector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
-uint16_t ColourKey()
-{
-    const KTFrameHolder* frames = KTFrameHolder::Instance();
-    return frames ? frames->GetColourKey() : 0;
-}
-
 // What the weapon hands on to the damage: its impact value.
 float DamageParameter(const KTObjectProfile* weapon)
 {
@@ -61,45 +52,43 @@ float DamageParameter(const KTObjectProfile* weapon)
 
 }  // namespace
 
-KTElementBullet::KTElementBullet()
-    : KTElement(KTElementKind::Bullet, true), m_sprite(std::make_unique<KTSprite>(m_placement))
+KTElementBullet::KTElementBullet(uint32_t kind, bool shown) : KTElementObject(kind, shown)
 {
     SetClassCode(KTElementClassCode::Bullet);
 }
 
-KTElementBullet::~KTElementBullet()
-{
-    if (m_frameSurface >= 0)
-        if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->DeleteSurface(m_frameSurface);
-}
-
 void KTElementBullet::SetUpSprite()
 {
-    m_sprite->LoadGraphics(SpriteScriptKind::Carried, SpriteScript, SpriteProfile, "");
-    FrameSurface();
-    if (m_sprite->HasAnimation(FlightAnimation)) m_sprite->SetAnimation(FlightAnimation, -1);
+    // The ground sprite the object part made is the bullet's.
+    spriteMode = GroundMode;
+    KTSprite& sprite = Sprite();
+    sprite.LoadGraphics(SpriteScriptKind::Carried, SpriteScript, SpriteProfile, "");
+    FitFrameSurfaceTo(sprite);
+    if (sprite.HasAnimation(FlightAnimation)) sprite.SetAnimation(FlightAnimation, -1);
 }
 
 void KTElementBullet::Fire(const KTElementActorHuman& shooter, KTEngine* world)
 {
+    profile = nullptr;
     m_prepared = 0;
     SetUpSprite();
     MoveLike(shooter, true, false, false);
     m_start = m_placement.worldPosition;
     m_weapon = shooter.HeldProfile();
-    m_shooterId = shooter.Id();
+    throwerId = shooter.Id();
     if (world) world->AddElement(this, false, true, -1);
 }
 
 void KTElementBullet::Prepare(const KTElement* model, KTEngine* world)
 {
+    profile = nullptr;
     m_prepared = 1;
     SetUpSprite();
     if (model) {
         MoveLike(*model, false, false, false);
         m_start = m_placement.worldPosition;
         m_weapon = model->GetObjectProfile();
-        m_shooterId = model->GetThrowerId();
+        throwerId = model->GetThrowerId();
     }
     if (world) world->AddElement(this, false, true, -1);
 }
@@ -116,7 +105,7 @@ void KTElementBullet::Launch(const QFVector3& from, const QFVector3& velocity, i
     const int32_t facing = direction >= 0 ? direction : p.DirectionOf(QFGeoVector2D(velocity.x, velocity.y));
     p.direction = p.targetDirection = facing & 0xF;
     SetFlying(true);
-    m_sprite->SetHeightOffset(nullptr, false);
+    Sprite().SetHeightOffset(nullptr, false);
 }
 
 bool KTElementBullet::Flying() const { return m_placement.spareFlag2 == kFlying; }
@@ -138,8 +127,8 @@ void KTElementBullet::Hit(KTWorldElement& element) const
     KTSequenceManager* manager = KTSequenceManager::Current();
     if (!manager) return;
     manager->CreateSequence(
-        std::make_unique<KTSequenceElementDamage>(kDamageGroup, kBulletDamage, element.Id(), m_shooterId,
-                                                  Id(), RollDamage(m_weapon), 0, DamageParameter(m_weapon)));
+        std::make_unique<KTSequenceElementDamage>(kDamageGroup, kBulletDamage, element.Id(), throwerId, Id(),
+                                                  RollDamage(m_weapon), 0, DamageParameter(m_weapon)));
 }
 
 bool KTElementBullet::Update()
@@ -147,7 +136,7 @@ bool KTElementBullet::Update()
     if (!InWorld()) return true;
     if (!Flying()) {
         // The impact plays to its end, then the bullet goes.
-        return m_sprite->AdvanceAnimation(PlayMode::Loop) != PlayResult::CycleEnd;
+        return Sprite().AdvanceAnimation(PlayMode::Loop) != PlayResult::CycleEnd;
     }
     KTPositionInterface& p = m_placement;
     p.previousWorldPosition = p.worldPosition;
@@ -166,13 +155,13 @@ bool KTElementBullet::Update()
     }
 
     KTEngine* world = KTEngine::Current();
-    const KTWorldElement* shooter = world && m_shooterId >= 0 ? world->FindById(m_shooterId) : nullptr;
+    const KTWorldElement* shooter = world && throwerId >= 0 ? world->FindById(throwerId) : nullptr;
     const bool sparePlayers = KTDifficulty::GetCurrent() == KTDifficulty::kEasy && shooter &&
                               KTElementKind::IsPlayerCharacter(shooter->Kind());
     KTWorldElement* met =
         world ? world->FindFirstElementOnLine(from, to, sparePlayers ? SparesPlayers : HitsAll) : nullptr;
     // The shooter stands at the start of its own bullet's line: the bullet flies on.
-    if (met && met->Id() != m_shooterId) {
+    if (met && met->Id() != throwerId) {
         Hit(*met);
         return false;
     }
@@ -182,57 +171,32 @@ bool KTElementBullet::Update()
     p.worldPosition = to;
     p.placementFlags = KTPlacementValid::World;
     p.Update();
-    m_sprite->SetHeightOffset(nullptr, false);
-    m_sprite->AdvanceAnimation(PlayMode::Loop);
+    KTSprite& sprite = Sprite();
+    sprite.SetHeightOffset(nullptr, false);
+    sprite.AdvanceAnimation(PlayMode::Loop);
     if (impact) {
         SetFlying(false);
-        if (m_sprite->HasAnimation(ImpactAnimation)) m_sprite->SetAnimation(ImpactAnimation, 0);
+        if (sprite.HasAnimation(ImpactAnimation)) sprite.SetAnimation(ImpactAnimation, 0);
     }
     return true;
 }
 
-int32_t KTElementBullet::FrameSurface() { return FitFrameSurface(*m_sprite, m_frameSurface, ColourKey()); }
-
 void KTElementBullet::Display()
 {
-    if (m_prepared || !InWorld()) return;
-    QFDrawManager* draw = QFDrawManager::GetInstance();
-    if (!draw) return;
-    const KTEngine::SceneFrame& scene = KTEngine::CurrentSceneFrame();
-    if (!m_sprite->IsInView(scene.viewBox)) return;
-    const int32_t surface = FrameSurface();
-    if (surface < 0) return;
-    draw->Fill(surface, nullptr, ColourKey(), 0);
-    KTRenderParams params;
-    params.surface = static_cast<uint32_t>(surface);
-    params.masking = 1;
-    params.brightness = lightLevel;
-    // In flight, or off every floor, the masks come from the 3-D position.
-    if (Flying() || m_placement.layer == KTPositionInterface::InFlight) params.maskSource = 1;
-    if (!m_sprite->Draw(params)) return;
-    QFGeoBoundingBox2D source, destination;
-    if (!m_sprite->ClipToView(scene.viewBox, source, destination, scene.screenOffset)) return;
-    const uint8_t percent = UpdateDisplayState();
-    if (percent < 100)
-        draw->BlitTranslucent(surface, &source, scene.surface, &destination, percent, QFBLIT_COLORKEY);
-    else if (softBlit == 1)
-        draw->BlitSoftware(surface, &source, scene.surface, &destination, shadeColour,
-                           KTFrameHolder::ShadowAlpha, QFBLIT_COLORKEY);
-    else
-        draw->Blit(surface, &source, scene.surface, &destination, QFBLIT_COLORKEY);
+    if (m_prepared) return;
+    // The impact's frames may outgrow the flight's.
+    FitFrameSurfaceTo(Sprite());
+    KTElementObject::Display();
 }
 
 bool KTElementBullet::Serialize(QFFile& file)
 {
     if (!Transfer(file, m_start.x) || !Transfer(file, m_start.y) || !Transfer(file, m_start.z))
         return Failed(file, __LINE__);
-    if (!KTProfileManager::GetInstance()->SerializeObjectProfile(file, m_weapon)) return false;
+    const KTProfileManager* profiles = KTProfileManager::GetInstance();
+    if (!profiles)
+        return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s", "no profile tables");
+    if (!profiles->SerializeObjectProfile(file, m_weapon)) return false;
     if (!Transfer(file, m_prepared)) return Failed(file, __LINE__);
-    // The element: its shooter, the element part, and the sprite that holds the flight.
-    const KTEngine* world = KTEngine::Current();
-    int32_t shooter = world && world->FindById(m_shooterId) ? m_shooterId : -1;
-    if (!Transfer(file, shooter)) return Failed(file, __LINE__);
-    if (file.IsReading()) m_shooterId = shooter >= 0 && world && world->FindById(shooter) ? shooter : -1;
-    if (!KTElement::Serialize(file)) return false;
-    return m_sprite->Serialize(file);
+    return KTElementObject::Serialize(file);
 }

@@ -1,15 +1,16 @@
 #pragma once
-// The projectile of a fired weapon, and a fragment of an explosion: a short-lived element that
+// The projectile of a fired weapon, and a fragment of an explosion: a short-lived object that
 // flies straight by its motion vector, one step a world tick, until it meets an element (which
 // receives the rolled damage), meets the scenery (where it plays its impact and then goes) or
 // would leave its weapon's range (it goes before it moves). A bullet made by Prepare (the
-// fragments, and the savegame's bullets before they are read) is never drawn.
+// fragments, and the savegame's bullets before they are read) is never drawn. Of the object it
+// is, it has no profile, its current sprite is the bullet's sprite and its thrower is the
+// shooter; it takes no interaction and repels no walker.
 
 #include <cstdint>
-#include <memory>
 
 #include "QFLibNG/QFVector3.h"
-#include "game/elements/KTElement.h"
+#include "game/elements/KTElementObject.h"
 
 class KTElementActorHuman;
 class KTEngine;
@@ -17,7 +18,7 @@ class KTObjectProfile;
 class KTSprite;
 class QFFile;
 
-class KTElementBullet : public KTElement {
+class KTElementBullet : public KTElementObject {
 public:
     // The sprite script and profile of every bullet, and its two animations.
     static constexpr const char* SpriteScript = "Bullet";
@@ -29,10 +30,8 @@ public:
     static constexpr uint32_t HitsAll = 0x3F;
     static constexpr uint32_t SparesPlayers = 0x3E;
 
-    // Kind 7, shown, not flying, nowhere yet.
-    KTElementBullet();
-    // The frame surface goes with the bullet.
-    ~KTElementBullet() override;
+    // Every bullet is of kind 7 and shown; not flying, nowhere yet.
+    explicit KTElementBullet(uint32_t kind = KTElementKind::Bullet, bool shown = true);
 
     // Set up from the human who fires it: the flight graphics, placed at the shooter's frame
     // anchor (where its range is measured from), the weapon in the shooter's hands. With a world
@@ -53,41 +52,45 @@ public:
     // The object's drawing of the sprite, never for a prepared bullet.
     void Display() override;
     // The start position, the weapon as a row of the object table, the prepared byte, then the
-    // element: the shooter by id, the element part and the sprite (with its placement, which
-    // keeps the flight). No class signature of its own.
+    // object part (the shooter as its thrower, the current sprite with its placement, which
+    // keeps the flight, and the element part). No class signature of its own.
     bool Serialize(QFFile& file) override;
-    // A bullet has no profile of its own; its weapon is Weapon().
-    const KTObjectProfile* GetObjectProfile() const override { return nullptr; }
-    int32_t GetThrowerId() const override { return m_shooterId; }
-    KTSprite* GetSprite() override { return m_sprite.get(); }
+    bool AcceptsInteraction(uint32_t /*kind*/, const QFGeoPoint2D& /*point*/, int32_t /*actorId*/) override
+    {
+        return false;
+    }
+    void CollectShape(KTGridList<KTRepulsivePoint>&, KTGridList<KTSectorLine>&,
+                      const KTPlacementElement&) override
+    {
+    }
     float GetDepth() override;
 
     // Flying: the placement's owner flag holds 2 while the bullet flies, and is saved with it.
     bool Flying() const;
     void SetFlying(bool flying);
     bool Prepared() const { return m_prepared != 0; }
-    int32_t ShooterId() const { return m_shooterId; }
+    int32_t ShooterId() const { return throwerId; }
     const KTObjectProfile* Weapon() const { return m_weapon; }
     void SetWeapon(const KTObjectProfile* weapon) { m_weapon = weapon; }
     const QFVector3& StartPosition() const { return m_start; }
-    KTSprite& Sprite() { return *m_sprite; }
-    const KTSprite& Sprite() const { return *m_sprite; }
+    KTSprite& Sprite() { return *sprites[spriteMode]; }
+    const KTSprite& Sprite() const { return *sprites[spriteMode]; }
 
     // The damage of a hit: minimum + (maximum - minimum) x (a draw modulo 101) / 100, truncated;
     // 0 without a weapon.
     static int32_t RollDamage(const KTObjectProfile* weapon);
 
+protected:
+    bool DrawnInFlight() const override { return Flying(); }
+
 private:
-    // The graphics of the flight, the frame surface at the sprite's size, the flight animation.
+    // The graphics of the flight as the current sprite, the frame surface at its size, the
+    // flight animation.
     void SetUpSprite();
     // The element met receives command 71 from the shooter with this bullet as its object.
     void Hit(KTWorldElement& element) const;
-    int32_t FrameSurface();
 
-    std::unique_ptr<KTSprite> m_sprite;  // shares the element's placement
     QFVector3 m_start{0, 0, 0};
     const KTObjectProfile* m_weapon = nullptr;  // a row of the object table, not owned
     uint8_t m_prepared = 0;
-    int32_t m_shooterId = -1;
-    int32_t m_frameSurface = -1;
 };

@@ -390,6 +390,20 @@ int32_t KTElementObject::FrameSurface()
     return m_frameSurface;
 }
 
+void KTElementObject::FitFrameSurfaceTo(const KTSprite& sprite)
+{
+    const uint16_t width = std::max(m_frameWidth, sprite.GetAlignedWidth());
+    const uint16_t height = std::max(m_frameHeight, sprite.GetHeight());
+    if (m_frameSurface >= 0 && (width > m_frameWidth || height > m_frameHeight))
+        if (QFDrawManager* draw = QFDrawManager::GetInstance()) {
+            draw->DeleteSurface(m_frameSurface);
+            m_frameSurface = -1;
+        }
+    m_frameWidth = width;
+    m_frameHeight = height;
+    FrameSurface();
+}
+
 void KTElementObject::DrawFrame(KTSprite& sprite)
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
@@ -403,7 +417,7 @@ void KTElementObject::DrawFrame(KTSprite& sprite)
     params.masking = 1;
     params.silhouetteColour = OutlineColour();
     params.brightness = lightLevel;
-    params.maskSource = IsThrown() || static_cast<int16_t>(m_placement.layer) < 0 ? 1 : 0;
+    params.maskSource = DrawnInFlight() || static_cast<int16_t>(m_placement.layer) < 0 ? 1 : 0;
     if (!sprite.Draw(params)) return;
     QFGeoBoundingBox2D source, destination;
     if (!sprite.ClipToView(frame.viewBox, source, destination, frame.screenOffset)) return;

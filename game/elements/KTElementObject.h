@@ -118,6 +118,8 @@ public:
     void LaunchExplosionFragments(const QFVector3& at);
 
     const KTObjectProfile* GetObjectProfile() const override { return profile; }
+    // The fragments of its explosion take it for their shooter.
+    int32_t GetThrowerId() const override { return throwerId; }
     KTSprite* GetSprite() override { return sprites[spriteMode].get(); }
     int32_t GetObjectCount() const override { return count; }
     void SetObjectCount(int32_t value) override { count = value; }
@@ -159,6 +161,14 @@ public:
     uint8_t keptOffMap = 1;
     // Bit 1: the sprite flies. Not saved: a flight is not saved.
     uint32_t motionMode = 0;
+
+protected:
+    // Whether the drawing takes the occlusion masks from the 3-D position: while the object
+    // flies.
+    virtual bool DrawnInFlight() const { return IsThrown(); }
+    // The frame surface grown to the sprite's frame size too, and made again when it is
+    // smaller.
+    void FitFrameSurfaceTo(const KTSprite& sprite);
 
 private:
     // The sprite of a mode made and loaded from the texts, its footprint set; the largest

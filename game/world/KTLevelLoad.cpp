@@ -480,8 +480,8 @@ std::vector<int32_t> KTLevelLoad::ReadElementChunk(QFFile& file, const ElementCh
         KTWorldElement* element = factory ? factory->Create(chunk.kind, chunk.code, chunk.shown) : nullptr;
         if (!element) {
             ReportError(true, "KTengine", __LINE__,
-                        "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u: no element class of kind %u !",
-                        chunk.tag, static_cast<unsigned>(i), static_cast<unsigned>(chunk.kind));
+                        "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u: no element class of code 0x%04X !",
+                        chunk.tag, static_cast<unsigned>(i), static_cast<unsigned>(chunk.code));
             return made;
         }
         bool read = false;

@@ -11,7 +11,7 @@
 
 #include "FuzzFile.h"
 #include "game/app/KTChunks.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "tools/DemoMissionLoad.h"
@@ -38,7 +38,7 @@ struct Demo {
     }
     std::filesystem::path root = "/tmp/marrowgate-fuzz-level-" + std::to_string(getpid());
     std::string levels;
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     std::unique_ptr<demo::DemoTreeSprites> sprites;
 };
 

@@ -15,7 +15,7 @@
 #include "game/app/KTEngineServices.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
@@ -45,7 +45,7 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
     engine.InitializeDisplay(800, 600, 1);
     QFDrawManager* draw = QFDrawManager::GetInstance();
     ASSERT_NE(draw, nullptr);
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     {
         QFDrawManagerSurfaces host(*draw);

@@ -12,8 +12,8 @@
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTElementActor.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
-#include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTElementKind.h"
 #include "game/level/KTFastFindGrid.h"
@@ -93,7 +93,7 @@ struct DemoClickWorld {
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     std::unique_ptr<testsupport::DemoEffectSprites> sprites;
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     KTElementsPlayerControl control;  // the world's side of the characters, as the program has it
     demo::GroupLoadHost group;
     KTWorldServices services;

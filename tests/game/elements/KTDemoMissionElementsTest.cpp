@@ -11,8 +11,8 @@
 #include "game/elements/KTElement.h"
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementTarget.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
-#include "game/elements/KTPlainElementFactory.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTSectorBuilding.h"
 #include "game/sequences/KTSequenceManagerStandIn.h"
@@ -38,7 +38,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
     testsupport::CollectWarnings warnings;
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     testsupport::DemoEffectSprites sprites(dir.Path());
     KTElementFactory::Set(&factory);
     {
@@ -139,7 +139,7 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
                                   {fixtures::BonusRecordBytes(fixtures::DemoBonuses()[0])});
     mission.trailingChunks = bonuses.Str();
     testsupport::WriteFile(dir.Path() / "Data" / "Levels" / "demo.lwm", fixtures::MissionFile(mission));
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     {
         KTEngine world(nullptr, 800, 600);
@@ -193,7 +193,7 @@ TEST_F(DemoLever, AClickOnItSendsTheSelectedCharacterToWorkIt)
     testsupport::DemoEffectSprites sprites(dir.Path());
     const std::string levels = (dir.Path() / "Data" / "Levels").string();
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     KTElementsPlayerControl control;
     KTEngine* current = nullptr;

@@ -13,8 +13,8 @@
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementObject.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
-#include "game/elements/KTPlainElementFactory.h"
 #include "game/sequences/KTSequence.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
@@ -33,7 +33,7 @@ TEST(KTDemoObjects, TheObjectsOfRoomALieInTheWorldAndAClickedOneIsWalkedToAndPic
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     testsupport::DemoEffectSprites sprites(dir.Path());
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     KTElementsPlayerControl control;
     {

@@ -13,7 +13,7 @@
 #include "game/data/KTSoldierProfile.h"
 #include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementObject.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
 #include "tools/MissionFiles.h"
@@ -358,7 +358,7 @@ TEST_F(KTElementActorSoldierRecordTest, ARecordNamingNoProfileStopsWithTheChunkT
     mission.elementSubChunks = {soldiers.Str()};
     mission.tenants.clear();
     testsupport::WriteFile(tree.Path() / "Data" / "Levels" / "demo.lwm", fixtures::MissionFile(mission));
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     testing::internal::CaptureStderr();
     try {

@@ -20,7 +20,7 @@
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTProfileManager.h"
 #include "game/elements/KTElementBullet.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/sequences/KTSequenceManagerStandIn.h"
@@ -351,7 +351,7 @@ TEST_F(BulletTest, APreparedBulletIsNotDrawn)
     EXPECT_EQ(prepared.Sprite().drawn, 0);
 }
 
-TEST_F(BulletTest, TheRecordRoundTripsAndTheFactoryMakesBulletsByTheirCode)
+TEST_F(BulletTest, TheRecordRoundTripsWithTheObjectPartLastAndTheFactoryMakesBulletsByTheirCode)
 {
     Figure& shooter = Add(kPC, QFGeoPoint2D(200, 200));
     auto* gun = new Model(revolver, -1);
@@ -369,7 +369,7 @@ TEST_F(BulletTest, TheRecordRoundTripsAndTheFactoryMakesBulletsByTheirCode)
         out.SetVersion(KTArchiveVersion::Written);
         ASSERT_TRUE(bullet.Serialize(out));
     }
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     std::unique_ptr<KTWorldElement> made(
         factory.Create(KTElementKind::Bullet, KTElementClassCode::Bullet, true));
     auto* read = dynamic_cast<KTElementBullet*>(made.get());
@@ -398,6 +398,31 @@ TEST_F(BulletTest, TheRecordRoundTripsAndTheFactoryMakesBulletsByTheirCode)
     EXPECT_EQ(read->StartPosition().x, bullet.StartPosition().x);
     EXPECT_EQ(read->StartPosition().z, bullet.StartPosition().z);
     EXPECT_EQ(read->Sprite().animation, KTElementBullet::FlightAnimation);
+    EXPECT_EQ(read->GetObjectProfile(), nullptr);
+    // The bullet's own fields come first, then the object part: an object's whole record with
+    // no profile of its own and the shooter for its thrower.
+    {
+        testsupport::CollectWarnings warnings;
+        QFFile in;
+        ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
+        in.SetVersion(KTArchiveVersion::Written);
+        float start[3] = {};
+        for (float& f : start) ASSERT_EQ(in.ReadWriteValue(f), 0);
+        EXPECT_EQ(start[0], bullet.StartPosition().x);
+        EXPECT_EQ(start[2], bullet.StartPosition().z);
+        const KTObjectProfile* saved = nullptr;
+        ASSERT_TRUE(KTProfileManager::GetInstance()->SerializeObjectProfile(in, saved));
+        EXPECT_EQ(saved, revolver);
+        uint8_t prepared = 1;
+        ASSERT_EQ(in.ReadWriteValue(prepared), 0);
+        EXPECT_EQ(prepared, 0);
+        KTElementObject object;
+        object.profile = revolver;
+        ASSERT_TRUE(object.Serialize(in));
+        EXPECT_EQ(in.Tell(), static_cast<int32_t>(in.Size()));
+        EXPECT_EQ(object.GetObjectProfile(), nullptr);
+        EXPECT_EQ(object.throwerId, shooter.Id());
+    }
     // A cut record fails.
     {
         testsupport::CollectWarnings warnings;

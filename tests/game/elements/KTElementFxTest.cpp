@@ -16,7 +16,7 @@
 #include "game/app/KTServices.h"
 #include "game/elements/KTElementFx.h"
 #include "game/elements/KTElementMobile.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/level/KTGreyZone.h"
 #include "game/level/KTGridLine.h"
 #include "game/level/KTLevelDebugDraw.h"
@@ -654,7 +654,7 @@ TEST_F(EffectScene, EachPatchOfTheChunkHandsItsEffectElementToTheWorld)
         ++made;
         return nullptr;
     });
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     std::vector<fixtures::PatchRecord> patches(2);
     for (size_t i = 0; i < patches.size(); ++i) {

@@ -16,7 +16,7 @@
 #include "game/data/KTProfileManager.h"
 #include "game/elements/KTElementBullet.h"
 #include "game/elements/KTElementObject.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/sprites/KTSprite.h"
 #include "game/sprites/KTTitbit.h"
 #include "game/world/KTLevelLoad.h"
@@ -153,6 +153,7 @@ TEST_F(DemoObjectTest, AFuseOf130CountsDownFiveToOneAndTheGrenadeInAnInventoryHu
     KTElementObject& bomb = Carried(blast, owner);
     ASSERT_TRUE(owner.HasInventoryObject(bomb.Id()));
     bomb.fuseCounter = 130;
+    bomb.throwerId = owner.Id();
     int tick = 0;
     while (bomb.Update()) ASSERT_LT(++tick, 200);
     EXPECT_EQ(tick + 1, 130);
@@ -164,13 +165,14 @@ TEST_F(DemoObjectTest, AFuseOf130CountsDownFiveToOneAndTheGrenadeInAnInventoryHu
     ASSERT_NE(hurt, nullptr);
     EXPECT_EQ(hurt->objectId, bomb.Id());
     // Sixteen fragments fly from the blast, one in each direction, unseen, with the grenade for
-    // their weapon.
+    // their weapon and its thrower for their shooter.
     std::vector<int32_t> directions;
     for (KTWorldElement* element : level.world->Elements())
         if (auto* fragment = dynamic_cast<KTElementBullet*>(element)) {
             EXPECT_TRUE(fragment->Prepared());
             EXPECT_TRUE(fragment->Flying());
             EXPECT_EQ(fragment->Weapon(), bomb.GetObjectProfile());
+            EXPECT_EQ(fragment->ShooterId(), owner.Id());
             directions.push_back(fragment->Placement().direction);
         }
     std::sort(directions.begin(), directions.end());
@@ -283,7 +285,7 @@ TEST_F(DemoObjectTest, ABonuRecordNamingNoProfileStopsTheLoadWithTheRecordAndThe
     fixtures::MissionSpec mission = fixtures::DemoMissionSpec();
     mission.trailingChunks = fixtures::BonusChunk({fixtures::DemoBonuses()[0], record});
     testsupport::WriteFile(tree.Path() / "Data" / "Levels" / "demo.lwm", fixtures::MissionFile(mission));
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     testing::internal::CaptureStderr();
     try {

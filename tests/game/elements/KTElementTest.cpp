@@ -5,7 +5,7 @@
 
 #include "QFLibNG/QFFile.h"
 #include "game/elements/KTElement.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/sound/KTSound.h"
 #include "game/world/KTEngine.h"
@@ -137,7 +137,7 @@ TEST(KTElementBase, IdsFollowTheCounterThatAWorldResets)
     KTElement a(KTElementKind::Effect, true), b(KTElementKind::Effect, true);
     EXPECT_EQ(b.Id(), a.Id() + 1);
     KTEngine world(nullptr, 800, 600);
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     KTWorldElement* made = factory.Create(KTElementKind::Target, KTElementClassCode::Target, true);
     EXPECT_EQ(made->Id(), 0);
     EXPECT_EQ(made->ClassCode(), KTElementClassCode::Target);
@@ -473,7 +473,7 @@ TEST(KTElementBase, TheSoundSystemFindsSpeakersByIdThroughTheWorld)
     KTSound& sound = KTSound::Create(library);
     {
         KTEngine world(nullptr, 800, 600);
-        KTPlainElementFactory factory;
+        KTElementsFactory factory;
         KTWorldElement* made = factory.Create(KTElementKind::Civilian, KTElementClassCode::Civilian, true);
         world.AddElement(made, false, true, -1);
         world.LinkSound(sound);

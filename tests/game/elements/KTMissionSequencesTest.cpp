@@ -13,7 +13,7 @@
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementActor.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/level/KTElementKind.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "game/world/KTBeamMePoint.h"
@@ -49,7 +49,7 @@ public:
     }
     bool LoadFromLevel(QFFile& file, KTEngine& world) override
     {
-        if (!KTElementKind::IsCivilian(Kind())) return KTElement::LoadFromLevel(file, world);
+        if (!KTElementKind::IsCivilian(Kind())) return true;
         uint32_t profile = 0;
         uint16_t route = 0, alertRoute = 0;
         uint8_t scriptFlag = 0, status = 0, post = 0;
@@ -90,11 +90,11 @@ public:
             walker->SetClassCode(code);
             return walker;
         }
-        return KTPlainElementFactory().Create(kind, code, shown);
+        return KTElementsFactory().Create(kind, code, shown);
     }  // The mission's own player character reads its record as its class does.
     KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
     {
-        return KTPlainElementFactory().LoadFromMission(file, world);
+        return KTElementsFactory().LoadFromMission(file, world);
     }
 };
 

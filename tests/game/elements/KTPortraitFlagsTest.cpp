@@ -13,7 +13,7 @@
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
 #include "game/elements/KTElement.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
 #include "support/SilentSound.h"
@@ -50,7 +50,7 @@ TEST(PortraitFlags, AnElementThatLeftTheWorldFlaggedIsNotTouchedByTheUnflag)
     set.gameData = &data;
     KTServiceScope installed(set);
     KTApplication::ResetFlags();
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     {
         KTGame game(nullptr, nullptr, nullptr);
         ASSERT_NE(world.World(), nullptr);

@@ -2,7 +2,7 @@
 
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "WorldFixture.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
@@ -23,14 +23,14 @@ public:
         if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
             code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
             code == KTElementClassCode::Soldier || code == KTElementClassCode::Object)
-            return KTPlainElementFactory().Create(kind, code, shown);
+            return KTElementsFactory().Create(kind, code, shown);
         auto* element = new TestElement(kind);
         element->SetClassCode(code);
         return element;
     }  // The mission's own player character reads its record as its class does.
     KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
     {
-        return KTPlainElementFactory().LoadFromMission(file, world);
+        return KTElementsFactory().LoadFromMission(file, world);
     }
 };
 

@@ -12,7 +12,7 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementFx.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/sprites/KTSprite.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
@@ -39,7 +39,7 @@ TEST(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
     auto draw = std::make_unique<QFDrawManager>();
     ASSERT_TRUE(draw->Init(800, 600, 1));
     QFDrawManagerSurfaces host(*draw);
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     {
         KTEngine world(&host, 640, 480);

@@ -312,17 +312,25 @@ TEST_F(KTElementChunksTest, HumanTenantsOnlyAndBadRecordsStop)
     }
 }
 
-TEST_F(KTElementChunksTest, WithoutAFactoryTheLoadStops)
+TEST_F(KTElementChunksTest, AClassCodeWithoutAClassStopsTheLoadNamingChunkRecordAndCode)
 {
-    KTElementFactory::Set(nullptr);
-    mission.trailingChunks = Chunk("CART", 2, {1});
-    try {
-        Load();
-        ADD_FAILURE() << "loaded";
-    } catch (const testsupport::FatalReport& report) {
-        EXPECT_NE(report.format.find("no element class of kind"), std::string::npos) << report.format;
+    // A factory that makes everything but mobile elements, and no factory at all.
+    struct NoMobiles : RecordFactory {
+        KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
+        {
+            return code == KTElementClassCode::Mobile ? nullptr : RecordFactory::Create(kind, code, shown);
+        }
+    } noMobiles;
+    for (KTElementFactory* installed :
+         {static_cast<KTElementFactory*>(&noMobiles), static_cast<KTElementFactory*>(nullptr)}) {
+        KTElementFactory::Set(installed);
+        mission.trailingChunks = Chunk("CART", 2, {1, 2});
+        testsupport::CollectWarnings reports;
+        EXPECT_THROW(Load(), testsupport::FatalReport);
+        EXPECT_TRUE(reports.Saw("Chunk \"CART\" record 0: no element class of code 0x1003 !"))
+            << (reports.Texts().empty() ? "" : reports.Texts().back());
+        ClearOpenChunks();
     }
-    ClearOpenChunks();
 }
 
 }  // namespace

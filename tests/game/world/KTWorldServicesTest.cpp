@@ -3,7 +3,7 @@
 #include "WorldFixture.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTMessengerWorld.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/sprites/KTFrameHolder.h"
@@ -110,12 +110,12 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
             if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
                 code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
                 code == KTElementClassCode::Soldier || code == KTElementClassCode::Object)
-                return KTPlainElementFactory().Create(kind, code, shown);
+                return KTElementsFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
         KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
         {
-            return KTPlainElementFactory().LoadFromMission(file, world);
+            return KTElementsFactory().LoadFromMission(file, world);
         }
     } factory;
     KTElementFactory::Set(&factory);
@@ -216,12 +216,12 @@ protected:
             if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
                 code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
                 code == KTElementClassCode::Soldier || code == KTElementClassCode::Object)
-                return KTPlainElementFactory().Create(kind, code, shown);
+                return KTElementsFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
         KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
         {
-            return KTPlainElementFactory().LoadFromMission(file, world);
+            return KTElementsFactory().LoadFromMission(file, world);
         }
     } factory;
     KTWorldServices world;

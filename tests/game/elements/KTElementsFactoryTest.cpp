@@ -1,5 +1,6 @@
-// Plain elements in the scene of a world over a headless draw manager: what they answer from
-// their placement and the throw line; and a player character's figure on the back buffer.
+// The program's element factory: each class code makes its class, a code without one makes
+// nothing. Its elements in the scene of a world over a headless draw manager: what they answer
+// from their placement, the throw line, and a player character's figure on the back buffer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,15 @@
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTElementActor.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementActorCivilian.h"
+#include "game/elements/KTElementActorPC.h"
+#include "game/elements/KTElementActorSoldier.h"
+#include "game/elements/KTElementBullet.h"
+#include "game/elements/KTElementFx.h"
+#include "game/elements/KTElementMobile.h"
+#include "game/elements/KTElementObject.h"
+#include "game/elements/KTElementTarget.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/level/KTSectorBuilding.h"
 #include "game/sequences/KTSequenceManagerStandIn.h"
 #include "game/sprites/KTFrameHolder.h"
@@ -28,7 +37,7 @@
 
 namespace {
 
-class PlainScene : public testsupport::HeadlessScreenTest {
+class FactoryScene : public testsupport::HeadlessScreenTest {
 protected:
     void SetUp() override
     {
@@ -56,11 +65,61 @@ protected:
         return testsupport::ReadSurfacePixels(*draw, 0, QFGeoBoundingBox2D(x, y, x + 1, y + 1)).at(0);
     }
 
-    KTPlainElementFactory factory;
+    KTElementsFactory factory;
     std::unique_ptr<KTEngine> world;
 };
 
-TEST_F(PlainScene, PlainElementsAnswerFromTheirPlacementAndPosture)
+TEST_F(FactoryScene, EachClassCodeMakesItsClassAndACodeWithoutOneMakesNothing)
+{
+    struct Row {
+        KTElementClassCode code;
+        uint32_t kind;
+        // Asked for a hidden element: the classes made with a shown argument (NPCs, objects and
+        // bullets) start hidden, every other class shown.
+        bool shown;
+        bool (*isClass)(KTWorldElement*);
+    };
+    const Row rows[] = {
+        {KTElementClassCode::PlayerCharacter, KTElementKind::PlayerCharacter, true,
+         [](KTWorldElement* e) { return dynamic_cast<KTElementActorPC*>(e) != nullptr; }},
+        {KTElementClassCode::Civilian, KTElementKind::Civilian, false,
+         [](KTWorldElement* e) { return dynamic_cast<KTElementActorCivilian*>(e) != nullptr; }},
+        {KTElementClassCode::Soldier, KTElementKind::Soldier, false,
+         [](KTWorldElement* e) { return dynamic_cast<KTElementActorSoldier*>(e) != nullptr; }},
+        {KTElementClassCode::Object, KTElementKind::Object, false,
+         [](KTWorldElement* e) {
+             return dynamic_cast<KTElementObject*>(e) && !dynamic_cast<KTElementBullet*>(e);
+         }},
+        {KTElementClassCode::Target, KTElementKind::Target, true,
+         [](KTWorldElement* e) { return dynamic_cast<KTElementTarget*>(e) != nullptr; }},
+        {KTElementClassCode::Effect, KTElementKind::Effect, true,
+         [](KTWorldElement* e) {
+             return dynamic_cast<KTElementFx*>(e) && !dynamic_cast<KTElementFxMasked*>(e) &&
+                    !dynamic_cast<KTElementTarget*>(e);
+         }},
+        {KTElementClassCode::MaskedEffect, KTElementKind::MaskedEffect, true,
+         [](KTWorldElement* e) { return dynamic_cast<KTElementFxMasked*>(e) != nullptr; }},
+        {KTElementClassCode::Mobile, KTElementKind::Mobile, true,
+         [](KTWorldElement* e) { return dynamic_cast<KTElementMobile*>(e) != nullptr; }},
+        {KTElementClassCode::Bullet, KTElementKind::Bullet, false,
+         [](KTWorldElement* e) { return dynamic_cast<KTElementBullet*>(e) != nullptr; }},
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<KTWorldElement> made(factory.Create(row.kind, row.code, false));
+        ASSERT_NE(made, nullptr) << static_cast<int>(row.code);
+        EXPECT_TRUE(row.isClass(made.get())) << static_cast<int>(row.code);
+        EXPECT_EQ(made->ClassCode(), row.code);
+        EXPECT_EQ(made->Kind(), row.kind) << static_cast<int>(row.code);
+        EXPECT_EQ(made->AsElement()->IsShown(), row.shown) << static_cast<int>(row.code);
+    }
+    // The NPC's own code is only ever its subclasses' base; a stepping mobile's code is a moment
+    // of a mobile; neither, nor a code no element carries, is a class to make.
+    for (const KTElementClassCode code : {KTElementClassCode::None, KTElementClassCode::Npc,
+                                          KTElementClassCode::MobileStepping, KTElementClassCode(0x7777)})
+        EXPECT_EQ(factory.Create(KTElementKind::Object, code, true), nullptr) << static_cast<int>(code);
+}
+
+TEST_F(FactoryScene, ElementsAnswerFromTheirPlacementAndPosture)
 {
     KTSectorBuilding building;
     KTElement* civilian = Make(KTElementKind::Civilian, KTElementClassCode::Civilian, QFGeoPoint2D(150, 250));
@@ -73,7 +132,7 @@ TEST_F(PlainScene, PlainElementsAnswerFromTheirPlacementAndPosture)
     EXPECT_EQ(civilian->GetStance(), 0);
 }
 
-TEST_F(PlainScene, TheAimedThrowLineIsDottedOnTheScreen)
+TEST_F(FactoryScene, TheAimedThrowLineIsDottedOnTheScreen)
 {
     KTElement* grenade = Make(KTElementKind::Object, KTElementClassCode::Object, QFGeoPoint2D(110, 220));
     grenade->Placement().worldPosition = QFVector3(110, 220, 0);
@@ -95,7 +154,7 @@ TEST_F(PlainScene, TheAimedThrowLineIsDottedOnTheScreen)
 
 // A player character of a profile of the humans' sprite script shows its idle row through its
 // five-layer display, drawn in every frame, the figure breathing.
-TEST_F(PlainScene, APlayerCharacterOfTheHumansScriptPlaysItsStandingRow)
+TEST_F(FactoryScene, APlayerCharacterOfTheHumansScriptPlaysItsStandingRow)
 {
     testsupport::ScratchDir dir;
     std::string error;
