@@ -81,7 +81,17 @@ bool KTSequenceManagerStandIn::BuildMovementSequence(KTSequence& sequence, const
     movement->targetPosition = request.goal;
     movement->targetElement = request.targetElement;
     movement->stopDistance = request.stopDistance;
+    const int32_t group = movement->group;
     sequence.AddElement(std::move(movement));
+    // A walk planned for the follow step arrives as a command of this sequence, and the follow
+    // step hands the actor's follow-up over only for a lone command: the approach of the actor
+    // to itself, once the walk is done, hands it over instead.
+    if (request.flags & KTSequenceElement::FollowTargetFlag) {
+        auto handOver = std::make_unique<KTSequenceElementMovement>(
+            group + 1, static_cast<int32_t>(ActorCommand::Follow), request.actorId, 0u, 1.0f);
+        handOver->targetElement = request.actorId;
+        sequence.AddElement(std::move(handOver));
+    }
     return true;
 }
 

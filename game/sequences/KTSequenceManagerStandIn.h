@@ -1,7 +1,8 @@
 #pragma once
 // Until the sequence manager lands: sequences are kept and started, commands are handed to their
 // actors through ReceiveCommand (the scripts' through HandleScriptMessage), and a movement is one
-// go-to command to the goal. The actors are found through the resolver the owner gives.
+// go-to command to the goal (for a walk planned for the follow step, then the hand-over of the
+// actor's follow-up on arrival). The actors are found through the resolver the owner gives.
 
 #include <deque>
 #include <functional>

@@ -241,15 +241,9 @@ TEST_F(DemoLever, AClickOnItSendsTheSelectedCharacterToWorkIt)
         for (int i = 0; i < 600 && count(0) == 0 && !arrived(); ++i) ASSERT_EQ(world.Update(), EndCode::None);
         for (int i = 0; i < 10 && count(0) == 0; ++i) ASSERT_EQ(world.Update(), EndCode::None);
         EXPECT_TRUE(arrived());
-        // There the walk's follow-up makes the lever receive the act. The movement of the stand-in
-        // sequence manager keeps it with the character: it is handed on as the character's
-        // arrival hands it.
-        if (count(0) == 0 && pc->followUpSequence) {
-            ASSERT_EQ(pc->followUpSequence->ElementCount(), 1u);
-            EXPECT_EQ(pc->followUpSequence->ElementAt(0).actorId, lever->Id());
-            manager.RegisterSequence(std::move(pc->followUpSequence));
-            ASSERT_EQ(world.Update(), EndCode::None);
-        }
+        // There the walk's follow-up makes the lever receive the act, once.
+        for (int i = 0; i < 50; ++i) ASSERT_EQ(world.Update(), EndCode::None);
+        EXPECT_FALSE(pc->followUpSequence);
         EXPECT_EQ(count(0), 1);
         EXPECT_EQ(count(4), worker);
         world.StopPathFinder();

@@ -1,7 +1,6 @@
 // The demo mission's objects: the three lying in room A join the world from the mission file,
-// hidden until a player character sees them, and one the selected player character is told to
-// take (the click's interaction) is walked to and picked up once the walk hands its pick-up
-// over.
+// hidden until a player character sees them, and a click on one sends the selected player
+// character walking up to it and picking it up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,26 +74,21 @@ TEST(KTDemoObjects, TheObjectsOfRoomALieInTheWorldAndAClickedOneIsWalkedToAndPic
         // The player character that sees it is its watcher.
         const std::vector<int32_t>& pcs = world.PlayerCharacters();
         EXPECT_NE(std::find(pcs.begin(), pcs.end(), revolver->detectorId), pcs.end());
+        // The click on it: the character walks up to it and picks it up when it arrives, the
+        // test handing nothing on.
         const QFGeoPoint2D at = revolver->Placement().mapPosition;
-        ASSERT_TRUE(revolver->AcceptsInteraction(KTElementObject::ActorInteraction,
-                                                 QFGeoPoint2D(at.x, at.y - 5.0f), pcId));
-        ASSERT_TRUE(revolver->Interact(KTElementObject::ActorInteraction, at, pcId, 1));
-        // The walk to it keeps the pick-up for its arrival.
-        for (int i = 0; i < 2000 && (!pc->followUpSequence || pc->currentCommand); ++i)
-            services.UpdateWorld();
-        ASSERT_TRUE(pc->followUpSequence);
-        ASSERT_EQ(pc->followUpSequence->ElementCount(), 1u);
-        KTSequenceElement& pickUp = pc->followUpSequence->ElementAt(0);
-        EXPECT_EQ(pickUp.type, static_cast<int32_t>(ActorCommand::PickUp));
-        EXPECT_EQ(pickUp.FieldOr(KTCommandField::Item, -1), revolver->Id());
-        const QFGeoPoint2D reached = pc->Placement().mapPosition;
-        EXPECT_LT(std::hypot(reached.x - at.x, reached.y - at.y), 20.0f);
-        // The walk's end hands it over (the mission's sequence manager does it once it lands).
-        ASSERT_TRUE(pc->TakeFollowUp());
-        for (int i = 0; i < 500 && revolver->ownerId < 0; ++i) services.UpdateWorld();
+        world.SetPointerPosition(
+            KTMapPosition(at.x, at.y - 5.0f, revolver->Placement().layer, revolver->Placement().sector));
+        world.OnLeftClick();
+        ASSERT_EQ(world.ActedOnElement(), revolver->Id());
+        for (int i = 0; i < 2000 && revolver->ownerId < 0; ++i) services.UpdateWorld();
         EXPECT_EQ(revolver->ownerId, pcId);
         EXPECT_TRUE(pc->HasInventoryObject(revolver->Id()));
         EXPECT_FALSE(revolver->InWorld());
+        const QFGeoPoint2D reached = pc->Placement().mapPosition;
+        EXPECT_LT(std::hypot(reached.x - at.x, reached.y - at.y), 20.0f);
+        // Nothing is left over for a later walk to hand on.
+        EXPECT_FALSE(pc->followUpSequence);
         services.StopPathFinder();
         services.DeleteWorld();
     }
