@@ -4,6 +4,7 @@
 // it has internal linkage, so no code of it runs unless the processor has them (QFPackedStream.cpp
 // asks before it picks these).
 #include <cstring>
+#include <type_traits>
 
 #include "QFLibNG/QFPackedStream.h"
 
@@ -78,7 +79,8 @@ struct Silhouette {
 
 struct Shadow {
     __m512i s, marker = Held(kQFShadowMarker), one = Held(1);
-    explicit Shadow(uint16_t value) : s(Splat(value)) {}
+    uint16_t colour;
+    explicit Shadow(uint16_t value) : s(Splat(value)), colour(value) {}
     __m512i operator()(__m512i v) const
     {
         // s itself first, then the marker, so that a marker equal to s still becomes s.
@@ -98,7 +100,8 @@ template <class Rule>
 struct Then555 {
     Rule rule;
     __m512i leave, top = Held(0xFFE0);
-    Then555(const Rule& r, uint16_t leaveValue) : rule(r), leave(Splat(leaveValue)) {}
+    uint16_t left;
+    Then555(const Rule& r, uint16_t leaveValue) : rule(r), leave(Splat(leaveValue)), left(leaveValue) {}
     // Bits 15 to 5 from v >> 1 (its bit 15 is 0), bits 4 to 0 from v.
     __m512i Convert(__m512i v) const
     {
@@ -114,6 +117,38 @@ struct Then555 {
     {
         const __m512i u = rule.Row(k, p, f);
         return _mm512_mask_mov_epi16(u, _mm512_mask_cmpneq_epi16_mask(k, u, leave), Convert(u));
+    }
+};
+
+// Then555<Shadow> in fewer steps for rows of up to 64 columns. After the shadow rule only a
+// marker (now s) equals s, which the conversion leaves: so a marker becomes s, s itself the
+// converted s + 1, and every other pixel its conversion. The lanes outside a row's run are read
+// as a value whose conversion is the fill: every fill with bit 15 clear has one (the conversion
+// never sets it), and a fill with bit 15 set is drawn through Then555<Shadow>.
+struct ShadowThen555 {
+    __m512i s, marker = Held(kQFShadowMarker), top = Held(0xFFE0), raised;
+    explicit ShadowThen555(uint16_t value)
+        : s(Splat(value)),
+          raised(Splat(static_cast<uint16_t>(((static_cast<uint16_t>(value + 1) & 0xFFC0) >> 1) |
+                                             (static_cast<uint16_t>(value + 1) & 0x1F))))
+    {
+    }
+    static bool Fits(uint16_t fill) { return (fill & 0x8000) == 0; }
+    static uint16_t Unconverted(uint16_t fill)
+    {
+        return static_cast<uint16_t>(((fill & 0x7FE0) << 1) | (fill & 0x1F));
+    }
+    // top ? v >> 1 : v, bit by bit, in the register of v >> 1 (top is kept).
+    __m512i Convert(__m512i v) const
+    {
+        return _mm512_ternarylogic_epi32(_mm512_srli_epi16(v, 1), v, top, 0xE4);
+    }
+    // f: the unconverted fill.
+    __m512i Row(__mmask32 k, const void* p, __m512i f) const
+    {
+        const __m512i v = _mm512_mask_loadu_epi16(f, k, p);
+        const __m512i c = _mm512_mask_mov_epi16(Convert(v), _mm512_mask_cmpeq_epi16_mask(k, v, s), raised);
+        return _mm512_mask_mov_epi16(c, _mm512_mask_cmpeq_epi16_mask(k, v, marker), s);
     }
 };
 
@@ -158,14 +193,16 @@ struct WideRows {
 // Rows of up to 64 columns are written whole, each half once: the run is read in its columns
 // under a mask (the lanes outside it are never read, so nothing before or after the stream is
 // touched) and the fill takes the others. Whole: exactly 64 columns, no store mask.
+// rowFill: what a run's row reads outside the run, which the rule turns into the fill.
 template <class Rule, bool Whole>
 struct NarrowRows {
     Rule rule;
-    __m512i fill;
+    __m512i fill, rowFill;
     __mmask32 low, high;  // the row's columns in each half
-    NarrowRows(const Rule& r, uint16_t width, uint16_t fillValue)
+    NarrowRows(const Rule& r, uint16_t width, uint16_t fillValue, uint16_t rowFillValue)
         : rule(r),
           fill(Splat(fillValue)),
+          rowFill(Splat(rowFillValue)),
           low(static_cast<__mmask32>(width >= 32 ? ~0u : (1u << width) - 1)),
           high(static_cast<__mmask32>(width >= 64   ? ~0u
                                       : width <= 32 ? 0u
@@ -187,25 +224,40 @@ struct NarrowRows {
     {
         const uint64_t run = (~uint64_t{0} << first) & (~uint64_t{0} >> (63 - last));
         const uintptr_t column0 = reinterpret_cast<uintptr_t>(s) - 2 * uintptr_t{first};
-        Store(t, rule.Row(static_cast<__mmask32>(run), reinterpret_cast<const void*>(column0), fill),
-              rule.Row(static_cast<__mmask32>(run >> 32), reinterpret_cast<const void*>(column0 + 64), fill));
+        Store(t, rule.Row(static_cast<__mmask32>(run), reinterpret_cast<const void*>(column0), rowFill),
+              rule.Row(static_cast<__mmask32>(run >> 32), reinterpret_cast<const void*>(column0 + 64),
+                       rowFill));
     }
 };
+
+template <class Rule>
+bool UnpackNarrow(const void* stream, size_t bytes, uint16_t* target, int32_t skip, uint16_t width,
+                  uint16_t height, uint16_t fill, uint16_t rowFill, const Rule& rule)
+{
+    if (width == 64)
+        return Walk(stream, bytes, target, skip, width, height,
+                    NarrowRows<Rule, true>(rule, width, fill, rowFill));
+    return Walk(stream, bytes, target, skip, width, height,
+                NarrowRows<Rule, false>(rule, width, fill, rowFill));
+}
 
 template <class Rule>
 bool Unpack(const void* stream, size_t bytes, uint16_t* target, int32_t skip, uint16_t width, uint16_t height,
             uint16_t fill, const Rule& rule)
 {
-    if (width == 64)
-        return Walk(stream, bytes, target, skip, width, height, NarrowRows<Rule, true>(rule, width, fill));
-    if (width < 64)
-        return Walk(stream, bytes, target, skip, width, height, NarrowRows<Rule, false>(rule, width, fill));
-    return Walk(stream, bytes, target, skip, width, height, WideRows<Rule>{rule, width, fill});
+    if (width > 64)
+        return Walk(stream, bytes, target, skip, width, height, WideRows<Rule>{rule, width, fill});
+    if constexpr (std::is_same_v<Rule, Then555<Shadow>>) {
+        if (rule.left == rule.rule.colour && ShadowThen555::Fits(fill))
+            return UnpackNarrow(stream, bytes, target, skip, width, height, fill,
+                                ShadowThen555::Unconverted(fill), ShadowThen555(rule.left));
+    }
+    return UnpackNarrow(stream, bytes, target, skip, width, height, fill, fill, rule);
 }
 
-// Eight codes a 512-bit store, their entries loaded by pairs into 128-bit halves (the gathers of
-// this width cost more than plain loads on processors that split their vectors); then four, two
-// and one code at the row's end.
+// Eight codes a 512-bit store (EightEntries); then four, two and one code at the row's end, their
+// entries loaded by pairs into 128-bit halves (the gathers cost more than plain loads on
+// processors that split their vectors).
 __m128i TwoEntries(const uint16_t* table, uint16_t a, uint16_t b)
 {
     const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + 4 * size_t{a}));
@@ -217,6 +269,24 @@ __m256i FourEntries(const uint16_t* table, const uint16_t* codes)
 {
     const __m128i low = TwoEntries(table, codes[0], codes[1]);
     return _mm256_inserti128_si256(_mm256_zextsi128_si256(low), TwoEntries(table, codes[2], codes[3]), 1);
+}
+
+// Eight entries, each broadcast from memory into its own lane under a mask: loads and blends
+// only, no shuffles (pairs put together into halves ran slower). Two chains of four, joined at
+// the end, keep each chain of blends short.
+__m512i EightEntries(const uint16_t* table, const uint16_t* codes)
+{
+    auto entry = [&](int k) {
+        long long v;
+        std::memcpy(&v, table + 4 * size_t{codes[k]}, 8);
+        return v;
+    };
+    __m512i low = _mm512_set1_epi64(entry(0)), high = _mm512_set1_epi64(entry(4));
+    for (int k = 1; k < 4; ++k) {
+        low = _mm512_mask_set1_epi64(low, static_cast<__mmask8>(1u << k), entry(k));
+        high = _mm512_mask_set1_epi64(high, static_cast<__mmask8>(16u << k), entry(4 + k));
+    }
+    return _mm512_mask_blend_epi64(0xF0, low, high);
 }
 
 // Without shadows, the entries equal to the shadow are replaced under a mask before each store.
@@ -254,11 +324,7 @@ void WriteCodesWith(const uint16_t* codes, uint16_t* target, int32_t skip, uint1
     for (uint16_t y = 0; y < height; ++y) {
         uint16_t* d = target;
         uint32_t i = 0;
-        for (; i + 8 <= perRow; i += 8, d += 32) {
-            const __m512i low = _mm512_castsi256_si512(FourEntries(table, codes + i));
-            _mm512_storeu_si512(
-                d, rule(_mm512_mask_inserti64x4(low, 0xFF, low, FourEntries(table, codes + i + 4), 1)));
-        }
+        for (; i + 8 <= perRow; i += 8, d += 32) _mm512_storeu_si512(d, rule(EightEntries(table, codes + i)));
         if (i + 4 <= perRow) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), rule(FourEntries(table, codes + i)));
             i += 4, d += 16;

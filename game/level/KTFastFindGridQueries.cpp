@@ -52,6 +52,19 @@ bool BoxContainsSegment(const QFGeoBoundingBox2D& box, const QFGeoSegment2D& seg
     return box.Contains(segment.start) && box.Contains(segment.end);
 }
 
+// The visit of ForCellsOfSegment: holds(cell) tells whether the cell holds anything collect may
+// take, so that a cell holding nothing is passed over before its geometry is tested.
+template <class Holds, class Collect>
+struct SegmentVisit {
+    Holds holds;
+    Collect collect;
+};
+template <class Holds, class Collect>
+SegmentVisit<Holds, Collect> Visiting(Holds holds, Collect collect)
+{
+    return {holds, collect};
+}
+
 }  // namespace
 
 template <class Visit>
@@ -78,9 +91,8 @@ void KTFastFindGrid::ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& seg
     const CellRange r = RangeOf(box.min.x, box.min.y, box.max.x, box.max.y);
     for (uint32_t row = r.r0; row <= r.r1; ++row) {
         for (uint32_t col = r.c0; col <= r.c1; ++col) {
-            if (CellBox(col, row).IntersectsSegment(segment)) {
-                visit(m_compiledCells[CellIndex(floor, row, col)]);
-            }
+            const KTCompiledCell& cell = m_compiledCells[CellIndex(floor, row, col)];
+            if (visit.holds(cell) && CellBox(col, row).IntersectsSegment(segment)) visit.collect(cell);
         }
     }
 }
@@ -181,7 +193,9 @@ void KTFastFindGrid::GatherLinesAlongSegment(KTGridList<KTGridLine>& list, uint1
                                              const QFGeoSegment2D& segment, uint32_t mask) const
 {
     const uint32_t first = list.Count();
-    ForCellsOfSegment(floor, segment, [&](const KTCompiledCell& c) { CollectFrom(c.lines, list, mask); });
+    ForCellsOfSegment(floor, segment,
+                      Visiting([](const KTCompiledCell& c) { return c.lines.count != 0; },
+                               [&](const KTCompiledCell& c) { CollectFrom(c.lines, list, mask); }));
     list.KeepFrom(first, [&segment](KTGridLine* line) { return line->segment.Crosses(segment); });
 }
 
@@ -282,7 +296,8 @@ void KTFastFindGrid::GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle
 {
     const uint32_t first = list.Count();
     ForCellsOfSegment(floor, segment,
-                      [&](const KTCompiledCell& c) { CollectFrom(c.obstacles, list, flags); });
+                      Visiting([](const KTCompiledCell& c) { return c.obstacles.count != 0; },
+                               [&](const KTCompiledCell& c) { CollectFrom(c.obstacles, list, flags); }));
     if (flags & 3) {
         ForMobilesOn(floor, [&](KTLevelMobile& mobile) {
             if (!mobile.Bounds().IntersectsSegment(segment)) return;

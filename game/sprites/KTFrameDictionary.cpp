@@ -24,9 +24,11 @@ void KTFrameDictionary::SetShadowColour(uint16_t c)
         // the new one when next selected.
         for (uint32_t i = 0; i < LevelCount; ++i)
             if (i != AsReadLevel) m_levels[i].clear();
+        for (std::vector<uint16_t>& table : m_shadowless) table.clear();
         m_colourTint.clear();
         m_redTint.clear();
         m_current = m_levels[AsReadLevel].data();
+        m_currentLevel = AsReadLevel;
     }
     m_shadowApplied = true;
 }
@@ -38,6 +40,18 @@ void KTFrameDictionary::SelectBrightness(float brightness)
     const uint32_t level = scaled > 0.0f ? static_cast<uint32_t>(scaled) : 0;
     if (m_levels[level].empty()) m_levels[level] = BuildBrightness(float(level) / 32.0f);
     m_current = m_levels[level].data();
+    m_currentLevel = level;
+}
+
+const uint16_t* KTFrameDictionary::CurrentWithoutShadow(uint16_t replacement)
+{
+    std::vector<uint16_t>& table = m_shadowless[m_currentLevel];
+    if (table.empty() || m_shadowlessReplacement[m_currentLevel] != replacement) {
+        table = m_levels[m_currentLevel];
+        std::replace(table.begin(), table.end(), m_shadowValue, replacement);
+        m_shadowlessReplacement[m_currentLevel] = replacement;
+    }
+    return table.data();
 }
 
 void KTFrameDictionary::SelectTint(int32_t which, uint16_t colour, uint16_t red)

@@ -45,6 +45,10 @@ public:
     // which 0: the tint of the colour (rebuilt when the colour changes); 1: the red tint, red as
     // packed for the screen (built once). Any other value changes nothing.
     void SelectTint(int32_t which, uint16_t colour, uint16_t red);
+    // The current brightness level with every shadow value replaced, for draws that leave the
+    // shadows out: kept per level and built again for another replacement or shadow colour, so
+    // that such a draw is a plain copy of entries.
+    const uint16_t* CurrentWithoutShadow(uint16_t replacement);
 
     std::vector<uint16_t> BuildBrightness(float x) const;
     std::vector<uint16_t> BuildTint(uint16_t t) const;
@@ -61,5 +65,8 @@ private:
     std::vector<uint16_t> m_colourTint;
     std::vector<uint16_t> m_redTint;
     std::array<std::vector<uint16_t>, LevelCount> m_levels;
+    uint32_t m_currentLevel = AsReadLevel;
+    std::array<std::vector<uint16_t>, LevelCount> m_shadowless;
+    std::array<uint16_t, LevelCount> m_shadowlessReplacement{};
     uint16_t m_tintColour = 0;
 };

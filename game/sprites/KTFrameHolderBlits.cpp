@@ -58,8 +58,7 @@ void KTFrameHolder::BlitCodesNoShadow(const uint16_t* codes, uint16_t* target, i
                                       uint16_t replacement)
 {
     dictionary.SelectBrightness(brightness);
-    WriteFrameCodesNoShadow(codes, target, skip, width, height, dictionary.Current(),
-                            dictionary.ShadowValue(), replacement);
+    WriteFrameCodes(codes, target, skip, width, height, dictionary.CurrentWithoutShadow(replacement));
 }
 
 void KTFrameHolder::BlitCodesTinted(int32_t mode, const uint16_t* codes, uint16_t* target, int32_t skip,

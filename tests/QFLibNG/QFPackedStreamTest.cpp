@@ -189,6 +189,45 @@ TEST(PackedStream, TheVectorWritersMatchTheOnePixelDecoder)
     }
 }
 
+// The shadow writer with the conversion reads the columns outside a run as a value that converts
+// to the fill; a fill equal to s is not converted, and one with bit 15 set has no such value.
+TEST(PackedStream, TheShadowConversionKeepsAFillEqualToTheShadowColour)
+{
+    for (const uint16_t s : {uint16_t(0x8421), uint16_t(0x07C0), uint16_t(kQFShadowMarker)}) {
+        for (const uint16_t width : {uint16_t(9), uint16_t(64), uint16_t(70)}) {
+            const uint16_t first = 2, last = uint16_t(width - 3);
+            std::vector<uint16_t> values = {first, last};
+            for (uint32_t x = first; x <= last; ++x) {
+                const uint16_t cycle[] = {kQFShadowMarker, s, uint16_t(s + 1), 0xFFFF, uint16_t(0x1234 * x)};
+                values.push_back(cycle[x % 5]);
+            }
+            values.insert(values.end(), {0xFFFF, 0xFFFF});
+            Picture expected(width, 2, kGuard);
+            for (int32_t x = 0; x < width; ++x) {
+                expected.At(x, 0) = s;
+                expected.At(x, 1) = s;
+            }
+            for (uint32_t x = first; x <= last; ++x) {
+                const uint16_t v = values[2 + x - first];
+                expected.At(int32_t(x), 0) =
+                    v == kQFShadowMarker ? s : To555(v == s ? uint16_t(s + 1) : v, s);
+            }
+            for (const QFPackedStreamSet* set : Sets()) {
+                Picture got(width, 2, kGuard);
+                const int32_t skip = got.Step(width);
+                const bool intact =
+                    set ? set->unpack(QFStreamRule::ShadowTo555, QFStreamRuleValues{s, 0, 0, s},
+                                      values.data(), 2 * values.size(), got.Row(0), skip, width, 2)
+                        : UnpackStreamShadow16To555(values.data(), 2 * values.size(), got.Row(0), skip, width,
+                                                    2, s, s);
+                EXPECT_TRUE(intact);
+                ASSERT_EQ(got.pixels, expected.pixels)
+                    << (set ? set->name : "chosen") << ", s " << s << ", width " << width;
+            }
+        }
+    }
+}
+
 // Rows are read in their columns under masks, from addresses before and past the run: a stream
 // that starts or ends at a page edge, the page beyond it unreadable, is drawn all the same.
 TEST(PackedStream, StreamsAtAPageEdgeAreReadNoFurtherThanTheirBytes)

@@ -1,6 +1,7 @@
 // The five draw modes over both pixel depths and the three kinds of frame data (a bank frame's
 // stream, a stream kept for the run, codes), on the pixels that matter: the key, the shadow
 // marker 31, the shadow colour s and plain colours; then brightness levels and tints.
+#include <algorithm>
 #include <vector>
 
 #include "SpriteBankFixture.h"
@@ -156,6 +157,34 @@ TEST(FrameDictionary, BrightnessLevelsScaleEachChannelWithinItsLimits)
     c.SelectBrightness(1.0f);
     EXPECT_EQ(std::vector<uint16_t>(c.Current(), c.Current() + 4),
               (std::vector<uint16_t>{K15, 31, 0x7FDF, (25 << 10) | (31 << 5 & 0x03C0) | 20}));
+}
+
+// The shadowless tables are kept between draws: each step of a run of draws must see the level,
+// the replacement and the shadow value of that step, never one kept from an earlier step.
+TEST(FrameDictionary, TheShadowlessTableFollowsLevelReplacementAndShadowColour)
+{
+    KTFrameDictionary d({K, 31, S16, P, 0x1234, S16 + 1, 31, 0x0842}, 0, false);
+    struct Step {
+        float brightness;
+        uint16_t replacement;
+        uint16_t shadow;  // 0: left as it is
+    } steps[] = {
+        {0.5f, K, 0}, {0.5f, A, 0}, {1.0f, A, 0}, {0.5f, A, 0}, {0.5f, A, S16},
+        {1.0f, A, 0}, {0.0f, K, 0}, {0.5f, K, 0}, {0.0f, K, P}, {0.5f, K, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.shadow) d.SetShadowColour(step.shadow);
+        d.SelectBrightness(step.brightness);
+        std::vector<uint16_t> expected(d.Current(), d.Current() + 8);
+        for (uint16_t& v : expected)
+            if (v == d.ShadowValue()) v = step.replacement;
+        const uint16_t* got = d.CurrentWithoutShadow(step.replacement);
+        EXPECT_EQ(std::vector<uint16_t>(got, got + 8), expected)
+            << "brightness " << step.brightness << ", replacement " << step.replacement << ", shadow "
+            << d.ShadowValue();
+        EXPECT_EQ(std::count(d.Current(), d.Current() + 8, d.ShadowValue()), 2)
+            << "the table drawn with shadows keeps them";
+    }
 }
 
 TEST(FrameDictionary, RedThenTheSameColourTintReusesTheColourTable)
