@@ -93,7 +93,9 @@ struct OwnAlphaOp {
                 a = (green >> 1) << 4;
                 break;
         }
-        a = Select(reinterpret_cast<V>(a > 255), Splat(255), a);
+        // Only the doubled greens reach past 255.
+        if constexpr (K == QFOwnAlpha::Green5x16 || K == QFOwnAlpha::Green6Half16)
+            a = Select(reinterpret_cast<V>(a > 255), Splat(255), a);
         return CutTerms ? L::BlendCut(s, d, a) : L::Blend(s, d, a);
     }
 };
@@ -117,17 +119,23 @@ struct TranslucentOp {
     }
 };
 
-template <bool F565>
+// The shadow under the marker: d8 x w / 256 + t per channel, cut. The tint's channels are whole
+// multiples of the channel's lowest widened bit and, added to the scaled destination, stay in the
+// channel (the blit makes them from 256 - w), so this is the destination's channels x w / 256 in
+// 5 or 6 bits (one unsigned high multiply each, as the span shade takes them) plus the tint cut
+// to a pixel, with no carry between channels. Full: w is 256, which leaves the channels.
+template <bool F565, bool Full>
 struct ShadowedOp {
     static constexpr bool kMask = false;
-    using L = Lanes8<F565>;
-    V marker, w, tr, tg, tb;
+    static constexpr uint16_t kRed = F565 ? 0xF800 : 0x7C00, kGreen = F565 ? 0x07E0 : 0x03E0;
+    V marker, w8, tint;
     V operator()(V s, V d, V, V& keep) const
     {
         keep = Equal(s, Splat(SpanKey(F565)));
-        const V tinted =
-            L::Cut(((L::R(d) * w) >> 8) + tr, ((L::G(d) * w) >> 8) + tg, ((L::B(d) * w) >> 8) + tb);
-        return Select(Equal(s, marker), tinted, s);
+        const V scaled = Full ? (F565 ? d : d & 0x7FFF)
+                              : (MulHighU(d & kRed, w8) & kRed) | (MulHighU(d & kGreen, w8) & kGreen) |
+                                    MulHighU(d & 31, w8);
+        return Select(Equal(s, marker), scaled + tint, s);
     }
 };
 
@@ -151,8 +159,13 @@ template <bool F565>
 void ShadowedSame(const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32_t ss, int32_t ds,
                   uint16_t marker, uint32_t weight, uint32_t tr, uint32_t tg, uint32_t tb)
 {
-    RunSame(ShadowedOp<F565>{Splat(marker), Splat(weight), Splat(tr), Splat(tg), Splat(tb)}, s, d, nullptr, w,
-            h, ss, ds, 0);
+    const uint32_t tint = F565 ? ((tr >> 3) << 11) | ((tg >> 2) << 5) | (tb >> 3)
+                               : ((tr >> 3) << 10) | ((tg >> 3) << 5) | (tb >> 3);
+    if (weight == 256)
+        RunSame(ShadowedOp<F565, true>{Splat(marker), V{}, Splat(tint)}, s, d, nullptr, w, h, ss, ds, 0);
+    else
+        RunSame(ShadowedOp<F565, false>{Splat(marker), Splat(weight << 8), Splat(tint)}, s, d, nullptr, w, h,
+                ss, ds, 0);
 }
 
 template <bool F565, QFOwnAlpha K>
