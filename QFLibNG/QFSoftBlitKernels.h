@@ -71,46 +71,54 @@ struct OwnAlphaOp {
     V operator()(V s, V d, V m, V& keep) const
     {
         keep = keyed & Equal(s, key);
-        const V red5 = F565 ? m >> 11 : (m >> 10) & 31, green = F565 ? (m >> 5) & 63 : (m >> 5) & 31;
+        // The channel widened as the kind says, taken with one shift and one mask: the shift
+        // puts the channel's lowest bit (or, halved, the one above it) where the widening puts it.
+        constexpr uint16_t kGreen = F565 ? 63 : 31;
         V a{};
         switch (K) {
             case QFOwnAlpha::Red5x8:
-                a = red5 << 3;
+                a = (m >> (F565 ? 8 : 7)) & 0xF8;
                 break;
             case QFOwnAlpha::Green5x8:
-                a = green << 3;
+                a = (m >> 2) & uint16_t(kGreen << 3);
                 break;
             case QFOwnAlpha::Green5x16:
-                a = green << 4;
+                a = (m >> 1) & uint16_t(kGreen << 4);
                 break;
             case QFOwnAlpha::Green6x4:
-                a = green << 2;
+                a = (m >> 3) & uint16_t(kGreen << 2);
                 break;
             case QFOwnAlpha::Green6Half8:
-                a = (green >> 1) << 3;
+                a = (m >> 3) & uint16_t((kGreen >> 1) << 3);
                 break;
             case QFOwnAlpha::Green6Half16:
-                a = (green >> 1) << 4;
+                a = (m >> 2) & uint16_t((kGreen >> 1) << 4);
                 break;
         }
-        // Only the doubled greens reach past 255.
-        if constexpr (K == QFOwnAlpha::Green5x16 || K == QFOwnAlpha::Green6Half16)
-            a = Select(reinterpret_cast<V>(a > 255), Splat(255), a);
+        // Only a 6-bit green times 8 or 16, or a 5-bit one times 16, reaches past 255.
+        constexpr bool kMayPass = K == QFOwnAlpha::Green5x16 ||
+                                  (F565 && (K == QFOwnAlpha::Green5x8 || K == QFOwnAlpha::Green6Half16));
+        if constexpr (kMayPass) a = Select(reinterpret_cast<V>(a > 255), Splat(255), a);
         return CutTerms ? L::BlendCut(s, d, a) : L::Blend(s, d, a);
     }
 };
 
-template <bool F565>
+// Keyed and unkeyed are loops of their own: the unkeyed rule has no pure blue to blend apart.
+template <bool F565, bool Keyed>
 struct TranslucentOp {
     static constexpr bool kMask = false;
     using L = Lanes8<F565>;
-    V keyed, key, a;
+    V key, a;
     V operator()(V s, V d, V, V& keep) const
     {
-        keep = Equal(s, d) | (keyed & Equal(s, key));
+        if constexpr (!Keyed) {
+            keep = Equal(s, d);
+            return L::Blend(s, d, a);
+        }
+        keep = Equal(s, d) | Equal(s, key);
         // Pure blue blends half the destination with itself. A channel's 8-bit value is even,
         // so its half at the top of the lane is the top form shifted down by one.
-        const V blue = keyed & Equal(s, Splat(0x001F));
+        const V blue = Equal(s, Splat(0x001F));
         const V dr = L::TopR(d), dg = L::TopG(d), db = L::TopB(d);
         const V hr = dr >> 1, hg = dg >> 1, hb = db >> 1;
         return L::BlendTop(Select(blue, hr, L::TopR(s)), Select(blue, hg, L::TopG(s)),
@@ -145,7 +153,10 @@ template <bool F565>
 void TranslucentSame(const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32_t ss, int32_t ds, bool keyed,
                      uint16_t key, uint32_t a)
 {
-    RunSame(TranslucentOp<F565>{Mask(keyed), Splat(key), Splat(a)}, s, d, nullptr, w, h, ss, ds, 0);
+    if (keyed)
+        RunSame(TranslucentOp<F565, true>{Splat(key), Splat(a)}, s, d, nullptr, w, h, ss, ds, 0);
+    else
+        RunSame(TranslucentOp<F565, false>{Splat(key), Splat(a)}, s, d, nullptr, w, h, ss, ds, 0);
 }
 
 template <bool F565>
