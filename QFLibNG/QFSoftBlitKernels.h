@@ -71,44 +71,54 @@ struct OwnAlphaOp {
     V operator()(V s, V d, V m, V& keep) const
     {
         keep = keyed & Equal(s, key);
-        const V red5 = F565 ? m >> 11 : (m >> 10) & 31, green = F565 ? (m >> 5) & 63 : (m >> 5) & 31;
+        // The channel widened as the kind says, taken with one shift and one mask: the shift
+        // puts the channel's lowest bit (or, halved, the one above it) where the widening puts it.
+        constexpr uint16_t kGreen = F565 ? 63 : 31;
         V a{};
         switch (K) {
             case QFOwnAlpha::Red5x8:
-                a = red5 << 3;
+                a = (m >> (F565 ? 8 : 7)) & 0xF8;
                 break;
             case QFOwnAlpha::Green5x8:
-                a = green << 3;
+                a = (m >> 2) & uint16_t(kGreen << 3);
                 break;
             case QFOwnAlpha::Green5x16:
-                a = green << 4;
+                a = (m >> 1) & uint16_t(kGreen << 4);
                 break;
             case QFOwnAlpha::Green6x4:
-                a = green << 2;
+                a = (m >> 3) & uint16_t(kGreen << 2);
                 break;
             case QFOwnAlpha::Green6Half8:
-                a = (green >> 1) << 3;
+                a = (m >> 3) & uint16_t((kGreen >> 1) << 3);
                 break;
             case QFOwnAlpha::Green6Half16:
-                a = (green >> 1) << 4;
+                a = (m >> 2) & uint16_t((kGreen >> 1) << 4);
                 break;
         }
-        a = Select(reinterpret_cast<V>(a > 255), Splat(255), a);
+        // Only a 6-bit green times 8 or 16, or a 5-bit one times 16, reaches past 255.
+        constexpr bool kMayPass = K == QFOwnAlpha::Green5x16 ||
+                                  (F565 && (K == QFOwnAlpha::Green5x8 || K == QFOwnAlpha::Green6Half16));
+        if constexpr (kMayPass) a = Select(reinterpret_cast<V>(a > 255), Splat(255), a);
         return CutTerms ? L::BlendCut(s, d, a) : L::Blend(s, d, a);
     }
 };
 
-template <bool F565>
+// Keyed and unkeyed are loops of their own: the unkeyed rule has no pure blue to blend apart.
+template <bool F565, bool Keyed>
 struct TranslucentOp {
     static constexpr bool kMask = false;
     using L = Lanes8<F565>;
-    V keyed, key, a;
+    V key, a;
     V operator()(V s, V d, V, V& keep) const
     {
-        keep = Equal(s, d) | (keyed & Equal(s, key));
+        if constexpr (!Keyed) {
+            keep = Equal(s, d);
+            return L::Blend(s, d, a);
+        }
+        keep = Equal(s, d) | Equal(s, key);
         // Pure blue blends half the destination with itself. A channel's 8-bit value is even,
         // so its half at the top of the lane is the top form shifted down by one.
-        const V blue = keyed & Equal(s, Splat(0x001F));
+        const V blue = Equal(s, Splat(0x001F));
         const V dr = L::TopR(d), dg = L::TopG(d), db = L::TopB(d);
         const V hr = dr >> 1, hg = dg >> 1, hb = db >> 1;
         return L::BlendTop(Select(blue, hr, L::TopR(s)), Select(blue, hg, L::TopG(s)),
@@ -117,17 +127,23 @@ struct TranslucentOp {
     }
 };
 
-template <bool F565>
+// The shadow under the marker: d8 x w / 256 + t per channel, cut. The tint's channels are whole
+// multiples of the channel's lowest widened bit and, added to the scaled destination, stay in the
+// channel (the blit makes them from 256 - w), so this is the destination's channels x w / 256 in
+// 5 or 6 bits (one unsigned high multiply each, as the span shade takes them) plus the tint cut
+// to a pixel, with no carry between channels. Full: w is 256, which leaves the channels.
+template <bool F565, bool Full>
 struct ShadowedOp {
     static constexpr bool kMask = false;
-    using L = Lanes8<F565>;
-    V marker, w, tr, tg, tb;
+    static constexpr uint16_t kRed = F565 ? 0xF800 : 0x7C00, kGreen = F565 ? 0x07E0 : 0x03E0;
+    V marker, w8, tint;
     V operator()(V s, V d, V, V& keep) const
     {
         keep = Equal(s, Splat(SpanKey(F565)));
-        const V tinted =
-            L::Cut(((L::R(d) * w) >> 8) + tr, ((L::G(d) * w) >> 8) + tg, ((L::B(d) * w) >> 8) + tb);
-        return Select(Equal(s, marker), tinted, s);
+        const V scaled = Full ? (F565 ? d : d & 0x7FFF)
+                              : (MulHighU(d & kRed, w8) & kRed) | (MulHighU(d & kGreen, w8) & kGreen) |
+                                    MulHighU(d & 31, w8);
+        return Select(Equal(s, marker), scaled + tint, s);
     }
 };
 
@@ -137,7 +153,10 @@ template <bool F565>
 void TranslucentSame(const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32_t ss, int32_t ds, bool keyed,
                      uint16_t key, uint32_t a)
 {
-    RunSame(TranslucentOp<F565>{Mask(keyed), Splat(key), Splat(a)}, s, d, nullptr, w, h, ss, ds, 0);
+    if (keyed)
+        RunSame(TranslucentOp<F565, true>{Splat(key), Splat(a)}, s, d, nullptr, w, h, ss, ds, 0);
+    else
+        RunSame(TranslucentOp<F565, false>{Splat(key), Splat(a)}, s, d, nullptr, w, h, ss, ds, 0);
 }
 
 template <bool F565>
@@ -151,8 +170,13 @@ template <bool F565>
 void ShadowedSame(const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32_t ss, int32_t ds,
                   uint16_t marker, uint32_t weight, uint32_t tr, uint32_t tg, uint32_t tb)
 {
-    RunSame(ShadowedOp<F565>{Splat(marker), Splat(weight), Splat(tr), Splat(tg), Splat(tb)}, s, d, nullptr, w,
-            h, ss, ds, 0);
+    const uint32_t tint = F565 ? ((tr >> 3) << 11) | ((tg >> 2) << 5) | (tb >> 3)
+                               : ((tr >> 3) << 10) | ((tg >> 3) << 5) | (tb >> 3);
+    if (weight == 256)
+        RunSame(ShadowedOp<F565, true>{Splat(marker), V{}, Splat(tint)}, s, d, nullptr, w, h, ss, ds, 0);
+    else
+        RunSame(ShadowedOp<F565, false>{Splat(marker), Splat(weight << 8), Splat(tint)}, s, d, nullptr, w, h,
+                ss, ds, 0);
 }
 
 template <bool F565, QFOwnAlpha K>

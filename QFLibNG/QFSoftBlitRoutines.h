@@ -10,8 +10,9 @@
 enum class QFOwnAlpha : uint8_t { Red5x8, Green5x8, Green5x16, Green6x4, Green6Half8, Green6Half16 };
 constexpr int kQFOwnAlphaKinds = 6;
 
-// Tables indexed [5-6-5 ? 0 : 1] (and [channel]). Same size: steps in bytes added after each
-// row; x2: the destination's width and height, pitches in bytes (QFSpanBlit.h's scales).
+// Tables indexed [5-6-5 ? 0 : 1] (and [channel]). The shadowed loop takes a weight of 0 to 256 and
+// the tint's widened channels as the blit makes them from 256 - weight. Same size: steps in bytes added after
+// each row; x2: the destination's width and height, pitches in bytes (QFSpanBlit.h's scales).
 struct QFSoftBlitRoutines {
     using Translucent = void (*)(const uint16_t* source, uint16_t* destination, int32_t width, int32_t height,
                                  int32_t sourceStep, int32_t destinationStep, bool keyed, uint16_t key,

@@ -33,19 +33,32 @@ struct Format {
             red = MulHigh((s & 0x7C00) - (d & 0x7C00), a) << 10;
         return (F565 ? d : d & 0x7FFF) + blue + green + red;
     }
+    static constexpr uint16_t kRed = F565 ? 0xF800 : 0x7C00;
+    static constexpr uint16_t kGreen = F565 ? 0x07E0 : 0x03E0;
+    static constexpr uint16_t kRedBlue = kRed | 31;
+    // c x level / 256 per channel, rounded down, for a level below 256 given as level x 256. A
+    // channel in place times level x 256, high half, is its product with the level shifted down
+    // by 8 from the channel's place: rounded down within the channel's bits once the bits below
+    // them are cleared (red and green), and exact for blue, which starts at bit 0. The three
+    // channels take a multiply each: the red remainder would reach into blue's bits.
+    static V Scaled(V p, V level8)
+    {
+        return (MulHighU(p & kRed, level8) & kRed) | (MulHighU(p & kGreen, level8) & kGreen) |
+               MulHighU(p & 31, level8);
+    }
 };
 
 // Each operation gives the computed pixels and, in keep, the lanes whose destination stays.
-template <bool F565, bool Keyed>
+// Full: the level is 256, which leaves the destination's channels as they are under the marker.
+template <bool F565, bool Keyed, bool Full>
 struct ShadeOp {
     static constexpr bool kMask = false;
     using F = Format<F565>;
-    V level, marker;
+    V level8, marker;
     V operator()(V s, V d, V, V& keep) const
     {
         keep = Keyed ? Equal(s, Splat(F::kKey)) : V{};
-        const V shaded = F::Pack((F::R(d) * level) >> 8, (F::G(d) * level) >> 8, (F::B(d) * level) >> 8);
-        return Select(Equal(s, marker), shaded, s);
+        return Select(Equal(s, marker), Full ? (F565 ? d : d & 0x7FFF) : F::Scaled(d, level8), s);
     }
 };
 
@@ -62,8 +75,13 @@ struct MaskOp {
             case MaskKind::Alpha:
                 return F::Blend(s, d, MinSmall(F565 ? m >> 9 : m >> 8, Splat(63)));
             case MaskKind::Darken: {
-                const V a = (m & 31) << 1;
-                return F::Pack((F::R(d) * a) >> 6, (F::G(d) * a) >> 6, (F::B(d) * a) >> 6);
+                // d x (mask blue) / 32 per channel. The mask's blue times 2^11 (the shift drops
+                // the rest of the mask) multiplies red and blue in one lane: the high half gives
+                // red's product shifted up by 6 (5 in 5-5-5), whose 5 bits of remainder stay
+                // clear of blue's product shifted down by 5 below them.
+                const V w = m << 11;
+                return (MulHighU(d & F::kRedBlue, w) & F::kRedBlue) |
+                       (MulHighU(d & F::kGreen, w) & F::kGreen);
             }
             case MaskKind::Blend:
                 return F::Blend(s, d, (m & 31) << 1);
@@ -86,24 +104,29 @@ struct MaskOp {
     }
 };
 
-template <bool F565>
+// Full: the level is 256. A channel in place times level x 256, high half, is 8 (5-6-5 red and
+// the blues: blue is taken shifted up to bit 11) or 4 (5-5-5 red) times its product with the level,
+// or that product / 8 rounded down (green), so the colour's term, scaled alike, adds in before the
+// bits below the channel's result are cleared; bits above it drop out as the wrap within the
+// channel. At level 256 the product is the channel in place itself.
+template <bool F565, bool Full>
 struct TintOp {
     static constexpr bool kMask = false;
     using F = Format<F565>;
-    V level, addR, addG, addB;
+    V level8, addR, addG, addB;
     TintOp(uint32_t colour, uint32_t t)
-        : level(Splat(t)),
-          addR(Splat(32 * ((colour >> 16) & 0xFF))),
-          addG(Splat((F565 ? 64 : 32) * ((colour >> 8) & 0xFF))),
-          addB(Splat(32 * (colour & 0xFF)))
+        : level8(Splat(t << 8)),
+          addR(Splat((F565 ? 256 : 128) * ((colour >> 16) & 0xFF))),
+          addG(Splat((F565 ? 8 : 4) * ((colour >> 8) & 0xFF))),
+          addB(Splat(256 * (colour & 0xFF)))
     {
     }
+    V Times(V x) const { return Full ? x : MulHighU(x, level8); }
     V operator()(V s, V, V, V& keep) const
     {
         keep = V{};
-        return F::Pack(((F::R(s) * level + addR) >> 8) & 31,
-                       ((F::G(s) * level + addG) >> 8) & (F565 ? 63 : 31),
-                       ((F::B(s) * level + addB) >> 8) & 31);
+        return ((Times(s & F::kRed) + addR) & F::kRed) | ((Times(s & F::kGreen) + addG) & F::kGreen) |
+               ((Times(s << 11) + addB) >> 11);
     }
 };
 
@@ -126,8 +149,12 @@ void Shade(QF_SPAN_SHADE_ARGS)
                               destinationStep, 0, level, marker);
         return;
     }
-    Run<S>(ShadeOp<F565, Keyed>{Splat(level), Splat(marker)}, source, destination, nullptr, width, height,
-           sourceStep, destinationStep, 0);
+    if (level == 256)
+        Run<S>(ShadeOp<F565, Keyed, true>{V{}, Splat(marker)}, source, destination, nullptr, width, height,
+               sourceStep, destinationStep, 0);
+    else
+        Run<S>(ShadeOp<F565, Keyed, false>{Splat(level << 8), Splat(marker)}, source, destination, nullptr,
+               width, height, sourceStep, destinationStep, 0);
 }
 
 template <bool F565, MaskKind K, QFSpanScale S>
@@ -144,6 +171,16 @@ void Self(QF_SPAN_SELF_ARGS)
            destinationStep, 0);
 }
 
+template <QFSpanScale S, class Op>
+void TintRow(const Op& op, const uint16_t* source, uint16_t* destination, int32_t destinationPitch,
+             int32_t count)
+{
+    if constexpr (S == QFSpanScale::Same) RunSame(op, source, destination, nullptr, count, 1, 0, 0, 0);
+    if constexpr (S == QFSpanScale::Double)
+        RunDouble(op, source, destination, nullptr, 2 * count, 2, 0, destinationPitch, 0);
+    if constexpr (S == QFSpanScale::Half) RunHalf(op, source, destination, nullptr, count / 2, 1, 0, 0, 0);
+}
+
 template <bool F565, QFSpanScale S>
 void Tint(QF_SPAN_TINT_ARGS)
 {
@@ -152,11 +189,10 @@ void Tint(QF_SPAN_TINT_ARGS)
         QFSpanReference::Tint(F565, S, source, destination, destinationPitch, count, colour, level);
         return;
     }
-    const TintOp<F565> op(colour, level);
-    if constexpr (S == QFSpanScale::Same) RunSame(op, source, destination, nullptr, count, 1, 0, 0, 0);
-    if constexpr (S == QFSpanScale::Double)
-        RunDouble(op, source, destination, nullptr, 2 * count, 2, 0, destinationPitch, 0);
-    if constexpr (S == QFSpanScale::Half) RunHalf(op, source, destination, nullptr, count / 2, 1, 0, 0, 0);
+    if (level == 256)
+        TintRow<S>(TintOp<F565, true>(colour, level), source, destination, destinationPitch, count);
+    else
+        TintRow<S>(TintOp<F565, false>(colour, level), source, destination, destinationPitch, count);
 }
 
 // The six routines of a family in the order of the tables, [5-6-5 ? 0 : 1][scale].

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "PixelPicture.h"
@@ -146,7 +147,9 @@ TEST(SpanBlit, TintMatchesTheReferenceInEveryScale)
         for (bool is565 : {true, false})
             for (QFSpanScale scale : kScales)
                 for (int32_t count : {-1, 0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 64, 66, 67}) {
-                    const uint32_t colour = rng() & 0xFFFFFF, level = rng() % 257;
+                    // The ends of the level's range take paths of their own.
+                    const uint32_t colour = rng() & 0xFFFFFF,
+                                   level = rng() % 2 ? rng() % 257 : std::array{0u, 255u, 256u}[rng() % 3];
                     Picture src(std::max(count, 1), 1), fast(std::max(2 * count, 1), 2);
                     pixeltest::Scatter(src, rng);
                     pixeltest::Scatter(fast, rng);
