@@ -1,6 +1,8 @@
 #include "game/elements/KTPlainElementFactory.h"
 
 #include "QFLibNG/QFFile.h"
+#include "game/data/KTStateHuman.h"
+#include "game/elements/KTArtificialIntelligence.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTElementActorCivilian.h"
 #include "game/elements/KTElementActorPC.h"
@@ -50,3 +52,38 @@ KTWorldElement* KTPlainElementFactory::LoadFromMission(QFFile& file, KTEngine& /
 {
     return KTElementActorPC::LoadFromMission(file);
 }
+
+KTWorldElement* KTPlainElementFactory::CreateSaved(KTElementClassCode code, KTStateHuman* character,
+                                                   const KTObjectProfile* profile)
+{
+    switch (code) {
+        case KTElementClassCode::PlayerCharacter: {
+            auto* pc = new KTElementActorPC();
+            // A character outside the campaign's roster (a mission's own, or any without a
+            // campaign) gets a record of its own, which its saved part fills.
+            if (!character) {
+                pc->ownRecord = std::make_unique<KTStateHuman>();
+                character = pc->ownRecord.get();
+            }
+            pc->SetCharacter(character, nullptr, true);
+            return pc;
+        }
+        case KTElementClassCode::Object: {
+            auto* object = new KTElementObject(KTElementKind::Object, false);
+            if (!object->InitFromProfile(profile, nullptr, nullptr, 1)) {
+                delete object;
+                return nullptr;
+            }
+            return object;
+        }
+        case KTElementClassCode::Bullet: {
+            auto* bullet = new KTElementBullet();
+            bullet->Prepare(nullptr, nullptr);
+            return bullet;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+bool KTPlainElementFactory::SerializeAI(QFFile& file) { return KTArtificialIntelligence::Serialize(file); }

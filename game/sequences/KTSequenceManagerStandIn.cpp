@@ -4,6 +4,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "game/app/KTArchive.h"
 #include "game/sequences/KTSequenceActor.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 
@@ -144,4 +145,23 @@ void KTSequenceManagerStandIn::CreateDamageElement(int32_t victimId, ActorComman
                                                             KTSequenceElement::NoElement,
                                                             KTSequenceElement::NoElement, 0, 0, 0.0f);
     CreateSequence(std::move(damage));
+}
+
+bool KTSequenceManagerStandIn::Serialize(QFFile& file)
+{
+    SerializeClassSignature(file, ClassName);
+    uint32_t count = 0;
+    if (file.ReadWriteValue(count) < 0) return Failed(file);
+    if (file.IsReading() && count != 0)
+        return ReportError(false, "KTsequencemanager", __LINE__, "Serialize failed reason is %s",
+                           "the sequence record holds sequences this manager cannot read");
+    return true;
+}
+
+bool KTSequenceManagerStandIn::SerializeElement(QFFile& file, KTSequenceElement*& element)
+{
+    int32_t id = element ? element->Id() : -1;
+    if (file.ReadWriteValue(id) < 0) return Failed(file);
+    if (file.IsReading()) element = id >= 0 ? FindElement(id) : nullptr;
+    return true;
 }

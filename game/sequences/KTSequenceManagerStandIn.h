@@ -30,6 +30,11 @@ public:
     bool SerializeReference(QFFile& file, KTSequenceElement*& slot) override;
     bool SerializeOrderReference(QFFile& file, KTOrder*& slot) override;
     void FixPointers() override;
+    // A fixed record: the class signature and an empty count; the sequences stay as they are.
+    static constexpr const char* ClassName = "KTSequenceManager";
+    bool Serialize(QFFile& file) override;
+    // The element's id (-1 for none), read back as the live element of that id.
+    bool SerializeElement(QFFile& file, KTSequenceElement*& element) override;
 
     void RemoveFinished() override;
     void RunQueuedElements(uint32_t limit) override;
