@@ -3,6 +3,8 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "game/app/KTArchiveVersions.h"
+#include "game/app/KTGameDataServices.h"
+#include "game/data/KTCampaignServices.h"
 #include "game/data/KTSaveGameHeader.h"
 #include "game/elements/KTElementsPlayerControl.h"
 #include "game/elements/KTPlainElementFactory.h"
@@ -23,6 +25,8 @@ DemoSaveWorlds::DemoSaveWorlds(const std::filesystem::path& root, bool scriptsOn
     // A tree already there (a test's copy) is used as it is.
     if (!std::filesystem::exists(m_root / "Data") && !WriteDemoTree(m_root, m_error)) return;
     m_sprites = std::make_unique<DemoTreeSprites>(m_root);
+    m_data = std::make_unique<KTCampaignServices>((m_root / "Savegames").string());
+    KTGameDataServices::Set(m_data.get());
     if (m_scriptsOn && !QFSimpleVirtualMachine::Initialize((m_root / "Data" / "Levels" / "demo").string()))
         m_error = "the demo mission's script does not load";
     m_factory = std::make_unique<KTPlainElementFactory>();
@@ -41,6 +45,8 @@ DemoSaveWorlds::~DemoSaveWorlds()
     m_control.reset();
     KTElementFactory::Set(nullptr);
     m_factory.reset();
+    if (m_data) KTGameDataServices::Set(nullptr);
+    m_data.reset();
     if (m_scriptsOn) QFSimpleVirtualMachine::Shutdown();
     KTScriptable::SetScriptsOn(false);
     m_sprites.reset();

@@ -1,6 +1,7 @@
 #pragma once
 // Savegames of the demo mission, written by our own world: a demo tree in a folder of its own,
-// the program's element factory, the sequence manager's stand-in and the mission script, and
+// the program's element factory, the sequence manager's stand-in, the game data's services (for
+// the mission's block) and the mission script, and
 // worlds of the demo mission loaded and started in it. A savegame here is the header and the
 // world's part (the demo runs without a campaign).
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class KTCampaignServices;
 class KTElementsPlayerControl;
 class KTEngine;
 class KTPlainElementFactory;
@@ -42,6 +44,7 @@ private:
     bool m_owned;
     std::string m_error;
     std::unique_ptr<DemoTreeSprites> m_sprites;
+    std::unique_ptr<KTCampaignServices> m_data;
     std::unique_ptr<KTPlainElementFactory> m_factory;
     std::unique_ptr<KTElementsPlayerControl> m_control;
     std::unique_ptr<KTSequenceManagerStandIn> m_manager;

@@ -30,7 +30,8 @@ public:
     bool SerializeReference(QFFile& file, KTSequenceElement*& slot) override;
     bool SerializeOrderReference(QFFile& file, KTOrder*& slot) override;
     void FixPointers() override;
-    // A fixed record: the class signature and an empty count; the sequences stay as they are.
+    // The class signature, the sequences and the queue's command ids; reading puts them in
+    // place of the manager's own.
     static constexpr const char* ClassName = "KTSequenceManager";
     bool Serialize(QFFile& file) override;
     // The element's id (-1 for none), read back as the live element of that id.

@@ -152,8 +152,9 @@ TEST_F(WorldSave, OlderVersionsKeepTheirLayoutAndRead)
         const std::string bytes = Bytes(AtVersion(c.version));
         ASSERT_GT(bytes.size(), c.messengerAt + 16);
         EXPECT_EQ(bytes.substr(c.messengerAt, 16), messenger);
-        if (c.messengerAt != headOfMessenger && c.messengerAt != headOfMessenger + 4)
+        if (c.messengerAt != headOfMessenger && c.messengerAt != headOfMessenger + 4) {
             EXPECT_EQ(bytes[c.messengerAt - 1], '\0');
+        }
         std::unique_ptr<KTEngine> world = Fresh();
         ASSERT_TRUE(Read(*world, s_dir->Path() / ("v" + std::to_string(c.version))));
         EXPECT_EQ(world->WorldTime(), c.worldTime);
