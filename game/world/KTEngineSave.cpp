@@ -382,6 +382,16 @@ bool KTEngine::Serialize(QFFile& file)
     // A wrong signature anywhere in the world's part fails the read instead of ending the program.
     KTSignatureGuard signatures;
     auto fine = [&signatures](bool result) { return result && !signatures.Failed(); };
+    // The references the elements read wait in the sequence manager for its fix-up: a read that
+    // stops early has them fixed while the elements that hold them still live.
+    struct FixUpOnFailure {
+        KTSequenceManager& sequences;
+        bool pending;
+        ~FixUpOnFailure()
+        {
+            if (pending) sequences.FixPointers();
+        }
+    } fixUp{*sequences, reading};
 
     SerializeClassSignature(file, "KTEngine");
     if (signatures.Failed()) return false;
@@ -406,8 +416,12 @@ bool KTEngine::Serialize(QFFile& file)
     if (!fine(KTMessenger::GetInstance()->Serialize(file)) || !fine(SerializeMissionBlock(file)))
         return false;
     const bool elements = fine(SerializeActors(file));
-    // The elements made again took ids from the counter: it goes on from the saved value.
-    if (reading) KTWorldElement::ResetIds(nextId);
+    // The elements made again took ids and repulsive-point ids from the counters: they go on from
+    // the saved values.
+    if (reading) {
+        KTWorldElement::ResetIds(nextId);
+        KTLevelCounters::repulsivePointId = repulsiveId;
+    }
     if (!elements) return false;
     if (m_companions.start) m_companions.start->StepColourCycles();
     if (version >= KTArchiveVersion::SoundAfterElements && !fine(SerializeSound(file))) return false;
@@ -463,6 +477,7 @@ bool KTEngine::Serialize(QFFile& file)
     if (!factory) return Failed("no AI to save");
     if (!fine(factory->SerializeAI(file))) return false;
     if (reading) {
+        fixUp.pending = false;
         sequences->FixPointers();
         for (KTWorldElement* element : m_elements)
             if (KTElementKind::CategoryOf(element->Kind()) == KTElementCategory::Human)
