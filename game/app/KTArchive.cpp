@@ -14,6 +14,15 @@ QFMd5 ComputeClassSignature(const std::string& className)
     return md5;
 }
 
+namespace {
+uint32_t g_signatureGuards = 0;
+uint32_t g_signatureFailures = 0;
+}  // namespace
+
+KTSignatureGuard::KTSignatureGuard() : m_failuresBefore(g_signatureFailures) { ++g_signatureGuards; }
+KTSignatureGuard::~KTSignatureGuard() { --g_signatureGuards; }
+bool KTSignatureGuard::Failed() const { return g_signatureFailures != m_failuresBefore; }
+
 void SerializeClassSignature(QFFile& file, const std::string& className)
 {
     QFMd5 signature = ComputeClassSignature(className);
@@ -24,7 +33,9 @@ void SerializeClassSignature(QFFile& file, const std::string& className)
     QFMd5 stored;
     stored.Serialize(file);
     if (stored != signature) {
-        ReportError(true, "Toolbox", __LINE__, "Digital signature of readed stream is not valid");
+        ++g_signatureFailures;
+        ReportError(g_signatureGuards == 0, "Toolbox", __LINE__,
+                    "Digital signature of readed stream is not valid");
     }
 }
 

@@ -3,6 +3,7 @@
 // at the head of its Serialize, and length-prefixed strings. Each call reads or writes by the
 // file's open mode.
 
+#include <cstdint>
 #include <string>
 
 #include "QFLibNG/QFMd5.h"
@@ -14,6 +15,21 @@ QFMd5 ComputeClassSignature(const std::string& className);
 // Writing stores the 16 digest bytes; reading compares them with the name's digest, and a
 // mismatch is fatal.
 void SerializeClassSignature(QFFile& file, const std::string& className);
+
+// While one lives (a savegame being read into a world), a wrong signature is the same text as a
+// warning instead of the program's end, and Failed() tells the reader to give the load up.
+class KTSignatureGuard {
+public:
+    KTSignatureGuard();
+    ~KTSignatureGuard();
+    KTSignatureGuard(const KTSignatureGuard&) = delete;
+    KTSignatureGuard& operator=(const KTSignatureGuard&) = delete;
+    // A wrong signature was read since this guard was made.
+    bool Failed() const;
+
+private:
+    uint32_t m_failuresBefore;
+};
 
 // A 16-bit length, then the 8-bit characters (or UTF-16 units); no terminator. Reading keeps
 // the characters before the first zero. A failure is a warning, returns false and leaves the

@@ -26,8 +26,16 @@ constexpr uint32_t PatchScriptState = 17;
 // The campaign block: the script's custom values.
 constexpr uint32_t CampaignCustomValues = 18;
 
+// A presence byte and a byte count before every script state, so that a reader without scripts
+// steps over it.
+constexpr uint32_t ScriptStatePresence = 19;
+// The world's part: its time, the sound system after the elements, the second end element.
+constexpr uint32_t WorldTime = 11;
+constexpr uint32_t SoundAfterElements = 13;
+constexpr uint32_t SecondEndElement = 16;
+
 // The version this program writes, in the savegame header and for the parts after it.
-constexpr uint32_t Written = CampaignCustomValues;
-// The newest a file may carry: the next one is kept for the world's presence byte.
-constexpr uint32_t NewestReadable = Written + 1;
+constexpr uint32_t Written = ScriptStatePresence;
+// The newest a file may carry.
+constexpr uint32_t NewestReadable = Written;
 }  // namespace KTArchiveVersion

@@ -21,6 +21,25 @@ public:
     virtual ~KTWorldMovieEffect() = default;
     // The view box in map coordinates.
     virtual void Draw(const QFGeoBoundingBox2D& viewBox) = 0;
+    // Its savegame record, by the archive's direction; false when a field fails.
+    virtual bool Serialize(QFFile& file) = 0;
+    // The state byte the world saves after its own fields.
+    virtual uint8_t State() const = 0;
+    virtual void SetState(uint8_t state) = 0;
+};
+
+// Until the interface's movie effect lands: it draws nothing and saves a fixed record, its
+// class signature and its state byte.
+class KTWorldMovieEffectStandIn final : public KTWorldMovieEffect {
+public:
+    static constexpr const char* ClassName = "KTMovieEffect";
+    void Draw(const QFGeoBoundingBox2D&) override {}
+    bool Serialize(QFFile& file) override;
+    uint8_t State() const override { return m_state; }
+    void SetState(uint8_t state) override { m_state = state; }
+
+private:
+    uint8_t m_state = 0;
 };
 
 class KTInterfaceServices {
@@ -47,6 +66,8 @@ public:
     virtual bool HasPortrait(KTElement* element) = 0;
     virtual void ActivatePortrait(KTElement* element) = 0;
     virtual void DeactivatePortrait(KTElement* element) = 0;
+    // The character's portrait lets go of it (a savegame read deletes it to make it again).
+    virtual void UnbindActor(KTElement* /*element*/) {}
     // Rebuilds the portrait's inventory strip and resets its display state.
     virtual void RefreshPortrait(KTElement* element) = 0;
     // Hands the value to the inventory strip of every bound portrait whose element is selected.
@@ -92,6 +113,10 @@ public:
     virtual bool IsDragging() = 0;
     virtual void DrawDragDrop(int32_t surface) = 0;
     virtual void DeleteDragDropManager() = 0;
+    // A drag under way is dropped, its picture put back (a savegame read does it).
+    virtual void CancelDrag() {}
+    // The surrender button's state, as a savegame gives it back.
+    virtual void SetSurrenderState(uint8_t /*state*/) {}
 
     static KTInterfaceServices& Get();
     static void Set(KTInterfaceServices* services);  // nullptr: the stand-in (KTStandIns.h)

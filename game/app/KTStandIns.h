@@ -184,7 +184,10 @@ public:
     void ResetInventoryItemFlag(KTElement*, KTElement*) override {}
     int32_t RootSurface() override { return 0; }
     bool CurrentOverlaySurface(int32_t&) override { return false; }
-    std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override { return nullptr; }
+    std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override
+    {
+        return std::make_unique<KTWorldMovieEffectStandIn>();
+    }
     bool IsDragging() override { return false; }
     void DrawDragDrop(int32_t) override {}
     void DeleteDragDropManager() override {}

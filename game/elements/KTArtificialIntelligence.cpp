@@ -1,5 +1,9 @@
 #include "game/elements/KTArtificialIntelligence.h"
 
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
+#include "game/app/KTArchive.h"
+
 #include "game/elements/KTArtificialIntelligenceStandIn.h"
 #include "game/elements/KTElementActorNPC.h"
 #include "game/level/KTElementKind.h"
@@ -106,6 +110,19 @@ std::unique_ptr<KTArtificialIntelligence> KTArtificialIntelligence::Make(KTAICla
 const char* KTArtificialIntelligence::ClassNameOf(KTAIClass aiClass)
 {
     return aiClass == KTAIClass::Bonhomie ? BonhomieName : MalignityName;
+}
+
+bool KTArtificialIntelligence::Serialize(QFFile& file)
+{
+    SerializeClassSignature(file, ClassName);
+    uint32_t count = 0;
+    if (file.ReadWriteValue(count) < 0)
+        return ReportError(false, "KTArtificialIntelligence", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
+    if (file.IsReading() && count != 0)
+        return ReportError(false, "KTArtificialIntelligence", __LINE__, "Serialize failed reason is %s",
+                           "the AI record holds records this AI cannot read");
+    return true;
 }
 
 void KTArtificialIntelligence::SetMoveResultFlags(uint8_t flags)

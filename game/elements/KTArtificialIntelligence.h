@@ -173,6 +173,9 @@ public:
     static std::unique_ptr<KTArtificialIntelligence> Make(KTAIClass aiClass, KTElementActorNPC& owner);
     // The name of an AI class.
     static const char* ClassNameOf(KTAIClass aiClass);
+    // The AI's global savegame part. Until the AI's owner lands it is a fixed record: the class
+    // signature and an empty count of shared records.
+    static bool Serialize(QFFile& file);
 
     explicit KTArtificialIntelligence(KTElementActorNPC& npc) : owner(&npc) {}
     virtual ~KTArtificialIntelligence() = default;

@@ -131,7 +131,7 @@ bool KTElementActor::Serialize(QFFile& file)
         }
         scriptObject = this;
     }
-    if (IsBound() && !SaveState(file)) return false;
+    if (!SerializeSavedState(file, IsBound())) return false;
     SerializeClassSignature(file, ClassName);
     return KTElement::Serialize(file);
 }

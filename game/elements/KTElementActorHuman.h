@@ -516,6 +516,7 @@ public:
     static constexpr float NpcNoiseFactor = 3.0f;
     // The 36-byte image of the noise source in the record.
     static constexpr uint32_t NoiseImageSize = 36;
+    void RecomputePlacement() override { UpdatePlacement(); }
     // The actor's record first, then the human's own fields; false at the first part that
     // fails, the rest left as it was.
     bool Serialize(QFFile& file) override;

@@ -440,7 +440,10 @@ bool KTElementTarget::ReceiveCommand(KTSequenceElement& command)
 bool KTElementTarget::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTElementTarget");
-    if (ScriptsOn() && scriptObject && scriptObject->IsBound() && !scriptObject->SaveState(file))
+    // A target without a script object still steps over a state that a savegame holds.
+    KTScriptable unbound;
+    KTScriptable& state = scriptObject ? *scriptObject : unbound;
+    if (!state.SerializeSavedState(file, ScriptsOn() && scriptObject && scriptObject->IsBound()))
         return Failed(file, __LINE__);
     if (file.ReadWriteValue(animation) < 0 || file.ReadWriteValue(animationMode) < 0 ||
         file.ReadWriteValue(activationFlags) < 0)

@@ -1,5 +1,7 @@
 #include "game/elements/KTElementsFactory.h"
 
+#include "game/data/KTStateHuman.h"
+#include "game/elements/KTArtificialIntelligence.h"
 #include "game/elements/KTElementActorCivilian.h"
 #include "game/elements/KTElementActorPC.h"
 #include "game/elements/KTElementActorSoldier.h"
@@ -39,3 +41,38 @@ KTWorldElement* KTElementsFactory::LoadFromMission(QFFile& file, KTEngine& /*wor
 {
     return KTElementActorPC::LoadFromMission(file);
 }
+
+KTWorldElement* KTElementsFactory::CreateSaved(KTElementClassCode code, KTStateHuman* character,
+                                               const KTObjectProfile* profile)
+{
+    switch (code) {
+        case KTElementClassCode::PlayerCharacter: {
+            auto* pc = new KTElementActorPC();
+            // A character outside the campaign's roster (a mission's own, or any without a
+            // campaign) gets a record of its own, which its saved part fills.
+            if (!character) {
+                pc->ownRecord = std::make_unique<KTStateHuman>();
+                character = pc->ownRecord.get();
+            }
+            pc->SetCharacter(character, nullptr, true);
+            return pc;
+        }
+        case KTElementClassCode::Object: {
+            auto* object = new KTElementObject(KTElementKind::Object, false);
+            if (!object->InitFromProfile(profile, nullptr, nullptr, 1)) {
+                delete object;
+                return nullptr;
+            }
+            return object;
+        }
+        case KTElementClassCode::Bullet: {
+            auto* bullet = new KTElementBullet();
+            bullet->Prepare(nullptr, nullptr);
+            return bullet;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+bool KTElementsFactory::SerializeAI(QFFile& file) { return KTArtificialIntelligence::Serialize(file); }

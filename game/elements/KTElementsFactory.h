@@ -13,4 +13,10 @@ public:
     KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override;
     // The mission file's own player character, made and read by its class.
     KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override;
+    // The player character bound to its record with notice (one of its own when the savegame
+    // names none, for its part to fill), the object made from its profile
+    // (detected by the player characters) outside any world, the bullet prepared without a model.
+    KTWorldElement* CreateSaved(KTElementClassCode code, KTStateHuman* character,
+                                const KTObjectProfile* profile) override;
+    bool SerializeAI(QFFile& file) override;
 };

@@ -80,8 +80,7 @@ uint32_t KTWayPoint::Load(QFFile& file)
 bool KTWayPoint::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTWayPoint");
-    if (ScriptsOn() && hasScript == 1) return SaveState(file);
-    return true;
+    return SerializeSavedState(file, ScriptsOn() && hasScript == 1);
 }
 
 KTHikingGuide::KTHikingGuide() { g_current = this; }

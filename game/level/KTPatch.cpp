@@ -450,7 +450,6 @@ bool KTPatch::Serialize(QFFile& file, KTFastFindGrid& grid)
     int32_t linked = linkedElement;
     if (!Transfer(file, linked)) return false;
     if (file.IsReading()) linkedElement = linked;
-    if (file.Version() >= KTArchiveVersion::PatchScriptState && ScriptsOn() && IsBound())
-        return SaveState(file);
-    return true;
+    return SerializeSavedState(
+        file, file.Version() >= KTArchiveVersion::PatchScriptState && ScriptsOn() && IsBound());
 }

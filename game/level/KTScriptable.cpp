@@ -1,6 +1,9 @@
 #include "game/level/KTScriptable.h"
 
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/app/KTArchiveVersions.h"
 
 namespace {
 bool g_scriptsOn = false;
@@ -28,6 +31,46 @@ bool KTScriptable::SaveState(QFFile& file)
 {
     if (!bound || !m_machine) return true;
     return m_machine->SaveState(file);
+}
+
+namespace {
+bool StateFailed(const char* reason)
+{
+    return ReportError(false, "KTScriptable", __LINE__, "Serialize failed reason is %s", reason);
+}
+}  // namespace
+
+bool KTScriptable::SerializeSavedState(QFFile& file, bool writtenBefore)
+{
+    if (file.Version() < KTArchiveVersion::ScriptStatePresence) return !writtenBefore || SaveState(file);
+    const bool bindable = bound && m_machine;
+    uint8_t present = bindable ? 1 : 0;
+    if (file.ReadWriteValue(present) < 0) return StateFailed(file.ErrorText().c_str());
+    if (!present) return true;
+    uint32_t size = 0;
+    if (!file.IsReading()) {
+        // The count goes before the values: written as 0, then set once they are out.
+        const int32_t countAt = file.Tell();
+        if (file.ReadWriteValue(size) < 0) return StateFailed(file.ErrorText().c_str());
+        const int32_t start = file.Tell();
+        if (!SaveState(file)) return false;
+        const int32_t end = file.Tell();
+        size = static_cast<uint32_t>(end - start);
+        if (file.Seek(countAt, 0) != 0 || file.ReadWriteValue(size) < 0 || file.Seek(end, 0) != 0)
+            return StateFailed(file.ErrorText().c_str());
+        return true;
+    }
+    if (file.ReadWriteValue(size) < 0) return StateFailed(file.ErrorText().c_str());
+    if (size > file.Size() - file.Position())
+        return StateFailed("a script state runs past the end of the file");
+    const uint32_t start = file.Position();
+    if (!bindable || !ScriptsOn()) {
+        if (file.Seek(static_cast<int32_t>(size), 1) != 0) return StateFailed(file.ErrorText().c_str());
+        return true;
+    }
+    if (!SaveState(file)) return false;
+    if (file.Position() - start != size) return StateFailed("a script state's size differs from its class's");
+    return true;
 }
 
 bool KTScriptable::ScriptsOn() { return g_scriptsOn; }

@@ -28,6 +28,12 @@ public:
     bool Call(const std::string& function);
     // The bound class's member values, by the archive's direction.
     bool SaveState(QFFile& file);
+    // The member values as a savegame keeps them. From the presence version on: a presence
+    // byte, then for a present state its byte count and the values, so that a reader without
+    // scripts (or without the class bound) steps over them and one with it checks their size.
+    // Before it: the values alone, exactly where the caller's own test (writtenBefore) says an
+    // older savegame wrote them. False, reported, when the state cannot be read or written.
+    bool SerializeSavedState(QFFile& file, bool writtenBefore);
     QFSimpleVirtualMachine* Machine() const { return m_machine.get(); }
 
     // The launch setting that switches the mission scripts on.

@@ -102,6 +102,5 @@ bool KTSectorScript::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTSectorScript");
     if (!KTLevelChunkRead::SerializeIdList(file, occupants, "KTSectorScript")) return false;
-    if (ScriptsOn() && hasScript) return SaveState(file);
-    return true;
+    return SerializeSavedState(file, ScriptsOn() && hasScript);
 }

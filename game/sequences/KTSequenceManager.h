@@ -60,4 +60,9 @@ public:
     virtual bool SerializeReference(QFFile& file, KTSequenceElement*& slot) = 0;
     virtual bool SerializeOrderReference(QFFile& file, KTOrder*& slot) = 0;
     virtual void FixPointers() = 0;
+    // The manager's own savegame part: its sequences, by the archive's direction.
+    virtual bool Serialize(QFFile& file) = 0;
+    // One sequence element that the world keeps (a timed element, the camera's), saved whole;
+    // reading sets the slot to the element read, null when none could be.
+    virtual bool SerializeElement(QFFile& file, KTSequenceElement*& element) = 0;
 };

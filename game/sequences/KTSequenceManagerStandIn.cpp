@@ -4,6 +4,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "game/app/KTArchive.h"
 #include "game/sequences/KTSequenceActor.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 
@@ -154,4 +155,47 @@ void KTSequenceManagerStandIn::CreateDamageElement(int32_t victimId, ActorComman
                                                             KTSequenceElement::NoElement,
                                                             KTSequenceElement::NoElement, 0, 0, 0.0f);
     CreateSequence(std::move(damage));
+}
+
+bool KTSequenceManagerStandIn::Serialize(QFFile& file)
+{
+    SerializeClassSignature(file, ClassName);
+    uint32_t count = static_cast<uint32_t>(m_sequences.size());
+    if (file.ReadWriteValue(count) < 0) return Failed(file);
+    if (file.IsReading()) {
+        // Each sequence takes well over 16 bytes: a count the file cannot hold is refused.
+        if (uint64_t(count) * 16 > uint64_t(file.Size() - file.Position()))
+            return ReportError(false, "KTsequencemanager", __LINE__, "Serialize failed reason is %s",
+                               "more sequences than the file holds");
+        // The references read so far wait for FixPointers, which resolves them among these.
+        m_sequences.clear();
+        m_queue.clear();
+        for (uint32_t i = 0; i < count; ++i) {
+            auto sequence = std::make_unique<KTSequence>();
+            if (!sequence->Serialize(file)) return false;
+            m_sequences.push_back(std::move(sequence));
+        }
+    } else {
+        for (const auto& sequence : m_sequences)
+            if (!sequence->Serialize(file)) return false;
+    }
+    uint32_t queued = static_cast<uint32_t>(m_queue.size());
+    if (file.ReadWriteValue(queued) < 0) return Failed(file);
+    if (file.IsReading() && uint64_t(queued) * 4 > uint64_t(file.Size() - file.Position()))
+        return ReportError(false, "KTsequencemanager", __LINE__, "Serialize failed reason is %s",
+                           "more queued commands than the file holds");
+    for (uint32_t i = 0; i < queued; ++i) {
+        int32_t id = file.IsReading() ? -1 : m_queue[i];
+        if (file.ReadWriteValue(id) < 0) return Failed(file);
+        if (file.IsReading()) m_queue.push_back(id);
+    }
+    return true;
+}
+
+bool KTSequenceManagerStandIn::SerializeElement(QFFile& file, KTSequenceElement*& element)
+{
+    int32_t id = element ? element->Id() : -1;
+    if (file.ReadWriteValue(id) < 0) return Failed(file);
+    if (file.IsReading()) element = id >= 0 ? FindElement(id) : nullptr;
+    return true;
 }

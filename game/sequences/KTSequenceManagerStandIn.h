@@ -31,6 +31,12 @@ public:
     bool SerializeReference(QFFile& file, KTSequenceElement*& slot) override;
     bool SerializeOrderReference(QFFile& file, KTOrder*& slot) override;
     void FixPointers() override;
+    // The class signature, the sequences and the queue's command ids; reading puts them in
+    // place of the manager's own.
+    static constexpr const char* ClassName = "KTSequenceManager";
+    bool Serialize(QFFile& file) override;
+    // The element's id (-1 for none), read back as the live element of that id.
+    bool SerializeElement(QFFile& file, KTSequenceElement*& element) override;
 
     void RemoveFinished() override;
     void RunQueuedElements(uint32_t limit) override;

@@ -1,5 +1,6 @@
 #include "game/world/KTElementFactory.h"
 
+#include "QFLibNG/QFErrorReporter.h"
 #include "game/world/KTWorldElement.h"
 
 namespace {
@@ -18,4 +19,30 @@ KTWorldElement* KTElementFactory::LoadFromMission(QFFile& file, KTEngine& world)
         return nullptr;
     }
     return element;
+}
+
+KTWorldElement* KTElementFactory::CreateSaved(KTElementClassCode code, KTStateHuman* character,
+                                              const KTObjectProfile* /*profile*/)
+{
+    KTWorldElement* element = nullptr;
+    switch (code) {
+        case KTElementClassCode::PlayerCharacter:
+            element = Create(KTElementKind::PlayerCharacter, code, true);
+            if (element && character) element->BindCharacter(character);
+            break;
+        case KTElementClassCode::Object:
+            element = Create(KTElementKind::Object, code, false);
+            break;
+        case KTElementClassCode::Bullet:
+            element = Create(KTElementKind::Bullet, code, true);
+            break;
+        default:
+            break;
+    }
+    return element;
+}
+
+bool KTElementFactory::SerializeAI(QFFile& /*file*/)
+{
+    return ReportError(false, "KTengine", __LINE__, "Serialize failed reason is %s", "no AI to save");
 }

@@ -8,6 +8,8 @@
 #include "game/level/KTElementKind.h"
 
 class KTEngine;
+class KTObjectProfile;
+class KTStateHuman;
 class KTWorldElement;
 class QFFile;
 
@@ -21,6 +23,14 @@ public:
     // when the record cannot be read. By default it is made by Create and reads its record as
     // every element of a level does.
     virtual KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world);
+    // What a savegame makes again whole: a player character bound to its record (none: unbound),
+    // an object made from its profile, a bullet ready to read its part; null for any other class.
+    // By default each is made by Create.
+    virtual KTWorldElement* CreateSaved(KTElementClassCode code, KTStateHuman* character,
+                                        const KTObjectProfile* profile);
+    // The characters' AI's own savegame part, which the world writes among its rows. Without the
+    // elements' factory there is no AI to save: false.
+    virtual bool SerializeAI(QFFile& file);
 
     // The registered factory, or null.
     static KTElementFactory* Get();

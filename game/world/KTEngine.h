@@ -875,6 +875,50 @@ private:
     // ---- The game data's questions: answered by this world while it lives ----
     KTEngineWorldQueries m_worldQueries{*this};
 
+    // ---- The world's savegame part (KTEngineSave.cpp) ----
+public:
+    // The world's part of a savegame, written or read by the file's mode, the elements
+    // included; read only into a world that has just loaded the same level and started its
+    // mission. False at the first part that fails: what is read so far stays, and the caller
+    // gives the world up.
+    bool Serialize(QFFile& file);
+    // The elements: the table of class codes and ids (with the records and profiles of those
+    // made again), then each element's own part. Reading makes the player characters, the
+    // objects and the bullets again at their saved places; the level's other elements are
+    // matched by class code and id: one the savegame does not list leaves the world, a listed
+    // one the level lacks fails the read.
+    bool SerializeActors(QFFile& file);
+    // An element reference: the id, -1 for none; read back as the element of that id in the
+    // element list, none for -1 and for an id no element has. The by-id form is the one the
+    // world's lists and the elements keep; each name serves one kind of caller.
+    bool SerializeElementPointer(QFFile& file, KTWorldElement*& element);
+    bool SerializeElementPointer(QFFile& file, int32_t& id);
+    bool SerializeTypedElementPointer(QFFile& file, int32_t& id) { return SerializeElementPointer(file, id); }
+    bool SerializeActorPointer(QFFile& file, int32_t& id) { return SerializeElementPointer(file, id); }
+    bool SerializeHumanPointer(QFFile& file, int32_t& id) { return SerializeElementPointer(file, id); }
+    bool SerializeNpcPointer(QFFile& file, int32_t& id) { return SerializeElementPointer(file, id); }
+    bool SerializePCPointer(QFFile& file, int32_t& id) { return SerializeElementPointer(file, id); }
+    bool SerializeObjectPointer(QFFile& file, int32_t& id) { return SerializeElementPointer(file, id); }
+    // The civilians the scripts made hostages, by id.
+    std::vector<int32_t>& Hostages() { return m_hostages; }
+    // The cheat bits the scene and the mission end read, and the one developer switch the
+    // savegame keeps (the seventeenth).
+    uint32_t cheatBits = 0;
+    uint8_t developerFlag16 = 0;
+
+private:
+    bool SerializeIdList(QFFile& file, std::vector<int32_t>& list);
+    bool SerializeFailedPaths(QFFile& file);
+    bool SerializeTimedElements(QFFile& file);
+    bool SerializeCameraElement(QFFile& file);
+    bool SerializeAggressionEvents(QFFile& file);
+    // The element leaves the world and is deleted at once (its portrait let go of first).
+    void DeleteForSaveGame(KTWorldElement* element);
+    // The command a timed element or the camera holds (-1 for none), and a new hold on one.
+    int32_t HeldCommandId(const KTTimedElement* hold) const;
+    std::vector<int32_t> m_hostages;
+    // ---- end of the savegame part ----
+
     // ---- The commands without an actor, run by the world (KTEngineSequences.cpp) ----
 public:
     // The command's type says what the world does: lock or unlock the input, move, jump, lock or

@@ -37,6 +37,7 @@ public:
         if (element && !KTCommandState::IsFinal(element->state)) element->SetState(KTCommandState::Done, 1);
     }
     bool Ended() const { return m_ended; }
+    int32_t CommandId() const { return m_id; }
 
 private:
     KTSequenceElement* Element() const
@@ -66,6 +67,12 @@ KTTimedElement* KTEngine::HoldCommand(KTSequenceElement& element)
 {
     m_commandHolds.push_back(std::make_unique<CommandHold>(element.Id()));
     return m_commandHolds.back().get();
+}
+
+int32_t KTEngine::HeldCommandId(const KTTimedElement* hold) const
+{
+    const auto* command = dynamic_cast<const CommandHold*>(hold);
+    return command ? command->CommandId() : -1;
 }
 
 void KTEngine::DropEndedHolds()

@@ -49,6 +49,8 @@ public:
     KTWorldElement& operator=(const KTWorldElement&) = delete;
 
     int32_t Id() const { return m_id; }
+    // A savegame's element made again takes the id it was saved with, before the world adds it.
+    void SetSavedId(int32_t id) { m_id = id; }
     uint32_t Kind() const { return m_kind; }
     KTElementClassCode ClassCode() const { return m_classCode; }
     void SetClassCode(KTElementClassCode code) { m_classCode = code; }
@@ -98,6 +100,8 @@ public:
     virtual void SetGraphicSwitch(uint8_t /*displaySwitch*/) {}
     // Player characters: whether the player commands them yet.
     virtual bool IsActivated() const { return true; }
+    // Humans: the placement brought up to date from the saved state, once a savegame is read.
+    virtual void RecomputePlacement() {}
     // Player characters: one step of the reinforcement countdown (off at -1); true in the step
     // it runs out.
     virtual bool TickReinforcementCountdown() { return false; }

@@ -158,11 +158,7 @@ void KTWorldServices::StopPathFinder()
     if (m_world) m_world->StopPathFinder();
 }
 
-bool KTWorldServices::SerializeWorld(QFFile& file)
-{
-    KTGame* game = KTGame::GetCurrent();
-    return game && game->Serialize(file);
-}
+bool KTWorldServices::SerializeWorld(QFFile& file) { return m_world && m_world->Serialize(file); }
 
 int32_t KTWorldServices::GetElementId(KTElement* element)
 {

@@ -373,7 +373,49 @@ void KTWorldView::MoveBackgroundWrap(const QFGeoVector2D& d)
 void KTWorldView::SetCameraTarget(const QFGeoPoint2D& target, uint16_t speed)
 {
     m_cameraTarget = Floor(target);
+    m_cameraTargetPoint =
+        QFGeoPoint2D(m_cameraTarget.x + 0.5f * m_size.x, m_cameraTarget.y + 0.5f * m_size.y);
     m_cameraTargetSpeed = speed;
+}
+
+bool KTWorldView::SerializeCamera(QFFile& file)
+{
+    float px = m_position.x, py = m_position.y, tx = m_cameraTarget.x, ty = m_cameraTarget.y;
+    if (file.ReadWriteValue(px) < 0 || file.ReadWriteValue(py) < 0 || file.ReadWriteValue(tx) < 0 ||
+        file.ReadWriteValue(ty) < 0 || file.ReadWriteValue(m_cameraTargetSpeed) < 0 ||
+        file.ReadWriteValue(m_cameraSpeed) < 0 || file.ReadWriteValue(m_cameraSpeedIndex) < 0)
+        return Failed(file);
+    if (file.IsReading()) {
+        m_position = QFGeoPoint2D(px, py);
+        m_cameraTarget = QFGeoPoint2D(tx, ty);
+    }
+    if (!m_scroll.Serialize(file)) return false;
+    // Surfaces belong to the world that made them, never to a file.
+    if (file.IsReading()) m_scroll.surfaces[0] = m_scroll.surfaces[1] = 0;
+    return true;
+}
+
+bool KTWorldView::SerializeTargetPoint(QFFile& file)
+{
+    // The point's type tag is written as 0 and ignored when read.
+    uint32_t tag = 0;
+    float x = m_cameraTargetPoint.x, y = m_cameraTargetPoint.y;
+    if (file.ReadWriteValue(tag) < 0 || file.ReadWriteValue(x) < 0 || file.ReadWriteValue(y) < 0 ||
+        file.ReadWriteValue(m_followMode) < 0)
+        return Failed(file);
+    if (file.IsReading()) m_cameraTargetPoint = QFGeoPoint2D(x, y);
+    return true;
+}
+
+void KTWorldView::AfterSaveGameRead()
+{
+    m_takesPointer = false;
+    m_elementUnderPointer = m_previousElementUnderPointer = -1;
+    m_hoveredSector = nullptr;
+    m_leftDrag = m_rightDrag = m_boxDrag = false;
+    m_doorHighlight = 0;
+    SetPosition(OriginFor(QFGeoPoint2D(m_position.x + 0.5f * m_size.x, m_position.y + 0.5f * m_size.y)));
+    if (m_cameraTarget.x != -1.0f) m_cameraTarget = OriginFor(m_cameraTargetPoint);
 }
 
 void KTWorldView::EndCameraMove()

@@ -146,6 +146,16 @@ public:
     // A camera move to a view position, at a fixed speed (0: accelerating). (-1, -1): none.
     void SetCameraTarget(const QFGeoPoint2D& target, uint16_t speed);
     const QFGeoPoint2D& CameraTarget() const { return m_cameraTarget; }
+    // The map point the camera's target view centres.
+    const QFGeoPoint2D& CameraTargetPoint() const { return m_cameraTargetPoint; }
+    // The savegame's view block: the position, the camera's target, target speed, speed and
+    // speed index, then the scroll block. False when a field fails.
+    bool SerializeCamera(QFFile& file);
+    // The camera's target point and the follow mode, as the savegame keeps them.
+    bool SerializeTargetPoint(QFFile& file);
+    // After a savegame was read: the position and the camera's target made again for this
+    // view's size from the points they centre, and the pointer's state back to rest.
+    void AfterSaveGameRead();
     float CameraSpeed() const { return m_cameraSpeed; }
     // The sequence element ended when the camera move ends (not owned).
     KTTimedElement* CameraElement() const { return m_cameraElement; }
@@ -286,6 +296,7 @@ private:
     bool m_screenIntact = true;
 
     QFGeoPoint2D m_cameraTarget{-1.0f, -1.0f};
+    QFGeoPoint2D m_cameraTargetPoint;
     uint16_t m_cameraTargetSpeed = 0;
     float m_cameraSpeed = 1.0f;
     uint16_t m_cameraSpeedIndex = 0;

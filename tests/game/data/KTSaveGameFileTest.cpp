@@ -38,11 +38,11 @@ TEST(SaveGameHeader, WrittenBytes)
     const std::string bytes = testsupport::ReadFile(dir.Path() / "save");
     ASSERT_EQ(bytes.size(), 20u);
     EXPECT_EQ(bytes.substr(0, 4), "GSTK");
-    EXPECT_EQ(U32At(bytes, 4), 18u);
+    EXPECT_EQ(U32At(bytes, 4), 19u);
     EXPECT_EQ(U32At(bytes, 8), 0x314Du);
     EXPECT_EQ(U32At(bytes, 12), 4321u);
-    EXPECT_EQ(U32At(bytes, 16), 18u);
-    EXPECT_EQ(bytes, fixtures::SaveGameHeaderBytes("GSTK", 18, 0x314D, 4321, 18));
+    EXPECT_EQ(U32At(bytes, 16), 19u);
+    EXPECT_EQ(bytes, fixtures::SaveGameHeaderBytes("GSTK", 19, 0x314D, 4321, 19));
 }
 
 TEST(SaveGameHeader, WhichHeadersAreRead)

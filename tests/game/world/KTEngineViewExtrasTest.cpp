@@ -29,6 +29,9 @@ public:
     explicit RecordingMovieEffect(int& deletions) : deleted(deletions) {}
     ~RecordingMovieEffect() override { ++deleted; }
     void Draw(const QFGeoBoundingBox2D& box) override { boxes.push_back(box); }
+    bool Serialize(QFFile&) override { return true; }
+    uint8_t State() const override { return 0; }
+    void SetState(uint8_t) override {}
     std::vector<QFGeoBoundingBox2D> boxes;
     int& deleted;
 };

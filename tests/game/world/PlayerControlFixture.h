@@ -82,6 +82,8 @@ public:
     bool SerializeReference(QFFile&, KTSequenceElement*&) override { return true; }
     bool SerializeOrderReference(QFFile&, KTOrder*&) override { return true; }
     void FixPointers() override {}
+    bool Serialize(QFFile&) override { return true; }
+    bool SerializeElement(QFFile&, KTSequenceElement*&) override { return true; }
 
     // The lone commands handed over, as (actor, type) pairs.
     std::vector<std::pair<int32_t, int32_t>> Lone() const
