@@ -1,5 +1,6 @@
 #include "tools/ProfileTables.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -212,11 +213,14 @@ ProfileTableSet DemoProfileTables()
     const char* const feds[] = {"Eliot", "Jim", "Ness", "Oscar"};
     const char* const gangsterFigures[] = {"MAFIA Short", "MAFIA Tall", "MAFIA Elegant", "MAFIA Scarvo"};
     const char* const fedFigures[] = {"COP Geant", "COP Velk", "COP Geant", "COP Velk"};
+    // The first two of each side need no reputation: a new campaign's group is the two of them,
+    // one for each arrival point of the demo mission.
+    const auto reputation = [](int i) { return 5 * std::max(i - 1, 0); };
     for (int i = 0; i < 4; ++i)
-        AddSoldier(set.soldiers, "GAN" + std::to_string(i + 1), gangsters[i], "gangster", 2 + i % 3, 5 * i,
-                   gangsterFigures[i]);
+        AddSoldier(set.soldiers, "GAN" + std::to_string(i + 1), gangsters[i], "gangster", 2 + i % 3,
+                   reputation(i), gangsterFigures[i]);
     for (int i = 0; i < 4; ++i)
-        AddSoldier(set.soldiers, "FED" + std::to_string(i + 1), feds[i], "fed", 2 + i % 3, 5 * i,
+        AddSoldier(set.soldiers, "FED" + std::to_string(i + 1), feds[i], "fed", 2 + i % 3, reputation(i),
                    fedFigures[i]);
 
     const char* const civilians[][4] = {{"CIV1", "Barman", "man", "MAFIA Geant"},

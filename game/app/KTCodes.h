@@ -161,10 +161,20 @@ enum class WorldCommand : int32_t {
     JumpCamera = 7,    // the view jumps to the point
     DisplayMap = 8,
     Timer = 10,         // done once its field 9 has counted down the world steps
+    PlayDialog = 11,    // the dialogue page runs the dialogue of field 24
     LockCameraOn = 12,  // the camera follows the element
     ClearCameraLock = 13,
-    FreezeAll = 17,  // the world's freeze flag takes field 35
+    SendMessage = 14,       // the mission script's "ProcessMessage" gets fields 10, 11 and 12
+    DisplayPopupText = 16,  // the popup shows the text of field 23
+    FreezeAll = 17,         // the world's freeze flag takes field 35
+    LockRealDoor = 18,      // the door patch of field 36 is locked by field 37
+    SetRealDoorState = 19,  // and opened or closed by field 38
     FreezeAllAlt = 24,
+    AddExclamationToDiary = 78,  // the diary's line for the speaker of field 0
+    AddPopupTextToDiary = 79,
+    MoveActor = 81,           // the element of field 1 is nudged along y by field 7
+    ActionAvailable = 96,     // the actor's action of field 15 is offered (field 16) or withdrawn
+    CharacterAvailable = 97,  // the actor's activated flag takes field 17
 };
 
 // What ends a mission's frame loop, or what the next pass does.

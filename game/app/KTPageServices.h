@@ -35,6 +35,10 @@ public:
 
     // The newspaper page of a won mission, over the whole screen.
     virtual void RunNewspaper() {}
+    // The pages a mission script's recorded sequence opens over the running mission, each run
+    // until the player closes it: the dialogue with that id and the popup with that text.
+    virtual void RunDialogue(int32_t dialogueId) = 0;
+    virtual void RunPopup(int32_t textId) = 0;
     // The current popup text index back to none.
     virtual void ResetPopupText() = 0;
     enum class PopupText { NoTexts, TableNotLoaded, NoSuchText, Found };

@@ -214,7 +214,8 @@ public:
 
 // No page shows: the loading screen is silent, the in-game menu (opened by Escape) leaves for
 // the title menu, no debriefing or result page, a quick load of another mission goes ahead
-// without asking, and no text tables (nor actor lines) are loaded.
+// without asking, and no text tables (nor actor lines) are loaded. The dialogues and popups a
+// script's sequence asked for are only kept, in order, by their ids.
 class KTPageStandIn : public KTPageServices {
 public:
     void ShowLoadingScreen(KTMissionEntry*, float) override {}
@@ -224,11 +225,14 @@ public:
     bool RunDebriefing(EndCode&, KTSaveGame*&) override { return false; }
     bool RunMissionResult(const std::u16string&, EndCode&, KTSaveGame*&) override { return false; }
     bool AskQuickLoadOtherMission() override { return true; }
+    void RunDialogue(int32_t dialogueId) override { dialoguesRun.push_back(dialogueId); }
+    void RunPopup(int32_t textId) override { popupsRun.push_back(textId); }
     void ResetPopupText() override {}
     PopupText GetPopupText(int32_t, std::u16string&) override { return PopupText::NoTexts; }
     bool GetMissionText(int32_t, std::u16string&) override { return false; }
     int32_t GetActorLineCount(uint32_t, int32_t) override { return 0; }
     std::u16string GetActorLine(uint32_t, int32_t, int32_t) override { return {}; }
+    std::vector<int32_t> dialoguesRun, popupsRun;
 };
 
 // A console that prints nothing and ends the code entry at the first key.

@@ -111,9 +111,6 @@ public:
     // 3-D) position and recomputes its other frames; the pending flag is cleared.
     void ApplyPendingPosition();
     void ApplyPendingPosition3D();
-    // After a move the sprite's height offset is recomputed with nothing under the element; an
-    // element without a sprite has no offset.
-    virtual void ResetHeightOffset() {}
 
     // ---- The count an object keeps: rounds in a weapon, pieces in a stack ----
     // Other elements count nothing; the object class keeps its own.

@@ -8,8 +8,11 @@
 #include "game/app/KTInterfaceServices.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
+#include "game/data/KTCampaign.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTDetectable.h"
+#include "game/elements/KTElementObject.h"
+#include "game/level/KTElementKind.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceElementMovement.h"
@@ -126,14 +129,42 @@ KTElementActorPC::~KTElementActorPC()
 
 void KTElementActorPC::SetCharacter(KTStateHuman* record, KTEngine* world, bool notify)
 {
+    const bool newRecord = record != character;
     character = record;
     KTInterfaceServices::Get().DeactivatePortrait(this);
     SetUpBody(record ? record->GetProfile() : nullptr);
     heldObjectId = -1;
     ComputeRange();
+    // A record bound again keeps the objects it was given.
+    if (newRecord) TakeCampaignObjects(world ? world : KTEngine::Current());
     if (!world) return;
     world->AddElement(this, true, true, -1);
     if (notify) world->AddDetectable(*this, KTEngine::HumansList, KTEngine::NpcMask);
+}
+
+void KTElementActorPC::TakeCampaignObjects(KTEngine* world)
+{
+    KTCampaign* campaign = KTCampaign::GetInstance();
+    // Objects live in a world: a character shown outside a mission carries none.
+    if (!character || !world || !campaign) return;
+    // What the record carried in another world named that world's elements.
+    while (!character->GetItems().empty()) character->RemoveItem(character->GetItems().front());
+    const KTProfileManager& profiles = campaign->GetProfiles();
+    const auto [first, last] = campaign->GetGroupEquipment().equal_range(character);
+    for (auto entry = first; entry != last; ++entry) {
+        const KTObjectProfile* profile =
+            profiles.FindObjectProfile(KTProfileManager::ParseProfileId(entry->second));
+        if (!profile) {
+            ReportError(
+                false, "KTelementactorpc", __LINE__,
+                "VERBOTEN : The campaign gives a character object \"%s\", which has no object profile !",
+                entry->second.c_str());
+            continue;
+        }
+        auto* object = new KTElementObject(KTElementKind::Object, false);
+        // The object joins the world and this character's inventory as it is made.
+        if (!object->InitFromProfile(profile, this, world, 0) || world->IndexOf(object) < 0) delete object;
+    }
 }
 
 bool KTElementActorPC::OutOfAction() const

@@ -73,6 +73,9 @@ public:
     void SetCharacter(KTStateHuman* record, KTEngine* world, bool notify);
     // The level's team loader: SetCharacter without a world.
     void BindCharacter(KTStateHuman* record) override { SetCharacter(record, nullptr, false); }
+    // The objects the campaign keeps for the record, made in the world as this character's
+    // inventory, in place of whatever the record carried before.
+    void TakeCampaignObjects(KTEngine* world);
     // Not out of action and activated.
     bool IsReady() const override;
     bool OutOfAction() const override;

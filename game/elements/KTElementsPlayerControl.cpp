@@ -5,6 +5,7 @@
 #include "game/elements/KTElementActorPC.h"
 #include "game/elements/KTElementObject.h"
 #include "game/elements/KTElementTarget.h"
+#include "game/sprites/KTSprite.h"
 
 namespace {
 KTElementActorHuman* Human(KTWorldElement& element)
@@ -69,11 +70,14 @@ bool KTElementsPlayerControl::IsBelowMaxHealth(KTWorldElement& pc)
 
 QFGeoBoundingBox2D KTElementsPlayerControl::ScreenBox(KTWorldElement& pc)
 {
-    // The figure's box on the map: its footprint raised by a standing figure's height.
-    KTElement* element = pc.AsElement();
-    if (!element) return QFGeoBoundingBox2D();
-    const KTMapPosition at = element->MapPosition();
-    return QFGeoBoundingBox2D(at.x - 12.0f, at.y - 60.0f, at.x + 12.0f, at.y + 4.0f);
+    // The map rectangle the sprite's frame covers, as the scene last brought it up to date; a
+    // figure without a sprite covers nothing.
+    const KTSprite* sprite = pc.GetSprite();
+    if (!sprite)
+        if (auto* actor = dynamic_cast<KTElementActor*>(pc.AsElement())) sprite = &actor->Sprite();
+    QFGeoBoundingBox2D box;
+    if (sprite) box = sprite->screenBox;
+    return box;
 }
 
 float KTElementsPlayerControl::SkillValue(KTWorldElement& pc, const KTObjectProfile& gun)

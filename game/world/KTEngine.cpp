@@ -458,7 +458,9 @@ EndCode KTEngine::Update()
 
     for (size_t i = 0; i < m_timed.size();) {
         KTTimedElement* timed = m_timed[i];
-        if (timed->StepsLeft() == 1) {
+        // A count recorded as 0 (or below) ends at the first step as 1 does: counting down
+        // from it would never reach the end, and its sequence would wait for ever.
+        if (timed->StepsLeft() <= 1) {
             timed->End();
             m_timed.erase(m_timed.begin() + static_cast<std::ptrdiff_t>(i));
         } else {

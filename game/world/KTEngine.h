@@ -486,10 +486,13 @@ public:
     const std::vector<int32_t>& StoredSelection() const { return m_storedSelection; }
     // The world's element that is this shell element, or null.
     KTWorldElement* FindByElement(const KTElement* element) const;
-    // The developer's scroll tuning: while on, the scroll keys change three debug values and
-    // turn a debug point.
+    // The developer point's switch ("SHADOW"): while on, the scroll keys change the developer
+    // point (the three debug values) and turn a debug point, and the developer's move with
+    // nobody selected puts the developer point on the floor under the pointer.
     uint8_t scrollTuning = 0;
-    std::array<float, 3> debugValues{};
+    std::array<float, 3> debugValues{500.0f, 500.0f, 100.0f};
+    static constexpr int DeveloperPointRayFlags = 8;
+    static constexpr float DeveloperPointHeight = 45.0f;
     QFGeoPoint2D debugPoint{1.0f, 0.0f};
     // Toggled by the interface's surrender button; the soldiers read it.
     uint8_t surrender = 0;
@@ -922,15 +925,20 @@ private:
     // ---- The commands without an actor, run by the world (KTEngineSequences.cpp) ----
 public:
     // The command's type says what the world does: lock or unlock the input, move, jump, lock or
-    // free the camera, wait, freeze the world. Most end at once; a camera move ends when the
-    // camera arrives, a timer when its steps have run out; a type the world does not run is left
-    // as it is.
+    // free the camera, wait, freeze the world, open a dialogue or a popup, hand a message to the
+    // mission script, lock or switch a door, add a diary line, nudge an element, offer an action
+    // or a character. Most end at once; a camera move ends when the camera arrives, a timer when
+    // its steps have run out; a type the world does not run is left as it is.
     void RunSequence(KTSequenceElement& element);
 
 private:
     // The camera's and the timed list's hold on a command, by the command's id: one whose command
     // is gone counts as run out.
     KTTimedElement* HoldCommand(KTSequenceElement& element);
+    // The door patch a recorded door command names (null for none of this level), and the
+    // nudge of the element a recorded move names.
+    KTPatch* RecordedDoor(const KTSequenceElement& element);
+    void MoveRecordedActor(const KTSequenceElement& element);
     // The holds that have ended, let go once the step's timed list is through.
     void DropEndedHolds();
     std::vector<std::unique_ptr<KTTimedElement>> m_commandHolds;

@@ -482,8 +482,18 @@ bool KTEngine::OrderSelectionTo(const KTMapPosition& point, bool postDragEnd, in
 
 bool KTEngine::MoveSelectionKeepingShape(const QFGeoPoint2D& point)
 {
+    if (m_selection.empty()) {
+        // With nobody to move, the developer point ("SHADOW") goes to the floor under the point,
+        // an eye's height above it.
+        if (scrollTuning) {
+            QFVector3 floor(0.0f, 0.0f, 0.0f);
+            m_grid.ProjectOnFloor(floor, point, DeveloperPointRayFlags);
+            debugValues = {floor.x, floor.y, floor.z + DeveloperPointHeight};
+        }
+        return true;
+    }
     KTSequenceManager* manager = KTSequenceManager::Current();
-    if (m_selection.empty() || !manager) return true;
+    if (!manager) return true;
     auto put = [&](KTWorldElement& pc, const KTMapPosition& to) {
         auto movement = std::make_unique<KTSequenceElementMovement>(
             1, static_cast<int32_t>(ActorCommand::ScriptTeleport), pc.Id(), 0u, 1.0f);

@@ -3,17 +3,40 @@
 // the camera arrives or the steps have run out, and then end it, so that its sequence goes on.
 #include <algorithm>
 
+#include "game/app/KTGame.h"
 #include "game/app/KTMessageCode.h"
+#include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
+#include "game/app/KTPageServices.h"
+#include "game/level/KTPatch.h"
+#include "game/level/KTPlacementElement.h"
+#include "game/level/KTPositionInterface.h"
+#include "game/level/KTScriptable.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 
 namespace {
 // The fields the world reads of the commands it runs.
+constexpr int32_t SpeakerField = 0;
+constexpr int32_t MovedField = 1;
+constexpr int32_t TowardsPlusYField = 7;
 constexpr int32_t TicksField = 9;
+constexpr int32_t MessageField = 10;  // and its two arguments after it
 constexpr int32_t CameraSpeedField = 14;
+constexpr int32_t ActionField = 15;
+constexpr int32_t OfferedField = 16;
+constexpr int32_t ActivatedField = 17;
+constexpr int32_t ExclamationField = 19;
+constexpr int32_t VariantField = 21;
+constexpr int32_t NameField = 22;  // a menu text for the line's speaker; -1 the speaker's own name
+constexpr int32_t PopupTextField = 23;
+constexpr int32_t DialogueField = 24;
 constexpr int32_t FreezeField = 35;
+constexpr int32_t DoorField = 36;  // the door patch's position in the grid's patch table
+constexpr int32_t LockField = 37;
+constexpr int32_t OpenField = 38;
+constexpr float MoveActorStep = 0.001f;
 
 // A hold on a command by its id, resolved through the current sequence manager for each call.
 class CommandHold final : public KTTimedElement {
@@ -55,6 +78,27 @@ void Post(GameCommand code, int32_t value = 0)
     KTMessenger::GetInstance()->Dispatch(message);
 }
 }  // namespace
+
+KTPatch* KTEngine::RecordedDoor(const KTSequenceElement& element)
+{
+    const int32_t index = element.FieldOr(DoorField, -1);
+    QFVector<KTPatch*>& patches = m_grid.Patches();
+    // A command naming no patch of this level changes no door.
+    if (index < 0 || static_cast<uint32_t>(index) >= patches.Count()) return nullptr;
+    return patches.At(static_cast<uint32_t>(index));
+}
+
+void KTEngine::MoveRecordedActor(const KTSequenceElement& element)
+{
+    KTWorldElement* moved = FindById(element.FieldOr(MovedField, -1));
+    KTPlacementElement* placed = moved ? moved->AsPlacement() : nullptr;
+    if (!placed) return;
+    KTPositionInterface& placement = placed->Placement();
+    const float step = element.FieldOr(TowardsPlusYField, 0) != 0 ? MoveActorStep : -MoveActorStep;
+    placement.SetMapPoint(QFGeoPoint2D(placement.mapPosition.x, placement.mapPosition.y + step));
+    placement.Update();
+    moved->ResetHeightOffset();
+}
 
 KTEngine::ActorlessCommands::ActorlessCommands(KTEngine& owner) : world(owner) { SetCurrent(this); }
 
@@ -133,6 +177,65 @@ void KTEngine::RunSequence(KTSequenceElement& element)
         case WorldCommand::FreezeAllAlt:
             done();
             frozen = static_cast<uint8_t>(element.FieldOr(FreezeField, 0));
+            break;
+        case WorldCommand::PlayDialog:
+            KTPageServices::Get().RunDialogue(element.FieldOr(DialogueField, -1));
+            done();
+            Post(GameCommand::ResetInput);
+            break;
+        case WorldCommand::DisplayPopupText:
+            KTPageServices::Get().RunPopup(element.FieldOr(PopupTextField, -1));
+            done();
+            Post(GameCommand::ResetInput);
+            break;
+        case WorldCommand::SendMessage:
+            if (KTScriptable::ScriptsOn() && m_script)
+                m_script->ProcessMessage(element.FieldOr(MessageField, 0),
+                                         element.FieldOr(MessageField + 1, 0),
+                                         element.FieldOr(MessageField + 2, 0));
+            done();
+            break;
+        case WorldCommand::LockRealDoor:
+            if (KTPatch* door = RecordedDoor(element))
+                door->SetLocked(static_cast<uint8_t>(element.FieldOr(LockField, 0) != 0));
+            done();
+            break;
+        case WorldCommand::SetRealDoorState:
+            if (KTPatch* door = RecordedDoor(element))
+                door->PlayAnimation(element.FieldOr(OpenField, 0) != 0 ? 1 : 0, true);
+            done();
+            break;
+        case WorldCommand::AddExclamationToDiary:
+            if (KTGame* game = KTGame::GetCurrent()) {
+                KTWorldElement* speaker = FindById(element.FieldOr(SpeakerField, -1));
+                game->AddElementLine(speaker ? speaker->AsElement() : nullptr, element.FieldOr(NameField, -1),
+                                     element.FieldOr(ExclamationField, 0), element.FieldOr(VariantField, 0));
+            }
+            done();
+            break;
+        case WorldCommand::AddPopupTextToDiary:
+            if (KTGame* game = KTGame::GetCurrent())
+                game->AddPopupLine(nullptr, element.FieldOr(NameField, -1),
+                                   element.FieldOr(PopupTextField, -1));
+            done();
+            break;
+        case WorldCommand::MoveActor:
+            MoveRecordedActor(element);
+            done();
+            break;
+        case WorldCommand::ActionAvailable:
+            if (KTWorldElement* actor = FindById(element.ActorId())) {
+                KTMessageData message(element.FieldOr(OfferedField, 0) != 0 ? ElementCommand::ActionOffered
+                                                                            : ElementCommand::ActionWithdrawn,
+                                      actor->AsElement(), element.FieldOr(ActionField, 0));
+                KTMessenger::GetInstance()->Dispatch(message);
+            }
+            done();
+            break;
+        case WorldCommand::CharacterAvailable:
+            if (KTWorldElement* actor = FindById(element.ActorId()))
+                actor->SetActivated(element.FieldOr(ActivatedField, 0) != 0);
+            done();
             break;
         default:
             break;

@@ -528,10 +528,8 @@ void KTLevelLoad::ReadPCs(QFFile& file)
                                         KTElementClassCode::PlayerCharacter, true, false, true},
                                        nullptr)) {
         KTWorldElement* pc = m_world.FindById(id);
-        if (!pc) continue;
-        pc->SetActivated(false);
-        KTMessageData message(ElementCommand::PcDeactivated, pc->AsElement(), 0);
-        KTMessenger::GetInstance()->Dispatch(message);
+        // The flag's setter tells the bus (command 12) itself.
+        if (pc) pc->SetActivated(false);
     }
 }
 

@@ -91,8 +91,12 @@ public:
     virtual bool LoadFromLevel(QFFile& /*file*/, KTEngine& /*world*/) { return true; }
     // Targets: whether the target came with the proto-level (fixed) or with the mission.
     virtual void SetFromProtoLevel(bool /*fromProtoLevel*/) {}
-    // Player characters: whether the player commands them yet.
+    // Player characters: whether the player commands them yet; the setter stores the flag and
+    // tells the bus (element command 11 when set, 12 when cleared).
     virtual void SetActivated(bool /*activated*/) {}
+    // After a move the sprite's height offset is recomputed with nothing under the element; an
+    // element without a sprite has no offset.
+    virtual void ResetHeightOffset() {}
     // Once the level is loaded: the placement brought up to date, the player's element display
     // switch taken, and the light zones of humans and objects found.
     virtual void AfterLevelLoad(uint8_t /*displaySwitch*/) {}

@@ -3,10 +3,12 @@
 // and orders the selected player character there; the character walks to where it was clicked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/app/KTMessagePoint.h"
 #include "game/app/KTMessenger.h"
@@ -165,6 +167,46 @@ TEST(KTDemoClickWalk, AWheelStepTurnsTheStandingCharacter)
     KTMessenger::GetInstance()->Dispatch(wheel);
     for (int i = 0; i < 10; ++i) demo.services.UpdateWorld();
     EXPECT_EQ(pc.Placement().direction, (before + 1) % 16);
+}
+
+// A box drag is tested against the map rectangles that the characters' frames cover, as the
+// scene last brought them up to date: a box about both of the group's figures selects both, a
+// box meeting only the top of the second figure, far above its feet, selects that one alone.
+TEST(KTDemoClickWalk, ABoxDragSelectsTheCharactersWhoseFiguresItMeets)
+{
+    DemoClickWorld demo;
+    ASSERT_TRUE(demo.loaded);
+    KTElement& a = demo.Pc(0);
+    KTElement& b = demo.Pc(1);
+    for (int i = 0; i < 10; ++i) demo.services.UpdateWorld();
+    KTEngine& world = demo.World();
+    for (KTElement* pc : {&a, &b}) pc->UpdateScreenBox(world.ViewBox(), world.View().ScreenOffset());
+    const QFGeoBoundingBox2D boxA = demo.control.ScreenBox(a), boxB = demo.control.ScreenBox(b);
+    ASSERT_TRUE(boxA.valid && boxB.valid);
+    EXPECT_EQ(boxB.min, b.GetSprite()->screenBox.min);
+    EXPECT_EQ(boxB.max, b.GetSprite()->screenBox.max);
+    const QFGeoPoint2D feet = b.Placement().mapPosition;
+    ASSERT_LT(boxB.min.y, feet.y - 30.0f);
+    const auto drag = [&](const QFGeoPoint2D& from, const QFGeoPoint2D& to) {
+        world.View().SetDragBox(from, to);
+        world.View().SetLeftDrag(true);
+        world.View().SetBoxDrag(true);
+        world.SelectInBox();
+        demo.services.UpdateWorld();
+        std::vector<int32_t> selected = world.Selection();
+        std::sort(selected.begin(), selected.end());
+        return selected;
+    };
+    std::vector<int32_t> both{a.Id(), b.Id()};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(
+        drag(QFGeoPoint2D(std::min(boxA.min.x, boxB.min.x) - 2.0f, std::min(boxA.min.y, boxB.min.y) - 2.0f),
+             QFGeoPoint2D(std::max(boxA.max.x, boxB.max.x) + 2.0f, std::max(boxA.max.y, boxB.max.y) + 2.0f)),
+        both);
+    const QFGeoPoint2D top(boxB.max.x - 1.0f, boxB.min.y + 1.0f);
+    ASSERT_FALSE(boxA.Contains(top));
+    EXPECT_EQ(drag(QFGeoPoint2D(top.x - 0.5f, top.y - 0.5f), QFGeoPoint2D(top.x + 0.5f, top.y + 0.5f)),
+              std::vector<int32_t>{b.Id()});
 }
 
 // The door between rooms A and B: the character walks up beside it; a click on the door then

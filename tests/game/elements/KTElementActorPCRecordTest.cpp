@@ -9,7 +9,10 @@
 #include "PcDisplayFixture.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchiveVersions.h"
+#include "game/data/KTCampaign.h"
 #include "game/data/KTProfileManager.h"
+#include "game/elements/KTElementObject.h"
+#include "game/level/KTElementKind.h"
 #include "game/level/KTScriptable.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElementMovement.h"
@@ -175,6 +178,48 @@ TEST_F(PcRecordTest, TheTeamRecordPlacesItsMember)
     EXPECT_TRUE(portraits.visible[arriving]);
     EXPECT_FALSE(arriving->HasScriptClass());
     EXPECT_GT(manager.SequenceCount(), sequences) << "its initial action started";
+}
+
+// A team member enters with the objects the campaign keeps for it: each is made anew in the
+// world as the character's inventory, and what the record carried in the world it left (an id
+// of that world's) is not carried on.
+TEST_F(PcRecordTest, TheTeamMemberCarriesTheCampaignsObjects)
+{
+    testsupport::ScratchDir game;
+    testsupport::CurrentDirIn here{game.Path()};
+    std::string error;
+    ASSERT_TRUE(fixtures::DemoProfileTables().Write(game.Path() / "Data/Configuration", error)) << error;
+    KTCampaign campaign;
+    const KTObjectProfile* revolver =
+        campaign.GetProfiles().FindObjectProfile(KTProfileManager::ParseProfileId("REVO"));
+    ASSERT_NE(revolver, nullptr);
+    auto* carried = new KTElementObject(KTElementKind::Object, false);
+    ASSERT_TRUE(carried->InitFromProfile(revolver, nullptr, level.world.get(), 0));
+    auto owned = std::make_unique<KTStateHuman>(&profile);
+    KTStateHuman* member = owned.get();
+    member->AddItem(carried->Id());
+    campaign.AddToRoster(std::move(owned));
+    campaign.AddToGroup(member);
+    ASSERT_EQ(campaign.GetGroupEquipment().count(member), 1u);
+    member->RemoveItem(carried->Id());
+    member->AddItem(9999);  // an element of the world the member left
+
+    KTBeamMePoint point;
+    point.position = QFGeoPoint2D(210, 180);
+    point.sector = level.Area();
+    point.member = member;
+    auto* arriving = new KTElementActorPC();
+    arriving->BindCharacter(member);  // as the team loader binds it before the placement
+    arriving->PrepareForMission(point);
+    level.world->AddElement(arriving, true, true, -1);
+    ASSERT_EQ(arriving->GetInventoryCount(), 1u);
+    const int32_t id = arriving->GetInventoryObject(0);
+    EXPECT_NE(id, carried->Id());
+    auto* made = dynamic_cast<KTElementObject*>(static_cast<KTElement*>(level.world->FindById(id)));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetObjectProfile(), revolver);
+    EXPECT_EQ(made->ownerId, arriving->Id());
+    EXPECT_FALSE(made->InWorld());
 }
 
 TEST_F(PcRecordTest, InitialActionsSetPostureAndStance)

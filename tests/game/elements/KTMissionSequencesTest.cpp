@@ -8,18 +8,25 @@
 #include <string>
 
 #include "QFLibNG/QFFile.h"
+#include "game/app/GameDataDouble.h"
+#include "game/app/KTApplication.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTCodes.h"
+#include "game/app/KTGame.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
+#include "game/app/KTServices.h"
+#include "game/app/KTStandIns.h"
 #include "game/elements/KTElementActor.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/level/KTElementKind.h"
 #include "game/sequences/KTSequenceElementMovement.h"
+#include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTBeamMePoint.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentSound.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 
@@ -244,6 +251,46 @@ TEST(KTMissionSequences, AManagerAmongTheCompanionsIsKept)
     EXPECT_EQ(services.Sequences(), nullptr);
     EXPECT_EQ(services.World()->Companions().sequences, &own);
     services.DeleteWorld();
+}
+
+// The diary commands of a script reach the running mission's history: an exclamation the
+// speaker's line, a popup text its text alone (here what the mission says when its level has
+// no popup texts); both end at once.
+TEST(KTMissionSequences, DiaryCommandsAddTheirLinesToTheHistory)
+{
+    KTWorldServices world;
+    KTInterfaceStandIn ui;
+    apptest::GameDataDouble data;
+    KTFrameHolderServices sprites;
+    testsupport::SilentSound sound;
+    KTServiceSet set;
+    set.sprites = &sprites;
+    set.sound = &sound;
+    set.world = &world;
+    set.ui = &ui;
+    set.gameData = &data;
+    KTServiceScope installed(set);
+    KTApplication::ResetFlags();
+    {
+        KTGame game(nullptr, nullptr, nullptr);
+        ASSERT_NE(world.World(), nullptr);
+        KTSequenceElementGeneric exclamation(1, static_cast<int32_t>(WorldCommand::AddExclamationToDiary),
+                                             -1);
+        exclamation.AddField(19, 3);
+        exclamation.AddField(21, 0);
+        exclamation.AddField(0, -1);
+        KTSequenceElementGeneric popup(2, static_cast<int32_t>(WorldCommand::AddPopupTextToDiary), -1);
+        popup.AddField(23, 4);
+        world.World()->RunSequence(exclamation);
+        ASSERT_EQ(game.GetHistory().Lines().size(), 1u);
+        world.World()->RunSequence(popup);
+        ASSERT_EQ(game.GetHistory().Lines().size(), 2u);
+        EXPECT_EQ(game.GetHistory().Lines()[1], u"No popup texts for the current level !");
+        EXPECT_EQ(exclamation.state, KTCommandState::Done);
+        EXPECT_EQ(popup.state, KTCommandState::Done);
+    }
+    KTMessenger::DeleteInstance();
+    KTApplication::ResetFlags();
 }
 
 }  // namespace

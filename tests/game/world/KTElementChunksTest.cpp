@@ -36,7 +36,14 @@ public:
         return true;
     }
     void SetFromProtoLevel(bool fromProto) override { fromProtoLevel = fromProto ? 1 : 0; }
-    void SetActivated(bool on) override { activated = on ? 1 : 0; }
+    // As a player character's flag does: stored, and told about on the bus.
+    void SetActivated(bool on) override
+    {
+        activated = on ? 1 : 0;
+        KTMessageData message(on ? ElementCommand::PcActivated : ElementCommand::PcDeactivated, AsElement(),
+                              0);
+        KTMessenger::GetInstance()->Dispatch(message);
+    }
     bool IsActivated() const override { return activated != 0; }
     void AfterLevelLoad(uint8_t graphicSwitch) override { afterLoad = graphicSwitch; }
     // The soldier is of the kind other soldiers of the common types perceive.

@@ -4,6 +4,7 @@
 // without an actor that the world runs (camera, timers, freeze).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "game/app/KTMessengerWorld.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTPatch.h"
+#include "game/level/KTPlacementElement.h"
+#include "game/level/KTPositionInterface.h"
+#include "game/level/KTScriptable.h"
 #include "game/level/KTSectorDoor.h"
 #include "game/level/SpriteTestSetup.h"
 #include "game/sequences/KTSequenceManagerStandIn.h"
@@ -273,6 +277,28 @@ TEST_F(GroupOrdersTest, TheDeveloperMoveKeepsTheShape)
     EXPECT_EQ(manager.created[1]->targetPosition.sector, level.Area());
 }
 
+// With nobody selected the developer's move sets the developer point, while its switch is on,
+// on the ground under the pointer 45 units up; with the switch off, or with a selection, the
+// point stays where it was made.
+TEST_F(GroupOrdersTest, TheDeveloperMoveWithNobodySelectedSetsTheDeveloperPoint)
+{
+    const std::array<float, 3> made{500.0f, 500.0f, 100.0f};
+    EXPECT_EQ(World().debugValues, made);
+    World().MoveSelectionKeepingShape(QFGeoPoint2D(600, 400));
+    EXPECT_EQ(World().debugValues, made);
+    World().scrollTuning = 1;
+    ControlElement* a = AddPc(QFGeoPoint2D(150, 150));
+    SelectAll({a});
+    PointAt(QFGeoPoint2D(600, 400));
+    World().MoveSelectionKeepingShape(QFGeoPoint2D(600, 400));
+    EXPECT_EQ(World().debugValues, made);
+    EXPECT_EQ(manager.created.size(), 1u);
+    SelectAll({});
+    World().MoveSelectionKeepingShape(QFGeoPoint2D(620, 410));
+    EXPECT_EQ(World().debugValues, (std::array<float, 3>{620.0f, 410.0f, 45.0f}));
+    EXPECT_EQ(manager.created.size(), 1u);
+}
+
 // A player character that keeps the direct codes of its slots.
 class SlotPc : public ControlElement {
 public:
@@ -445,6 +471,229 @@ TEST_F(ActorlessCommandsTest, TimersFreezeAndInputLocks)
     EXPECT_EQ(lock.state, KTCommandState::Done);
     EXPECT_EQ(commands.posted, (std::vector<std::pair<GameCommand, int32_t>>{{GameCommand::BlockInput, 0}}));
     EXPECT_EQ(unknown.state, KTCommandState::New);
+}
+
+// A timer ends once its steps have run out: after one step for a count of 0 or 1 (a count of
+// 0 or below would otherwise count down for ever), after three for 3.
+TEST_F(ActorlessCommandsTest, ATimerEndsAfterItsStepsAndAZeroTimerAtOnce)
+{
+    const struct {
+        int32_t ticks;
+        int steps;
+    } cases[] = {{-2, 1}, {0, 1}, {1, 1}, {3, 3}};
+    for (const auto& c : cases) {
+        auto timer = Command(WorldCommand::Timer, 1);
+        timer->AddField(9, c.ticks);
+        auto sequence = std::make_unique<KTSequence>();
+        KTSequenceElement& wait = sequence->AddElement(std::move(timer));
+        manager.RegisterSequence(std::move(sequence));
+        // The step that starts the sequence is the timer's first.
+        int steps = 0;
+        while (!KTCommandState::IsFinal(wait.state) && steps < 10) {
+            world->Update();
+            ++steps;
+        }
+        EXPECT_EQ(steps, c.steps) << c.ticks;
+        EXPECT_EQ(wait.state, KTCommandState::Done) << c.ticks;
+    }
+}
+
+// The mission script's message handler, by the values it was handed.
+class MessageScript : public KTWorldMissionScript {
+public:
+    void RunHourglass(int32_t) override {}
+    int32_t CheckVictoryCondition(int32_t) override { return 0; }
+    void RunFinalize(int32_t) override {}
+    void ProcessMessage(int32_t value, int32_t first, int32_t second) override
+    {
+        messages.push_back({value, first, second});
+    }
+    std::vector<std::vector<int32_t>> messages;
+};
+
+// The scripts switched on or off for one test.
+struct ScriptsSwitch {
+    explicit ScriptsSwitch(bool on) : was(KTScriptable::ScriptsOn()) { KTScriptable::SetScriptsOn(on); }
+    ~ScriptsSwitch() { KTScriptable::SetScriptsOn(was); }
+    bool was;
+};
+
+// A dialogue and a popup run their pages by the ids of fields 24 and 23 and each resets the
+// input after it; a message goes to the mission script with fields 10 to 12 while the scripts
+// run, and is dropped (but still ended) while they do not.
+TEST_F(ActorlessCommandsTest, PagesAndScriptMessages)
+{
+    KTPageStandIn pages;
+    KTPageServices::Set(&pages);
+    MessageScript script;
+    world->SetMissionScript(&script);
+    GameCommands commands;
+    const auto run = [&](std::vector<std::unique_ptr<KTSequenceElementGeneric>> elements) {
+        auto sequence = std::make_unique<KTSequence>();
+        std::vector<KTSequenceElement*> added;
+        for (auto& element : elements) added.push_back(&sequence->AddElement(std::move(element)));
+        manager.RegisterSequence(std::move(sequence));
+        for (int step = 0; step < 4; ++step) world->Update();
+        for (KTSequenceElement* element : added)
+            EXPECT_EQ(element->state, KTCommandState::Done) << element->type;
+    };
+    const auto with = [](WorldCommand type, int32_t group, std::vector<std::pair<int32_t, int32_t>> fields) {
+        auto element = Command(type, group);
+        for (const auto& [field, value] : fields) element->AddField(field, value);
+        return element;
+    };
+    {
+        ScriptsSwitch scripts(true);
+        std::vector<std::unique_ptr<KTSequenceElementGeneric>> elements;
+        elements.push_back(with(WorldCommand::PlayDialog, 1, {{24, 7}, {25, 0}}));
+        elements.push_back(with(WorldCommand::DisplayPopupText, 2, {{23, 12}}));
+        elements.push_back(with(WorldCommand::SendMessage, 3, {{10, 5}, {11, 6}, {12, -2}}));
+        run(std::move(elements));
+    }
+    {
+        ScriptsSwitch scripts(false);
+        std::vector<std::unique_ptr<KTSequenceElementGeneric>> elements;
+        elements.push_back(with(WorldCommand::SendMessage, 1, {{10, 9}}));
+        run(std::move(elements));
+    }
+    EXPECT_EQ(pages.dialoguesRun, std::vector<int32_t>{7});
+    EXPECT_EQ(pages.popupsRun, std::vector<int32_t>{12});
+    EXPECT_EQ(commands.posted, (std::vector<std::pair<GameCommand, int32_t>>{{GameCommand::ResetInput, 0},
+                                                                             {GameCommand::ResetInput, 0}}));
+    EXPECT_EQ(script.messages, (std::vector<std::vector<int32_t>>{{5, 6, -2}}));
+    world->SetMissionScript(nullptr);
+    KTPageServices::Set(nullptr);
+}
+
+// A recorded door command names a patch by its place in the grid's patch table: the lock
+// command locks the patch and its doors, the state command opens and closes it; a place the
+// table lacks changes nothing and the command still ends.
+TEST_F(ActorlessCommandsTest, DoorCommandsLockAndSwitchTheirPatch)
+{
+    KTPatch patch;
+    patch.states.Add(KTPatchState());
+    patch.states.Add(KTPatchState());
+    KTDoor door;
+    door.patch = &patch;
+    patch.doors.Add(&door);
+    world->Grid().Patches().Add(&patch);
+    struct Case {
+        WorldCommand type;
+        int32_t field, value, door;
+        uint8_t locked;
+        uint32_t state;
+    };
+    const Case cases[] = {
+        {WorldCommand::LockRealDoor, 37, 1, 0, 1, 0},     {WorldCommand::SetRealDoorState, 38, 1, 0, 1, 1},
+        {WorldCommand::LockRealDoor, 37, 0, 1, 1, 1},  // no second patch
+        {WorldCommand::LockRealDoor, 37, 0, -1, 1, 1},    {WorldCommand::LockRealDoor, 37, 0, 0, 0, 1},
+        {WorldCommand::SetRealDoorState, 38, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto command = Command(c.type, 1);
+        command->AddField(36, c.door);
+        command->AddField(c.field, c.value);
+        auto sequence = std::make_unique<KTSequence>();
+        KTSequenceElement& added = sequence->AddElement(std::move(command));
+        manager.RegisterSequence(std::move(sequence));
+        world->Update();
+        EXPECT_EQ(added.state, KTCommandState::Done);
+        EXPECT_EQ(patch.locked, c.locked) << static_cast<int>(c.type) << " " << c.door;
+        EXPECT_EQ(door.locked, c.locked);
+        EXPECT_EQ(patch.currentState, c.state);
+    }
+    world->Grid().Patches().Clear();
+}
+
+// An element with a placement that records its height offset resets and its activation.
+class PlacedElement : public TestElement, public KTPlacementElement {
+public:
+    PlacedElement() : TestElement(KTElementKind::PlayerCharacter), placement(KTElementKind::PlayerCharacter)
+    {
+    }
+    KTPlacementElement* AsPlacement() override { return this; }
+    int32_t ElementId() const override { return Id(); }
+    uint32_t KindWord() const override { return Kind(); }
+    uint8_t AnticollisionByte() const override { return 0; }
+    KTPositionInterface& Placement() override { return placement; }
+    void CollectShape(KTGridList<KTRepulsivePoint>&, KTGridList<KTSectorLine>&,
+                      const KTPlacementElement&) override
+    {
+    }
+    void ResetHeightOffset() override { ++heightResets; }
+    void SetActivated(bool on) override { activations.push_back(on); }
+    KTPositionInterface placement;
+    int heightResets = 0;
+    std::vector<bool> activations;
+};
+
+// Element commands posted about an element, by code, element and value.
+class ElementCommands : public KTMessageListener {
+public:
+    ElementCommands() { KTMessenger::GetInstance()->AddListener(this); }
+    ~ElementCommands() override { KTMessenger::GetInstance()->RemoveListener(this); }
+    bool HandleEvent(KTMessage& message) override
+    {
+        if (auto* data = dynamic_cast<KTMessageData*>(&message))
+            posted.push_back({static_cast<ElementCommand>(data->code), data->value});
+        return false;
+    }
+    std::vector<std::pair<ElementCommand, int32_t>> posted;
+};
+
+// The move command nudges the element of field 1 by a thousandth along y, towards +y when field
+// 7 is set, and resets its height offset; the action command offers (28) or withdraws (27) the
+// action of field 15 for its actor; the character command sets its actor's activated flag by
+// field 17. A move naming no element only ends.
+TEST_F(ActorlessCommandsTest, ActorCommandsNudgeOfferAndActivate)
+{
+    auto* moved = new PlacedElement;
+    world->AddElement(moved, false, true, -1);
+    moved->placement.SetMapPoint(QFGeoPoint2D(300, 200));
+    ElementCommands commands;
+    struct Case {
+        WorldCommand type;
+        int32_t actor;
+        std::vector<std::pair<int32_t, int32_t>> fields;
+    };
+    const Case cases[] = {
+        {WorldCommand::MoveActor, -1, {{1, moved->Id()}, {7, 1}}},
+        {WorldCommand::MoveActor, -1, {{1, moved->Id()}, {7, 0}}},
+        {WorldCommand::MoveActor, -1, {{1, moved->Id()}, {7, 0}}},
+        {WorldCommand::MoveActor, -1, {{1, 999}, {7, 1}}},
+        {WorldCommand::ActionAvailable, moved->Id(), {{15, 4}, {16, 1}}},
+        {WorldCommand::ActionAvailable, moved->Id(), {{15, 6}, {16, 0}}},
+        {WorldCommand::CharacterAvailable, moved->Id(), {{17, 0}}},
+        {WorldCommand::CharacterAvailable, moved->Id(), {{17, 1}}},
+    };
+    std::vector<float> ys;
+    for (const Case& c : cases) {
+        auto command = std::make_unique<KTSequenceElementGeneric>(1, static_cast<int32_t>(c.type), c.actor);
+        for (const auto& [field, value] : c.fields) command->AddField(field, value);
+        // The commands naming an actor reach the world through their actor.
+        if (c.actor >= 0) {
+            world->RunSequence(*command);
+            EXPECT_EQ(command->state, KTCommandState::Done) << static_cast<int>(c.type);
+        } else {
+            auto sequence = std::make_unique<KTSequence>();
+            KTSequenceElement& added = sequence->AddElement(std::move(command));
+            manager.RegisterSequence(std::move(sequence));
+            world->Update();
+            EXPECT_EQ(added.state, KTCommandState::Done) << static_cast<int>(c.type);
+        }
+        if (c.type == WorldCommand::MoveActor) ys.push_back(moved->placement.mapPosition.y);
+    }
+    ASSERT_EQ(ys.size(), 4u);
+    EXPECT_FLOAT_EQ(ys[0], 200.001f);
+    EXPECT_FLOAT_EQ(ys[1], 200.0f);
+    EXPECT_FLOAT_EQ(ys[2], 199.999f);
+    EXPECT_FLOAT_EQ(ys[3], 199.999f);
+    EXPECT_EQ(moved->placement.mapPosition.x, 300.0f);
+    EXPECT_EQ(moved->heightResets, 3);
+    EXPECT_EQ(commands.posted,
+              (std::vector<std::pair<ElementCommand, int32_t>>{{ElementCommand::ActionOffered, 4},
+                                                               {ElementCommand::ActionWithdrawn, 6}}));
+    EXPECT_EQ(moved->activations, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

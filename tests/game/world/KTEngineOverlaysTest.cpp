@@ -21,6 +21,7 @@
 #include "game/level/KTRepulsivePoint.h"
 #include "game/level/KTSectorScript.h"
 #include "game/level/KTSightObstacle.h"
+#include "game/sprites/KTSprite.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldOverlayCanvas.h"
 #include "game/world/KTWorldPathActor.h"
@@ -137,7 +138,7 @@ public:
 class Probe : public KTElement, public KTWorldPathActor {
 public:
     Probe(Log& into, uint32_t kind, QFVector3 world, bool actor_)
-        : KTElement(kind, true), log(into), actor(actor_)
+        : KTElement(kind, true), sprite(m_placement), log(into), actor(actor_)
     {
         m_placement.layer = 0;
         m_placement.worldPosition = world;
@@ -181,6 +182,8 @@ public:
     void RestartSuspendedAction() override {}
     void SetSteppingAside() override {}
 
+    KTSprite* GetSprite() override { return &sprite; }
+    KTSprite sprite;
     Log& log;
     bool actor;
     bool gate = false;
@@ -260,6 +263,8 @@ protected:
         Door(QFGeoPoint2D(110, 210), QFGeoPoint2D(130, 210), QFGeoPoint2D(120, 205), nullptr);  // open
 
         Probe& npc = Add(KTElementKind::Civilian, QFVector3(200, 300, 20), true);
+        // The map rectangle its frame covered when the scene last drew it.
+        npc.sprite.screenBox = QFGeoBoundingBox2D(188, 220, 212, 284);
         npc.noise = 30;
         npc.shapes.push_back(std::make_unique<KTRepulsivePoint>());
         npc.shapes.back()->Set(QFGeoPoint2D(200, 280), 8, 4, nullptr);

@@ -168,12 +168,14 @@ TEST(KTEngineStep, TimedElementsEndAfterTheirSteps)
     for (auto* t : {&three, &one, &zero}) world.AddTimedElement(t);
     world.Update();
     EXPECT_EQ(one.ended, 1);
+    // A count of 0 ends in the first step as well: counting down from it would never end.
+    EXPECT_EQ(zero.ended, 1);
     EXPECT_EQ(three.ended, 0);
     world.Update();
     world.Update();
     EXPECT_EQ(three.ended, 1);
-    EXPECT_EQ(zero.ended, 0);
-    EXPECT_EQ(zero.steps, -3);
+    EXPECT_EQ(one.ended, 1);
+    EXPECT_EQ(zero.ended, 1);
 }
 
 TEST(KTEngineStep, LostAndWonEndInTheSameStep)
