@@ -127,7 +127,8 @@ KTElementActorPC::~KTElementActorPC()
         if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->DeleteSurface(m_frameSurface);
 }
 
-void KTElementActorPC::SetCharacter(KTStateHuman* record, KTEngine* world, bool notify)
+void KTElementActorPC::SetCharacter(KTStateHuman* record, KTEngine* world, bool notify,
+                                    CampaignObjects objects)
 {
     const bool newRecord = record != character;
     character = record;
@@ -136,7 +137,8 @@ void KTElementActorPC::SetCharacter(KTStateHuman* record, KTEngine* world, bool 
     heldObjectId = -1;
     ComputeRange();
     // A record bound again keeps the objects it was given.
-    if (newRecord) TakeCampaignObjects(world ? world : KTEngine::Current());
+    if (newRecord && objects == CampaignObjects::Take)
+        TakeCampaignObjects(world ? world : KTEngine::Current());
     if (!world) return;
     world->AddElement(this, true, true, -1);
     if (notify) world->AddDetectable(*this, KTEngine::HumansList, KTEngine::NpcMask);

@@ -70,7 +70,11 @@ public:
     // in its inactive look, the sprite loads the profile's graphics, the held object is cleared,
     // the campaign's carried objects are handed over; with a world the character joins it, and
     // with notify the NPCs hear of it.
-    void SetCharacter(KTStateHuman* record, KTEngine* world, bool notify);
+    // A savegame makes the carried objects again itself: its characters take none from the
+    // campaign.
+    enum class CampaignObjects : uint8_t { Take, Leave };
+    void SetCharacter(KTStateHuman* record, KTEngine* world, bool notify,
+                      CampaignObjects objects = CampaignObjects::Take);
     // The level's team loader: SetCharacter without a world.
     void BindCharacter(KTStateHuman* record) override { SetCharacter(record, nullptr, false); }
     // The objects the campaign keeps for the record, made in the world as this character's

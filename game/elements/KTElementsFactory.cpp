@@ -54,7 +54,7 @@ KTWorldElement* KTElementsFactory::CreateSaved(KTElementClassCode code, KTStateH
                 pc->ownRecord = std::make_unique<KTStateHuman>();
                 character = pc->ownRecord.get();
             }
-            pc->SetCharacter(character, nullptr, true);
+            pc->SetCharacter(character, nullptr, true, KTElementActorPC::CampaignObjects::Leave);
             return pc;
         }
         case KTElementClassCode::Object: {
