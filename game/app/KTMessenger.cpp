@@ -97,6 +97,19 @@ void KTMessenger::RemoveListener(KTMessageListener* listener)
     if (pending != m_pendingAdds.end()) m_pendingAdds.erase(pending);
 }
 
+void KTMessenger::ReplaceListener(KTMessageListener* old, KTMessageListener* replacement)
+{
+    if (!old || !replacement || old == replacement) return;
+    RemoveListener(replacement);
+    const auto at = std::find(m_listeners.begin(), m_listeners.end(), old);
+    if (at != m_listeners.end()) {
+        *at = replacement;
+        return;
+    }
+    RemoveListener(old);
+    AddListener(replacement);
+}
+
 void KTMessenger::Dispatch(KTMessage& message)
 {
     auto* point =

@@ -37,6 +37,9 @@ public:
     // No check for duplicates; removing takes the first entry, an absent one is ignored.
     void AddListener(KTMessageListener* listener);
     void RemoveListener(KTMessageListener* listener);
+    // The replacement hears in the old listener's place (its own entry, if any, goes); the old
+    // one is not called again. Without an entry of the old one, the replacement is added.
+    void ReplaceListener(KTMessageListener* old, KTMessageListener* replacement);
     void Dispatch(KTMessage& message);
 
     // Once per frame: counts the frames in a row without a pointer move.

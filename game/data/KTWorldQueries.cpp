@@ -1,4 +1,5 @@
 #include "game/data/KTWorldQueries.h"
+#include "game/data/KTCurrentWorldQueries.h"
 
 #include <atomic>
 
@@ -17,3 +18,5 @@ KTWorldQueries& KTWorldQueries::Get()
 }
 
 void KTWorldQueries::Set(KTWorldQueries* world) { g_current = world; }
+
+KTWorldQueries* KTInstalledWorldQueries() { return g_current.load(); }

@@ -1,4 +1,5 @@
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTCurrentLevel.h"
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
@@ -43,6 +44,8 @@ void CompileList(const QFVector<T*>& from, KTCompiledList<T>& to, std::vector<T*
 }  // namespace
 
 KTFastFindGrid::KTFastFindGrid() { g_grid = this; }
+
+void KTSetCurrentGrid(KTFastFindGrid* grid) { g_grid = grid; }
 
 KTFastFindGrid* KTFastFindGrid::GetInstance() { return g_grid; }
 

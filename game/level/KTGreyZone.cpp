@@ -48,6 +48,12 @@ void KTGreyZone::SetTintColours(uint16_t fresh, uint16_t visitedColour)
     g_visitedTint = visitedColour;
 }
 
+void KTGreyZone::GetTintColours(uint16_t& fresh, uint16_t& visitedColour)
+{
+    fresh = g_freshTint;
+    visitedColour = g_visitedTint;
+}
+
 uint16_t KTGreyZone::TintColour() const { return visited ? g_visitedTint : g_freshTint; }
 
 bool KTGreyZone::Load(QFFile& file, KTFastFindGrid& grid)

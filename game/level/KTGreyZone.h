@@ -70,6 +70,7 @@ public:
     static uint16_t Tint(uint16_t pixel, uint16_t colour, uint16_t bitDepth);
     // The mission's tint colours for the side played: before and after the zone was visited.
     static void SetTintColours(uint16_t fresh, uint16_t visited);
+    static void GetTintColours(uint16_t& fresh, uint16_t& visited);
     uint16_t TintColour() const;
 
 private:

@@ -1,4 +1,5 @@
 #include "game/level/KTHikingGuide.h"
+#include "game/level/KTCurrentLevel.h"
 
 #include <cmath>
 
@@ -84,6 +85,8 @@ bool KTWayPoint::Serialize(QFFile& file)
 }
 
 KTHikingGuide::KTHikingGuide() { g_current = this; }
+
+void KTSetCurrentWays(KTHikingGuide* guide) { g_current = guide; }
 
 KTHikingGuide::~KTHikingGuide()
 {

@@ -8,6 +8,7 @@
 #include "QFLibNG/QFPictureSurfaceCache.h"
 #include "game/level/KTLevelSprite.h"
 #include "game/level/KTSector.h"
+#include "game/sprites/KTCurrentTitbits.h"
 #include "game/sprites/KTFontManager.h"
 #include "game/sprites/KTSprite.h"
 #include "game/sprites/KTSpriteWorld.h"
@@ -64,6 +65,7 @@ public:
 }  // namespace
 
 KTTitbitManager* KTTitbitManager::Current() { return g_titbits; }
+void KTSetCurrentTitbits(KTTitbitManager* manager) { g_titbits = manager; }
 
 KTTitbitManager::KTTitbitManager(KTLevelCanvas* canvas) : m_canvas(canvas)
 {

@@ -1,4 +1,5 @@
 #include "game/world/KTEngine.h"
+#include "game/world/KTWorldGlobals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +109,8 @@ KTEngine::~KTEngine()
 }
 
 KTEngine* KTEngine::Current() { return g_world; }
+
+void KTSetCurrentWorld(KTEngine* world) { g_world = world; }
 
 void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int32_t index)
 {

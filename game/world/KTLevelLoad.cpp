@@ -193,7 +193,7 @@ bool KTLevelLoad::Run()
         ReportError(true, "KTengine", __LINE__,
                     "AUF WIEDERSEHEN : Structural error in KTD, a Level is missing its startup script.");
     // The last mission's briefing record does not carry over into this level.
-    if (KTGame* game = KTGame::GetCurrent()) game->ClearShortBriefing();
+    if (KTGame* game = KTGame::GetCurrent(); game && m_settings.missionRecords) game->ClearShortBriefing();
     PlaceActors();
     FinishWorld();
     return true;
@@ -303,8 +303,8 @@ void KTLevelLoad::ReadMiscInfo(QFFile& file)
 
 void KTLevelLoad::ReadSounds(QFFile& file)
 {
-    // Without a sound system the level's sources are passed over.
-    if (KTSound* sound = KTSound::GetInstance())
+    // Without a sound system (or with this level's sources in it already) they are passed over.
+    if (KTSound* sound = KTSound::GetInstance(); sound && m_settings.missionRecords)
         sound->ReadLevelSounds(file);
     else
         SkipChunk(file);

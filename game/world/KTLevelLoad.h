@@ -52,6 +52,11 @@ struct KTLevelLoadSettings {
     bool scriptsOn = true;
     // The player's graphic setting handed to every element.
     uint8_t elementDisplaySwitch = 1;
+    // The load resets what the running mission keeps outside the world: the sound system's
+    // sources of the level and the mission's short briefing. A world built beside the running
+    // one, to read a savegame of the same mission into, leaves both as they are: the sources
+    // are this level's already, and the savegame brings its own briefings.
+    bool missionRecords = true;
 };
 
 class KTLevelLoad {

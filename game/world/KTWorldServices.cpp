@@ -4,10 +4,12 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
+#include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "game/app/KTGame.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTLaunchSettings.h"
+#include "game/app/KTMessenger.h"
 #include "game/app/KTServices.h"
 #include "game/data/KTCampaign.h"
 #include "game/data/KTMission.h"
@@ -17,6 +19,7 @@
 #include "game/level/KTGreyZone.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/sequences/KTSequenceActor.h"
+#include "game/world/KTWorldGlobals.h"
 
 void KTWorldLoadHost::Print(const char* text)
 {
@@ -29,34 +32,53 @@ void KTWorldLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
     if (KTCampaign* campaign = KTCampaign::GetInstance()) campaign->AssignGroupToMission(slots);
 }
 
+struct KTWorldServices::SequenceHolder {
+    KTEngine* world = nullptr;
+    std::unique_ptr<KTSequenceManagerStandIn> manager;
+};
+
 KTWorldServices::KTWorldServices() = default;
 
 KTWorldServices::~KTWorldServices() { DeleteWorld(); }
 
+KTSequenceManagerStandIn* KTWorldServices::Sequences()
+{
+    return m_sequences ? m_sequences->manager.get() : nullptr;
+}
+
 void KTWorldServices::CreateWorld()
 {
     DeleteWorld();
+    if (QFDrawManager* draw = QFDrawManager::GetInstance())
+        m_surfaces = std::make_unique<QFDrawManagerSurfaces>(*draw);
+    BuildWorld();
+}
+
+void KTWorldServices::BuildWorld()
+{
     float width = 800.0f, height = 600.0f;
     // The player's graphic configuration; a world built without the game data (tests) takes
     // the default screen.
     if (KTGameDataServices* data = KTServices::Current().gameData) data->GetScreenSize(width, height);
-    if (QFDrawManager* draw = QFDrawManager::GetInstance())
-        m_surfaces = std::make_unique<QFDrawManagerSurfaces>(*draw);
     KTWorldCompanions built = companions;
     built.start = &m_start;
     if (!built.sequences) {
-        m_sequences = std::make_unique<KTSequenceManagerStandIn>([this](int32_t id) -> KTSequenceActor* {
-            KTWorldElement* element = m_world ? m_world->FindById(id) : nullptr;
-            return dynamic_cast<KTSequenceActor*>(element);
+        m_sequences = std::make_unique<SequenceHolder>();
+        SequenceHolder* holder = m_sequences.get();
+        holder->manager =
+            std::make_unique<KTSequenceManagerStandIn>([holder](int32_t id) -> KTSequenceActor* {
+                KTWorldElement* element = holder->world ? holder->world->FindById(id) : nullptr;
+                return dynamic_cast<KTSequenceActor*>(element);
+            });
+        holder->manager->SetPathCanceller([holder](int32_t id) {
+            if (holder->world) holder->world->CancelPathRequests(id);
         });
-        m_sequences->SetPathCanceller([this](int32_t id) {
-            if (m_world) m_world->CancelPathRequests(id);
-        });
-        built.sequences = m_sequences.get();
-        KTSequenceManager::SetCurrent(m_sequences.get());
+        built.sequences = holder->manager.get();
+        KTSequenceManager::SetCurrent(holder->manager.get());
     }
     m_world = std::make_unique<KTEngine>(m_surfaces.get(), static_cast<uint16_t>(width),
                                          static_cast<uint16_t>(height), built);
+    if (m_sequences) m_sequences->world = m_world.get();
     m_start.SetWorld(m_world.get());
     KTMessengerWorld::Set(this);
 }
@@ -69,6 +91,8 @@ void KTWorldServices::DeleteWorld()
     // Its destructor ends it as the current manager.
     m_sequences.reset();
     m_surfaces.reset();
+    m_mission = nullptr;
+    m_mobileSoundsStarted = false;
 }
 
 namespace {
@@ -94,9 +118,12 @@ std::string KTWorldServices::GetProtoLevelName(KTMissionEntry* mission)
     return profile ? profile->protoLevelName : std::string();
 }
 
-void KTWorldServices::LoadLevel(KTMissionEntry* entry)
+void KTWorldServices::LoadLevel(KTMissionEntry* entry) { LoadMissionLevel(entry, true); }
+
+void KTWorldServices::LoadMissionLevel(KTMissionEntry* entry, bool missionRecords)
 {
     if (!m_world) CreateWorld();
+    m_mission = entry;
     const KTMissionProfile* profile = ProfileOf(entry);
     if (!profile) return;  // an empty mission: nothing to load
     KTLevelLoadSettings settings;
@@ -105,6 +132,7 @@ void KTWorldServices::LoadLevel(KTMissionEntry* entry)
     settings.missionFileName = profile->missionFileName;
     settings.lightValue = profile->ambientLight;
     settings.scriptsOn = g_launchSettings.scriptsOn;
+    settings.missionRecords = missionRecords;
     settings.elementDisplaySwitch = KTEngine::GraphicConfig().elementDisplaySwitch;
     if (KTCampaign* campaign = KTCampaign::GetInstance()) settings.sideVariant = campaign->GetSide();
     // The floors' band height and gap come from the mission's profile.
@@ -158,7 +186,71 @@ void KTWorldServices::StopPathFinder()
     if (m_world) m_world->StopPathFinder();
 }
 
-bool KTWorldServices::SerializeWorld(QFFile& file) { return m_world && m_world->Serialize(file); }
+bool KTWorldServices::SerializeWorld(QFFile& file)
+{
+    if (!m_world) return false;
+    return file.IsReading() ? ReadIntoFreshWorld(file) : SerializeWorldPart(*m_world, file);
+}
+
+bool KTWorldServices::SerializeWorldPart(KTEngine& world, QFFile& file) { return world.Serialize(file); }
+
+bool KTWorldServices::ReadIntoFreshWorld(QFFile& file)
+{
+    // The fresh level's start books the mission's counters anew; the savegame's campaign
+    // brings its own, and a failed read keeps the running mission's.
+    KTCampaign* campaign = KTCampaign::GetInstance();
+    const int32_t missionScore = campaign ? campaign->GetMissionScore() : 0;
+    const uint32_t saveBonus = campaign ? campaign->GetSaveBonus() : 0;
+
+    // Every pathfinder's thread waits on the one program-wide wake-up event, which wakes a
+    // single waiter: only one world's thread may run. The running world's waits, its requests
+    // kept, until that world runs again.
+    const bool searching = m_world->PathFinder().State() != KTPathFinder::Stopped;
+    m_world->StopPathFinder();
+    KTWorldGlobals running = KTWorldGlobals::Take();
+    std::unique_ptr<KTEngine> runningWorld = std::move(m_world);
+    std::unique_ptr<SequenceHolder> runningSequences = std::move(m_sequences);
+    KTMessenger* bus = KTMessenger::GetInstance();
+
+    // The steps of a mission start. The fresh world hears the bus in the running one's place:
+    // the running world never sees the fresh one's elements.
+    BuildWorld();
+    bus->ReplaceListener(runningWorld.get(), m_world.get());
+    LoadMissionLevel(m_mission, false);
+    InitMembers();
+    StartPathFinder();
+    StartMission();
+    if (campaign) {
+        campaign->SetMissionScore(missionScore);
+        campaign->SetSaveBonus(saveBonus);
+    }
+
+    const bool read = SerializeWorldPart(*m_world, file);
+    KTWorldGlobals fresh = KTWorldGlobals::Take();
+    // The world that goes is taken apart with its own globals in place, which its members'
+    // teardown reads and clears.
+    std::unique_ptr<KTEngine> leaving = read ? std::move(runningWorld) : std::move(m_world);
+    std::unique_ptr<SequenceHolder> leavingSequences =
+        read ? std::move(runningSequences) : std::move(m_sequences);
+    KTWorldGlobals& leavingGlobals = read ? running : fresh;
+    KTWorldGlobals& stayingGlobals = read ? fresh : running;
+    if (!read) {
+        m_world = std::move(runningWorld);
+        m_sequences = std::move(runningSequences);
+        bus->ReplaceListener(leaving.get(), m_world.get());
+    }
+    leavingGlobals.Put();
+    m_start.SetWorld(leaving.get());
+    leaving->StopPathFinder();
+    leaving.reset();
+    leavingSequences.reset();
+    stayingGlobals.Put();
+    m_start.SetWorld(m_world.get());
+    KTMessengerWorld::Set(this);
+    if (!read && searching) m_world->StartPathFinder();
+    if (read && m_mobileSoundsStarted) m_world->StartMobileSounds();
+    return read;
+}
 
 int32_t KTWorldServices::GetElementId(KTElement* element)
 {

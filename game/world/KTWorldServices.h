@@ -53,6 +53,7 @@ public:
     void SetStatusMessage(int32_t, int32_t) override {}
     void StartMobileSounds() override
     {
+        m_mobileSoundsStarted = true;
         if (m_world) m_world->StartMobileSounds();
     }
     bool IsLeftHeld() override { return m_world && m_world->View().LeftDrag(); }
@@ -68,7 +69,11 @@ public:
         if (m_world) m_world->CaptureThumbnail();
     }
     bool WriteThumbnail(QFFile& file) override;
-    // The world's own savegame part is not built yet: the mission's block alone.
+    // Writing: the running world's part. Reading: a fresh world of the mission is built beside
+    // the running one (made, loaded, prepared and started as a mission start does it), the part
+    // is read into it, and it takes the running world's place only when the read went through;
+    // the running world is then taken apart. A read that fails leaves the running world, every
+    // global of it and the campaign's mission counters as they were.
     bool SerializeWorld(QFFile& file) override;
     // No world: nobody is out or lost. The name of a lost character without a record is empty.
     bool AreAllPCsOut() override;
@@ -100,15 +105,31 @@ public:
     // ---- The mission's sequence manager ----
     // Without a manager among the companions, every world built gets the stand-in, current
     // from the world's making to its deletion, resolving actors by id in that world.
-    KTSequenceManagerStandIn* Sequences() { return m_sequences.get(); }
+    KTSequenceManagerStandIn* Sequences();
     // ---- end of the sequence manager ----
+
+protected:
+    // The world's part of a savegame, in the file's direction, with the mission's block inside.
+    // The world's own part is not built yet: the mission's block alone.
+    virtual bool SerializeWorldPart(KTEngine& world, QFFile& file);
 
 private:
     KTWorldElement* Find(KTElement* element) const;
+    // A world and its stand-in sequence manager, made without touching the one there is.
+    void BuildWorld();
+    bool ReadIntoFreshWorld(QFFile& file);
+    // With missionRecords clear, the running mission's records outside the world stay (see
+    // KTLevelLoadSettings).
+    void LoadMissionLevel(KTMissionEntry* mission, bool missionRecords);
 
     std::unique_ptr<QFSurfaceHost> m_surfaces;
     KTWorldLoadHost m_loadHost;
     KTMissionStartServices m_start;
-    std::unique_ptr<KTSequenceManagerStandIn> m_sequences;  // outlives the world's elements
+    // The world's stand-in sequence manager resolves actors in its own world, also while a
+    // fresh world is built beside it.
+    struct SequenceHolder;
+    std::unique_ptr<SequenceHolder> m_sequences;  // outlives the world's elements
     std::unique_ptr<KTEngine> m_world;
+    KTMissionEntry* m_mission = nullptr;  // the one whose level was loaded last
+    bool m_mobileSoundsStarted = false;
 };

@@ -581,6 +581,26 @@ TEST_F(Messenger, ListenerChangesDuringDispatchAreDeferred)
     EXPECT_EQ(order, (std::vector<std::string>{"new:game Screenshot"}));
 }
 
+// A replacement hears in the old listener's place, once, and the old one no more; replacing an
+// absent listener adds the replacement at the end.
+TEST_F(Messenger, AReplacementHearsInTheOldListenersPlace)
+{
+    std::vector<std::string> order;
+    Recorder old(order, "old:"), after(order, "after:"), fresh(order, "fresh:"), other(order, "other:");
+    bus->RemoveListener(&recorder);
+    bus->AddListener(&old);
+    bus->AddListener(&after);
+    bus->AddListener(&fresh);  // a new listener registers at the end, as a world's constructor does
+    bus->ReplaceListener(&old, &fresh);
+    Game(G::Screenshot)(*bus);
+    EXPECT_EQ(order, (std::vector<std::string>{"fresh:game Screenshot", "after:game Screenshot"}));
+    order.clear();
+    bus->ReplaceListener(&old, &other);
+    Game(G::Screenshot)(*bus);
+    EXPECT_EQ(order, (std::vector<std::string>{"fresh:game Screenshot", "after:game Screenshot",
+                                               "other:game Screenshot"}));
+}
+
 // The drag-and-drop manager comes into being at the first dispatch and registers itself then;
 // it sees that very message.
 TEST_F(Messenger, DragDropManagerRegistersOnFirstUse)
