@@ -145,9 +145,10 @@ void StartWalkTo(KTElementActorNPC& npc, int32_t actorId, float distance,
 {
     KTSequenceManager* manager = KTSequenceManager::Current();
     if (!manager) return;
-    constexpr uint32_t ApproachMode = 19;
-    auto movement = std::make_unique<KTSequenceElementMovement>(1, Code(ActorCommand::Follow), actorId,
-                                                                ApproachMode, 1.0f);
+    // No movement flags: the walk tests its straight way, asks for a path round what blocks it
+    // and stays on the map.
+    auto movement =
+        std::make_unique<KTSequenceElementMovement>(1, Code(ActorCommand::Follow), actorId, 0u, 1.0f);
     movement->targetElement = npc.Id();
     movement->targetPosition = npc.MapPosition();
     movement->stopDistance = distance;

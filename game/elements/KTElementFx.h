@@ -40,6 +40,8 @@ public:
     // the profile's first graphic switch on.
     bool IsEffectShown() const;
     bool OnGround() const;
+    // No patch's and on the ground: the effects that the world paints into its background.
+    bool IsFreeStandingGroundEffect() const override { return !patch && OnGround(); }
 
     void Display() override;
     // The frame for this view onto the target surface (view box in map coordinates, the play

@@ -451,7 +451,7 @@ public:
     // percent.
     void BlitShadedIntoBackground(int32_t surface, const QFGeoBoundingBox2D& source,
                                   const QFGeoBoundingBox2D& mapBox, uint16_t marker, uint16_t percent);
-    // Every element that is part of the background painted into it, after a full redraw.
+    // Every free-standing ground effect painted into the background, after a full redraw.
     void PaintElementsIntoBackground();
     // The screen (surface 0) scaled to 160 x 120 into the thumbnail. True.
     bool CaptureThumbnail();

@@ -62,7 +62,9 @@ void KTEngine::PaintElementsIntoBackground()
 {
     const QFGeoBoundingBox2D view = ViewBox();
     for (KTWorldElement* element : m_elements)
-        if (element && element->ClassCode() == KTElementClassCode::Effect) element->PaintIntoBackground(view);
+        if (element && element->ClassCode() == KTElementClassCode::Effect &&
+            element->IsFreeStandingGroundEffect())
+            element->PaintIntoBackground(view);
 }
 
 bool KTEngine::CaptureThumbnail()

@@ -155,6 +155,11 @@ public:
     // Effects lying on the ground: the current frame painted into the world's background after
     // a full redraw of it (view box in map coordinates).
     virtual void PaintIntoBackground(const QFGeoBoundingBox2D& /*view*/) {}
+    // Whether the element is a free-standing effect on the ground, the one kind that a full
+    // redraw paints into the background. A patch's picture is drawn over the background each
+    // frame instead: painted in, its frame of that moment would stay there after the patch
+    // changed its state.
+    virtual bool IsFreeStandingGroundEffect() const { return false; }
     // Mobile elements: their sound sources made, once the mission loop runs.
     virtual void CreateSounds() {}
     // The throw line the element keeps, drawn in that colour (brightness 0: no tint).

@@ -452,6 +452,9 @@ TEST_F(KTElementActorNPCEventsTest, OnlyTheNearestEmptyHandedSelectedCharacterWa
     EXPECT_EQ(movement.actorId, nearer.Id());
     EXPECT_EQ(movement.targetElement, npc.Id());
     EXPECT_EQ(movement.stopDistance, KTElementActorNPC::TalkDistance);
+    // A walk like any other: neither straight through what lies between nor off the map.
+    EXPECT_EQ(movement.Flags() & (KTSequenceElement::GoStraightFlag | KTSequenceElement::MayLeaveMapFlag),
+              0u);
     ASSERT_TRUE(movement.followUp);
     KTSequence& talk = *movement.followUp;
     ASSERT_EQ(talk.ElementCount(), 2u);

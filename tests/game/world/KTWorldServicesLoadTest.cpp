@@ -17,7 +17,7 @@
 #include "game/app/SaveSlotFiles.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
-#include "game/elements/KTPlainElementFactory.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelAI.h"
@@ -190,12 +190,12 @@ protected:
             if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
                 code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
                 code == KTElementClassCode::Soldier || code == KTElementClassCode::Object)
-                return KTPlainElementFactory().Create(kind, code, shown);
+                return KTElementsFactory().Create(kind, code, shown);
             return new TestElement(kind);
         }
         KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
         {
-            return KTPlainElementFactory().LoadFromMission(file, world);
+            return KTElementsFactory().LoadFromMission(file, world);
         }
     } factory;
     FailingWorldServices services;
