@@ -28,6 +28,7 @@
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/sound/KTSound.h"
+#include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
 
@@ -503,6 +504,8 @@ bool KTEngine::Serialize(QFFile& file)
         m_pointerBlocked = m_ignoreNextClick = m_clickRestore = m_firstHeldDone = 0;
         m_facing = -1;
         m_view.AfterSaveGameRead();
+        // The colour tables draw shadows in the colour of the world the savegame made.
+        if (KTFrameHolder* frames = KTFrameHolder::Instance()) frames->ApplyShadowColour();
         KTMessageCode band(GameCommand::SetFloorFromView, static_cast<int32_t>(GetViewBand()));
         KTMessenger::GetInstance()->Dispatch(band);
     }

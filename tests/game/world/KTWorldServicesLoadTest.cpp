@@ -184,20 +184,7 @@ protected:
     testsupport::FatalThrows fatal;
     std::optional<testsupport::DemoEffectSprites> effectSprites;
     KTLaunchSettings saved;
-    struct Factory : KTElementFactory {
-        KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
-        {
-            if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
-                code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
-                code == KTElementClassCode::Soldier || code == KTElementClassCode::Object)
-                return KTElementsFactory().Create(kind, code, shown);
-            return new TestElement(kind);
-        }
-        KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
-        {
-            return KTElementsFactory().LoadFromMission(file, world);
-        }
-    } factory;
+    KTElementsFactory factory;
     FailingWorldServices services;
     apptest::Slots slots;
     KTFrameHolderServices sprites;

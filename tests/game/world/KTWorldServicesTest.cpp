@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "DemoRecordFactory.h"
 #include "WorldFixture.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTMessengerWorld.h"
-#include "game/elements/KTElementsFactory.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/sprites/KTFrameHolder.h"
@@ -102,22 +102,7 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     profile.protoLevelName = "demo";
     profile.missionFileName = "demo";
     KTMission mission(&profile);
-    struct Factory : KTElementFactory {
-        KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
-        {
-            // The level's and the patches' effects, the cart, the NPCs and the objects read their
-            // records as they do.
-            if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
-                code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
-                code == KTElementClassCode::Soldier || code == KTElementClassCode::Object)
-                return KTElementsFactory().Create(kind, code, shown);
-            return new TestElement(kind);
-        }
-        KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
-        {
-            return KTElementsFactory().LoadFromMission(file, world);
-        }
-    } factory;
+    DemoRecordFactory factory;
     KTElementFactory::Set(&factory);
     {
         KTFrameHolder frames;
@@ -208,22 +193,7 @@ protected:
     testsupport::FatalThrows fatal;
     std::optional<testsupport::DemoEffectSprites> effectSprites;
     KTLaunchSettings saved;
-    struct Factory : KTElementFactory {
-        KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
-        {
-            // The level's and the patches' effects, the cart, the NPCs and the objects read their
-            // records as they do.
-            if (KTElementKind::CategoryOf(kind) == KTElementCategory::Effect ||
-                code == KTElementClassCode::Mobile || code == KTElementClassCode::Civilian ||
-                code == KTElementClassCode::Soldier || code == KTElementClassCode::Object)
-                return KTElementsFactory().Create(kind, code, shown);
-            return new TestElement(kind);
-        }
-        KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
-        {
-            return KTElementsFactory().LoadFromMission(file, world);
-        }
-    } factory;
+    DemoRecordFactory factory;
     KTWorldServices world;
     // The briefing record, as the calls it got.
     struct Briefings : KTShortBriefings {
