@@ -14,6 +14,7 @@
 #include "game/level/KTGridList.h"
 #include "game/level/KTLightZone.h"
 #include "game/level/KTSectorMotionArea.h"
+#include "game/sprites/KTSprite.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 
@@ -83,7 +84,9 @@ bool KTElement::Serialize(QFFile& file)
         pendingPosition = QFGeoPoint2D(px, py);
     }
     IDisplayable::Serialize(file);
-    return true;
+    if (KTSprite* sprite = RecordSprite()) return sprite->Serialize(file);
+    KTSprite bare(m_placement);
+    return bare.Serialize(file);
 }
 
 void KTElement::SetPosture(uint16_t posture)

@@ -191,6 +191,11 @@ public:
     }
 
 protected:
+    // The sprite whose record ends the element's record, its placement with it; null for an
+    // element that draws none of its own, whose record keeps a bare sprite's place over its
+    // placement so that it stands where it stood after a load.
+    virtual KTSprite* RecordSprite() { return GetSprite(); }
+
     KTPositionInterface m_placement;
     uint8_t m_seenOnce = 0;
     uint8_t m_shown;

@@ -227,6 +227,7 @@ public:
     int32_t levelIdleAction = KTActorAction::None;
 
 protected:
+    KTSprite* RecordSprite() override { return &sprite; }
     // A player character's script teleport takes the body it carries, then its carrier, along.
     void MoveCarriedAlong();
 

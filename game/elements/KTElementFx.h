@@ -99,6 +99,7 @@ public:
     std::vector<QFGeoPoint2D> outline;
 
 protected:
+    KTSprite* RecordSprite() override { return m_sprite.get(); }
     // The element's frame surface, at least as large as the sprite; -1 when it cannot be made.
     int32_t FrameSurface();
     // The element's outline surface, made as the frame surface is.

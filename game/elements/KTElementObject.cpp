@@ -685,7 +685,5 @@ bool KTElementObject::Serialize(QFFile& file)
         if (file.ReadWriteValue(seenTicks) < 0) return Failed(file);
         if (!SerializeElementRef(file, detectorId)) return false;
     }
-    // The element part here leaves the sprite out: the current sprite's record goes before it.
-    if (KTSprite* sprite = GetSprite(); !sprite->Serialize(file)) return false;
     return KTElement::Serialize(file);
 }

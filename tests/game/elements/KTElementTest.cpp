@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "tools/LevelGridBuilder.h"
 #include "tools/MemorySurfaceHost.h"
+#include "tools/SaveGameFiles.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ protected:
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
+    // The placement at the record's end names its sectors and areas through the level's grid.
+    std::unique_ptr<KTFastFindGrid> grid = fixtures::LevelGridBuilder::RoomWithDoor();
 };
 
 TEST_F(KTElementSaved, TailRoundTripsAtVersion15AndVersion14HasNoSeenOnceByte)
@@ -317,6 +320,42 @@ TEST_F(KTElementSaved, TheCreationOutlineWidthAndInWorldFlagAreSavedInTheTail)
     ASSERT_TRUE(Read(back, 18));
     EXPECT_EQ(back.outlineWidth, 2);
     EXPECT_TRUE(back.InWorld());
+}
+
+// The record ends with the sprite, whose own record ends with the placement: an element made
+// again stands, faces and lies as the saved one, whether it draws a sprite or not.
+TEST_F(KTElementSaved, TheTailEndsWithTheSpriteAndThePlacement)
+{
+    KTWorldElement::ResetIds(0);
+    KTElement saved(KTElementKind::Soldier, true);
+    KTPositionInterface& p = saved.Placement();
+    p.mapPosition = QFGeoPoint2D(123.5f, 45.25f);
+    p.worldPosition = QFVector3(123.5f, 60.0f, 14.75f);
+    p.direction = 6;
+    p.targetDirection = 9;
+    p.layer = 0;
+    saved.SetPosture(5);
+    const uint32_t size = Write(saved, 18);
+
+    const std::string bytes = testsupport::ReadFile(dir.Path() / "element");
+    ASSERT_EQ(bytes.size(), size);
+    // Signature, seen-once, the items from the id to the heard counter, the displayable part.
+    constexpr size_t spriteAt = 16 + 1 + 52 + 8;
+    EXPECT_EQ(bytes.substr(spriteAt, 16), fixtures::ClassSignatureBytes("KTSprite"));
+    EXPECT_NE(bytes.find(fixtures::ClassSignatureBytes("KTPositionInterface"), spriteAt + 16),
+              std::string::npos);
+
+    KTWorldElement::ResetIds(0);
+    KTElement back(KTElementKind::Soldier, true);
+    ASSERT_TRUE(Read(back, 18));
+    const KTPositionInterface& q = back.Placement();
+    EXPECT_EQ(q.mapPosition, QFGeoPoint2D(123.5f, 45.25f));
+    EXPECT_EQ(q.worldPosition.z, 14.75f);
+    EXPECT_EQ(q.direction, 6);
+    EXPECT_EQ(q.targetDirection, 9);
+    EXPECT_EQ(q.layer, 0);
+    EXPECT_EQ(back.Posture(), 5);
+    EXPECT_EQ(back.PreviousPosture(), 1);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ protected:
         ASSERT_TRUE(world) << error;
         for (int i = 0; i < 500; ++i) world->Update();
         world->civilianVictims = 7;
+        s_saved = PositionsOf(*world);
         s_golden = s_dir->Path() / "golden";
         ASSERT_TRUE(demo::WriteWorldSaveGame(*world, s_golden.string(), KTArchiveVersion::Written, error))
             << error;
@@ -108,16 +109,18 @@ protected:
     static testsupport::ScratchDir* s_dir;
     static demo::DemoSaveWorlds* s_worlds;
     static std::filesystem::path s_golden;
+    static Positions s_saved;  // when the golden savegame was written
     static std::vector<Positions> s_after;
 };
 
 testsupport::ScratchDir* WorldSave::s_dir = nullptr;
 demo::DemoSaveWorlds* WorldSave::s_worlds = nullptr;
 std::filesystem::path WorldSave::s_golden;
+Positions WorldSave::s_saved;
 std::vector<Positions> WorldSave::s_after;
 
-// Disabled: the second save differs from the first at an element record (byte 4432 of the demo's
-// savegame), a part of an element's own record that does not yet read back what it wrote.
+// Disabled: the second save differs from the first at an element record (byte 12607 of the
+// demo's savegame), a part of an element's own record that does not yet read back what it wrote.
 TEST_F(WorldSave, DISABLED_ALoadedWorldSavesTheSameBytes)
 {
     std::unique_ptr<KTEngine> world = Fresh();
@@ -132,9 +135,7 @@ TEST_F(WorldSave, DISABLED_ALoadedWorldSavesTheSameBytes)
     End(world);
 }
 
-// Disabled: the element's own record does not yet end with its sprite and placement, so the
-// player characters and objects made again stand at the origin, and the mobile element and its
-// rider run a step ahead, after a load.
+// Disabled: the mobile element and its rider run a step ahead after a load.
 TEST_F(WorldSave, DISABLED_ALoadedWorldStepsAsTheSavedOne)
 {
     std::unique_ptr<KTEngine> world = Fresh();
@@ -206,6 +207,7 @@ TEST_F(WorldSave, RecreatedElementsTakeTheirSavedIdsAndPlacesAndLevelElementsSta
             case KTElementClassCode::PlayerCharacter:
                 sawPc = true;
                 EXPECT_TRUE(kept == before.end() || kept->second != element);
+                EXPECT_NE(s_saved.at(element->Id()), std::make_pair(0.0f, 0.0f));
                 break;
             case KTElementClassCode::Soldier:
                 sawSoldier = true;
@@ -218,6 +220,8 @@ TEST_F(WorldSave, RecreatedElementsTakeTheirSavedIdsAndPlacesAndLevelElementsSta
     }
     EXPECT_TRUE(sawObject && sawPc && sawSoldier);
     EXPECT_EQ(world->PlayerCharacters().size(), 3u);
+    // Every element, made again or kept from the level, stands where it stood when saved.
+    EXPECT_EQ(PositionsOf(*world), s_saved);
     End(world);
 }
 
