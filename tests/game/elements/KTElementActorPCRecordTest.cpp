@@ -12,6 +12,7 @@
 #include "game/data/KTCampaign.h"
 #include "game/data/KTProfileManager.h"
 #include "game/elements/KTElementObject.h"
+#include "game/elements/KTElementsFactory.h"
 #include "game/level/KTElementKind.h"
 #include "game/level/KTScriptable.h"
 #include "game/sequences/KTSequence.h"
@@ -220,6 +221,13 @@ TEST_F(PcRecordTest, TheTeamMemberCarriesTheCampaignsObjects)
     EXPECT_EQ(made->GetObjectProfile(), revolver);
     EXPECT_EQ(made->ownerId, arriving->Id());
     EXPECT_FALSE(made->InWorld());
+
+    // A savegame makes its carried objects again itself: the character it makes takes none.
+    const size_t elements = level.world->Elements().size();
+    std::unique_ptr<KTWorldElement> saved(
+        KTElementsFactory().CreateSaved(KTElementClassCode::PlayerCharacter, member, nullptr));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(level.world->Elements().size(), elements);
 }
 
 TEST_F(PcRecordTest, InitialActionsSetPostureAndStance)
