@@ -135,8 +135,8 @@ TEST_F(WorldSave, DISABLED_ALoadedWorldSavesTheSameBytes)
     End(world);
 }
 
-// Disabled: the mobile element and its rider run a step ahead after a load.
-TEST_F(WorldSave, DISABLED_ALoadedWorldStepsAsTheSavedOne)
+// The mobile element saved on its way back goes on back after a load, its rider with it.
+TEST_F(WorldSave, ALoadedWorldStepsAsTheSavedOne)
 {
     std::unique_ptr<KTEngine> world = Fresh();
     ASSERT_TRUE(Read(*world, s_golden));
