@@ -731,7 +731,11 @@ bool KTElementMobile::Serialize(QFFile& file)
     for (QFGeoPoint2D& c : companions)
         if (!Transfer(file, c.x) || !Transfer(file, c.y)) return Failed(file, __LINE__);
     if (!SerializeSources(file)) return false;
-    return KTElement::Serialize(file);
+    if (!KTElement::Serialize(file)) return false;
+    // The direction of travel is the placement's, which the element part brought back: a cart
+    // saved on its way back goes on back.
+    if (file.IsReading()) travel = m_placement.mapMotionVector;
+    return true;
 }
 
 bool KTElementMobile::SerializeSources(QFFile& file)

@@ -119,8 +119,9 @@ std::filesystem::path WorldSave::s_golden;
 Positions WorldSave::s_saved;
 std::vector<Positions> WorldSave::s_after;
 
-// Disabled: the second save differs from the first at an element record (byte 12607 of the
-// demo's savegame), a part of an element's own record that does not yet read back what it wrote.
+// Disabled: the second save differs from the first at byte 12607 of the demo's savegame, the
+// character profile of the first group player character. The demo load's group members share one
+// record whose profile is in no profile table: it is saved as none and read back as none.
 TEST_F(WorldSave, DISABLED_ALoadedWorldSavesTheSameBytes)
 {
     std::unique_ptr<KTEngine> world = Fresh();
@@ -135,8 +136,8 @@ TEST_F(WorldSave, DISABLED_ALoadedWorldSavesTheSameBytes)
     End(world);
 }
 
-// Disabled: the mobile element and its rider run a step ahead after a load.
-TEST_F(WorldSave, DISABLED_ALoadedWorldStepsAsTheSavedOne)
+// The mobile element saved on its way back goes on back after a load, its rider with it.
+TEST_F(WorldSave, ALoadedWorldStepsAsTheSavedOne)
 {
     std::unique_ptr<KTEngine> world = Fresh();
     ASSERT_TRUE(Read(*world, s_golden));
