@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RunningGameServices.h"
 #include "game/app/GameDataDouble.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTCodes.h"
@@ -347,19 +348,8 @@ TEST(PCCampaign, AnAwardRaisesTheMissionScoreByThePointsGiven)
 // The running mission hears of a used-up key: menu text 416 goes to its message log.
 TEST(PCInventory, RemovingAKeyOfCountZeroShowsText416)
 {
-    KTWorldServices world;
-    KTInterfaceStandIn ui;
-    apptest::GameDataDouble data;
-    KTFrameHolderServices sprites;
-    testsupport::SilentSound sound;
-    KTServiceSet set;
-    set.sprites = &sprites;
-    set.sound = &sound;
-    set.world = &world;
-    set.ui = &ui;
-    set.gameData = &data;
-    KTServiceScope installed(set);
-    KTApplication::ResetFlags();
+    elementstest::RunningGameServices services;
+    KTWorldServices& world = services.world;
     {
         KTGame game(nullptr, nullptr, nullptr);
         ASSERT_NE(world.World(), nullptr);

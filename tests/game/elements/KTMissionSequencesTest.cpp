@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QFLibNG/QFFile.h"
+#include "RunningGameServices.h"
 #include "game/app/GameDataDouble.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTArchive.h"
@@ -258,19 +259,8 @@ TEST(KTMissionSequences, AManagerAmongTheCompanionsIsKept)
 // no popup texts); both end at once.
 TEST(KTMissionSequences, DiaryCommandsAddTheirLinesToTheHistory)
 {
-    KTWorldServices world;
-    KTInterfaceStandIn ui;
-    apptest::GameDataDouble data;
-    KTFrameHolderServices sprites;
-    testsupport::SilentSound sound;
-    KTServiceSet set;
-    set.sprites = &sprites;
-    set.sound = &sound;
-    set.world = &world;
-    set.ui = &ui;
-    set.gameData = &data;
-    KTServiceScope installed(set);
-    KTApplication::ResetFlags();
+    elementstest::RunningGameServices services;
+    KTWorldServices& world = services.world;
     {
         KTGame game(nullptr, nullptr, nullptr);
         ASSERT_NE(world.World(), nullptr);
