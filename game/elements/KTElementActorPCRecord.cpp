@@ -224,6 +224,9 @@ bool KTElementActorPC::Serialize(QFFile& file)
     }
     if (!character) return FailedFor("no character record");
     if (!character->Serialize(file)) return false;
+    // A character of its own was made empty by the savegame: its figure comes with the profile
+    // its record just read.
+    if (file.IsReading() && ownRecord && character == ownRecord.get()) SetUpBody(character->GetProfile());
     for (int32_t* reference :
          {&captorId, &carriedBodyId, &reservedElementId, &pendingTargetId, &pendingWeaponId})
         if (!SerializeElementRef(file, *reference)) return false;
