@@ -61,11 +61,7 @@ bool CountFits(QFFile& file, uint32_t count, uint64_t bytesEach)
 // back as the id of the element the world has under it, else none.
 bool SerializeElementRef(QFFile& file, int32_t& id)
 {
-    const KTEngine* world = KTEngine::Current();
-    int32_t stored = world && world->FindById(id) ? id : -1;
-    if (file.ReadWriteValue(stored) < 0) return Failed(file);
-    if (file.IsReading()) id = stored >= 0 && world && world->FindById(stored) ? stored : -1;
-    return true;
+    return KTEngine::SerializeCurrentElementPointer(file, id);
 }
 
 template <class T>

@@ -51,11 +51,7 @@ bool Field(QFFile& file, T& value)
 // An element reference: the id, -1 for none and for an element the world does not have.
 bool SerializeElementRef(QFFile& file, int32_t& id)
 {
-    const KTEngine* world = KTEngine::Current();
-    int32_t stored = world && world->FindById(id) ? id : -1;
-    if (file.ReadWriteValue(stored) < 0) return Failed(file);
-    if (file.IsReading()) id = stored >= 0 && world && world->FindById(stored) ? stored : -1;
-    return true;
+    return KTEngine::SerializeCurrentElementPointer(file, id);
 }
 
 // A slot's sequence: a presence byte, then the sequence. Reading makes a new one for a set byte.

@@ -72,11 +72,7 @@ bool Short(const char* what)
 // An element reference: the id, -1 for none and for an element the world does not have.
 bool SerializeElementRef(QFFile& file, int32_t& id)
 {
-    const KTEngine* world = KTEngine::Current();
-    int32_t stored = world && world->FindById(id) ? id : -1;
-    if (file.ReadWriteValue(stored) < 0) return Failed(file);
-    if (file.IsReading()) id = stored >= 0 && world && world->FindById(stored) ? stored : -1;
-    return true;
+    return KTEngine::SerializeCurrentElementPointer(file, id);
 }
 
 bool SameText(const std::string& a, const char* b)

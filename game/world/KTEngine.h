@@ -896,6 +896,9 @@ public:
     // world's lists and the elements keep; each name serves one kind of caller.
     bool SerializeElementPointer(QFFile& file, KTWorldElement*& element);
     bool SerializeElementPointer(QFFile& file, int32_t& id);
+    // The same through the current world, for the elements' records; without a world every
+    // reference is none.
+    static bool SerializeCurrentElementPointer(QFFile& file, int32_t& id);
     bool SerializeTypedElementPointer(QFFile& file, int32_t& id) { return SerializeElementPointer(file, id); }
     bool SerializeActorPointer(QFFile& file, int32_t& id) { return SerializeElementPointer(file, id); }
     bool SerializeHumanPointer(QFFile& file, int32_t& id) { return SerializeElementPointer(file, id); }

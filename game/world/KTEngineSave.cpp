@@ -127,6 +127,15 @@ bool KTEngine::SerializeElementPointer(QFFile& file, int32_t& id)
     return true;
 }
 
+bool KTEngine::SerializeCurrentElementPointer(QFFile& file, int32_t& id)
+{
+    if (KTEngine* world = Current()) return world->SerializeElementPointer(file, id);
+    int32_t stored = -1;
+    if (!Field(file, stored)) return false;
+    if (file.IsReading()) id = -1;
+    return true;
+}
+
 bool KTEngine::SerializeElementPointer(QFFile& file, KTWorldElement*& element)
 {
     int32_t id = element ? element->Id() : -1;
