@@ -257,6 +257,35 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     for (const char* s :
          {"New game", "Load game", "Options", "Credits", "Quit", "Continue", "Back", "Caf\xC3\xA9 Paradiso"})
         menu.push_back(Utf16(s));
+    // The texts the game itself shows by number: the demo's own wording, so that a save, a load or
+    // a lost character shows words and not the missing-text marker.
+    static const struct {
+        uint32_t id;
+        const char* wording;
+    } gameTexts[] = {
+        {36, "Delete this savegame?"},
+        {37, "Overwrite this savegame?"},
+        {38, "Easy"},
+        {39, "Normal"},
+        {40, "Hard"},
+        {161, "Continue"},
+        {162, "Restart"},
+        {163, "Quick save"},
+        {164, "Previous quick save"},
+        {168, "Game saved"},
+        {169, "Game loaded"},
+        {171, "Load the quick save of another mission?"},
+        {355, "All your characters are out of action"},
+        {356, "%s is lost"},
+        {414, "A character has fallen"},
+        {416, "The key is used up"},
+        {419, "The mission is over"},
+        {420, "The mission is over"},
+    };
+    for (const auto& t : gameTexts) {
+        if (menu.size() <= t.id) menu.resize(t.id + 1);
+        menu[t.id] = Utf16(t.wording);
+    }
     text.Text(QFResourceManager::kMenuTexts, menu);
 
     fixtures::ResFileBuilder actors;

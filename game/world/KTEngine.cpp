@@ -269,6 +269,7 @@ void KTEngine::SetSlowMotion(bool on)
 bool KTEngine::PrepareMarkers()
 {
     m_view.PrepareMarkers();
+    Titbits().Prepare();
     return true;
 }
 

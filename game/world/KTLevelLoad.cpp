@@ -18,6 +18,7 @@
 #include "game/level/KTLevelAI.h"
 #include "game/level/KTLevelActor.h"
 #include "game/level/KTLevelZoneReader.h"
+#include "game/level/KTLightZone.h"
 #include "game/level/KTPatch.h"
 #include "game/level/KTPatchEffect.h"
 #include "game/level/KTPatchLevel.h"
@@ -34,8 +35,6 @@
 #include "game/world/KTLevelChunkReaders.h"
 
 namespace {
-float g_ambientLight = 0.5f;
-
 // The bit of a sight obstacle's flags that makes it a projection area.
 constexpr uint32_t ProjectionAreaBit = 4;
 // A ground material of this or more stands for the level's default one.
@@ -70,8 +69,10 @@ const ElementGroupReader kElementGroupReaders[] = {
 };
 }  // namespace
 
-float KTAmbientLight() { return g_ambientLight; }
-void KTSetAmbientLight(float light) { g_ambientLight = light; }
+// One ambient light for the whole program: the light zones and the grid's heights read the
+// level's, so the world keeps no copy of its own.
+float KTAmbientLight() { return KTLightZone::ambientLight; }
+void KTSetAmbientLight(float light) { KTLightZone::ambientLight = light; }
 
 const std::vector<KTLevelChunkReader>& ProtoLevelChunkReaders()
 {

@@ -35,10 +35,10 @@ public:
     std::string GetScriptName(KTMissionEntry* mission) override;
     std::string GetProtoLevelName(KTMissionEntry* mission) override;
     void LoadLevel(KTMissionEntry* mission) override;
-    // The markers are made ready by the world's PrepareMarkers; the titbits prepare here.
+    // Before the loading screen closes: the markers and the titbits are made ready to draw.
     void InitMembers() override
     {
-        if (m_world) m_world->Titbits().Prepare();
+        if (m_world) m_world->PrepareMarkers();
     }
     // The world's pathfinder thread, around each mission.
     void StartPathFinder() override;

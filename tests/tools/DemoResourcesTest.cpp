@@ -25,6 +25,11 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
         std::u16string text;
         EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, 0, text));
         EXPECT_EQ(text, u"New game");
+        // The texts shown after a quick save and a quick load.
+        EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, 168, text));
+        EXPECT_EQ(text, u"Game saved");
+        EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, 169, text));
+        EXPECT_EQ(text, u"Game loaded");
         EXPECT_EQ(manager.GetStateCount(demo::kDemoButton), 4u);
         EXPECT_EQ(manager.GetCursorDelay(demo::kDemoArrowCursor), 4);
         std::string sound;

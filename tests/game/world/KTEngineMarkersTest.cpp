@@ -11,6 +11,7 @@
 #include "game/app/KTMessenger.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTEngine.h"
+#include "game/world/KTWorldServices.h"
 #include "support/HeadlessScreen.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
@@ -73,6 +74,28 @@ TEST_F(MarkersTest, PreparingGivesEachMarkerASpriteOfItsResource)
         EXPECT_LT(lit, 32) << "a ring: its middle is the key";
     }
     for (const std::string& text : warnings.Texts()) ADD_FAILURE() << text;
+}
+
+// The mission start makes them ready before the loading screen closes: a world the game's
+// services made has its markers after InitMembers.
+TEST_F(MarkersTest, TheMissionStartPreparesThem)
+{
+    testsupport::ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoResources(dir.Path(), error)) << error;
+    testsupport::CurrentDirIn inTree(dir.Path());
+    QFResourceManager resources(*host);
+    ASSERT_TRUE(resources.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    KTFrameHolder frames;
+    frames.SetSurfaceHost(host.get());
+    KTWorldServices services;
+    services.CreateWorld();
+    ASSERT_NE(services.World(), nullptr);
+    EXPECT_FALSE(services.World()->View().GroundMarks());
+    services.InitMembers();
+    EXPECT_TRUE(services.World()->View().GroundMarks() && services.World()->View().BlinkMarker() &&
+                services.World()->View().WorldMarker());
+    services.DeleteWorld();
 }
 
 }  // namespace

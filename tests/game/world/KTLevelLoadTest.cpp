@@ -10,6 +10,7 @@
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
 #include "game/level/KTLevelActor.h"
+#include "game/level/KTLightZone.h"
 #include "game/level/KTMapPosition.h"
 #include "game/level/KTPatch.h"
 #include "game/level/KTPatchSector.h"
@@ -460,6 +461,10 @@ TEST_F(KTLevelLoadTest, AmbientLightFromTheProfile)
         settings.lightValue = value;
         Load();
         EXPECT_FLOAT_EQ(KTAmbientLight(), light) << value;
+        // The light zones read the same value outside their reach.
+        KTLightZone zone;
+        zone.radius = 10.0f;
+        EXPECT_FLOAT_EQ(zone.LightAt(QFGeoPoint2D(100.0f, 100.0f)), light) << value;
     }
     KTSetAmbientLight(0.5f);
 }
