@@ -6,6 +6,11 @@
 
 #include "QFLibNG/QFResourceManager.h"
 #include "game/app/KTCodes.h"
+#include "game/elements/KTElementActorCivilian.h"
+#include "game/elements/KTElementActorHuman.h"
+#include "game/elements/KTElementActorNPC.h"
+#include "game/elements/KTElementActorSoldier.h"
+#include "game/elements/KTElementObject.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
@@ -174,6 +179,108 @@ std::vector<std::string> WorldMarkerStates()
     return states;
 }
 
+// The pictures shown over the characters' and the objects' heads: small marks edged in black
+// on the key colour, each in a shape and colour of its own.
+enum class Badge { Bubble, Disc, Paper, Diamond };
+fixtures::Picture565 OverheadBadge(Badge badge, uint16_t colour, uint16_t w = 14, uint16_t h = 14)
+{
+    auto p = Blank(w, h, kKey);
+    const float cx = (w - 1) / 2.0f, cy = (h - 1) / 2.0f;
+    auto inside = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        const float dx = (x - cx) / cx, dy = (y - cy) / cy;
+        switch (badge) {
+            case Badge::Bubble:  // a round bubble with a tail at the bottom left
+                return dx * dx + (dy + 0.2f) * (dy + 0.2f) <= 0.64f ||
+                       (dy > 0.4f && dx > -0.5f && dx < -0.5f + (1.0f - dy));
+            case Badge::Disc:
+                return dx * dx + dy * dy <= 1.0f;
+            case Badge::Paper:
+                return std::abs(dx) <= 0.7f && std::abs(dy) <= 0.95f;
+            case Badge::Diamond:
+                return std::abs(dx) + std::abs(dy) <= 1.0f;
+        }
+        return false;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!inside(x, y)) continue;
+            const bool edge =
+                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            p.pixels[y * w + x] = edge ? Rgb(0, 0, 0) : colour;
+        }
+    return p;
+}
+
+// The stun stars: three yellow stars circling on a flat ellipse, one turn over the frames;
+// the five pictures (9 to 13) go from many stars to few as the meter falls.
+std::vector<std::string> StunStarStates(uint32_t stars)
+{
+    std::vector<std::string> states;
+    constexpr uint16_t W = 24, H = 10;
+    const uint32_t frames = KTElementActorHuman::StunStarsFrames;
+    for (uint32_t f = 0; f < frames; ++f) {
+        auto p = Blank(W, H, kKey);
+        for (uint32_t s = 0; s < stars; ++s) {
+            const double a = 6.2831853 * (static_cast<double>(f) / frames + static_cast<double>(s) / stars);
+            const int sx = static_cast<int>(std::lround(11.5 + 9.0 * std::cos(a)));
+            const int sy = static_cast<int>(std::lround(4.5 + 3.0 * std::sin(a)));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = sx + dx, y = sy + dy;
+                    if (x >= 0 && y >= 0 && x < W && y < H && (dx == 0 || dy == 0))
+                        p.pixels[y * W + x] = Rgb(255, 230, 60);
+                }
+        }
+        states.push_back(Record(p));
+    }
+    return states;
+}
+
+// A soldier's attention filling up (seven steps), then its attitude once full (six colours).
+std::vector<std::string> AttentionStates()
+{
+    std::vector<std::string> states;
+    constexpr uint16_t W = 18, H = 6;
+    for (uint32_t step = 0; step < 7; ++step) {
+        auto p = Blank(W, H, Rgb(0, 0, 0));
+        const uint32_t filled = 2 * (step + 1);
+        for (uint32_t y = 1; y + 1 < H; ++y)
+            for (uint32_t x = 1; x + 1 < W; ++x)
+                p.pixels[y * W + x] = x <= filled ? Rgb(250, 200 - 25 * step, 40) : Rgb(60, 60, 60);
+        states.push_back(Record(p));
+    }
+    return states;
+}
+
+std::vector<std::string> AttitudeStates()
+{
+    const uint16_t colours[] = {Rgb(250, 250, 250), Rgb(250, 60, 40),  Rgb(250, 160, 40),
+                                Rgb(240, 230, 60),  Rgb(90, 160, 250), Rgb(160, 90, 230)};
+    std::vector<std::string> states;
+    for (uint16_t c : colours) states.push_back(Record(OverheadBadge(Badge::Diamond, c)));
+    return states;
+}
+
+void AddOverheadIcons(fixtures::ResFileBuilder& interface)
+{
+    for (uint32_t i = 0; i < 5; ++i)
+        interface.PictureList(KTElementActorHuman::StunStarsIcon + i, 0, StunStarStates(5 - i));
+    interface
+        .PictureList(KTElementObject::BubbleIcon, 0,
+                     {Record(OverheadBadge(Badge::Bubble, Rgb(255, 255, 255))),
+                      Record(OverheadBadge(Badge::Paper, Rgb(240, 230, 190)))})
+        .PictureList(KTElementObject::EvidenceIcon, 0, {Record(OverheadBadge(Badge::Bubble, Rgb(250, 220, 80)))})
+        .PictureList(KTElementActorNPC::TalkIconOtherSide, 0,
+                     {Record(OverheadBadge(Badge::Bubble, Rgb(120, 190, 250)))})
+        .PictureList(KTElementActorNPC::WantedIcon, 0, {Record(OverheadBadge(Badge::Disc, Rgb(230, 40, 40)))})
+        .PictureList(KTElementActorNPC::ProtectedIcon, 0, {Record(OverheadBadge(Badge::Disc, Rgb(250, 150, 30)))})
+        .PictureList(KTElementActorCivilian::EscortPicture, 0,
+                     {Record(OverheadBadge(Badge::Diamond, Rgb(90, 220, 90)))})
+        .PictureList(KTElementActorSoldier::FillingPicture, 0, AttentionStates())
+        .PictureList(KTElementActorSoldier::FullPicture, 0, AttitudeStates());
+}
+
 bool Write(const std::filesystem::path& path, const std::string& bytes, std::string& error)
 {
     std::filesystem::create_directories(path.parent_path());
@@ -251,6 +358,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .PictureList(kDemoBlinkMarker, 0, BlinkStates())
         .PictureList(kDemoGroundMark, 0, GroundMarkStates())
         .PictureList(kDemoWorldMarker, 0, WorldMarkerStates());
+    AddOverheadIcons(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;

@@ -396,6 +396,8 @@ private:
     // ---- Actions on other characters, falls and carried bodies (KTElementActorHumanOnOthers.cpp) ----
     int32_t RunActionOnOthers(KTOrder& order, bool first);
     int32_t RunKnockdown(KTOrder& order, bool first);
+    // One tick of a knocked-down body's slide: its motion step, while nothing blocks it.
+    void SlideStep();
     int32_t RunLift(KTOrder& order, bool first);
     int32_t RunCarryWalk(KTOrder& order, bool first);
     int32_t RunTie(KTOrder& order, bool first);
@@ -448,11 +450,7 @@ public:
 
     // ---- The soldier's and the civilian's needs: an overhead icon at a frame ----
     // Shows a record of the shared overhead-icon table with that picture at that frame of it.
-    // Until the table is built, the picture goes to ShowOverheadIcon and the frame is dropped.
-    virtual void ShowOverheadIconFrame(uint32_t record, uint16_t icon, uint16_t /*frame*/)
-    {
-        ShowOverheadIcon(record, icon);
-    }
+    virtual void ShowOverheadIconFrame(uint32_t record, uint16_t icon, uint16_t frame);
 
     // ---- The fields, in the order of the record ----
     std::vector<int32_t> sequenceReferences;  // ids of the referring sequence elements
@@ -509,6 +507,19 @@ public:
     // The human's icons: the stun stars of an unconscious human not lying flat. skip: nothing
     // is drawn.
     virtual void PrepareOverheadIcons(bool& skip);
+    // Operation 6: the table hidden, filled by PrepareOverheadIcons and, unless skipped, drawn
+    // from above the eyes.
+    void DrawOverheadIcons();
+    // The shown records' pictures (resource picture by icon, state by frame), in record order,
+    // each centred on the point's x and stacked upwards from its y (map coordinates), cut to
+    // the scene's view and shaded onto the screen. The objects draw theirs the same way.
+    static void DrawOverheadIconStack(const QFGeoPoint2D& bottom);
+    static constexpr float OverheadIconsRaise = 15.0f;  // the stack's start above the eyes
+    static constexpr float OverheadIconsGap = 3.0f;     // between two pictures of the stack
+    static constexpr int32_t ScreenSurface = 0;
+    // The pictures' pure blue halves what lies under it.
+    static constexpr uint16_t OverheadIconsMarker = 0x1F;
+    static constexpr uint16_t OverheadIconsPercent = 50;
     // ---- end of hits and damage ----
 
     // ---- The record, posture and placement (KTElementActorHumanRecord.cpp) ----

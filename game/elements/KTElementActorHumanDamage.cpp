@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFResourceManager.h"
 #include "game/app/KTCodes.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
@@ -294,6 +296,55 @@ void KTElementActorHuman::ShowOverheadIcon(uint32_t record, uint16_t icon)
     OverheadIcons()[record].hidden = 0;
     OverheadIcons()[record].icon = icon;
     OverheadIcons()[record].frame = 0;
+}
+
+void KTElementActorHuman::ShowOverheadIconFrame(uint32_t record, uint16_t icon, uint16_t frame)
+{
+    if (record >= OverheadIconCount) return;
+    OverheadIcons()[record] = {0, icon, frame};
+}
+
+void KTElementActorHuman::DrawOverheadIcons()
+{
+    for (OverheadIcon& icon : OverheadIcons()) icon.hidden = 1;
+    bool skip = false;
+    PrepareOverheadIcons(skip);
+    if (skip) return;
+    QFVector3 eye;
+    GetEyePosition(eye);
+    DrawOverheadIconStack(QFGeoPoint2D(eye.x, eye.y - eye.z - OverheadIconsRaise));
+}
+
+void KTElementActorHuman::DrawOverheadIconStack(const QFGeoPoint2D& bottom)
+{
+    QFResourceManager* resources = QFResourceManager::GetInstance();
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    if (!resources || !draw) return;
+    const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();
+    const QFGeoBoundingBox2D& view = frame.viewBox;
+    float y = bottom.y;
+    for (const OverheadIcon& icon : OverheadIcons()) {
+        if (icon.hidden) continue;
+        int32_t surface = -1;
+        // A picture the resources lack (surface 0 is the screen itself) takes no place.
+        if (!resources->GetStateSurfaceUnchecked(icon.icon, icon.frame, surface) || surface <= 0) continue;
+        const auto w = static_cast<float>(draw->GetSurfaceWidth(surface));
+        const auto h = static_cast<float>(draw->GetSurfaceHeight(surface));
+        const float left = bottom.x - w / 2.0f, top = y - h;
+        y = top - OverheadIconsGap;
+        // Only the part inside the view is blitted: the draw manager does not clip.
+        const QFGeoBoundingBox2D placed(left, top, left + w, top + h);
+        QFGeoBoundingBox2D destination = view.Intersection(placed);
+        if (!destination.IsValid() || destination.max.x <= destination.min.x ||
+            destination.max.y <= destination.min.y)
+            continue;
+        const QFGeoBoundingBox2D source(destination.min.x - left, destination.min.y - top,
+                                        destination.max.x - left, destination.max.y - top);
+        destination.Translate(
+            QFGeoVector2D(frame.screenOffset.x - view.min.x, frame.screenOffset.y - view.min.y));
+        draw->BlitSoftware(surface, &source, ScreenSurface, &destination, OverheadIconsMarker,
+                           OverheadIconsPercent, QFBLIT_COLORKEY);
+    }
 }
 
 void KTElementActorHuman::PrepareOverheadIcons(bool& skip)

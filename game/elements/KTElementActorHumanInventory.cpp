@@ -8,6 +8,8 @@
 
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "QFLibNG/QFRandom.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessenger.h"
 #include "game/data/KTCampaign.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTStateHuman.h"
@@ -173,9 +175,16 @@ void KTElementActorHuman::DropHeldObjectIf(int32_t objectId)
 
 void KTElementActorHuman::SetHeldObject(int32_t objectId)
 {
+    // A player character's portraits and the selection's weapons follow its hands.
+    const bool pc = KTElementKind::IsPlayerCharacter(Kind());
+    const auto tell = [this](ElementCommand code, KTElementObject* object) {
+        KTMessageData message(code, this, 0, object);
+        KTMessenger::GetInstance()->Dispatch(message);
+    };
     if (KTElementObject* old = ObjectById(heldObjectId)) {
         old->SetHolder(nullptr, false);
         old->SetInWorld(false);
+        if (pc) tell(ElementCommand::HeldObjectReleased, old);
     }
     heldObjectId = objectId < 0 ? -1 : objectId;
     KTElementObject* object = ObjectById(objectId);
@@ -185,6 +194,7 @@ void KTElementActorHuman::SetHeldObject(int32_t objectId)
     if (object->profile &&
         (object->profile->type == KTObjectType::Gun || object->profile->type == KTObjectType::Club))
         object->SetInWorld(true);
+    if (pc) tell(ElementCommand::NotifyInventories, object);
 }
 
 int32_t KTElementActorHuman::PutDownObject(int32_t objectId)

@@ -20,6 +20,7 @@
 #include "game/elements/KTElementActorCivilian.h"
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorNPC.h"
+#include "game/level/KTFastFindGrid.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
@@ -302,8 +303,11 @@ int32_t KTElementActorHuman::RunKnockdown(KTOrder& order, bool first)
     }
     m_placement.TurnTowardsTargetFast();
     const OrderRequest request(order);
+    // Starting the animation clears the motion step; the push's step outlives it.
+    const QFVector3 pushStep = m_placement.stepVector;
     const auto status =
         static_cast<int32_t>(sprite.StartAnimationOnPath(&request, order.animation, PlayMode::Loop));
+    if (first) m_placement.stepVector = pushStep;
     if (status == AS::Started) {
         SetActionState(KTHumanPosture::Falling, KTStance::Walking);
         if (QFRandom() & 1) sprite.AdvanceAnimation(PlayMode::Backwards);
@@ -311,8 +315,27 @@ int32_t KTElementActorHuman::RunKnockdown(KTOrder& order, bool first)
         SetActionState(IsDead() ? KTHumanPosture::Dead : KTHumanPosture::Unconscious, KTStance::Normal);
         UpdateSectorWatchers();
     }
+    // The push is spread over the animation's ticks: the finishing tick takes no step.
+    if (status != AS::Finished) SlideStep();
     BumpBystanders(damage ? damage->attackerId : -1);
     return status;
+}
+
+void KTElementActorHuman::SlideStep()
+{
+    const QFVector3& step = m_placement.stepVector;
+    const QFGeoVector2D move(step.x, step.y - step.z);
+    if (move.x == 0.0f && move.y == 0.0f) return;
+    const QFGeoPoint2D from = m_placement.mapPosition, to = from + move;
+    // A wall or a blocking object ends the slide: the body stays on the free side of it.
+    KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
+    if (grid && static_cast<int16_t>(m_placement.layer) != -1 &&
+        !grid->IsAreaFreeAt(from, to, m_placement.layer, m_placement.GetFootprintBox(0))) {
+        m_placement.stepVector = QFVector3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    m_placement.MoveBy(move);
+    UpdatePlacement();
 }
 
 void KTElementActorHuman::BumpBystanders(int32_t excludedId)

@@ -513,8 +513,7 @@ void KTElementActorNPC::Display()
             if (layer < intensities.size() && intensities[layer] > 0)
                 DrawLayer(layer, intensities[layer], mode);
     }
-    bool skip = false;
-    PrepareOverheadIcons(skip);
+    DrawOverheadIcons();
 }
 
 void KTElementActorNPC::DrawLayer(uint32_t layer, uint8_t intensity, uint32_t mode)

@@ -124,8 +124,7 @@ void KTElementActorPC::Display()
         DrawLayer(layer, alphas[layer], params);
         if (layer > 0) sprite.RestoreSaved();
     }
-    bool skip = false;
-    PrepareOverheadIcons(skip);
+    DrawOverheadIcons();
     DrawPendingTargetLine();
 }
 

@@ -56,6 +56,12 @@ constexpr float kLandingSoundValue = 10.0f;
 // The overhead records the object uses.
 constexpr uint32_t kBubbleRecord = 1;
 constexpr uint32_t kEvidenceRecord = 3;
+// The overhead icons stack from this far above the object's map point.
+constexpr float kIconsRaise = 15.0f;
+// The shadow's ray starts a little above the flying object and the shadow lies a little above
+// the floor it meets.
+constexpr float kShadowRayRaise = 0.5f;
+constexpr float kShadowLift = 0.1f;
 // The held sprites' loading order, as modes.
 constexpr uint32_t kHeldLoadOrder[] = {2, 4, 5, 3, 6, 7, 8};
 
@@ -366,11 +372,14 @@ void KTElementObject::PrepareOverheadIcons(bool& /*skip*/)
 
 void KTElementObject::DrawOverheadIcons()
 {
-    // The records are the human's shared table: hidden, then filled for this object. The
-    // pictures are drawn where the human's icons are drawn.
+    // The records are the shared table: hidden, then filled for this object, and drawn as the
+    // human draws its own, from above the object's point.
     for (auto& icon : KTElementActorHuman::OverheadIcons()) icon.hidden = 1;
     bool skip = false;
     PrepareOverheadIcons(skip);
+    if (skip) return;
+    const QFGeoPoint2D& at = m_placement.mapPosition;
+    KTElementActorHuman::DrawOverheadIconStack(QFGeoPoint2D(at.x, at.y - kIconsRaise));
 }
 
 // ---- Drawing ----
@@ -425,6 +434,51 @@ void KTElementObject::DrawFrame(KTSprite& sprite)
                            KTFrameHolder::ShadowAlpha, QFBLIT_COLORKEY);
 }
 
+void KTElementObject::DrawShadow(KTSprite& sprite)
+{
+    QFDrawManager* draw = QFDrawManager::GetInstance();
+    KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
+    const int32_t surface = FrameSurface();
+    if (!draw || !grid || surface < 0) return;
+    // The shadow is the frame after the picture's, drawn on the floor under the flight.
+    if (sprite.row >= sprite.RowCount() || sprite.frame + 1 >= sprite.GetFrameCount(sprite.row)) return;
+    KTPositionInterface& p = m_placement;
+    const QFVector3 world = p.worldPosition;
+    const QFGeoPoint2D map = p.mapPosition, screen = p.screenPosition;
+    const uint32_t flags = p.placementFlags, frameIndex = sprite.frame;
+    QFVector3 floor(world.x, world.y, 0.0f);
+    KTSightObstacle* obstacle = nullptr;
+    if (grid->CastRayDown(QFVector3(world.x, world.y, world.z + kShadowRayRaise), 0.0f, floor, obstacle, 0))
+        floor = QFVector3(world.x, world.y, 0.0f);
+    p.worldPosition = QFVector3(floor.x, floor.y, floor.z + kShadowLift);
+    p.placementFlags = KTPlacementValid::World;
+    p.Update();
+    sprite.frame = frameIndex + 1;
+    const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();
+    if (sprite.IsInView(frame.viewBox)) {
+        draw->Fill(surface, nullptr, ColourKey(), 0);
+        KTRenderParams params;
+        params.surface = static_cast<uint32_t>(surface);
+        params.masking = 1;
+        params.maskSource = 1;
+        QFGeoBoundingBox2D source, destination;
+        if (sprite.Draw(params) &&
+            sprite.ClipToView(frame.viewBox, source, destination, frame.screenOffset)) {
+            if (softBlit == 1)
+                draw->BlitSoftware(surface, &source, frame.surface, &destination, shadeColour,
+                                   KTFrameHolder::ShadowAlpha, QFBLIT_COLORKEY);
+            else
+                draw->Blit(surface, &source, frame.surface, &destination, QFBLIT_COLORKEY);
+        }
+    }
+    sprite.frame = frameIndex;
+    p.worldPosition = world;
+    p.mapPosition = map;
+    p.screenPosition = screen;
+    p.placementFlags = flags;
+    sprite.UpdateBounds();
+}
+
 void KTElementObject::Display()
 {
     if (!InWorld()) return;
@@ -437,8 +491,34 @@ void KTElementObject::Display()
     if (const uint16_t sound = sprite->GetFrameSoundEvent())
         if (KTSound* sounds = KTSound::GetInstance())
             sounds->PlayElementSound(sound, m_placement.mapPosition, 0);
+    // The slowed world steps once in several frames: between two steps a flight is drawn part
+    // of the way from its last point, and not at all when it did not move.
+    KTPositionInterface& p = m_placement;
+    const KTEngine* world = KTEngine::Current();
+    const bool between = world && world->SlowedWorld() && IsThrown();
+    const QFVector3 truePosition = p.worldPosition;
+    const QFGeoPoint2D trueMap = p.mapPosition, trueScreen = p.screenPosition;
+    const uint32_t trueFlags = p.placementFlags;
+    if (between) {
+        const QFVector3& from = p.previousWorldPosition;
+        if (truePosition.x == from.x && truePosition.y == from.y && truePosition.z == from.z) return;
+        const float share = static_cast<float>(KTEngine::CurrentSceneFrame().phase) /
+                            static_cast<float>(KTEngine::SlowedStepEvery);
+        const QFVector3& v = p.worldMotionVector;
+        p.worldPosition = QFVector3(from.x + v.x * share, from.y + v.y * share, from.z + v.z * share);
+        p.placementFlags = KTPlacementValid::World;
+        p.ApplyScreenPosition();
+    }
+    if (IsThrown() && profile) DrawShadow(*sprite);
     DrawFrame(*sprite);
     DrawOverheadIcons();
+    if (between) {
+        p.worldPosition = truePosition;
+        p.mapPosition = trueMap;
+        p.screenPosition = trueScreen;
+        p.placementFlags = trueFlags;
+        sprite->UpdateBounds();
+    }
 }
 
 // ---- The tick ----
@@ -491,6 +571,8 @@ bool KTElementObject::FlightStep()
         if (!p.motionTargets.empty()) {
             const KTMotionTarget t = p.motionTargets.front();
             p.motionTargets.erase(p.motionTargets.begin());
+            p.worldMotionVector =
+                QFVector3(t.x - p.worldPosition.x, t.y - p.worldPosition.y, t.z - p.worldPosition.z);
             p.worldPosition = QFVector3(t.x, t.y, t.z);
             p.placementFlags = KTPlacementValid::World;
             p.Update();

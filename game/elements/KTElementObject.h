@@ -182,6 +182,8 @@ private:
     void KnifeStep(KTWorldElement& target);
     // The object's frame into its own surface and onto the scene's surface.
     void DrawFrame(KTSprite& sprite);
+    // A flying object's shadow on the floor below it.
+    void DrawShadow(KTSprite& sprite);
     int32_t FrameSurface();
 
     bool spritesBuilt = false;

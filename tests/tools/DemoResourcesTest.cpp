@@ -3,6 +3,11 @@
 #include "QFLibNG/QFBitmapFont.h"
 #include "QFLibNG/QFPicturePacked.h"
 #include "QFLibNG/QFResourceManager.h"
+#include "game/elements/KTElementActorCivilian.h"
+#include "game/elements/KTElementActorHuman.h"
+#include "game/elements/KTElementActorNPC.h"
+#include "game/elements/KTElementActorSoldier.h"
+#include "game/elements/KTElementObject.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoResources.h"
@@ -61,4 +66,36 @@ TEST(DemoResources, BitmapFontAndPointer)
     ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
     EXPECT_EQ(manager.GetCursorStyle(demo::kDemoPointerCursor) & 0x0F, 2);
     EXPECT_EQ(manager.GetStateCount(demo::kDemoPointerCursor), 2u);
+}
+
+// Every overhead picture the characters and objects show is in the demo's interface file, with
+// a state for each frame they ask for.
+TEST(DemoResources, TheOverheadIconsHaveAStateForEveryFrameShown)
+{
+    testsupport::ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    fixtures::MemorySurfaceHost host;
+    QFResourceManager manager(host);
+    ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    const std::pair<uint32_t, uint32_t> pictures[] = {
+        {KTElementActorHuman::StunStarsIcon, KTElementActorHuman::StunStarsFrames},
+        {KTElementActorHuman::StunStarsIcon + 4, KTElementActorHuman::StunStarsFrames},
+        {KTElementObject::BubbleIcon, 2},  // lying things, then keys and papers
+        {KTElementObject::EvidenceIcon, 1},
+        {KTElementActorNPC::TalkIconOtherSide, 1},
+        {KTElementActorNPC::WantedIcon, 1},
+        {KTElementActorSoldier::EngagedPicture, 1},
+        {KTElementActorCivilian::EscortPicture, 1},
+        {KTElementActorSoldier::FillingPicture, 7},  // attention meter / 20 below 140
+        {KTElementActorSoldier::FullPicture, 6},     // by attitude
+    };
+    for (const auto& [picture, frames] : pictures) {
+        EXPECT_EQ(manager.GetStateCount(picture), frames) << picture;
+        for (uint32_t frame = 0; frame < frames; ++frame) {
+            int32_t surface = -1;
+            EXPECT_TRUE(manager.GetStateSurface(picture, frame, surface) && surface > 0)
+                << picture << " " << frame;
+        }
+    }
 }

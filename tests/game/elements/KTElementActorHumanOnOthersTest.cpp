@@ -331,12 +331,14 @@ TEST_F(HumanOnOthers, AKnockdownEndsDeadWhenTheHumanDiedDuringTheFallElseUnconsc
 
 TEST_F(HumanOnOthers, AKnockdownPushesAwayFromTheFacingAndBumpsTheStandingCharactersAhead)
 {
-    OtherHuman& human = Human(QFGeoPoint2D(150, 150));  // facing 0: -y
+    // Facing 0 (-y), the body slides towards +y, about 6.1 a tick: the one ahead stays within
+    // reach of its first two places (156.1 and 162.2), the last one out of it.
+    OtherHuman& human = Human(QFGeoPoint2D(150, 150));
     OtherHuman& attacker = Human(QFGeoPoint2D(150, 160));
-    OtherHuman& ahead = Human(QFGeoPoint2D(155, 160));
+    OtherHuman& ahead = Human(QFGeoPoint2D(155, 168));
     Human(QFGeoPoint2D(150, 140));                                                     // behind
-    Human(QFGeoPoint2D(150, 162), KTElementKind::Civilian, KTHumanPosture::Crouched);  // not standing
-    Human(QFGeoPoint2D(150, 166));                                                     // 16 away
+    Human(QFGeoPoint2D(150, 164), KTElementKind::Civilian, KTHumanPosture::Crouched);  // not standing
+    Human(QFGeoPoint2D(150, 180));                                                     // too far
     auto blow =
         std::make_unique<KTSequenceElementDamage>(1, 70, human.Id(), attacker.Id(), -1, 10, 30, 20.0f);
     KTOrder& order = Current(human, std::move(blow), 370);
@@ -355,6 +357,37 @@ TEST_F(HumanOnOthers, AKnockdownPushesAwayFromTheFacingAndBumpsTheStandingCharac
                   std::make_tuple(70, ahead.Id(), attacker.Id(), -1));
         EXPECT_EQ(std::make_tuple(bump->lifeDamage, bump->stunDamage, bump->knockback),
                   std::make_tuple(3, 0, 10.0f));
+    }
+}
+
+TEST_F(HumanOnOthers, AKnockedDownBodySlidesTheWholePushOverTheFallAndStopsShortOfABlock)
+{
+    struct Case {
+        const char* name;
+        QFGeoPoint2D at;
+        bool open;
+    };
+    // Facing 0 the push goes towards +y: on open floor, then into the block at y 300.
+    for (const Case& c : {Case{"open floor", {150, 150}, true}, Case{"before a block", {450, 290}, false}}) {
+        SCOPED_TRACE(c.name);
+        OtherHuman& human = Human(c.at);
+        auto blow = std::make_unique<KTSequenceElementDamage>(1, 70, human.Id(), -1, -1, 10, 30, 20.0f);
+        KTOrder& order = Current(human, std::move(blow), 370);
+        std::vector<float> ys;
+        for (int32_t status = AS::Running; status != AS::Finished && ys.size() < 50;) {
+            status = Tick(human, order);
+            ys.push_back(human.MapPoint().y);
+        }
+        const float push = 20.0f * KTElementActorHuman::SightYFactor;
+        EXPECT_FLOAT_EQ(human.MapPoint().x, c.at.x);
+        if (c.open) {
+            // One step on each tick but the finishing one: the push's length in all.
+            EXPECT_NEAR(human.MapPoint().y, c.at.y + push, 1e-3f);
+            EXPECT_GT(ys.front(), c.at.y);
+        } else {
+            EXPECT_LT(human.MapPoint().y, 300.0f);
+        }
+        human.SetInWorld(false);
     }
 }
 

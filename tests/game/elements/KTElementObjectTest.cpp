@@ -11,6 +11,9 @@
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchiveVersions.h"
 #include "game/app/KTChunks.h"
+#include "game/app/KTMessageData.h"
+#include "game/app/KTMessageListener.h"
+#include "game/app/KTMessenger.h"
 #include "game/data/KTCampaign.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTProfileManager.h"
@@ -455,6 +458,46 @@ TEST_F(ObjectTest, PuttingAHeldGunAwayClearsItsInWorldFlagAndHoldingStuffDoesNot
     EXPECT_EQ(gun.holderId, -1);
     EXPECT_FALSE(paper.InWorld());
     EXPECT_EQ(human.heldObjectId, paper.Id());
+}
+
+TEST_F(ObjectTest, APlayerCharacterTellsTheBusWhatLeavesItsHandsAndWhatItTakesOtherHumansDoNot)
+{
+    struct Heard : KTMessageListener {
+        Heard() { KTMessenger::GetInstance()->AddListener(this); }
+        ~Heard() override { KTMessenger::GetInstance()->RemoveListener(this); }
+        bool HandleEvent(KTMessage& message) override
+        {
+            if (auto* data = dynamic_cast<KTMessageData*>(&message))
+                seen.push_back({data->code, data->element, data->second});
+            return false;
+        }
+        struct Notice {
+            ElementCommand code;
+            KTElement* element;
+            void* object;
+            bool operator==(const Notice&) const = default;
+        };
+        std::vector<Notice> seen;
+    };
+    for (const uint32_t kind : {KTElementKind::PlayerCharacter, KTElementKind::Civilian}) {
+        SCOPED_TRACE(kind);
+        TestHuman& human = HumanAt(200, 150, kind);
+        KTElementObject& gun = Carried(revolver, human);
+        KTElementObject& paper = Carried(stuff, human);
+        human.SetHeldObject(gun.Id());
+        Heard heard;
+        human.SetHeldObject(paper.Id());
+        human.SetHeldObject(-1);
+        using N = Heard::Notice;
+        const std::vector<N> expected =
+            kind == KTElementKind::PlayerCharacter
+                ? std::vector<N>{{ElementCommand::HeldObjectReleased, &human, &gun},
+                                 {ElementCommand::NotifyInventories, &human, &paper},
+                                 {ElementCommand::HeldObjectReleased, &human, &paper}}
+                : std::vector<N>{};
+        EXPECT_EQ(heard.seen, expected);
+        human.SetInWorld(false);
+    }
 }
 
 TEST_F(ObjectTest, ThreeKnivesThrownAtAnNpcLeaveTwoAndOneFlying)
