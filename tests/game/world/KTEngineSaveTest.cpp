@@ -119,10 +119,8 @@ std::filesystem::path WorldSave::s_golden;
 Positions WorldSave::s_saved;
 std::vector<Positions> WorldSave::s_after;
 
-// Disabled: the second save differs from the first at byte 12607 of the demo's savegame, the
-// character profile of the first group player character. The demo load's group members share one
-// record whose profile is in no profile table: it is saved as none and read back as none.
-TEST_F(WorldSave, DISABLED_ALoadedWorldSavesTheSameBytes)
+// The group's player characters come back with records of their own, named by their profiles.
+TEST_F(WorldSave, ALoadedWorldSavesTheSameBytes)
 {
     std::unique_ptr<KTEngine> world = Fresh();
     ASSERT_TRUE(Read(*world, s_golden));
