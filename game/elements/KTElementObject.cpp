@@ -677,7 +677,9 @@ bool KTElementObject::Serialize(QFFile& file)
                                "a sprite mode past the nine");
         spriteMode = sprites[mode] ? mode : GroundMode;
     }
-    if (!file.IsReading() || file.Version() >= KTArchiveVersion::ObjectSeenTicks) {
+    // Written only at the versions that read them: an older archive written with them would
+    // read out of step from here on.
+    if (file.Version() >= KTArchiveVersion::ObjectSeenTicks) {
         if (file.ReadWriteValue(seenTicks) < 0) return Failed(file);
         if (!SerializeElementRef(file, detectorId)) return false;
     }
