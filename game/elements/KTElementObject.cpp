@@ -157,19 +157,7 @@ bool KTElementObject::InitFromProfile(const KTObjectProfile* objectProfile, KTEl
     profile = objectProfile;
     count = profile->amount;
     if (!world) return true;
-
-    spriteMode = GroundMode;
-    // Without a sprite bank nothing can be drawn: the object goes without graphics.
-    if (KTFrameHolder::Instance()) {
-        BuildSprite(GroundMode, profile->spriteFile, profile->spriteProfile);
-        m_placement.footprintBox = QFGeoBoundingBox2D(-1.0f, -1.0f, 1.0f, 1.0f);
-        if (profile->subtype == KTObjectSubtype::Grenade)
-            BuildSprite(ThrownMode, ThrownScript, ThrownProfile);
-        for (uint32_t mode : kHeldLoadOrder)
-            BuildSprite(mode, HeldScript, std::string(HeldFigures[mode - FirstHeldMode]) + " Weapon");
-        spritesBuilt = true;
-        FrameSurface();
-    }
+    BuildGraphics();
 
     if (!holder) {
         JoinWorld(*world, true, detectionMask);
@@ -180,6 +168,20 @@ bool KTElementObject::InitFromProfile(const KTObjectProfile* objectProfile, KTEl
     SetInWorld(false);
     holder->AddInventoryObject(Id(), true);
     return true;
+}
+
+void KTElementObject::BuildGraphics()
+{
+    spriteMode = GroundMode;
+    // Without a sprite bank nothing can be drawn: the object goes without graphics.
+    if (!KTFrameHolder::Instance() || !profile) return;
+    BuildSprite(GroundMode, profile->spriteFile, profile->spriteProfile);
+    m_placement.footprintBox = QFGeoBoundingBox2D(-1.0f, -1.0f, 1.0f, 1.0f);
+    if (profile->subtype == KTObjectSubtype::Grenade) BuildSprite(ThrownMode, ThrownScript, ThrownProfile);
+    for (uint32_t mode : kHeldLoadOrder)
+        BuildSprite(mode, HeldScript, std::string(HeldFigures[mode - FirstHeldMode]) + " Weapon");
+    spritesBuilt = true;
+    FrameSurface();
 }
 
 bool KTElementObject::LoadFromLevel(QFFile& file, KTEngine& world)
