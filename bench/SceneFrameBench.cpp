@@ -174,7 +174,6 @@ struct DemoLevel {
         world = std::make_unique<KTEngine>(TheScreen().host.get(), 800, 600);
         world->View().SetBands(768, world->View().BandGap());
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
-        demo::GroupLoadHost group;
         KTLevelLoad load(*world, TheScreen().host.get(), settings, &group);
         if (!load.Run() || world->mapSurface < 0) std::fprintf(stderr, "the demo level did not load\n");
         if (!world->PlayerCharacters().empty()) world->CenterViewOnElement(world->PlayerCharacters().front());
@@ -189,6 +188,7 @@ struct DemoLevel {
     std::filesystem::path dir;
     std::unique_ptr<demo::DemoTreeSprites> sprites;
     KTElementsFactory factory;
+    demo::GroupLoadHost group;  // holds the group's records while the world steps
     std::unique_ptr<KTEngine> world;
 };
 

@@ -32,20 +32,27 @@ void GroupLoadHost::Advance(float step)
 
 void GroupLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
 {
-    // One record stands for every member: a gangster of the demo's humans script, so that the
-    // characters have their figures and walk.
-    static const KTCharacterProfile profile = [] {
+    // Without the tables' gangsters: one of the demo's humans script, so that the characters
+    // have their figures and walk.
+    static const KTCharacterProfile builtIn = [] {
         KTCharacterProfile p;
         p.spriteFile = fixtures::kDemoHumansScript;
         p.spriteProfile = fixtures::DemoHumanProfiles().front();
         return p;
     }();
-    static KTStateHuman member(&profile);
     for (KTCharacterSlot* slot : slots) offered.push_back(*static_cast<KTBeamMePoint*>(slot));
     if (!fillsGroup) return;
-    for (size_t i = 0; i < slots.size(); ++i)
-        if (onlySlots.empty() || std::find(onlySlots.begin(), onlySlots.end(), i) != onlySlots.end())
-            slots[i]->member = &member;
+    std::vector<const KTCharacterProfile*> group;
+    for (const auto& profile : KTProfileManager::GetInstance()->GetSoldierTable())
+        if (profile->minimumReputation == 0 && profile->characterType == KTCharacterType::Gangster)
+            group.push_back(profile.get());
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!onlySlots.empty() && std::find(onlySlots.begin(), onlySlots.end(), i) == onlySlots.end())
+            continue;
+        const KTCharacterProfile* profile = group.empty() ? &builtIn : group[members.size() % group.size()];
+        members.push_back(std::make_unique<KTStateHuman>(profile));
+        slots[i]->member = members.back().get();
+    }
 }
 
 DemoTreeSprites::DemoTreeSprites(const std::filesystem::path& root)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/data/KTStateHuman.h"
 #include "game/world/KTLevelLoad.h"
 
 class KTFrameHolder;
@@ -17,10 +18,14 @@ namespace demo {
 
 KTLevelLoadSettings DemoMissionSettings(const std::string& levelsFolder);
 
-// A level load's host for tests: every beam-me slot gets a member (the load only asks whether a
-// slot has one; no campaign record is read), or only the slots listed in onlySlots, or none
-// with fillsGroup cleared. The points offered are kept, and the loading screen's steps and
-// texts in their order ("+step" for a step).
+// A level load's host for tests: every beam-me slot gets a member, or only the slots listed in
+// onlySlots, or none with fillsGroup cleared. Each member is a record of its own, made as a new
+// campaign makes its group: from the soldier table's characters of the gangsters' side that
+// need no reputation, in table order, so that a savegame names each by its profile and reads it
+// back. A table without them (a test's own level) gives every member the demo's built-in
+// gangster. The records live as long as the host: a world's characters must not act once the
+// host that filled its group is gone. The points offered are kept, and the loading screen's
+// steps and texts in their order ("+step" for a step).
 class GroupLoadHost : public KTLevelLoadHost {
 public:
     void Advance(float step) override;
@@ -32,6 +37,7 @@ public:
     std::vector<KTBeamMePoint> offered;
     std::vector<float> steps;
     std::vector<std::string> shown;
+    std::vector<std::unique_ptr<KTStateHuman>> members;  // in the order of the slots they fill
 };
 
 // While it lives, effects and characters have their sprites: the tree's sprite bank is loaded

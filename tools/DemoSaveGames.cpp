@@ -69,13 +69,14 @@ std::unique_ptr<KTEngine> DemoSaveWorlds::NewWorld(std::string& error)
     m_current = world.get();
     KTLevelLoadSettings settings = DemoMissionSettings((m_root / "Data" / "Levels").string());
     settings.scriptsOn = m_scriptsOn;
-    GroupLoadHost group;
-    KTLevelLoad load(*world, nullptr, settings, &group);
+    auto group = std::make_unique<GroupLoadHost>();
+    KTLevelLoad load(*world, nullptr, settings, group.get());
     if (!load.Run()) {
         error = "the demo mission does not load";
         m_current = nullptr;
         return nullptr;
     }
+    m_groups[world.get()] = std::move(group);
     world->StartPathFinder();
     world->StartMission(m_scriptsOn);
     return world;
@@ -86,7 +87,9 @@ void DemoSaveWorlds::EndWorld(std::unique_ptr<KTEngine>& world)
     if (!world) return;
     world->StopPathFinder();
     if (m_current == world.get()) m_current = nullptr;
+    const KTEngine* ended = world.get();
     world.reset();
+    m_groups.erase(ended);
 }
 
 bool WriteWorldSaveGame(KTEngine& world, const std::string& path, uint32_t version, std::string& error)

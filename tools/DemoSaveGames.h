@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@ class KTSequenceManagerStandIn;
 namespace demo {
 
 class DemoTreeSprites;
+class GroupLoadHost;
 
 class DemoSaveWorlds {
 public:
@@ -34,7 +36,8 @@ public:
     // A world of the demo mission, loaded and started, the current one for the sequence
     // manager; null (with the reason) when it does not load. One world at a time.
     std::unique_ptr<KTEngine> NewWorld(std::string& error);
-    // The world goes: its pathfinder stopped, no longer the current one.
+    // The world goes: its pathfinder stopped, no longer the current one, and the records of its
+    // group with it.
     void EndWorld(std::unique_ptr<KTEngine>& world);
     const std::filesystem::path& Root() const { return m_root; }
 
@@ -49,6 +52,8 @@ private:
     std::unique_ptr<KTElementsPlayerControl> m_control;
     std::unique_ptr<KTSequenceManagerStandIn> m_manager;
     KTEngine* m_current = nullptr;
+    // The group's records of each world not ended yet.
+    std::map<const KTEngine*, std::unique_ptr<GroupLoadHost>> m_groups;
 };
 
 // The savegame of the world at the archive version: the header (mission 0, stamp 0) and the

@@ -163,19 +163,7 @@ bool KTElementObject::InitFromProfile(const KTObjectProfile* objectProfile, KTEl
     profile = objectProfile;
     count = profile->amount;
     if (!world) return true;
-
-    spriteMode = GroundMode;
-    // Without a sprite bank nothing can be drawn: the object goes without graphics.
-    if (KTFrameHolder::Instance()) {
-        BuildSprite(GroundMode, profile->spriteFile, profile->spriteProfile);
-        m_placement.footprintBox = QFGeoBoundingBox2D(-1.0f, -1.0f, 1.0f, 1.0f);
-        if (profile->subtype == KTObjectSubtype::Grenade)
-            BuildSprite(ThrownMode, ThrownScript, ThrownProfile);
-        for (uint32_t mode : kHeldLoadOrder)
-            BuildSprite(mode, HeldScript, std::string(HeldFigures[mode - FirstHeldMode]) + " Weapon");
-        spritesBuilt = true;
-        FrameSurface();
-    }
+    BuildGraphics();
 
     if (!holder) {
         JoinWorld(*world, true, detectionMask);
@@ -186,6 +174,20 @@ bool KTElementObject::InitFromProfile(const KTObjectProfile* objectProfile, KTEl
     SetInWorld(false);
     holder->AddInventoryObject(Id(), true);
     return true;
+}
+
+void KTElementObject::BuildGraphics()
+{
+    spriteMode = GroundMode;
+    // Without a sprite bank nothing can be drawn: the object goes without graphics.
+    if (!KTFrameHolder::Instance() || !profile) return;
+    BuildSprite(GroundMode, profile->spriteFile, profile->spriteProfile);
+    m_placement.footprintBox = QFGeoBoundingBox2D(-1.0f, -1.0f, 1.0f, 1.0f);
+    if (profile->subtype == KTObjectSubtype::Grenade) BuildSprite(ThrownMode, ThrownScript, ThrownProfile);
+    for (uint32_t mode : kHeldLoadOrder)
+        BuildSprite(mode, HeldScript, std::string(HeldFigures[mode - FirstHeldMode]) + " Weapon");
+    spritesBuilt = true;
+    FrameSurface();
 }
 
 bool KTElementObject::LoadFromLevel(QFFile& file, KTEngine& world)
@@ -759,7 +761,9 @@ bool KTElementObject::Serialize(QFFile& file)
                                "a sprite mode past the nine");
         spriteMode = sprites[mode] ? mode : GroundMode;
     }
-    if (!file.IsReading() || file.Version() >= KTArchiveVersion::ObjectSeenTicks) {
+    // Written only at the versions that read them: an older archive written with them would
+    // read out of step from here on.
+    if (file.Version() >= KTArchiveVersion::ObjectSeenTicks) {
         if (file.ReadWriteValue(seenTicks) < 0) return Failed(file);
         if (!SerializeElementRef(file, detectorId)) return false;
     }

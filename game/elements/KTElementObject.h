@@ -78,6 +78,10 @@ public:
     // Prepares the object for play: the profile and its amount, and with a world the sprites,
     // the frame surface and the world's lists; with a holder it joins the holder's inventory.
     // False (reported) when there is no profile.
+    // The sprites of every mode and the frame surface, from the profile: what InitFromProfile
+    // does with a world. A savegame makes its objects without one, for the world adds them
+    // itself, and gives them their graphics so.
+    void BuildGraphics();
     bool InitFromProfile(const KTObjectProfile* profile, KTElementActorHuman* holder, KTEngine* world,
                          uint16_t detectionMask);
     // The BONU record; the object joins the world while it reads. A profile id that names no

@@ -63,6 +63,8 @@ KTWorldElement* KTElementsFactory::CreateSaved(KTElementClassCode code, KTStateH
                 delete object;
                 return nullptr;
             }
+            // Made for a running mission: it is drawn there.
+            object->BuildGraphics();
             return object;
         }
         case KTElementClassCode::Bullet: {

@@ -76,6 +76,8 @@ struct Slots : GameDataDouble {
         if (file.ReadWriteValue(magic) || file.ReadWriteValue(version) || file.ReadWriteValue(missionId) ||
             file.ReadWriteValue(campaignStamp))
             return false;
+        // The parts after the header go at the header's archive version, as the game's do.
+        file.SetVersion(version);
         return magic == expected;
     }
     bool WriteCampaign(QFFile& file) override { return file.ReadWriteValue(campaign) == 0; }

@@ -350,14 +350,11 @@ TEST_F(DemoObjectTest, TheSavegameRecordRoundTripsAndVersion3KeepsNoSeenTicksNor
             out.SetVersion(version);
             ASSERT_TRUE(saved.Serialize(out));
         }
-        if (version < KTArchiveVersion::ObjectSeenTicks) {
-            // A file of that version never held the seen ticks and the detector.
-            std::string bytes = testsupport::ReadFile(path);
-            const size_t at = bytes.find(std::string("\xE7\x5E\xE7\x5E", 4));
-            ASSERT_NE(at, std::string::npos);
-            bytes.erase(at, 8);
-            testsupport::WriteFile(path, bytes);
-        }
+        // A record of that version holds no seen ticks and no detector, also when written.
+        const bool seenKept = version >= KTArchiveVersion::ObjectSeenTicks;
+        EXPECT_EQ(testsupport::ReadFile(path).find(std::string("\xE7\x5E\xE7\x5E", 4)) != std::string::npos,
+                  seenKept)
+            << version;
         KTElementObject& back = Lying(Profile("AMMO"));
         QFFile in;
         ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
@@ -371,7 +368,6 @@ TEST_F(DemoObjectTest, TheSavegameRecordRoundTripsAndVersion3KeepsNoSeenTicksNor
         EXPECT_EQ(back.throwerId, owner.Id());
         EXPECT_EQ(back.spriteMode, 5u);
         EXPECT_EQ(back.Placement().mapPosition, saved.Placement().mapPosition);
-        const bool seenKept = version >= KTArchiveVersion::ObjectSeenTicks;
         EXPECT_EQ(back.seenTicks, seenKept ? 0x5EE75EE7u : 0u) << version;
         EXPECT_EQ(back.detectorId, seenKept ? owner.Id() : -1) << version;
     }

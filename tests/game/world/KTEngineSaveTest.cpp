@@ -10,7 +10,12 @@
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchiveVersions.h"
 #include "game/app/KTMessenger.h"
+#include "game/elements/KTDetectable.h"
 #include "game/elements/KTElement.h"
+#include "game/elements/KTElementActorHuman.h"
+#include "game/elements/KTElementActorPC.h"
+#include "game/elements/KTElementObject.h"
+#include "game/sprites/KTSprite.h"
 #include "game/world/KTEngine.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
@@ -119,10 +124,8 @@ std::filesystem::path WorldSave::s_golden;
 Positions WorldSave::s_saved;
 std::vector<Positions> WorldSave::s_after;
 
-// Disabled: the second save differs from the first at byte 12607 of the demo's savegame, the
-// character profile of the first group player character. The demo load's group members share one
-// record whose profile is in no profile table: it is saved as none and read back as none.
-TEST_F(WorldSave, DISABLED_ALoadedWorldSavesTheSameBytes)
+// The group's player characters come back with records of their own, named by their profiles.
+TEST_F(WorldSave, ALoadedWorldSavesTheSameBytes)
 {
     std::unique_ptr<KTEngine> world = Fresh();
     ASSERT_TRUE(Read(*world, s_golden));
@@ -133,6 +136,62 @@ TEST_F(WorldSave, DISABLED_ALoadedWorldSavesTheSameBytes)
     const auto differs = std::mismatch(again.begin(), again.end(), golden.begin());
     EXPECT_EQ(differs.first, again.end())
         << "the bytes differ from offset " << (differs.first - again.begin());
+    End(world);
+}
+
+// The objects that the player characters saw when the game was saved are shown after the load,
+// with their graphics, and stay shown while the characters go on seeing them.
+TEST_F(WorldSave, ObjectsSeenWhenSavedShowAfterTheLoad)
+{
+    std::unique_ptr<KTEngine> world = Fresh();
+    ASSERT_TRUE(Read(*world, s_golden));
+    // Each object the player characters fully see, with the number of them that see it.
+    std::map<int32_t, int> seen;
+    for (int32_t id : world->PlayerCharacters())
+        if (auto* pc = dynamic_cast<KTElementActorHuman*>(world->FindById(id)))
+            for (const KTDetectable& record : pc->detections[KTEngine::ObjectsList])
+                if (record.seen) ++seen[record.elementId];
+    ASSERT_FALSE(seen.empty()) << "the golden savegame has objects in sight";
+    for (int step = 0; step <= 3; ++step) {
+        for (const auto& [id, watchers] : seen) {
+            SCOPED_TRACE("object " + std::to_string(id) + ", step " + std::to_string(step));
+            auto* object = dynamic_cast<KTElementObject*>(world->FindById(id));
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->SeenCount(), watchers);
+            EXPECT_TRUE(object->IsDisplayed());
+            EXPECT_GT(object->UpdateDisplayState(), 0);
+            // Made again by the savegame in a running mission, it has its graphics to be drawn.
+            ASSERT_NE(object->GetSprite(), nullptr);
+            EXPECT_NE(object->GetSprite()->GetAnimationTable(), nullptr);
+        }
+        world->Update();
+    }
+    End(world);
+}
+
+// Without a campaign the savegame names no roster member: every player character it makes again
+// has a record of its own, filled from the savegame, and takes its figure from the profile that
+// record read, the group's two gangsters as the mission's own character.
+TEST_F(WorldSave, ACharacterMadeAgainWithARecordOfItsOwnTakesItsFigureFromTheRecordsProfile)
+{
+    std::unique_ptr<KTEngine> world = Fresh();
+    ASSERT_TRUE(Read(*world, s_golden));
+    std::vector<std::string> profiles;
+    for (int32_t id : world->PlayerCharacters()) {
+        auto* pc = dynamic_cast<KTElementActorPC*>(world->FindById(id));
+        ASSERT_NE(pc, nullptr);
+        ASSERT_NE(pc->ownRecord, nullptr);
+        EXPECT_EQ(pc->CharacterRecord(), pc->ownRecord.get());
+        const KTCharacterProfile* profile = pc->ownRecord->GetProfile();
+        ASSERT_NE(profile, nullptr) << id;
+        profiles.push_back(profile->name);
+        EXPECT_NE(pc->Sprite().table, nullptr) << profile->name;
+        EXPECT_EQ(pc->Sprite().name, profile->spriteProfile) << profile->name;
+    }
+    // The group's members in the order of their arrival points, after the mission's own one.
+    ASSERT_EQ(profiles.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(profiles.begin() + 1, profiles.end()),
+              (std::vector<std::string>{"Vinnie", "Lou"}));
     End(world);
 }
 

@@ -197,11 +197,7 @@ protected:
     KTSaveGame* slot = nullptr;
 };
 
-// Disabled: in the running mission's own save and load, the first object the savegame makes
-// again reads its record out of step ("Digital signature of readed stream is not valid" at its
-// element part), so the read fails and the running world stays, as the failed-read cases show.
-// The swap this test checks waits for that fault to be found.
-TEST_F(RunningMissionLoad, DISABLED_AReadThatWentThroughSwapsInTheFreshWorldAndTakesTheOldOneApart)
+TEST_F(RunningMissionLoad, AReadThatWentThroughSwapsInTheFreshWorldAndTakesTheOldOneApart)
 {
     KTEngine* running = services.World();
     const Globals started = Globals::Now();
