@@ -140,9 +140,43 @@ __attribute__((target("avx512f,avx512bw"))) void CopyRowKeyedAvx512(uint16_t* __
     }
 }
 
+// The copy of a stretch with no key inside it: a masked step up to the destination's next
+// cache line, then whole lines, then one masked step for the rest, with no pixel loop at either
+// end. The stretches' dense copies start at the same place within a line as the destination
+// columns they are blitted to, so the loads fall on whole lines as well.
+__attribute__((target("avx512f,avx512bw"))) void CopyRowOpaqueAvx512(uint16_t* __restrict d,
+                                                                     const uint16_t* __restrict s, int32_t n)
+{
+    const int32_t lead = static_cast<int32_t>(((64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63) / 2);
+    int32_t i = std::min(lead, n);
+    if (i > 0) {
+        const __mmask32 first = static_cast<__mmask32>((uint64_t{1} << i) - 1);
+        _mm512_mask_storeu_epi16(d, first, _mm512_maskz_loadu_epi16(first, s));
+    }
+    for (; i + 64 <= n; i += 64) {
+        const __m512i a = _mm512_loadu_si512(s + i), b = _mm512_loadu_si512(s + i + 32);
+        _mm512_storeu_si512(d + i, a);
+        _mm512_storeu_si512(d + i + 32, b);
+    }
+    if (i + 32 <= n) {
+        _mm512_storeu_si512(d + i, _mm512_loadu_si512(s + i));
+        i += 32;
+    }
+    if (i < n) {
+        const __mmask32 rest = static_cast<__mmask32>((uint64_t{1} << (n - i)) - 1);
+        _mm512_mask_storeu_epi16(d + i, rest, _mm512_maskz_loadu_epi16(rest, s + i));
+    }
+}
+
 #endif
 
+void CopyRowOpaqueBase(uint16_t* d, const uint16_t* s, int32_t n)
+{
+    std::memcpy(d, s, static_cast<size_t>(n) * 2);
+}
+
 using CopyRowKeyedFn = void (*)(uint16_t*, const uint16_t*, int32_t, uint16_t);
+using CopyRowOpaqueFn = void (*)(uint16_t*, const uint16_t*, int32_t);
 
 bool HasAvx2()
 {
@@ -177,6 +211,16 @@ void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key)
     chosen(d, s, n, key);
 }
 
+void CopyRowOpaque(uint16_t* d, const uint16_t* s, int32_t n)
+{
+#ifdef MG_DISPLAY_AVX2
+    static const CopyRowOpaqueFn chosen = HasAvx512() ? CopyRowOpaqueAvx512 : CopyRowOpaqueBase;
+#else
+    static const CopyRowOpaqueFn chosen = CopyRowOpaqueBase;
+#endif
+    chosen(d, s, n);
+}
+
 }  // namespace
 
 std::vector<KeyedRowCopy> KeyedRowCopies()
@@ -185,6 +229,15 @@ std::vector<KeyedRowCopy> KeyedRowCopies()
 #ifdef MG_DISPLAY_AVX2
     if (HasAvx2()) copies.push_back({"avx2", CopyRowKeyedAvx2});
     if (HasAvx512()) copies.push_back({"avx512", CopyRowKeyedAvx512});
+#endif
+    return copies;
+}
+
+std::vector<OpaqueRowCopy> OpaqueRowCopies()
+{
+    std::vector<OpaqueRowCopy> copies{{"base", CopyRowOpaqueBase}};
+#ifdef MG_DISPLAY_AVX2
+    if (HasAvx512()) copies.push_back({"avx512", CopyRowOpaqueAvx512});
 #endif
     return copies;
 }
@@ -553,7 +606,7 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
                     if (b >= e) continue;
                     const uint16_t* in = source.m_spanPixels.data() + span->packed + (b - span->begin);
                     if (span->opaque)
-                        std::memcpy(out + (b - from), in, static_cast<size_t>(e - b) * 2);
+                        CopyRowOpaque(out + (b - from), in, e - b);
                     else
                         CopyRowKeyed(out + (b - from), in, e - b, key);
                 }
