@@ -95,10 +95,11 @@ struct OwnAlphaOp {
                 a = (m >> 2) & uint16_t((kGreen >> 1) << 4);
                 break;
         }
-        // Only a 6-bit green times 8 or 16, or a 5-bit one times 16, reaches past 255.
+        // Only a 6-bit green times 8 or 16, or a 5-bit one times 16, reaches past 255; at most
+        // 63 x 16, so the limit is one minimum (a compare and a select cost three steps).
         constexpr bool kMayPass = K == QFOwnAlpha::Green5x16 ||
                                   (F565 && (K == QFOwnAlpha::Green5x8 || K == QFOwnAlpha::Green6Half16));
-        if constexpr (kMayPass) a = Select(reinterpret_cast<V>(a > 255), Splat(255), a);
+        if constexpr (kMayPass) a = MinSmall(a, Splat(255));
         return CutTerms ? L::BlendCut(s, d, a) : L::Blend(s, d, a);
     }
 };
