@@ -199,7 +199,7 @@ bool HasAvx512()
 }
 
 // Chosen once, by what the processor has.
-void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key)
+CopyRowKeyedFn KeyedCopy()
 {
 #ifdef MG_DISPLAY_AVX2
     static const CopyRowKeyedFn chosen = HasAvx512() ? CopyRowKeyedAvx512
@@ -208,18 +208,20 @@ void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key)
 #else
     static const CopyRowKeyedFn chosen = CopyRowKeyedBase;
 #endif
-    chosen(d, s, n, key);
+    return chosen;
 }
 
-void CopyRowOpaque(uint16_t* d, const uint16_t* s, int32_t n)
+CopyRowOpaqueFn OpaqueCopy()
 {
 #ifdef MG_DISPLAY_AVX2
     static const CopyRowOpaqueFn chosen = HasAvx512() ? CopyRowOpaqueAvx512 : CopyRowOpaqueBase;
 #else
     static const CopyRowOpaqueFn chosen = CopyRowOpaqueBase;
 #endif
-    chosen(d, s, n);
+    return chosen;
 }
+
+void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) { KeyedCopy()(d, s, n, key); }
 
 }  // namespace
 
@@ -587,6 +589,32 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
         return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(srcPixels) +
                                                  static_cast<intptr_t>(y - srcFirstRow) * srcPitch);
     };
+    if (spans) {
+        // Only each row's stretches, cut to the columns blitted, with what the rows share taken
+        // once: a sprite's rows are short, and the loop round their copies counts.
+        const int32_t from = mx.sourceFirst, to = mx.sourceFirst + mx.count, shift = mx.first - from;
+        const DisplaySurface::KeySpan* spanData = source.m_spans.data();
+        const uint32_t* rowSpans = source.m_spanRows.data();
+        const uint16_t* packed = source.m_spanPixels.data();
+        const CopyRowOpaqueFn opaqueCopy = OpaqueCopy();
+        const CopyRowKeyedFn keyedCopy = KeyedCopy();
+        for (int32_t i = 0; i < my.count; ++i) {
+            const int32_t sy = my.identity ? my.sourceFirst + i : my.source[i];
+            uint16_t* row = RowOf(destination.m_pixels, destination.m_pitch, my.first + i);
+            const DisplaySurface::KeySpan* end = spanData + rowSpans[size_t(sy) + 1];
+            for (const DisplaySurface::KeySpan* span = spanData + rowSpans[size_t(sy)]; span != end; ++span) {
+                const int32_t b = std::max<int32_t>(span->begin, from), e = std::min<int32_t>(span->end, to);
+                if (b >= e) continue;
+                const uint16_t* in = packed + span->packed + (b - span->begin);
+                if (span->opaque)
+                    opaqueCopy(row + (shift + b), in, e - b);
+                else
+                    keyedCopy(row + (shift + b), in, e - b, key);
+            }
+        }
+        ShownChanged(&destination);
+        return DisplayResult::Ok;
+    }
     const int32_t* columns = mx.source.data();
     const uint16_t* previous = nullptr;  // the last unkeyed stretched row written, and its source row
     int32_t previousSy = -1;
@@ -594,24 +622,6 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
         const int32_t sy = my.identity ? my.sourceFirst + i : my.source[i];
         uint16_t* out = RowOf(destination.m_pixels, destination.m_pitch, my.first + i) + mx.first;
         if (mx.identity) {
-            if (spans) {
-                // Only the row's stretches, cut to the columns blitted.
-                const int32_t from = mx.sourceFirst, to = mx.sourceFirst + mx.count;
-                const DisplaySurface::KeySpan* span = source.m_spans.data() + source.m_spanRows[size_t(sy)];
-                const DisplaySurface::KeySpan* end =
-                    source.m_spans.data() + source.m_spanRows[size_t(sy) + 1];
-                for (; span != end; ++span) {
-                    const int32_t b = std::max<int32_t>(span->begin, from),
-                                  e = std::min<int32_t>(span->end, to);
-                    if (b >= e) continue;
-                    const uint16_t* in = source.m_spanPixels.data() + span->packed + (b - span->begin);
-                    if (span->opaque)
-                        CopyRowOpaque(out + (b - from), in, e - b);
-                    else
-                        CopyRowKeyed(out + (b - from), in, e - b, key);
-                }
-                continue;
-            }
             const uint16_t* in = srcRow(sy) + mx.sourceFirst;
             if (keyed)
                 CopyRowKeyed(out, in, mx.count, key);
