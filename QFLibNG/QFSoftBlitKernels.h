@@ -63,14 +63,15 @@ struct TranslucentStretchOp {
     }
 };
 
-template <bool F565, QFOwnAlpha K, bool CutTerms = false>
+// Keyed and unkeyed are loops of their own: the unkeyed one keeps no pixel and selects nothing.
+template <bool F565, QFOwnAlpha K, bool Keyed, bool CutTerms = false>
 struct OwnAlphaOp {
     static constexpr bool kMask = true;
     using L = Lanes8<F565>;
-    V keyed, key;
+    V key;
     V operator()(V s, V d, V m, V& keep) const
     {
-        keep = keyed & Equal(s, key);
+        keep = Keyed ? Equal(s, key) : V{};
         // The channel widened as the kind says, taken with one shift and one mask: the shift
         // puts the channel's lowest bit (or, halved, the one above it) where the widening puts it.
         constexpr uint16_t kGreen = F565 ? 63 : 31;
@@ -95,10 +96,11 @@ struct OwnAlphaOp {
                 a = (m >> 2) & uint16_t((kGreen >> 1) << 4);
                 break;
         }
-        // Only a 6-bit green times 8 or 16, or a 5-bit one times 16, reaches past 255.
+        // Only a 6-bit green times 8 or 16, or a 5-bit one times 16, reaches past 255; at most
+        // 63 x 16, so the limit is one minimum (a compare and a select cost three steps).
         constexpr bool kMayPass = K == QFOwnAlpha::Green5x16 ||
                                   (F565 && (K == QFOwnAlpha::Green5x8 || K == QFOwnAlpha::Green6Half16));
-        if constexpr (kMayPass) a = Select(reinterpret_cast<V>(a > 255), Splat(255), a);
+        if constexpr (kMayPass) a = MinSmall(a, Splat(255));
         return CutTerms ? L::BlendCut(s, d, a) : L::Blend(s, d, a);
     }
 };
@@ -147,8 +149,6 @@ struct ShadowedOp {
     }
 };
 
-inline V Mask(bool on) { return Splat(on ? 0xFFFF : 0); }
-
 template <bool F565>
 void TranslucentSame(const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32_t ss, int32_t ds, bool keyed,
                      uint16_t key, uint32_t a)
@@ -183,14 +183,20 @@ template <bool F565, QFOwnAlpha K>
 void OwnAlphaSame(const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t w, int32_t h, int32_t ss,
                   int32_t ds, int32_t ms, bool keyed, uint16_t key)
 {
-    RunSame(OwnAlphaOp<F565, K>{Mask(keyed), Splat(key)}, s, d, m, w, h, ss, ds, ms);
+    if (keyed)
+        RunSame(OwnAlphaOp<F565, K, true>{Splat(key)}, s, d, m, w, h, ss, ds, ms);
+    else
+        RunSame(OwnAlphaOp<F565, K, false>{Splat(key)}, s, d, m, w, h, ss, ds, ms);
 }
 
 template <bool F565, QFOwnAlpha K>
 void OwnAlphaDoubled(const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t w, int32_t h, int32_t sp,
                      int32_t dp, int32_t mp, bool keyed, uint16_t key)
 {
-    RunDouble(OwnAlphaOp<F565, K, true>{Mask(keyed), Splat(key)}, s, d, m, w, h, sp, dp, mp);
+    if (keyed)
+        RunDouble(OwnAlphaOp<F565, K, true, true>{Splat(key)}, s, d, m, w, h, sp, dp, mp);
+    else
+        RunDouble(OwnAlphaOp<F565, K, false, true>{Splat(key)}, s, d, m, w, h, sp, dp, mp);
 }
 
 #define QF_OWN_ALPHA_SIX(fn, f565)                                                                     \

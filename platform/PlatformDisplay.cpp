@@ -140,9 +140,43 @@ __attribute__((target("avx512f,avx512bw"))) void CopyRowKeyedAvx512(uint16_t* __
     }
 }
 
+// The copy of a stretch with no key inside it: a masked step up to the destination's next
+// cache line, then whole lines, then one masked step for the rest, with no pixel loop at either
+// end. The stretches' dense copies start at the same place within a line as the destination
+// columns they are blitted to, so the loads fall on whole lines as well.
+__attribute__((target("avx512f,avx512bw"))) void CopyRowOpaqueAvx512(uint16_t* __restrict d,
+                                                                     const uint16_t* __restrict s, int32_t n)
+{
+    const int32_t lead = static_cast<int32_t>(((64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63) / 2);
+    int32_t i = std::min(lead, n);
+    if (i > 0) {
+        const __mmask32 first = static_cast<__mmask32>((uint64_t{1} << i) - 1);
+        _mm512_mask_storeu_epi16(d, first, _mm512_maskz_loadu_epi16(first, s));
+    }
+    for (; i + 64 <= n; i += 64) {
+        const __m512i a = _mm512_loadu_si512(s + i), b = _mm512_loadu_si512(s + i + 32);
+        _mm512_storeu_si512(d + i, a);
+        _mm512_storeu_si512(d + i + 32, b);
+    }
+    if (i + 32 <= n) {
+        _mm512_storeu_si512(d + i, _mm512_loadu_si512(s + i));
+        i += 32;
+    }
+    if (i < n) {
+        const __mmask32 rest = static_cast<__mmask32>((uint64_t{1} << (n - i)) - 1);
+        _mm512_mask_storeu_epi16(d + i, rest, _mm512_maskz_loadu_epi16(rest, s + i));
+    }
+}
+
 #endif
 
+void CopyRowOpaqueBase(uint16_t* d, const uint16_t* s, int32_t n)
+{
+    std::memcpy(d, s, static_cast<size_t>(n) * 2);
+}
+
 using CopyRowKeyedFn = void (*)(uint16_t*, const uint16_t*, int32_t, uint16_t);
+using CopyRowOpaqueFn = void (*)(uint16_t*, const uint16_t*, int32_t);
 
 bool HasAvx2()
 {
@@ -165,7 +199,7 @@ bool HasAvx512()
 }
 
 // Chosen once, by what the processor has.
-void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key)
+CopyRowKeyedFn KeyedCopy()
 {
 #ifdef MG_DISPLAY_AVX2
     static const CopyRowKeyedFn chosen = HasAvx512() ? CopyRowKeyedAvx512
@@ -174,8 +208,20 @@ void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key)
 #else
     static const CopyRowKeyedFn chosen = CopyRowKeyedBase;
 #endif
-    chosen(d, s, n, key);
+    return chosen;
 }
+
+CopyRowOpaqueFn OpaqueCopy()
+{
+#ifdef MG_DISPLAY_AVX2
+    static const CopyRowOpaqueFn chosen = HasAvx512() ? CopyRowOpaqueAvx512 : CopyRowOpaqueBase;
+#else
+    static const CopyRowOpaqueFn chosen = CopyRowOpaqueBase;
+#endif
+    return chosen;
+}
+
+void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) { KeyedCopy()(d, s, n, key); }
 
 }  // namespace
 
@@ -185,6 +231,15 @@ std::vector<KeyedRowCopy> KeyedRowCopies()
 #ifdef MG_DISPLAY_AVX2
     if (HasAvx2()) copies.push_back({"avx2", CopyRowKeyedAvx2});
     if (HasAvx512()) copies.push_back({"avx512", CopyRowKeyedAvx512});
+#endif
+    return copies;
+}
+
+std::vector<OpaqueRowCopy> OpaqueRowCopies()
+{
+    std::vector<OpaqueRowCopy> copies{{"base", CopyRowOpaqueBase}};
+#ifdef MG_DISPLAY_AVX2
+    if (HasAvx512()) copies.push_back({"avx512", CopyRowOpaqueAvx512});
 #endif
     return copies;
 }
@@ -534,6 +589,32 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
         return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(srcPixels) +
                                                  static_cast<intptr_t>(y - srcFirstRow) * srcPitch);
     };
+    if (spans) {
+        // Only each row's stretches, cut to the columns blitted, with what the rows share taken
+        // once: a sprite's rows are short, and the loop round their copies counts.
+        const int32_t from = mx.sourceFirst, to = mx.sourceFirst + mx.count, shift = mx.first - from;
+        const DisplaySurface::KeySpan* spanData = source.m_spans.data();
+        const uint32_t* rowSpans = source.m_spanRows.data();
+        const uint16_t* packed = source.m_spanPixels.data();
+        const CopyRowOpaqueFn opaqueCopy = OpaqueCopy();
+        const CopyRowKeyedFn keyedCopy = KeyedCopy();
+        for (int32_t i = 0; i < my.count; ++i) {
+            const int32_t sy = my.identity ? my.sourceFirst + i : my.source[i];
+            uint16_t* row = RowOf(destination.m_pixels, destination.m_pitch, my.first + i);
+            const DisplaySurface::KeySpan* end = spanData + rowSpans[size_t(sy) + 1];
+            for (const DisplaySurface::KeySpan* span = spanData + rowSpans[size_t(sy)]; span != end; ++span) {
+                const int32_t b = std::max<int32_t>(span->begin, from), e = std::min<int32_t>(span->end, to);
+                if (b >= e) continue;
+                const uint16_t* in = packed + span->packed + (b - span->begin);
+                if (span->opaque)
+                    opaqueCopy(row + (shift + b), in, e - b);
+                else
+                    keyedCopy(row + (shift + b), in, e - b, key);
+            }
+        }
+        ShownChanged(&destination);
+        return DisplayResult::Ok;
+    }
     const int32_t* columns = mx.source.data();
     const uint16_t* previous = nullptr;  // the last unkeyed stretched row written, and its source row
     int32_t previousSy = -1;
@@ -541,24 +622,6 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
         const int32_t sy = my.identity ? my.sourceFirst + i : my.source[i];
         uint16_t* out = RowOf(destination.m_pixels, destination.m_pitch, my.first + i) + mx.first;
         if (mx.identity) {
-            if (spans) {
-                // Only the row's stretches, cut to the columns blitted.
-                const int32_t from = mx.sourceFirst, to = mx.sourceFirst + mx.count;
-                const DisplaySurface::KeySpan* span = source.m_spans.data() + source.m_spanRows[size_t(sy)];
-                const DisplaySurface::KeySpan* end =
-                    source.m_spans.data() + source.m_spanRows[size_t(sy) + 1];
-                for (; span != end; ++span) {
-                    const int32_t b = std::max<int32_t>(span->begin, from),
-                                  e = std::min<int32_t>(span->end, to);
-                    if (b >= e) continue;
-                    const uint16_t* in = source.m_spanPixels.data() + span->packed + (b - span->begin);
-                    if (span->opaque)
-                        std::memcpy(out + (b - from), in, static_cast<size_t>(e - b) * 2);
-                    else
-                        CopyRowKeyed(out + (b - from), in, e - b, key);
-                }
-                continue;
-            }
             const uint16_t* in = srcRow(sy) + mx.sourceFirst;
             if (keyed)
                 CopyRowKeyed(out, in, mx.count, key);

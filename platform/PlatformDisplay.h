@@ -166,6 +166,13 @@ struct KeyedRowCopy {
 // The keyed row copies this processor can run, the baseline (SSE2 on x86-64) first; Blit uses
 // the last. Tests hold each to the one-pixel rule.
 std::vector<KeyedRowCopy> KeyedRowCopies();
+// One way of the copy of a keyed blit's stretches that hold no key: n pixels from s to d.
+struct OpaqueRowCopy {
+    const char* name;
+    void (*copy)(uint16_t* d, const uint16_t* s, int32_t n);
+};
+// The opaque row copies this processor can run, memcpy first; Blit uses the last.
+std::vector<OpaqueRowCopy> OpaqueRowCopies();
 
 // Called with the front surface's pixels after each flip and on Present; the pixels are valid
 // only during the call.

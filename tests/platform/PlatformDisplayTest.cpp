@@ -98,6 +98,40 @@ TEST(Display, EveryKeyedRowCopyMatchesTheOnePixelRule)
         }
 }
 
+// Every opaque row copy this processor runs writes exactly the n pixels, whatever the
+// destination's place within a cache line and for lengths round each vector step.
+TEST(Display, EveryOpaqueRowCopyWritesTheRowAndNothingElse)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+        EXPECT_STREQ(OpaqueRowCopies().back().name, "avx512");
+    }
+#endif
+    std::mt19937 rng(9);
+    // 64-byte aligned buffers with room for a shift of up to one line on both sides.
+    struct alignas(64) Line {
+        uint16_t p[32];
+    };
+    std::vector<Line> srcLines(8), dstLines(8);
+    uint16_t* src = srcLines[0].p;
+    uint16_t* dst = dstLines[0].p;
+    const size_t words = srcLines.size() * 32;
+    for (const OpaqueRowCopy& copy : OpaqueRowCopies())
+        for (int32_t offset = 0; offset < 32; ++offset)
+            for (int32_t n : {0, 1, 2, 31, 32, 33, 63, 64, 65, 95, 96, 97, 130, 160 - offset}) {
+                for (size_t i = 0; i < words; ++i) {
+                    src[i] = static_cast<uint16_t>(rng());
+                    dst[i] = static_cast<uint16_t>(rng());
+                }
+                std::vector<uint16_t> expected(dst, dst + words);
+                std::copy(src + 32 + offset, src + 32 + offset + n, expected.begin() + 32 + offset);
+                copy.copy(dst + 32 + offset, src + 32 + offset, n);
+                ASSERT_EQ(std::vector<uint16_t>(dst, dst + words), expected)
+                    << copy.name << " offset " << offset << " n " << n;
+            }
+}
+
 namespace {
 
 std::vector<uint16_t> Pixels(DisplaySurface& s)
