@@ -16,12 +16,19 @@ QFMd5 ComputeClassSignature(const std::string& className)
 
 namespace {
 uint32_t g_signatureGuards = 0;
-uint32_t g_signatureFailures = 0;
+uint32_t g_readFaults = 0;
 }  // namespace
 
-KTSignatureGuard::KTSignatureGuard() : m_failuresBefore(g_signatureFailures) { ++g_signatureGuards; }
+KTSignatureGuard::KTSignatureGuard() : m_failuresBefore(g_readFaults) { ++g_signatureGuards; }
 KTSignatureGuard::~KTSignatureGuard() { --g_signatureGuards; }
-bool KTSignatureGuard::Failed() const { return g_signatureFailures != m_failuresBefore; }
+bool KTSignatureGuard::Failed() const { return g_readFaults != m_failuresBefore; }
+
+bool CountReadFault()
+{
+    if (g_signatureGuards == 0) return true;
+    ++g_readFaults;
+    return false;
+}
 
 void SerializeClassSignature(QFFile& file, const std::string& className)
 {
@@ -32,11 +39,8 @@ void SerializeClassSignature(QFFile& file, const std::string& className)
     }
     QFMd5 stored;
     stored.Serialize(file);
-    if (stored != signature) {
-        ++g_signatureFailures;
-        ReportError(g_signatureGuards == 0, "Toolbox", __LINE__,
-                    "Digital signature of readed stream is not valid");
-    }
+    if (stored != signature)
+        ReportError(CountReadFault(), "Toolbox", __LINE__, "Digital signature of readed stream is not valid");
 }
 
 namespace {

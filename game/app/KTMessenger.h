@@ -22,36 +22,9 @@ class KTMessageListener;
 class KTMessagePoint;
 class QFFile;
 
-class KTMessenger {
-public:
-    static KTMessenger* GetInstance();
-    // The end of a mission: the next GetInstance makes a fresh bus. Listeners are not told.
-    static void DeleteInstance();
-    // Where Reset puts the pointer positions: the software cursor's position.
-    static void SetCursorPositionSource(std::function<QFGeoPoint2D()> source);
-
-    virtual ~KTMessenger();
-    KTMessenger(const KTMessenger&) = delete;
-    KTMessenger& operator=(const KTMessenger&) = delete;
-
-    // No check for duplicates; removing takes the first entry, an absent one is ignored.
-    void AddListener(KTMessageListener* listener);
-    void RemoveListener(KTMessageListener* listener);
-    // The replacement hears in the old listener's place (its own entry, if any, goes); the old
-    // one is not called again. Without an entry of the old one, the replacement is added.
-    void ReplaceListener(KTMessageListener* old, KTMessageListener* replacement);
-    void Dispatch(KTMessage& message);
-
-    // Once per frame: counts the frames in a row without a pointer move.
-    void UpdatePointerRepeat();
-    void Reset();
-
-    // Part of the mission world's savegame: signature, reserved flag, 1984, display toggle;
-    // both directions end with Reset.
-    bool Serialize(QFFile& file);
-    // Reading dispatches BlockInput or UnblockInput when the stored flag differs from the current one.
-    bool SerializeInputBlock(QFFile& file);
-
+// The bus's game-wide flags, pointer positions and armed action: the state a savegame's read
+// changes, which a read that fails puts back as it was.
+struct KTMessengerState {
     // AlternateModeOn/Off: selection commands become additions to the selection, the quick
     // load takes "ExQuickSave", and the world's scrolling, clicks and the screenshot take their
     // alternate form.
@@ -81,6 +54,40 @@ public:
     QFGeoPoint2D previousPosition;
     QFGeoPoint2D clickPosition;
     int32_t stillFrames = 0;
+};
+
+class KTMessenger : public KTMessengerState {
+public:
+    static KTMessenger* GetInstance();
+    // The end of a mission: the next GetInstance makes a fresh bus. Listeners are not told.
+    static void DeleteInstance();
+    // Where Reset puts the pointer positions: the software cursor's position.
+    static void SetCursorPositionSource(std::function<QFGeoPoint2D()> source);
+
+    virtual ~KTMessenger();
+    KTMessenger(const KTMessenger&) = delete;
+    KTMessenger& operator=(const KTMessenger&) = delete;
+
+    // No check for duplicates; removing takes the first entry, an absent one is ignored.
+    void AddListener(KTMessageListener* listener);
+    void RemoveListener(KTMessageListener* listener);
+    // The replacement hears in the old listener's place (its own entry, if any, goes); the old
+    // one is not called again. Without an entry of the old one, the replacement is added.
+    void ReplaceListener(KTMessageListener* old, KTMessageListener* replacement);
+    void Dispatch(KTMessage& message);
+
+    // Once per frame: counts the frames in a row without a pointer move.
+    void UpdatePointerRepeat();
+    void Reset();
+
+    // Part of the mission world's savegame: signature, reserved flag, 1984, display toggle;
+    // both directions end with Reset.
+    bool Serialize(QFFile& file);
+    // Reading dispatches BlockInput or UnblockInput when the stored flag differs from the current one.
+    bool SerializeInputBlock(QFFile& file);
+    // The state a read changes, taken before it and put back when it failed.
+    KTMessengerState State() const { return *this; }
+    void RestoreState(const KTMessengerState& state) { static_cast<KTMessengerState&>(*this) = state; }
 
 private:
     KTMessenger() = default;

@@ -402,12 +402,25 @@ bool KTCampaign::RemoveFromGroup(KTStateHuman* member)
 void KTCampaign::AssignGroupToMission(const std::vector<KTCharacterSlot*>& slots,
                                       const std::function<void(float step)>& advance)
 {
-    if (m_group.empty()) return;
-    const float step = 10.0f / float(m_group.size());
-    for (const auto& member : m_roster) member->SetInMission(false);
+    // While a savegame's campaign waits to be put in place, the level loaded to read that
+    // savegame into takes its characters from it: a read that fails leaves the running
+    // campaign's records as they were, and one that goes through keeps the ones it read.
+    std::vector<KTStateHuman*> group = m_group;
+    const auto& roster = m_pending ? m_pending->roster : m_roster;
+    if (m_pending) {
+        group.clear();
+        for (int32_t index : m_pending->group)
+            if (index >= 0 && size_t(index) < roster.size()) {
+                KTStateHuman* member = roster[size_t(index)].get();
+                if (std::find(group.begin(), group.end(), member) == group.end()) group.push_back(member);
+            }
+    }
+    if (group.empty()) return;
+    const float step = 10.0f / float(group.size());
+    for (const auto& member : roster) member->SetInMission(false);
 
     std::vector<KTStateHuman*> candidates;
-    for (KTStateHuman* member : m_group)
+    for (KTStateHuman* member : group)
         if (!member->IsInMission() && candidates.size() < kMaxCandidates) candidates.push_back(member);
 
     // Counting the free slots, not all of them: a slot that already holds a member never takes

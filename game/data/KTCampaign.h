@@ -108,8 +108,8 @@ public:
     // A roster member not in the group yet joins it with the objects it carries.
     void AddToGroup(KTStateHuman* member);
     bool RemoveFromGroup(KTStateHuman* member);
-    // Fills the free slots from the first members of the group; advance is told the loading
-    // progress step of each placement.
+    // Fills the free slots from the first members of the group (the pending savegame's group
+    // while one waits); advance is told the loading progress step of each placement.
     void AssignGroupToMission(const std::vector<KTCharacterSlot*>& slots,
                               const std::function<void(float step)>& advance = {});
 

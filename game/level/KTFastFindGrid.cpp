@@ -3,6 +3,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "game/app/KTArchive.h"
 #include "game/level/CKTMask.h"
 #include "game/level/KTGateBase.h"
 #include "game/level/KTGreyZone.h"
@@ -336,7 +337,8 @@ void KTFastFindGrid::RemoveStaticRepulsivePoint(uint32_t id)
 namespace {
 
 // Sectors and lines are referenced by their id, which is their place in the grid's table; an id
-// outside the table is fatal both ways, with the same text for both kinds.
+// outside the table is fatal both ways, with the same text for both kinds. Read from a savegame,
+// it is the file's fault, not the program's: the load fails and the game goes on.
 template <class T>
 bool SerializeIdRef(QFFile& file, T*& object, QFVector<T*>& table)
 {
@@ -357,10 +359,9 @@ bool SerializeIdRef(QFFile& file, T*& object, QFVector<T*>& table)
         object = nullptr;
         return true;
     }
-    if (index < -1 || static_cast<uint32_t>(index) >= table.Count()) {
-        ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : Serializing unknown sector.");
-        return false;
-    }
+    if (index < -1 || static_cast<uint32_t>(index) >= table.Count())
+        return ReportError(CountReadFault(), "KTFastFindGrid", __LINE__,
+                           "VERBOTEN : Serializing unknown sector.");
     object = table.At(static_cast<uint32_t>(index));
     return true;
 }
@@ -385,10 +386,9 @@ bool KTFastFindGrid::SerializeSectorIndex(QFFile& file, KTSector*& sector)
         sector = nullptr;
         return true;
     }
-    if (index >= m_sectors.Count()) {
-        ReportError(true, "KTFastFindGrid", __LINE__, "VERBOTEN : Serializing unknown sector.");
-        return false;
-    }
+    if (index >= m_sectors.Count())
+        return ReportError(CountReadFault(), "KTFastFindGrid", __LINE__,
+                           "VERBOTEN : Serializing unknown sector.");
     sector = m_sectors.At(index);
     return true;
 }

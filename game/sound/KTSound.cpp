@@ -455,4 +455,50 @@ bool KTSound::Serialize(QFFile& file)
     return true;
 }
 
+KTSoundSnapshot KTSound::TakeSnapshot()
+{
+    KTSoundSnapshot s;
+    s.mode = mode;
+    s.geometry = geometry;
+    s.levelActive = levelActive;
+    s.musicMode = musicMode.load();
+    for (int k = 0; k < 3; ++k) s.fades[k] = fades[k].load();
+    s.intro = intro;
+    s.loopIndex = loopIndex;
+    s.musicOpen = gameMusic.handle != 0;
+    s.musicPosition = s.musicOpen ? library.StreamTimeMs(gameMusic.handle) : 0;
+    s.musicLength = musicLength;
+    s.musicStart = musicStart;
+    s.musicChange = musicChange.load();
+    s.sources = m_sources->CopySlots();
+    s.requests = m_requests;
+    for (KTSoundRequest& r : s.requests) {
+        const int32_t index = m_sources->IndexOf(r.source);
+        r.source = index >= 0 ? s.sources[size_t(index)].get() : nullptr;
+    }
+    return s;
+}
+
+void KTSound::RestoreSnapshot(KTSoundSnapshot& s)
+{
+    // As a read does it: everything of the level stopped, the saved state put in place, and the
+    // level started again; pending requests resume where they would be by now.
+    Deactivate(false);
+    m_sources->PutSlots(std::move(s.sources));
+    mode = s.mode;
+    geometry = s.geometry;
+    musicMode = s.musicMode;
+    intro = s.intro;
+    loopIndex = s.loopIndex;
+    m_requests = std::move(s.requests);
+    for (KTSoundRequest& r : m_requests) r.channel = KTSoundRequest::kNotAudible;
+    musicLength = s.musicLength;
+    if (libraryUp && s.musicOpen) SelectMusicStream(s.musicPosition);
+    if (s.levelActive) Activate(nullptr);
+    for (int k = 0; k < 3; ++k) fades[k] = s.fades[k];
+    musicChange = s.musicChange;
+    musicStart = s.musicStart || (libraryUp && s.musicOpen);
+    attributeRefresh = true;
+}
+
 int32_t KTSound::BandOf(float y) const { return m_world ? m_world->CoordinateToBand(y) : 0; }

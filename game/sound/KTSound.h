@@ -70,6 +70,26 @@ struct KTSoundRequest {
     uint32_t duration = 0;            // milliseconds; 0 until known
 };
 
+// What a savegame's read changes of the sound system, taken aside before it: a read that fails
+// after it touched the system puts the running mission's sound back with it. The pending
+// requests name the copies of the sources.
+struct KTSoundSnapshot {
+    int32_t mode = 0;
+    KTSoundGeometry geometry;
+    bool levelActive = false;
+    int32_t musicMode = 0;
+    uint32_t fades[3] = {0, 0, 0};
+    bool intro = true;
+    uint16_t loopIndex = 0;
+    bool musicOpen = false;
+    uint32_t musicPosition = 0;  // ms into the game music, when open
+    uint32_t musicLength = 1;
+    bool musicStart = false;
+    bool musicChange = false;
+    std::vector<std::unique_ptr<KTSoundSource>> sources;  // slot for slot, empty slots null
+    std::vector<KTSoundRequest> requests;
+};
+
 struct KTSoundConfig;
 class KTSoundPcmOutput;
 
@@ -210,6 +230,9 @@ public:
     void RestoreGameVolume();
     void ComputeVolumeFactors();
     bool Serialize(QFFile& file);
+    KTSoundSnapshot TakeSnapshot();
+    // The level's sounds stopped and started again from the snapshot, the music where it was.
+    void RestoreSnapshot(KTSoundSnapshot& snapshot);
     uint32_t GetDriverCount();
     std::string GetDriverName(uint32_t index);
 

@@ -125,3 +125,17 @@ bool KTSoundSourceManager::Serialize(QFFile& file)
     }
     return true;
 }
+
+std::vector<std::unique_ptr<KTSoundSource>> KTSoundSourceManager::CopySlots() const
+{
+    std::vector<std::unique_ptr<KTSoundSource>> copies;
+    for (const auto& source : m_slots)
+        copies.push_back(source ? std::make_unique<KTSoundSource>(*source) : nullptr);
+    return copies;
+}
+
+void KTSoundSourceManager::PutSlots(std::vector<std::unique_ptr<KTSoundSource>> slots)
+{
+    RemoveAll();
+    m_slots = std::move(slots);
+}

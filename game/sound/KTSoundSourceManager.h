@@ -37,6 +37,10 @@ public:
 
     bool Serialize(QFFile& file);
 
+    // Copies of the sources, slot for slot; and slots put in place of the empty manager's.
+    std::vector<std::unique_ptr<KTSoundSource>> CopySlots() const;
+    void PutSlots(std::vector<std::unique_ptr<KTSoundSource>> slots);
+
 private:
     KTSound& m_owner;
     std::vector<std::unique_ptr<KTSoundSource>> m_slots;

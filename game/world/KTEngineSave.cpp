@@ -5,10 +5,12 @@
 // level's own and reads only its own part.
 //
 // Reading stops at the first part that fails and answers false: the world is then half read
-// and must be given up (the running mission keeps its own world and reads into a fresh one).
+// and must be given up (the running mission keeps its own world and reads into a fresh one),
+// while the bus and the sound system, which every world shares, are put back as they were.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "QFLibNG/QFErrorReporter.h"
@@ -117,6 +119,39 @@ struct SavedElement {
 
 // The most script-object entries a savegame may name: far beyond any level's.
 constexpr int32_t MaxScriptObjects = 0x10000;
+
+// What a read changes outside the world it reads into: the bus's state and the sound system,
+// which outlive every world. Taken before the read, put back unless the whole read went through.
+class SharedStateGuard {
+public:
+    explicit SharedStateGuard(bool reading) : m_armed(reading)
+    {
+        if (!reading) return;
+        m_messenger = KTMessenger::GetInstance()->State();
+        if (KTSound* sound = KTSound::GetInstance()) m_sound = sound->TakeSnapshot();
+    }
+    ~SharedStateGuard()
+    {
+        if (!m_armed) return;
+        // Stopping and starting the level's sounds again is only worth it once the read could
+        // have changed them.
+        if (KTSound* sound = KTSound::GetInstance(); sound && m_sound && m_soundTouched)
+            sound->RestoreSnapshot(*m_sound);
+        KTMessenger::GetInstance()->RestoreState(m_messenger);
+    }
+    SharedStateGuard(const SharedStateGuard&) = delete;
+    SharedStateGuard& operator=(const SharedStateGuard&) = delete;
+    // From here on the read may change the sound system.
+    void SoundTouched() { m_soundTouched = true; }
+    // The whole read went through: what it changed stays.
+    void Keep() { m_armed = false; }
+
+private:
+    bool m_armed;
+    bool m_soundTouched = false;
+    KTMessengerState m_messenger;
+    std::optional<KTSoundSnapshot> m_sound;
+};
 }  // namespace
 
 bool KTEngine::SerializeElementPointer(QFFile& file, int32_t& id)
@@ -402,6 +437,7 @@ bool KTEngine::Serialize(QFFile& file)
             if (pending) sequences.FixPointers();
         }
     } fixUp{*sequences, reading};
+    SharedStateGuard shared(reading);
 
     SerializeClassSignature(file, "KTEngine");
     if (signatures.Failed()) return false;
@@ -422,6 +458,8 @@ bool KTEngine::Serialize(QFFile& file)
     if (!fine(effect->Serialize(file))) return false;
     if (!Field(file, m_endNow) || !Field(file, m_won) || !Field(file, m_lost)) return false;
     if (!m_view.SerializeTargetPoint(file)) return false;
+    // The sound system's part, or the elements (which start and stop their sources), come next.
+    shared.SoundTouched();
     if (version < KTArchiveVersion::SoundAfterElements && !fine(SerializeSound(file))) return false;
     if (!fine(KTMessenger::GetInstance()->Serialize(file)) || !fine(SerializeMissionBlock(file)))
         return false;
@@ -505,6 +543,7 @@ bool KTEngine::Serialize(QFFile& file)
     if (!Field(file, reserved) || !Field(file, soldierCalm) || !SerializeAggressionEvents(file)) return false;
     uint8_t effectState = effect->State();
     if (!Field(file, effectState)) return false;
+    shared.Keep();
     if (reading) {
         effect->SetState(effectState);
         KTInterfaceServices::Get().SetSurrenderState(effectState);

@@ -1,9 +1,12 @@
 // Mutated demo savegames read into a fresh demo world: the golden savegame of the demo mission
 // (written once by our own world) with the input's edits applied, each edit three bytes (a
 // 16-bit offset scaled over the file, then the new byte); input beyond the edits is appended.
-// Every fault ends in a false answer or a report, never in a crash.
+// Every fault ends in a false answer or a warning: a crash, and a fatal report (the program's
+// end, for a bad savegame), are findings.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -48,13 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.append(reinterpret_cast<const char*>(data + at), size - at);
     const std::string& path =
         fuzzfile::WriteInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    SetFatalHook([](const char* source, int32_t line, const char* format) {
+        std::fprintf(stderr, "fatal report while reading a savegame: %s:%d %s\n", source, line, format);
+        std::abort();
+    });
     std::string error;
     std::unique_ptr<KTEngine> world = demo.worlds->NewWorld(error);
     if (!world) return 0;
-    try {
-        demo::ReadWorldSaveGame(*world, path, error);
-    } catch (const fuzzfile::Fatal&) {
-    }
+    demo::ReadWorldSaveGame(*world, path, error);
     demo.worlds->EndWorld(world);
     return 0;
 }

@@ -4,6 +4,7 @@
 // that leaves the slot's first savegame whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -16,6 +17,7 @@
 #include "game/app/KTServices.h"
 #include "game/data/KTCampaignArchive.h"
 #include "game/data/KTCampaignServices.h"
+#include "game/data/KTCharacterSlot.h"
 #include "game/data/KTSaveGameHeader.h"
 #include "game/data/KTSaveGameThumbnail.h"
 #include "tools/SaveGameFiles.h"
@@ -296,6 +298,49 @@ TEST_F(CampaignBlock, AFailedBlockChangesNothingAndTheRosterReferenceMeetsThePen
     testsupport::WriteFile(dir.Path() / "block", bad);
     EXPECT_FALSE(Read(18));
     EXPECT_TRUE(warnings.Saw("current mission 9"));
+}
+
+// The level a savegame is read into fills its slots while the savegame's campaign is pending:
+// from the pending records, so that a read that fails leaves the running campaign's records
+// untouched and one that goes through keeps the characters the level was given.
+TEST_F(CampaignBlock, APendingCampaignFillsTheLevelsSlotsFromItsOwnRecords)
+{
+    struct AnySlot : KTCharacterSlot {
+        bool Accepts(const KTStateHuman&) const override { return true; }
+    };
+    Write(18);
+    const std::vector<KTStateHuman*> live = campaign->GetRoster();
+    for (KTStateHuman* member : live) member->SetInMission(member == live[1]);
+    QFFile file;
+    ASSERT_EQ(file.Open(dir / "block", QFFile::ModeRead), 0);
+    file.SetVersion(18);
+    ASSERT_TRUE(campaign->ReadPending(file));
+    std::vector<AnySlot> slots(3);
+    std::vector<KTCharacterSlot*> pointers;
+    for (AnySlot& slot : slots) pointers.push_back(&slot);
+    campaign->AssignGroupToMission(pointers);
+    // The pending group (GAN2, GAN3), as pending records the roster references resolve to.
+    testsupport::WriteFile(dir.Path() / "ref", std::string("\x01\0\0\0\x02\0\0\0", 8));
+    QFFile ref;
+    ASSERT_EQ(ref.Open(dir / "ref", QFFile::ModeRead), 0);
+    KTStateHuman* second = nullptr;
+    KTStateHuman* third = nullptr;
+    ASSERT_TRUE(campaign->SerializeRosterRef(ref, second));
+    ASSERT_TRUE(campaign->SerializeRosterRef(ref, third));
+    EXPECT_EQ(slots[0].member, second);
+    EXPECT_EQ(slots[1].member, third);
+    EXPECT_EQ(slots[2].member, nullptr);
+    for (const auto* slot : pointers) {
+        EXPECT_EQ(std::find(live.begin(), live.end(), slot->member), live.end());
+    }
+    // The running campaign's records and their flags are as they were.
+    EXPECT_EQ(campaign->GetRoster(), live);
+    for (KTStateHuman* member : live) EXPECT_EQ(member->IsInMission(), member == live[1]);
+
+    // A read that went through: the level's characters are the campaign's.
+    campaign->ApplyPending();
+    EXPECT_EQ(campaign->GetRoster()[1], second);
+    EXPECT_EQ(campaign->GetRoster()[2], third);
 }
 
 // The running mission over the real game data: a world whose part of the savegame is a run of

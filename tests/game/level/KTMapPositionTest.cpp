@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelTestSetup.h"
+#include "game/app/KTArchive.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGateBase.h"
 #include "game/level/KTGridLine.h"
@@ -125,7 +126,7 @@ TEST(MapPosition, RoundTripsWithAndWithoutSector)
     EXPECT_TRUE(warnings.Saw("Serialize failed reason is"));
 }
 
-TEST(GridReferences, UnknownSectorsAndLinesAreFatalOnWritingAndReading)
+TEST(GridReferences, UnknownSectorsAndLinesAreFatalOnWritingAndReadingOutsideASaveGame)
 {
     SmallLevel level;
     testsupport::ScratchDir dir;
@@ -163,6 +164,31 @@ TEST(GridReferences, UnknownSectorsAndLinesAreFatalOnWritingAndReading)
                     level.grid->SerializeSectorRef(in.File(), s);
             },
             "VERBOTEN : Serializing unknown sector.");
+        // Inside a savegame's read the same index fails the load instead, with the same text,
+        // and the reference is left as it was.
+        RecordFile again(c.bytes);
+        CollectWarnings warnings;
+        KTSignatureGuard guard;
+        const bool read = c.line ? level.grid->SerializeLineRef(again.File(), l)
+                                 : level.grid->SerializeSectorRef(again.File(), s);
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(guard.Failed());
+        EXPECT_TRUE(warnings.Saw("VERBOTEN : Serializing unknown sector."));
+        EXPECT_EQ(s, level.sectors[0]);
+        EXPECT_EQ(l, level.lines[0]);
+    }
+    {
+        // A sector index of level data: fatal too, but not while a savegame is read.
+        RecordFile in(std::string("\x07\x00", 2));
+        KTSector* s = level.sectors[0];
+        ExpectFatal([&] { level.grid->SerializeSectorIndex(in.File(), s); },
+                    "VERBOTEN : Serializing unknown sector.");
+        RecordFile again(std::string("\x07\x00", 2));
+        CollectWarnings warnings;
+        KTSignatureGuard guard;
+        EXPECT_FALSE(level.grid->SerializeSectorIndex(again.File(), s));
+        EXPECT_TRUE(guard.Failed());
+        EXPECT_EQ(s, level.sectors[0]);
     }
     // Known ones come back by id.
     RecordFile in(std::string("\x01\x00\x00\x00\x01\x00\x00\x00", 8));

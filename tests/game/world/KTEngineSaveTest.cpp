@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -412,7 +411,8 @@ TEST(WorldSaveScripts, ASaveWithScriptsReadsWithoutThem)
     KTMessenger::DeleteInstance();
 }
 
-// Mutated demo savegames, as the fuzz target reads them: every one ends in an answer.
+// Mutated demo savegames, as the fuzz target reads them: every one ends in an answer, none in
+// the program's end.
 TEST_F(WorldSave, MutatedSaveGamesReadWithoutACrash)
 {
     const std::string golden = Bytes(s_golden);
@@ -425,12 +425,11 @@ TEST_F(WorldSave, MutatedSaveGamesReadWithoutACrash)
         const std::filesystem::path path = s_dir->Path() / "mutant";
         Put(path, bytes);
         std::unique_ptr<KTEngine> world = Fresh();
-        // A fatal report of another part's reader ends the read as the program would; only a
-        // memory fault (the sanitizers) fails the test.
+        // A bad savegame fails the load and the game goes on: no reader may end the program.
         try {
             Read(*world, path);
         } catch (const testsupport::FatalReport& report) {
-            std::printf("mutant %d: fatal report \"%s\"\n", n, report.format.c_str());
+            ADD_FAILURE() << "mutant " << n << ": fatal report \"" << report.format << "\"";
         }
         End(world);
     }
