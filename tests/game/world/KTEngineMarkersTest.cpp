@@ -19,26 +19,38 @@
 
 namespace {
 
+// The markers' frames come from the demo's interface resources; the world's titbits take their
+// fonts from the game's folder, the current one.
 class MarkersTest : public testsupport::HeadlessScreenTest {
 protected:
+    void SetUp() override
+    {
+        HeadlessScreenTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(demo::WriteDemoResources(dir.Path(), error)) << error;
+        inTree = std::make_unique<testsupport::CurrentDirIn>(dir.Path());
+        resources = std::make_unique<QFResourceManager>(*host);
+        ASSERT_TRUE(resources->AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+        frames = std::make_unique<KTFrameHolder>();
+        frames->SetSurfaceHost(host.get());
+    }
     void TearDown() override
     {
+        frames.reset();
+        resources.reset();
+        inTree.reset();
         KTMessenger::DeleteInstance();
         HeadlessScreenTest::TearDown();
     }
+
+    testsupport::ScratchDir dir;
+    std::unique_ptr<testsupport::CurrentDirIn> inTree;
+    std::unique_ptr<QFResourceManager> resources;
+    std::unique_ptr<KTFrameHolder> frames;
 };
 
 TEST_F(MarkersTest, PreparingGivesEachMarkerASpriteOfItsResource)
 {
-    testsupport::ScratchDir dir;
-    std::string error;
-    ASSERT_TRUE(demo::WriteDemoResources(dir.Path(), error)) << error;
-    // The world's titbits take their fonts from the game's folder.
-    testsupport::CurrentDirIn inTree(dir.Path());
-    QFResourceManager resources(*host);
-    ASSERT_TRUE(resources.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
-    KTFrameHolder frames;
-    frames.SetSurfaceHost(host.get());
     testsupport::CollectWarnings warnings;
     {
         auto world = std::make_unique<KTEngine>(host.get(), 320, 240);
@@ -80,14 +92,6 @@ TEST_F(MarkersTest, PreparingGivesEachMarkerASpriteOfItsResource)
 // services made has its markers after InitMembers.
 TEST_F(MarkersTest, TheMissionStartPreparesThem)
 {
-    testsupport::ScratchDir dir;
-    std::string error;
-    ASSERT_TRUE(demo::WriteDemoResources(dir.Path(), error)) << error;
-    testsupport::CurrentDirIn inTree(dir.Path());
-    QFResourceManager resources(*host);
-    ASSERT_TRUE(resources.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
-    KTFrameHolder frames;
-    frames.SetSurfaceHost(host.get());
     KTWorldServices services;
     services.CreateWorld();
     ASSERT_NE(services.World(), nullptr);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -103,17 +102,8 @@ void SetShared(KTSound& sound, int seed)
     }
 }
 
-std::string Bytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Put(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 class WorldSaveSharedState : public ::testing::Test {
 protected:
@@ -144,7 +134,7 @@ protected:
         if (!world) return false;
         SetShared(*sound, seed);
         const std::filesystem::path path = dir.Path() / "read";
-        Put(path, bytes);
+        WriteFile(path, bytes);
         const bool read = demo::ReadWorldSaveGame(*world, path.string(), error);
         worlds->EndWorld(world);
         return read;
@@ -169,7 +159,7 @@ TEST_F(WorldSaveSharedState, AReadThatFailsAfterTheirRowsLeavesTheBusAndTheSound
     const std::filesystem::path golden = dir.Path() / "golden";
     ASSERT_TRUE(demo::WriteWorldSaveGame(*world, golden.string(), KTArchiveVersion::Written, error)) << error;
     worlds->EndWorld(world);
-    const std::string bytes = Bytes(golden);
+    const std::string bytes = ReadFile(golden);
 
     // The whole file brings its state (the running one is another).
     ASSERT_TRUE(ReadInto(bytes, 2));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <random>
 
@@ -23,17 +22,8 @@
 
 namespace {
 
-std::string Bytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Put(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 using Positions = std::map<int32_t, std::pair<float, float>>;
 
@@ -130,7 +120,7 @@ TEST_F(WorldSave, ALoadedWorldSavesTheSameBytes)
     ASSERT_TRUE(Read(*world, s_golden));
     EXPECT_EQ(world->WorldTime(), 500u);
     EXPECT_EQ(world->civilianVictims, 7u);
-    const std::string again = Bytes(Write(*world, "again")), golden = Bytes(s_golden);
+    const std::string again = ReadFile(Write(*world, "again")), golden = ReadFile(s_golden);
     ASSERT_EQ(again.size(), golden.size());
     const auto differs = std::mismatch(again.begin(), again.end(), golden.begin());
     EXPECT_EQ(differs.first, again.end())
@@ -227,7 +217,7 @@ TEST_F(WorldSave, OlderVersionsKeepTheirLayoutAndRead)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        const std::string bytes = Bytes(AtVersion(c.version));
+        const std::string bytes = ReadFile(AtVersion(c.version));
         ASSERT_GT(bytes.size(), c.messengerAt + 16);
         EXPECT_EQ(bytes.substr(c.messengerAt, 16), messenger);
         if (c.messengerAt != headOfMessenger && c.messengerAt != headOfMessenger + 4) {
@@ -242,7 +232,7 @@ TEST_F(WorldSave, OlderVersionsKeepTheirLayoutAndRead)
         End(world);
     }
     // The second end element is the only field between versions 15 and 16.
-    EXPECT_EQ(Bytes(AtVersion(16)).size(), Bytes(AtVersion(15)).size() + 4);
+    EXPECT_EQ(ReadFile(AtVersion(16)).size(), ReadFile(AtVersion(15)).size() + 4);
 }
 
 TEST_F(WorldSave, RecreatedElementsTakeTheirSavedIdsAndPlacesAndLevelElementsStay)
@@ -353,7 +343,7 @@ TEST_F(WorldSave, SelectionsHoldAnElementOnceAndALostCameraElementIsCleared)
     EXPECT_EQ(world->View().CameraElement(), nullptr);
     const std::filesystem::path second = Write(*world, "twice-again");
     // The same bytes: the stray element was written as the single 0 of none.
-    EXPECT_EQ(Bytes(first), Bytes(second));
+    EXPECT_EQ(ReadFile(first), ReadFile(second));
     End(world);
     world = Fresh();
     ASSERT_TRUE(Read(*world, second));
@@ -363,7 +353,7 @@ TEST_F(WorldSave, SelectionsHoldAnElementOnceAndALostCameraElementIsCleared)
 
 TEST_F(WorldSave, AFailedReadAnswersFalse)
 {
-    const std::string golden = Bytes(s_golden);
+    const std::string golden = ReadFile(s_golden);
     testsupport::CollectWarnings warnings;
     const struct {
         const char* name;
@@ -380,7 +370,7 @@ TEST_F(WorldSave, AFailedReadAnswersFalse)
         SCOPED_TRACE(c.name);
         warnings.Clear();
         const std::filesystem::path path = s_dir->Path() / c.name;
-        Put(path, c.bytes);
+        WriteFile(path, c.bytes);
         std::unique_ptr<KTEngine> world = Fresh();
         EXPECT_FALSE(Read(*world, path));
         EXPECT_TRUE(warnings.Saw(c.warning));
@@ -415,7 +405,7 @@ TEST(WorldSaveScripts, ASaveWithScriptsReadsWithoutThem)
 // the program's end.
 TEST_F(WorldSave, MutatedSaveGamesReadWithoutACrash)
 {
-    const std::string golden = Bytes(s_golden);
+    const std::string golden = ReadFile(s_golden);
     testsupport::CollectWarnings warnings;
     std::mt19937 random(53);
     for (int n = 0; n < 24; ++n) {
@@ -423,7 +413,7 @@ TEST_F(WorldSave, MutatedSaveGamesReadWithoutACrash)
         const int flips = 1 + int(random() % 4);
         for (int f = 0; f < flips; ++f) bytes[random() % bytes.size()] = char(random());
         const std::filesystem::path path = s_dir->Path() / "mutant";
-        Put(path, bytes);
+        WriteFile(path, bytes);
         std::unique_ptr<KTEngine> world = Fresh();
         // A bad savegame fails the load and the game goes on: no reader may end the program.
         try {
