@@ -24,7 +24,6 @@ struct Format {
     {
         typedef int16_t S __attribute__((vector_size(sizeof(V))));
         const V blue = reinterpret_cast<V>((reinterpret_cast<S>(B(s) - B(d)) * reinterpret_cast<S>(a)) >> 6);
-        constexpr uint16_t kGreen = F565 ? 0x07E0 : 0x03E0;
         const V green = MulHigh(((s & kGreen) - (d & kGreen)) << 4, a << 6) & uint16_t(0xFFE0);
         V red;
         if constexpr (F565)

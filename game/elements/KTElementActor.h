@@ -91,9 +91,6 @@ public:
     bool Update() override;
     bool LoadFromLevel(QFFile& file, KTEngine& world) override;
     QFGeoPoint2D GetPlacementPoint() const;
-    bool AcceptsInteraction() const { return false; }
-    void SetInteractionCursor() {}
-    bool Interact() { return false; }
     KTSprite& Sprite() { return sprite; }
     const KTSprite& Sprite() const { return sprite; }
     void ResetHeightOffset() override { sprite.SetHeightOffset(nullptr, true); }
@@ -102,7 +99,7 @@ public:
     // A one-command sequence of the idle: type 25 for 600, else type 30 playing the code.
     virtual void StartIdleAction(int32_t action);
     // The placement's destination differs from its point and is not (0, 0).
-    virtual bool IsMoving() const;
+    bool IsMoving() const override;
     // Expands the command (type 0: its own type) into orders.
     virtual void ExecuteCommand(KTSequenceElement& command, int32_t type);
     virtual void GetCommandRequirements(const KTSequenceElement& command, uint32_t& maskA, uint32_t& maskB,

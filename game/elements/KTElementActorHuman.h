@@ -230,7 +230,7 @@ public:
     virtual void AwardPoints(int32_t /*skill*/, int32_t /*points*/) {}
     virtual void AdjustSkill(int32_t /*skill*/, int32_t /*change*/) {}
     virtual void ReservedHook50() {}
-    virtual bool IsFlaggedCharacter() const;
+    bool IsFlaggedCharacter() const override;
     // The reach test of the command, with or without the distance check.
     virtual bool CanExecuteCommand(const KTSequenceElement& command, bool distanceCheck);
     // A blow: life lost, the stun gained (more on a human with little life left), a PC's
@@ -245,8 +245,8 @@ public:
     virtual bool RemoveInventoryObject(int32_t objectId, bool notify);
     virtual bool CanCollect(int32_t /*objectId*/) const { return true; }
     virtual void PlayRemark(int32_t /*remark*/) {}
-    virtual void PlayVoiceLine(int32_t /*kind*/, uint32_t /*flags*/, int32_t /*index*/) {}
-    virtual int32_t GetSide() const = 0;
+    void PlayVoiceLine(int32_t /*kind*/, uint32_t /*flags*/, int32_t /*index*/) override {}
+    int32_t GetSide() const override = 0;
     virtual bool ReservedQuery62() const { return false; }
     virtual int32_t ReservedQuery63() const { return 0; }
     virtual int32_t ReservedQuery64() const { return 0; }
@@ -266,9 +266,9 @@ public:
     virtual void OnSightLost(KTDetectable& record) = 0;
     virtual void OnNoiseStart(KTDetectable& record) = 0;
     virtual void OnNoiseEnd(KTDetectable& record) = 0;
-    virtual bool IsEngaged() const { return false; }
+    bool IsEngaged() const override { return false; }
     virtual bool CanReact() const { return false; }
-    virtual bool MatchesClassMask(uint32_t mask) const = 0;
+    bool MatchesClassMask(uint32_t mask) const override = 0;
 
     // ---- Firing ----
     // How the human can fire crouched at an element or a place; 2 when it can stay crouched
@@ -367,6 +367,8 @@ public:
     // What the actions read and write of an object: its carrier (-1 for none) and its rounds.
     virtual int32_t ObjectOwner(int32_t objectId) const;
     virtual int32_t ObjectCount(int32_t objectId) const;
+    // The element's own count (an object's) stays reachable beside the count of a carried one.
+    using KTElement::SetObjectCount;
     virtual void SetObjectCount(int32_t objectId, int32_t count);
     // A weapon's stun and knockback values of a blow; the object table names no column for
     // them yet, so a blow stuns and pushes nobody.

@@ -155,7 +155,7 @@ public:
     void PrepareOverheadIcons(bool& skip) override;
     bool AcceptsInteraction(uint32_t kind, const QFGeoPoint2D& point, int32_t actorId) override;
     // The cursor of an interaction of that kind by the actor.
-    virtual void SetInteractionCursor(int32_t kind, int32_t actorId);
+    void SetInteractionCursor(int32_t kind, int32_t actorId) override;
     bool Interact(int32_t mode, const QFGeoPoint2D& point, int32_t actorId, uint16_t flags) override;
     void OnCommandEnded(KTSequenceElement& command) override;
     void HandleScriptMessage(KTSequenceElement& command) override;
@@ -174,10 +174,10 @@ public:
     void OnNoiseEnd(KTDetectable&) override {}
 
     // Stimuli handed at once to the AI's HandleEvent; its answer.
-    bool SendElementStimulus(int32_t code, int32_t elementId);                  // source kind 3
-    bool SendValueStimulus(int32_t code, int32_t value);                        // source kind 5
-    bool SendValueStimulus11(int32_t code, int32_t value);                      // source kind 11
-    bool SendPerceptionStimulus(int32_t code, const KTPerception& perception);  // source kind 1
+    bool SendElementStimulus(int32_t code, int32_t elementId);                           // source kind 3
+    bool SendValueStimulus(int32_t code, int32_t value);                                 // source kind 5
+    bool SendValueStimulus11(int32_t code, int32_t value);                               // source kind 11
+    bool SendPerceptionStimulus(int32_t code, const KTPerception& perception) override;  // source kind 1
     // Every other NPC of the world that does not hold this one in its bodies list adds it.
     void IntroduceToAllNPCs();
     // Every other NPC drops this one from its bodies list.
@@ -226,7 +226,7 @@ public:
     void ClearAITimerFlag(uint32_t which);
     // 0 while displayed, else the countdown (forced to the start while a PC hears the NPC).
     uint16_t GetMarkCountdown() override;
-    void InitMarkCountdown() { markCountdown = MarkCountdownStart; }
+    void InitMarkCountdown() override { markCountdown = MarkCountdownStart; }
     void ResetPatrolBand();
     // In posture 4, in commands 42, 49, 50, 54 or 91, or playing the busy animation.
     bool IsBusy() const;

@@ -40,10 +40,6 @@ constexpr uint16_t OutlineMargin = 6;
 constexpr int32_t WaitCommand = 10;
 constexpr int32_t WaitSteps = 30;
 constexpr int32_t SpeechCommand = static_cast<int32_t>(ActorCommand::SayRemark);
-// The speech command's fields: its line kind, its flags and its index.
-constexpr int32_t SpeechKindField = 19;
-constexpr int32_t SpeechFlagsField = 20;
-constexpr int32_t SpeechIndexField = 21;
 // A speech command with this flag ends with whatever line ends.
 constexpr int32_t SpeechEndsWithAnyLine = 0x10;
 

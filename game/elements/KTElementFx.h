@@ -57,9 +57,8 @@ public:
     // The saved copy back into the world's background cache; the dirty flag cleared.
     void RestoreBackground();
     // The current frame into the world's background cache (a full redraw of it calls this).
-    void PaintIntoBackground(const QFGeoBoundingBox2D& view);
+    void PaintIntoBackground(const QFGeoBoundingBox2D& view) override;
 
-    bool AcceptsInteraction() const { return false; }
     // The record with the patch as its index in the running world's grid.
     bool Serialize(QFFile& file) override;
 
@@ -75,6 +74,7 @@ public:
     void BakeTransition(uint32_t transition) override;
     // The sprite clips itself at each draw; the world's background is redrawn for the new state.
     void UpdateScreenBox() override;
+    using KTElement::UpdateScreenBox;
     KTSector* Sector() const override { return sector; }
     bool Serialize(QFFile& file, KTFastFindGrid& grid) override;
     // The current frame drawn through the masks into the world's background cache (the

@@ -213,10 +213,10 @@ bool KTElementTarget::ReadScriptClass(QFFile& file)
     return true;
 }
 
-void KTElementTarget::Activate(uint32_t activation, int32_t actingId)
+void KTElementTarget::Activate(int32_t activation, int32_t actingId)
 {
     const char* handler = nullptr;
-    switch (activation) {
+    switch (static_cast<uint32_t>(activation)) {
         case ShotFlag:
             handler = ShotHandler;
             break;

@@ -57,7 +57,7 @@ public:
 
     // The handler of the activation (one of the flag values) with the acting element; nothing
     // for another value, with scripts off or without a bound class.
-    void Activate(uint32_t activation, int32_t actingId);
+    void Activate(int32_t activation, int32_t actingId) override;
     // The animation held on its last frame (the scripts' destroy).
     void SetAnimation(uint32_t id);
     // A mission target that can be shot or worked by hand.

@@ -28,7 +28,6 @@ constexpr int32_t KindField = 30;
 constexpr float DebugStep = 1.0f;
 constexpr float DebugTurn = 0.01f;
 constexpr int32_t ReinforcementDelay = 100;
-constexpr int32_t Directions = 16;
 constexpr int32_t LeftEdges =
     PointerButton::LeftClick | PointerButton::LeftDoubleClick | PointerButton::LeftHeld;
 constexpr int32_t RightEdges =

@@ -282,10 +282,12 @@ TEST_F(TargetWorld, EachAcceptedActivationCallsItsHandlerOnceWithTheActingElemen
             EXPECT_EQ(Count(target, Who), flags & row.flag ? 77 : 0);
         }
     }
-    // The open activation comes from the character's act; another value calls nothing.
+    // The open activation comes from the character's act, which reaches the target as an
+    // element; another value calls nothing.
     T& target = LoadWatched(all);
-    target.Activate(T::OpenFlag, 5);
-    target.Activate(0x4, 5);
+    KTElement& element = target;
+    element.Activate(T::OpenFlag, 5);
+    element.Activate(0x4, 5);
     EXPECT_EQ(Calls(target), (std::vector<int32_t>{0, 1, 0, 0, 0}));
     // A command the target does not know is left alone.
     KTSequenceElement& other = Send(target, ActorCommand::Strike, 5);
