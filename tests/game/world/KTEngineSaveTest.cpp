@@ -8,11 +8,13 @@
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchiveVersions.h"
 #include "game/app/KTMessenger.h"
+#include "game/data/KTObjectProfile.h"
 #include "game/elements/KTDetectable.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorPC.h"
 #include "game/elements/KTElementObject.h"
+#include "game/level/KTElementKind.h"
 #include "game/sprites/KTSprite.h"
 #include "game/world/KTEngine.h"
 #include "support/DemoTreeCopy.h"
@@ -126,6 +128,56 @@ TEST_F(WorldSave, ALoadedWorldSavesTheSameBytes)
     EXPECT_EQ(differs.first, again.end())
         << "the bytes differ from offset " << (differs.first - again.begin());
     End(world);
+}
+
+// What the golden lacks: a player character with a gun in its hands and ammunition carried, and a
+// bullet in flight. Saved, read into a fresh world and saved again, the bytes stay the same.
+TEST_F(WorldSave, AHeldGunACarriedObjectAndABulletInFlightSaveTheSameBytesAgain)
+{
+    std::unique_ptr<KTEngine> world = Fresh();
+    ASSERT_TRUE(Read(*world, s_golden));
+    KTElementActorPC* pc = nullptr;
+    int32_t gun = -1, ammo = -1;
+    for (KTWorldElement* element : world->Elements()) {
+        if (!pc) pc = dynamic_cast<KTElementActorPC*>(element);
+        if (auto* object = dynamic_cast<KTElementObject*>(element)) {
+            const KTObjectProfile* profile = object->GetObjectProfile();
+            if (profile && profile->type == KTObjectType::Gun && gun < 0) gun = object->Id();
+            if (profile && profile->type == KTObjectType::Ammo && ammo < 0) ammo = object->Id();
+        }
+    }
+    ASSERT_TRUE(pc && gun >= 0 && ammo >= 0);
+    ASSERT_EQ(pc->CollectObject(gun), gun);
+    ASSERT_EQ(pc->CollectObject(ammo), ammo);
+    pc->SetHeldObject(gun);
+    QFVector3 muzzle = pc->Placement().worldPosition;
+    muzzle.z += 40;
+    pc->FireBullet(muzzle, QFVector3(2, 0, 0));
+    world->Update();
+    const auto bullets = [](KTEngine& w) {
+        return std::count_if(w.Elements().begin(), w.Elements().end(),
+                             [](KTWorldElement* e) { return e->Kind() == KTElementKind::Bullet; });
+    };
+    ASSERT_EQ(bullets(*world), 1);
+    const int32_t pcId = pc->Id();
+    const uint32_t carried = pc->GetInventoryCount();
+    const std::string first = ReadFile(Write(*world, "armed"));
+    End(world);
+
+    std::unique_ptr<KTEngine> again = Fresh();
+    ASSERT_TRUE(Read(*again, s_dir->Path() / "armed"));
+    EXPECT_EQ(bullets(*again), 1);
+    auto* armed = dynamic_cast<KTElementActorPC*>(again->FindById(pcId));
+    ASSERT_NE(armed, nullptr);
+    ASSERT_NE(armed->HeldObject(), nullptr);
+    EXPECT_EQ(armed->HeldObject()->Id(), gun);
+    EXPECT_EQ(armed->GetInventoryCount(), carried);
+    const std::string second = ReadFile(Write(*again, "armed-again"));
+    ASSERT_EQ(second.size(), first.size());
+    const auto differs = std::mismatch(second.begin(), second.end(), first.begin());
+    EXPECT_EQ(differs.first, second.end())
+        << "the bytes differ from offset " << (differs.first - second.begin());
+    End(again);
 }
 
 // The objects that the player characters saw when the game was saved are shown after the load,
