@@ -135,6 +135,7 @@ void KTElementObject::BuildSprite(uint32_t mode, const std::string& file, const 
     if (!sprites[mode]) sprites[mode] = std::make_unique<KTSprite>(m_placement);
     KTSprite& sprite = *sprites[mode];
     sprite.LoadGraphics(SpriteScriptKind::Carried, file, name, profile->palette);
+    m_anchors[mode] = m_placement.anchor;
     m_frameWidth = std::max(m_frameWidth, sprite.GetAlignedWidth());
     m_frameHeight = std::max(m_frameHeight, sprite.GetHeight());
 }
@@ -187,7 +188,20 @@ void KTElementObject::BuildGraphics()
     for (uint32_t mode : kHeldLoadOrder)
         BuildSprite(mode, HeldScript, std::string(HeldFigures[mode - FirstHeldMode]) + " Weapon");
     spritesBuilt = true;
+    SetSpriteMode(GroundMode);
     FrameSurface();
+}
+
+void KTElementObject::SetSpriteMode(uint32_t mode)
+{
+    spriteMode = mode;
+    if (!sprites[mode]) return;
+    m_placement.anchor = m_anchors[mode];
+    // The screen point follows the anchor wherever the map or world point is current.
+    if (m_placement.placementFlags & (KTPlacementValid::World | KTPlacementValid::Map)) {
+        m_placement.placementFlags &= ~KTPlacementValid::Screen;
+        m_placement.Update();
+    }
 }
 
 bool KTElementObject::LoadFromLevel(QFFile& file, KTEngine& world)
@@ -247,12 +261,12 @@ void KTElementObject::SetHolder(KTElementActorHuman* human, bool thrown)
     holderId = human ? human->Id() : -1;
     m_placement.motionTargets.clear();
     if (!human) {
-        spriteMode = thrown && sprites[ThrownMode] ? ThrownMode : GroundMode;
+        SetSpriteMode(thrown && sprites[ThrownMode] ? ThrownMode : GroundMode);
         return;
     }
     // An object made outside a mission has no held sprites to choose among.
     if (!spritesBuilt) {
-        spriteMode = GroundMode;
+        SetSpriteMode(GroundMode);
         return;
     }
     const KTStateHuman* record = human->character;
@@ -260,7 +274,7 @@ void KTElementObject::SetHolder(KTElementActorHuman* human, bool thrown)
     const std::string figure = character ? character->spriteFile : std::string();
     for (uint32_t i = 0; i < HeldFigureCount; ++i)
         if (SameText(figure, HeldFigures[i])) {
-            spriteMode = FirstHeldMode + i;
+            SetSpriteMode(FirstHeldMode + i);
             return;
         }
     ReportError(true, kSource, __LINE__, "STRENG VERBOTEN ! Missing holded object sprite %s !",
@@ -759,7 +773,7 @@ bool KTElementObject::Serialize(QFFile& file)
         if (mode >= SpriteCount)
             return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s",
                                "a sprite mode past the nine");
-        spriteMode = sprites[mode] ? mode : GroundMode;
+        SetSpriteMode(sprites[mode] ? mode : GroundMode);
     }
     // Written only at the versions that read them: an older archive written with them would
     // read out of step from here on.

@@ -178,6 +178,9 @@ private:
     // The sprite of a mode made and loaded from the texts, its footprint set; the largest
     // frame met grows the frame surface's size.
     void BuildSprite(uint32_t mode, const std::string& file, const std::string& name);
+    // The sprites share the object's placement, and loading one sets its anchor: the sprite shown
+    // puts its own back, so that a lying object is drawn at the point its clicks are tested at.
+    void SetSpriteMode(uint32_t mode);
     // The object placed and added to the world, registered as detectable with the mask.
     void JoinWorld(KTEngine& world, bool script, uint16_t detectionMask);
     // A flight's tick; true when it landed in this one.
@@ -191,6 +194,7 @@ private:
     int32_t FrameSurface();
 
     bool spritesBuilt = false;
+    std::array<QFGeoVector2D, SpriteCount> m_anchors{};
     uint16_t m_frameWidth = 0, m_frameHeight = 0;
     int32_t m_frameSurface = -1;
 };

@@ -93,7 +93,7 @@ TEST_F(FlyingObject, AFlyingObjectCastsItsShadowOnTheFloorBelowAndALyingOneDoesN
         SCOPED_TRACE(flying);
         std::vector<std::vector<bool>> drawn;
         for (const float height : {30.0f, 60.0f}) {
-            const QFVector3 at(100, 160, height);  // over the floor point (100, 160)
+            const QFVector3 at(100, 120, height);  // over the floor point (100, 120)
             KTElementObject& object = Object(at, flying, at);
             const std::vector<uint16_t> screen = Drawn(object);
             std::vector<bool> mask(screen.size());
@@ -102,13 +102,44 @@ TEST_F(FlyingObject, AFlyingObjectCastsItsShadowOnTheFloorBelowAndALyingOneDoesN
             drawn.push_back(mask);
             // The drawing leaves the object where it was.
             EXPECT_FLOAT_EQ(object.Placement().worldPosition.z, height);
-            EXPECT_FLOAT_EQ(object.Placement().mapPosition.y, 160.0f - height);
+            EXPECT_FLOAT_EQ(object.Placement().mapPosition.y, 120.0f - height);
             object.SetInWorld(false);
         }
         int common = 0;
         for (size_t i = 0; i < drawn[0].size(); ++i) common += drawn[0][i] && drawn[1][i];
         EXPECT_EQ(common > 0, flying);
     }
+}
+
+// A lying object's picture lies inside the box its clicks are taken in, 10 either side of its
+// point and 20 above it, though its held sprites, loaded after its own, hang higher; in a hand and
+// back on the floor it comes back there.
+TEST_F(FlyingObject, ALyingObjectIsDrawnInsideItsClickBox)
+{
+    const QFVector3 at(100, 100, 0);
+    KTElementObject& object = Object(at, false, at);
+    const auto pictureBox = [&] {
+        const std::vector<uint16_t> screen = Drawn(object);
+        QFGeoBoundingBox2D box(800, 600, 0, 0);
+        for (size_t i = 0; i < screen.size(); ++i)
+            if (screen[i] != kWhite) {
+                const auto x = static_cast<float>(i % 800), y = static_cast<float>(i / 800);
+                box = QFGeoBoundingBox2D(std::min(box.min.x, x), std::min(box.min.y, y),
+                                         std::max(box.max.x, x), std::max(box.max.y, y));
+            }
+        return box;
+    };
+    // The view shows the level from (0, 0) at (40, 30) on the screen.
+    const QFGeoBoundingBox2D clicks(40 + 100 - 10, 30 + 100 - 20, 40 + 100 + 10, 30 + 100);
+    const QFGeoBoundingBox2D lying = pictureBox();
+    ASSERT_LE(lying.min.x, lying.max.x) << "nothing drawn";
+    EXPECT_TRUE(clicks.Contains(lying.min) && clicks.Contains(lying.max))
+        << "drawn from (" << lying.min.x << ", " << lying.min.y << ") to (" << lying.max.x << ", "
+        << lying.max.y << ")";
+    object.SetHolder(nullptr, false);
+    const QFGeoBoundingBox2D again = pictureBox();
+    EXPECT_EQ(again.min.y, lying.min.y);
+    EXPECT_EQ(again.max.y, lying.max.y);
 }
 
 TEST_F(FlyingObject, BetweenSlowedStepsAFlightIsDrawnPartOfItsLastStepAndNotAtAllWhenItStood)

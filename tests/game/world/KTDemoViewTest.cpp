@@ -15,6 +15,7 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementFx.h"
+#include "game/elements/KTElementObject.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/level/KTPatch.h"
 #include "game/sequences/KTSequenceActor.h"
@@ -131,14 +132,18 @@ TEST_F(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
         *draw, world->mapSurface, QFGeoBoundingBox2D(p.x, p.y, p.x + 640, p.y + 480));
     ASSERT_EQ(shown.size(), map.size());
     // The player characters' figures (their sprites from the tree's humans) cover some
-    // pixels, the effects' frames (the level's, the patches' and the cart's) others;
-    // everything else is the map.
+    // pixels, the effects' frames (the level's, the patches' and the cart's) and the objects
+    // lying in sight others; everything else is the map.
     const QFGeoBoundingBox2D viewBox(p.x, p.y, p.x + 640, p.y + 480);
     std::vector<QFGeoBoundingBox2D> frames, figures;
     const auto addFrame = [&](KTWorldElement* element) {
         QFGeoBoundingBox2D source, destination;
         if (auto* effect = dynamic_cast<KTElementFx*>(element);
             effect && effect->Sprite().ClipToView(viewBox, source, destination, viewBox.min))
+            frames.push_back(destination);
+        if (auto* object = dynamic_cast<KTElementObject*>(element);
+            object && object->GetSprite() &&
+            object->GetSprite()->ClipToView(viewBox, source, destination, viewBox.min))
             frames.push_back(destination);
     };
     for (KTWorldElement* element : world->Elements()) {
