@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,6 @@ constexpr uint32_t kBubbleRecord = 1;
 constexpr uint32_t kEvidenceRecord = 3;
 // The overhead icons stack from this far above the object's map point.
 constexpr float kIconsRaise = 15.0f;
-// The shadow's ray starts a little above the flying object and the shadow lies a little above
-// the floor it meets.
-constexpr float kShadowRayRaise = 0.5f;
-constexpr float kShadowLift = 0.1f;
 // The held sprites' loading order, as modes.
 constexpr uint32_t kHeldLoadOrder[] = {2, 4, 5, 3, 6, 7, 8};
 
@@ -458,17 +455,9 @@ void KTElementObject::DrawShadow(KTSprite& sprite)
     if (!draw || !grid || surface < 0) return;
     // The shadow is the frame after the picture's, drawn on the floor under the flight.
     if (sprite.row >= sprite.RowCount() || sprite.frame + 1 >= sprite.GetFrameCount(sprite.row)) return;
-    KTPositionInterface& p = m_placement;
-    const QFVector3 world = p.worldPosition;
-    const QFGeoPoint2D map = p.mapPosition, screen = p.screenPosition;
-    const uint32_t flags = p.placementFlags, frameIndex = sprite.frame;
-    QFVector3 floor(world.x, world.y, 0.0f);
-    KTSightObstacle* obstacle = nullptr;
-    if (grid->CastRayDown(QFVector3(world.x, world.y, world.z + kShadowRayRaise), 0.0f, floor, obstacle, 0))
-        floor = QFVector3(world.x, world.y, 0.0f);
-    p.worldPosition = QFVector3(floor.x, floor.y, floor.z + kShadowLift);
-    p.placementFlags = KTPlacementValid::World;
-    p.Update();
+    const KTSpritePlaceKeeper keep(sprite);
+    const uint32_t frameIndex = sprite.frame;
+    sprite.PlaceOnFloorBelow(*grid);
     sprite.frame = frameIndex + 1;
     const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();
     if (sprite.IsInView(frame.viewBox)) {
@@ -488,11 +477,6 @@ void KTElementObject::DrawShadow(KTSprite& sprite)
         }
     }
     sprite.frame = frameIndex;
-    p.worldPosition = world;
-    p.mapPosition = map;
-    p.screenPosition = screen;
-    p.placementFlags = flags;
-    sprite.UpdateBounds();
 }
 
 void KTElementObject::Display()
@@ -512,12 +496,12 @@ void KTElementObject::Display()
     KTPositionInterface& p = m_placement;
     const KTEngine* world = KTEngine::Current();
     const bool between = world && world->SlowedWorld() && IsThrown();
-    const QFVector3 truePosition = p.worldPosition;
-    const QFGeoPoint2D trueMap = p.mapPosition, trueScreen = p.screenPosition;
-    const uint32_t trueFlags = p.placementFlags;
+    std::optional<KTSpritePlaceKeeper> keep;
     if (between) {
         const QFVector3& from = p.previousWorldPosition;
+        const QFVector3& truePosition = p.worldPosition;
         if (truePosition.x == from.x && truePosition.y == from.y && truePosition.z == from.z) return;
+        keep.emplace(*sprite);
         const float share = static_cast<float>(KTEngine::CurrentSceneFrame().phase) /
                             static_cast<float>(KTEngine::SlowedStepEvery);
         const QFVector3& v = p.worldMotionVector;
@@ -528,13 +512,6 @@ void KTElementObject::Display()
     if (IsThrown() && profile) DrawShadow(*sprite);
     DrawFrame(*sprite);
     DrawOverheadIcons();
-    if (between) {
-        p.worldPosition = truePosition;
-        p.mapPosition = trueMap;
-        p.screenPosition = trueScreen;
-        p.placementFlags = trueFlags;
-        sprite->UpdateBounds();
-    }
 }
 
 // ---- The tick ----

@@ -227,6 +227,10 @@ public:
     void ApplyHistory(uint32_t i);
     void RestoreSaved() { RestoreAnimationState(); }
     void UpdateBounds();
+    // The placement moved onto the floor below its point, where a shadow lies: the floor a ray
+    // from just above the point meets (the ground at height 0 where it meets none), a little
+    // above it.
+    void PlaceOnFloorBelow(KTFastFindGrid& grid);
     bool IsInView(const QFGeoBoundingBox2D& view);
     bool ClipToView(const QFGeoBoundingBox2D& view, QFGeoBoundingBox2D& source,
                     QFGeoBoundingBox2D& destination, const QFGeoPoint2D& offset) const;
@@ -288,4 +292,36 @@ public:
     KTSpriteAnimState trail[TrailLength];
     QFList<uint32_t> replacedIds;
     QFList<uint32_t> replacementIds;
+};
+
+// The sprite's place as it stands, put back with its bounds when the scope ends: a drawing may
+// move the sprite for one picture (a shadow on the floor, a flight part of its way) and leaves it
+// where it was.
+class KTSpritePlaceKeeper {
+public:
+    explicit KTSpritePlaceKeeper(KTSprite& sprite)
+        : m_sprite(sprite),
+          m_world(sprite.placement.worldPosition),
+          m_map(sprite.placement.mapPosition),
+          m_screen(sprite.placement.screenPosition),
+          m_flags(sprite.placement.placementFlags)
+    {
+    }
+    ~KTSpritePlaceKeeper()
+    {
+        KTPositionInterface& p = m_sprite.placement;
+        p.worldPosition = m_world;
+        p.mapPosition = m_map;
+        p.screenPosition = m_screen;
+        p.placementFlags = m_flags;
+        m_sprite.UpdateBounds();
+    }
+    KTSpritePlaceKeeper(const KTSpritePlaceKeeper&) = delete;
+    KTSpritePlaceKeeper& operator=(const KTSpritePlaceKeeper&) = delete;
+
+private:
+    KTSprite& m_sprite;
+    const QFVector3 m_world;
+    const QFGeoPoint2D m_map, m_screen;
+    const uint32_t m_flags;
 };

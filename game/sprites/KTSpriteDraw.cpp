@@ -177,6 +177,20 @@ void KTSprite::ApplyHistory(uint32_t i)
     if (i >= 1 && i <= TrailLength && !trail[i - 1].IsEmpty()) SetAnimationState(trail[i - 1]);
 }
 
+void KTSprite::PlaceOnFloorBelow(KTFastFindGrid& floors)
+{
+    // Just above the point, so that a point lying on a floor finds that floor.
+    constexpr float kRayRaise = 0.5f, kLift = 0.1f;
+    const QFVector3 world = placement.worldPosition;
+    QFVector3 floor(world.x, world.y, 0.0f);
+    KTSightObstacle* obstacle = nullptr;
+    if (floors.CastRayDown(QFVector3(world.x, world.y, world.z + kRayRaise), 0.0f, floor, obstacle, 0))
+        floor = QFVector3(world.x, world.y, 0.0f);
+    placement.worldPosition = QFVector3(floor.x, floor.y, floor.z + kLift);
+    placement.placementFlags = KTPlacementValid::World;
+    placement.Update();
+}
+
 void KTSprite::UpdateBounds()
 {
     uint8_t alphas[TrailLength + 1];

@@ -23,10 +23,6 @@ constexpr float kFlightBounce = 0.5f;
 constexpr float kSplinterGravity = 0.5f;
 constexpr float kGrenadeSplinterGravity = 2.0f;
 constexpr float kBulletGravity = 1.0f;
-// The shadow's ray starts this much above the titbit and the shadow lies this much above the
-// floor it finds.
-constexpr float kShadowRayRaise = 0.5f;
-constexpr float kShadowLift = 0.1f;
 constexpr uint32_t kNumberLayoutFlags = 2;
 
 bool Failed(QFFile& file)
@@ -353,20 +349,12 @@ KTRenderParams ParamsFor(int32_t type, int32_t surface)
 void KTTitbit::DrawShadow(int32_t target, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& origin)
 {
     KTSprite& sprite = *m_sprite;
-    KTPositionInterface& p = sprite.placement;
     if (m_surface < 0 || !sprite.grid || sprite.row >= sprite.RowCount() ||
         sprite.frame + 1 >= sprite.GetFrameCount(sprite.row))
         return;
-    const QFVector3 world = p.worldPosition;
-    const QFGeoPoint2D map = p.mapPosition, screen = p.screenPosition;
-    const uint32_t flags = p.placementFlags, frame = sprite.frame;
-    QFVector3 floor(world.x, world.y, 0.0f);
-    KTSightObstacle* obstacle = nullptr;
-    const QFVector3 from(world.x, world.y, world.z + kShadowRayRaise);
-    if (sprite.grid->CastRayDown(from, 0.0f, floor, obstacle, 0)) floor = QFVector3(world.x, world.y, 0.0f);
-    p.worldPosition = QFVector3(floor.x, floor.y, floor.z + kShadowLift);
-    p.placementFlags = KTPlacementValid::World;
-    p.Update();
+    const KTSpritePlaceKeeper keep(sprite);
+    const uint32_t frame = sprite.frame;
+    sprite.PlaceOnFloorBelow(*sprite.grid);
     sprite.frame = frame + 1;
     if (sprite.IsInView(view)) {
         ClearSurface(m_surface);
@@ -378,11 +366,6 @@ void KTTitbit::DrawShadow(int32_t target, const QFGeoBoundingBox2D& view, const 
                                             w ? w->GetShadowColour() : 0, ShadowAlpha, QFBLIT_COLORKEY);
     }
     sprite.frame = frame;
-    p.worldPosition = world;
-    p.mapPosition = map;
-    p.screenPosition = screen;
-    p.placementFlags = flags;
-    sprite.UpdateBounds();
 }
 
 void KTTitbit::DrawSprite(int32_t target, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& origin)
