@@ -45,13 +45,13 @@ void KTPlacementBuckets::Resize(float width, float height)
     m_columns = CellsFor(width);
     m_rows = CellsFor(height);
     m_cells.assign(static_cast<size_t>(m_columns) * m_rows, {});
+    m_lowZ = std::numeric_limits<float>::infinity();
+    m_highZ = -std::numeric_limits<float>::infinity();
     for (uint32_t i = 0; i < m_entries.size(); ++i) {
         Entry& entry = m_entries[i];
         if (!entry.element) continue;
-        const QFGeoPoint2D& p = entry.element->Placement().mapPosition;
-        entry.cell = CellOf(p.x, p.y);
-        entry.place = static_cast<uint32_t>(m_cells[entry.cell].size());
-        m_cells[entry.cell].push_back(i);
+        const QFGeoPoint2D& p = entry.placement->mapPosition;
+        File(i, CellOf(p.x, p.y));
     }
 }
 
@@ -60,16 +60,24 @@ void KTPlacementBuckets::File(uint32_t index, uint32_t cell)
     Entry& entry = m_entries[index];
     entry.cell = cell;
     entry.place = static_cast<uint32_t>(m_cells[cell].size());
-    m_cells[cell].push_back(index);
+    m_cells[cell].push_back({index, entry.placement->worldPosition});
+    Widen(entry.placement->worldPosition);
+}
+
+void KTPlacementBuckets::Widen(const QFVector3& world)
+{
+    // A point that is not a number fails both tests and leaves the range as it was.
+    if (world.z < m_lowZ) m_lowZ = world.z;
+    if (world.z > m_highZ) m_highZ = world.z;
 }
 
 void KTPlacementBuckets::Unfile(uint32_t index)
 {
     const Entry& entry = m_entries[index];
-    std::vector<uint32_t>& cell = m_cells[entry.cell];
-    const uint32_t last = cell.back();
+    std::vector<Slot>& cell = m_cells[entry.cell];
+    const Slot last = cell.back();
     cell[entry.place] = last;
-    m_entries[last].place = entry.place;
+    m_entries[last.entry].place = entry.place;
     cell.pop_back();
 }
 
@@ -89,6 +97,7 @@ void KTPlacementBuckets::Add(KTPlacementElement& element, uint32_t order)
         m_entries.emplace_back();
     }
     m_entries[index].element = &element;
+    m_entries[index].placement = &placement;
     m_entries[index].order = order;
     File(index, CellOf(placement.mapPosition.x, placement.mapPosition.y));
     placement.tracking.tracker = this;
@@ -118,8 +127,13 @@ void KTPlacementBuckets::SetOrder(KTPlacementElement& element, uint32_t order)
 void KTPlacementBuckets::PlacementMoved(KTPositionInterface& placement)
 {
     const uint32_t index = placement.tracking.entry;
+    const Entry& entry = m_entries[index];
     const uint32_t cell = CellOf(placement.mapPosition.x, placement.mapPosition.y);
-    if (cell == m_entries[index].cell) return;
+    if (cell == entry.cell) {
+        m_cells[cell][entry.place].world = placement.worldPosition;
+        Widen(placement.worldPosition);
+        return;
+    }
     Unfile(index);
     File(index, cell);
 }
@@ -134,30 +148,11 @@ void KTPlacementBuckets::Collect(const QFGeoBoundingBox2D& box, std::vector<KTPl
         const uint32_t c0 = Column(box.min.x), c1 = Column(box.max.x);
         const uint32_t r0 = Row(box.min.y), r1 = Row(box.max.y);
         for (uint32_t r = r0; r <= r1; ++r)
-            for (uint32_t c = c0; c <= c1; ++c) {
-                const std::vector<uint32_t>& cell = m_cells[static_cast<size_t>(r) * m_columns + c];
-                m_found.insert(m_found.end(), cell.begin(), cell.end());
-            }
+            for (uint32_t c = c0; c <= c1; ++c)
+                for (const Slot& slot : m_cells[static_cast<size_t>(r) * m_columns + c])
+                    m_found.push_back(slot.entry);
     }
     std::sort(m_found.begin(), m_found.end(),
               [this](uint32_t a, uint32_t b) { return m_entries[a].order < m_entries[b].order; });
     for (uint32_t i : m_found) out.push_back(m_entries[i].element);
-}
-
-void KTPlacementBuckets::CollectUnordered(const QFGeoBoundingBox2D& box,
-                                          std::vector<std::pair<uint32_t, KTPlacementElement*>>& out) const
-{
-    const auto take = [this, &out](uint32_t i) {
-        out.emplace_back(m_entries[i].order, m_entries[i].element);
-    };
-    if (!box.valid) {
-        for (uint32_t i = 0; i < m_entries.size(); ++i)
-            if (m_entries[i].element) take(i);
-        return;
-    }
-    const uint32_t c0 = Column(box.min.x), c1 = Column(box.max.x);
-    const uint32_t r0 = Row(box.min.y), r1 = Row(box.max.y);
-    for (uint32_t r = r0; r <= r1; ++r)
-        for (uint32_t c = c0; c <= c1; ++c)
-            for (uint32_t i : m_cells[static_cast<size_t>(r) * m_columns + c]) take(i);
 }

@@ -79,6 +79,7 @@ void KTPositionInterface::WorldFromMap()
     float z = 0.0f;
     if (plane) z = (plane->a * mapPosition.x + plane->b * mapPosition.y + plane->c) / (1.0f - plane->b);
     worldPosition.Set(mapPosition.x, mapPosition.y + z, z);
+    TellTracker();
 }
 
 void KTPositionInterface::MapFromWorld()

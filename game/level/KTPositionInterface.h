@@ -136,8 +136,10 @@ public:
     // ---- Who is told of the map point's moves ----
     // The world's buckets of elements by place follow this placement: every change of the map
     // point (SetMapPoint and all that go through it, the motion state, a read of the saved
-    // state) tells them. Code outside this class never writes mapPosition itself. A copy of a
-    // placement is not followed.
+    // state) and every world point worked out from the map point tells them, and so does
+    // Update after a write of the world point. Code outside this class never writes
+    // mapPosition itself, except to put a placement back as it stood, which then calls
+    // TellTracker. A copy of a placement is not followed.
     struct Tracking {
         KTPlacementTracker* tracker = nullptr;
         uint32_t entry = 0;
@@ -145,6 +147,7 @@ public:
         Tracking(const Tracking&) {}
         Tracking& operator=(const Tracking&) { return *this; }
     } tracking;
+    void TellTracker();
 
     // The fields, in the order of the saved state's owner.
     uint32_t ownerKind;
@@ -215,7 +218,6 @@ public:
     std::vector<KTMotionTarget> motionTargets;
 
 private:
-    void TellTracker();
     // Map and world forms of a point or vector through the plane.
     void WorldFromMap();
     void MapFromWorld();

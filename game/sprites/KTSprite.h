@@ -314,6 +314,7 @@ public:
         p.mapPosition = m_map;
         p.screenPosition = m_screen;
         p.placementFlags = m_flags;
+        p.TellTracker();
         m_sprite.UpdateBounds();
     }
     KTSpritePlaceKeeper(const KTSpritePlaceKeeper&) = delete;

@@ -796,14 +796,18 @@ public:
 private:
     // Every element the queries may find whose map point lies in the box (at least those), with
     // its place in the element list: in list order from the whole list, in no particular order
-    // from the buckets. Placed humans and targets only.
+    // from the buckets. Placed humans and targets only. The buckets keep each element's world
+    // point, so their walk drops what keep(world point) refuses before it reads the element:
+    // keep must hold for every element the query can find.
     using QueryCandidate = std::pair<uint32_t, KTWorldElement*>;
-    const std::vector<QueryCandidate>& QueryCandidates(const QFGeoBoundingBox2D& box) const;
+    template <class Keep>
+    const std::vector<QueryCandidate>& QueryCandidates(const QFGeoBoundingBox2D& box, Keep keep) const;
     // Step 2 of the pairing, for one human lying down.
     void PairLyingHuman(KTWorldElement& human);
     std::vector<NoiseEvent> m_noiseEvents;
-    mutable std::vector<std::pair<uint32_t, KTPlacementElement*>> m_placedCandidates;
+    mutable std::vector<KTPlacementBuckets::Filed> m_placedCandidates;
     mutable std::vector<QueryCandidate> m_queryCandidates;
+    mutable std::vector<QueryCandidate> m_queryHits;
     // ---- end of the queries and stimuli ----
 
     // ---- The developer overlays, drawn last in every scene (KTEngineOverlays.cpp) ----

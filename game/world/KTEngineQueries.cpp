@@ -51,7 +51,9 @@ bool MapPointOf(KTWorldElement& element, QFGeoPoint2D& out)
 
 }  // namespace
 
-const std::vector<KTEngine::QueryCandidate>& KTEngine::QueryCandidates(const QFGeoBoundingBox2D& box) const
+template <class Keep>
+const std::vector<KTEngine::QueryCandidate>& KTEngine::QueryCandidates(const QFGeoBoundingBox2D& box,
+                                                                       Keep keep) const
 {
     m_queryCandidates.clear();
     if (queryScan == QueryScan::WholeList) {
@@ -64,8 +66,10 @@ const std::vector<KTEngine::QueryCandidate>& KTEngine::QueryCandidates(const QFG
     }
     RefreshNear();
     m_placedCandidates.clear();
-    m_near.CollectUnordered(box, m_placedCandidates);
-    for (const auto& [order, placed] : m_placedCandidates) {
+    m_near.CollectUnorderedIf(box, m_placedCandidates, keep);
+    for (const KTPlacementBuckets::Filed& filed : m_placedCandidates) {
+        const uint32_t order = filed.order;
+        KTPlacementElement* placed = filed.element;
         if (!IsQueryKind(placed->KindWord())) continue;
         // The order is the element's place in the list once refreshed.
         KTWorldElement* element = order < m_elements.size() ? m_elements[order] : nullptr;
@@ -100,7 +104,7 @@ KTWorldElement* KTEngine::FindFirstElementOnLine(const QFVector3& from, const QF
     // its order keeps it.
     KTWorldElement* found = nullptr;
     uint32_t foundIndex = 0;
-    for (const auto& [index, element] : QueryCandidates(box)) {
+    for (const auto& [index, element] : QueryCandidates(box, [](const QFVector3&) { return true; })) {
         if (!element->InWorld()) continue;
         const uint32_t kind = element->Kind();
         const bool human = KTElementKind::IsHuman(kind);
@@ -136,11 +140,33 @@ bool KTEngine::CollectVisibleElementsInRadius(std::vector<KTWorldElement*>& out,
     const float r = std::fabs(radius);
     const float tilt = r * std::sqrt(1.0f + 1.0f / (RadiusHeightWeight * RadiusHeightWeight));
     const float level = centre.y - centre.z;
-    const QFGeoBoundingBox2D box(centre.x - r - StripMargin, level - tilt - StripMargin,
-                                 centre.x + r + StripMargin, level + tilt + QueryPointRise + StripMargin);
+    float lowY = level - tilt - StripMargin, highY = level + tilt + QueryPointRise + StripMargin;
+    // The query point's y is its world point's, within the radius of the centre's; so a map y,
+    // which is the world y less the world height, lies within the radius of the centre's y less
+    // a height that the buckets bound.
+    float lowZ, highZ;
+    if (queryScan == QueryScan::Buckets) RefreshNear();
+    if (queryScan == QueryScan::Buckets && m_near.HeightRange(lowZ, highZ)) {
+        lowY = std::max(lowY, centre.y - r - highZ - StripMargin);
+        highY = std::min(highY, centre.y + r - lowZ + StripMargin);
+    }
+    const QFGeoBoundingBox2D box(centre.x - r - StripMargin, lowY, centre.x + r + StripMargin, highY);
     const float radiusSquared = radius * radius;
-    std::vector<QueryCandidate> hits;
-    for (const auto& [index, element] : QueryCandidates(box)) {
+    // An element's query point lies 0 to QueryPointRise above its placement's world point, so
+    // the height difference nearest to none over that rise, shortened by more than any
+    // rounding, weighs no more than the query point's: what its distance leaves out is out.
+    const auto near = [&centre, radiusSquared](const QFVector3& at) {
+        const float dx = at.x - centre.x, dy = at.y - centre.y;
+        const float low = at.z - centre.z, high = low + QueryPointRise;
+        const float slack = 1e-3f * (std::fabs(at.z) + std::fabs(centre.z) + QueryPointRise);
+        const float gap = std::max(low, 0.0f) + std::max(-high, 0.0f);
+        const float dz = std::max(gap - slack, 0.0f) * RadiusHeightWeight;
+        // Not a number keeps the element, for the exact test to refuse.
+        return !(dx * dx + dy * dy + dz * dz >= radiusSquared);
+    };
+    std::vector<QueryCandidate>& hits = m_queryHits;
+    hits.clear();
+    for (const auto& [index, element] : QueryCandidates(box, near)) {
         if (!element->InWorld()) continue;
         QFVector3 point;
         if (!element->GetQueryPoint3D(point)) continue;

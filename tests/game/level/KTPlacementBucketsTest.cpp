@@ -124,3 +124,116 @@ TEST(KTPlacementBuckets, ANewSizeFilesEveryElementAgain)
 }
 
 }  // namespace
+
+namespace {
+
+// What the buckets keep of an element: the world point its placement last told them.
+KTPlacementBuckets::Filed Kept(const KTPlacementBuckets& buckets, int32_t id)
+{
+    std::vector<KTPlacementBuckets::Filed> all;
+    buckets.CollectUnordered(QFGeoBoundingBox2D(), all);
+    for (const KTPlacementBuckets::Filed& filed : all)
+        if (filed.element->ElementId() == id) return filed;
+    ADD_FAILURE() << "element " << id << " is not filed";
+    return {};
+}
+
+}  // namespace
+
+// Every way a placement's world point changes reaches the cell that keeps it, in the cell it
+// moved to or in the one it stayed in.
+TEST(KTPlacementBuckets, ACellKeepsTheWorldPointItsPlacementLastTold)
+{
+    struct Move {
+        const char* name;
+        void (*apply)(KTPositionInterface&);
+        QFVector3 world;
+    };
+    const Move moves[] = {
+        {"a world point written, then the frames worked out",
+         [](KTPositionInterface& p) {
+             p.worldPosition = QFVector3(100, 340, 40);
+             p.placementFlags = KTPlacementValid::World;
+             p.Update();
+         },
+         QFVector3(100, 340, 40)},
+        {"a height change that keeps the cell",
+         [](KTPositionInterface& p) {
+             p.worldPosition = QFVector3(12, 14, 3);
+             p.placementFlags = KTPlacementValid::World;
+             p.Update();
+         },
+         QFVector3(12, 14, 3)},
+        {"a map point set, the world point worked out from it",
+         [](KTPositionInterface& p) {
+             p.SetMapPoint(QFGeoPoint2D(700, 200));
+             p.Update();
+         },
+         QFVector3(700, 200, 0)},
+        {"a map move, the world point refreshed",
+         [](KTPositionInterface& p) {
+             p.MoveBy(QFGeoVector2D(5, 0));
+             p.RefreshPlacement();
+         },
+         QFVector3(15, 10, 0)},
+        {"the fields put back by hand and told",
+         [](KTPositionInterface& p) {
+             p.worldPosition = QFVector3(300, 330, 30);
+             p.mapPosition = QFGeoPoint2D(300, 300);
+             p.TellTracker();
+         },
+         QFVector3(300, 330, 30)},
+    };
+    for (const Move& move : moves) {
+        KTPlacementBuckets buckets;
+        buckets.Resize(1024, 1024);
+        StandInElement e(1, 3, QFGeoPoint2D(10, 10));
+        buckets.Add(e, 0);
+        move.apply(e.placement);
+        const KTPlacementBuckets::Filed kept = Kept(buckets, 1);
+        EXPECT_EQ(kept.placement, &e.placement) << move.name;
+        EXPECT_EQ(kept.world.x, move.world.x) << move.name;
+        EXPECT_EQ(kept.world.y, move.world.y) << move.name;
+        EXPECT_EQ(kept.world.z, move.world.z) << move.name;
+        EXPECT_EQ(e.placement.worldPosition.z, move.world.z) << move.name;
+        buckets.Remove(e);
+    }
+}
+
+// The heights told bound every filed world point: a move widens the range and never narrows
+// it, and new cells make it again from where the elements stand.
+TEST(KTPlacementBuckets, TheHeightRangeBoundsEveryPointToldSinceTheCellsWereMade)
+{
+    KTPlacementBuckets buckets;
+    buckets.Resize(1024, 1024);
+    float low = 0, high = 0;
+    EXPECT_FALSE(buckets.HeightRange(low, high)) << "nothing filed";
+    StandInElement a(1, 3, QFGeoPoint2D(10, 10)), b(2, 3, QFGeoPoint2D(500, 500));
+    const auto lift = [](StandInElement& e, float z) {
+        KTPositionInterface& p = e.placement;
+        p.worldPosition = QFVector3(p.worldPosition.x, p.worldPosition.y, z);
+        p.placementFlags = KTPlacementValid::World;
+        p.Update();
+    };
+    lift(a, 10);
+    lift(b, 50);
+    buckets.Add(a, 0);
+    buckets.Add(b, 1);
+    ASSERT_TRUE(buckets.HeightRange(low, high));
+    EXPECT_EQ(low, 10);
+    EXPECT_EQ(high, 50);
+    lift(b, 200);
+    lift(b, 20);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    lift(a, nan);
+    ASSERT_TRUE(buckets.HeightRange(low, high));
+    EXPECT_EQ(low, 10);
+    EXPECT_EQ(high, 200) << "a move down leaves the bound where it was";
+    lift(a, -5);
+    buckets.Resize(2048, 2048);
+    ASSERT_TRUE(buckets.HeightRange(low, high));
+    EXPECT_EQ(low, -5);
+    EXPECT_EQ(high, 20);
+    buckets.Remove(a);
+    buckets.Remove(b);
+}

@@ -7,6 +7,8 @@
 #include "game/app/KTArchive.h"
 #include "game/app/KTCodes.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTPlacementBuckets.h"
+#include "game/level/PlacementTestSetup.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "support/TestSupport.h"
 #include "tools/ByteWriter.h"
@@ -330,6 +332,36 @@ TEST_F(SpriteLoad, TheSpriteServicesDeleteTheScriptorOfAMission)
     KTFrameHolderServices services;
     services.DeleteSpriteScriptor();
     EXPECT_EQ(KTSpriteScriptor::Current(), nullptr);
+}
+
+// A drawing that moves a sprite for one picture puts it back where the world's buckets find
+// it: the buckets heard of the move, so they hear of the way back.
+TEST(SpritePlaceKeeper, PutsThePlaceBackWhereTheBucketsFindIt)
+{
+    leveltest::StandInElement element(1, 3, QFGeoPoint2D(100, 100));
+    element.placement.worldPosition = QFVector3(100, 120, 20);
+    KTPlacementBuckets buckets;
+    buckets.Resize(1024, 1024);
+    buckets.Add(element, 0);
+    KTSprite sprite(element.placement);
+    {
+        const KTSpritePlaceKeeper keep(sprite);
+        element.placement.worldPosition = QFVector3(900, 900, 0);
+        element.placement.placementFlags = KTPlacementValid::World;
+        element.placement.Update();
+    }
+    EXPECT_EQ(element.placement.mapPosition.x, 100.0f);
+    std::vector<KTPlacementElement*> near;
+    buckets.Collect(QFGeoBoundingBox2D(90, 90, 110, 110), near);
+    EXPECT_EQ(near, std::vector<KTPlacementElement*>{&element});
+    near.clear();
+    buckets.Collect(QFGeoBoundingBox2D(890, 890, 910, 910), near);
+    EXPECT_TRUE(near.empty());
+    std::vector<KTPlacementBuckets::Filed> kept;
+    buckets.CollectUnordered(QFGeoBoundingBox2D(), kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].world.y, 120.0f);
+    buckets.Remove(element);
 }
 
 }  // namespace

@@ -220,6 +220,21 @@ TEST_F(KTEngineQueriesTest, TheRadiusWeighsHeightByAQuarter)
     EXPECT_TRUE(Radius({1500, 1500, 25}, 100.0f).empty());
 }
 
+// The buckets bound the rows a radius reads by the heights their elements told: a human that
+// climbs after it was filed is found up there, and one gone down is found below.
+TEST_F(KTEngineQueriesTest, AHumanThatClimbedOrFellAfterItWasFiledIsFoundWhereItIs)
+{
+    Figure& climber = Civilian({500, 500, 0});
+    Figure& faller = Civilian({900, 900, 400});
+    Civilian({100, 100, 50});
+    ASSERT_TRUE(Radius({500, 500, 300}, 50.0f).empty());
+    climber.MoveTo({520, 500, 300});
+    faller.MoveTo({900, 900, -200});
+    EXPECT_EQ(Radius({500, 500, 280}, 50.0f), std::vector<KTWorldElement*>{&climber});
+    EXPECT_EQ(Radius({900, 880, -190}, 50.0f), std::vector<KTWorldElement*>{&faller});
+    EXPECT_TRUE(Radius({900, 880, 400}, 50.0f).empty());
+}
+
 TEST_F(KTEngineQueriesTest, AnExplosionLowDownTestsItsFreeLineFromSixty)
 {
     // A wall of height 50 between the centre and the civilian: a line at ground height meets it,
