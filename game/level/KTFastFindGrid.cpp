@@ -274,6 +274,14 @@ void KTFastFindGrid::CompileCellTables()
     };
     m_compiledCells = new KTCompiledCell[m_cellRecords.size()];
     for (size_t i = 0; i < m_cellRecords.size(); ++i) compile(m_cellRecords[i], m_compiledCells[i]);
+    m_rowWords = (m_columns + 63) / 64;
+    const size_t rows = m_columns ? m_cellRecords.size() / m_columns : 0;
+    m_cellsWithObstacles.assign(rows * m_rowWords, 0);
+    m_cellsWithLines.assign(rows * m_rowWords, 0);
+    for (uint32_t i = 0; i < m_cellRecords.size(); ++i) {
+        if (m_compiledCells[i].obstacles.count) MarkHeld(m_cellsWithObstacles, i, m_columns, m_rowWords);
+        if (m_compiledCells[i].lines.count) MarkHeld(m_cellsWithLines, i, m_columns, m_rowWords);
+    }
     m_compiledFloors = new KTCompiledFloor[m_floorRecords.size()];
     for (size_t i = 0; i < m_floorRecords.size(); ++i) {
         compile(m_floorRecords[i], m_compiledFloors[i]);
@@ -469,10 +477,19 @@ bool KTFastFindGrid::SerializeSightObstacleRef(QFFile& file, KTSightObstacle*& o
     return true;
 }
 
+void KTFastFindGrid::MarkHeld(std::vector<uint64_t>& held, uint32_t cell, uint32_t columns, uint32_t rowWords)
+{
+    const uint32_t row = cell / columns, column = cell % columns;
+    held[static_cast<size_t>(row) * rowWords + column / 64] |= uint64_t{1} << (column % 64);
+}
+
 void KTFastFindGrid::ReleaseCompiled()
 {
     delete[] m_compiledCells;
     m_compiledCells = nullptr;
+    m_rowWords = 0;
+    std::vector<uint64_t>().swap(m_cellsWithObstacles);
+    std::vector<uint64_t>().swap(m_cellsWithLines);
     delete[] m_compiledFloors;
     m_compiledFloors = nullptr;
     std::vector<KTMapPoint*>().swap(m_poolPoints);

@@ -344,8 +344,14 @@ private:
     void ReleaseCompiled();
     template <class Visit>
     void ForCellsOfBox(uint16_t floor, const QFGeoBoundingBox2D& box, Visit visit) const;
-    template <class Visit>
-    void ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& segment, Visit visit) const;
+    // The cells of the floor that hold something of one list kind, by the bits of the rows
+    // kept for that kind, whose box the segment meets: row by row, each row by column.
+    template <class Collect>
+    void ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& segment, const std::vector<uint64_t>& held,
+                           Collect collect) const;
+    // A bit per cell, set where the cell's list is not empty: rows of m_rowWords words, floor by
+    // floor. A segment then passes over a row of empty cells with a test of a word or two.
+    static void MarkHeld(std::vector<uint64_t>& held, uint32_t cell, uint32_t columns, uint32_t rowWords);
     bool Sweep(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor,
                const QFGeoPoint2D& halfExtents, bool withMobiles);
     // The line push of the area queries: moves the area out in front of the line.
@@ -367,6 +373,10 @@ private:
     std::vector<KTSightObstacle*> m_poolObstacles;
     std::vector<CKTMask*> m_poolMasks;
     std::vector<KTPatch*> m_poolPatches;
+    // Which compiled cells hold sight obstacles, and which hold lines (see MarkHeld).
+    uint32_t m_rowWords = 0;
+    std::vector<uint64_t> m_cellsWithObstacles;
+    std::vector<uint64_t> m_cellsWithLines;
 
     QFVector<KTSightObstacle*> m_projectionAreas;
     QFVector<KTSector*> m_sectors;

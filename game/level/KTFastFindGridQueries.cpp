@@ -52,19 +52,6 @@ bool BoxContainsSegment(const QFGeoBoundingBox2D& box, const QFGeoSegment2D& seg
     return box.Contains(segment.start) && box.Contains(segment.end);
 }
 
-// The visit of ForCellsOfSegment: holds(cell) tells whether the cell holds anything collect may
-// take, so that a cell holding nothing is passed over before its geometry is tested.
-template <class Holds, class Collect>
-struct SegmentVisit {
-    Holds holds;
-    Collect collect;
-};
-template <class Holds, class Collect>
-SegmentVisit<Holds, Collect> Visiting(Holds holds, Collect collect)
-{
-    return {holds, collect};
-}
-
 }  // namespace
 
 template <class Visit>
@@ -81,8 +68,9 @@ void KTFastFindGrid::ForCellsOfBox(uint16_t floor, const QFGeoBoundingBox2D& box
     }
 }
 
-template <class Visit>
-void KTFastFindGrid::ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& segment, Visit visit) const
+template <class Collect>
+void KTFastFindGrid::ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& segment,
+                                       const std::vector<uint64_t>& held, Collect collect) const
 {
     if (!m_compiledCells || floor > m_floorCount) return;
     QFGeoBoundingBox2D box;
@@ -90,9 +78,17 @@ void KTFastFindGrid::ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& seg
     box.Extend(segment.end);
     const CellRange r = RangeOf(box.min.x, box.min.y, box.max.x, box.max.y);
     for (uint32_t row = r.r0; row <= r.r1; ++row) {
-        for (uint32_t col = r.c0; col <= r.c1; ++col) {
-            const KTCompiledCell& cell = m_compiledCells[CellIndex(floor, row, col)];
-            if (visit.holds(cell) && CellBox(col, row).IntersectsSegment(segment)) visit.collect(cell);
+        const uint64_t* words = &held[(static_cast<size_t>(floor) * m_rows + row) * m_rowWords];
+        for (uint32_t w = r.c0 / 64; w <= r.c1 / 64; ++w) {
+            // The bits of the columns c0 to c1 within this word.
+            uint64_t bits = words[w];
+            if (w == r.c0 / 64) bits &= ~uint64_t{0} << (r.c0 % 64);
+            if (w == r.c1 / 64 && r.c1 % 64 != 63) bits &= (uint64_t{1} << (r.c1 % 64 + 1)) - 1;
+            for (; bits; bits &= bits - 1) {
+                const uint32_t col = w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
+                if (CellBox(col, row).IntersectsSegment(segment))
+                    collect(m_compiledCells[CellIndex(floor, row, col)]);
+            }
         }
     }
 }
@@ -193,9 +189,8 @@ void KTFastFindGrid::GatherLinesAlongSegment(KTGridList<KTGridLine>& list, uint1
                                              const QFGeoSegment2D& segment, uint32_t mask) const
 {
     const uint32_t first = list.Count();
-    ForCellsOfSegment(floor, segment,
-                      Visiting([](const KTCompiledCell& c) { return c.lines.count != 0; },
-                               [&](const KTCompiledCell& c) { CollectFrom(c.lines, list, mask); }));
+    ForCellsOfSegment(floor, segment, m_cellsWithLines,
+                      [&](const KTCompiledCell& c) { CollectFrom(c.lines, list, mask); });
     list.KeepFrom(first, [&segment](KTGridLine* line) { return line->segment.Crosses(segment); });
 }
 
@@ -295,9 +290,8 @@ void KTFastFindGrid::GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle
                                                       const QFGeoSegment2D& segment, uint32_t flags) const
 {
     const uint32_t first = list.Count();
-    ForCellsOfSegment(floor, segment,
-                      Visiting([](const KTCompiledCell& c) { return c.obstacles.count != 0; },
-                               [&](const KTCompiledCell& c) { CollectFrom(c.obstacles, list, flags); }));
+    ForCellsOfSegment(floor, segment, m_cellsWithObstacles,
+                      [&](const KTCompiledCell& c) { CollectFrom(c.obstacles, list, flags); });
     if (flags & 3) {
         ForMobilesOn(floor, [&](KTLevelMobile& mobile) {
             if (!mobile.Bounds().IntersectsSegment(segment)) return;

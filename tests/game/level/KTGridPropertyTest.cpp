@@ -43,10 +43,11 @@ std::multiset<T*> AsSet(const KTGridList<T>& list, uint32_t from)
 
 TEST(GridProperty, CollectionsEqualABruteForceScan)
 {
-    for (uint32_t seed : {1u, 77u, 4242u}) {
+    // The last level is wider than a row of cells holds bits in one word.
+    for (uint32_t seed : {1u, 77u, 4242u, 90210u}) {
         SCOPED_TRACE(seed);
         QFSeedRandom(seed);
-        const uint32_t columns = 8 + QFRandom() % 10, mapRows = 6 + QFRandom() % 10;
+        const uint32_t columns = (seed == 90210u ? 120 : 8) + QFRandom() % 10, mapRows = 6 + QFRandom() % 10;
         fixtures::LevelGridBuilder b(columns, mapRows, 2);
         const float width = columns * 64.0f, height = mapRows * 64.0f;
         const uint32_t kinds[] = {130, 131, 8, 12, 2056, 24};
