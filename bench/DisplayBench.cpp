@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -105,10 +106,12 @@ struct SdlBlit {
 
 using Clock = std::chrono::steady_clock;
 
+// Besides the totals, the fastest single run of each side: a machine shared with other work
+// slows some runs of either, and the best of each shows the two undisturbed.
 void Compare(benchmark::State& state, const std::function<void()>& ours,
              const std::function<void()>& yardstick)
 {
-    double tOurs = 0, tYard = 0;
+    double tOurs = 0, tYard = 0, bestOurs = 1e30, bestYard = 1e30;
     for (auto _ : state) {
         // Each side runs once untimed first, so that both are timed with their data in cache.
         ours();
@@ -123,13 +126,18 @@ void Compare(benchmark::State& state, const std::function<void()>& ours,
         yardstick();
         benchmark::ClobberMemory();
         const auto t3 = Clock::now();
-        tOurs += std::chrono::duration<double>(t1 - t0).count();
-        tYard += std::chrono::duration<double>(t3 - t2).count();
+        const double ourRun = std::chrono::duration<double>(t1 - t0).count();
+        const double yardRun = std::chrono::duration<double>(t3 - t2).count();
+        tOurs += ourRun;
+        tYard += yardRun;
+        bestOurs = std::min(bestOurs, ourRun);
+        bestYard = std::min(bestYard, yardRun);
     }
     const double pixels = double(kW) * kH * double(state.iterations());
     state.counters["ours_Mpix/s"] = pixels / tOurs / 1e6;
     state.counters["yardstick_Mpix/s"] = pixels / tYard / 1e6;
     state.counters["ratio"] = tYard / tOurs;
+    state.counters["best_ratio"] = bestYard / bestOurs;
 }
 
 void BM_DisplayFill(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "platform/PlatformDisplay.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -123,9 +124,8 @@ __attribute__((target("avx2"))) void CopyRowKeyedAvx2(uint16_t* __restrict d, co
 
 // Thirty-two pixels a step, stored under the mask of those that are not the key: the
 // destination is never read, and the row's end is one masked step, not a pixel loop.
-__attribute__((target("avx512f,avx512bw"))) void CopyRowKeyedAvx512(uint16_t* __restrict d,
-                                                                    const uint16_t* __restrict s, int32_t n,
-                                                                    uint16_t key)
+inline __attribute__((target("avx512f,avx512bw"), always_inline)) void CopyRowKeyedAvx512(
+    uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n, uint16_t key)
 {
     const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
     int32_t i = 0;
@@ -143,9 +143,12 @@ __attribute__((target("avx512f,avx512bw"))) void CopyRowKeyedAvx512(uint16_t* __
 // The copy of a stretch with no key inside it: a masked step up to the destination's next
 // cache line, then whole lines, then one masked step for the rest, with no pixel loop at either
 // end. The stretches' dense copies start at the same place within a line as the destination
-// columns they are blitted to, so the loads fall on whole lines as well.
-__attribute__((target("avx512f,avx512bw"))) void CopyRowOpaqueAvx512(uint16_t* __restrict d,
-                                                                     const uint16_t* __restrict s, int32_t n)
+// columns they are blitted to, so the loads fall on whole lines as well. Up to fifteen lines
+// go through a chain of tests in place of a loop: a sprite's stretches change length from row
+// to row, and the exit of a loop would mispredict at each change, while each test of the chain
+// mostly goes the way it went in the row before.
+inline __attribute__((target("avx512f,avx512bw"), always_inline)) void CopyRowOpaqueAvx512(
+    uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n)
 {
     const int32_t lead = static_cast<int32_t>(((64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63) / 2);
     int32_t i = std::min(lead, n);
@@ -153,12 +156,14 @@ __attribute__((target("avx512f,avx512bw"))) void CopyRowOpaqueAvx512(uint16_t* _
         const __mmask32 first = static_cast<__mmask32>((uint64_t{1} << i) - 1);
         _mm512_mask_storeu_epi16(d, first, _mm512_maskz_loadu_epi16(first, s));
     }
-    for (; i + 64 <= n; i += 64) {
-        const __m512i a = _mm512_loadu_si512(s + i), b = _mm512_loadu_si512(s + i + 32);
-        _mm512_storeu_si512(d + i, a);
-        _mm512_storeu_si512(d + i + 32, b);
+    for (; n - i >= 512; i += 512) {
+#pragma GCC unroll 16
+        for (int32_t k = 0; k < 16; ++k)
+            _mm512_storeu_si512(d + i + 32 * k, _mm512_loadu_si512(s + i + 32 * k));
     }
-    if (i + 32 <= n) {
+#pragma GCC unroll 16
+    for (int32_t k = 0; k < 15; ++k) {
+        if (n - i < 32) break;
         _mm512_storeu_si512(d + i, _mm512_loadu_si512(s + i));
         i += 32;
     }
@@ -211,17 +216,117 @@ CopyRowKeyedFn KeyedCopy()
     return chosen;
 }
 
-CopyRowOpaqueFn OpaqueCopy()
+void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) { KeyedCopy()(d, s, n, key); }
+
+// A keyed blit by the source's stretches: the destination's first row and pitch, the rows
+// blitted and the source row of each, the source's row tables and the columns [from, to) of
+// the source that are blitted, each moved by shift.
+struct SpanBlit {
+    uint16_t* firstRow;
+    int32_t pitch;
+    int32_t rows;
+    int32_t sourceFirst;
+    const int32_t* sourceRows;  // per row blitted when the blit stretches vertically, else null
+    const DisplaySurface::KeySpan* spans;
+    const uint32_t* rowSpans;
+    const uint16_t* packed;
+    int32_t from, to, shift;
+    uint16_t key;
+};
+
+// The loop round the copies, with the copies given: a sprite's rows are short, and what each
+// row and each stretch costs beside its copy counts. Stretched: the rows blitted repeat or skip
+// source rows.
+template <bool Stretched, class Opaque, class Keyed>
+inline __attribute__((always_inline)) void BlitSpansWith(const SpanBlit& blit, Opaque opaque, Keyed keyed)
 {
-#ifdef MG_DISPLAY_AVX2
-    static const CopyRowOpaqueFn chosen = HasAvx512() ? CopyRowOpaqueAvx512 : CopyRowOpaqueBase;
-#else
-    static const CopyRowOpaqueFn chosen = CopyRowOpaqueBase;
-#endif
-    return chosen;
+    const DisplaySurface::KeySpan* const spans = blit.spans;
+    const uint32_t* const rowSpans = blit.rowSpans;
+    const uint16_t* const packed = blit.packed;
+    const int32_t from = blit.from, to = blit.to, rows = blit.rows, pitch = blit.pitch, shift = blit.shift;
+    const int32_t* const sourceRows = blit.sourceRows;
+    const uint16_t key = blit.key;
+    const uint32_t* const firstRowSpans = rowSpans + blit.sourceFirst;
+    uint16_t* row = blit.firstRow;
+    for (int32_t i = 0; i < rows; ++i, row = RowOf(row, pitch, 1)) {
+        const uint32_t* const sourceRow = Stretched ? rowSpans + sourceRows[i] : firstRowSpans + i;
+        const DisplaySurface::KeySpan* const end = spans + sourceRow[1];
+        for (const DisplaySurface::KeySpan* span = spans + sourceRow[0]; span != end; ++span) {
+            const int32_t b = std::max<int32_t>(span->begin, from), e = std::min<int32_t>(span->end, to);
+            if (b >= e) continue;
+            const uint16_t* in = packed + span->packed + (b - span->begin);
+            if (span->opaque) [[likely]]
+                opaque(row + (shift + b), in, e - b);
+            else
+                keyed(row + (shift + b), in, e - b, key);
+        }
+    }
 }
 
-void CopyRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) { KeyedCopy()(d, s, n, key); }
+template <class Opaque, class Keyed>
+inline __attribute__((always_inline)) void BlitSpansWith(const SpanBlit& blit, Opaque opaque, Keyed keyed)
+{
+    if (blit.sourceRows)
+        BlitSpansWith<true>(blit, opaque, keyed);
+    else
+        BlitSpansWith<false>(blit, opaque, keyed);
+}
+
+void BlitSpansBase(const SpanBlit& blit) { BlitSpansWith(blit, CopyRowOpaqueBase, CopyRowKeyedBase); }
+
+#ifdef MG_DISPLAY_AVX2
+__attribute__((target("avx2"))) void BlitSpansAvx2(const SpanBlit& blit)
+{
+    BlitSpansWith(blit, CopyRowOpaqueBase, CopyRowKeyedAvx2);
+}
+
+// The copies go into the loop itself: a call per stretch, with the clearing of the vector
+// registers' upper halves the compiler puts before each, cost a sprite's short rows more than
+// their copies' ends.
+__attribute__((target("avx512f,avx512bw"), flatten)) void BlitSpansAvx512(const SpanBlit& blit)
+{
+    struct Opaque {
+        __attribute__((target("avx512f,avx512bw"))) void operator()(uint16_t* d, const uint16_t* s,
+                                                                    int32_t n) const
+        {
+            CopyRowOpaqueAvx512(d, s, n);
+        }
+    };
+    struct Keyed {
+        __attribute__((target("avx512f,avx512bw"))) void operator()(uint16_t* d, const uint16_t* s, int32_t n,
+                                                                    uint16_t key) const
+        {
+            CopyRowKeyedAvx512(d, s, n, key);
+        }
+    };
+    BlitSpansWith(blit, Opaque{}, Keyed{});
+}
+#endif
+
+using BlitSpansFn = void (*)(const SpanBlit&);
+
+struct SpansBlitWay {
+    const char* name;
+    BlitSpansFn blit;
+};
+
+// The baseline first, the one chosen last.
+std::vector<SpansBlitWay> SpansBlitWays()
+{
+    std::vector<SpansBlitWay> ways{{"base", BlitSpansBase}};
+#ifdef MG_DISPLAY_AVX2
+    if (HasAvx2()) ways.push_back({"avx2", BlitSpansAvx2});
+    if (HasAvx512()) ways.push_back({"avx512", BlitSpansAvx512});
+#endif
+    return ways;
+}
+
+// Chosen once, by what the processor has; tests may set another.
+std::atomic<BlitSpansFn>& SpansBlit()
+{
+    static std::atomic<BlitSpansFn> chosen{SpansBlitWays().back().blit};
+    return chosen;
+}
 
 }  // namespace
 
@@ -233,6 +338,23 @@ std::vector<KeyedRowCopy> KeyedRowCopies()
     if (HasAvx512()) copies.push_back({"avx512", CopyRowKeyedAvx512});
 #endif
     return copies;
+}
+
+std::vector<const char*> KeyedSpanBlits()
+{
+    std::vector<const char*> names;
+    for (const SpansBlitWay& way : SpansBlitWays()) names.push_back(way.name);
+    return names;
+}
+
+bool UseKeyedSpanBlit(std::string_view name)
+{
+    for (const SpansBlitWay& way : SpansBlitWays())
+        if (name == way.name) {
+            SpansBlit().store(way.blit, std::memory_order_relaxed);
+            return true;
+        }
+    return false;
 }
 
 std::vector<OpaqueRowCopy> OpaqueRowCopies()
@@ -590,28 +712,19 @@ DisplayResult Display::Blit(DisplaySurface& destination, const DisplayRect* dest
                                                  static_cast<intptr_t>(y - srcFirstRow) * srcPitch);
     };
     if (spans) {
-        // Only each row's stretches, cut to the columns blitted, with what the rows share taken
-        // once: a sprite's rows are short, and the loop round their copies counts.
-        const int32_t from = mx.sourceFirst, to = mx.sourceFirst + mx.count, shift = mx.first - from;
-        const DisplaySurface::KeySpan* spanData = source.m_spans.data();
-        const uint32_t* rowSpans = source.m_spanRows.data();
-        const uint16_t* packed = source.m_spanPixels.data();
-        const CopyRowOpaqueFn opaqueCopy = OpaqueCopy();
-        const CopyRowKeyedFn keyedCopy = KeyedCopy();
-        for (int32_t i = 0; i < my.count; ++i) {
-            const int32_t sy = my.identity ? my.sourceFirst + i : my.source[i];
-            uint16_t* row = RowOf(destination.m_pixels, destination.m_pitch, my.first + i);
-            const DisplaySurface::KeySpan* end = spanData + rowSpans[size_t(sy) + 1];
-            for (const DisplaySurface::KeySpan* span = spanData + rowSpans[size_t(sy)]; span != end; ++span) {
-                const int32_t b = std::max<int32_t>(span->begin, from), e = std::min<int32_t>(span->end, to);
-                if (b >= e) continue;
-                const uint16_t* in = packed + span->packed + (b - span->begin);
-                if (span->opaque)
-                    opaqueCopy(row + (shift + b), in, e - b);
-                else
-                    keyedCopy(row + (shift + b), in, e - b, key);
-            }
-        }
+        const SpanBlit blit{RowOf(destination.m_pixels, destination.m_pitch, my.first),
+                            destination.m_pitch,
+                            my.count,
+                            my.sourceFirst,
+                            my.identity ? nullptr : my.source.data(),
+                            source.m_spans.data(),
+                            source.m_spanRows.data(),
+                            source.m_spanPixels.data(),
+                            mx.sourceFirst,
+                            mx.sourceFirst + mx.count,
+                            mx.first - mx.sourceFirst,
+                            key};
+        SpansBlit().load(std::memory_order_relaxed)(blit);
         ShownChanged(&destination);
         return DisplayResult::Ok;
     }

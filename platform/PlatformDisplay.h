@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/PlatformPixelFormat.h"
@@ -98,6 +99,14 @@ public:
 
     ~DisplaySurface();
 
+    // One stretch of a row of a keyed surface: the columns [begin, end) hold no run of the key
+    // long enough to skip (see m_spans below).
+    struct KeySpan {
+        uint32_t packed;  // where the stretch's pixels start in m_spanPixels
+        uint16_t begin, end;
+        bool opaque;  // no key inside: a plain copy
+    };
+
 private:
     friend class Display;
     DisplaySurface(Display& display, uint16_t width, uint16_t height, SurfacePlacement placement);
@@ -119,11 +128,6 @@ private:
     // of every row. Built at the second keyed blit after the pixels or the key changed, so that
     // a surface drawn into between every keyed blit never pays for it; a write through Unlock,
     // ReleaseDC, Blit, Fill or Flip throws it away.
-    struct KeySpan {
-        uint32_t packed;  // where the stretch's pixels start in m_spanPixels
-        uint16_t begin, end;
-        bool opaque;  // no key inside: a plain copy
-    };
     // True when the stretches for this key are there to use (never while the surface is locked,
     // as its pixels may be changing).
     bool UseKeySpans(uint16_t key);
@@ -173,6 +177,12 @@ struct OpaqueRowCopy {
 };
 // The opaque row copies this processor can run, memcpy first; Blit uses the last.
 std::vector<OpaqueRowCopy> OpaqueRowCopies();
+
+// The ways of the loop of a keyed blit by the source's stretches this processor can run, the
+// baseline first; Blit uses the last unless UseKeyedSpanBlit chose another (tests run the
+// keyed blits through each). UseKeyedSpanBlit is false for a name not in the list.
+std::vector<const char*> KeyedSpanBlits();
+bool UseKeyedSpanBlit(std::string_view name);
 
 // Called with the front surface's pixels after each flip and on Present; the pixels are valid
 // only during the call.

@@ -113,13 +113,17 @@ TEST(Display, EveryOpaqueRowCopyWritesTheRowAndNothingElse)
     struct alignas(64) Line {
         uint16_t p[32];
     };
-    std::vector<Line> srcLines(8), dstLines(8);
+    std::vector<Line> srcLines(40), dstLines(40);
     uint16_t* src = srcLines[0].p;
     uint16_t* dst = dstLines[0].p;
     const size_t words = srcLines.size() * 32;
+    // Round each vector step, each length of whole lines copied without a loop, and blocks of
+    // sixteen lines with and without lines after them.
     for (const OpaqueRowCopy& copy : OpaqueRowCopies())
         for (int32_t offset = 0; offset < 32; ++offset)
-            for (int32_t n : {0, 1, 2, 31, 32, 33, 63, 64, 65, 95, 96, 97, 130, 160 - offset}) {
+            for (int32_t n :
+                 {0,   1,   2,   31,  32,  33,  63,  64,   65,   95,           96, 97, 130, 160 - offset,
+                  479, 480, 481, 511, 512, 513, 543, 1000, 1024, 1100 - offset}) {
                 for (size_t i = 0; i < words; ++i) {
                     src[i] = static_cast<uint16_t>(rng());
                     dst[i] = static_cast<uint16_t>(rng());
@@ -158,19 +162,22 @@ struct KeyedSource {
         for (int y = 0; y < surface.Height(); ++y)
             for (int x = 0; x < surface.Width(); ++x) model.push_back(f(x, y));
     }
-    // One unstretched keyed blit onto dst at (dx, dy), checked pixel by pixel against the rule.
+    // One keyed blit onto dst at (dx, dy), of the source's width and of its height or dh rows
+    // (each the nearest source row), checked pixel by pixel against the rule.
     void ExpectBlit(Display& display, DisplaySurface& dst, const DisplayRect& from, int dx, int dy,
-                    const char* what) const
+                    const char* what, int dh = 0) const
     {
+        const int sh = from.Height();
+        if (dh == 0) dh = sh;
         std::vector<uint16_t> expected = Pixels(dst);
         const uint16_t key = *surface.ColorKey();
-        for (int y = from.top; y < from.bottom; ++y)
+        for (int y = 0; y < dh; ++y)
             for (int x = from.left; x < from.right; ++x) {
-                const uint16_t v = model[size_t(y) * surface.Width() + size_t(x)];
-                if (v != key)
-                    expected[size_t(y - from.top + dy) * dst.Width() + size_t(x - from.left + dx)] = v;
+                const int sy = from.top + ((2 * y + 1) * sh) / (2 * dh);
+                const uint16_t v = model[size_t(sy) * surface.Width() + size_t(x)];
+                if (v != key) expected[size_t(y + dy) * dst.Width() + size_t(x - from.left + dx)] = v;
             }
-        const DisplayRect to{dx, dy, dx + from.right - from.left, dy + from.bottom - from.top};
+        const DisplayRect to{dx, dy, dx + from.right - from.left, dy + dh};
         ASSERT_EQ(display.Blit(dst, &to, surface, &from, BlitKeySource), DisplayResult::Ok);
         ASSERT_EQ(Pixels(dst), expected) << what;
     }
@@ -178,11 +185,7 @@ struct KeyedSource {
 
 }  // namespace
 
-// A keyed source blitted again and again skips the key by the stretches it keeps per row: every
-// blit stays true to the one-pixel rule on pictures of long margins, holes either side of the
-// skipped length and scattered key, for the whole surface and for part of it, and after each
-// way its pixels or its key can change.
-TEST(Display, RepeatedKeyedBlitsFollowThePixelsAndTheKey)
+static void ExpectRepeatedKeyedBlitsFollowThePixelsAndTheKey()
 {
     constexpr uint16_t key = 0x07C0;
     struct Picture {
@@ -208,6 +211,8 @@ TEST(Display, RepeatedKeyedBlitsFollowThePixelsAndTheKey)
         f.a->SetColorKey(key);
         for (int i = 0; i < 3; ++i) a.ExpectBlit(f.display, *f.b, whole, 10, 4, "whole");
         a.ExpectBlit(f.display, *f.b, part, 0, 0, "part");
+        a.ExpectBlit(f.display, *f.b, whole, 20, 0, "taller", 20);
+        a.ExpectBlit(f.display, *f.b, part, 5, 1, "shorter", 4);
         // New pixels through a lock, under a new key: an opaque column through every margin
         // and hole.
         a.Paint(
@@ -241,6 +246,22 @@ TEST(Display, RepeatedKeyedBlitsFollowThePixelsAndTheKey)
         f.a->Unlock();
         a.ExpectBlit(f.display, *f.b, whole, 0, 0, "after the lock");
     }
+}
+
+// A keyed source blitted again and again skips the key by the stretches it keeps per row: every
+// blit stays true to the one-pixel rule on pictures of long margins, holes either side of the
+// skipped length and scattered key, for the whole surface and for part of it, with its rows
+// repeated or skipped, and after each way its pixels or its key can change; through every way
+// of the loop over the stretches this processor runs.
+TEST(Display, RepeatedKeyedBlitsFollowThePixelsAndTheKey)
+{
+    for (const char* way : KeyedSpanBlits()) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(UseKeyedSpanBlit(way));
+        ExpectRepeatedKeyedBlitsFollowThePixelsAndTheKey();
+    }
+    EXPECT_FALSE(UseKeyedSpanBlit("none"));
+    ASSERT_TRUE(UseKeyedSpanBlit(KeyedSpanBlits().back()));
 }
 
 // Stretches with and without the key: every destination pixel takes the nearest source pixel
