@@ -808,6 +808,7 @@ private:
     mutable std::vector<KTPlacementBuckets::Filed> m_placedCandidates;
     mutable std::vector<QueryCandidate> m_queryCandidates;
     mutable std::vector<QueryCandidate> m_queryHits;
+    mutable std::vector<uint64_t> m_queryHitMarks;
     // ---- end of the queries and stimuli ----
 
     // ---- The developer overlays, drawn last in every scene (KTEngineOverlays.cpp) ----

@@ -178,10 +178,18 @@ bool KTEngine::CollectVisibleElementsInRadius(std::vector<KTWorldElement*>& out,
         if (b.z < FreeLineHeight) b.z = FreeLineHeight;
         if (m_grid.TestSegment(a, b, 1)) hits.emplace_back(index, element);
     }
-    // In the element list's order.
-    std::sort(hits.begin(), hits.end(),
-              [](const QueryCandidate& x, const QueryCandidate& y) { return x.first < y.first; });
-    for (const QueryCandidate& hit : hits) out.push_back(hit.second);
+    // In the element list's order: the whole list's walk takes them in it; the buckets' places
+    // in the list are marked, then read in order.
+    if (queryScan == QueryScan::WholeList) {
+        for (const QueryCandidate& hit : hits) out.push_back(hit.second);
+        return !hits.empty();
+    }
+    std::vector<uint64_t>& marks = m_queryHitMarks;
+    marks.assign((m_elements.size() + 63) / 64, 0);
+    for (const QueryCandidate& hit : hits) marks[hit.first / 64] |= uint64_t{1} << (hit.first % 64);
+    for (size_t w = 0; w < marks.size(); ++w)
+        for (uint64_t bits = marks[w]; bits; bits &= bits - 1)
+            out.push_back(m_elements[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))]);
     return !hits.empty();
 }
 
