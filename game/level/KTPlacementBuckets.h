@@ -9,7 +9,6 @@
 #include <cassert>
 #include <cstdint>
 #include <limits>
-#include <utility>
 #include <vector>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
@@ -17,7 +16,6 @@
 #include "game/level/KTPositionInterface.h"
 
 class KTPlacementElement;
-class KTPositionInterface;
 
 // Told by a placement whenever its map point or its world point changes.
 class KTPlacementTracker {
@@ -62,13 +60,12 @@ public:
     // Every element filed in a cell the box meets, by order: among them every filed element
     // whose map point lies in the box. An invalid box gives every element.
     void Collect(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const;
-    // An element as the unordered collection hands it out: with its order, the placement it is
-    // filed by and that placement's world point when it last told these buckets, which a caller
-    // can test before it reads anything of the element.
+    // An element as the unordered collection hands it out: with its order and its placement's
+    // world point when it last told these buckets, which a caller can test before it reads
+    // anything of the element.
     struct Filed {
         uint32_t order;
         KTPlacementElement* element;
-        const KTPositionInterface* placement;
         QFVector3 world;
     };
     // The same elements with their orders, in no particular order: for callers that order only
@@ -127,7 +124,7 @@ void KTPlacementBuckets::CollectUnorderedIf(const QFGeoBoundingBox2D& box, std::
                slot.world.z == m_entries[slot.entry].placement->worldPosition.z);
         if (!keep(slot.world)) return;
         const Entry& entry = m_entries[slot.entry];
-        out.push_back({entry.order, entry.element, entry.placement, slot.world});
+        out.push_back({entry.order, entry.element, slot.world});
     };
     if (!box.valid) {
         for (const std::vector<Slot>& cell : m_cells)
