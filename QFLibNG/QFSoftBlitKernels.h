@@ -31,7 +31,10 @@ struct Lanes8 {
     // at the top of their lanes.
     static V BlendTop(V sr, V sg, V sb, V dr, V dg, V db, V a)
     {
-        const V b = Splat(256) - a;
+        return BlendTop(sr, sg, sb, dr, dg, db, a, Splat(256) - a);
+    }
+    static V BlendTop(V sr, V sg, V sb, V dr, V dg, V db, V a, V b)
+    {
         return CutSmall(MulHighU(sr, a) + MulHighU(dr, b), MulHighU(sg, a) + MulHighU(dg, b),
                         MulHighU(sb, a) + MulHighU(db, b));
     }
@@ -48,6 +51,84 @@ struct Lanes8 {
                         (MulHighU(TopB(s), a) & c5) + (MulHighU(TopB(d), b) & c5));
     }
 };
+
+// The lane choices of a rule (which lanes keep the destination, which take another operand),
+// made as the lane set makes them: vectors of all-ones lanes.
+struct VectorMasks {
+    using Mask = V;
+    static Mask Same(V a, V b) { return Equal(a, b); }
+    static Mask Either(Mask a, Mask b) { return a | b; }
+    static Mask None() { return V{}; }
+    static V Pick(Mask k, V yes, V no) { return Select(k, yes, no); }
+};
+
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+// In thirty-two lanes a choice is a bit of a mask register: a compare gives it and a blend picks
+// by it, where vector masks cost a move and a ternary logic step each. (A template, so that only
+// thirty-two lanes of 16 bits instantiate it.)
+template <class W>
+struct RegisterMasks {
+    using Mask = __mmask32;
+    static __m512i Raw(W v) { return reinterpret_cast<__m512i>(v); }
+    static Mask Same(W a, W b) { return _mm512_cmpeq_epi16_mask(Raw(a), Raw(b)); }
+    static Mask Either(Mask a, Mask b) { return a | b; }
+    static Mask None() { return 0; }
+    static W Pick(Mask k, W yes, W no)
+    {
+        return reinterpret_cast<W>(_mm512_mask_blend_epi16(k, Raw(no), Raw(yes)));
+    }
+    static W Load(Mask k, const uint16_t* p) { return reinterpret_cast<W>(_mm512_maskz_loadu_epi16(k, p)); }
+    static void Store(uint16_t* p, Mask k, W v) { _mm512_mask_storeu_epi16(p, k, Raw(v)); }
+    static void Hold(W& v) { asm("" : "+v"(v)); }
+};
+
+// The same-size loop over a rule with register masks. Whole groups blend the kept lanes back and
+// store all of them (a masked store of 64 bytes measured slower); the last pixels of a row are
+// loaded and stored through a mask of their lanes. Each pixel is loaded once and held in a
+// register: left to itself the compiler folds the loads into every step that reads them, and
+// the loads, not the arithmetic, then bound the loop.
+template <class Op>
+void RunSameRegisterMasks(const Op& op, const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t width,
+                          int32_t height, int32_t sourceStep, int32_t destinationStep, int32_t maskStep)
+{
+    using M = RegisterMasks<V>;
+    for (int32_t y = 0; y < height; ++y) {
+        int32_t x = 0;
+        typename M::Mask keep;
+        for (; x + kLanes <= width; x += kLanes) {
+            V dv = Load(d + x), sv = Load(s + x), mv = Op::kMask ? Load(m + x) : V{};
+            M::Hold(dv);
+            M::Hold(sv);
+            if (Op::kMask) M::Hold(mv);
+            const V r = op.template Rule<M>(sv, dv, mv, keep);
+            Store(d + x, M::Pick(keep, dv, r));
+        }
+        if (x < width) {
+            const auto part = static_cast<typename M::Mask>((uint32_t{1} << (width - x)) - 1);
+            const V r = op.template Rule<M>(M::Load(part, s + x), M::Load(part, d + x),
+                                            Op::kMask ? M::Load(part, m + x) : V{}, keep);
+            M::Store(d + x, static_cast<typename M::Mask>(part & ~keep), r);
+        }
+        s = Advance(s, 2 * int64_t{width} + sourceStep);
+        d = Advance(d, 2 * int64_t{width} + destinationStep);
+        if (Op::kMask) m = Advance(m, 2 * int64_t{width} + maskStep);
+    }
+}
+#endif
+
+// The same-size loop of a rule, in the lane set's widest form of choices.
+template <class Op>
+void RunRule(const Op& op, const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t width, int32_t height,
+             int32_t sourceStep, int32_t destinationStep, int32_t maskStep)
+{
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+    if constexpr (kLanes == 32) {
+        RunSameRegisterMasks(op, s, d, m, width, height, sourceStep, destinationStep, maskStep);
+        return;
+    }
+#endif
+    RunSame(op, s, d, m, width, height, sourceStep, destinationStep, maskStep);
+}
 
 // The stretched translucent rule: the format's key leaves the destination, whatever the flags;
 // every other pixel blends with its terms cut.
@@ -69,9 +150,11 @@ struct OwnAlphaOp {
     static constexpr bool kMask = true;
     using L = Lanes8<F565>;
     V key;
-    V operator()(V s, V d, V m, V& keep) const
+    V operator()(V s, V d, V m, V& keep) const { return Rule<VectorMasks>(s, d, m, keep); }
+    template <class M>
+    V Rule(V s, V d, V m, typename M::Mask& keep) const
     {
-        keep = Keyed ? Equal(s, key) : V{};
+        keep = Keyed ? M::Same(s, key) : M::None();
         // The channel widened as the kind says, taken with one shift and one mask: the shift
         // puts the channel's lowest bit (or, halved, the one above it) where the widening puts it.
         constexpr uint16_t kGreen = F565 ? 63 : 31;
@@ -106,26 +189,39 @@ struct OwnAlphaOp {
 };
 
 // Keyed and unkeyed are loops of their own: the unkeyed rule has no pure blue to blend apart.
+// Pure blue blends half the destination with itself, h x a / 256 + h x (256 - a) / 256 per channel
+// with h the destination's 8-bit value halved. That needs no operand of its own, only weights of
+// its own: for an even a it is the destination's channel times a / 2 and times (256 - a) / 2 (the
+// source taken as the destination), and for an odd one it is h - 1 (h if h is 0), which is the
+// destination's channel times 127 / 256 with the source's term weighed 0. So blue lanes select
+// their weights (and, for an even a, the destination in place of the source) and the blend is the
+// plain one.
 template <bool F565, bool Keyed>
 struct TranslucentOp {
     static constexpr bool kMask = false;
     using L = Lanes8<F565>;
-    V key, a;
-    V operator()(V s, V d, V, V& keep) const
+    V key, a, blueA, blueB;
+    TranslucentOp(uint16_t colourKey, uint32_t weight)
+        : key(Splat(colourKey)),
+          a(Splat(weight)),
+          blueA(Splat(weight % 2 ? 0 : weight / 2)),
+          blueB(Splat(weight % 2 ? 127 : (256 - weight) / 2))
+    {
+    }
+    V operator()(V s, V d, V m, V& keep) const { return Rule<VectorMasks>(s, d, m, keep); }
+    template <class M>
+    V Rule(V s, V d, V, typename M::Mask& keep) const
     {
         if constexpr (!Keyed) {
-            keep = Equal(s, d);
+            keep = M::Same(s, d);
             return L::Blend(s, d, a);
         }
-        keep = Equal(s, d) | Equal(s, key);
-        // Pure blue blends half the destination with itself. A channel's 8-bit value is even,
-        // so its half at the top of the lane is the top form shifted down by one.
-        const V blue = Equal(s, Splat(0x001F));
-        const V dr = L::TopR(d), dg = L::TopG(d), db = L::TopB(d);
-        const V hr = dr >> 1, hg = dg >> 1, hb = db >> 1;
-        return L::BlendTop(Select(blue, hr, L::TopR(s)), Select(blue, hg, L::TopG(s)),
-                           Select(blue, hb, L::TopB(s)), Select(blue, hr, dr), Select(blue, hg, dg),
-                           Select(blue, hb, db), a);
+        keep = M::Either(M::Same(s, d), M::Same(s, key));
+        const typename M::Mask blue = M::Same(s, Splat(0x001F));
+        const V from = M::Pick(blue, d, s), wa = M::Pick(blue, blueA, a),
+                wb = M::Pick(blue, blueB, Splat(256) - a);
+        return L::BlendTop(L::TopR(from), L::TopG(from), L::TopB(from), L::TopR(d), L::TopG(d), L::TopB(d),
+                           wa, wb);
     }
 };
 
@@ -154,9 +250,9 @@ void TranslucentSame(const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32
                      uint16_t key, uint32_t a)
 {
     if (keyed)
-        RunSame(TranslucentOp<F565, true>{Splat(key), Splat(a)}, s, d, nullptr, w, h, ss, ds, 0);
+        RunRule(TranslucentOp<F565, true>(key, a), s, d, nullptr, w, h, ss, ds, 0);
     else
-        RunSame(TranslucentOp<F565, false>{Splat(key), Splat(a)}, s, d, nullptr, w, h, ss, ds, 0);
+        RunRule(TranslucentOp<F565, false>(key, a), s, d, nullptr, w, h, ss, ds, 0);
 }
 
 template <bool F565>
@@ -184,9 +280,9 @@ void OwnAlphaSame(const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t w, 
                   int32_t ds, int32_t ms, bool keyed, uint16_t key)
 {
     if (keyed)
-        RunSame(OwnAlphaOp<F565, K, true>{Splat(key)}, s, d, m, w, h, ss, ds, ms);
+        RunRule(OwnAlphaOp<F565, K, true>{Splat(key)}, s, d, m, w, h, ss, ds, ms);
     else
-        RunSame(OwnAlphaOp<F565, K, false>{Splat(key)}, s, d, m, w, h, ss, ds, ms);
+        RunRule(OwnAlphaOp<F565, K, false>{Splat(key)}, s, d, m, w, h, ss, ds, ms);
 }
 
 template <bool F565, QFOwnAlpha K>
