@@ -4,6 +4,19 @@
 // QFSoftBlitRoutines.h, and builds its table with QF_SOFT_BLIT_ROUTINE_SET; it includes nothing
 // itself.
 
+// (a & b) | c, one ternary logic step in AVX-512 registers (the compiler, left to itself, spends
+// an and, a ternary step and an or on two of them).
+template <class W>
+W AndOr(W a, W b, W c)
+{
+#if defined(__AVX512F__)
+    if constexpr (sizeof(W) == 64)
+        return reinterpret_cast<W>(_mm512_ternarylogic_epi32(
+            reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b), reinterpret_cast<__m512i>(c), 0xEA));
+#endif
+    return (a & b) | c;
+}
+
 // Channels widened to 8 bits and cut back, in lanes; every product (at most 252 x 256) fits.
 template <bool F565>
 struct Lanes8 {
@@ -24,8 +37,8 @@ struct Lanes8 {
     // Cut for sums below 256 (every blend's): the top bits of each 8-bit channel put in place.
     static V CutSmall(V r, V g, V b)
     {
-        return F565 ? ((r << 8) & 0xF800) | ((g << 3) & 0x07E0) | (b >> 3)
-                    : ((r << 7) & 0x7C00) | ((g << 2) & 0x03E0) | (b >> 3);
+        return F565 ? AndOr(g << 3, Splat(0x07E0), AndOr(r << 8, Splat(0xF800), b >> 3))
+                    : AndOr(g << 2, Splat(0x03E0), AndOr(r << 7, Splat(0x7C00), b >> 3));
     }
     // (s8 x a / 256) + (d8 x (256 - a) / 256) per channel, cut after the sum; the channels come
     // at the top of their lanes.
@@ -36,6 +49,16 @@ struct Lanes8 {
     static V BlendTop(V sr, V sg, V sb, V dr, V dg, V db, V a, V b)
     {
         return CutSmall(MulHighU(sr, a) + MulHighU(dr, b), MulHighU(sg, a) + MulHighU(dg, b),
+                        MulHighU(sb, a) + MulHighU(db, b));
+    }
+    // Green in place, with its weights shifted up by the channel's place: the high half of the
+    // product is the same (8-bit green x weight) / 256, and a weight of the translucent blit, one
+    // for every pixel, is shifted once for the whole blit, not each pixel's green.
+    static constexpr int kGreenShift = F565 ? 5 : 6;
+    static V InG(V p) { return p & uint16_t(F565 ? 0x07E0 : 0x03E0); }
+    static V BlendTop(V sr, V sg, V sb, V dr, V dg, V db, V a, V b, V ag, V bg)
+    {
+        return CutSmall(MulHighU(sr, a) + MulHighU(dr, b), MulHighU(sg, ag) + MulHighU(dg, bg),
                         MulHighU(sb, a) + MulHighU(db, b));
     }
     static V Blend(V s, V d, V a)
@@ -60,6 +83,11 @@ struct VectorMasks {
     static Mask Either(Mask a, Mask b) { return a | b; }
     static Mask None() { return V{}; }
     static V Pick(Mask k, V yes, V no) { return Select(k, yes, no); }
+    template <int N>
+    static V ShiftLeftUnless(Mask k, V v)
+    {
+        return (v << N) & ~k;
+    }
 };
 
 #if defined(__AVX512F__) && defined(__AVX512BW__)
@@ -76,6 +104,11 @@ struct RegisterMasks {
     static W Pick(Mask k, W yes, W no)
     {
         return reinterpret_cast<W>(_mm512_mask_blend_epi16(k, Raw(no), Raw(yes)));
+    }
+    template <int N>
+    static W ShiftLeftUnless(Mask k, W v)
+    {
+        return reinterpret_cast<W>(_mm512_maskz_slli_epi16(static_cast<Mask>(~k), Raw(v), N));
     }
     static W Load(Mask k, const uint16_t* p) { return reinterpret_cast<W>(_mm512_maskz_loadu_epi16(k, p)); }
     static void Store(uint16_t* p, Mask k, W v) { _mm512_mask_storeu_epi16(p, k, Raw(v)); }
@@ -191,21 +224,25 @@ struct OwnAlphaOp {
 // Keyed and unkeyed are loops of their own: the unkeyed rule has no pure blue to blend apart.
 // Pure blue blends half the destination with itself, h x a / 256 + h x (256 - a) / 256 per channel
 // with h the destination's 8-bit value halved. That needs no operand of its own, only weights of
-// its own: for an even a it is the destination's channel times a / 2 and times (256 - a) / 2 (the
-// source taken as the destination), and for an odd one it is h - 1 (h if h is 0), which is the
-// destination's channel times 127 / 256 with the source's term weighed 0. So blue lanes select
-// their weights (and, for an even a, the destination in place of the source) and the blend is the
-// plain one.
-template <bool F565, bool Keyed>
+// its own. For an odd a it is h - 1 (h if h is 0), which is the destination's channel times
+// 127 / 256 with no source term: pure blue has no red or green, and its blue is dropped where the
+// source's blue is shifted into place, so only the destination's weight is selected. For an even
+// a it is the destination's channel times a / 2 and times (256 - a) / 2: the destination is taken
+// as the source and both weights are selected.
+template <bool F565, bool Keyed, bool OddWeight = false>
 struct TranslucentOp {
     static constexpr bool kMask = false;
     using L = Lanes8<F565>;
-    V key, a, blueA, blueB;
+    V key, a, b, ag, bg, blueA, blueB, blueBG;
     TranslucentOp(uint16_t colourKey, uint32_t weight)
         : key(Splat(colourKey)),
           a(Splat(weight)),
+          b(Splat(256 - weight)),
+          ag(Splat(weight << L::kGreenShift)),
+          bg(Splat((256 - weight) << L::kGreenShift)),
           blueA(Splat(weight % 2 ? 0 : weight / 2)),
-          blueB(Splat(weight % 2 ? 127 : (256 - weight) / 2))
+          blueB(Splat(weight % 2 ? 127 : (256 - weight) / 2)),
+          blueBG(Splat((weight % 2 ? 127 : (256 - weight) / 2) << L::kGreenShift))
     {
     }
     V operator()(V s, V d, V m, V& keep) const { return Rule<VectorMasks>(s, d, m, keep); }
@@ -214,12 +251,16 @@ struct TranslucentOp {
     {
         if constexpr (!Keyed) {
             keep = M::Same(s, d);
-            return L::Blend(s, d, a);
+            return L::BlendTop(L::TopR(s), L::InG(s), L::TopB(s), L::TopR(d), L::InG(d), L::TopB(d), a, b, ag,
+                               bg);
         }
         keep = M::Either(M::Same(s, d), M::Same(s, key));
         const typename M::Mask blue = M::Same(s, Splat(0x001F));
-        const V from = M::Pick(blue, d, s), wa = M::Pick(blue, blueA, a),
-                wb = M::Pick(blue, blueB, Splat(256) - a);
+        if constexpr (OddWeight)
+            return L::BlendTop(L::TopR(s), L::InG(s), M::template ShiftLeftUnless<11>(blue, s), L::TopR(d),
+                               L::InG(d), L::TopB(d), a, M::Pick(blue, blueB, b), ag,
+                               M::Pick(blue, blueBG, bg));
+        const V from = M::Pick(blue, d, s), wa = M::Pick(blue, blueA, a), wb = M::Pick(blue, blueB, b);
         return L::BlendTop(L::TopR(from), L::TopG(from), L::TopB(from), L::TopR(d), L::TopG(d), L::TopB(d),
                            wa, wb);
     }
@@ -249,7 +290,9 @@ template <bool F565>
 void TranslucentSame(const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32_t ss, int32_t ds, bool keyed,
                      uint16_t key, uint32_t a)
 {
-    if (keyed)
+    if (keyed && a % 2)
+        RunRule(TranslucentOp<F565, true, true>(key, a), s, d, nullptr, w, h, ss, ds, 0);
+    else if (keyed)
         RunRule(TranslucentOp<F565, true>(key, a), s, d, nullptr, w, h, ss, ds, 0);
     else
         RunRule(TranslucentOp<F565, false>(key, a), s, d, nullptr, w, h, ss, ds, 0);
