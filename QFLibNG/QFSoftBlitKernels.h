@@ -83,10 +83,11 @@ struct VectorMasks {
     static Mask Either(Mask a, Mask b) { return a | b; }
     static Mask None() { return V{}; }
     static V Pick(Mask k, V yes, V no) { return Select(k, yes, no); }
+    static Mask Differ(V a, V b) { return ~Equal(a, b); }
     template <int N>
-    static V ShiftLeftUnless(Mask k, V v)
+    static V ShiftLeftWhere(Mask k, V v)
     {
-        return (v << N) & ~k;
+        return (v << N) & k;
     }
 };
 
@@ -105,10 +106,11 @@ struct RegisterMasks {
     {
         return reinterpret_cast<W>(_mm512_mask_blend_epi16(k, Raw(no), Raw(yes)));
     }
+    static Mask Differ(W a, W b) { return _mm512_cmpneq_epi16_mask(Raw(a), Raw(b)); }
     template <int N>
-    static W ShiftLeftUnless(Mask k, W v)
+    static W ShiftLeftWhere(Mask k, W v)
     {
-        return reinterpret_cast<W>(_mm512_maskz_slli_epi16(static_cast<Mask>(~k), Raw(v), N));
+        return reinterpret_cast<W>(_mm512_maskz_slli_epi16(k, Raw(v), N));
     }
     static W Load(Mask k, const uint16_t* p) { return reinterpret_cast<W>(_mm512_maskz_loadu_epi16(k, p)); }
     static void Store(uint16_t* p, Mask k, W v) { _mm512_mask_storeu_epi16(p, k, Raw(v)); }
@@ -255,11 +257,13 @@ struct TranslucentOp {
                                bg);
         }
         keep = M::Either(M::Same(s, d), M::Same(s, key));
+        if constexpr (OddWeight) {
+            const typename M::Mask other = M::Differ(s, Splat(0x001F));
+            return L::BlendTop(L::TopR(s), L::InG(s), M::template ShiftLeftWhere<11>(other, s), L::TopR(d),
+                               L::InG(d), L::TopB(d), a, M::Pick(other, b, blueB), ag,
+                               M::Pick(other, bg, blueBG));
+        }
         const typename M::Mask blue = M::Same(s, Splat(0x001F));
-        if constexpr (OddWeight)
-            return L::BlendTop(L::TopR(s), L::InG(s), M::template ShiftLeftUnless<11>(blue, s), L::TopR(d),
-                               L::InG(d), L::TopB(d), a, M::Pick(blue, blueB, b), ag,
-                               M::Pick(blue, blueBG, bg));
         const V from = M::Pick(blue, d, s), wa = M::Pick(blue, blueA, a), wb = M::Pick(blue, blueB, b);
         return L::BlendTop(L::TopR(from), L::TopG(from), L::TopB(from), L::TopR(d), L::TopG(d), L::TopB(d),
                            wa, wb);
