@@ -117,7 +117,8 @@ struct RegisterMasks {
     static void Hold(W& v) { asm("" : "+v"(v)); }
 };
 
-// The same-size loop over a rule with register masks. Whole groups blend the kept lanes back and
+// The same-size loop over a rule with register masks, two groups a step where the row has them.
+// Whole groups blend the kept lanes back and
 // store all of them (a masked store of 64 bytes measured slower); the last pixels of a row are
 // loaded and stored through a mask of their lanes. Each pixel is loaded once and held in a
 // register: left to itself the compiler folds the loads into every step that reads them, and
@@ -130,6 +131,22 @@ void RunSameRegisterMasks(const Op& op, const uint16_t* s, uint16_t* d, const ui
     for (int32_t y = 0; y < height; ++y) {
         int32_t x = 0;
         typename M::Mask keep;
+        for (; x + 2 * kLanes <= width; x += 2 * kLanes) {
+            V dv = Load(d + x), sv = Load(s + x), mv = Op::kMask ? Load(m + x) : V{};
+            V dv2 = Load(d + x + kLanes), sv2 = Load(s + x + kLanes),
+              mv2 = Op::kMask ? Load(m + x + kLanes) : V{};
+            M::Hold(dv);
+            M::Hold(sv);
+            if (Op::kMask) M::Hold(mv);
+            M::Hold(dv2);
+            M::Hold(sv2);
+            if (Op::kMask) M::Hold(mv2);
+            typename M::Mask keep2;
+            const V r = op.template Rule<M>(sv, dv, mv, keep);
+            const V r2 = op.template Rule<M>(sv2, dv2, mv2, keep2);
+            Store(d + x, M::Pick(keep, dv, r));
+            Store(d + x + kLanes, M::Pick(keep2, dv2, r2));
+        }
         for (; x + kLanes <= width; x += kLanes) {
             V dv = Load(d + x), sv = Load(s + x), mv = Op::kMask ? Load(m + x) : V{};
             M::Hold(dv);
