@@ -2,7 +2,8 @@
 // of a lane set (V, Splat, Equal, Select and the row loops of QFPixelLanesLoops.h). Each
 // instruction set's file includes it inside its own unnamed namespace, after QFSpanBlit.h and
 // QFSoftBlitRoutines.h, and builds its table with QF_SOFT_BLIT_ROUTINE_SET; it includes nothing
-// itself.
+// itself. Built for AVX-512 (F and BW), it also takes the intrinsics and the span rules
+// (QFSpanBlitKernels.h) that file includes before it.
 
 // (a & b) | c, one ternary logic step in AVX-512 registers (the compiler, left to itself, spends
 // an and, a ternary step and an or on two of them).
@@ -118,11 +119,10 @@ struct RegisterMasks {
 };
 
 // The same-size loop over a rule with register masks, two groups a step where the row has them.
-// Whole groups blend the kept lanes back and
-// store all of them (a masked store of 64 bytes measured slower); the last pixels of a row are
-// loaded and stored through a mask of their lanes. Each pixel is loaded once and held in a
-// register: left to itself the compiler folds the loads into every step that reads them, and
-// the loads, not the arithmetic, then bound the loop.
+// Whole groups blend the kept lanes back and store all of them (a masked store of 64 bytes measured slower);
+// the last pixels of a row are loaded and stored through a mask of their lanes. Each pixel is loaded once and
+// held in a register: left to itself the compiler folds the loads into every step that reads them, and the
+// loads, not the arithmetic, then bound the loop.
 template <class Op>
 void RunSameRegisterMasks(const Op& op, const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t width,
                           int32_t height, int32_t sourceStep, int32_t destinationStep, int32_t maskStep)
@@ -166,9 +166,7 @@ void RunSameRegisterMasks(const Op& op, const uint16_t* s, uint16_t* d, const ui
         if (Op::kMask) m = Advance(m, 2 * int64_t{width} + maskStep);
     }
 }
-#endif
 
-#if defined(__AVX512F__) && defined(__AVX512BW__)
 // A span mask routine's rule in the register-mask loop. Its kept lanes are the format's key
 // pixels, compared here into a mask register (the vector the rule gives is left unused: turned
 // into a mask it costs two steps more).
@@ -329,13 +327,15 @@ struct ShadowedOp {
     static constexpr bool kMask = false;
     static constexpr uint16_t kRed = F565 ? 0xF800 : 0x7C00, kGreen = F565 ? 0x07E0 : 0x03E0;
     V marker, w8, tint;
-    V operator()(V s, V d, V, V& keep) const
+    V operator()(V s, V d, V m, V& keep) const { return Rule<VectorMasks>(s, d, m, keep); }
+    template <class M>
+    V Rule(V s, V d, V, typename M::Mask& keep) const
     {
-        keep = Equal(s, Splat(SpanKey(F565)));
+        keep = M::Same(s, Splat(SpanKey(F565)));
         const V scaled = Full ? (F565 ? d : d & 0x7FFF)
                               : (MulHighU(d & kRed, w8) & kRed) | (MulHighU(d & kGreen, w8) & kGreen) |
                                     MulHighU(d & 31, w8);
-        return Select(Equal(s, marker), scaled + tint, s);
+        return M::Pick(M::Same(s, marker), scaled + tint, s);
     }
 };
 
@@ -365,9 +365,9 @@ void ShadowedSame(const uint16_t* s, uint16_t* d, int32_t w, int32_t h, int32_t 
     const uint32_t tint = F565 ? ((tr >> 3) << 11) | ((tg >> 2) << 5) | (tb >> 3)
                                : ((tr >> 3) << 10) | ((tg >> 3) << 5) | (tb >> 3);
     if (weight == 256)
-        RunSame(ShadowedOp<F565, true>{Splat(marker), V{}, Splat(tint)}, s, d, nullptr, w, h, ss, ds, 0);
+        RunRule(ShadowedOp<F565, true>{Splat(marker), V{}, Splat(tint)}, s, d, nullptr, w, h, ss, ds, 0);
     else
-        RunSame(ShadowedOp<F565, false>{Splat(marker), Splat(weight << 8), Splat(tint)}, s, d, nullptr, w, h,
+        RunRule(ShadowedOp<F565, false>{Splat(marker), Splat(weight << 8), Splat(tint)}, s, d, nullptr, w, h,
                 ss, ds, 0);
 }
 
