@@ -409,7 +409,9 @@ TEST(SoftBlit, LaneLoopsMatchTheOnePixelLoops)
         Reference() { QFSoftBlit::SetReferenceLoops(true); }
         ~Reference() { QFSoftBlit::SetReferenceLoops(false); }
     };
-    const uint32_t alphaFlags[] = {0x0100, 0x0200, 0x0201};
+    // Keyed red and keyed blue are span rules, which the widest set runs in its own loop and the
+    // reference hands to the span routines.
+    const uint32_t alphaFlags[] = {0x0100, 0x0200, 0x0201, 0x0101, 0x0001};
     for (bool is565 : {true, false})
         for (int w : {1, 7, 8, 9, 15, 16, 17, 23, 31, 32, 33, 40, 63, 64, 70}) {
             SCOPED_TRACE(testing::Message() << (is565 ? "5-6-5" : "5-5-5") << " width " << w);
@@ -452,6 +454,38 @@ TEST(SoftBlit, LaneLoopsMatchTheOnePixelLoops)
                 }
             }
         }
+}
+
+// The keyed translucent lanes weigh pure blue by the percent's weight being odd or even; at every
+// percent, over a destination row holding every value of every channel, they give the bits of
+// the one-pixel loop (the second row mixes blue with the key, copies and other pixels).
+TEST(SoftBlit, KeyedTranslucentLanesMatchAtEveryPercent)
+{
+    std::mt19937 rng(21);
+    for (bool is565 : {true, false}) {
+        SCOPED_TRACE(is565 ? "5-6-5" : "5-5-5");
+        Picture src(64, 2, 0x001F), dst(64, 2);
+        for (uint16_t i = 0; i < 64; ++i)
+            dst.At(i, 0) = is565 ? uint16_t((i % 32) << 11 | i << 5 | (31 - i % 32))
+                                 : uint16_t((i % 32) << 10 | (i / 2) << 5 | (31 - i % 32));
+        for (int32_t x = 0; x < 64; ++x) {
+            dst.At(x, 1) = static_cast<uint16_t>(rng());
+            const uint16_t pick[] = {0x001F, SpanKey(is565), dst.At(x, 1), static_cast<uint16_t>(rng())};
+            src.At(x, 1) = pick[rng() % 4];
+        }
+        for (uint16_t percent = 0; percent <= 100; ++percent) {
+            Picture slow = dst;
+            QFSoftBlit::SetReferenceLoops(true);
+            QFSoftBlit::Translucent(src.View(is565), nullptr, slow.View(is565, 3), nullptr, percent, 1);
+            QFSoftBlit::SetReferenceLoops(false);
+            for (const QFSoftBlitRoutines* set : LoopSets()) {
+                const ChosenLoops chosen(set);
+                Picture fast = dst;
+                QFSoftBlit::Translucent(src.View(is565), nullptr, fast.View(is565, 3), nullptr, percent, 1);
+                ASSERT_EQ(fast.pixels, slow.pixels) << set->name << " at " << percent << "%";
+            }
+        }
+    }
 }
 
 // Stretches of exactly 2 that draw whole blocks run the x2 lane loop of every instruction set;
