@@ -90,6 +90,17 @@ inline V DoubleHigh(V a)
 }
 #include "QFLibNG/QFPixelLanesLoops.h"
 
+// The kept lanes as a mask register: a compare and a blend in place of the bitwise select,
+// which takes a compare, a move from the mask register and a three-way logic operation.
+#define QF_SPAN_STORE_KEYED
+inline void StoreKeyed(uint16_t* p, V s, V d, V r, V key)
+{
+    const __mmask32 keep =
+        _mm512_cmpeq_epi16_mask(reinterpret_cast<__m512i>(s), reinterpret_cast<__m512i>(key));
+    Store(p, reinterpret_cast<V>(
+                 _mm512_mask_blend_epi16(keep, reinterpret_cast<__m512i>(r), reinterpret_cast<__m512i>(d))));
+}
+
 }  // namespace lanes32
 
 using namespace lanes32;

@@ -111,12 +111,14 @@ TEST(SpanBlit, TheWidestSetThisProcessorRunsIsListedLast)
 }
 
 // The vector routines against the one-pixel-at-a-time rules, on random pictures whose widths
-// cross the 8-pixel lane boundary; the guard pixels of every picture must come out as well.
+// cross the 8-pixel lane boundary, and one row long enough that the loop asks for pixels of its
+// own row ahead before it reaches into the next; the guard pixels of every picture must come out
+// as well.
 TEST(SpanBlit, EveryRectangleRoutineMatchesTheReference)
 {
     std::mt19937 rng(7);
-    const int32_t sizes[][2] = {{1, 1},  {7, 3},  {8, 2},  {9, 5},  {16, 4},
-                                {17, 3}, {32, 3}, {33, 7}, {47, 2}, {64, 2}};
+    const int32_t sizes[][2] = {{1, 1},  {7, 3},  {8, 2},  {9, 5},  {16, 4}, {17, 3},
+                                {32, 3}, {33, 7}, {47, 2}, {64, 2}, {300, 3}};
     for (const QFSpanRoutines* set : Sets())
         for (Family family : kFamilies)
             for (bool is565 : {true, false})
