@@ -32,6 +32,23 @@ struct Format {
             red = MulHigh((s & 0x7C00) - (d & 0x7C00), a) << 10;
         return (F565 ? d : d & 0x7FFF) + blue + green + red;
     }
+    // base + (other - base) x b / 32 per channel, rounded down, b from 0 to 31: the blends whose
+    // weight is twice a 5-bit channel, (s x 2b + d x (64 - 2b)) / 64, taken over 32, where no
+    // weight needs doubling and shifted copies of b serve all three channels. 5-6-5 only. Blue:
+    // a 16-bit product shifted down. Green: the difference in place, shifted up by 4, times
+    // b x 128, high half, is (green difference) x b in units of the channel's lowest bit, so
+    // clearing the five bits below it leaves the change rounded down and in place. Red: the
+    // difference times b x 64 is the change in place once the bits below it are cleared; bits
+    // above it drop out as the wrap within the channel.
+    static V Blend32(V base, V other, V b) requires(F565)
+    {
+        typedef int16_t S __attribute__((vector_size(sizeof(V))));
+        const V blue =
+            reinterpret_cast<V>((reinterpret_cast<S>(B(other) - B(base)) * reinterpret_cast<S>(b)) >> 5);
+        const V green = MulHigh(((other & kGreen) - (base & kGreen)) << 4, b << 7) & uint16_t(0xFFE0);
+        const V red = (((other >> 11) - (base >> 11)) * (b << 6)) & uint16_t(0xF800);
+        return base + blue + green + red;
+    }
     static constexpr uint16_t kRed = F565 ? 0xF800 : 0x7C00;
     static constexpr uint16_t kGreen = F565 ? 0x07E0 : 0x03E0;
     static constexpr uint16_t kRedBlue = kRed | 31;
@@ -85,8 +102,11 @@ struct MaskOp {
                        (MulHighU(d & F::kGreen, w) & F::kGreen);
             }
             case MaskKind::Blend:
+                if constexpr (F565) return F::Blend32(d, s, m & 31);
                 return F::Blend(s, d, (m & 31) << 1);
             case MaskKind::Self:
+                // The source's weight is 64 - 2 x its blue: the destination's, over 32, is its blue.
+                if constexpr (F565) return F::Blend32(s, d, s & 31);
                 return F::Blend(s, d, Splat(64) - ((s & 31) << 1));
         }
         return d;
@@ -147,7 +167,7 @@ template <class Op>
 void RunSameAhead(const Op& op, const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t width,
                   int32_t height, int32_t sourceStep, int32_t destinationStep, int32_t maskStep)
 {
-    constexpr int32_t kAhead = 256;  // pixels: 512 bytes
+    constexpr int32_t kAhead = 384;  // pixels: 768 bytes, twelve cache lines
     const int64_t sp = 2 * int64_t{width} + sourceStep, dp = 2 * int64_t{width} + destinationStep,
                   mp = 2 * int64_t{width} + maskStep;
     for (int32_t y = 0; y < height; ++y) {
