@@ -196,9 +196,15 @@ void RunSameAhead(const Op& op, const uint16_t* s, uint16_t* d, const uint16_t* 
         }
         if (x < width) {
             const int n = width - x;
+#ifdef QF_SPAN_MASKED_TAIL
+            const V sv = LoadFirst(s + x, n);
+            const V r = op(sv, LoadFirst(d + x, n), Op::kMask ? LoadFirst(m + x, n) : V{}, keep);
+            StoreFirst<Op::kKeyed>(d + x, sv, r, Splat(Op::F::kKey), n);
+#else
             const V r = Partial(op, s + x, d + x, Op::kMask ? m + x : nullptr, n, keep);
             for (int i = 0; i < n; ++i)
                 if (!keep[i]) d[x + i] = r[i];
+#endif
         }
         s = Advance(s, sp);
         d = Advance(d, dp);
@@ -251,7 +257,7 @@ template <QFSpanScale S, class Op>
 void TintRow(const Op& op, const uint16_t* source, uint16_t* destination, int32_t destinationPitch,
              int32_t count)
 {
-    if constexpr (S == QFSpanScale::Same) RunSame(op, source, destination, nullptr, count, 1, 0, 0, 0);
+    if constexpr (S == QFSpanScale::Same) RunSameAhead(op, source, destination, nullptr, count, 1, 0, 0, 0);
     if constexpr (S == QFSpanScale::Double)
         RunDouble(op, source, destination, nullptr, 2 * count, 2, 0, destinationPitch, 0);
     if constexpr (S == QFSpanScale::Half) RunHalf(op, source, destination, nullptr, count / 2, 1, 0, 0, 0);
