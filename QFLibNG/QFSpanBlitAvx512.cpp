@@ -90,6 +90,36 @@ inline V DoubleHigh(V a)
 }
 #include "QFLibNG/QFPixelLanesLoops.h"
 
+// The kept lanes as a mask register: a compare and a blend in place of the bitwise select,
+// which takes a compare, a move from the mask register and a three-way logic operation.
+#define QF_SPAN_STORE_KEYED
+inline void StoreKeyed(uint16_t* p, V s, V d, V r, V key)
+{
+    const __mmask32 keep =
+        _mm512_cmpeq_epi16_mask(reinterpret_cast<__m512i>(s), reinterpret_cast<__m512i>(key));
+    Store(p, reinterpret_cast<V>(
+                 _mm512_mask_blend_epi16(keep, reinterpret_cast<__m512i>(r), reinterpret_cast<__m512i>(d))));
+}
+
+// The last n (below 32) pixels of a row through masked loads and stores: nothing past them is
+// read or written (the other lanes load as 0), and the stores skip the lanes whose source is
+// the key when Keyed. This takes no copy through the stack and no branch per pixel, which at a
+// row's end cost as much as a dozen full vectors.
+#define QF_SPAN_MASKED_TAIL
+inline __mmask32 FirstLanes(int n) { return (__mmask32{1} << n) - 1; }
+inline V LoadFirst(const uint16_t* p, int n)
+{
+    return reinterpret_cast<V>(_mm512_maskz_loadu_epi16(FirstLanes(n), p));
+}
+template <bool Keyed>
+inline void StoreFirst(uint16_t* p, V s, V r, V key, int n)
+{
+    __mmask32 lanes = FirstLanes(n);
+    if (Keyed)
+        lanes &= _mm512_cmpneq_epi16_mask(reinterpret_cast<__m512i>(s), reinterpret_cast<__m512i>(key));
+    _mm512_mask_storeu_epi16(p, lanes, reinterpret_cast<__m512i>(r));
+}
+
 }  // namespace lanes32
 
 using namespace lanes32;

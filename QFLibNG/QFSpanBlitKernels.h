@@ -32,6 +32,23 @@ struct Format {
             red = MulHigh((s & 0x7C00) - (d & 0x7C00), a) << 10;
         return (F565 ? d : d & 0x7FFF) + blue + green + red;
     }
+    // base + (other - base) x b / 32 per channel, rounded down, b from 0 to 31: the blends whose
+    // weight is twice a 5-bit channel, (s x 2b + d x (64 - 2b)) / 64, taken over 32, where no
+    // weight needs doubling and shifted copies of b serve all three channels. 5-6-5 only. Blue:
+    // a 16-bit product shifted down. Green: the difference in place, shifted up by 4, times
+    // b x 128, high half, is (green difference) x b in units of the channel's lowest bit, so
+    // clearing the five bits below it leaves the change rounded down and in place. Red: the
+    // difference times b x 64 is the change in place once the bits below it are cleared; bits
+    // above it drop out as the wrap within the channel.
+    static V Blend32(V base, V other, V b) requires(F565)
+    {
+        typedef int16_t S __attribute__((vector_size(sizeof(V))));
+        const V blue =
+            reinterpret_cast<V>((reinterpret_cast<S>(B(other) - B(base)) * reinterpret_cast<S>(b)) >> 5);
+        const V green = MulHigh(((other & kGreen) - (base & kGreen)) << 4, b << 7) & uint16_t(0xFFE0);
+        const V red = (((other >> 11) - (base >> 11)) * (b << 6)) & uint16_t(0xF800);
+        return base + blue + green + red;
+    }
     static constexpr uint16_t kRed = F565 ? 0xF800 : 0x7C00;
     static constexpr uint16_t kGreen = F565 ? 0x07E0 : 0x03E0;
     static constexpr uint16_t kRedBlue = kRed | 31;
@@ -52,6 +69,7 @@ struct Format {
 template <bool F565, bool Keyed, bool Full>
 struct ShadeOp {
     static constexpr bool kMask = false;
+    static constexpr bool kKeyed = Keyed;
     using F = Format<F565>;
     V level8, marker;
     V operator()(V s, V d, V, V& keep) const
@@ -66,6 +84,7 @@ enum class MaskKind { Alpha, Darken, Blend, Self };
 template <bool F565, MaskKind K>
 struct MaskOp {
     static constexpr bool kMask = K != MaskKind::Self;
+    static constexpr bool kKeyed = true;
     using F = Format<F565>;
     V operator()(V s, V d, V m, V& keep) const
     {
@@ -83,8 +102,11 @@ struct MaskOp {
                        (MulHighU(d & F::kGreen, w) & F::kGreen);
             }
             case MaskKind::Blend:
+                if constexpr (F565) return F::Blend32(d, s, m & 31);
                 return F::Blend(s, d, (m & 31) << 1);
             case MaskKind::Self:
+                // The source's weight is 64 - 2 x its blue: the destination's, over 32, is its blue.
+                if constexpr (F565) return F::Blend32(s, d, s & 31);
                 return F::Blend(s, d, Splat(64) - ((s & 31) << 1));
         }
         return d;
@@ -111,6 +133,7 @@ struct MaskOp {
 template <bool F565, bool Full>
 struct TintOp {
     static constexpr bool kMask = false;
+    static constexpr bool kKeyed = false;
     using F = Format<F565>;
     V level8, addR, addG, addB;
     TintOp(uint32_t colour, uint32_t t)
@@ -129,12 +152,72 @@ struct TintOp {
     }
 };
 
+#ifndef QF_SPAN_STORE_KEYED
+// Stores r where the source is not the key, leaving the destination's pixel elsewhere. A lane
+// set with mask registers defines its own (and QF_SPAN_STORE_KEYED) before including this file.
+inline void StoreKeyed(uint16_t* p, V s, V d, V r, V key) { Store(p, Select(Equal(s, key), d, r)); }
+#endif
+
+// Same size, as RunSame, asking for every row it reads (and the destination's, for writing) a
+// fixed distance ahead of the pixels worked on, counted on into the next row at a row's end.
+// The rows of a frame-sized rectangle come from beyond the level-2 cache and a row is too short
+// for the processor's own prefetching to run ahead of the loop; fetched this way, the loads of
+// the blends overlap their arithmetic. One request per cache line of each stream.
+template <class Op>
+void RunSameAhead(const Op& op, const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t width,
+                  int32_t height, int32_t sourceStep, int32_t destinationStep, int32_t maskStep)
+{
+    constexpr int32_t kAhead = 384;  // pixels: 768 bytes, twelve cache lines
+    const int64_t sp = 2 * int64_t{width} + sourceStep, dp = 2 * int64_t{width} + destinationStep,
+                  mp = 2 * int64_t{width} + maskStep;
+    for (int32_t y = 0; y < height; ++y) {
+        // The last row asks again for the start of its own, which keeps the branch out of the loop.
+        const int64_t rows = y + 1 < height ? 1 : 0;
+        int32_t x = 0;
+        V keep;
+        for (; x + kLanes <= width; x += kLanes) {
+            if (kLanes >= 32 || x % 32 == 0) {
+                const int32_t o = x + kAhead;
+                const bool next = o >= width;
+                const int64_t at = 2 * int64_t{next ? o - width : o};
+                const auto* sb = reinterpret_cast<const char*>(s);
+                const auto* db = reinterpret_cast<const char*>(d);
+                __builtin_prefetch(sb + at + (next ? rows * sp : 0));
+                __builtin_prefetch(db + at + (next ? rows * dp : 0), 1);
+                if (Op::kMask)
+                    __builtin_prefetch(reinterpret_cast<const char*>(m) + at + (next ? rows * mp : 0));
+            }
+            const V sv = Load(s + x), dv = Load(d + x);
+            const V r = op(sv, dv, Op::kMask ? Load(m + x) : V{}, keep);
+            if constexpr (Op::kKeyed)
+                StoreKeyed(d + x, sv, dv, r, Splat(Op::F::kKey));
+            else
+                Store(d + x, r);
+        }
+        if (x < width) {
+            const int n = width - x;
+#ifdef QF_SPAN_MASKED_TAIL
+            const V sv = LoadFirst(s + x, n);
+            const V r = op(sv, LoadFirst(d + x, n), Op::kMask ? LoadFirst(m + x, n) : V{}, keep);
+            StoreFirst<Op::kKeyed>(d + x, sv, r, Splat(Op::F::kKey), n);
+#else
+            const V r = Partial(op, s + x, d + x, Op::kMask ? m + x : nullptr, n, keep);
+            for (int i = 0; i < n; ++i)
+                if (!keep[i]) d[x + i] = r[i];
+#endif
+        }
+        s = Advance(s, sp);
+        d = Advance(d, dp);
+        if (Op::kMask) m = Advance(m, mp);
+    }
+}
+
 template <QFSpanScale S, class Op>
 void Run(const Op& op, const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t width, int32_t height,
          int32_t sa, int32_t da, int32_t ma)
 {
     if (width <= 0 || height <= 0) return;
-    if constexpr (S == QFSpanScale::Same) RunSame(op, s, d, m, width, height, sa, da, ma);
+    if constexpr (S == QFSpanScale::Same) RunSameAhead(op, s, d, m, width, height, sa, da, ma);
     if constexpr (S == QFSpanScale::Double) RunDouble(op, s, d, m, width, height, sa, da, ma);
     if constexpr (S == QFSpanScale::Half) RunHalf(op, s, d, m, width, height, sa, da, ma);
 }
@@ -174,7 +257,7 @@ template <QFSpanScale S, class Op>
 void TintRow(const Op& op, const uint16_t* source, uint16_t* destination, int32_t destinationPitch,
              int32_t count)
 {
-    if constexpr (S == QFSpanScale::Same) RunSame(op, source, destination, nullptr, count, 1, 0, 0, 0);
+    if constexpr (S == QFSpanScale::Same) RunSameAhead(op, source, destination, nullptr, count, 1, 0, 0, 0);
     if constexpr (S == QFSpanScale::Double)
         RunDouble(op, source, destination, nullptr, 2 * count, 2, 0, destinationPitch, 0);
     if constexpr (S == QFSpanScale::Half) RunHalf(op, source, destination, nullptr, count / 2, 1, 0, 0, 0);

@@ -111,12 +111,14 @@ TEST(SpanBlit, TheWidestSetThisProcessorRunsIsListedLast)
 }
 
 // The vector routines against the one-pixel-at-a-time rules, on random pictures whose widths
-// cross the 8-pixel lane boundary; the guard pixels of every picture must come out as well.
+// cross the 8-pixel lane boundary, and one row long enough that the loop asks for pixels of its
+// own row ahead before it reaches into the next; the guard pixels of every picture must come out
+// as well.
 TEST(SpanBlit, EveryRectangleRoutineMatchesTheReference)
 {
     std::mt19937 rng(7);
-    const int32_t sizes[][2] = {{1, 1},  {7, 3},  {8, 2},  {9, 5},  {16, 4},
-                                {17, 3}, {32, 3}, {33, 7}, {47, 2}, {64, 2}};
+    const int32_t sizes[][2] = {{1, 1},  {7, 3},  {8, 2},  {9, 5},  {16, 4}, {17, 3},
+                                {32, 3}, {33, 7}, {47, 2}, {64, 2}, {300, 3}};
     for (const QFSpanRoutines* set : Sets())
         for (Family family : kFamilies)
             for (bool is565 : {true, false})
@@ -276,6 +278,52 @@ TEST(SpanBlit, HalfReadsEveryOtherPixelOfEveryOtherRow)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 20; ++x)
             EXPECT_EQ(dst.At(x, y), QFSpanReference::BlendPixel(false, src.At(2 * x, 2 * y), 0, 62));
+}
+
+// Same-size rows whose width leaves a part-filled last vector, packed without steps into blocks
+// of exactly their size: the sanitizers watch the ends of the last row's loads and stores, and
+// the results still match the reference (keyed pixels inside the part-filled vector included).
+TEST(SpanBlit, SameSizeTouchesNothingPastTheLastRow)
+{
+    std::mt19937 rng(5);
+    for (const QFSpanRoutines* set : Sets())
+        for (Family family : kFamilies)
+            for (int32_t w : {13, 45, 77}) {
+                const int32_t h = 2;
+                const size_t n = size_t(w) * h;
+                std::vector<uint16_t> src(n), mask(n), dst(n);
+                for (size_t i = 0; i < n; ++i) {
+                    src[i] = rng() % 4 == 0 ? SpanKey(true) : static_cast<uint16_t>(rng());
+                    mask[i] = static_cast<uint16_t>(rng());
+                    dst[i] = static_cast<uint16_t>(rng());
+                }
+                std::vector<uint16_t> ref = dst;
+                const uint16_t* s = src.data();
+                const uint16_t* m = mask.data();
+                switch (family) {
+                    case Family::Shade:
+                        set->shade[0][0](s, dst.data(), w, h, 0, 0, 100, kBlue);
+                        break;
+                    case Family::ShadeKeyed:
+                        set->shadeKeyed[0][0](s, dst.data(), w, h, 0, 0, 100, kBlue);
+                        break;
+                    case Family::AlphaMask:
+                        set->alphaMask[0][0](s, dst.data(), m, w, h, 0, 0, 0);
+                        break;
+                    case Family::DarkenMask:
+                        set->darkenMask[0][0](s, dst.data(), m, w, h, 0, 0, 0);
+                        break;
+                    case Family::BlendMask:
+                        set->blendMask[0][0](s, dst.data(), m, w, h, 0, 0, 0);
+                        break;
+                    case Family::BlendSelf:
+                        set->blendSelf[0][0](s, dst.data(), w, h, 0, 0);
+                        break;
+                }
+                QFSpanReference::Rect(family, true, QFSpanScale::Same, s, ref.data(), m, w, h, 0, 0, 0, 100,
+                                      kBlue);
+                ASSERT_EQ(dst, ref) << set->name << " family " << int(family) << " width " << w;
+            }
 }
 
 // Halved routines read up to column 2 x (width - 1) of row 2 x (height - 1): a source block of
