@@ -317,6 +317,42 @@ uint32_t OwnAlphaOf(OwnAlpha kind, bool is565, uint16_t p)
     return 0;
 }
 
+bool RunSpan(SpanKind kind, bool is565, QFSpanScale scale, const QFViewport& source,
+             const QFViewport& destination, const QFViewport& alpha, Geometry g)
+{
+    const bool masked = kind != SpanKind::BlendSelf;
+    const int64_t sw = masked ? std::min(source.width, alpha.width) : source.width;
+    const int64_t sh = masked ? std::min(source.height, alpha.height) : source.height;
+    const bool visible = scale == QFSpanScale::Same     ? ClipSame(g, sw, sh, destination)
+                         : scale == QFSpanScale::Double ? ClipDouble(g, sw, sh, destination)
+                                                        : ClipHalf(g, sw, sh, destination);
+    if (!visible) return true;
+    const bool same = scale == QFSpanScale::Same;
+    const uint16_t* s = At(source, g.sx, g.sy);
+    const uint16_t* m = masked ? At(alpha, g.sx, g.sy) : nullptr;
+    uint16_t* d = At(destination, g.dx, g.dy);
+    const int32_t w = static_cast<int32_t>(g.w), h = static_cast<int32_t>(g.h);
+    const int32_t sa = same ? source.pitch - 2 * w : source.pitch;
+    const int32_t da = same ? destination.pitch - 2 * w : destination.pitch;
+    const int32_t ma = masked ? (same ? alpha.pitch - 2 * w : alpha.pitch) : 0;
+    const int f = is565 ? 0 : 1, sc = static_cast<int>(scale);
+    switch (kind) {
+        case SpanKind::AlphaMask:
+            QFSpanTables::alphaMask[f][sc](s, d, m, w, h, sa, da, ma);
+            break;
+        case SpanKind::BlendMask:
+            QFSpanTables::blendMask[f][sc](s, d, m, w, h, sa, da, ma);
+            break;
+        case SpanKind::DarkenMask:
+            QFSpanTables::darkenMask[f][sc](s, d, m, w, h, sa, da, ma);
+            break;
+        case SpanKind::BlendSelf:
+            QFSpanTables::blendSelf[f][sc](s, d, w, h, sa, da);
+            break;
+    }
+    return true;
+}
+
 // The scale of a span routine for the factors, or false after the factor warning.
 bool SpanScaleOf(const Geometry& g, QFSpanScale& scale)
 {
@@ -381,51 +417,6 @@ const QFSoftBlitRoutines& Loops()
 {
     if (!g_chosen) g_chosen = TheRoutineSets().list[TheRoutineSets().count - 1];
     return *g_chosen;
-}
-
-bool RunSpan(SpanKind kind, bool is565, QFSpanScale scale, const QFViewport& source,
-             const QFViewport& destination, const QFViewport& alpha, Geometry g)
-{
-    const bool masked = kind != SpanKind::BlendSelf;
-    const int64_t sw = masked ? std::min(source.width, alpha.width) : source.width;
-    const int64_t sh = masked ? std::min(source.height, alpha.height) : source.height;
-    const bool visible = scale == QFSpanScale::Same     ? ClipSame(g, sw, sh, destination)
-                         : scale == QFSpanScale::Double ? ClipDouble(g, sw, sh, destination)
-                                                        : ClipHalf(g, sw, sh, destination);
-    if (!visible) return true;
-    const bool same = scale == QFSpanScale::Same;
-    const uint16_t* s = At(source, g.sx, g.sy);
-    const uint16_t* m = masked ? At(alpha, g.sx, g.sy) : nullptr;
-    uint16_t* d = At(destination, g.dx, g.dy);
-    const int32_t w = static_cast<int32_t>(g.w), h = static_cast<int32_t>(g.h);
-    const int32_t sa = same ? source.pitch - 2 * w : source.pitch;
-    const int32_t da = same ? destination.pitch - 2 * w : destination.pitch;
-    const int32_t ma = masked ? (same ? alpha.pitch - 2 * w : alpha.pitch) : 0;
-    const int f = is565 ? 0 : 1, sc = static_cast<int>(scale);
-    // The widest set of the blits' own loops may run the same-size mask rules in a loop of its own.
-    const QFSoftBlitRoutines::SpanMask own = !same                         ? nullptr
-                                             : kind == SpanKind::AlphaMask ? Loops().alphaMask[f]
-                                             : kind == SpanKind::BlendMask ? Loops().blendMask[f]
-                                                                           : nullptr;
-    if (own && !g_referenceLoops) {
-        own(s, d, m, w, h, sa, da, ma);
-        return true;
-    }
-    switch (kind) {
-        case SpanKind::AlphaMask:
-            QFSpanTables::alphaMask[f][sc](s, d, m, w, h, sa, da, ma);
-            break;
-        case SpanKind::BlendMask:
-            QFSpanTables::blendMask[f][sc](s, d, m, w, h, sa, da, ma);
-            break;
-        case SpanKind::DarkenMask:
-            QFSpanTables::darkenMask[f][sc](s, d, m, w, h, sa, da, ma);
-            break;
-        case SpanKind::BlendSelf:
-            QFSpanTables::blendSelf[f][sc](s, d, w, h, sa, da);
-            break;
-    }
-    return true;
 }
 
 bool Overlap(const QFViewport& a, const QFViewport& b)

@@ -39,8 +39,7 @@ class QFSoftBlit {
 public:
     // The unscaled loops, and the stretches of exactly 2 that draw whole blocks, run eight (SSE2),
     // sixteen (AVX2) or thirty-two (AVX-512) pixels at a time; tests switch on the one-pixel loops
-    // (the stretched walk) they are held to, which also hands the same-size alpha and blend mask
-    // rules back to the span routines.
+    // (the stretched walk) they are held to.
     static void SetReferenceLoops(bool on);
     // The lane loops' instruction set (one of QFSoftBlitRoutineSets), null for the widest the
     // processor runs, which is the default; for tests.

@@ -167,35 +167,6 @@ void RunSameRegisterMasks(const Op& op, const uint16_t* s, uint16_t* d, const ui
     }
 }
 
-// A span mask routine's rule in the register-mask loop. Its kept lanes are the format's key
-// pixels, compared here into a mask register (the vector the rule gives is left unused: turned
-// into a mask it costs two steps more).
-template <bool F565, MaskKind K>
-struct SpanMaskRule {
-    static constexpr bool kMask = true;
-    MaskOp<F565, K> inner;
-    template <class M>
-    V Rule(V s, V d, V m, typename M::Mask& keep) const
-    {
-        V unused;
-        keep = M::Same(s, Splat(SpanKey(F565)));
-        return inner(s, d, m, unused);
-    }
-};
-template <bool F565, MaskKind K>
-void SpanMaskSame(const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t w, int32_t h, int32_t ss,
-                  int32_t ds, int32_t ms)
-{
-    if (w > 0 && h > 0) RunSameRegisterMasks(SpanMaskRule<F565, K>{}, s, d, m, w, h, ss, ds, ms);
-}
-#define QF_SOFT_BLIT_SPAN_MASKS                                                   \
-    {SpanMaskSame<true, MaskKind::Alpha>, SpanMaskSame<false, MaskKind::Alpha>},  \
-    {                                                                             \
-        SpanMaskSame<true, MaskKind::Blend>, SpanMaskSame<false, MaskKind::Blend> \
-    }
-#else
-#define QF_SOFT_BLIT_SPAN_MASKS \
-    {nullptr, nullptr}, { nullptr, nullptr }
 #endif
 
 // The same-size loop of a rule, in the lane set's widest form of choices.
@@ -398,12 +369,13 @@ void OwnAlphaDoubled(const uint16_t* s, uint16_t* d, const uint16_t* m, int32_t 
             fn<f565, QFOwnAlpha::Green6Half16>                                                         \
     }
 
-#define QF_SOFT_BLIT_ROUTINE_SET(setName)                                                        \
-    {                                                                                            \
-        setName, {TranslucentSame<true>, TranslucentSame<false>},                                \
-            {TranslucentDoubled<true>, TranslucentDoubled<false>},                               \
-            {ShadowedSame<true>, ShadowedSame<false>},                                           \
-            {QF_OWN_ALPHA_SIX(OwnAlphaSame, true), QF_OWN_ALPHA_SIX(OwnAlphaSame, false)},       \
-            {QF_OWN_ALPHA_SIX(OwnAlphaDoubled, true), QF_OWN_ALPHA_SIX(OwnAlphaDoubled, false)}, \
-            QF_SOFT_BLIT_SPAN_MASKS                                                              \
+#define QF_SOFT_BLIT_ROUTINE_SET(setName)                                                     \
+    {                                                                                         \
+        setName, {TranslucentSame<true>, TranslucentSame<false>},                             \
+            {TranslucentDoubled<true>, TranslucentDoubled<false>},                            \
+            {ShadowedSame<true>, ShadowedSame<false>},                                        \
+            {QF_OWN_ALPHA_SIX(OwnAlphaSame, true), QF_OWN_ALPHA_SIX(OwnAlphaSame, false)},    \
+        {                                                                                     \
+            QF_OWN_ALPHA_SIX(OwnAlphaDoubled, true), QF_OWN_ALPHA_SIX(OwnAlphaDoubled, false) \
+        }                                                                                     \
     }

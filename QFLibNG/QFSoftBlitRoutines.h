@@ -27,20 +27,12 @@ struct QFSoftBlitRoutines {
                               int32_t width, int32_t height, int32_t sourceStep, int32_t destinationStep,
                               int32_t alphaStep, bool keyed, uint16_t key);
 
-    // A span routine's same-size mask rule (alpha mask, blend mask) run in this set's own loop;
-    // null where the span routine itself runs.
-    using SpanMask = void (*)(const uint16_t* source, uint16_t* destination, const uint16_t* mask,
-                              int32_t width, int32_t height, int32_t sourceStep, int32_t destinationStep,
-                              int32_t maskStep);
-
     const char* name;
     Translucent translucent[2];
     TranslucentDouble translucentDouble[2];
     Shadowed shadowed[2];
     OwnAlpha ownAlpha[2][kQFOwnAlphaKinds];
     OwnAlpha ownAlphaDouble[2][kQFOwnAlphaKinds];
-    SpanMask alphaMask[2];
-    SpanMask blendMask[2];
 };
 
 // The sets this processor can run, the baseline (SSE2 on x86-64) first.
