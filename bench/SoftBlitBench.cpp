@@ -35,7 +35,7 @@
 namespace {
 
 struct Surface {
-    std::vector<uint16_t> pixels;
+    bench::SurfacePixels<uint16_t> pixels;
     QFViewport view;
     Surface(int w, int h, int id, uint32_t seed)
     {

@@ -35,7 +35,7 @@ namespace {
 
 struct Buffers {
     int w, h, pitch;  // pitch in pixels, padded like a surface
-    std::vector<uint16_t> src, dst, mask;
+    bench::SurfacePixels<uint16_t> src, dst, mask;
     std::vector<uint32_t> argb;  // the source with an alpha, for the yardsticks
     std::vector<uint8_t> a8;
     Buffers(int width, int height) : w(width), h(height), pitch(width + 32)
