@@ -8,37 +8,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
+
+#include "platform/PlatformDisplay.h"
 
 namespace bench {
 
 // Pixels laid out as a display surface lays out its own: the first pixel on a cache line, so
 // that a routine is timed on rows that start where a surface's rows start.
 template <class T>
-struct LineAligned {
-    using value_type = T;
-    LineAligned() = default;
-    template <class U>
-    LineAligned(const LineAligned<U>&)
-    {
-    }
-    T* allocate(size_t n) { return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64})); }
-    void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{64}); }
-    template <class U>
-    bool operator==(const LineAligned<U>&) const
-    {
-        return true;
-    }
-    template <class U>
-    bool operator!=(const LineAligned<U>&) const
-    {
-        return false;
-    }
-};
-template <class T>
-using SurfacePixels = std::vector<T, LineAligned<T>>;
+using SurfacePixels = std::vector<T, platform::LineAligned<T>>;
 
 // The smoke run (MARROWGATE_BENCH_SMOKE set, as scripts/test does) only shows that every
 // benchmark runs to its end: benchmarks of a fixed amount of work do the least of it.

@@ -73,6 +73,20 @@ struct DisplayPixelFormat {
 class Display;
 class GdiContext;
 
+// Storage whose first element starts a cache line, as a surface's first pixel does.
+template <class T>
+struct LineAligned {
+    using value_type = T;
+    LineAligned() = default;
+    template <class U>
+    LineAligned(const LineAligned<U>&)
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64})); }
+    void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{64}); }
+    bool operator==(const LineAligned&) const = default;
+};
+
 // 16-bit pixels in our own memory. Rows are padded to a multiple of 64 bytes plus one cache line,
 // so a pitch is always wider than the row: callers address rows by the pitch.
 class DisplaySurface {
@@ -137,21 +151,6 @@ private:
     uint16_t m_spanKey = 0;
     std::vector<uint32_t> m_spanRows;  // row y's stretches: m_spans[m_spanRows[y] .. m_spanRows[y + 1])
     std::vector<KeySpan> m_spans;
-    template <class T>
-    struct LineAligned {
-        using value_type = T;
-        LineAligned() = default;
-        template <class U>
-        LineAligned(const LineAligned<U>&)
-        {
-        }
-        T* allocate(size_t n)
-        {
-            return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64}));
-        }
-        void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{64}); }
-        bool operator==(const LineAligned&) const = default;
-    };
     std::vector<uint16_t, LineAligned<uint16_t>> m_spanPixels;
 };
 
