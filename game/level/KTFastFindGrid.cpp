@@ -279,8 +279,11 @@ void KTFastFindGrid::CompileCellTables()
     m_cellsWithObstacles.assign(rows * m_rowWords, 0);
     m_cellsWithLines.assign(rows * m_rowWords, 0);
     for (uint32_t i = 0; i < m_cellRecords.size(); ++i) {
-        if (m_compiledCells[i].obstacles.count) MarkHeld(m_cellsWithObstacles, i, m_columns, m_rowWords);
-        if (m_compiledCells[i].lines.count) MarkHeld(m_cellsWithLines, i, m_columns, m_rowWords);
+        // Cell i lies in row i / columns (counted over every floor), column i % columns.
+        const size_t word = static_cast<size_t>(i / m_columns) * m_rowWords + (i % m_columns) / 64;
+        const uint64_t bit = uint64_t{1} << (i % m_columns % 64);
+        if (m_compiledCells[i].obstacles.count) m_cellsWithObstacles[word] |= bit;
+        if (m_compiledCells[i].lines.count) m_cellsWithLines[word] |= bit;
     }
     m_compiledFloors = new KTCompiledFloor[m_floorRecords.size()];
     for (size_t i = 0; i < m_floorRecords.size(); ++i) {
@@ -475,12 +478,6 @@ bool KTFastFindGrid::SerializeSightObstacleRef(QFFile& file, KTSightObstacle*& o
     }
     obstacle = items ? items[index] : m_floorRecords[0].obstacles.At(static_cast<uint32_t>(index));
     return true;
-}
-
-void KTFastFindGrid::MarkHeld(std::vector<uint64_t>& held, uint32_t cell, uint32_t columns, uint32_t rowWords)
-{
-    const uint32_t row = cell / columns, column = cell % columns;
-    held[static_cast<size_t>(row) * rowWords + column / 64] |= uint64_t{1} << (column % 64);
 }
 
 void KTFastFindGrid::ReleaseCompiled()

@@ -349,9 +349,6 @@ private:
     template <class Collect>
     void ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& segment, const std::vector<uint64_t>& held,
                            Collect collect) const;
-    // A bit per cell, set where the cell's list is not empty: rows of m_rowWords words, floor by
-    // floor. A segment then passes over a row of empty cells with a test of a word or two.
-    static void MarkHeld(std::vector<uint64_t>& held, uint32_t cell, uint32_t columns, uint32_t rowWords);
     bool Sweep(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor,
                const QFGeoPoint2D& halfExtents, bool withMobiles);
     // The line push of the area queries: moves the area out in front of the line.
@@ -373,7 +370,9 @@ private:
     std::vector<KTSightObstacle*> m_poolObstacles;
     std::vector<CKTMask*> m_poolMasks;
     std::vector<KTPatch*> m_poolPatches;
-    // Which compiled cells hold sight obstacles, and which hold lines (see MarkHeld).
+    // Which compiled cells hold sight obstacles, and which hold lines: a bit per cell, rows of
+    // m_rowWords words, floor by floor. A segment passes over a row of empty cells with a test of
+    // a word or two.
     uint32_t m_rowWords = 0;
     std::vector<uint64_t> m_cellsWithObstacles;
     std::vector<uint64_t> m_cellsWithLines;

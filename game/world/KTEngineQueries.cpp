@@ -144,11 +144,13 @@ bool KTEngine::CollectVisibleElementsInRadius(std::vector<KTWorldElement*>& out,
     // The query point's y is its world point's, within the radius of the centre's; so a map y,
     // which is the world y less the world height, lies within the radius of the centre's y less
     // a height that the buckets bound.
-    float lowZ, highZ;
-    if (queryScan == QueryScan::Buckets) RefreshNear();
-    if (queryScan == QueryScan::Buckets && m_near.HeightRange(lowZ, highZ)) {
-        lowY = std::max(lowY, centre.y - r - highZ - StripMargin);
-        highY = std::min(highY, centre.y + r - lowZ + StripMargin);
+    if (queryScan == QueryScan::Buckets) {
+        RefreshNear();
+        float lowZ, highZ;
+        if (m_near.HeightRange(lowZ, highZ)) {
+            lowY = std::max(lowY, centre.y - r - highZ - StripMargin);
+            highY = std::min(highY, centre.y + r - lowZ + StripMargin);
+        }
     }
     const QFGeoBoundingBox2D box(centre.x - r - StripMargin, lowY, centre.x + r + StripMargin, highY);
     const float radiusSquared = radius * radius;

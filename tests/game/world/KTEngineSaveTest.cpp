@@ -27,6 +27,15 @@ namespace {
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
+// The same length, and no byte apart (the first that differs is named).
+void ExpectSameBytes(const std::string& bytes, const std::string& expected)
+{
+    ASSERT_EQ(bytes.size(), expected.size());
+    const auto differs = std::mismatch(bytes.begin(), bytes.end(), expected.begin());
+    EXPECT_EQ(differs.first, bytes.end())
+        << "the bytes differ from offset " << (differs.first - bytes.begin());
+}
+
 using Positions = std::map<int32_t, std::pair<float, float>>;
 
 Positions PositionsOf(KTEngine& world)
@@ -122,11 +131,7 @@ TEST_F(WorldSave, ALoadedWorldSavesTheSameBytes)
     ASSERT_TRUE(Read(*world, s_golden));
     EXPECT_EQ(world->WorldTime(), 500u);
     EXPECT_EQ(world->civilianVictims, 7u);
-    const std::string again = ReadFile(Write(*world, "again")), golden = ReadFile(s_golden);
-    ASSERT_EQ(again.size(), golden.size());
-    const auto differs = std::mismatch(again.begin(), again.end(), golden.begin());
-    EXPECT_EQ(differs.first, again.end())
-        << "the bytes differ from offset " << (differs.first - again.begin());
+    ASSERT_NO_FATAL_FAILURE(ExpectSameBytes(ReadFile(Write(*world, "again")), ReadFile(s_golden)));
     End(world);
 }
 
@@ -172,11 +177,7 @@ TEST_F(WorldSave, AHeldGunACarriedObjectAndABulletInFlightSaveTheSameBytesAgain)
     ASSERT_NE(armed->HeldObject(), nullptr);
     EXPECT_EQ(armed->HeldObject()->Id(), gun);
     EXPECT_EQ(armed->GetInventoryCount(), carried);
-    const std::string second = ReadFile(Write(*again, "armed-again"));
-    ASSERT_EQ(second.size(), first.size());
-    const auto differs = std::mismatch(second.begin(), second.end(), first.begin());
-    EXPECT_EQ(differs.first, second.end())
-        << "the bytes differ from offset " << (differs.first - second.begin());
+    ASSERT_NO_FATAL_FAILURE(ExpectSameBytes(ReadFile(Write(*again, "armed-again")), first));
     End(again);
 }
 
