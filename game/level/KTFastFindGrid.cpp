@@ -79,19 +79,6 @@ void KTFastFindGrid::SetFloorCount(uint16_t floorCount)
     m_floorsSet = true;
 }
 
-uint32_t KTFastFindGrid::CellOf(float value, uint32_t count)
-{
-    if (count == 0 || !(value >= 0.0f)) return 0;
-    if (value >= static_cast<float>(count) * CellSize) return count - 1;
-    const uint32_t cell = static_cast<uint32_t>(static_cast<int32_t>(value)) >> 6;
-    return cell < count ? cell : count - 1;
-}
-
-KTFastFindGrid::CellRange KTFastFindGrid::RangeOf(float minX, float minY, float maxX, float maxY) const
-{
-    return {CellOf(minX, m_columns), CellOf(maxX, m_columns), CellOf(minY, m_rows), CellOf(maxY, m_rows)};
-}
-
 QFGeoBoundingBox2D KTFastFindGrid::CellBox(uint32_t column, uint32_t row) const
 {
     // Coordinates beyond the cells clamp into the edge cells, so the edge cells also hold what

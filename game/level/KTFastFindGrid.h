@@ -6,6 +6,7 @@
 // CompileCellTables then turns them into flat tables that every query reads.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
@@ -156,7 +157,13 @@ public:
         return (static_cast<uint32_t>(floor) * m_rows + row) * m_columns + column;
     }
     // Column or row of a coordinate, clamped into 0 .. count - 1.
-    static uint32_t CellOf(float value, uint32_t count);
+    static uint32_t CellOf(float value, uint32_t count)
+    {
+        if (count == 0 || !(value >= 0.0f)) return 0;
+        if (value >= static_cast<float>(count) * CellSize) return count - 1;
+        const uint32_t cell = static_cast<uint32_t>(static_cast<int32_t>(value)) >> 6;
+        return cell < count ? cell : count - 1;
+    }
 
     // Static repulsive points, kept by id. Returns the new point's id.
     uint32_t AddStaticRepulsivePoint(const KTMapPosition& position, float inner, float ramp, uint32_t flags);
@@ -238,6 +245,19 @@ public:
     // segment is free. The casts: true when free, else the first hit and its obstacle (null for
     // the ground); the Ex form also gives the face's normal and its kind (KTRayHit).
     bool TestSegment(const QFVector3& a, const QFVector3& b, int flags) const;
+    // The cells of floor 0 within a box that hold sight obstacles, and the mobile elements
+    // whose box meets it, gathered once for the tests of many segments that lie in the box (a
+    // blast's lines from its centre): each test then reads those and none of the rows.
+    // TestSegmentWithin answers as TestSegment; a segment that leaves the box is tested as
+    // TestSegment tests it.
+    struct ObstacleCells {
+        QFGeoBoundingBox2D box;
+        std::vector<std::pair<uint32_t, uint32_t>> cells;  // column, row; row by row, each by column
+        std::vector<KTLevelMobile*> mobiles;               // in the world's order
+    };
+    void GatherObstacleCells(const QFGeoBoundingBox2D& box, ObstacleCells& out) const;
+    bool TestSegmentWithin(const ObstacleCells& near, const QFVector3& a, const QFVector3& b,
+                           int flags) const;
     static bool TestSegmentObstacles(const QFVector3& a, const QFVector3& b,
                                      const KTGridList<KTSightObstacle>& list);
     // The segment's height as slope * coordinate + offset: true for x, false for y. A segment
@@ -336,7 +356,10 @@ private:
     struct CellRange {
         uint32_t c0, c1, r0, r1;
     };
-    CellRange RangeOf(float minX, float minY, float maxX, float maxY) const;
+    CellRange RangeOf(float minX, float minY, float maxX, float maxY) const
+    {
+        return {CellOf(minX, m_columns), CellOf(maxX, m_columns), CellOf(minY, m_rows), CellOf(maxY, m_rows)};
+    }
     QFGeoBoundingBox2D CellBox(uint32_t column, uint32_t row) const;
     // Fatal unless registration may go on for that floor.
     void CheckRegistration(uint16_t floor) const;
@@ -344,11 +367,19 @@ private:
     void ReleaseCompiled();
     template <class Visit>
     void ForCellsOfBox(uint16_t floor, const QFGeoBoundingBox2D& box, Visit visit) const;
-    // The cells of the floor that hold something of one list kind, by the bits of the rows
-    // kept for that kind, whose box the segment meets: row by row, each row by column.
+    // The cells of the range on the floor that hold something of one list kind, by the bits of
+    // the rows kept for that kind: visit(column, row), row by row, each row by column.
+    template <class Visit>
+    void ForHeldCells(uint16_t floor, const CellRange& r, const std::vector<uint64_t>& held,
+                      Visit visit) const;
+    // Of those, the cells whose box the segment meets.
     template <class Collect>
     void ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& segment, const std::vector<uint64_t>& held,
                            Collect collect) const;
+    // GatherSightObstaclesAlongSegment on floor 0 for a segment that lies in the box of the
+    // gathered cells.
+    void GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle>& list, const ObstacleCells& near,
+                                          const QFGeoSegment2D& segment, uint32_t flags) const;
     bool Sweep(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint16_t floor,
                const QFGeoPoint2D& halfExtents, bool withMobiles);
     // The line push of the area queries: moves the area out in front of the line.

@@ -39,12 +39,28 @@ template <class Visit>
 void ForMobilesOn(uint16_t floor, Visit visit)
 {
     KTLevelWorld* world = KTLevelWorld::Current();
-    if (!world) return;
-    const uint32_t n = world->MobileCount();
+    const uint32_t n = world ? world->MobileCount() : 0;
     for (uint32_t i = 0; i < n; ++i) {
         KTLevelMobile* mobile = world->Mobile(i);
         if (mobile && mobile->Floor() == floor) visit(*mobile);
     }
+}
+
+// A mobile element's sight obstacles whose box the segment meets, when its own box does.
+void AppendMobileObstaclesAlong(KTLevelMobile& mobile, const QFGeoSegment2D& segment,
+                                KTGridList<KTSightObstacle>& list)
+{
+    if (!mobile.Bounds().IntersectsSegment(segment)) return;
+    for (uint32_t i = 0; i < mobile.SightObstacleCount(); ++i) {
+        KTSightObstacle* o = mobile.SightObstacle(i);
+        if (o && o->mapBox.IntersectsSegment(segment)) list.AppendUnique(o);
+    }
+}
+
+// Of the list from first on, the obstacles whose box the segment meets.
+void KeepAlong(KTGridList<KTSightObstacle>& list, uint32_t first, const QFGeoSegment2D& segment)
+{
+    list.KeepFrom(first, [&segment](KTSightObstacle* o) { return o->mapBox.IntersectsSegment(segment); });
 }
 
 bool BoxContainsSegment(const QFGeoBoundingBox2D& box, const QFGeoSegment2D& segment)
@@ -68,6 +84,26 @@ void KTFastFindGrid::ForCellsOfBox(uint16_t floor, const QFGeoBoundingBox2D& box
     }
 }
 
+template <class Visit>
+void KTFastFindGrid::ForHeldCells(uint16_t floor, const CellRange& r, const std::vector<uint64_t>& held,
+                                  Visit visit) const
+{
+    // The bits of the columns c0 to c1 in the first and the last word of a row, the same for
+    // every row.
+    const uint32_t w0 = r.c0 / 64, w1 = r.c1 / 64;
+    const uint64_t firstBits = ~uint64_t{0} << (r.c0 % 64), lastBits = ~uint64_t{0} >> (63 - r.c1 % 64);
+    const size_t rowWords = m_rowWords;
+    const uint64_t* words = held.data() + (static_cast<size_t>(floor) * m_rows + r.r0) * rowWords;
+    for (uint32_t row = r.r0; row <= r.r1; ++row, words += rowWords) {
+        for (uint32_t w = w0; w <= w1; ++w) {
+            uint64_t bits = words[w];
+            if (w == w0) bits &= firstBits;
+            if (w == w1) bits &= lastBits;
+            for (; bits; bits &= bits - 1) visit(w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits)), row);
+        }
+    }
+}
+
 template <class Collect>
 void KTFastFindGrid::ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& segment,
                                        const std::vector<uint64_t>& held, Collect collect) const
@@ -76,22 +112,13 @@ void KTFastFindGrid::ForCellsOfSegment(uint16_t floor, const QFGeoSegment2D& seg
     QFGeoBoundingBox2D box;
     box.Extend(segment.start);
     box.Extend(segment.end);
-    const CellRange r = RangeOf(box.min.x, box.min.y, box.max.x, box.max.y);
-    for (uint32_t row = r.r0; row <= r.r1; ++row) {
-        const uint64_t* words = &held[(static_cast<size_t>(floor) * m_rows + row) * m_rowWords];
-        for (uint32_t w = r.c0 / 64; w <= r.c1 / 64; ++w) {
-            // The bits of the columns c0 to c1 within this word.
-            uint64_t bits = words[w];
-            if (w == r.c0 / 64) bits &= ~uint64_t{0} << (r.c0 % 64);
-            if (w == r.c1 / 64 && r.c1 % 64 != 63) bits &= (uint64_t{1} << (r.c1 % 64 + 1)) - 1;
-            for (; bits; bits &= bits - 1) {
-                const uint32_t col = w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
-                if (CellBox(col, row).IntersectsSegment(segment))
-                    collect(m_compiledCells[CellIndex(floor, row, col)]);
-            }
-        }
-    }
+    ForHeldCells(floor, RangeOf(box.min.x, box.min.y, box.max.x, box.max.y), held,
+                 [&](uint32_t col, uint32_t row) {
+                     if (CellBox(col, row).IntersectsSegment(segment))
+                         collect(m_compiledCells[CellIndex(floor, row, col)]);
+                 });
 }
+
 void KTFastFindGrid::CollectInCell(KTGridList<KTSector>& list, uint32_t cell, uint32_t mask) const
 {
     const KTCompiledCell* c = CompiledCell(cell);
@@ -292,14 +319,45 @@ void KTFastFindGrid::GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle
     const uint32_t first = list.Count();
     ForCellsOfSegment(floor, segment, m_cellsWithObstacles,
                       [&](const KTCompiledCell& c) { CollectFrom(c.obstacles, list, flags); });
-    if (flags & 3) {
-        ForMobilesOn(floor, [&](KTLevelMobile& mobile) {
-            if (!mobile.Bounds().IntersectsSegment(segment)) return;
-            for (uint32_t i = 0; i < mobile.SightObstacleCount(); ++i) {
-                KTSightObstacle* o = mobile.SightObstacle(i);
-                if (o && o->mapBox.IntersectsSegment(segment)) list.AppendUnique(o);
-            }
-        });
+    if (flags & 3)
+        ForMobilesOn(floor,
+                     [&](KTLevelMobile& mobile) { AppendMobileObstaclesAlong(mobile, segment, list); });
+    KeepAlong(list, first, segment);
+}
+
+void KTFastFindGrid::GatherObstacleCells(const QFGeoBoundingBox2D& box, ObstacleCells& out) const
+{
+    out.box = box;
+    out.cells.clear();
+    out.mobiles.clear();
+    // A mobile element whose box meets a segment lying in the box meets the box.
+    ForMobilesOn(0, [&](KTLevelMobile& mobile) {
+        if (mobile.Bounds().Intersects(box)) out.mobiles.push_back(&mobile);
+    });
+    if (!m_compiledCells || !box.IsValid()) return;
+    const CellRange r = RangeOf(box.min.x, box.min.y, box.max.x, box.max.y);
+    if (r.c1 < r.c0 || r.r1 < r.r0) return;  // a box with its corners the wrong way round
+    ForHeldCells(0, r, m_cellsWithObstacles,
+                 [&out](uint32_t col, uint32_t row) { out.cells.emplace_back(col, row); });
+}
+
+void KTFastFindGrid::GatherSightObstaclesAlongSegment(KTGridList<KTSightObstacle>& list,
+                                                      const ObstacleCells& near,
+                                                      const QFGeoSegment2D& segment, uint32_t flags) const
+{
+    // The cells ForCellsOfSegment visits, in its order: the segment lies in the box, so its
+    // range of cells lies in the box's.
+    QFGeoBoundingBox2D box;
+    box.Extend(segment.start);
+    box.Extend(segment.end);
+    const CellRange r = RangeOf(box.min.x, box.min.y, box.max.x, box.max.y);
+    const uint32_t first = list.Count();
+    for (const auto& [col, row] : near.cells) {
+        if (col < r.c0 || col > r.c1 || row < r.r0 || row > r.r1) continue;
+        if (CellBox(col, row).IntersectsSegment(segment))
+            CollectFrom(m_compiledCells[CellIndex(0, row, col)].obstacles, list, flags);
     }
-    list.KeepFrom(first, [&segment](KTSightObstacle* o) { return o->mapBox.IntersectsSegment(segment); });
+    if (flags & 3)
+        for (KTLevelMobile* mobile : near.mobiles) AppendMobileObstaclesAlong(*mobile, segment, list);
+    KeepAlong(list, first, segment);
 }

@@ -210,7 +210,21 @@ bool KTFastFindGrid::TestSegment(const QFVector3& a, const QFVector3& b, int fla
     list.Clear();
     GatherSightObstaclesAlongSegment(list, 0, QFGeoSegment2D(QFGeoPoint2D(a.x, a.y), QFGeoPoint2D(b.x, b.y)),
                                      static_cast<uint32_t>(flags));
-    return TestSegmentObstacles(a, b, list);
+    return list.Count() == 0 || TestSegmentObstacles(a, b, list);
+}
+
+bool KTFastFindGrid::TestSegmentWithin(const ObstacleCells& near, const QFVector3& a, const QFVector3& b,
+                                       int flags) const
+{
+    const QFGeoPoint2D start(a.x, a.y), end(b.x, b.y);
+    if (!near.box.Contains(start) || !near.box.Contains(end)) return TestSegment(a, b, flags);
+    if ((a.z > 0 && b.z < 0) || (a.z < 0 && b.z > 0)) return false;
+    // Nothing about the box that could stand in the way.
+    if (near.cells.empty() && (near.mobiles.empty() || !(flags & 3))) return true;
+    KTGridList<KTSightObstacle>& list = Scratch().candidates;
+    list.Clear();
+    GatherSightObstaclesAlongSegment(list, near, QFGeoSegment2D(start, end), static_cast<uint32_t>(flags));
+    return list.Count() == 0 || TestSegmentObstacles(a, b, list);
 }
 
 bool KTFastFindGrid::TestSegmentObstacles(const QFVector3& a, const QFVector3& b,

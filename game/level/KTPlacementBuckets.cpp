@@ -99,6 +99,7 @@ void KTPlacementBuckets::Add(KTPlacementElement& element, uint32_t order)
     m_entries[index].element = &element;
     m_entries[index].placement = &placement;
     m_entries[index].order = order;
+    m_entries[index].kind = element.KindWord();
     File(index, CellOf(placement.mapPosition.x, placement.mapPosition.y));
     placement.tracking.tracker = this;
     placement.tracking.entry = index;

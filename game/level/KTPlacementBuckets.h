@@ -60,24 +60,27 @@ public:
     // Every element filed in a cell the box meets, by order: among them every filed element
     // whose map point lies in the box. An invalid box gives every element.
     void Collect(const QFGeoBoundingBox2D& box, std::vector<KTPlacementElement*>& out) const;
-    // An element as the unordered collection hands it out: with its order and its placement's
-    // world point when it last told these buckets, which a caller can test before it reads
-    // anything of the element.
+    // An element as the unordered walk hands it out: with its order, its kind and its
+    // placement's world point when it last told these buckets, which a caller can test before
+    // it reads anything of the element.
     struct Filed {
         uint32_t order;
+        uint32_t kind;
         KTPlacementElement* element;
+        const KTPositionInterface* placement;  // the element's
         QFVector3 world;
     };
     // The same elements with their orders, in no particular order: for callers that order only
     // what they keep.
     void CollectUnordered(const QFGeoBoundingBox2D& box, std::vector<Filed>& out) const
     {
-        CollectUnorderedIf(box, out, [](const QFVector3&) { return true; });
+        ForEachKept(
+            box, [](const QFVector3&) { return true; }, [&out](const Filed& filed) { out.push_back(filed); });
     }
-    // Of those, the ones whose kept world point keep(world point) accepts: the cells are read,
-    // the elements and their entries only for what is kept.
-    template <class Keep>
-    void CollectUnorderedIf(const QFGeoBoundingBox2D& box, std::vector<Filed>& out, Keep keep) const;
+    // Of those, visit(filed) for each whose kept world point keep(world point) accepts: the
+    // cells are read, the elements' entries only for what is kept.
+    template <class Keep, class Visit>
+    void ForEachKept(const QFGeoBoundingBox2D& box, Keep keep, Visit visit) const;
 
     void PlacementMoved(KTPositionInterface& placement) override;
 
@@ -88,6 +91,7 @@ private:
         uint32_t cell = 0;
         uint32_t place = 0;  // index in the cell's list
         uint32_t order = 0;
+        uint32_t kind = 0;  // the element's, which never changes
     };
     // What a cell holds of an element: its entry and its world point.
     struct Slot {
@@ -113,18 +117,17 @@ private:
     mutable std::vector<uint32_t> m_found;
 };
 
-template <class Keep>
-void KTPlacementBuckets::CollectUnorderedIf(const QFGeoBoundingBox2D& box, std::vector<Filed>& out,
-                                            Keep keep) const
+template <class Keep, class Visit>
+void KTPlacementBuckets::ForEachKept(const QFGeoBoundingBox2D& box, Keep keep, Visit visit) const
 {
-    const auto take = [this, &out, &keep](const Slot& slot) {
+    const auto take = [this, &keep, &visit](const Slot& slot) {
         // Every move is told, so the world point a cell keeps is the placement's.
         assert(slot.world.x == m_entries[slot.entry].placement->worldPosition.x &&
                slot.world.y == m_entries[slot.entry].placement->worldPosition.y &&
                slot.world.z == m_entries[slot.entry].placement->worldPosition.z);
         if (!keep(slot.world)) return;
         const Entry& entry = m_entries[slot.entry];
-        out.push_back({entry.order, entry.element, slot.world});
+        visit(Filed{entry.order, entry.kind, entry.element, entry.placement, slot.world});
     };
     if (!box.valid) {
         for (const std::vector<Slot>& cell : m_cells)
@@ -133,6 +136,11 @@ void KTPlacementBuckets::CollectUnorderedIf(const QFGeoBoundingBox2D& box, std::
     }
     const uint32_t c0 = Column(box.min.x), c1 = Column(box.max.x);
     const uint32_t r0 = Row(box.min.y), r1 = Row(box.max.y);
+    // Each cell's slots lie apart from the others': their loads are all started before the
+    // first is read, so that they wait together, not one after another.
+    for (uint32_t r = r0; r <= r1; ++r)
+        for (uint32_t c = c0; c <= c1; ++c)
+            __builtin_prefetch(m_cells[static_cast<size_t>(r) * m_columns + c].data());
     for (uint32_t r = r0; r <= r1; ++r)
         for (uint32_t c = c0; c <= c1; ++c)
             for (const Slot& slot : m_cells[static_cast<size_t>(r) * m_columns + c]) take(slot);

@@ -794,21 +794,27 @@ public:
     QueryScan queryScan = QueryScan::Buckets;
 
 private:
-    // Every element the queries may find whose map point lies in the box (at least those), with
-    // its place in the element list: in list order from the whole list, in no particular order
-    // from the buckets. Placed humans and targets only. The buckets keep each element's world
-    // point, so their walk drops what keep(world point) refuses before it reads the element:
-    // keep must hold for every element the query can find.
+    // visit(place in the element list, element) for every element the queries may find whose
+    // map point lies in the box (at least those): in list order from the whole list, in no
+    // particular order from the buckets. Placed humans and targets only. The buckets keep each
+    // element's world point, so their walk drops what keep(world point) refuses before it reads
+    // the element: keep must hold for every element the query can find.
     using QueryCandidate = std::pair<uint32_t, KTWorldElement*>;
-    template <class Keep>
-    const std::vector<QueryCandidate>& QueryCandidates(const QFGeoBoundingBox2D& box, Keep keep) const;
+    template <class Keep, class Visit>
+    void ForQueryCandidates(const QFGeoBoundingBox2D& box, Keep keep, Visit visit) const;
     // Step 2 of the pairing, for one human lying down.
     void PairLyingHuman(KTWorldElement& human);
     std::vector<NoiseEvent> m_noiseEvents;
-    mutable std::vector<KTPlacementBuckets::Filed> m_placedCandidates;
-    mutable std::vector<QueryCandidate> m_queryCandidates;
     mutable std::vector<QueryCandidate> m_queryHits;
     mutable std::vector<uint64_t> m_queryHitMarks;
+    // A candidate from the buckets, with the placement the buckets filed it by.
+    struct Kept {
+        uint32_t order;
+        KTWorldElement* element;
+        KTPlacementElement* placed;
+    };
+    mutable std::vector<Kept> m_queryKept;
+    mutable KTFastFindGrid::ObstacleCells m_queryObstacleCells;
     // ---- end of the queries and stimuli ----
 
     // ---- The developer overlays, drawn last in every scene (KTEngineOverlays.cpp) ----

@@ -51,31 +51,35 @@ bool MapPointOf(KTWorldElement& element, QFGeoPoint2D& out)
 
 }  // namespace
 
-template <class Keep>
-const std::vector<KTEngine::QueryCandidate>& KTEngine::QueryCandidates(const QFGeoBoundingBox2D& box,
-                                                                       Keep keep) const
+template <class Keep, class Visit>
+void KTEngine::ForQueryCandidates(const QFGeoBoundingBox2D& box, Keep keep, Visit visit) const
 {
-    m_queryCandidates.clear();
     if (queryScan == QueryScan::WholeList) {
         for (uint32_t i = 0; i < m_elements.size(); ++i) {
             KTWorldElement* element = m_elements[i];
-            if (IsQueryKind(element->Kind()) && element->AsPlacement())
-                m_queryCandidates.emplace_back(i, element);
+            if (IsQueryKind(element->Kind()) && element->AsPlacement()) visit(i, element);
         }
-        return m_queryCandidates;
+        return;
     }
     RefreshNear();
-    m_placedCandidates.clear();
-    m_near.CollectUnorderedIf(box, m_placedCandidates, keep);
-    for (const KTPlacementBuckets::Filed& filed : m_placedCandidates) {
-        const uint32_t order = filed.order;
-        KTPlacementElement* placed = filed.element;
-        if (!IsQueryKind(placed->KindWord())) continue;
+    // The kept elements lie apart in memory: their loads are all started before the first is
+    // read, so that they wait together, not one after another.
+    std::vector<Kept>& kept = m_queryKept;
+    kept.clear();
+    m_near.ForEachKept(box, keep, [this, &kept](const KTPlacementBuckets::Filed& filed) {
+        if (!IsQueryKind(filed.kind)) return;
         // The order is the element's place in the list once refreshed.
-        KTWorldElement* element = order < m_elements.size() ? m_elements[order] : nullptr;
-        if (element && element->AsPlacement() == placed) m_queryCandidates.emplace_back(order, element);
-    }
-    return m_queryCandidates;
+        KTWorldElement* element = filed.order < m_elements.size() ? m_elements[filed.order] : nullptr;
+        if (!element) return;
+        // What the queries read of an element: its own fields, and its placement's world
+        // point and posture (the query point).
+        __builtin_prefetch(element);
+        __builtin_prefetch(&filed.placement->worldPosition);
+        __builtin_prefetch(&filed.placement->posture);
+        kept.push_back({filed.order, element, filed.element});
+    });
+    for (const Kept& k : kept)
+        if (k.element->AsPlacement() == k.placed) visit(k.order, k.element);
 }
 
 KTWorldElement* KTEngine::FindFirstElementOnLine(const QFVector3& from, const QFVector3& to,
@@ -104,31 +108,32 @@ KTWorldElement* KTEngine::FindFirstElementOnLine(const QFVector3& from, const QF
     // its order keeps it.
     KTWorldElement* found = nullptr;
     uint32_t foundIndex = 0;
-    for (const auto& [index, element] : QueryCandidates(box, [](const QFVector3&) { return true; })) {
-        if (!element->InWorld()) continue;
+    const auto all = [](const QFVector3&) { return true; };
+    ForQueryCandidates(box, all, [&](uint32_t index, KTWorldElement* element) {
+        if (!element->InWorld()) return;
         const uint32_t kind = element->Kind();
         const bool human = KTElementKind::IsHuman(kind);
         if (mask == AllOnLine) {
             // every human and every target
         } else if (human) {
-            if (!element->MatchesClassMask(mask)) continue;
+            if (!element->MatchesClassMask(mask)) return;
         } else if (!(mask & TargetMask)) {
-            continue;
+            return;
         }
         QFVector3 point;
-        if (!element->GetQueryPoint3D(point)) continue;
+        if (!element->GetQueryPoint3D(point)) return;
         const QFVector3 q = Minus(point, from);
         const float f = Dot(d, q);
-        if (!(f >= 0.0f)) continue;
+        if (!(f >= 0.0f)) return;
         const QFVector3 off(d.x * f - q.x, d.y * f - q.y, d.z * f - q.z);
-        if (!(Dot(off, off) < LineTubeSquared)) continue;
+        if (!(Dot(off, off) < LineTubeSquared)) return;
         const float distance = Dot(q, q);
         if (distance < limit || (found && distance == limit && index < foundIndex)) {
             limit = distance;
             found = element;
             foundIndex = index;
         }
-    }
+    });
     return found;
 }
 
@@ -144,9 +149,9 @@ bool KTEngine::CollectVisibleElementsInRadius(std::vector<KTWorldElement*>& out,
     // The query point's y is its world point's, within the radius of the centre's; so a map y,
     // which is the world y less the world height, lies within the radius of the centre's y less
     // a height that the buckets bound.
+    float lowZ = 0.0f, highZ = 0.0f;
     if (queryScan == QueryScan::Buckets) {
         RefreshNear();
-        float lowZ, highZ;
         if (m_near.HeightRange(lowZ, highZ)) {
             lowY = std::max(lowY, centre.y - r - highZ - StripMargin);
             highY = std::min(highY, centre.y + r - lowZ + StripMargin);
@@ -157,29 +162,35 @@ bool KTEngine::CollectVisibleElementsInRadius(std::vector<KTWorldElement*>& out,
     // An element's query point lies 0 to QueryPointRise above its placement's world point, so
     // the height difference nearest to none over that rise, shortened by more than any
     // rounding, weighs no more than the query point's: what its distance leaves out is out.
-    const auto near = [&centre, radiusSquared](const QFVector3& at) {
+    // Every kept height lies in the buckets' range, which bounds the rounding for all of them.
+    const float slack =
+        1e-3f * (std::max(std::fabs(lowZ), std::fabs(highZ)) + std::fabs(centre.z) + QueryPointRise);
+    const float aboveZ = centre.z + slack, belowZ = centre.z - QueryPointRise - slack;
+    const auto near = [&centre, radiusSquared, aboveZ, belowZ](const QFVector3& at) {
         const float dx = at.x - centre.x, dy = at.y - centre.y;
-        const float low = at.z - centre.z, high = low + QueryPointRise;
-        const float slack = 1e-3f * (std::fabs(at.z) + std::fabs(centre.z) + QueryPointRise);
-        const float gap = std::max(low, 0.0f) + std::max(-high, 0.0f);
-        const float dz = std::max(gap - slack, 0.0f) * RadiusHeightWeight;
+        const float dz = std::max(std::max(at.z - aboveZ, belowZ - at.z), 0.0f) * RadiusHeightWeight;
         // Not a number keeps the element, for the exact test to refuse.
         return !(dx * dx + dy * dy + dz * dz >= radiusSquared);
     };
+    // Every free line runs from the centre to a point within the radius of it: the cells with
+    // sight obstacles about the centre are read once for all of them.
+    m_grid.GatherObstacleCells(QFGeoBoundingBox2D(centre.x - r - StripMargin, centre.y - r - StripMargin,
+                                                  centre.x + r + StripMargin, centre.y + r + StripMargin),
+                               m_queryObstacleCells);
     std::vector<QueryCandidate>& hits = m_queryHits;
     hits.clear();
-    for (const auto& [index, element] : QueryCandidates(box, near)) {
-        if (!element->InWorld()) continue;
+    ForQueryCandidates(box, near, [&](uint32_t index, KTWorldElement* element) {
+        if (!element->InWorld()) return;
         QFVector3 point;
-        if (!element->GetQueryPoint3D(point)) continue;
+        if (!element->GetQueryPoint3D(point)) return;
         const float dx = point.x - centre.x, dy = point.y - centre.y;
         const float dz = (point.z - centre.z) * RadiusHeightWeight;
-        if (!(dx * dx + dy * dy + dz * dz < radiusSquared)) continue;
+        if (!(dx * dx + dy * dy + dz * dz < radiusSquared)) return;
         QFVector3 a = centre, b = point;
         if (a.z < FreeLineHeight) a.z = FreeLineHeight;
         if (b.z < FreeLineHeight) b.z = FreeLineHeight;
-        if (m_grid.TestSegment(a, b, 1)) hits.emplace_back(index, element);
-    }
+        if (m_grid.TestSegmentWithin(m_queryObstacleCells, a, b, 1)) hits.emplace_back(index, element);
+    });
     // In the element list's order: the whole list's walk takes them in it; the buckets' places
     // in the list are marked, then read in order.
     if (queryScan == QueryScan::WholeList) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "GridTestSetup.h"
+#include "QFLibNG/QFRandom.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTRayHit.h"
 #include "game/level/KTSightObstacle.h"
@@ -87,6 +89,53 @@ TEST(GridSegmentTest, FlagsSelectTheObstacles)
     EXPECT_FALSE(level.grid->TestSegment(V(50, 150, 10), V(150, 150, 10), 2));
     level.box->active = 0;
     EXPECT_TRUE(level.grid->TestSegment(V(50, 150, 10), V(150, 150, 10), 2));
+}
+
+// The tests of many segments from the cells a box gathered once answer as the plain test: for
+// segments in the box and for those that leave it, over the level's obstacles and a mobile
+// element's, with every flag.
+TEST(GridSegmentTest, SegmentsTestedWithinAGatheredBoxAnswerAsAlone)
+{
+    Level level;
+    LevelGridBuilder cartMaker(10, 8, 1);
+    KTSightObstacle* crate = cartMaker.SightBox(220, 300, 260, 340, 0, 40);
+    crate->flags = 3;
+    const auto cartGrid = cartMaker.Compile();
+    leveltest::StandInMobile cart;
+    cart.bounds = QFGeoBoundingBox2D(215, 295, 265, 345);
+    cart.obstacles = {crate};
+    leveltest::StandInMobile upstairs = cart;
+    upstairs.floor = 1;
+    upstairs.bounds = QFGeoBoundingBox2D(0, 0, 640, 512);
+    leveltest::StandInWorld world;
+    world.mobiles = {&upstairs, &cart};
+
+    QFSeedRandom(7071);
+    auto unit = [] { return static_cast<float>(QFRandom()) / static_cast<float>(QF_RAND_MAX); };
+    const int flagsOf[] = {1, 2, 0, 3};
+    int blocked = 0, free = 0, leaving = 0;
+    KTFastFindGrid::ObstacleCells near;
+    for (int b = 0; b < 300; ++b) {
+        const V a(unit() * 740 - 50, unit() * 610 - 50, unit() * 80);
+        const float r = 20 + unit() * 250;
+        level.grid->GatherObstacleCells(QFGeoBoundingBox2D(a.x - r, a.y - r, a.x + r, a.y + r), near);
+        for (int k = 0; k < 20; ++k) {
+            const V e(a.x + (unit() * 2.4f - 1.2f) * r, a.y + (unit() * 2.4f - 1.2f) * r, unit() * 100 - 10);
+            const int flags = flagsOf[k % 4];
+            const bool alone = level.grid->TestSegment(a, e, flags);
+            ASSERT_EQ(level.grid->TestSegmentWithin(near, a, e, flags), alone)
+                << "box " << b << " from " << Show(a) << " to " << Show(e) << " flags " << flags;
+            (alone ? free : blocked) += 1;
+            leaving += std::fabs(e.x - a.x) > r || std::fabs(e.y - a.y) > r;
+        }
+    }
+    EXPECT_GT(blocked, 500);
+    EXPECT_GT(free, 500);
+    EXPECT_GT(leaving, 500);
+    // Cells never gathered hold no box: every segment is tested alone.
+    const KTFastFindGrid::ObstacleCells none;
+    EXPECT_FALSE(level.grid->TestSegmentWithin(none, V(50, 150, 10), V(150, 150, 10), 1));
+    EXPECT_TRUE(level.grid->TestSegmentWithin(none, V(50, 150, 60), V(250, 150, 60), 1));
 }
 
 TEST(GridSegmentTest, HeightParameters)

@@ -191,6 +191,8 @@ TEST(KTPlacementBuckets, ACellKeepsTheWorldPointItsPlacementLastTold)
         buckets.Add(e, 0);
         move.apply(e.placement);
         const KTPlacementBuckets::Filed kept = Kept(buckets, 1);
+        EXPECT_EQ(kept.kind, 3u) << move.name;
+        EXPECT_EQ(kept.placement, &e.placement) << move.name;
         EXPECT_EQ(kept.world.x, move.world.x) << move.name;
         EXPECT_EQ(kept.world.y, move.world.y) << move.name;
         EXPECT_EQ(kept.world.z, move.world.z) << move.name;

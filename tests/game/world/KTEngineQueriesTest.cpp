@@ -3,6 +3,7 @@
 // reach whom, and which humans lie next to each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -103,6 +104,23 @@ public:
     std::vector<std::string> log;
     std::vector<KTPerception> heard;
 };
+
+// A sight obstacle standing on the ground over x0..x1 by y0..y1 up to top, in the grid.
+KTSightObstacle* AddWall(KTFastFindGrid& grid, float x0, float y0, float x1, float y1, float top)
+{
+    auto* wall = new KTSightObstacle;
+    wall->AddVertex(QFVector3(x0, y0, top), 0.0f);
+    wall->AddVertex(QFVector3(x1, y0, top), 0.0f);
+    wall->AddVertex(QFVector3(x1, y1, top), 0.0f);
+    wall->AddVertex(QFVector3(x0, y1, top), 0.0f);
+    wall->outline.GetConvexity();
+    wall->topPlane.SetCorners(QFVector3(x0, y0, top), QFVector3(x1, y0, top), QFVector3(x0, y1, top));
+    wall->topPlane.Update();
+    wall->basePlane.SetCorners(QFVector3(x0, y0, 0), QFVector3(x1, y0, 0), QFVector3(x0, y1, 0));
+    wall->basePlane.Update();
+    grid.RegisterSightObstacle(wall, 0, true);
+    return wall;
+}
 
 constexpr uint32_t kCivilianBit = 0x02;
 constexpr uint32_t kSoldierBit = 0x10;
@@ -242,18 +260,8 @@ TEST_F(KTEngineQueriesTest, AnExplosionLowDownTestsItsFreeLineFromSixty)
     KTFastFindGrid& grid = world.Grid();
     grid.SetSize(32, 32);
     grid.SetFloorCount(1);
-    auto* wall = new KTSightObstacle;
-    const float x0 = 540, x1 = 560, y0 = 400, y1 = 600, top = 50;
-    wall->AddVertex(QFVector3(x0, y0, top), 0.0f);
-    wall->AddVertex(QFVector3(x1, y0, top), 0.0f);
-    wall->AddVertex(QFVector3(x1, y1, top), 0.0f);
-    wall->AddVertex(QFVector3(x0, y1, top), 0.0f);
-    wall->outline.GetConvexity();
-    wall->topPlane.SetCorners(QFVector3(x0, y0, top), QFVector3(x1, y0, top), QFVector3(x0, y1, top));
-    wall->topPlane.Update();
-    wall->basePlane.SetCorners(QFVector3(x0, y0, 0), QFVector3(x1, y0, 0), QFVector3(x0, y1, 0));
-    wall->basePlane.Update();
-    grid.RegisterSightObstacle(wall, 0, true);
+    const float x0 = 540, x1 = 560, y0 = 400, y1 = 600;
+    KTSightObstacle* wall = AddWall(grid, x0, y0, x1, y1, 50);
     grid.CompileCellTables();
     ASSERT_FALSE(grid.TestSegment(QFVector3(500, 500, 10), QFVector3(600, 500, 10), 1));
     ASSERT_TRUE(grid.TestSegment(QFVector3(500, 500, 60), QFVector3(600, 500, 60), 1));
@@ -269,7 +277,8 @@ TEST_F(KTEngineQueriesTest, AnExplosionLowDownTestsItsFreeLineFromSixty)
 }
 
 // The answers of both scans equal a brute-force reading of the rules over random worlds, with
-// elements out of the world, of every kind and at heights that shift their points in y.
+// elements out of the world, of every kind and at heights that shift their points in y, and
+// walls that stand in some blasts' way.
 TEST_F(KTEngineQueriesTest, LineAndRadiusQueriesEqualABruteForceScan)
 {
     QFSeedRandom(4933);
@@ -279,10 +288,18 @@ TEST_F(KTEngineQueriesTest, LineAndRadiusQueriesEqualABruteForceScan)
                               KTElementKind::Target,   KTElementKind::Object,  KTElementKind::Effect};
     const uint32_t masks[] = {
         KTEngine::AllOnLine, KTEngine::HumanMask, KTEngine::NpcMask, 0x3E, 0x20, 0x12, 1};
-    int lineHits = 0, radiusHits = 0;
+    int lineHits = 0, radiusHits = 0, walledOff = 0;
     for (int round = 0; round < 6; ++round) {
         KTEngine w(nullptr, 800, 600);
         w.levelSize = QFGeoVector2D(kLevel, kLevel);
+        KTFastFindGrid& grid = w.Grid();
+        grid.SetSize(static_cast<uint32_t>(kLevel) / 64, static_cast<uint32_t>(kLevel) / 64);
+        grid.SetFloorCount(1);
+        for (int i = 0; i < 30; ++i) {
+            const float x = unit() * kCrowd, y = unit() * kCrowd;
+            AddWall(grid, x, y, x + 5 + unit() * 60, y + 5 + unit() * 60, 20 + unit() * 200);
+        }
+        grid.CompileCellTables();
         std::vector<Figure*> figures;
         for (int i = 0; i < 300; ++i) {
             const uint32_t kind = kinds[QFRandom() % 6];
@@ -364,7 +381,13 @@ TEST_F(KTEngineQueriesTest, LineAndRadiusQueriesEqualABruteForceScan)
                 const double ex = p.x - from.x, ey = p.y - from.y, ez = (p.z - from.z) * 0.25;
                 const double d2 = ex * ex + ey * ey + ez * ez;
                 if (std::fabs(d2 - double(radius) * radius) < 0.05) onEdge = true;
-                if (d2 < double(radius) * radius) reference.push_back(f);
+                if (!(d2 < double(radius) * radius)) continue;
+                // The free line as the grid tests one segment alone, both ends at least at 60.
+                const QFVector3 a(from.x, from.y, std::max(from.z, 60.0f)), b(p.x, p.y, std::max(p.z, 60.0f));
+                if (grid.TestSegment(a, b, 1))
+                    reference.push_back(f);
+                else
+                    ++walledOff;
             }
             std::vector<KTWorldElement*> wholeFound, bucketFound;
             w.queryScan = KTEngine::QueryScan::WholeList;
@@ -386,6 +409,7 @@ TEST_F(KTEngineQueriesTest, LineAndRadiusQueriesEqualABruteForceScan)
     // The worlds were crowded enough for the answers to mean something.
     EXPECT_GT(lineHits, 300);
     EXPECT_GT(radiusHits, 1000);
+    EXPECT_GT(walledOff, 1000);
 }
 
 // ---- Player characters near a point, and the nearest of the selection ----
