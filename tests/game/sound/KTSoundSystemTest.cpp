@@ -613,7 +613,9 @@ TEST(SoundStreamsOnTheMixer, LoopEndsOnTheStreamerThreadRaceNoUpdate)
         });
         std::set<platform::AudioStream> loops;
         bool inRange = true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        // The deadline only stops a run whose loop ends were lost: forty loops take well under a
+        // second alone, but a loaded machine under the sanitizers has taken more than three.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         for (uint32_t pass = 0; loops.size() < 40 && std::chrono::steady_clock::now() < deadline; ++pass) {
             sound.alertedSoldiers = uint16_t(pass / 64 % 2);
             sound.fightingSoldiers = uint16_t(pass / 256 % 2);
