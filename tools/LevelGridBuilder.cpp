@@ -71,6 +71,14 @@ void LevelGridBuilder::Room(uint16_t floor, float left, float top, float size, f
 
 KTSightObstacle* LevelGridBuilder::SightBox(float x0, float y0, float x1, float y1, float bottom, float top)
 {
+    KTSightObstacle* o = NewSightBox(x0, y0, x1, y1, bottom, top);
+    m_grid->RegisterSightObstacle(o, 0, true);
+    return o;
+}
+
+KTSightObstacle* LevelGridBuilder::NewSightBox(float x0, float y0, float x1, float y1, float bottom,
+                                               float top)
+{
     auto* o = new KTSightObstacle;
     const float base = bottom < 0.1f ? 0.0f : bottom;
     o->AddVertex(QFVector3(x0, y0, top), base);
@@ -82,7 +90,6 @@ KTSightObstacle* LevelGridBuilder::SightBox(float x0, float y0, float x1, float 
     o->topPlane.Update();
     o->basePlane.SetCorners(QFVector3(x0, y0, bottom), QFVector3(x1, y0, bottom), QFVector3(x0, y1, bottom));
     o->basePlane.Update();
-    m_grid->RegisterSightObstacle(o, 0, true);
     return o;
 }
 

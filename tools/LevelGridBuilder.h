@@ -39,6 +39,9 @@ public:
     // underside; an underside of 0 stands on the ground. Its outline runs clockwise on the map
     // (y down), so every wall's normal points out. Callers may change its fields until Compile.
     KTSightObstacle* SightBox(float x0, float y0, float x1, float y1, float bottom, float top);
+    // The same obstacle registered in no grid, for a grid of the caller's or a mobile element;
+    // the caller owns it until a grid does.
+    static KTSightObstacle* NewSightBox(float x0, float y0, float x1, float y1, float bottom, float top);
     // count walls of up to maxLength, anywhere inside the level, from QFRandom; the free side
     // faces either way.
     void RandomWalls(uint16_t floor, uint32_t count, float maxLength);

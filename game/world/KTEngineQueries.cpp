@@ -172,13 +172,9 @@ bool KTEngine::CollectVisibleElementsInRadius(std::vector<KTWorldElement*>& out,
         // Not a number keeps the element, for the exact test to refuse.
         return !(dx * dx + dy * dy + dz * dz >= radiusSquared);
     };
-    // Every free line runs from the centre to a point within the radius of it: the cells with
-    // sight obstacles about the centre are read once for all of them.
-    m_grid.GatherObstacleCells(QFGeoBoundingBox2D(centre.x - r - StripMargin, centre.y - r - StripMargin,
-                                                  centre.x + r + StripMargin, centre.y + r + StripMargin),
-                               m_queryObstacleCells);
     std::vector<QueryCandidate>& hits = m_queryHits;
     hits.clear();
+    bool gathered = false;
     ForQueryCandidates(box, near, [&](uint32_t index, KTWorldElement* element) {
         if (!element->InWorld()) return;
         QFVector3 point;
@@ -186,6 +182,16 @@ bool KTEngine::CollectVisibleElementsInRadius(std::vector<KTWorldElement*>& out,
         const float dx = point.x - centre.x, dy = point.y - centre.y;
         const float dz = (point.z - centre.z) * RadiusHeightWeight;
         if (!(dx * dx + dy * dy + dz * dz < radiusSquared)) return;
+        // Every free line runs from the centre to a point within the radius of it: the cells
+        // with sight obstacles about the centre are read once for all of them, when the first
+        // is asked for.
+        if (!gathered) {
+            m_grid.GatherObstacleCells(
+                QFGeoBoundingBox2D(centre.x - r - StripMargin, centre.y - r - StripMargin,
+                                   centre.x + r + StripMargin, centre.y + r + StripMargin),
+                m_queryObstacleCells);
+            gathered = true;
+        }
         QFVector3 a = centre, b = point;
         if (a.z < FreeLineHeight) a.z = FreeLineHeight;
         if (b.z < FreeLineHeight) b.z = FreeLineHeight;

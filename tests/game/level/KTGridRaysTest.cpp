@@ -97,13 +97,10 @@ TEST(GridSegmentTest, FlagsSelectTheObstacles)
 TEST(GridSegmentTest, SegmentsTestedWithinAGatheredBoxAnswerAsAlone)
 {
     Level level;
-    LevelGridBuilder cartMaker(10, 8, 1);
-    KTSightObstacle* crate = cartMaker.SightBox(220, 300, 260, 340, 0, 40);
-    crate->flags = 3;
-    const auto cartGrid = cartMaker.Compile();
+    const std::unique_ptr<KTSightObstacle> crate(LevelGridBuilder::NewSightBox(220, 300, 260, 340, 0, 40));
     leveltest::StandInMobile cart;
     cart.bounds = QFGeoBoundingBox2D(215, 295, 265, 345);
-    cart.obstacles = {crate};
+    cart.obstacles = {crate.get()};
     leveltest::StandInMobile upstairs = cart;
     upstairs.floor = 1;
     upstairs.bounds = QFGeoBoundingBox2D(0, 0, 640, 512);

@@ -20,6 +20,7 @@
 #include "game/level/KTSightObstacle.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldPlayerControl.h"
+#include "tools/LevelGridBuilder.h"
 
 namespace {
 
@@ -108,16 +109,7 @@ public:
 // A sight obstacle standing on the ground over x0..x1 by y0..y1 up to top, in the grid.
 KTSightObstacle* AddWall(KTFastFindGrid& grid, float x0, float y0, float x1, float y1, float top)
 {
-    auto* wall = new KTSightObstacle;
-    wall->AddVertex(QFVector3(x0, y0, top), 0.0f);
-    wall->AddVertex(QFVector3(x1, y0, top), 0.0f);
-    wall->AddVertex(QFVector3(x1, y1, top), 0.0f);
-    wall->AddVertex(QFVector3(x0, y1, top), 0.0f);
-    wall->outline.GetConvexity();
-    wall->topPlane.SetCorners(QFVector3(x0, y0, top), QFVector3(x1, y0, top), QFVector3(x0, y1, top));
-    wall->topPlane.Update();
-    wall->basePlane.SetCorners(QFVector3(x0, y0, 0), QFVector3(x1, y0, 0), QFVector3(x0, y1, 0));
-    wall->basePlane.Update();
+    KTSightObstacle* wall = fixtures::LevelGridBuilder::NewSightBox(x0, y0, x1, y1, 0, top);
     grid.RegisterSightObstacle(wall, 0, true);
     return wall;
 }
