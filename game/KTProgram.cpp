@@ -1,5 +1,6 @@
 #include "KTProgram.h"
 
+#include "game/ai/KTArtificialIntelligenceBase.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTEngineServices.h"
 #include "game/app/KTGameMissionServices.h"
@@ -43,12 +44,15 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     // The running mission's elements, each made as its class by its class code.
     KTElementsFactory elements;
     KTElementFactory::Set(&elements);
+    // The characters' AI, made and started through the elements.
+    KTArtificialIntelligenceBase::Register();
     // What the world's pointer, selection and orders ask of the elements.
     KTElementsPlayerControl playerControl;
     // Until the menus exist, the title menu's stand-in plays the demo mission when
     // MARROWGATE_DEMO_MISSION is "1" (scripts/play sets it) and otherwise quits at once.
     KTServiceScope installed(services);
     const int32_t code = KTApplication::Run(arguments);
+    KTArtificialIntelligenceBase::Unregister();
     KTElementFactory::Set(nullptr);
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/ai/KTArtificialIntelligenceBase.h"
 #include "game/app/KTArchiveVersions.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/data/KTCampaignServices.h"
@@ -31,6 +32,7 @@ DemoSaveWorlds::DemoSaveWorlds(const std::filesystem::path& root, bool scriptsOn
         m_error = "the demo mission's script does not load";
     m_factory = std::make_unique<KTElementsFactory>();
     KTElementFactory::Set(m_factory.get());
+    KTArtificialIntelligenceBase::Register();
     m_control = std::make_unique<KTElementsPlayerControl>();
     m_manager = std::make_unique<KTSequenceManagerStandIn>([this](int32_t id) -> KTSequenceActor* {
         return m_current ? dynamic_cast<KTSequenceActor*>(m_current->FindById(id)) : nullptr;
@@ -43,6 +45,7 @@ DemoSaveWorlds::~DemoSaveWorlds()
     KTSequenceManager::SetCurrent(nullptr);
     m_manager.reset();
     m_control.reset();
+    KTArtificialIntelligenceBase::Unregister();
     KTElementFactory::Set(nullptr);
     m_factory.reset();
     if (m_data) KTGameDataServices::Set(nullptr);

@@ -1,5 +1,7 @@
 #include "game/elements/KTArtificialIntelligence.h"
 
+#include <algorithm>
+
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
@@ -7,10 +9,18 @@
 #include "game/elements/KTArtificialIntelligenceStandIn.h"
 #include "game/elements/KTElementActorNPC.h"
 #include "game/level/KTElementKind.h"
+#include "game/sound/KTSound.h"
 #include "game/world/KTEngine.h"
 
 namespace {
 KTArtificialIntelligence::Factory g_factory = nullptr;
+KTArtificialIntelligence::Starter g_starter = nullptr;
+
+// The script's ids of the event codes 0 to 28.
+constexpr int32_t kScriptIds[KTAIEvent::Count] = {
+    0, 1, 2, 3, 4, 5, 6, 7, 56, 8, 9, 11, 12, 13, 14, 19, 20, 21, 33, 41, -2, 53, 54, 55, 57, 58, 59, 60, 61,
+};
+constexpr int32_t kNoScriptId = -2;
 
 constexpr const char* kEventNames[KTAIEvent::Count] = {
     "EVENT-VIEW",
@@ -55,11 +65,19 @@ int16_t* LevelCounter(int32_t level)
 }  // namespace
 
 std::array<int16_t, 3> KTArtificialIntelligence::soldiersAtLevel{};
+uint8_t KTArtificialIntelligence::invisiblePCs = 0;
+uint8_t KTArtificialIntelligence::showRemarkTexts = 0;
 
 const char* KTAIEvent::Name(int32_t code)
 {
     if (code < 0 || code >= Count) return "EVENT-???";
     return kEventNames[code];
+}
+
+int32_t KTAIEvent::ScriptId(int32_t code)
+{
+    if (code < 0 || code >= Count) return kNoScriptId;
+    return kScriptIds[code];
 }
 
 bool KTStimulus::operator==(const KTStimulus& other) const
@@ -93,7 +111,11 @@ bool KTStimulus::operator==(const KTStimulus& other) const
     }
 }
 
-void KTArtificialIntelligence::SetFactory(Factory factory) { g_factory = factory; }
+void KTArtificialIntelligence::SetFactory(Factory factory, Starter starter)
+{
+    g_factory = factory;
+    g_starter = starter;
+}
 
 KTArtificialIntelligence::Factory KTArtificialIntelligence::GetFactory() { return g_factory; }
 
@@ -110,6 +132,26 @@ std::unique_ptr<KTArtificialIntelligence> KTArtificialIntelligence::Make(KTAICla
 const char* KTArtificialIntelligence::ClassNameOf(KTAIClass aiClass)
 {
     return aiClass == KTAIClass::Bonhomie ? BonhomieName : MalignityName;
+}
+
+void KTArtificialIntelligence::StartAll(KTEngine& world)
+{
+    // Counted afresh: soldiers left alerted by the mission before must not set this one's
+    // music.
+    ResetAlertCounters();
+    for (int32_t id : world.Npcs()) {
+        auto* npc = dynamic_cast<KTElementActorNPC*>(world.FindById(id));
+        if (!npc || !KTElementKind::IsSoldier(npc->Kind())) continue;
+        if (int16_t* counter = LevelCounter(npc->AI().alertLevel)) ++*counter;
+    }
+    TellSoundCounters();
+    invisiblePCs = 0;
+    world.invisibility = 0;
+    if (g_starter) g_starter(world);
+    // A Start may add or remove NPCs: the list is walked as it stood.
+    const std::vector<int32_t> npcs = world.Npcs();
+    for (int32_t id : npcs)
+        if (auto* npc = dynamic_cast<KTElementActorNPC*>(world.FindById(id))) npc->AI().Start();
 }
 
 bool KTArtificialIntelligence::Serialize(QFFile& file)
@@ -155,18 +197,33 @@ int32_t KTArtificialIntelligence::SoldiersAlert()
     return soldiersAtLevel[1] != 0 ? 1 : 0;
 }
 
-void KTArtificialIntelligence::SetAlertLevel(int32_t level, uint32_t /*flags*/)
+void KTArtificialIntelligence::TellSoundCounters()
+{
+    KTSound* sound = KTSound::GetInstance();
+    if (!sound) return;
+    sound->alertedSoldiers = static_cast<uint16_t>(std::max<int16_t>(soldiersAtLevel[1], 0));
+    sound->fightingSoldiers = static_cast<uint16_t>(std::max<int16_t>(soldiersAtLevel[2], 0));
+}
+
+void KTArtificialIntelligence::SetAlertLevel(int32_t level, uint32_t flags)
 {
     if (KTElementKind::IsSoldier(owner->Kind()) && level != alertLevel) {
+        const int32_t before = SoldiersAlert();
         if (int16_t* counter = LevelCounter(alertLevel)) --*counter;
         if (int16_t* counter = LevelCounter(level)) ++*counter;
+        TellSoundCounters();
+        const int32_t after = SoldiersAlert();
+        KTSound* sound = KTSound::GetInstance();
+        if (after != before && sound) {
+            if (after == 0 && (flags & 1))
+                sound->StartFade(KTSound::kAlert);
+            else if (after == 2)
+                sound->StepFade(KTSound::kFight);
+            else
+                sound->StepFade(KTSound::kAlert);
+        }
     }
     alertLevel = level;
 }
 
-KTStimulus KTArtificialIntelligence::TakeFirstStimulus()
-{
-    KTStimulus first = queuedStimuli.front();
-    queuedStimuli.pop_front();
-    return first;
-}
+void KTArtificialIntelligence::PopQueuedStimulus() { queuedStimuli.pop_front(); }

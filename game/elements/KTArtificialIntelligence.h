@@ -4,11 +4,11 @@
 // it: it hands it what it perceives as stimuli (HandleEvent), updates it every sixteenth tick,
 // runs its timers, and reads and sets the fields below.
 //
-// The AI lives above the elements (game/ai): its owner registers a factory that makes the
-// civilians' (KTArtificialBonhomie) and the soldiers' (KTArtificialMalignity) AI, one per NPC.
-// Until then every NPC gets the stand-in (KTArtificialIntelligenceStandIn), which records what
-// it is told. Elements are named by id; the owner pointer is the NPC that holds this AI and
-// outlives it.
+// The AI lives above the elements (game/ai): its owner registers (SetFactory) a factory that
+// makes the civilians' (KTArtificialBonhomie) and the soldiers' (KTArtificialMalignity) AI, one
+// per NPC, and its own part of the mission start (StartAll). An NPC whose class has no AI yet
+// gets the stand-in (KTArtificialIntelligenceStandIn), which records what it is told. Elements
+// are named by id; the owner pointer is the NPC that holds this AI and outlives it.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "game/world/KTPerception.h"
 
 class KTElementActorNPC;
+class KTEngine;
 class QFFile;
 
 // The states of the AI.
@@ -83,6 +84,9 @@ constexpr int32_t SeesBrokenAquarium = 28;
 constexpr int32_t Count = 29;
 // The log's name of an event code: "EVENT-???" for 8 and every code outside 0 to 28.
 const char* Name(int32_t code);
+// The event id the actor script's "FilterAIEvent" handler is given for an event code; -2 for
+// the events a script cannot tell apart (EVENT-STOP and every code outside 0 to 28).
+int32_t ScriptId(int32_t code);
 }  // namespace KTAIEvent
 
 // Which payload of a stimulus is valid.
@@ -163,16 +167,25 @@ public:
     // The saved index of no element.
     static constexpr uint16_t NoElementIndex = 54321;
 
-    // Makes the AI of an NPC. The owner is being built: the factory only keeps it.
+    // Makes the AI of an NPC. The owner is being built: the factory only keeps it. A factory
+    // that answers null leaves that NPC the stand-in.
     using Factory = std::unique_ptr<KTArtificialIntelligence> (*)(KTAIClass aiClass,
                                                                   KTElementActorNPC& owner);
-    // The AI's owner registers its factory (null: back to the stand-in).
-    static void SetFactory(Factory factory);
+    // The AI's own part of a mission's start, run before any NPC starts (its shared state).
+    using Starter = void (*)(KTEngine& world);
+    // The AI's owner registers both at once (null, null: back to the stand-in and no part of
+    // its own at the start).
+    static void SetFactory(Factory factory, Starter starter);
     static Factory GetFactory();
     // The registered factory's AI, else the stand-in's.
     static std::unique_ptr<KTArtificialIntelligence> Make(KTAIClass aiClass, KTElementActorNPC& owner);
     // The name of an AI class.
     static const char* ClassNameOf(KTAIClass aiClass);
+    // The mission start of every NPC's AI, once per world: the alert counters count the
+    // world's soldiers at their levels (the sound system's counts follow), the player
+    // characters are visible again, the AI's own start runs, then each NPC's Start in the
+    // order of the world's NPC list. A savegame is read into a world that ran it already.
+    static void StartAll(KTEngine& world);
     // The AI's global savegame part. Until the AI's owner lands it is a fixed record: the class
     // signature and an empty count of shared records.
     static bool Serialize(QFFile& file);
@@ -201,14 +214,16 @@ public:
     virtual void PlayRemark(int32_t remark, uint16_t flags, int32_t variant) = 0;
     // Runs the next command of the macro, or goes on along the route when it is exhausted.
     virtual void RunMacro(bool keepWayPoint) = 0;
-    // The script holds the AI (queueing events with queue) while the NPC is escorted; the end
-    // of the escort lets it go.
-    virtual void SetEscorted(bool queue) = 0;
-    virtual void EndEscort() = 0;
+    // The script holds the AI (queueing the events that arrive meanwhile with queue), also
+    // while the NPC is escorted; Unlock lets it go.
+    virtual void Lock(bool queue) = 0;
+    virtual void Unlock() = 0;
     // The NPC's own AI record (tag LocalAITag); false on failure.
     virtual bool SerializeLocalAI(QFFile& file) = 0;
     // Draws the AI log of the NPC on screen.
     virtual void DrawLog() = 0;
+    // Marks the NPC in the developer's view; no view asks for it yet.
+    virtual void DrawDebug() {}
     // The soldiers' AI calls these; they do nothing at the NPC's level.
     virtual void ReservedHook10() {}
     virtual void ReservedHook11(int32_t /*a*/, int32_t /*b*/) {}
@@ -218,17 +233,26 @@ public:
     bool SendEvent(int32_t code);
     // Appends a log entry stamped with the world tick, dropping the oldest past LogLength.
     void AddLogEntry(int32_t kind, int32_t value);
-    // The alert level 0 to 2; for a soldier the counters of soldiers per level follow. Another
-    // level is stored but moves no counter.
+    // The alert level 0 to 2; for a soldier the counters of soldiers per level follow, and a
+    // change of the soldiers' alert moves the music (bit 0 of flags: a calm that fades in
+    // anew rather than a step). Another level is stored but moves no counter.
     virtual void SetAlertLevel(int32_t level, uint32_t flags);
-    // The first queued stimulus taken off the queue (the queue must not be empty).
-    KTStimulus TakeFirstStimulus();
+    // Removes the first queued stimulus (the queue must not be empty).
+    void PopQueuedStimulus();
 
     // The soldiers per alert level, for the whole mission (reset by the world).
     static std::array<int16_t, 3> soldiersAtLevel;
     static void ResetAlertCounters() { soldiersAtLevel = {0, 0, 0}; }
     // The soldiers' alert of the mission: 2, 1 or 0 by the highest level that has soldiers.
     static int32_t SoldiersAlert();
+    // The sound system's counts of alerted and fighting soldiers, which its music's end reads,
+    // from the counters.
+    static void TellSoundCounters();
+
+    // The developer console's switches, program-wide: the player characters unseen (each
+    // world reads its own copy, KTEngine::invisibility) and the recent remarks shown.
+    static uint8_t invisiblePCs;
+    static uint8_t showRemarkTexts;
 
     // ---- The fields the NPC and the world read and set ----
     KTElementActorNPC* owner;  // the NPC holding this AI

@@ -27,7 +27,7 @@ void KTArtificialIntelligenceStandIn::PlayRemark(int32_t remark, uint16_t flags,
     pendingRemarkFlags = flags;
 }
 
-void KTArtificialIntelligenceStandIn::SetEscorted(bool queue)
+void KTArtificialIntelligenceStandIn::Lock(bool queue)
 {
     locked = 1;
     queueWhileLocked = queue ? 1 : 0;

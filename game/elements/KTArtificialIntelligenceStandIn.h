@@ -31,8 +31,8 @@ public:
     // The remark becomes the one being spoken.
     void PlayRemark(int32_t remark, uint16_t flags, int32_t variant) override;
     void RunMacro(bool keepWayPoint) override { macroRuns.push_back(keepWayPoint); }
-    void SetEscorted(bool queue) override;
-    void EndEscort() override { locked = 0; }
+    void Lock(bool queue) override;
+    void Unlock() override { locked = 0; }
     // The tag, then state, substate, alert level, the timer substate, both timers and the order
     // result bytes.
     bool SerializeLocalAI(QFFile& file) override;

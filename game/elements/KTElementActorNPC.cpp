@@ -396,7 +396,8 @@ void KTElementActorNPC::TickAI(uint32_t now)
         if (ai.substate == KTAISubstate::DefaultInMacro) ai.RunMacro(false);
     }
     while (!ai.queuedStimuli.empty() && ai.moveResultFlags == 0 && ai.locked == 0) {
-        KTStimulus stimulus = ai.TakeFirstStimulus();
+        KTStimulus stimulus = ai.queuedStimuli.front();
+        ai.PopQueuedStimulus();
         ai.HandleEvent(stimulus);
     }
 }

@@ -437,11 +437,11 @@ void KTElementActorNPC::HandleScriptMessage(KTSequenceElement& command)
             KTElementActorHuman::HandleScriptMessage(command);
             return;
         case Code(ActorCommand::EscortStart):
-            m_ai->SetEscorted(false);
+            m_ai->Lock(false);
             command.SetState(KTCommandState::Done);
             return;
         case Code(ActorCommand::EscortEnd):
-            m_ai->EndEscort();
+            m_ai->Unlock();
             command.SetState(KTCommandState::Done);
             return;
         case Code(ActorCommand::ShowNpc):

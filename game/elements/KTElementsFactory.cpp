@@ -78,3 +78,5 @@ KTWorldElement* KTElementsFactory::CreateSaved(KTElementClassCode code, KTStateH
 }
 
 bool KTElementsFactory::SerializeAI(QFFile& file) { return KTArtificialIntelligence::Serialize(file); }
+
+void KTElementsFactory::StartAI(KTEngine& world) { KTArtificialIntelligence::StartAll(world); }

@@ -19,4 +19,5 @@ public:
     KTWorldElement* CreateSaved(KTElementClassCode code, KTStateHuman* character,
                                 const KTObjectProfile* profile) override;
     bool SerializeAI(QFFile& file) override;
+    void StartAI(KTEngine& world) override;
 };

@@ -31,6 +31,9 @@ public:
     // The characters' AI's own savegame part, which the world writes among its rows. Without the
     // elements' factory there is no AI to save: false.
     virtual bool SerializeAI(QFFile& file);
+    // The characters' AI's start at the mission's start, once per world. Without the elements'
+    // factory there is no AI to start.
+    virtual void StartAI(KTEngine& /*world*/) {}
 
     // The registered factory, or null.
     static KTElementFactory* Get();

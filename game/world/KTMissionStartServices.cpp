@@ -2,6 +2,7 @@
 
 #include "game/data/KTCampaign.h"
 #include "game/sprites/KTFrameHolder.h"
+#include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
 
 KTMissionStartServices::KTMissionStartServices() = default;
@@ -40,4 +41,10 @@ void KTMissionStartServices::RatePCAggression(int32_t pcId)
 {
     if (!m_world) return;
     if (KTWorldElement* pc = m_world->FindById(pcId)) m_world->RatePCAggression(*pc);
+}
+
+void KTMissionStartServices::PlaceNpcsInitially()
+{
+    KTElementFactory* factory = KTElementFactory::Get();
+    if (m_world && factory) factory->StartAI(*m_world);
 }

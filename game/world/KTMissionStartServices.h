@@ -1,9 +1,9 @@
 #pragma once
 // The mission start as the world can run it today: the view is the world's own and the
 // mission script's "Initialize" runs on the world's script object, which the level load bound
-// to the level's "StartUp" class. The other steps belong to the sprites, the characters' AI, the
-// campaign's aggression rating and the sound system; each is a call that does nothing until its
-// owner takes it over.
+// to the level's "StartUp" class; the characters' AI starts through the element factory. The
+// other steps belong to the sprites, the campaign's aggression rating and the sound system; each
+// is a call that does nothing until its owner takes it over.
 
 #include "game/world/KTWorldCompanions.h"
 
@@ -27,7 +27,8 @@ public:
     void RatePCAggression(int32_t pcId) override;
     void RunScriptInitialize() override;
     void UnregisterFrameSounds(int32_t) override {}
-    void PlaceNpcsInitially() override {}
+    // The characters' AI starts, through the element factory that made them.
+    void PlaceNpcsInitially() override;
     void CentreSoundListener() override {}
 
 private:

@@ -365,11 +365,11 @@ TEST_F(NpcDamageTest, AnEscortedNpcStaysOutAndAWakingNpcTellsItsAI)
 {
     npctest::TestNpc& npc = Add(KTElementKind::Civilian);
     npc.SetStunMeter(60, -1);
-    npc.AI().SetEscorted(false);
+    npc.AI().Lock(false);
     npc.SetStunMeter(10, -1);
     EXPECT_EQ(npc.record->GetKnockout(), 30u);
     EXPECT_TRUE(npc.IsUnconscious());
-    npc.AI().EndEscort();
+    npc.AI().Unlock();
     npc.Mind().events.clear();
     npc.SetStunMeter(10, -1);
     EXPECT_FALSE(npc.IsUnconscious());

@@ -90,7 +90,7 @@ TEST_F(KTElementActorNPCTest, AnEscortedNpcKeepsItsEventsQueuedAndItsTimersRemai
     heard.event = KTAIEvent::Hear;
     body.event = KTAIEvent::SeesBody;
     ai.queuedStimuli = {heard, body};
-    ai.SetEscorted(false);
+    ai.Lock(false);
     Step(40);
     EXPECT_TRUE(npc.Mind().events.empty());
     EXPECT_TRUE(npc.Mind().updates.empty());
@@ -99,7 +99,7 @@ TEST_F(KTElementActorNPCTest, AnEscortedNpcKeepsItsEventsQueuedAndItsTimersRemai
     EXPECT_EQ(ai.eventTimerEnd - Now(), 5u);
     EXPECT_EQ(ai.macroTimerEnd - Now(), 3u);
 
-    ai.EndEscort();
+    ai.Unlock();
     Step();
     ASSERT_EQ(npc.Mind().events.size(), 2u);
     EXPECT_EQ(npc.Mind().events[0].event, KTAIEvent::Hear);

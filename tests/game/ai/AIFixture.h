@@ -1,0 +1,115 @@
+#pragma once
+// The AI tests' world: the NPCs of the elements' tests in a path world, each given a test class
+// on the AI base through the factory, which records what it is told and lets a test add what a
+// handler does.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/ai/KTAIScriptFilter.h"
+#include "game/ai/KTArtificialIntelligenceBase.h"
+#include "game/elements/NpcFixture.h"
+
+namespace aitest {
+
+class TestMind : public KTArtificialIntelligenceBase {
+public:
+    explicit TestMind(KTElementActorNPC& npc) : KTArtificialIntelligenceBase(npc) {}
+
+    void SetState(int32_t newState, int32_t newSubstate) override
+    {
+        AddLogEntry(KTAILogKind::StateChange, newSubstate);
+        state = newState;
+        substate = newSubstate;
+    }
+    void Start() override
+    {
+        ++starts;
+        if (startOrder) startOrder->push_back(owner->Id());
+    }
+    void ResumeDuty(uint16_t) override { ++dutyResumed; }
+    void RefreshGoalPoint() override {}
+    void PlayRemark(int32_t, uint16_t, int32_t) override {}
+    void RunMacro(bool) override {}
+    bool SerializeLocalAI(QFFile&) override
+    {
+        if (startOrder) startOrder->push_back(-owner->Id());
+        return true;
+    }
+
+    // The events the class was handed, and what its handler does with one.
+    std::vector<int32_t> dispatched;
+    std::function<void(TestMind&, KTStimulus&)> onEvent;
+    uint32_t starts = 0;
+    uint32_t dutyResumed = 0;
+    // Where Start writes its owner's id (and a read its negative), when set.
+    std::vector<int32_t>* startOrder = nullptr;
+
+protected:
+    bool DispatchEvent(KTStimulus& stimulus) override
+    {
+        dispatched.push_back(stimulus.event);
+        if (onEvent) onEvent(*this, stimulus);
+        return KTArtificialIntelligenceBase::DispatchEvent(stimulus);
+    }
+};
+
+inline std::unique_ptr<KTArtificialIntelligence> MakeTestMind(KTAIClass, KTElementActorNPC& owner)
+{
+    return std::make_unique<TestMind>(owner);
+}
+
+// The factory is registered before the world's first NPC is made and the shared state is that
+// of a fresh mission.
+struct TestMindRegistration {
+    TestMindRegistration()
+    {
+        KTArtificialIntelligence::SetFactory(&MakeTestMind, &KTArtificialIntelligenceBase::StartShared);
+        KTArtificialIntelligenceBase::eventDepth = 0;
+        KTArtificialIntelligenceBase::enemiesFrozen = 0;
+        KTArtificialIntelligence::ResetAlertCounters();
+    }
+    ~TestMindRegistration()
+    {
+        KTArtificialIntelligence::SetFactory(nullptr, nullptr);
+        KTArtificialIntelligence::ResetAlertCounters();
+        KTArtificialIntelligenceBase::recentRemarks.clear();
+        KTArtificialIntelligence::showRemarkTexts = 0;
+    }
+};
+
+class AITest : public ::testing::Test {
+public:
+    TestMind& Add(uint32_t kind = KTElementKind::Soldier)
+    {
+        npctest::TestNpc& npc = world.Add(kind);
+        return dynamic_cast<TestMind&>(npc.AI());
+    }
+    npctest::TestNpc& Npc(TestMind& mind) { return static_cast<npctest::TestNpc&>(*mind.owner); }
+    KTEngine& World() { return *world.level.world; }
+    // The log entries of a kind, by value.
+    static std::vector<int32_t> Logged(const TestMind& mind, int32_t kind)
+    {
+        std::vector<int32_t> values;
+        for (const KTAILogEntry& entry : mind.log)
+            if (entry.kind == kind) values.push_back(entry.value);
+        return values;
+    }
+    bool Send(TestMind& mind, int32_t event) { return mind.SendEvent(event); }
+
+protected:
+    TestMindRegistration registration;
+    struct NpcWorld : npctest::NpcTest {
+        void TestBody() override {}
+        using NpcTest::Add;
+        using NpcTest::level;
+        using NpcTest::manager;
+        using NpcTest::Step;
+    } world;
+};
+
+}  // namespace aitest
