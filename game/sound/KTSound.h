@@ -240,6 +240,8 @@ public:
     static KTSoundConfig CurrentConfig();
 
     uint16_t driver = kNoDriver;
+    // The player's choice of 3-D as last applied; threeD is what the library uses.
+    bool wanted3D = false;
     bool hardware3D = false;
     bool eax = false;
     bool quality = false;
