@@ -37,6 +37,9 @@ uint32_t WavInfo::FormatMode() const
 
 namespace {
 
+// The highest rate a sound file or a fed stream may have.
+constexpr uint32_t kMaxStreamRate = 1000000;
+
 // Opens a sound file and checks what the mixer can play of it.
 SNDFILE* OpenSoundFile(const std::string& path, WavInfo& info, std::string& error)
 {
@@ -53,7 +56,7 @@ SNDFILE* OpenSoundFile(const std::string& path, WavInfo& info, std::string& erro
     };
     if (sf.channels < 1 || sf.channels > 2)
         return refuse(std::to_string(sf.channels) + " channels (only mono and stereo play)");
-    if (sf.samplerate <= 0 || sf.samplerate > 1000000)
+    if (sf.samplerate <= 0 || uint32_t(sf.samplerate) > kMaxStreamRate)
         return refuse("sample rate " + std::to_string(sf.samplerate) + " out of range");
     if (sf.frames < 0 || uint64_t(sf.frames) > audio::kMaxFrames)
         return refuse(std::to_string(sf.frames) + " frames (at most " + std::to_string(audio::kMaxFrames) +
@@ -229,9 +232,10 @@ private:
     std::vector<Slot> m_slots;
 };
 
-// One output frame of a source at the frame a, interpolated towards b by f (15 bits).
+// One output frame of a source at the frame a, interpolated towards b by f (15 bits). The sums
+// are 64 bits wide: a voice adds up to 2^25 a frame, and 32 bits would overflow past 64 voices.
 template <int C, bool Lerp>
-inline void MixFrame(const int16_t* a, const int16_t* b, int32_t f, int32_t gl, int32_t gr, int32_t* acc,
+inline void MixFrame(const int16_t* a, const int16_t* b, int32_t f, int32_t gl, int32_t gr, int64_t* acc,
                      int32_t& peakL, int32_t& peakR)
 {
     int32_t l = a[0], r;
@@ -250,7 +254,7 @@ inline void MixFrame(const int16_t* a, const int16_t* b, int32_t f, int32_t gl, 
 
 // Mixes n frames while every frame index and its successor lie inside the data.
 template <int C, bool Lerp>
-void MixRun(const int16_t* d, uint64_t& pos, uint64_t step, uint32_t n, int32_t gl, int32_t gr, int32_t* acc,
+void MixRun(const int16_t* d, uint64_t& pos, uint64_t step, uint32_t n, int32_t gl, int32_t gr, int64_t* acc,
             int32_t& peakL, int32_t& peakR)
 {
     uint64_t p = pos;
@@ -276,7 +280,7 @@ struct Source {
 // source ran out: at its end, or at the last frame read so far of a stream).
 template <int C, bool Lerp>
 uint32_t MixSource(const Source& s, uint64_t& pos, uint64_t step, uint32_t n, int32_t gl, int32_t gr,
-                   int32_t* acc, int32_t& peakL, int32_t& peakR)
+                   int64_t* acc, int32_t& peakL, int32_t& peakR)
 {
     uint32_t done = 0;
     while (done < n) {
@@ -303,7 +307,7 @@ uint32_t MixSource(const Source& s, uint64_t& pos, uint64_t step, uint32_t n, in
     return done;
 }
 
-using MixFn = uint32_t (*)(const Source&, uint64_t&, uint64_t, uint32_t, int32_t, int32_t, int32_t*, int32_t&,
+using MixFn = uint32_t (*)(const Source&, uint64_t&, uint64_t, uint32_t, int32_t, int32_t, int64_t*, int32_t&,
                            int32_t&);
 
 MixFn PickMix(uint16_t channels, bool lerp)
@@ -332,7 +336,9 @@ struct MixerAudioLibrary::State {
     bool outputPaused = false;
     HandleTable<SampleData> samples;
     HandleTable<StreamData> streams;
-    std::vector<int32_t> acc;
+    std::vector<int64_t> acc;
+    // A stream's frames for one block, sized at Init for the fastest step a stream can take, so
+    // that mixing never allocates.
     std::vector<int16_t> scratch;
     uint64_t mixedFrames = 0;
     std::condition_variable mixed;
@@ -423,7 +429,7 @@ struct MixerAudioLibrary::State {
     }
 
     void Mix(int16_t* out, uint32_t frames);
-    void MixVoice(Voice& v, int32_t* accum, uint32_t frames);
+    void MixVoice(Voice& v, int64_t* accum, uint32_t frames);
     void FillLocked(StreamData& s);  // with the stream's file lock held, not the mixer's
     void StreamerBody(std::stop_token stop);
     void CloseDevice();
@@ -444,12 +450,12 @@ void MixerAudioLibrary::State::Mix(int16_t* out, uint32_t frames)
         for (Voice& v : voices)
             if (v.active && !v.paused) MixVoice(v, acc.data(), n);
         int16_t* o = out + size_t(done) * 2;
-        for (uint32_t k = 0; k < 2 * n; ++k) o[k] = int16_t(std::clamp(acc[k] >> 10, -32768, 32767));
+        for (uint32_t k = 0; k < 2 * n; ++k) o[k] = int16_t(std::clamp<int64_t>(acc[k] >> 10, -32768, 32767));
         done += n;
     }
 }
 
-void MixerAudioLibrary::State::MixVoice(Voice& v, int32_t* accum, uint32_t frames)
+void MixerAudioLibrary::State::MixVoice(Voice& v, int64_t* accum, uint32_t frames)
 {
     // Pan keeps the near side at full strength and fades the far one.
     const int32_t leftPan = v.pan <= 128 ? 128 : (255 - v.pan) * 128 / 127;
@@ -468,8 +474,8 @@ void MixerAudioLibrary::State::MixVoice(Voice& v, int32_t* accum, uint32_t frame
     } else if (v.stream) {
         StreamData& s = *v.stream;
         const uint64_t need = ((v.pos + step * frames) >> 32) + 2;
-        const uint32_t avail = uint32_t(std::min<uint64_t>(s.ring.count, need));
-        scratch.resize(size_t(avail) * s.info.channels);
+        const uint32_t avail =
+            uint32_t(std::min<uint64_t>({s.ring.count, need, scratch.size() / s.info.channels}));
         s.ring.Copy(scratch.data(), avail);
         const bool tail = s.fileEnded && avail == s.ring.count;
         const Source src{scratch.data(), avail, false, tail};
@@ -722,6 +728,10 @@ bool MixerAudioLibrary::Init(int32_t rate, int32_t softwareChannels, uint32_t fl
         m->rate = rate;
         m->voices.assign(size_t(softwareChannels), Voice{});
         m->acc.assign(2 * kChunkFrames, 0);
+        // A block's frames at the fastest step, from a position inside the first frame, with the
+        // frames its last interpolation reads; in stereo.
+        const uint64_t fastest = m->StepOf(int32_t(std::max<uint32_t>(audio::kMaxFrequency, kMaxStreamRate)));
+        m->scratch.assign(size_t((fastest * (kChunkFrames + 1) >> 32) + 3) * 2, 0);
         m->outputPaused = false;
         m->mixedFrames = 0;
         m->initialised = true;
@@ -1114,7 +1124,7 @@ AudioStream MixerAudioLibrary::OpenPcmStream(uint32_t rate, uint16_t channels, u
 {
     std::lock_guard guard(m->lock);
     if (!m->initialised) return m->Fail("the library is not initialised", 0u);
-    if (rate == 0 || (channels != 1 && channels != 2) || seconds == 0 ||
+    if (rate == 0 || rate > kMaxStreamRate || (channels != 1 && channels != 2) || seconds == 0 ||
         uint64_t(rate) * seconds > audio::kMaxFrames)
         return m->Fail("unsupported PCM format", 0u);
     auto s = std::make_shared<StreamData>();
