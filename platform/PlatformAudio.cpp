@@ -232,10 +232,13 @@ private:
     std::vector<Slot> m_slots;
 };
 
-// One output frame of a source at the frame a, interpolated towards b by f (15 bits). The sums
-// are 64 bits wide: a voice adds up to 2^25 a frame, and 32 bits would overflow past 64 voices.
+// A voice adds at most 2^25 to a side of a frame (a full-scale sample at gain one): 64 voices
+// fill a 32-bit sum, so more are summed 64 at a time and the partial sums added in 64 bits.
+constexpr uint32_t kVoicesPerSum = 64;
+
+// One output frame of a source at the frame a, interpolated towards b by f (15 bits).
 template <int C, bool Lerp>
-inline void MixFrame(const int16_t* a, const int16_t* b, int32_t f, int32_t gl, int32_t gr, int64_t* acc,
+inline void MixFrame(const int16_t* a, const int16_t* b, int32_t f, int32_t gl, int32_t gr, int32_t* acc,
                      int32_t& peakL, int32_t& peakR)
 {
     int32_t l = a[0], r;
@@ -254,7 +257,7 @@ inline void MixFrame(const int16_t* a, const int16_t* b, int32_t f, int32_t gl, 
 
 // Mixes n frames while every frame index and its successor lie inside the data.
 template <int C, bool Lerp>
-void MixRun(const int16_t* d, uint64_t& pos, uint64_t step, uint32_t n, int32_t gl, int32_t gr, int64_t* acc,
+void MixRun(const int16_t* d, uint64_t& pos, uint64_t step, uint32_t n, int32_t gl, int32_t gr, int32_t* acc,
             int32_t& peakL, int32_t& peakR)
 {
     uint64_t p = pos;
@@ -280,7 +283,7 @@ struct Source {
 // source ran out: at its end, or at the last frame read so far of a stream).
 template <int C, bool Lerp>
 uint32_t MixSource(const Source& s, uint64_t& pos, uint64_t step, uint32_t n, int32_t gl, int32_t gr,
-                   int64_t* acc, int32_t& peakL, int32_t& peakR)
+                   int32_t* acc, int32_t& peakL, int32_t& peakR)
 {
     uint32_t done = 0;
     while (done < n) {
@@ -307,7 +310,7 @@ uint32_t MixSource(const Source& s, uint64_t& pos, uint64_t step, uint32_t n, in
     return done;
 }
 
-using MixFn = uint32_t (*)(const Source&, uint64_t&, uint64_t, uint32_t, int32_t, int32_t, int64_t*, int32_t&,
+using MixFn = uint32_t (*)(const Source&, uint64_t&, uint64_t, uint32_t, int32_t, int32_t, int32_t*, int32_t&,
                            int32_t&);
 
 MixFn PickMix(uint16_t channels, bool lerp)
@@ -336,7 +339,8 @@ struct MixerAudioLibrary::State {
     bool outputPaused = false;
     HandleTable<SampleData> samples;
     HandleTable<StreamData> streams;
-    std::vector<int64_t> acc;
+    std::vector<int32_t> acc;   // the sum of up to kVoicesPerSum voices
+    std::vector<int64_t> wide;  // the sum of the partial sums, past kVoicesPerSum voices
     // A stream's frames for one block, sized at Init for the fastest step a stream can take, so
     // that mixing never allocates.
     std::vector<int16_t> scratch;
@@ -429,7 +433,7 @@ struct MixerAudioLibrary::State {
     }
 
     void Mix(int16_t* out, uint32_t frames);
-    void MixVoice(Voice& v, int64_t* accum, uint32_t frames);
+    void MixVoice(Voice& v, int32_t* accum, uint32_t frames);
     void FillLocked(StreamData& s);  // with the stream's file lock held, not the mixer's
     void StreamerBody(std::stop_token stop);
     void CloseDevice();
@@ -447,15 +451,34 @@ void MixerAudioLibrary::State::Mix(int16_t* out, uint32_t frames)
     for (uint32_t done = 0; done < frames;) {
         const uint32_t n = std::min(kChunkFrames, frames - done);
         std::fill(acc.begin(), acc.begin() + 2 * n, 0);
-        for (Voice& v : voices)
-            if (v.active && !v.paused) MixVoice(v, acc.data(), n);
+        uint32_t summed = 0;
+        bool widened = false;
+        // Adds the partial sum to the wide one and starts the next.
+        const auto widen = [&] {
+            for (uint32_t k = 0; k < 2 * n; ++k) wide[k] = (widened ? wide[k] : 0) + acc[k];
+            std::fill(acc.begin(), acc.begin() + 2 * n, 0);
+            widened = true;
+            summed = 0;
+        };
+        for (Voice& v : voices) {
+            if (!v.active || v.paused) continue;
+            if (summed == kVoicesPerSum) widen();
+            MixVoice(v, acc.data(), n);
+            ++summed;
+        }
         int16_t* o = out + size_t(done) * 2;
-        for (uint32_t k = 0; k < 2 * n; ++k) o[k] = int16_t(std::clamp<int64_t>(acc[k] >> 10, -32768, 32767));
+        if (!widened) {
+            for (uint32_t k = 0; k < 2 * n; ++k) o[k] = int16_t(std::clamp(acc[k] >> 10, -32768, 32767));
+        } else {
+            widen();
+            for (uint32_t k = 0; k < 2 * n; ++k)
+                o[k] = int16_t(std::clamp<int64_t>(wide[k] >> 10, -32768, 32767));
+        }
         done += n;
     }
 }
 
-void MixerAudioLibrary::State::MixVoice(Voice& v, int64_t* accum, uint32_t frames)
+void MixerAudioLibrary::State::MixVoice(Voice& v, int32_t* accum, uint32_t frames)
 {
     // Pan keeps the near side at full strength and fades the far one.
     const int32_t leftPan = v.pan <= 128 ? 128 : (255 - v.pan) * 128 / 127;
@@ -728,6 +751,7 @@ bool MixerAudioLibrary::Init(int32_t rate, int32_t softwareChannels, uint32_t fl
         m->rate = rate;
         m->voices.assign(size_t(softwareChannels), Voice{});
         m->acc.assign(2 * kChunkFrames, 0);
+        m->wide.assign(2 * kChunkFrames, 0);
         // A block's frames at the fastest step, from a position inside the first frame, with the
         // frames its last interpolation reads; in stereo.
         const uint64_t fastest = m->StepOf(int32_t(std::max<uint32_t>(audio::kMaxFrequency, kMaxStreamRate)));
