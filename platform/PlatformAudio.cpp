@@ -37,6 +37,9 @@ uint32_t WavInfo::FormatMode() const
 
 namespace {
 
+// The highest rate a sound file or a fed stream may have.
+constexpr uint32_t kMaxStreamRate = 1000000;
+
 // Opens a sound file and checks what the mixer can play of it.
 SNDFILE* OpenSoundFile(const std::string& path, WavInfo& info, std::string& error)
 {
@@ -53,7 +56,7 @@ SNDFILE* OpenSoundFile(const std::string& path, WavInfo& info, std::string& erro
     };
     if (sf.channels < 1 || sf.channels > 2)
         return refuse(std::to_string(sf.channels) + " channels (only mono and stereo play)");
-    if (sf.samplerate <= 0 || sf.samplerate > 1000000)
+    if (sf.samplerate <= 0 || uint32_t(sf.samplerate) > kMaxStreamRate)
         return refuse("sample rate " + std::to_string(sf.samplerate) + " out of range");
     if (sf.frames < 0 || uint64_t(sf.frames) > audio::kMaxFrames)
         return refuse(std::to_string(sf.frames) + " frames (at most " + std::to_string(audio::kMaxFrames) +
@@ -229,6 +232,10 @@ private:
     std::vector<Slot> m_slots;
 };
 
+// A voice adds at most 2^25 to a side of a frame (a full-scale sample at gain one): 64 voices
+// fill a 32-bit sum, so more are summed 64 at a time and the partial sums added in 64 bits.
+constexpr uint32_t kVoicesPerSum = 64;
+
 // One output frame of a source at the frame a, interpolated towards b by f (15 bits).
 template <int C, bool Lerp>
 inline void MixFrame(const int16_t* a, const int16_t* b, int32_t f, int32_t gl, int32_t gr, int32_t* acc,
@@ -332,7 +339,10 @@ struct MixerAudioLibrary::State {
     bool outputPaused = false;
     HandleTable<SampleData> samples;
     HandleTable<StreamData> streams;
-    std::vector<int32_t> acc;
+    std::vector<int32_t> acc;   // the sum of up to kVoicesPerSum voices
+    std::vector<int64_t> wide;  // the sum of the partial sums, past kVoicesPerSum voices
+    // A stream's frames for one block, sized at Init for the fastest step a stream can take, so
+    // that mixing never allocates.
     std::vector<int16_t> scratch;
     uint64_t mixedFrames = 0;
     std::condition_variable mixed;
@@ -441,10 +451,29 @@ void MixerAudioLibrary::State::Mix(int16_t* out, uint32_t frames)
     for (uint32_t done = 0; done < frames;) {
         const uint32_t n = std::min(kChunkFrames, frames - done);
         std::fill(acc.begin(), acc.begin() + 2 * n, 0);
-        for (Voice& v : voices)
-            if (v.active && !v.paused) MixVoice(v, acc.data(), n);
+        uint32_t summed = 0;
+        bool widened = false;
+        // Adds the partial sum to the wide one and starts the next.
+        const auto widen = [&] {
+            for (uint32_t k = 0; k < 2 * n; ++k) wide[k] = (widened ? wide[k] : 0) + acc[k];
+            std::fill(acc.begin(), acc.begin() + 2 * n, 0);
+            widened = true;
+            summed = 0;
+        };
+        for (Voice& v : voices) {
+            if (!v.active || v.paused) continue;
+            if (summed == kVoicesPerSum) widen();
+            MixVoice(v, acc.data(), n);
+            ++summed;
+        }
         int16_t* o = out + size_t(done) * 2;
-        for (uint32_t k = 0; k < 2 * n; ++k) o[k] = int16_t(std::clamp(acc[k] >> 10, -32768, 32767));
+        if (!widened) {
+            for (uint32_t k = 0; k < 2 * n; ++k) o[k] = int16_t(std::clamp(acc[k] >> 10, -32768, 32767));
+        } else {
+            widen();
+            for (uint32_t k = 0; k < 2 * n; ++k)
+                o[k] = int16_t(std::clamp<int64_t>(wide[k] >> 10, -32768, 32767));
+        }
         done += n;
     }
 }
@@ -468,8 +497,8 @@ void MixerAudioLibrary::State::MixVoice(Voice& v, int32_t* accum, uint32_t frame
     } else if (v.stream) {
         StreamData& s = *v.stream;
         const uint64_t need = ((v.pos + step * frames) >> 32) + 2;
-        const uint32_t avail = uint32_t(std::min<uint64_t>(s.ring.count, need));
-        scratch.resize(size_t(avail) * s.info.channels);
+        const uint32_t avail =
+            uint32_t(std::min<uint64_t>({s.ring.count, need, scratch.size() / s.info.channels}));
         s.ring.Copy(scratch.data(), avail);
         const bool tail = s.fileEnded && avail == s.ring.count;
         const Source src{scratch.data(), avail, false, tail};
@@ -722,6 +751,11 @@ bool MixerAudioLibrary::Init(int32_t rate, int32_t softwareChannels, uint32_t fl
         m->rate = rate;
         m->voices.assign(size_t(softwareChannels), Voice{});
         m->acc.assign(2 * kChunkFrames, 0);
+        m->wide.assign(2 * kChunkFrames, 0);
+        // A block's frames at the fastest step, from a position inside the first frame, with the
+        // frames its last interpolation reads; in stereo.
+        const uint64_t fastest = m->StepOf(int32_t(std::max<uint32_t>(audio::kMaxFrequency, kMaxStreamRate)));
+        m->scratch.assign(size_t((fastest * (kChunkFrames + 1) >> 32) + 3) * 2, 0);
         m->outputPaused = false;
         m->mixedFrames = 0;
         m->initialised = true;
@@ -1114,7 +1148,7 @@ AudioStream MixerAudioLibrary::OpenPcmStream(uint32_t rate, uint16_t channels, u
 {
     std::lock_guard guard(m->lock);
     if (!m->initialised) return m->Fail("the library is not initialised", 0u);
-    if (rate == 0 || (channels != 1 && channels != 2) || seconds == 0 ||
+    if (rate == 0 || rate > kMaxStreamRate || (channels != 1 && channels != 2) || seconds == 0 ||
         uint64_t(rate) * seconds > audio::kMaxFrames)
         return m->Fail("unsupported PCM format", 0u);
     auto s = std::make_shared<StreamData>();

@@ -494,8 +494,20 @@ bool FakeAudioLibrary::StopSound(int32_t channel)
     return Each(channel, [&](Voice& v) { StopVoice(v); });
 }
 
+void FakeAudioLibrary::BeforeNextSetVolume(std::function<void()> hook)
+{
+    std::lock_guard guard(m_lock);
+    m_beforeSetVolume = std::move(hook);
+}
+
 bool FakeAudioLibrary::SetVolume(int32_t channel, int32_t volume)
 {
+    std::function<void()> hook;
+    {
+        std::lock_guard guard(m_lock);
+        hook.swap(m_beforeSetVolume);
+    }
+    if (hook) hook();
     std::lock_guard guard(m_lock);
     if (!Call(Line("SetVolume", channel, volume))) return false;
     return Each(channel, [&](Voice& v) { v.volume = std::clamp(volume, 0, 255); });

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,9 @@ public:
     bool OutputPaused() const;
     // Waits in real time until `count` end callbacks have run since the fake was made.
     bool WaitForEndCallbacks(uint32_t count, uint32_t timeoutMs);
+    // Runs once at the start of the next SetVolume call, outside the fake's lock: a test lets
+    // time pass there, so that a sound ends (and its end callback runs) inside the call.
+    void BeforeNextSetVolume(std::function<void()> hook);
 
     float Version() override;
     bool SetOutput(AudioOutputType output) override;
@@ -151,6 +155,7 @@ private:
     uint32_t m_nextHandle = 1;
     uint32_t m_callbacksRun = 0;
     AudioStream m_inCallback = 0;
+    std::function<void()> m_beforeSetVolume;
     std::condition_variable m_changed, m_threadWake;
     Thread m_thread;
 };

@@ -205,7 +205,8 @@ bool KTSound::InitFmod(uint16_t driverIndex, bool want3D, std::string& error)
     }
     int32_t count = library.MaxChannels();
     if (!(threeD && library.HardwareChannelCount() >= 8)) count -= library.HardwareChannelCount();
-    ResizeChannels(std::max(count, 0));
+    channelCount = std::max(count, 0);
+    ResizeChannels(channelCount);
     if (want3D && !hardware3D) {
         const char* text = "Want to use 3D sound on a device that doesn't support it !";
         ReportError(false, kSource, __LINE__, "%s", text);
@@ -229,8 +230,10 @@ bool KTSound::ApplySettings(uint16_t driverIndex, bool force, int32_t& resumeMs,
     const bool want3D = config.threeD != 0, wantQuality = config.lowQuality == 0;
     resumeMs = -1;
     bool reactivate = false;
-    if (force || want3D != threeD || wantQuality != quality) {
-        threeD = want3D;
+    // The wanted 3-D is compared with the wanted one: without hardware 3-D the one in use stays
+    // off, and comparing with it would re-initialise the library at every pass.
+    if (force || want3D != wanted3D || wantQuality != quality) {
+        wanted3D = want3D;
         quality = wantQuality;
         if (libraryUp) {
             if (levelActive) {

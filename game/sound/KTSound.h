@@ -191,7 +191,7 @@ public:
     bool libraryUp = false;
     bool levelActive = false;
     int32_t mode = 0;
-    bool threeD = false;
+    bool threeD = false;  // in use: the driver has hardware 3-D and the player wants it
     bool attributeRefresh = false;
 
     // ---- Start-up, settings, modes, the level's activation, the update and the saved state.
@@ -240,6 +240,8 @@ public:
     static KTSoundConfig CurrentConfig();
 
     uint16_t driver = kNoDriver;
+    // The player's choice of 3-D as last applied; threeD is what the library uses.
+    bool wanted3D = false;
     bool hardware3D = false;
     bool eax = false;
     bool quality = false;

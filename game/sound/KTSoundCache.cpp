@@ -65,7 +65,8 @@ private:
 uint32_t ReadHead(BankReader& in, const std::string& name)
 {
     in.Need(16, "the head");
-    if (in.U32() != KTSoundCache::kMagic) ReportError(true, kSource, __LINE__, "Invalid FX ID bank file");
+    if (in.U32() != KTSoundCache::kMagic)
+        ReportError(true, kSource, __LINE__, "Invalid FX ID bank file \"%s\"", name.c_str());
     in.U32();
     in.U32();
     const uint32_t count = in.U32();
@@ -175,7 +176,8 @@ void KTSoundCache::LoadFxBank()
 {
     const std::string name = g_launchSettings.soundsFolder + "\\drybarrel.fxg";
     std::string bytes;
-    if (!ReadFile(name, bytes)) ReportError(true, kSource, __LINE__, "Unable to open FX bank");
+    if (!ReadFile(name, bytes))
+        ReportError(true, kSource, __LINE__, "Unable to open FX bank \"%s\"", name.c_str());
     ReadFxBank(bytes, name);
 }
 
@@ -235,7 +237,8 @@ void KTSoundCache::LoadMenuBank()
 {
     const std::string name = g_launchSettings.soundsFolder + "\\menu\\menu.fxg";
     std::string bytes;
-    if (!ReadFile(name, bytes)) ReportError(true, kSource, __LINE__, "Unable to open menu sound bank !");
+    if (!ReadFile(name, bytes))
+        ReportError(true, kSource, __LINE__, "Unable to open menu sound bank ! \"%s\"", name.c_str());
     ReadMenuBank(bytes, name);
 }
 

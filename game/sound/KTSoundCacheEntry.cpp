@@ -40,6 +40,7 @@ bool KTSoundCacheEntry::ReadSampleInfo(platform::AudioLibrary& library)
     if (mode & platform::audio::kStereo) {
         library.FreeSample(sample);
         sample = 0;
+        refused = true;
         ReportError(false, "KTsoundcacheentry", __LINE__,
                     "ERROR: Illegal stereo sample \"%s\" detected. Sample not loaded !", fileName.c_str());
         return false;

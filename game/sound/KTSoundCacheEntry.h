@@ -16,7 +16,8 @@ public:
     uint8_t loop = 0;
     uint16_t references = 0;
     uint16_t keepAlive = 0;
-    // A name from a bank or a resource that would leave the sounds folder: never loaded.
+    // Never loaded: a name from a bank or a resource that would leave the sounds folder, or a
+    // stereo sample (refused once, not read from disk and warned of again at every look-up).
     bool refused = false;
 
     bool IsLoaded() const { return sample != 0; }

@@ -33,8 +33,11 @@ void KTSound::StartSource(KTSoundSource& source)
 
 void KTSound::StartEnabledSources()
 {
+    // A source whose request came back with a savegame plays on through it; a second request
+    // would play it twice.
     for (uint32_t i = 0; i < m_sources->SlotCount(); ++i)
-        if (KTSoundSource* source = m_sources->GetSource(static_cast<int32_t>(i)); source && source->enabled)
+        if (KTSoundSource* source = m_sources->GetSource(static_cast<int32_t>(i));
+            source && source->enabled && !HasPendingRequest(*source))
             StartSource(*source);
 }
 

@@ -60,8 +60,8 @@ uint32_t KTSound::OpenMusicStream(const std::string& name, StreamSlot& slot, boo
     const std::string path = g_launchSettings.musicsFolder + "\\" + name + ".wav";
     slot.handle = library.OpenStream(platform::NativePath(path), loop ? kLoopingMusicMode : kMusicMode);
     if (!slot.handle)
-        ReportError(true, kSource, __LINE__, "FATAL: MISSING FILE \"%s\". Unable to open music stream !",
-                    path.c_str());
+        ReportError(true, kSource, __LINE__, "FATAL: MISSING FILE \"%s\". Unable to open music stream ! (%s)",
+                    path.c_str(), library.ErrorText().c_str());
     // The stream is opened without blocking: it comes ready a little later. A stream that never
     // does is dropped rather than waited for without end.
     uint32_t length = 0;
@@ -257,8 +257,9 @@ void KTSound::PlayJingle(int32_t index)
     CloseStream(jingle);
     jingle.handle = library.OpenStream(platform::NativePath(path), platform::audio::k2D);
     if (!jingle.handle)
-        ReportError(true, kSource, __LINE__, "FATAL: MISSING FILE \"%s\". Unable to open jingle stream !",
-                    path.c_str());
+        ReportError(true, kSource, __LINE__,
+                    "FATAL: MISSING FILE \"%s\". Unable to open jingle stream ! (%s)", path.c_str(),
+                    library.ErrorText().c_str());
     if (!library.SetStreamEndCallback(jingle.handle, [this](platform::AudioStream) { OnJingleEnd(); }))
         ReportError(true, kSource, __LINE__, "Unable to set jingle callback !");
     // The end of a mission silences its music.
@@ -286,23 +287,27 @@ bool KTSound::PlayDialogue(const std::string& name)
     FindInSearchPaths(path, false);
     dialogue.handle = library.OpenStream(platform::NativePath(path), platform::audio::k2D);
     if (!dialogue.handle)
-        ReportError(true, kSource, __LINE__, "FATAL: MISSING FILE \"%s\". Unable to open dialog stream !",
-                    path.c_str());
+        ReportError(true, kSource, __LINE__,
+                    "FATAL: MISSING FILE \"%s\". Unable to open dialog stream ! (%s)", path.c_str(),
+                    library.ErrorText().c_str());
     if (!library.SetStreamEndCallback(dialogue.handle, [this](platform::AudioStream) { OnDialogueEnd(); }))
         ReportError(true, kSource, __LINE__, "Unable to set dialogue callback !");
+    // Cleared before the line starts: a line that ends before this call returns sets it again
+    // from the library's thread, and that write must be the last.
+    dialogueDone = false;
     const int32_t played = library.PlayStream(platform::audio::kFreeChannel, dialogue.handle);
     if (played == -1) {
         // Its page waits for the line's end: the line counts as spoken.
         ReportError(false, kSource, __LINE__, "No free channel for the dialogue %s: it is skipped",
                     path.c_str());
         CloseStream(dialogue);
+        dialogueDone = true;
         return true;
     }
     dialogue.channel = played;
     if (!library.SetVolume(played, Volume255(geometry.dialogueFactor)))
         ReportError(true, kSource, __LINE__, "Unable to set volume for channel %d.\n",
                     played & platform::audio::kIndexMask);
-    dialogueDone = false;
     RecordStreamChannel(played, KTSoundChannel::Dialogue);
     return true;
 }

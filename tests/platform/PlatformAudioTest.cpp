@@ -109,6 +109,19 @@ TEST_F(MixerTest, TwoChannelsAddAndTheSumIsClipped)
     }
 }
 
+// Past 64 full-scale voices the sum no longer fits in 32 bits: it still clips at full scale on
+// each side, up and down.
+TEST_F(MixerTest, SixtyFiveFullScaleVoicesClipAtFullScale)
+{
+    Start(65);
+    const AudioSample s = Load("full.wav", {32767, 32767, 32767, -32768, -32768, -32768});
+    for (int i = 0; i < 65; ++i) ASSERT_GE(lib->PlaySound(audio::kFreeChannel, s, false), 0);
+    const Mixed m = Render(6);
+    const std::vector<int16_t> expected{32767, 32767, 32767, -32768, -32768, -32768};
+    EXPECT_EQ(m.left, expected);
+    EXPECT_EQ(m.right, expected);
+}
+
 TEST_F(MixerTest, ABusyMixerGivesANewSoundTheLowestChannelBelowTheDefaultPriority)
 {
     const struct {
@@ -337,6 +350,24 @@ TEST_F(MixerTest, AStreamPlaysToItsEndAndItsEndCallbackRunsOnceOnTheStreamer)
     EXPECT_FALSE(lib->SetStreamTimeMs(stream, 1500));
     ASSERT_TRUE(lib->CloseStream(stream));
     EXPECT_EQ(lib->StreamLengthMs(stream), 0u) << "a closed stream is gone";
+}
+
+// The mixer's room for a stream's block is made at Init for the fastest step a stream can take:
+// a file at the highest rate on the slowest mixer still plays whole blocks.
+TEST(MixerStreams, AStreamAtTheFastestStepPlaysWholeBlocks)
+{
+    testsupport::ScratchDir dir;
+    MixerAudioLibrary lib;
+    ASSERT_TRUE(lib.SetOutput(platform::AudioOutputType::Null));
+    ASSERT_TRUE(lib.Init(8000, 4, 0));
+    const std::string path = dir / "fast.wav";
+    fixtures::WriteToneWav(path, 300000, {1000000, 2, 16});
+    const platform::AudioStream stream = lib.OpenStream(path, audio::k2D);
+    ASSERT_NE(stream, 0u) << lib.ErrorText();
+    ASSERT_GE(lib.PlayStream(audio::kFreeChannel, stream), 0) << lib.ErrorText();
+    std::vector<int16_t> out(2 * 1024);
+    ASSERT_TRUE(lib.Render(out.data(), 1024));
+    EXPECT_EQ(lib.StreamTimeMs(stream), 128u) << "1024 frames of 125 each";
 }
 
 TEST_F(MixerTest, ALoopingStreamGoesOnAndItsTimeComesRound)

@@ -79,7 +79,7 @@ TEST_F(SoundCacheTest, BankGroupsAndNames)
 TEST_F(SoundCacheTest, FatalBanks)
 {
     const std::pair<std::string, const char*> cases[] = {
-        {fixtures::FxBankWrongMagic(), "Invalid FX ID bank file"},
+        {fixtures::FxBankWrongMagic(), "Invalid FX ID bank file \"%s\""},
         {fixtures::FxBankDuplicateGroup(), "FATAL: Sound group %d already allocated."},
         {fixtures::FxBankInvalidId(), "Found an invalid FX ID : %x"},
         {fixtures::FxBankShortRecord(), "Invalid FX ID bank file \"%s\": %s past its end at byte %zu"},
@@ -216,6 +216,12 @@ TEST_F(SoundCacheTest, AgeingAndStereo)
     KTSoundCacheEntry* wide = cache.GetFxSound(true, 2, 0);
     EXPECT_FALSE(wide->IsLoaded());
     EXPECT_TRUE(warnings.Saw("ERROR: Illegal stereo sample \"wide1.wav\" detected. Sample not loaded !"));
+    // The refusal is remembered: later look-ups read nothing from disk and warn no more.
+    const size_t loads = library.CountCalls("LoadSample");
+    EXPECT_FALSE(cache.GetFxSound(true, 2, 0)->IsLoaded());
+    EXPECT_FALSE(cache.GetFxSound(false, 2, 0)->IsLoaded());
+    EXPECT_EQ(library.CountCalls("LoadSample"), loads);
+    EXPECT_EQ(warnings.Count("Illegal stereo sample"), 1u);
     cache.FreeAllLoaded();
     EXPECT_FALSE(shot->IsLoaded());
     EXPECT_EQ(library.CountCalls("FreeSample"), 3u);
@@ -261,12 +267,19 @@ TEST_F(SoundCacheTest, TheDemoTreesBanksLoad)
     EXPECT_TRUE(warnings.Texts().empty());
 }
 
+// The reports name the bank's path.
 TEST_F(SoundCacheTest, MissingBanksAreFatal)
 {
     EXPECT_THROW(cache.LoadFxBank(), testsupport::FatalReport);
-    EXPECT_TRUE(warnings.Saw("Unable to open FX bank"));
+    EXPECT_TRUE(
+        warnings.Saw("Unable to open FX bank \"" + g_launchSettings.soundsFolder + "\\drybarrel.fxg\""));
     EXPECT_THROW(cache.LoadMenuBank(), testsupport::FatalReport);
-    EXPECT_TRUE(warnings.Saw("Unable to open menu sound bank !"));
+    EXPECT_TRUE(warnings.Saw("Unable to open menu sound bank ! \"" + g_launchSettings.soundsFolder +
+                             "\\menu\\menu.fxg\""));
+    testsupport::WriteFile(dir.Path() / "Sounds/drybarrel.fxg", fixtures::FxBankWrongMagic());
+    EXPECT_THROW(cache.LoadFxBank(), testsupport::FatalReport);
+    EXPECT_TRUE(
+        warnings.Saw("Invalid FX ID bank file \"" + g_launchSettings.soundsFolder + "\\drybarrel.fxg\""));
 }
 
 }  // namespace

@@ -222,6 +222,25 @@ TEST_F(SoundSourcesTest, EnablingAnEnabledSourceStartsNothingMore)
     EXPECT_EQ(SourceRequests(source), 1u);
 }
 
+// A savegame brings the sources' pending requests back (from version 13 on): the activation
+// that ends the read starts only the enabled sources without one, so that none plays twice.
+TEST_F(SoundSourcesTest, ALoadLeavesEverySourceOneRequest)
+{
+    g_launchSettings.soundOn = true;
+    ReadSources({Near(1, 1), Near(2, 1), Near(3, 2)});
+    sound.StartEnabledSources();
+    sound.UpdateRequests();
+    ASSERT_EQ(sound.Requests().size(), 3u);
+    const auto serialize = [&](QFFile& file) { return sound.Serialize(file); };
+    for (uint32_t version : {12u, 13u, 19u}) {
+        SCOPED_TRACE(version);
+        ASSERT_TRUE(testsupport::RoundTrip(dir.Path() / "sound.sav", serialize, serialize, version));
+        ASSERT_EQ(sound.Sources().SlotCount(), 3u);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(SourceRequests(At(i)), 1u) << i;
+        EXPECT_EQ(sound.Requests().size(), 3u);
+    }
+}
+
 TEST_F(SoundSourcesTest, OneShotSourcesEndDisabledOrGone)
 {
     ReadSources({Near(1, 0), Near(2, 3)});

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -158,6 +159,7 @@ TEST_F(SoundSystemTest, TheSetUpFollowsTheQualityChoice)
                                                   "SetOutput(2)", "SetBufferSize(100)", c.init}));
         EXPECT_EQ(sound.quality, c.lowQuality == 0);
         EXPECT_TRUE(sound.libraryUp);
+        EXPECT_EQ(sound.channelCount, c.lowQuality ? 16 : 32);
     }
 }
 
@@ -205,6 +207,16 @@ TEST_F(SoundSystemTest, ThreeDWithoutHardwareWarnsAndStarts)
     EXPECT_TRUE(warnings.Saw("Want to use 3D sound on a device that doesn't support it !"));
     EXPECT_FALSE(sound.threeD);
     EXPECT_EQ(library.CountCalls("SetMinHardwareChannels"), 0u);
+    // The choice has not changed at the later passes (the title menu, the options): the library
+    // is not set up again, and the warning is not given again.
+    library.ClearCalls();
+    for (int pass = 0; pass < 5; ++pass) sound.ReapplySettings();
+    EXPECT_EQ(library.CountCalls("Init"), 0u);
+    EXPECT_EQ(library.CountCalls("Close"), 0u);
+    EXPECT_EQ(warnings.Count("Want to use 3D sound"), 1u);
+    Settings().threeD = 0;
+    sound.ReapplySettings();
+    EXPECT_EQ(library.CountCalls("Init"), 1u);
 }
 
 TEST_F(SoundSystemTest, WithSoundOffNothingReachesTheLibrary)
@@ -450,6 +462,63 @@ TEST_F(SoundSystemTest, AJingleOrDialogueWithoutAFreeChannelIsSkipped)
     EXPECT_FALSE(sound.IsDialogueDone());
 }
 
+// A line so short that it has ended before its start is through (here inside the volume
+// call) is done all the same: its end is not overwritten by the start.
+TEST_F(SoundSystemTest, ALineThatEndsAsItStartsIsDone)
+{
+    const std::string line = (dir.Path() / "line.wav").string();
+    fixtures::WriteToneWav(line, 441, fixtures::WavFormat{});  // 20 ms
+    Start();
+    library.BeforeNextSetVolume([&] {
+        clock.Advance(100);
+        EXPECT_TRUE(library.WaitForEndCallbacks(1, 10000));
+    });
+    ASSERT_TRUE(sound.PlayDialogue(line));
+    EXPECT_TRUE(sound.IsDialogueDone());
+    // The next line is not done until it ends.
+    ASSERT_TRUE(sound.PlayDialogue(line));
+    EXPECT_FALSE(sound.IsDialogueDone());
+    clock.Advance(100);
+    EXPECT_TRUE(library.WaitForEndCallbacks(2, 10000));
+    EXPECT_TRUE(sound.IsDialogueDone());
+}
+
+// A stream file that is there but damaged stops the program with the missing file's report and
+// the library's reason beside it.
+TEST_F(SoundSystemTest, ADamagedStreamFileIsReportedWithTheLibrarysReason)
+{
+    const std::string damaged = fixtures::WavBytes(fixtures::WavFormat{}, {}).substr(0, 36);
+    testsupport::WriteFile(dir.Path() / "Musics/quiet.wav", damaged);
+    testsupport::WriteFile(dir.Path() / "Data/Sounds/jingle_Recruit.wav", damaged);
+    testsupport::WriteFile(dir.Path() / "line.wav", damaged);
+    Start();
+    std::string reason;
+    {
+        platform::WavInfo info;
+        ASSERT_FALSE(platform::ReadWavInfo((dir.Path() / "line.wav").string(), info, reason));
+        reason = reason.substr(reason.find(": ") + 2);
+        ASSERT_FALSE(reason.empty());
+    }
+    struct Case {
+        const char* format;
+        std::function<void()> play;
+    };
+    const Case cases[] = {
+        {"FATAL: MISSING FILE \"%s\". Unable to open music stream ! (%s)",
+         [&] { sound.OpenMusicStream("quiet", sound.gameMusic, false, 0); }},
+        {"FATAL: MISSING FILE \"%s\". Unable to open jingle stream ! (%s)",
+         [&] { sound.PlayJingle(Jingle::Recruit); }},
+        {"FATAL: MISSING FILE \"%s\". Unable to open dialog stream ! (%s)",
+         [&] { sound.PlayDialogue((dir.Path() / "line.wav").string()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const size_t before = warnings.Count(reason);
+        testsupport::ExpectFatal(c.play, c.format);
+        EXPECT_EQ(warnings.Count(reason), before + 1) << reason;
+    }
+}
+
 TEST_F(SoundSystemTest, TheDialogueLevelDoesNotDependOnTheDialogueVolume)
 {
     fixtures::WriteToneWav((dir.Path() / "line.wav").string(), 22050, fixtures::WavFormat{});
@@ -578,10 +647,124 @@ TEST_F(SoundSystemTest, TheMusicNamesFollowTheSideTheMissionCountAndTheMission)
     EXPECT_THROW(sound.cache.GetFightLoop(1), testsupport::FatalReport);
 }
 
+// A library that hands every call to another and runs each stream-end callback inside a
+// wrapper of the test's, on the library's own thread.
+class WatchedEnds final : public platform::AudioLibrary {
+public:
+    using Around = std::function<void(const std::function<void()>& callback)>;
+    WatchedEnds(platform::AudioLibrary& wrapped, Around aroundEnd)
+        : inner(wrapped), around(std::move(aroundEnd))
+    {
+    }
+
+    bool SetStreamEndCallback(platform::AudioStream stream, StreamEndCallback callback) override
+    {
+        if (!callback) return inner.SetStreamEndCallback(stream, {});
+        return inner.SetStreamEndCallback(
+            stream, [this, callback](platform::AudioStream s) { around([&] { callback(s); }); });
+    }
+
+    float Version() override { return inner.Version(); }
+    bool SetOutput(platform::AudioOutputType output) override { return inner.SetOutput(output); }
+    platform::AudioOutputType Output() override { return inner.Output(); }
+    int32_t DriverCount() override { return inner.DriverCount(); }
+    std::string DriverName(int32_t driver) override { return inner.DriverName(driver); }
+    bool DriverCaps(int32_t driver, uint32_t& caps) override { return inner.DriverCaps(driver, caps); }
+    bool SetDriver(int32_t driver) override { return inner.SetDriver(driver); }
+    bool SetMixer(platform::AudioMixerType mixer) override { return inner.SetMixer(mixer); }
+    bool SetMinHardwareChannels(int32_t count) override { return inner.SetMinHardwareChannels(count); }
+    bool SetMaxHardwareChannels(int32_t count) override { return inner.SetMaxHardwareChannels(count); }
+    bool SetBufferSize(int32_t milliseconds) override { return inner.SetBufferSize(milliseconds); }
+    bool Init(int32_t rate, int32_t channels, uint32_t flags) override
+    {
+        return inner.Init(rate, channels, flags);
+    }
+    void Close() override { inner.Close(); }
+    std::string ErrorText() override { return inner.ErrorText(); }
+    int32_t MaxChannels() override { return inner.MaxChannels(); }
+    int32_t HardwareChannelCount() override { return inner.HardwareChannelCount(); }
+    bool Set3DDistanceFactor(float factor) override { return inner.Set3DDistanceFactor(factor); }
+    bool Set3DRolloffFactor(float factor) override { return inner.Set3DRolloffFactor(factor); }
+    bool Set3DListener(const platform::AudioVector& position, const platform::AudioVector& velocity,
+                       const platform::AudioVector& forward, const platform::AudioVector& top) override
+    {
+        return inner.Set3DListener(position, velocity, forward, top);
+    }
+    void Update3D() override { inner.Update3D(); }
+    bool Set3DAttributes(int32_t channel, const platform::AudioVector& position,
+                         const platform::AudioVector& velocity) override
+    {
+        return inner.Set3DAttributes(channel, position, velocity);
+    }
+    platform::AudioSample LoadSample(int32_t slot, const std::string& path, uint32_t mode) override
+    {
+        return inner.LoadSample(slot, path, mode);
+    }
+    void FreeSample(platform::AudioSample sample) override { inner.FreeSample(sample); }
+    uint32_t SampleMode(platform::AudioSample sample) override { return inner.SampleMode(sample); }
+    uint32_t SampleLength(platform::AudioSample sample) override { return inner.SampleLength(sample); }
+    bool SampleDefaults(platform::AudioSample sample, int32_t& frequency, int32_t& volume, int32_t& pan,
+                        int32_t& priority) override
+    {
+        return inner.SampleDefaults(sample, frequency, volume, pan, priority);
+    }
+    bool SetSampleMinMaxDistance(platform::AudioSample sample, float minDistance, float maxDistance) override
+    {
+        return inner.SetSampleMinMaxDistance(sample, minDistance, maxDistance);
+    }
+    int32_t PlaySound(int32_t channel, platform::AudioSample sample, bool paused) override
+    {
+        return inner.PlaySound(channel, sample, paused);
+    }
+    bool StopSound(int32_t channel) override { return inner.StopSound(channel); }
+    bool SetVolume(int32_t channel, int32_t volume) override { return inner.SetVolume(channel, volume); }
+    bool SetPan(int32_t channel, int32_t pan) override { return inner.SetPan(channel, pan); }
+    bool SetPriority(int32_t channel, int32_t priority) override
+    {
+        return inner.SetPriority(channel, priority);
+    }
+    bool SetFrequency(int32_t channel, int32_t frequency) override
+    {
+        return inner.SetFrequency(channel, frequency);
+    }
+    bool SetCurrentPosition(int32_t channel, uint32_t frame) override
+    {
+        return inner.SetCurrentPosition(channel, frame);
+    }
+    bool SetPaused(int32_t channel, bool paused) override { return inner.SetPaused(channel, paused); }
+    bool IsPlaying(int32_t channel) override { return inner.IsPlaying(channel); }
+    bool CurrentLevels(int32_t channel, float& left, float& right) override
+    {
+        return inner.CurrentLevels(channel, left, right);
+    }
+    platform::AudioStream OpenStream(const std::string& path, uint32_t mode) override
+    {
+        return inner.OpenStream(path, mode);
+    }
+    uint32_t StreamLengthMs(platform::AudioStream stream) override { return inner.StreamLengthMs(stream); }
+    uint32_t StreamTimeMs(platform::AudioStream stream) override { return inner.StreamTimeMs(stream); }
+    bool SetStreamTimeMs(platform::AudioStream stream, uint32_t milliseconds) override
+    {
+        return inner.SetStreamTimeMs(stream, milliseconds);
+    }
+    int32_t PlayStream(int32_t channel, platform::AudioStream stream) override
+    {
+        return inner.PlayStream(channel, stream);
+    }
+    bool StopStream(platform::AudioStream stream) override { return inner.StopStream(stream); }
+    bool CloseStream(platform::AudioStream stream) override { return inner.CloseStream(stream); }
+
+private:
+    platform::AudioLibrary& inner;
+    Around around;
+};
+
 // Our mixer on its null output: 50 ms loops end on its streamer thread, whose callbacks step
 // the fade counters while the main thread's updates step them down and choose the next loop,
-// and the AI reports alert changes. Every counter stays within 0..256 and no end is lost: a
-// lost one would leave the music silent for good.
+// and the AI reports alert changes. Every counter stays within 0..256, no loop end is lost (a
+// lost one would leave the music silent for good), and no fade step is lost: around each end
+// callback the counter it steps is read before and after, and it must have gone up by its step
+// (and by the AI's steps made meanwhile, up to 256), less one for each update that overlapped.
 TEST(SoundStreamsOnTheMixer, LoopEndsOnTheStreamerThreadRaceNoUpdate)
 {
     testsupport::ScratchDir dir;
@@ -596,8 +779,39 @@ TEST(SoundStreamsOnTheMixer, LoopEndsOnTheStreamerThreadRaceNoUpdate)
     platform::MixerAudioLibrary mixer;
     ASSERT_TRUE(mixer.SetOutput(platform::AudioOutputType::Null));
     ASSERT_TRUE(mixer.Init(44100, 32, 0));
+
+    // Counted by the main thread around its updates and its AI steps (by counter).
+    std::atomic<uint64_t> updatesStarted{0}, updatesDone{0};
+    std::atomic<uint64_t> aiStarted[3] = {0, 0, 0}, aiDone[3] = {0, 0, 0};
+    std::atomic<uint32_t> ends{0}, checked{0}, lost{0};
+    KTSound* watched = nullptr;
+    WatchedEnds library(mixer, [&](const std::function<void()>& callback) {
+        KTSound& s = *watched;
+        const uint64_t doneBefore = updatesDone;
+        const uint16_t alerted = s.alertedSoldiers, fighting = s.fightingSoldiers;
+        uint32_t before[3];
+        uint64_t aiBefore[3];
+        for (int k = 0; k < 3; ++k) before[k] = s.fades[k];
+        for (int k = 0; k < 3; ++k) aiBefore[k] = aiStarted[k];
+        callback();
+        uint64_t aiAfter[3];
+        uint32_t after[3];
+        for (int k = 0; k < 3; ++k) aiAfter[k] = aiDone[k];
+        for (int k = 0; k < 3; ++k) after[k] = s.fades[k];
+        const bool sameSoldiers = alerted == s.alertedSoldiers && fighting == s.fightingSoldiers;
+        const uint64_t overlapping = updatesStarted - doneBefore;
+        ++ends;
+        // The soldiers' counts change every 64 passes: with fewer updates in the window and the
+        // same counts at both ends, the callback read these counts.
+        if (!sameSoldiers || overlapping >= 32) return;
+        const int k = fighting ? 2 : alerted ? 1 : 0;
+        const uint64_t steps = 1 + (aiAfter[k] > aiBefore[k] ? aiAfter[k] - aiBefore[k] : 0);
+        const int64_t least = std::min<int64_t>(before[k] + 128 * int64_t(steps), 256) - int64_t(overlapping);
+        ++(int64_t(after[k]) >= least ? checked : lost);
+    });
     {
-        KTSound sound(mixer);
+        KTSound sound(library);
+        watched = &sound;
         sound.CreateSound();
         sound.libraryUp = true;
         sound.Activate(nullptr);
@@ -619,16 +833,26 @@ TEST(SoundStreamsOnTheMixer, LoopEndsOnTheStreamerThreadRaceNoUpdate)
         for (uint32_t pass = 0; loops.size() < 40 && std::chrono::steady_clock::now() < deadline; ++pass) {
             sound.alertedSoldiers = uint16_t(pass / 64 % 2);
             sound.fightingSoldiers = uint16_t(pass / 256 % 2);
-            if (pass % 16 == 0) sound.StepFade(2 + int32_t(pass / 16 % 2));
+            if (pass % 16 == 0) {
+                const int32_t kind = 2 + int32_t(pass / 16 % 2);
+                ++aiStarted[kind - 1];
+                sound.StepFade(kind);
+                ++aiDone[kind - 1];
+            }
+            ++updatesStarted;
             sound.Update();
+            ++updatesDone;
             for (const auto& fade : sound.fades) inRange = inRange && fade.load() <= 256;
             if (sound.gameMusic.handle) loops.insert(sound.gameMusic.handle);
         }
         stop = true;
         renderer.join();
+        sound.DestroySound();
         EXPECT_TRUE(inRange);
         EXPECT_GE(loops.size(), 40u);
-        sound.DestroySound();
+        EXPECT_EQ(lost.load(), 0u);
+        // Most ends fall in a short window; those that do not are left unchecked.
+        EXPECT_GE(checked.load(), ends.load() / 2) << ends.load() << " ends";
     }
     g_launchSettings = saved;
 }
