@@ -54,8 +54,6 @@ int16_t* LevelCounter(int32_t level)
 }
 }  // namespace
 
-std::array<int16_t, 3> KTArtificialIntelligence::soldiersAtLevel{};
-
 const char* KTAIEvent::Name(int32_t code)
 {
     if (code < 0 || code >= Count) return "EVENT-???";
