@@ -345,9 +345,10 @@ void KTElementActor::FinishCrossing(KTSectorLink& link, uint32_t side)
     }
     m_placement.Update();
     m_placement.crossingLink = nullptr;
-    // The area left hears of the link twice: the actor leaves through it, then, once it stands
-    // in its new area, the crossing is over (a lift counts the actor out there).
-    if (KTSectorMotionArea* area = AsMotionArea(left)) area->OnEnter(this, &link);
+    // An actor passing a link leaves the old area, changes area, then enters the new one: the
+    // areas' own enter operation is what makes a building's tenant or counts a PC into a grey
+    // zone, so the area left is never told that it is entered.
+    if (KTSectorMotionArea* area = AsMotionArea(m_placement.sector)) area->OnEnter(this, &link);
 }
 
 bool KTElementActor::AreaLetsProceed(const KTSequenceElement& command)

@@ -233,12 +233,11 @@ TEST_F(KTActorLinks, TheFirstCrossingStepMovesTheActorOverTheSecondMarksTheArriv
     KTOrder& step = command->OrderAt(1);
     ASSERT_EQ(step.animation, static_cast<uint32_t>(KTActorAction::CrossingStep));
     EXPECT_EQ(actor.RunAction(&step), KTActionStatus::Finished);
-    // From side A: into B's area and floor; the area left is told both that the actor leaves
-    // through the link and, once over, that the crossing is over.
+    // From side A: into B's area and floor, the area left told first.
     EXPECT_EQ(actor.Placement().sector, &b);
     EXPECT_EQ(actor.Placement().layer, 1);
     EXPECT_EQ(actor.Place().crossingLink, nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"leave A", "enter A"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"leave A", "enter B"}));
     EXPECT_EQ(actor.Place().arrived, 0);
     EXPECT_EQ(actor.pending2D, 0);
     EXPECT_EQ(refreshes.count, 1);
@@ -260,7 +259,7 @@ TEST_F(KTActorLinks, TheFirstCrossingStepMovesTheActorOverTheSecondMarksTheArriv
     EXPECT_EQ(actor.Placement().layer, 0);
     EXPECT_EQ(actor.pending2D, 1);
     EXPECT_EQ(actor.pendingPosition, kA);
-    EXPECT_EQ(log, (std::vector<std::string>{"leave B", "enter B"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"leave B", "enter A"}));
 }
 
 // The waiting commands ask the area their target names whether the actor may go on through
