@@ -154,8 +154,8 @@ std::string ScbPath(const std::string& name) { return platform::NativePath(name 
 uint32_t SCSerialize::Read(const uint8_t* data, size_t size, const std::string& sourceName)
 {
     Reader in(data, size, sourceName);
-    char magic[8];
-    uint8_t version[4];
+    char magic[8] = {};
+    uint8_t version[4] = {};
     uint32_t count = 0;
     if (!in.Bytes(magic, 8, "magic")) return 0;
     // The two header reports pass fixed line numbers (297, 303) on purpose: the line names the

@@ -116,11 +116,11 @@ KTPathGraphRecord BuildPathGraph(const PathLevelPlan& plan)
                             float px, py;
                             Approach(c, q, h, px, py);
                             const float ex = h.x - 1.0f, ey = h.y - 1.0f;
+                            // Every zone blocks, a door leaf too whatever its door: the graph's
+                            // quadrants are fixed, and a path must not lead into a closed leaf.
                             bool ok = BoxInside(px, py, ex, ey, room.room);
-                            for (size_t k = 0; ok && k < room.zones.size(); ++k) {
-                                if (room.zones[k].mask == 0 || k == z)
-                                    ok = !BoxTouches(px, py, ex, ey, room.zones[k].box);
-                            }
+                            for (size_t k = 0; ok && k < room.zones.size(); ++k)
+                                ok = !BoxTouches(px, py, ex, ey, room.zones[k].box);
                             if (ok) free |= q;
                         }
                         any = any || free != 0;

@@ -182,6 +182,12 @@ void KTEngineServices::SetCursor(int32_t cursor, bool animated)
     if (threaded) threaded->Cursor().SetCursor(uint16_t(cursor), animated);
 }
 
+void KTEngineServices::JitterCursor()
+{
+    // The cursor takes the queue lock itself.
+    if (QFThreadedInput* threaded = QFThreadedInput::GetInstance()) threaded->Cursor().JitterCursor();
+}
+
 void KTEngineServices::SetCursorPosition(int32_t x, int32_t y)
 {
     if (QFThreadedInput* threaded = QFThreadedInput::GetInstance())

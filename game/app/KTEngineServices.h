@@ -51,6 +51,7 @@ public:
     void SetThreadDrawing(bool on) override;
     void SetCursorPosition(int32_t x, int32_t y) override;
     void SetCursor(int32_t cursor, bool animated) override;
+    void JitterCursor() override;
     void StartInputThread() override;
     bool IsCursorOn() override;
     void SetCursorOn(bool on) override;

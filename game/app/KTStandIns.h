@@ -54,6 +54,7 @@ public:
     void SetCursorPosition(int32_t, int32_t) override {}
     void StartInputThread() override {}
     void SetCursor(int32_t, bool) override {}
+    void JitterCursor() override {}
     bool IsCursorOn() override { return m_cursorOn; }
     void SetCursorOn(bool on) override { m_cursorOn = on; }
     void SetDisplayMode(int32_t, int32_t, int32_t) override {}

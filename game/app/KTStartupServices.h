@@ -40,6 +40,8 @@ public:
     virtual void SetCursorPosition(int32_t x, int32_t y) = 0;
     virtual void StartInputThread() = 0;
     virtual void SetCursor(int32_t cursor, bool animated) = 0;
+    // The recoil kick of a shot: the cursor moves by a random offset kept inside its area.
+    virtual void JitterCursor() = 0;
     virtual bool IsCursorOn() = 0;
     virtual void SetCursorOn(bool on) = 0;  // switching it on empties the input queue
 

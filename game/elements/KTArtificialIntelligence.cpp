@@ -64,7 +64,6 @@ int16_t* LevelCounter(int32_t level)
 }
 }  // namespace
 
-std::array<int16_t, 3> KTArtificialIntelligence::soldiersAtLevel{};
 uint8_t KTArtificialIntelligence::invisiblePCs = 0;
 uint8_t KTArtificialIntelligence::showRemarkTexts = 0;
 

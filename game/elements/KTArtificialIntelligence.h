@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/level/KTMapPosition.h"
+#include "game/world/KTAlertCounters.h"
 #include "game/world/KTPerception.h"
 
 class KTElementActorNPC;
@@ -240,9 +241,9 @@ public:
     // Removes the first queued stimulus (the queue must not be empty).
     void PopQueuedStimulus();
 
-    // The soldiers per alert level, for the whole mission (reset by the world).
-    static std::array<int16_t, 3> soldiersAtLevel;
-    static void ResetAlertCounters() { soldiersAtLevel = {0, 0, 0}; }
+    // The soldiers per alert level of the running world (cleared by its construction).
+    static inline std::array<int16_t, 3>& soldiersAtLevel = KTAlertCounters::soldiersAtLevel;
+    static void ResetAlertCounters() { KTAlertCounters::Reset(); }
     // The soldiers' alert of the mission: 2, 1 or 0 by the highest level that has soldiers.
     static int32_t SoldiersAlert();
     // The sound system's counts of alerted and fighting soldiers, which its music's end reads,

@@ -213,7 +213,10 @@ uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t actio
     if (status != KTActionStatus::Finished) return KTActionStatus::Running;
     if (next) {
         if (targetMoved && (next->animation == 9 || next->animation == 18 || next->animation == 22)) {
-            const float limit = (sprite.GetSpeed() + stop) * 1.05f;
+            // The stop to come decides how far it carries the actor, not the walk ending now.
+            const float stopSpeed =
+                sprite.HasAnimation(next->animation) ? sprite.GetAnimationSpeed(next->animation) : 0.0f;
+            const float limit = (stopSpeed + stop) * 1.05f;
             if (l > limit * limit) return replan();
         }
         return KTActionStatus::Finished;
@@ -342,7 +345,9 @@ void KTElementActor::FinishCrossing(KTSectorLink& link, uint32_t side)
     }
     m_placement.Update();
     m_placement.crossingLink = nullptr;
-    // An actor passing a link leaves the old area, changes area, then enters the new one.
+    // An actor passing a link leaves the old area, changes area, then enters the new one: the
+    // areas' own enter operation is what makes a building's tenant or counts a PC into a grey
+    // zone, so the area left is never told that it is entered.
     if (KTSectorMotionArea* area = AsMotionArea(m_placement.sector)) area->OnEnter(this, &link);
 }
 

@@ -15,6 +15,7 @@
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorNPC.h"
+#include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementBullet.h"
 #include "game/elements/KTElementObject.h"
 #include "game/level/KTFastFindGrid.h"
@@ -328,10 +329,14 @@ void KTElementActorHuman::UpdatePerception(bool force)
                     record.seen = 1;
                 }
             }
-            // An object a player character sees keeps it as its watcher. A PC seen by a soldier
-            // becomes its threat once soldiers have that class of their own.
-            if (KTElementKind::IsPlayerCharacter(Kind()))
-                if (auto* object = dynamic_cast<KTElementObject*>(element)) object->SetDetector(Id());
+            // What a player character sees is told: a soldier notes it as a threat, which fills
+            // its attention meter; an object keeps it as its watcher.
+            if (KTElementKind::IsPlayerCharacter(Kind())) {
+                if (auto* soldier = dynamic_cast<KTElementActorSoldier*>(element))
+                    soldier->NoteThreat(Id());
+                else if (auto* object = dynamic_cast<KTElementObject*>(element))
+                    object->SetDetector(Id());
+            }
         }
         // The operations may change the lists: each record is found again by its element.
         for (int32_t id : gained)
@@ -591,7 +596,12 @@ void KTElementActorHuman::Shoot(const QFVector3& aim, bool spread)
     const QFVector3 velocity(u.x * BulletSpeed, u.y * BulletSpeed, u.z * BulletSpeed);
     const int32_t n = ProjectileCount(*weapon);
     if (n > 0) {
-        // The cursor's recoil of a selected PC's shot waits for a seam to the pointer.
+        KTEngine* world = KTEngine::Current();
+        if (world && KTElementKind::IsPlayerCharacter(Kind())) {
+            const std::vector<int32_t>& selection = world->Selection();
+            if (std::find(selection.begin(), selection.end(), Id()) != selection.end())
+                world->JitterPointer();
+        }
         for (int32_t i = 0; i < n; ++i) {
             QFVector3 v = velocity;
             if (spread) {

@@ -202,7 +202,8 @@ bool KTElementActorHuman::Serialize(QFFile& file)
 void KTElementActorHuman::UpdateNoiseSource()
 {
     m_placement.GetMapPosition(noiseSource.position);
-    noiseSource.areaIndex = m_placement.projectionArea ? m_placement.projectionArea->serial : 0;
+    // The placement's size class for the path graph, kept as the record's signed word.
+    noiseSource.areaIndex = static_cast<uint32_t>(int32_t{m_placement.GetSizeClass(Posture())});
     if (!InWorld()) {
         noiseSource.radius = 0;
         return;

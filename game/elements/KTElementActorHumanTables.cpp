@@ -350,10 +350,11 @@ int32_t KTElementActorHuman::SelectAnimationA(const KTSequenceElement& command)
             result = !stand ? hands.Firearm(64) : run ? hands.Firearm(75) : walk;
     } else if (hands.IsMelee()) {
         const int32_t upright = run ? hands.Weapon(kNoRow, 310) : hands.Weapon(kNoRow, stairs ? 306 : 305);
+        // Crouched, the stand flag is needed to rise; then the crouch flag decides as upright.
         if (IsStanding(p))
             result = crouch ? 12 : upright;
         else if (p == 2)
-            result = !stand ? 12 : upright;
+            result = !stand || crouch ? 12 : upright;
     } else if (!hands.IsWeapon()) {
         const int32_t walk = stairs ? 20 : p == kCarrying ? 398 : 19;
         // Neither the walk nor the run flag: the stance says which.

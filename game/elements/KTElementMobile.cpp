@@ -13,7 +13,8 @@
 #include "game/app/KTArchive.h"
 #include "game/app/KTChunks.h"
 #include "game/app/KTCodes.h"
-#include "game/elements/KTElementFx.h"
+#include "game/elements/KTElementFX.h"
+#include "game/elements/KTElementFXMasked.h"
 #include "game/level/KTBond.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridList.h"
@@ -96,7 +97,7 @@ void KTElementMobile::DropPart(KTWorldElement* part)
         }
 }
 
-void KTElementMobile::AddPart(KTElementFxMasked* part)
+void KTElementMobile::AddPart(KTElementFXMasked* part)
 {
     part->ownerId = Id();
     m_parts.push_back(part);
@@ -129,7 +130,7 @@ bool KTElementMobile::LoadFromLevel(QFFile& file, KTEngine& world)
         ~PartsGuard()
         {
             if (kept) return;
-            for (KTElementFxMasked* part : mobile.m_parts) delete part;
+            for (KTElementFXMasked* part : mobile.m_parts) delete part;
             mobile.m_parts.clear();
             mobile.partOffsets.clear();
         }
@@ -146,7 +147,7 @@ bool KTElementMobile::ReadRecord(QFFile& file, KTEngine& world)
     uint16_t count = 0;
     if (!qffields::Read(file, count)) return false;
     for (uint16_t i = 0; i < count; ++i) {
-        auto part = std::make_unique<KTElementFxMasked>();
+        auto part = std::make_unique<KTElementFXMasked>();
         if (!part->LoadEffect(file, grid)) return false;
         AddPart(part.release());
     }
@@ -235,7 +236,7 @@ void KTElementMobile::PlaceAtStart()
     pivot = pivot + d;
     referencePosition = QFVector3(w.x, w.y, 0.0f);
     partOffsets.clear();
-    for (KTElementFxMasked* part : m_parts) {
+    for (KTElementFXMasked* part : m_parts) {
         KTPositionInterface& placed = part->Placement();
         placed.footprintBox = QFGeoBoundingBox2D(-50.0f, -50.0f, 50.0f, 50.0f);
         placed.SetMapPoint(placed.mapPosition + d);
@@ -249,19 +250,19 @@ void KTElementMobile::PlaceAtStart()
     commandOffset = -1;
     RunArrival();
     if (startStopped) stopped = 1;
-    for (KTElementFxMasked* part : m_parts) part->animationRate = speed != 0.0f ? 1.0f / speed : StillRate;
+    for (KTElementFXMasked* part : m_parts) part->animationRate = speed != 0.0f ? 1.0f / speed : StillRate;
     if (autoOrient) SetDirection(GetWayDirection());
 }
 
 void KTElementMobile::SetActive(bool active)
 {
     SetInWorld(active);
-    for (KTElementFxMasked* part : m_parts) part->SetInWorld(active);
+    for (KTElementFXMasked* part : m_parts) part->SetInWorld(active);
 }
 
 void KTElementMobile::SetDirection(uint32_t direction)
 {
-    for (KTElementFxMasked* part : m_parts) {
+    for (KTElementFXMasked* part : m_parts) {
         KTPositionInterface& placed = part->Placement();
         placed.direction = static_cast<int32_t>(direction & 0xF);
         placed.targetDirection = placed.direction;
@@ -271,7 +272,7 @@ void KTElementMobile::SetDirection(uint32_t direction)
 
 void KTElementMobile::SetPartsArea(KTSightObstacle* area)
 {
-    for (KTElementFxMasked* part : m_parts) part->Placement().SetProjectionArea(area);
+    for (KTElementFXMasked* part : m_parts) part->Placement().SetProjectionArea(area);
 }
 
 uint32_t KTElementMobile::GetWayDirection() const
@@ -384,7 +385,7 @@ void KTElementMobile::Move(float s)
     m_placement.Update();
     MoveGeometry(d);
     for (size_t i = 0; i < m_parts.size(); ++i) {
-        KTElementFxMasked& part = *m_parts[i];
+        KTElementFXMasked& part = *m_parts[i];
         if (steadyParts)
             part.animationRate = s != 0.0f ? 1.0f / s : StillRate;
         else
@@ -585,7 +586,7 @@ bool KTElementMobile::RunCommands()
                 uint16_t id = 0;
                 if (!in.Read(id)) return ProgramEnds(__LINE__);
                 animationId = id;
-                for (KTElementFxMasked* part : m_parts) part->Sprite().SetAnimation(id, -1);
+                for (KTElementFXMasked* part : m_parts) part->Sprite().SetAnimation(id, -1);
                 break;
             }
             case KTMobileOp::Speed: {
@@ -622,7 +623,7 @@ bool KTElementMobile::RunCommands()
                 uint16_t value = 0;
                 if (!in.Read(value)) return ProgramEnds(__LINE__);
                 pauseValue = value;
-                for (KTElementFxMasked* part : m_parts) part->animationRate = StillRate;
+                for (KTElementFXMasked* part : m_parts) part->animationRate = StillRate;
                 next = false;
                 break;
             }
@@ -663,7 +664,7 @@ void KTElementMobile::LeaveWayPoint()
         m_placement.mapMotionVector = travel;
         m_placement.Update();
         if (autoOrient) SetDirection(QFGeoVector2D(travel.x, travel.y).Sector16(0.8191521f));
-        for (KTElementFxMasked* part : m_parts) {
+        for (KTElementFXMasked* part : m_parts) {
             part->Placement().mapMotionVector = travel;
             part->Placement().Update();
         }
@@ -675,13 +676,13 @@ void KTElementMobile::LeaveWayPoint()
 void KTElementMobile::Display()
 {
     const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();
-    for (KTElementFxMasked* part : m_parts) part->Display(frame.surface, frame.viewBox, frame.screenOffset);
+    for (KTElementFXMasked* part : m_parts) part->Display(frame.surface, frame.viewBox, frame.screenOffset);
 }
 
 bool KTElementMobile::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, "KTElementMobile");
-    for (KTElementFxMasked* part : m_parts)
+    for (KTElementFXMasked* part : m_parts)
         if (!part->Serialize(file)) return false;
     if (!Transfer(file, stopped)) return Failed(file, __LINE__);
     uint32_t count = static_cast<uint32_t>(partOffsets.size());

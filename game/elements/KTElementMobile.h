@@ -17,7 +17,7 @@
 #include "game/navigation/KTPath.h"
 #include "game/sequences/KTSequenceActor.h"
 
-class KTElementFxMasked;
+class KTElementFXMasked;
 class KTGridLine;
 class KTRepulsivePoint;
 class KTSightObstacle;
@@ -86,8 +86,8 @@ public:
     KTWorldElement* Part(uint32_t index) const override;
     void DropPart(KTWorldElement* part) override;
     // A part made by a test or a loader: the mobile becomes its owner.
-    void AddPart(KTElementFxMasked* part);
-    KTElementFxMasked* MaskedPart(uint32_t index) const { return m_parts[index]; }
+    void AddPart(KTElementFXMasked* part);
+    KTElementFXMasked* MaskedPart(uint32_t index) const { return m_parts[index]; }
 
     KTLevelMobile* AsLevelMobile() override { return this; }
     uint16_t Floor() const override { return m_placement.layer; }
@@ -163,5 +163,5 @@ private:
     void CrossBonds();
     const std::vector<uint8_t>* Program() const;
 
-    std::vector<KTElementFxMasked*> m_parts;  // owned by the world once added
+    std::vector<KTElementFXMasked*> m_parts;  // owned by the world once added
 };

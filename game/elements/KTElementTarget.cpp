@@ -72,7 +72,7 @@ bool IsType(const KTObjectProfile* profile, KTObjectType type) { return profile 
 
 }  // namespace
 
-KTElementTarget::KTElementTarget() : KTElementFx(KTElementKind::Target)
+KTElementTarget::KTElementTarget() : KTElementFX(KTElementKind::Target)
 {
     SetClassCode(KTElementClassCode::Target);
     alwaysShown = 1;
@@ -451,5 +451,5 @@ bool KTElementTarget::Serialize(QFFile& file)
     // The sprite shows what was saved, not the level's first animation: a worked target stays
     // worked (and is not activated again) after a load.
     if (file.IsReading() && m_sprite->HasAnimation(animation)) m_sprite->SetAnimation(animation, -1);
-    return KTElementFx::Serialize(file);
+    return KTElementFX::Serialize(file);
 }

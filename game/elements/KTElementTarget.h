@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "QFLibNG/QFVector3.h"
-#include "game/elements/KTElementFx.h"
+#include "game/elements/KTElementFX.h"
 #include "game/level/KTMapPosition.h"
 #include "game/level/KTScriptable.h"
 #include "game/sequences/KTSequenceActor.h"
@@ -20,7 +20,7 @@
 class KTElementActorHuman;
 class KTObjectProfile;
 
-class KTElementTarget : public KTElementFx, public KTScriptable, public KTSequenceActor {
+class KTElementTarget : public KTElementFX, public KTScriptable, public KTSequenceActor {
 public:
     // The activation flags, and the handler each accepted activation calls.
     static constexpr uint32_t ShotFlag = 0x01;

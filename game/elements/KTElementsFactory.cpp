@@ -6,7 +6,8 @@
 #include "game/elements/KTElementActorPC.h"
 #include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementBullet.h"
-#include "game/elements/KTElementFx.h"
+#include "game/elements/KTElementFX.h"
+#include "game/elements/KTElementFXMasked.h"
 #include "game/elements/KTElementMobile.h"
 #include "game/elements/KTElementObject.h"
 #include "game/elements/KTElementTarget.h"
@@ -25,9 +26,9 @@ KTWorldElement* KTElementsFactory::Create(uint32_t kind, KTElementClassCode code
         case KTElementClassCode::Target:
             return new KTElementTarget();
         case KTElementClassCode::Effect:
-            return new KTElementFx(kind);
+            return new KTElementFX(kind);
         case KTElementClassCode::MaskedEffect:
-            return new KTElementFxMasked();
+            return new KTElementFXMasked();
         case KTElementClassCode::Mobile:
             return new KTElementMobile();
         case KTElementClassCode::Bullet:

@@ -228,11 +228,14 @@ public:
     void SetSectorLinesActive(uint8_t active, uint16_t floor, const KTSector* sector);
 
     // Masks of kind bit 1 whose box meets the query box and whose hit test holds at the point;
-    // the Ex form: kind bit 2 and the opacity test.
+    // the Ex form: kind bit 2 and the opacity test, at height 0 or at the 3-D point's height.
+    // Every mask of kind bit 2 is also on the extra floor (FloorCount()), whatever its layer.
     void GatherMasksInRect(KTGridList<CKTMask>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
                            const QFGeoPoint2D& point) const;
     void GatherMasksInRectEx(KTGridList<CKTMask>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
                              const QFGeoPoint2D& point, bool flag) const;
+    void GatherMasksInRectEx(KTGridList<CKTMask>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
+                             const QFVector3& point, bool flag) const;
     // Sight obstacles whose box meets the box or the segment; with flags bit 1 or 2 also those
     // of the mobile elements.
     void GatherSightObstaclesInRect(KTGridList<KTSightObstacle>& list, uint16_t floor,

@@ -296,6 +296,15 @@ void KTFastFindGrid::GatherMasksInRectEx(KTGridList<CKTMask>& list, uint16_t flo
     list.KeepFrom(first, [&](CKTMask* m) { return m->bounds.Intersects(box) && m->IsOpaqueAt(point, flag); });
 }
 
+void KTFastFindGrid::GatherMasksInRectEx(KTGridList<CKTMask>& list, uint16_t floor,
+                                         const QFGeoBoundingBox2D& box, const QFVector3& point,
+                                         bool flag) const
+{
+    const uint32_t first = list.Count();
+    ForCellsOfBox(floor, box, [&](const KTCompiledCell& c) { CollectFrom(c.masks, list, 2u); });
+    list.KeepFrom(first, [&](CKTMask* m) { return m->bounds.Intersects(box) && m->IsOpaqueAt(point, flag); });
+}
+
 void KTFastFindGrid::GatherSightObstaclesInRect(KTGridList<KTSightObstacle>& list, uint16_t floor,
                                                 const QFGeoBoundingBox2D& box, uint32_t flags) const
 {

@@ -149,11 +149,12 @@ void KTSequenceManagerStandIn::RunQueuedElements(uint32_t limit)
     }
 }
 
-void KTSequenceManagerStandIn::CreateDamageElement(int32_t victimId, ActorCommand command)
+void KTSequenceManagerStandIn::CreateDamageElement(int32_t victimId, ActorCommand command, int32_t lifeDamage,
+                                                   int32_t stunDamage)
 {
-    auto damage = std::make_unique<KTSequenceElementDamage>(1, static_cast<int32_t>(command), victimId,
-                                                            KTSequenceElement::NoElement,
-                                                            KTSequenceElement::NoElement, 0, 0, 0.0f);
+    auto damage = std::make_unique<KTSequenceElementDamage>(
+        1, static_cast<int32_t>(command), victimId, KTSequenceElement::NoElement,
+        KTSequenceElement::NoElement, lifeDamage, stunDamage, 0.0f);
     CreateSequence(std::move(damage));
 }
 

@@ -40,7 +40,8 @@ public:
 
     void RemoveFinished() override;
     void RunQueuedElements(uint32_t limit) override;
-    void CreateDamageElement(int32_t victimId, ActorCommand command) override;
+    void CreateDamageElement(int32_t victimId, ActorCommand command, int32_t lifeDamage,
+                             int32_t stunDamage) override;
 
     // ---- The path requests a movement gives up: handed to the owner's canceller ----
     using PathCanceller = std::function<void(int32_t actorId)>;

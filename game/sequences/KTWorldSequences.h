@@ -14,9 +14,10 @@ public:
     virtual void RemoveFinished() = 0;
     // Starts at most limit queued sequence elements from the head of the queue.
     virtual void RunQueuedElements(uint32_t limit) = 0;
-    // A damage sequence element of group 1 with the command for the victim, in a sequence of
-    // its own without an owner.
-    virtual void CreateDamageElement(int32_t victimId, ActorCommand command) = 0;
+    // A damage sequence element of group 1 with the command and the life and stun damage for
+    // the victim, in a sequence of its own without an owner.
+    virtual void CreateDamageElement(int32_t victimId, ActorCommand command, int32_t lifeDamage,
+                                     int32_t stunDamage) = 0;
 };
 
 // A sequence element that waits a number of world steps before it ends.

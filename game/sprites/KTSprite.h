@@ -104,6 +104,7 @@ public:
     uint16_t GetKeyFrame(uint32_t r) const { return Row(r).keyFrame; }
     float GetSpeed() const { return Row(row).speed; }
     float GetAnimationDistance(uint32_t id) const { return Row(FirstRow(id)).totalStep; }
+    float GetAnimationSpeed(uint32_t id) const { return Row(FirstRow(id)).speed; }
     QFGeoPoint2D GetRowAnchor(uint32_t r) const { return Row(r).anchor; }
     uint32_t GetRowFrameNumber(uint32_t r, uint32_t f) const { return Row(r).frames[f]; }
     uint16_t GetRowFrameWidth(uint32_t r, uint32_t f) const;

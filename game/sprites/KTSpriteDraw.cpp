@@ -96,8 +96,9 @@ bool KTSprite::Draw(const KTRenderParams& params)
         if (params.maskSource == 0) {
             grid->GatherMasksInRect(masks, p.layer, screenBox, p.mapPosition);
         } else if (params.maskSource == 1 || params.maskSource == 2) {
-            grid->GatherMasksInRectEx(masks, p.layer, screenBox,
-                                      QFGeoPoint2D(p.worldPosition.x, p.worldPosition.y), false);
+            // A figure off the floors (a thrown object, a splinter) meets the masks by its
+            // height: they are asked on the floor that holds them all, at its 3-D point.
+            grid->GatherMasksInRectEx(masks, grid->FloorCount(), screenBox, p.worldPosition, false);
         }
         if (masks.Count() > 0) masked = 1;
         const QFGeoPoint2D origin = Plus(p.screenPosition, GetFrameOffset(row, frame));

@@ -106,6 +106,8 @@ bool KTSprite::ReadPlacement(QFFile& file, uint32_t /*kind*/)
                                         static_cast<float>(y) + origin.y + h, static_cast<float>(h));
     placement.placementFlags = KTPlacementValid::World;
     placement.Update();
+    // The effect is drawn in order of its own place until something it stands by gives one.
+    SetDepth();
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "game/level/KTWorldMarker3D.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/sound/KTSound.h"
+#include "game/world/KTAlertCounters.h"
 
 namespace {
 KTEngine* g_world = nullptr;
@@ -45,6 +46,7 @@ KTEngine::CountersReset::CountersReset()
 {
     KTWorldElement::ResetIds(0);
     KTLevelCounters::ResetForMission();
+    KTAlertCounters::Reset();
 }
 
 KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHeight,
@@ -421,7 +423,8 @@ EndCode KTEngine::Update()
 
     RunTextRequests();
 
-    if (const EndCode end = CheckMissionEnd(); end != EndCode::None) return end;
+    // The end test answers only that the mission ended: the step gives code 1 for it.
+    if (CheckMissionEnd() != 0) return EndCode::FailedToTitle;
 
     // By id, since the reinforcements a message calls may change the list.
     for (const int32_t id : std::vector<int32_t>(m_pcs)) {
@@ -451,20 +454,21 @@ EndCode KTEngine::Update()
     if (m_companions.sequences) m_companions.sequences->RunQueuedElements(QueuedElementsPerStep);
     m_titbits->Update();
 
-    // From the last, on a copy: the deselection changes the selection.
+    // From the last, on a copy: the deselection changes the selection. Only a character with no
+    // health left or unconscious leaves it: one tied, handcuffed or carried stays selected.
     const std::vector<int32_t> selection = m_selection;
     for (size_t i = selection.size(); i-- > 0;) {
         KTWorldElement* element = FindById(selection[i]);
-        if (!element || !element->OutOfAction()) continue;
+        if (!element || !(element->IsDead() || element->IsUnconscious())) continue;
         KTMessageData deselect(ElementCommand::Deselect, element->AsElement());
         KTMessenger::GetInstance()->Dispatch(deselect);
     }
 
     for (size_t i = 0; i < m_timed.size();) {
         KTTimedElement* timed = m_timed[i];
-        // A count recorded as 0 (or below) ends at the first step as 1 does: counting down
-        // from it would never reach the end, and its sequence would wait for ever.
-        if (timed->StepsLeft() <= 1) {
+        // Only a count of 1 ends: one recorded as 0 counts on below zero, as saved missions
+        // have it.
+        if (timed->StepsLeft() == 1) {
             timed->End();
             m_timed.erase(m_timed.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
@@ -485,7 +489,7 @@ void KTEngine::SeparateOverlappingActors()
         for (size_t j = i; j-- > 0;) {
             if (!m_elements[j]->SeparationBox(b) || !a.Intersects(b)) continue;
             const int32_t victim = (QFRandom() & 1) ? m_elements[i]->Id() : m_elements[j]->Id();
-            m_companions.sequences->CreateDamageElement(victim, ActorCommand::SeparateOverlap);
+            m_companions.sequences->CreateDamageElement(victim, ActorCommand::SeparateOverlap, 0, 0);
         }
     }
 }

@@ -121,9 +121,9 @@ public:
 
     // The world step: the mission's end code, EndCode::None while it goes on.
     EndCode Update();
-    // The per-step end test (KTEngineMissionEnd.cpp): the mission's end code when it ended in
-    // this call, EndCode::None while it goes on.
-    EndCode CheckMissionEnd();
+    // The per-step end test (KTEngineMissionEnd.cpp): 1 when the mission ended in this call (its
+    // end code computed), 0 while it goes on.
+    int32_t CheckMissionEnd();
     // Switching off also drops every player character's pending target and weapon.
     void SetSlowMotion(bool on);
     // Every pair of overlapping humans standing on cornered areas: one of the two, chosen by the
@@ -613,6 +613,8 @@ public:
     void SetDefaultCursor(bool primary, bool recompute);
     // Every cursor the world or the level asks for goes to the pointer through here.
     void SetPointerCursor(uint16_t cursor) override;
+    // The recoil of a selected character's shot kicks the pointer.
+    void JitterPointer();
     uint16_t ShownCursor() const { return m_shownCursor; }
     uint16_t PrimaryDefaultCursor() const { return m_primaryCursor; }
     uint16_t SecondaryDefaultCursor() const { return m_secondaryCursor; }

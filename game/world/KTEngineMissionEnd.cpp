@@ -73,26 +73,29 @@ int32_t KTEngine::FindOverAggressivePC()
     return m_overAggressivePc;
 }
 
-EndCode KTEngine::CheckMissionEnd()
+int32_t KTEngine::CheckMissionEnd()
 {
     if (AreAllPCsOut()) {
         DeclareMissionLost(DeclaredCode);
-        return ComputeMissionEndCode();
+        ComputeMissionEndCode();
+        return 1;
     }
     if (campaignSideVariant == 1 && FindOverAggressivePC() >= 0) {
         DeclareMissionLost(DeclaredCode);
         CenterViewOnElement(m_overAggressivePc);
-        return ComputeMissionEndCode();
+        ComputeMissionEndCode();
+        return 1;
     }
     if (m_lostPc >= 0) {
         DeclareMissionLost(DeclaredCode);
         CenterViewOnElement(m_lostPc);
-        return ComputeMissionEndCode();
+        ComputeMissionEndCode();
+        return 1;
     }
-    if (m_ticks % EndTestEvery != 0 || !KTScriptable::ScriptsOn() || !m_script) return EndCode::None;
+    if (m_ticks % EndTestEvery != 0 || !KTScriptable::ScriptsOn() || !m_script) return 0;
     const int32_t step = static_cast<int32_t>(m_ticks / EndTestEvery);
     m_script->RunHourglass(step);
-    if (step % VictoryTestEvery != 0 && !victoryTestRequest) return EndCode::None;
+    if (step % VictoryTestEvery != 0 && !victoryTestRequest) return 0;
     victoryTestRequest = 0;
     switch (m_script->CheckVictoryCondition(step)) {
         case 1:
@@ -103,14 +106,15 @@ EndCode KTEngine::CheckMissionEnd()
             }
             DeclareMissionLost(DeclaredCode);
             CenterViewOnElement(m_overAggressivePc);
-            return ComputeMissionEndCode();
+            ComputeMissionEndCode();
+            return 1;
         case 2:
             if (!m_lost) DeclareMissionLost(DeclaredCode);
             break;
         default:
             break;
     }
-    return EndCode::None;
+    return 0;
 }
 
 EndCode KTEngine::ComputeMissionEndCode()

@@ -12,6 +12,11 @@
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldPathActor.h"
 
+namespace {
+// The life and stun values of the damage command that moves an actor out of a changed zone.
+constexpr int32_t kStepAsideValue = 1000;
+}  // namespace
+
 void KTEngine::StartPathFinder() { m_pathFinder->StartThread(); }
 
 void KTEngine::StopPathFinder() { m_pathFinder->StopThread(); }
@@ -87,7 +92,8 @@ void KTEngine::SetSectorPathMask(int16_t floor, uint16_t sector, uint32_t mask, 
                 continue;
             actor->SetSteppingAside();
             if (m_companions.sequences)
-                m_companions.sequences->CreateDamageElement(id, ActorCommand::SeparateOverlap);
+                m_companions.sequences->CreateDamageElement(id, ActorCommand::SeparateOverlap,
+                                                            kStepAsideValue, kStepAsideValue);
         }
     }
 }

@@ -188,6 +188,8 @@ void KTEngine::SetPointerCursor(uint16_t cursor)
     KTStartupServices::Get().SetCursor(cursor, true);
 }
 
+void KTEngine::JitterPointer() { KTStartupServices::Get().JitterCursor(); }
+
 void KTEngine::ShowAreaCursor(int32_t index)
 {
     SetPointerCursor(index == 0 ? m_primaryCursor : m_secondaryCursor);

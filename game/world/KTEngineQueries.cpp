@@ -273,6 +273,8 @@ KTWorldElement* KTEngine::NearestSelectedCollector(const QFVector3& point, KTWor
     return nearest;
 }
 
+// An element is never put in (or taken out of) its own lists, though an NPC may match the mask
+// it is announced with.
 void KTEngine::AddDetectable(KTWorldElement& element, uint32_t category, uint32_t mask)
 {
     const int32_t id = element.Id();

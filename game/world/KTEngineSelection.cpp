@@ -372,7 +372,10 @@ bool KTEngine::OrderSelectionTo(const KTMapPosition& point, bool postDragEnd, in
             KTWorldPathActor* walker = pc->AsPathActor();
             members.push_back({pc, at, walker ? walker->PathFootprint() : QFGeoBoundingBox2D(at)});
         }
-    // The member's order to the destination, with its ground mark where it goes to a point.
+    // The member's order to the destination, with its ground mark where it goes to a point. The
+    // destination's layer and sector, and the floor room is looked for on, are the point's, not
+    // the cursor's: after a facing drag the point is the drag's start, where the cursor no
+    // longer is.
     auto order = [&](GroupMember& member, const QFGeoPoint2D& to) {
         member.done = true;
         const KTMapPosition destination(to.x, to.y, point.layer, point.sector);

@@ -21,6 +21,7 @@
 #include "game/sprites/KTCurrentTitbits.h"
 #include "game/sprites/KTSpriteWorld.h"
 #include "game/sprites/KTTitbit.h"
+#include "game/world/KTAlertCounters.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldElement.h"
@@ -61,6 +62,7 @@ KTWorldGlobals KTWorldGlobals::Take()
     KTGreyZone::GetTintColours(g.m_freshTint, g.m_visitedTint);
     g.m_scriptsOn = KTScriptable::ScriptsOn();
     g.m_scriptElement = KTScriptable::CurrentElement();
+    g.m_soldiersAtLevel = KTAlertCounters::soldiersAtLevel;
     g.m_coverPoints.swap(KTLevelAI::CoverPoints());
     g.m_seekPoints.swap(KTLevelAI::SeekPoints());
     g.m_waypointSpots.swap(KTLevelAI::WaypointSpots());
@@ -96,6 +98,7 @@ void KTWorldGlobals::Put()
     KTGreyZone::SetTintColours(m_freshTint, m_visitedTint);
     KTScriptable::SetScriptsOn(m_scriptsOn);
     KTScriptable::SetCurrentElement(m_scriptElement);
+    KTAlertCounters::soldiersAtLevel = m_soldiersAtLevel;
     KTLevelAI::CoverPoints() = std::move(m_coverPoints);
     KTLevelAI::SeekPoints() = std::move(m_seekPoints);
     KTLevelAI::WaypointSpots() = std::move(m_waypointSpots);

@@ -7,6 +7,7 @@
 // leaves the pointers and numbers as they are and the AI's lists empty, as a fresh level load
 // expects them; putting them back restores every one.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -79,6 +80,7 @@ private:
     uint16_t m_freshTint = 0, m_visitedTint = 0;
     bool m_scriptsOn = false;
     int32_t m_scriptElement = -1;
+    std::array<int16_t, 3> m_soldiersAtLevel{};
 
     std::vector<std::unique_ptr<KTCoverPoint>> m_coverPoints;
     std::vector<std::unique_ptr<KTSeekPoint>> m_seekPoints;

@@ -116,6 +116,7 @@ public:
     {
         Log("SetCursor(" + std::to_string(cursor) + "," + std::to_string(animated) + ")");
     }
+    void JitterCursor() override { Log("JitterCursor"); }
     bool IsCursorOn() override { return cursorOn; }
     void SetCursorOn(bool on) override
     {

@@ -65,6 +65,7 @@ public:
     void Display() override {}
     int32_t SelectAnimationA(const KTSequenceElement&) override { return kRun; }
     void SayVoiceLine(uint32_t line) override { lines.push_back(line); }
+    KTAnimationTable& Rows() { return *sprite.table; }
     KTAnimationIndex index{};
     std::vector<uint32_t> lines;
 };
@@ -497,6 +498,46 @@ TEST_F(KTElementActorCommandsTest, AFollowWaitsNearAndReplansOnlyAfterItsTicksAn
     EXPECT_EQ(manager.SequenceCount(), sequences + 1);
     EXPECT_EQ(command.state, KTCommandState::Ended);
     EXPECT_EQ(actor.plannedTargetPosition.x, 210.0f);
+}
+
+// A finished walk with a stop to come, the target having moved: the stop's speed, not the
+// walk's, sets how far off the target may stand before the follow plans again.
+TEST_F(KTElementActorCommandsTest, AFollowsReplanLimitIsTheComingStopsSpeed)
+{
+    struct Row {
+        float walkSpeed, stopSpeed;
+        bool replans;
+    };
+    // 60 from the target with a stop distance of 20: the limit is ((speed + 20) x 1.05)^2.
+    for (const Row& row : {Row{1, 60, false}, Row{60, 1, true}, Row{60, 20, true}}) {
+        Mover& actor = Add(KTElementKind::Civilian, QFGeoPoint2D(150, 150));
+        Mover& target = Add(KTElementKind::Civilian, QFGeoPoint2D(210, 150));
+        for (uint32_t r = 0; r < 32; ++r) actor.Rows()[r].speed = r < 16 ? row.walkSpeed : row.stopSpeed;
+        auto follow = std::make_unique<KTSequenceElementMovement>(
+            1, Code(ActorCommand::WaitForever), actor.Id(), KTSequenceElement::FollowTargetFlag, 1.0f);
+        follow->targetElement = target.Id();
+        follow->stopDistance = 20.0f;
+        follow->commandClass = 8;
+        // A walk that ends where the actor stands, then the walk's stop.
+        KTOrder& order = follow->AddOrder(kRun);
+        order.target = QFGeoPoint2D(150, 150);
+        KTOrder& stop = follow->AddOrder(kWalkStop);
+        stop.target = QFGeoPoint2D(150, 150);
+        KTSequenceElement& command = *follow;
+        manager.RegisterSequence([&] {
+            auto s = std::make_unique<KTSequence>();
+            s->AddElement(std::move(follow));
+            return s;
+        }());
+        actor.currentCommand = &command;
+        actor.plannedTargetPosition = KTMapPosition(170, 150, 0, level.Area());
+        actor.waitTicks = 5;
+        const uint32_t sequences = manager.SequenceCount();
+        const uint32_t status = actor.FollowStep(order, &stop, kRun, 0);
+        EXPECT_EQ(status, row.replans ? KTActionStatus::Running : KTActionStatus::Finished) << row.stopSpeed;
+        EXPECT_EQ(manager.SequenceCount(), sequences + (row.replans ? 1u : 0u)) << row.stopSpeed;
+        actor.currentCommand = nullptr;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "QFLibNG/QFRandom.h"
 #include "game/app/KTCodes.h"
 #include "game/app/KTLaunchSettings.h"
+#include "game/app/KTStandIns.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/elements/KTElementActorNPC.h"
 #include "game/elements/KTElementBullet.h"
@@ -633,6 +634,43 @@ TEST_F(SightTest, FivePelletsFanAcrossTheDispersion)
     shooter.Shoot(QFVector3(muzzle.x + 300, muzzle.y, muzzle.z), false);
     EXPECT_EQ(gun.rounds, 0);
     EXPECT_FALSE(shooter.CanAimAt(QFVector3(muzzle.x + 300, muzzle.y, muzzle.z)));
+}
+
+// The pointer's recoil: once a shot that fires, for a player character in the selection only.
+TEST_F(SightTest, ASelectedPcsShotJittersTheCursorOnce)
+{
+    struct Pointer : KTStartupStandIn {
+        Pointer() { KTStartupServices::Set(this); }
+        ~Pointer() override { KTStartupServices::Set(nullptr); }
+        void JitterCursor() override { ++jitters; }
+        int jitters = 0;
+    };
+    struct Row {
+        const char* what;
+        uint32_t kind;
+        bool selected;
+        int32_t projectiles;
+        int jitters;
+    };
+    const Row rows[] = {
+        {"a selected pc", kPC, true, 5, 1},
+        {"a pc not selected", kPC, false, 1, 0},
+        {"a selected pc's empty shot", kPC, true, 0, 0},
+        {"a soldier", kSoldier, true, 1, 0},
+    };
+    for (const Row& row : rows) {
+        Pointer pointer;
+        Observer& shooter = Add(row.kind, QFGeoPoint2D(200, 200), 4);
+        KTObjectProfile gun = Revolver();
+        gun.value12 = row.projectiles;
+        Arm(shooter, gun);
+        world->Selection() = row.selected ? std::vector<int32_t>{shooter.Id()} : std::vector<int32_t>{};
+        QFVector3 muzzle;
+        shooter.GetFrameAnchorPoint(muzzle, KTElementActorHuman::PostureHeight);
+        shooter.Shoot(QFVector3(muzzle.x + 300, muzzle.y, muzzle.z), true);
+        EXPECT_EQ(pointer.jitters, row.jitters) << row.what;
+    }
+    world->Selection().clear();
 }
 
 TEST_F(SightTest, AShotFromFortyAlwaysDamages)

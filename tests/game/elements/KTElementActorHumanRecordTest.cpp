@@ -116,6 +116,12 @@ TEST_F(HumanRecordTest, TheNoiseRadiusFollowsStancePostureGroundAndTheNpcsFactor
     EXPECT_FLOAT_EQ(box.max.x, 150 + 250.0f);
     EXPECT_FLOAT_EQ(box.min.y, 150 - (150 * KTElementActorHuman::GroundFactor + 100));
     EXPECT_FLOAT_EQ(box.max.y, 150 + (150 * KTElementActorHuman::GroundFactor + 100));
+    // Its area index is the placement's size class, also while it has none.
+    for (const int16_t sizeClass : {int16_t{2}, int16_t{-1}}) {
+        human.Where().sizeClass = sizeClass;
+        human.UpdateNoiseSource();
+        EXPECT_EQ(human.noiseSource.areaIndex, static_cast<uint32_t>(int32_t{sizeClass}));
+    }
     // Out of the world: silent, and the box stays.
     human.SetInWorld(false);
     human.UpdateNoiseSource();

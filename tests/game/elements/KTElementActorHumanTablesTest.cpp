@@ -363,6 +363,33 @@ TEST_F(KTElementActorHumanTablesTest, MovementAnimationsByPostureStanceStyleAndH
     }
 }
 
+// With a melee weapon a crouched human needs the stand flag to rise; once it has it, the crouch
+// flag decides as it does for one standing.
+TEST_F(KTElementActorHumanTablesTest, AMeleeWalkTakesTheCrouchFlagInBothPostures)
+{
+    struct Row {
+        uint32_t flags;
+        int32_t standing, crouched;  // SelectAnimationA in postures 1 and 2
+    };
+    const Row rows[] = {
+        {0, 325, 12},
+        {Flag::Crouch, 12, 12},
+        {Flag::Stand, 325, 325},
+        {Flag::Crouch | Flag::Stand, 12, 12},
+    };
+    CommandHuman& human = AddHuman();
+    GiveHeld(human, kKnife);
+    for (const Row& row : rows) {
+        for (const uint32_t posture : {1u, 2u}) {
+            human.SetPosture(static_cast<uint16_t>(posture));
+            KTSequenceElementMovement command(1, 32, human.Id(), row.flags, 1.0f);
+            command.postureAtReception = posture;
+            EXPECT_EQ(human.SelectAnimationA(command), posture == 1 ? row.standing : row.crouched)
+                << "flags " << row.flags << ", posture " << posture;
+        }
+    }
+}
+
 TEST_F(KTElementActorHumanTablesTest, TheLoopKeepsItsChoiceWhereNoRuleApplies)
 {
     CommandHuman& human = AddHuman();

@@ -4,6 +4,7 @@
 // and what it shows and accepts of a character with empty hands.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "game/data/KTObjectProfile.h"
@@ -297,6 +298,17 @@ TEST_F(KTElementActorNPCEventsTest, CriesArePainOrDeathRemarksByClassAndAnUncons
     soldier.CryOut();
     EXPECT_EQ(soldier.Mind().remarks.size(), 1u);
     EXPECT_EQ(soldier.AI().pendingRemark, KTArtificialIntelligence::NoRemark);
+}
+
+TEST_F(KTElementActorNPCEventsTest, TheAlertCountersBelongToOneWorldTheNextStartsAtNone)
+{
+    Add().AI().SetAlertLevel(2, 0);
+    Add().AI().SetAlertLevel(1, 0);
+    ASSERT_EQ(KTArtificialIntelligence::SoldiersAlert(), 2);
+    level.world.reset();
+    level.world = std::make_unique<KTEngine>(nullptr, 800, 600, KTWorldCompanions{&manager});
+    EXPECT_EQ(KTArtificialIntelligence::soldiersAtLevel, (std::array<int16_t, 3>{0, 0, 0}));
+    EXPECT_EQ(KTArtificialIntelligence::SoldiersAlert(), 0);
 }
 
 TEST_F(KTElementActorNPCEventsTest, ADeadNpcSleepsForeverAndItsBodyIsIntroducedOnTheNextTick)

@@ -121,6 +121,31 @@ TEST_F(KTElementActorSoldierTest, NoticedTheMeterGainsCharismaPlusOneThenOneATic
     EXPECT_EQ(other.attentionMeter, 0u);
 }
 
+TEST_F(KTElementActorSoldierTest, APcThatSeesTheSoldierFillsItsMeterAndTheMetersPictureFollows)
+{
+    Soldier& soldier = AddSoldier();
+    soldier.Where().Update();  // where the PC's eyes look for it
+    Pc& pc = AddPc(3);
+    pc.PlaceAt(QFVector3(180, 150, 0));
+    pc.sightRange = KTElementActorSoldier::BaseSightRange;
+    pc.AddDetectable(soldier.Id(), 0);
+    std::vector<uint32_t> meters;
+    std::vector<uint16_t> pictures;
+    for (int tick = 0; tick < 36; ++tick) {
+        pc.UpdatePerception(false);
+        ASSERT_TRUE(soldier.Update());
+        meters.push_back(soldier.attentionMeter);
+        soldier.icons.clear();
+        bool skip = true;
+        soldier.PrepareOverheadIcons(skip);
+        pictures.push_back(soldier.icons.empty() ? 0 : soldier.icons.front().picture);
+    }
+    EXPECT_EQ(std::vector<uint32_t>(meters.begin(), meters.begin() + 3), (std::vector<uint32_t>{4, 8, 12}));
+    EXPECT_EQ(meters.back(), 144u);
+    EXPECT_EQ(pictures.front(), KTElementActorSoldier::FillingPicture);
+    EXPECT_EQ(pictures.back(), KTElementActorSoldier::FullPicture);
+}
+
 TEST_F(KTElementActorSoldierTest, OfTwoNoticingCharactersTheLargerRankCountsAndTheLaterOnEqualRanks)
 {
     struct Row {

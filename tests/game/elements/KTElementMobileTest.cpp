@@ -15,7 +15,8 @@
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "game/app/KTCodes.h"
 #include "game/app/KTMessenger.h"
-#include "game/elements/KTElementFx.h"
+#include "game/elements/KTElementFX.h"
+#include "game/elements/KTElementFXMasked.h"
 #include "game/elements/KTElementMobile.h"
 #include "game/level/KTBond.h"
 #include "game/level/KTFastFindGrid.h"
@@ -73,14 +74,14 @@ protected:
         world->Ways().LoadWays(file);
         auto* mobile = new KTElementMobile();
         if (withParts)
-            for (int i = 0; i < 2; ++i) mobile->AddPart(new KTElementFxMasked());
+            for (int i = 0; i < 2; ++i) mobile->AddPart(new KTElementFXMasked());
         EXPECT_TRUE(mobile->path.SetWay(0));
         world->AddElement(mobile, false, true, -1);
         return *mobile;
     }
-    std::vector<KTElementFxMasked*> Parts(const KTElementMobile& m)
+    std::vector<KTElementFXMasked*> Parts(const KTElementMobile& m)
     {
-        std::vector<KTElementFxMasked*> parts;
+        std::vector<KTElementFXMasked*> parts;
         for (uint32_t i = 0; i < m.PartCount(); ++i) parts.push_back(m.MaskedPart(i));
         return parts;
     }
@@ -262,7 +263,7 @@ TEST_F(MobileWorld, ShuttlesBackAndForthAlongItsWay)
     EXPECT_EQ(xs[9], 100.0f);  // at the far end after ten steps of 10
     EXPECT_EQ(xs[19], 0.0f);   // and back
     EXPECT_EQ(xs[23], 40.0f);  // on its way out again
-    for (KTElementFxMasked* part : Parts(mobile)) EXPECT_EQ(part->Placement().mapPosition.x, 40.0f);
+    for (KTElementFXMasked* part : Parts(mobile)) EXPECT_EQ(part->Placement().mapPosition.x, 40.0f);
 }
 
 TEST_F(MobileWorld, StoppedOrAbsentItDoesNotMove)
@@ -350,7 +351,7 @@ TEST_F(MobileWorld, TheScriptsCodesReachItThroughASequenceElement)
         EXPECT_EQ(sent.state, KTCommandState::Done);
         EXPECT_EQ(mobile.stopped, c.stopped);
         EXPECT_EQ(mobile.InWorld(), c.inWorld);
-        for (KTElementFxMasked* part : Parts(mobile)) EXPECT_EQ(part->InWorld(), c.inWorld);
+        for (KTElementFXMasked* part : Parts(mobile)) EXPECT_EQ(part->InWorld(), c.inWorld);
     }
     KTSequenceManager::SetCurrent(nullptr);
 }

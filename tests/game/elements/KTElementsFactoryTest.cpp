@@ -19,7 +19,8 @@
 #include "game/elements/KTElementActorPC.h"
 #include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementBullet.h"
-#include "game/elements/KTElementFx.h"
+#include "game/elements/KTElementFX.h"
+#include "game/elements/KTElementFXMasked.h"
 #include "game/elements/KTElementMobile.h"
 #include "game/elements/KTElementObject.h"
 #include "game/elements/KTElementTarget.h"
@@ -94,11 +95,11 @@ TEST_F(FactoryScene, EachClassCodeMakesItsClassAndACodeWithoutOneMakesNothing)
          [](KTWorldElement* e) { return dynamic_cast<KTElementTarget*>(e) != nullptr; }},
         {KTElementClassCode::Effect, KTElementKind::Effect, true,
          [](KTWorldElement* e) {
-             return dynamic_cast<KTElementFx*>(e) && !dynamic_cast<KTElementFxMasked*>(e) &&
+             return dynamic_cast<KTElementFX*>(e) && !dynamic_cast<KTElementFXMasked*>(e) &&
                     !dynamic_cast<KTElementTarget*>(e);
          }},
         {KTElementClassCode::MaskedEffect, KTElementKind::MaskedEffect, true,
-         [](KTWorldElement* e) { return dynamic_cast<KTElementFxMasked*>(e) != nullptr; }},
+         [](KTWorldElement* e) { return dynamic_cast<KTElementFXMasked*>(e) != nullptr; }},
         {KTElementClassCode::Mobile, KTElementKind::Mobile, true,
          [](KTWorldElement* e) { return dynamic_cast<KTElementMobile*>(e) != nullptr; }},
         {KTElementClassCode::Bullet, KTElementKind::Bullet, false,

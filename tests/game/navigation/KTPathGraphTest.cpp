@@ -30,6 +30,25 @@ std::set<T> AsSet(const std::vector<T>& v)
     return {v.begin(), v.end()};
 }
 
+// The builder keeps a wall corner's quadrant that lies in a door leaf closed, whatever the
+// door, so that no path leads into a closed leaf.
+TEST(PathGraph, BuilderClosesAWallCornersQuadrantInsideADoorLeaf)
+{
+    fixtures::PathLevelPlan plan;
+    plan.sizeClasses = {{10, 10}};
+    // A wall block, and a door leaf against its right side at the top.
+    plan.floors = {
+        {{{0, 0, 400, 400}, {{{100, 100, 200, 200}, 0}, {{200, 100, 240, 140}, pathtest::kDoorClosed}}}}};
+    const KTPathGraphRecord graph = fixtures::BuildPathGraph(plan);
+    const auto& corners = graph.layers.at(0).areas.at(0).groups.at(0).corners;
+    const auto topRight =
+        std::find_if(corners.begin(), corners.end(),
+                     [](const KTPathGraphRecord::Corner& c) { return c.x == 200 && c.y == 100; });
+    ASSERT_NE(topRight, corners.end());
+    // Up-left and up-right stay free; down-left is the wall, down-right the leaf.
+    EXPECT_EQ(topRight->freeQuadrants.at(0), 1 | 2);
+}
+
 TEST(PathGraph, BuilderGraphLoadsWithSectorIdsInFileOrder)
 {
     fixtures::PathLevelPlan plan = pathtest::BlocksPlan();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <random>
@@ -176,28 +178,76 @@ CKTMask RandomMask(std::mt19937& rng)
     return mask;
 }
 
-// The one-pixel rules over the covered pixels as ForEachCovered reads them, one mask at a time.
+// The mask's pixels that cover a frame of w x h at origin, found from the two boxes alone: mask
+// column c and row r lie on frame column trunc(min x - origin x) + c and row trunc(min y -
+// origin y) + r; the mask has trunc(max - min) columns and rows, row r being the r-th entry of
+// its byte map (a length byte, then packets: 0x80 | n, one pattern for n groups of 8 pixels, or
+// n and n patterns, leftmost pixel in bit 7), read until the entry's end, the map's end or the
+// mask's width; pattern bytes past the map's end cover nothing.
+struct Covered {
+    std::vector<uint8_t> at;  // w x h, 1 covered
+    int64_t lastColumn = -1;  // the rightmost frame column the mask's box reaches
+};
+
+Covered CoveredPixels(const CKTMask& mask, const QFGeoPoint2D& origin, uint32_t w, uint32_t h)
+{
+    Covered out;
+    out.at.assign(size_t{w} * h, 0);
+    const float maskWidth = mask.bounds.max.x - mask.bounds.min.x;
+    const float maskHeight = mask.bounds.max.y - mask.bounds.min.y;
+    if (!(maskWidth > 0) || !(maskHeight > 0)) return out;
+    const auto cols = static_cast<uint32_t>(maskWidth), rows = static_cast<uint32_t>(maskHeight);
+    const auto dx = static_cast<int64_t>(mask.bounds.min.x - origin.x);
+    const auto dy = static_cast<int64_t>(mask.bounds.min.y - origin.y);
+    out.lastColumn = std::min<int64_t>(w, dx + cols) - 1;
+    const std::vector<uint8_t>& map = mask.byteMap;
+    const auto cover = [&](uint32_t r, uint32_t c) {
+        const int64_t x = dx + c, y = dy + r;
+        if (x >= 0 && x < int64_t{w} && y >= 0 && y < int64_t{h}) out.at[size_t(y) * w + size_t(x)] = 1;
+    };
+    size_t offset = 0;
+    for (uint32_t r = 0; r < rows && offset < map.size(); ++r) {
+        const size_t end = offset + 1 + map[offset];
+        size_t p = offset + 1;
+        uint32_t c = 0;
+        while (p < end && p < map.size() && c < cols) {
+            const uint8_t header = map[p++];
+            const uint32_t groups = header & 0x7Fu;
+            const bool solid = (header & 0x80u) != 0;
+            const size_t data = p;
+            p += solid ? 1 : groups;
+            for (uint32_t g = 0; g < groups && c < cols; ++g) {
+                const size_t at = solid ? data : data + g;
+                const uint8_t pattern = at < map.size() ? map[at] : 0;
+                for (uint32_t bit = 0; bit < 8; ++bit, ++c)
+                    if (c < cols && ((pattern >> (7 - bit)) & 1u)) cover(r, c);
+            }
+        }
+        offset = end;
+    }
+    return out;
+}
+
+// The one-pixel rules over those pixels, one mask at a time.
 void DitherOnePixel(const CKTMask& mask, Pixels& p, const QFGeoPoint2D& origin, uint32_t w, uint32_t h)
 {
     const uint32_t phase = uint32_t(int64_t(origin.x + origin.y)) & 1u;
-    KTSpriteMasking::ForEachCovered(mask, KTSpriteMasking::Intersect(mask, origin, w, h),
-                                    [&](uint32_t x, uint32_t y) {
-                                        if ((x + y + phase) & 1u) p.data[y * p.view.width + x] = K;
-                                    });
+    const Covered covered = CoveredPixels(mask, origin, w, h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            if (covered.at[y * w + x] && ((x + y + phase) & 1u)) p.data[y * p.view.width + x] = K;
 }
 
 void OutlineOnePixel(const CKTMask& mask, Pixels& p, const QFGeoPoint2D& origin, uint32_t w, uint32_t h,
                      uint16_t colour, uint16_t shadow)
 {
-    const KTSpriteMasking::Overlap o = KTSpriteMasking::Intersect(mask, origin, w, h);
-    std::vector<uint8_t> covered(size_t{w} * h);
-    KTSpriteMasking::ForEachCovered(mask, o, [&](uint32_t x, uint32_t y) { covered[y * w + x] = 1; });
+    const Covered covered = CoveredPixels(mask, origin, w, h);
     const auto isKey = [&](uint16_t v) { return v == K || v == shadow; };
     for (uint32_t y = 0; y < h; ++y) {
         uint16_t* row = p.data.data() + y * p.view.width;
-        for (uint32_t x = o.firstColumn; x < o.firstColumn + o.columns; ++x) {
-            if (!covered[y * w + x]) continue;
-            const bool last = x + 1 == o.firstColumn + o.columns;
+        for (uint32_t x = 0; x < w; ++x) {
+            if (!covered.at[y * w + x]) continue;
+            const bool last = int64_t{x} == covered.lastColumn;
             row[x] = !last && isKey(row[x]) != isKey(row[x + 1]) ? colour : K;
         }
     }
@@ -374,6 +424,57 @@ TEST_F(SpriteDrawing, MaskingWithoutAMaskLeavesMaskedAtZero)
         params.maskSource = source;
         ASSERT_TRUE(sprite->Draw(params));
         EXPECT_EQ(sprite->masked, 0) << source;
+    }
+}
+
+TEST_F(SpriteDrawing, MasksFoundFromThe3DPositionMeetAFigureInFlightAndSpareOneAboveAnObstacle)
+{
+    fixtures::LevelGridBuilder b(4, 4, 1);
+    KTFastFindGrid& building = *KTFastFindGrid::GetInstance();
+    // A wall's mask over x 100 to 200: what has a y below 100 there is behind it.
+    auto* wall = new CKTMask(SolidMask(100, 0, 100, 64));
+    wall->kind = KTMaskFlags::Outline2;
+    wall->outline2.Add(QFGeoPoint2D(100, 100));
+    wall->outline2.Add(QFGeoPoint2D(200, 100));
+    // A table's mask over x 0 to 64: nothing is behind its outline; its obstacle, 8 high, hides
+    // what is lower than its top.
+    auto* table = new CKTMask(SolidMask(0, 0, 64, 64));
+    table->kind = KTMaskFlags::Outline2 | KTMaskFlags::Obstacles;
+    table->outline2.Add(QFGeoPoint2D(0, 0));
+    table->outline2.Add(QFGeoPoint2D(64, 0));
+    table->obstacles.Add(b.SightBox(0, 0, 60, 60, 0, 8));
+    for (CKTMask* mask : {wall, table}) {
+        building.RegisterMask(mask, 0, true);
+        building.RegisterMask(mask, building.FloorCount(), false);
+    }
+    auto grid = b.Compile();
+    sprite->grid = grid.get();
+    struct Case {
+        const char* what;
+        uint16_t layer;
+        QFVector3 at;
+        uint8_t masked;
+    };
+    const Case cases[] = {
+        {"thrown behind the wall", KTPositionInterface::InFlight, QFVector3(150, 40, 30), 1},
+        {"thrown before the wall", KTPositionInterface::InFlight, QFVector3(150, 120, 60), 0},
+        {"a splinter 10 above the table", 0, QFVector3(20, 40, 10), 0},
+        {"a splinter 5 above the table", 0, QFVector3(20, 40, 5), 1},
+    };
+    KTRenderParams params;
+    params.surface = static_cast<uint32_t>(surface);
+    params.masking = 1;
+    for (const Case& c : cases) {
+        for (uint32_t source : {1u, 2u}) {
+            sprite->placement.layer = c.layer;
+            sprite->placement.worldPosition = c.at;
+            sprite->placement.placementFlags = KTPlacementValid::World;
+            sprite->placement.Update();
+            sprite->UpdateBounds();
+            params.maskSource = source;
+            ASSERT_TRUE(sprite->Draw(params));
+            EXPECT_EQ(sprite->masked, c.masked) << c.what << ", source " << source;
+        }
     }
 }
 

@@ -258,6 +258,7 @@ TEST_F(SpriteLoad, AnEffectRecordPlacesTheSpriteByTheProfilesOrigin)
     s.width = 100;
     ASSERT_TRUE(load(s, record("fx", "p")));
     EXPECT_EQ(s.placement.worldPosition, QFVector3(-7, 29, 5));
+    EXPECT_FLOAT_EQ(s.depth, 29.0f) << "the depth of its own place";
     EXPECT_EQ(s.name, "fx");
     EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(uint16_t(24), uint16_t(48))) << "set anew";
 

@@ -14,7 +14,7 @@
 #include "WorldFixture.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
-#include "game/elements/KTElementFx.h"
+#include "game/elements/KTElementFX.h"
 #include "game/elements/KTElementObject.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/level/KTPatch.h"
@@ -138,7 +138,7 @@ TEST_F(KTDemoView, TheDemoMissionRuns250StepsAndThePlayGroundShowsTheMap)
     std::vector<QFGeoBoundingBox2D> frames, figures;
     const auto addFrame = [&](KTWorldElement* element) {
         QFGeoBoundingBox2D source, destination;
-        if (auto* effect = dynamic_cast<KTElementFx*>(element);
+        if (auto* effect = dynamic_cast<KTElementFX*>(element);
             effect && effect->Sprite().ClipToView(viewBox, source, destination, viewBox.min))
             frames.push_back(destination);
         if (auto* object = dynamic_cast<KTElementObject*>(element);
@@ -185,7 +185,7 @@ TEST_F(KTDemoView, TheDoorLeafShowsItsOpening)
     for (uint32_t i = 0; i < patches.Count(); ++i)
         if (patches.At(i) && patches.At(i)->realDoor) door = patches.At(i);
     ASSERT_NE(door, nullptr);
-    auto* leaf = dynamic_cast<KTElementFx*>(door->effect);
+    auto* leaf = dynamic_cast<KTElementFX*>(door->effect);
     ASSERT_NE(leaf, nullptr);
     world->CenterViewOn(door->position);
     for (int i = 0; i < 3; ++i) Frame();

@@ -473,14 +473,14 @@ TEST_F(ActorlessCommandsTest, TimersFreezeAndInputLocks)
     EXPECT_EQ(unknown.state, KTCommandState::New);
 }
 
-// A timer ends once its steps have run out: after one step for a count of 0 or 1 (a count of
-// 0 or below would otherwise count down for ever), after three for 3.
-TEST_F(ActorlessCommandsTest, ATimerEndsAfterItsStepsAndAZeroTimerAtOnce)
+// A timer ends once its steps have run out: after one step for a count of 1, after three for 3.
+// Only a count of 1 ends it: one recorded as 0 or below counts on and never ends.
+TEST_F(ActorlessCommandsTest, ATimerEndsAfterItsStepsAndAZeroTimerNever)
 {
     const struct {
         int32_t ticks;
-        int steps;
-    } cases[] = {{-2, 1}, {0, 1}, {1, 1}, {3, 3}};
+        int steps;  // 10: still waiting
+    } cases[] = {{-2, 10}, {0, 10}, {1, 1}, {3, 3}};
     for (const auto& c : cases) {
         auto timer = Command(WorldCommand::Timer, 1);
         timer->AddField(9, c.ticks);
@@ -494,7 +494,7 @@ TEST_F(ActorlessCommandsTest, ATimerEndsAfterItsStepsAndAZeroTimerAtOnce)
             ++steps;
         }
         EXPECT_EQ(steps, c.steps) << c.ticks;
-        EXPECT_EQ(wait.state, KTCommandState::Done) << c.ticks;
+        EXPECT_EQ(wait.state == KTCommandState::Done, c.steps < 10) << c.ticks;
     }
 }
 

@@ -83,6 +83,30 @@ TEST(KTEngineMissionEnd, TheGroupLosesOnceNoCharacterIsLeftInAction)
     EXPECT_TRUE(empty.world.AreAllPCsOut());
 }
 
+// The end test answers whether the mission ended in the call, whatever end code it computed:
+// a win declared before a loss computes "accomplished" and still answers 1.
+TEST(KTEngineMissionEnd, TheEndTestAnswersOneWhenTheMissionEndedInTheCall)
+{
+    struct Row {
+        const char* name;
+        bool out, wonBefore;
+        int32_t answer;
+    };
+    const Row rows[] = {
+        {"in action", false, false, 0},
+        {"in action after a win", false, true, 0},
+        {"all out", true, false, 1},
+        {"all out after a win", true, true, 1},
+    };
+    for (const Row& row : rows) {
+        EndWorld w;
+        w.AddPC()->out = row.out;
+        if (row.wonBefore) w.world.DeclareMissionWon(1);
+        EXPECT_EQ(w.world.CheckMissionEnd(), row.answer) << row.name;
+        EXPECT_EQ(w.world.Lost(), row.out) << row.name;
+    }
+}
+
 TEST(KTEngineMissionEnd, AnEssentialCharacterLostEndsTheMissionAtTheNextStep)
 {
     EndWorld w;

@@ -213,4 +213,5 @@ TEST(KTEnginePathsDoor, ActorsInTheDoorsAreaStepAside)
     EXPECT_EQ(away->asides, 0);
     EXPECT_EQ(sequences.damages, (std::vector<std::pair<int32_t, int32_t>>{
                                      {inDoor->Id(), static_cast<int32_t>(ActorCommand::SeparateOverlap)}}));
+    EXPECT_EQ(sequences.values, (std::vector<std::pair<int32_t, int32_t>>{{1000, 1000}}));
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchiveVersions.h"
@@ -16,6 +17,7 @@
 #include "game/elements/KTElementObject.h"
 #include "game/level/KTElementKind.h"
 #include "game/sprites/KTSprite.h"
+#include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
@@ -288,33 +290,67 @@ TEST_F(WorldSave, OlderVersionsKeepTheirLayoutAndRead)
     EXPECT_EQ(ReadFile(AtVersion(16)).size(), ReadFile(AtVersion(15)).size() + 4);
 }
 
+// The elements the installed factory makes while it is in place, handed on to the factory
+// installed before.
+class MadeElements : public KTElementFactory {
+public:
+    MadeElements() : m_next(KTElementFactory::Get()) { KTElementFactory::Set(this); }
+    ~MadeElements() override { KTElementFactory::Set(m_next); }
+    KTWorldElement* Create(uint32_t kind, KTElementClassCode code, bool shown) override
+    {
+        return Note(m_next->Create(kind, code, shown));
+    }
+    KTWorldElement* LoadFromMission(QFFile& file, KTEngine& world) override
+    {
+        return Note(m_next->LoadFromMission(file, world));
+    }
+    KTWorldElement* CreateSaved(KTElementClassCode code, KTStateHuman* character,
+                                const KTObjectProfile* profile) override
+    {
+        return Note(m_next->CreateSaved(code, character, profile));
+    }
+    bool SerializeAI(QFFile& file) override { return m_next->SerializeAI(file); }
+    bool Made(const KTWorldElement* element) const { return m_made.count(element) != 0; }
+
+private:
+    KTWorldElement* Note(KTWorldElement* element)
+    {
+        if (element) m_made.insert(element);
+        return element;
+    }
+    KTElementFactory* m_next;
+    std::set<const KTWorldElement*> m_made;
+};
+
 TEST_F(WorldSave, RecreatedElementsTakeTheirSavedIdsAndPlacesAndLevelElementsStay)
 {
     std::unique_ptr<KTEngine> world = Fresh();
-    std::map<int32_t, KTWorldElement*> before;
-    for (KTWorldElement* element : world->Elements()) before[element->Id()] = element;
+    std::set<int32_t> before;
+    for (KTWorldElement* element : world->Elements()) before.insert(element->Id());
+    // An element the read made is told by the factory's record of it, never by its address
+    // against one the read deleted, which the allocator may hand out again.
+    MadeElements made;
     ASSERT_TRUE(Read(*world, s_golden));
     bool sawObject = false, sawPc = false, sawSoldier = false;
     int32_t previous = -1;
     for (KTWorldElement* element : world->Elements()) {
         EXPECT_GT(element->Id(), previous);  // the saved (id) order
         previous = element->Id();
-        const auto kept = before.find(element->Id());
         switch (element->ClassCode()) {
             case KTElementClassCode::Object:
                 sawObject = true;
                 EXPECT_NE(element->GetObjectProfile(), nullptr);
-                EXPECT_TRUE(kept == before.end() || kept->second != element);
+                EXPECT_TRUE(made.Made(element));
                 break;
             case KTElementClassCode::PlayerCharacter:
                 sawPc = true;
-                EXPECT_TRUE(kept == before.end() || kept->second != element);
+                EXPECT_TRUE(made.Made(element));
                 EXPECT_NE(s_saved.at(element->Id()), std::make_pair(0.0f, 0.0f));
                 break;
             case KTElementClassCode::Soldier:
                 sawSoldier = true;
-                ASSERT_NE(kept, before.end());
-                EXPECT_EQ(kept->second, element);
+                EXPECT_TRUE(before.count(element->Id()));
+                EXPECT_FALSE(made.Made(element));
                 break;
             default:
                 break;

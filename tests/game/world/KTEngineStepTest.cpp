@@ -168,14 +168,14 @@ TEST(KTEngineStep, TimedElementsEndAfterTheirSteps)
     for (auto* t : {&three, &one, &zero}) world.AddTimedElement(t);
     world.Update();
     EXPECT_EQ(one.ended, 1);
-    // A count of 0 ends in the first step as well: counting down from it would never end.
-    EXPECT_EQ(zero.ended, 1);
     EXPECT_EQ(three.ended, 0);
     world.Update();
     world.Update();
     EXPECT_EQ(three.ended, 1);
     EXPECT_EQ(one.ended, 1);
-    EXPECT_EQ(zero.ended, 1);
+    // Only a count of 1 ends: one recorded as 0 counts on below zero.
+    EXPECT_EQ(zero.ended, 0);
+    EXPECT_EQ(zero.steps, -3);
 }
 
 TEST(KTEngineStep, LostAndWonEndInTheSameStep)
@@ -238,6 +238,7 @@ TEST(KTEngineStep, SeparationGivesOneCommandPerOverlappingPair)
     const int32_t command = static_cast<int32_t>(ActorCommand::SeparateOverlap);
     EXPECT_EQ(sequences.damages,
               (std::vector<std::pair<int32_t, int32_t>>{{first, command}, {second, command}}));
+    EXPECT_EQ(sequences.values, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 0}}));
     // The step runs it on every fifth tick only.
     sequences.damages.clear();
     for (int i = 0; i < 4; ++i) world.Update();
@@ -250,10 +251,14 @@ TEST(KTEngineStep, SeparationGivesOneCommandPerOverlappingPair)
 
 namespace {
 
+// Out of action as its record shows it: dead, unconscious, or only bound (tied, handcuffed or
+// carried).
+enum class Shape { Fine, Dead, Unconscious, Bound };
+
 class CountdownPC : public TestElement {
 public:
-    CountdownPC(int32_t steps, bool outOfAction)
-        : TestElement(KTElementKind::PlayerCharacter), countdown(steps), out(outOfAction)
+    CountdownPC(int32_t steps, Shape shape_)
+        : TestElement(KTElementKind::PlayerCharacter), countdown(steps), shape(shape_)
     {
     }
     bool TickReinforcementCountdown() override
@@ -262,9 +267,11 @@ public:
         if (countdown-- == 0) return true;
         return false;
     }
-    bool OutOfAction() const override { return out; }
+    bool OutOfAction() const override { return shape != Shape::Fine; }
+    bool IsDead() const override { return shape == Shape::Dead; }
+    bool IsUnconscious() const override { return shape == Shape::Unconscious; }
     int32_t countdown;
-    bool out;
+    Shape shape;
 };
 
 // Answers that a selection exists, so that the bus lets deselections through.
@@ -292,27 +299,27 @@ public:
 };
 
 // The reinforcement countdown of each player character calls the reinforcements once, in the
-// step it runs out; characters out of action leave the selection, the last first.
+// step it runs out; dead and unconscious characters leave the selection, the last first, and a
+// bound one stays selected.
 TEST(KTEngineStep, ReinforcementCountdownsAndOutOfActionSelection)
 {
     SelectingWorld selecting;
     ElementCommands commands;
     KTEngine world(nullptr, 800, 600);
-    auto* soon = new CountdownPC(0, false);
-    auto* later = new CountdownPC(2, true);
-    auto* off = new CountdownPC(-1, true);
-    auto* fine = new CountdownPC(-1, false);
-    for (KTWorldElement* pc : {static_cast<KTWorldElement*>(soon), static_cast<KTWorldElement*>(later),
-                               static_cast<KTWorldElement*>(off), static_cast<KTWorldElement*>(fine)})
-        world.AddElement(pc, true, true, -1);
-    world.Selection() = {later->Id(), fine->Id(), off->Id()};
+    auto* soon = new CountdownPC(0, Shape::Fine);
+    auto* later = new CountdownPC(2, Shape::Dead);
+    auto* off = new CountdownPC(-1, Shape::Unconscious);
+    auto* fine = new CountdownPC(-1, Shape::Fine);
+    auto* tied = new CountdownPC(-1, Shape::Bound);
+    for (CountdownPC* pc : {soon, later, off, fine, tied}) world.AddElement(pc, true, true, -1);
+    world.Selection() = {later->Id(), fine->Id(), off->Id(), tied->Id()};
     std::vector<size_t> calls;
     for (int step = 0; step < 4; ++step) {
         commands.codes.clear();
         world.Update();
         calls.push_back(static_cast<size_t>(
             std::count(commands.codes.begin(), commands.codes.end(), ElementCommand::CallReinforcements)));
-        // The world takes them out at the first step.
+        // The world takes the dead and the unconscious out at the first step, not the bound.
         EXPECT_EQ(std::count(commands.codes.begin(), commands.codes.end(), ElementCommand::Deselect),
                   step == 0 ? 2 : 0)
             << step;

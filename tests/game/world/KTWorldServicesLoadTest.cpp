@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/sprites/KTSpriteWorld.h"
 #include "game/sprites/KTTitbit.h"
+#include "game/world/KTAlertCounters.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
@@ -79,6 +81,7 @@ struct Globals {
     float ambient;
     const void* firstSeekPoint;
     size_t seekPoints;
+    std::array<int16_t, 3> soldiersAtLevel;
 
     static Globals Now()
     {
@@ -102,7 +105,8 @@ struct Globals {
                 KTEngine::voicePause,
                 KTAmbientLight(),
                 seeks.empty() ? nullptr : seeks.front().get(),
-                seeks.size()};
+                seeks.size(),
+                KTAlertCounters::soldiersAtLevel};
     }
     // Each one names that world, or its member.
     void ExpectNames(KTEngine* expected, KTWorldServices& services) const
@@ -144,6 +148,7 @@ void ExpectSame(const Globals& a, const Globals& b)
     EXPECT_EQ(a.ambient, b.ambient);
     EXPECT_EQ(a.firstSeekPoint, b.firstSeekPoint);
     EXPECT_EQ(a.seekPoints, b.seekPoints);
+    EXPECT_EQ(a.soldiersAtLevel, b.soldiersAtLevel);
 }
 
 // The demo mission run by a game, with its savegame slots as files.
@@ -215,6 +220,7 @@ TEST_F(RunningMissionLoad, AReadThatWentThroughSwapsInTheFreshWorldAndTakesTheOl
     KTSetAmbientLight(0.2f);
     KTEngine::voicePause = 9;
     KTLevelAI::SeekPoints().push_back(std::make_unique<KTSeekPoint>());
+    KTAlertCounters::soldiersAtLevel = {0, 1, 2};
     game->AddToHistory(u"after the save");
 
     ASSERT_TRUE(Load());
@@ -229,6 +235,7 @@ TEST_F(RunningMissionLoad, AReadThatWentThroughSwapsInTheFreshWorldAndTakesTheOl
     EXPECT_EQ(now.voicePause, 0);
     EXPECT_FLOAT_EQ(now.ambient, 0.5f);
     EXPECT_EQ(now.seekPoints, started.seekPoints);
+    EXPECT_EQ(now.soldiersAtLevel, started.soldiersAtLevel);
     EXPECT_EQ(fresh->TickCount(), 0u);
     EXPECT_EQ(fresh->Elements().size(), fresh->loadedElementCount);
     EXPECT_EQ(game->GetHistory().Lines(), savedLines) << "the savegame's history came back";
@@ -270,6 +277,7 @@ TEST_P(RunningMissionFailedLoad, KeepsTheRunningWorldItsGlobalsAndTheCampaign)
     KTLevelCounters::repulsivePointId = 12345;
     KTEngine::voicePause = 9;
     KTLevelAI::SeekPoints().push_back(std::make_unique<KTSeekPoint>());
+    KTAlertCounters::soldiersAtLevel = {0, 1, 2};
     game->AddToHistory(u"later");
     slots.campaign = 2;
     const Globals before = Globals::Now();

@@ -55,7 +55,7 @@ public:
     ~KeepingManager() override { SetCurrent(nullptr); }
     void RemoveFinished() override {}
     void RunQueuedElements(uint32_t) override {}
-    void CreateDamageElement(int32_t, ActorCommand) override {}
+    void CreateDamageElement(int32_t, ActorCommand, int32_t, int32_t) override {}
     KTSequenceActor* FindActor(int32_t) override { return nullptr; }
     void CreateSequence(std::unique_ptr<KTSequenceElement> command) override
     {

@@ -113,11 +113,14 @@ class RecordingSequences : public KTWorldSequences {
 public:
     void RemoveFinished() override { ++removals; }
     void RunQueuedElements(uint32_t limit) override { runs.push_back(limit); }
-    void CreateDamageElement(int32_t victim, ActorCommand command) override
+    void CreateDamageElement(int32_t victim, ActorCommand command, int32_t lifeDamage,
+                             int32_t stunDamage) override
     {
         damages.push_back({victim, static_cast<int32_t>(command)});
+        values.push_back({lifeDamage, stunDamage});
     }
     std::vector<std::pair<int32_t, int32_t>> damages;
+    std::vector<std::pair<int32_t, int32_t>> values;  // life and stun damage
     int removals = 0;
     std::vector<uint32_t> runs;
 };

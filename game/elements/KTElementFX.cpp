@@ -1,4 +1,4 @@
-#include "game/elements/KTElementFx.h"
+#include "game/elements/KTElementFX.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +80,7 @@ void DrawClippedEdges(QFDrawManager& draw, int32_t target, const QFGeoBoundingBo
 
 }  // namespace
 
-KTElementFx::KTElementFx(uint32_t kind)
+KTElementFX::KTElementFX(uint32_t kind)
     : KTElement(kind, true), m_sprite(std::make_unique<KTSprite>(m_placement))
 {
     SetClassCode(KTElementKind::IsMaskedEffect(kind) ? KTElementClassCode::MaskedEffect
@@ -89,7 +89,7 @@ KTElementFx::KTElementFx(uint32_t kind)
     backgroundBox.Invalidate();
 }
 
-KTElementFx::~KTElementFx()
+KTElementFX::~KTElementFX()
 {
     if (QFDrawManager* draw = QFDrawManager::GetInstance()) {
         if (backgroundSurface >= 0) draw->DeleteSurface(backgroundSurface);
@@ -97,13 +97,13 @@ KTElementFx::~KTElementFx()
     }
 }
 
-bool KTElementFx::LoadFromLevel(QFFile& file, KTEngine& world)
+bool KTElementFX::LoadFromLevel(QFFile& file, KTEngine& world)
 {
     m_sprite->grid = &world.Grid();
     return LoadEffect(file, world.Grid());
 }
 
-bool KTElementFx::LoadEffect(QFFile& file, KTFastFindGrid& grid)
+bool KTElementFX::LoadEffect(QFFile& file, KTFastFindGrid& grid)
 {
     m_sprite->grid = &grid;
     if (!m_sprite->Load(file, SpriteScriptKind::Animation)) return false;
@@ -142,37 +142,37 @@ bool KTElementFx::LoadEffect(QFFile& file, KTFastFindGrid& grid)
     return true;
 }
 
-bool KTElementFx::OnGround() const { return m_placement.worldPosition.z == 0.0f; }
+bool KTElementFX::OnGround() const { return m_placement.worldPosition.z == 0.0f; }
 
-bool KTElementFx::IsEffectShown() const
+bool KTElementFX::IsEffectShown() const
 {
     return alwaysShown != 0 || patch != nullptr || !OnGround() || KTElementKind::IsMaskedEffect(m_kind) ||
            KTEngine::GraphicConfig().zeroStrengthEffects == 1;
 }
 
-QFGeoPoint2D KTElementFx::Anchor() const { return m_placement.screenPosition; }
+QFGeoPoint2D KTElementFX::Anchor() const { return m_placement.screenPosition; }
 
-QFGeoPoint2D KTElementFx::GetScreenPosition() const { return Anchor(); }
+QFGeoPoint2D KTElementFX::GetScreenPosition() const { return Anchor(); }
 
-float KTElementFx::GetDepth() { return m_placement.worldPosition.y; }
+float KTElementFX::GetDepth() { return m_placement.worldPosition.y; }
 
-void KTElementFx::PlayFrameSound()
+void KTElementFX::PlayFrameSound()
 {
     if (const uint16_t sound = m_sprite->GetFrameSoundEvent())
         if (KTSound* sounds = KTSound::GetInstance())
             sounds->PlayElementSound(sound, m_placement.mapPosition, 0);
 }
 
-bool KTElementFx::AtCycleRestart() const
+bool KTElementFX::AtCycleRestart() const
 {
     return backgroundDirty != 0 && backgroundSurface >= 0 && m_sprite->IsAtFirstFrame();
 }
 
-int32_t KTElementFx::FrameSurface() { return FitFrameSurface(*m_sprite, m_frameSurface, ColourKey()); }
+int32_t KTElementFX::FrameSurface() { return FitFrameSurface(*m_sprite, m_frameSurface, ColourKey()); }
 
-bool KTElementFx::RenderFrame(bool masking) { return RenderFrame(masking, KTRenderParams()); }
+bool KTElementFX::RenderFrame(bool masking) { return RenderFrame(masking, KTRenderParams()); }
 
-bool KTElementFx::RenderFrame(bool masking, KTRenderParams params)
+bool KTElementFX::RenderFrame(bool masking, KTRenderParams params)
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
     const int32_t surface = FrameSurface();
@@ -183,7 +183,7 @@ bool KTElementFx::RenderFrame(bool masking, KTRenderParams params)
     return m_sprite->Draw(params);
 }
 
-KTRenderParams KTElementFx::SceneParams() const
+KTRenderParams KTElementFX::SceneParams() const
 {
     KTRenderParams params;
     const KTEngine* world = KTEngine::Current();
@@ -205,9 +205,9 @@ KTRenderParams KTElementFx::SceneParams() const
     return params;
 }
 
-bool KTElementFx::SoftwareShaded() const { return shadedDraw == 1 && softBlit == 1; }
+bool KTElementFX::SoftwareShaded() const { return shadedDraw == 1 && softBlit == 1; }
 
-void KTElementFx::BlitFrame(const QFGeoBoundingBox2D& source, int32_t target,
+void KTElementFX::BlitFrame(const QFGeoBoundingBox2D& source, int32_t target,
                             const QFGeoBoundingBox2D& destination, bool translucent)
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
@@ -222,7 +222,7 @@ void KTElementFx::BlitFrame(const QFGeoBoundingBox2D& source, int32_t target,
         draw->Blit(m_frameSurface, &source, target, &destination, QFBLIT_COLORKEY);
 }
 
-void KTElementFx::BlitIntoBackground(const QFGeoBoundingBox2D& source, const QFGeoBoundingBox2D& mapBox)
+void KTElementFX::BlitIntoBackground(const QFGeoBoundingBox2D& source, const QFGeoBoundingBox2D& mapBox)
 {
     KTEngine* world = KTEngine::Current();
     if (!world) return;
@@ -233,7 +233,7 @@ void KTElementFx::BlitIntoBackground(const QFGeoBoundingBox2D& source, const QFG
         world->BlitIntoBackground(m_frameSurface, source, mapBox, QFBLIT_COLORKEY);
 }
 
-void KTElementFx::DrawPatchOutlines() const
+void KTElementFX::DrawPatchOutlines() const
 {
     if (!patch || !patch->drawSectors) return;
     constexpr uint32_t colour = 0x60D0, opacity = 0x60;
@@ -247,7 +247,7 @@ void KTElementFx::DrawPatchOutlines() const
             zone->lookArea->DrawOutline(colour, opacity);
 }
 
-bool KTElementFx::ComputeBackgroundBox()
+bool KTElementFX::ComputeBackgroundBox()
 {
     const QFGeoPoint2D anchor = Anchor();
     QFGeoBoundingBox2D box;
@@ -267,7 +267,7 @@ bool KTElementFx::ComputeBackgroundBox()
     return true;
 }
 
-void KTElementFx::SaveBackground()
+void KTElementFX::SaveBackground()
 {
     if (backgroundSurface >= 0) return;
     if (!ComputeBackgroundBox()) return;
@@ -286,7 +286,7 @@ void KTElementFx::SaveBackground()
     backgroundSurface = surface;
 }
 
-void KTElementFx::RestoreBackground()
+void KTElementFX::RestoreBackground()
 {
     if (backgroundSurface >= 0)
         if (KTEngine* world = KTEngine::Current())
@@ -294,7 +294,7 @@ void KTElementFx::RestoreBackground()
     backgroundDirty = 0;
 }
 
-void KTElementFx::PaintIntoBackground(const QFGeoBoundingBox2D& view)
+void KTElementFX::PaintIntoBackground(const QFGeoBoundingBox2D& view)
 {
     if (!InWorld() || !(patch || !OnGround() || KTEngine::GraphicConfig().zeroStrengthEffects != 0)) return;
     if (AtCycleRestart()) {
@@ -308,13 +308,13 @@ void KTElementFx::PaintIntoBackground(const QFGeoBoundingBox2D& view)
     BlitIntoBackground(source, destination);
 }
 
-void KTElementFx::Display()
+void KTElementFX::Display()
 {
     const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();
     Display(frame.surface, frame.viewBox, frame.screenOffset);
 }
 
-void KTElementFx::Display(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset)
+void KTElementFX::Display(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset)
 {
     if (!InWorld() || !IsEffectShown()) return;
     QFDrawManager* draw = QFDrawManager::GetInstance();
@@ -352,7 +352,7 @@ void KTElementFx::Display(int32_t surface, const QFGeoBoundingBox2D& view, const
     }
 }
 
-int32_t KTElementFx::OutlineSurface()
+int32_t KTElementFX::OutlineSurface()
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
     if (!draw) return -1;
@@ -370,7 +370,7 @@ int32_t KTElementFx::OutlineSurface()
     return outlineSurface;
 }
 
-void KTElementFx::DrawOutline(const QFGeoBoundingBox2D& view)
+void KTElementFX::DrawOutline(const QFGeoBoundingBox2D& view)
 {
     outlineRequested = 0;
     QFDrawManager* draw = QFDrawManager::GetInstance();
@@ -385,7 +385,7 @@ void KTElementFx::DrawOutline(const QFGeoBoundingBox2D& view)
     draw->Blit(surface, &source, 0, &destination, QFBLIT_COLORKEY);
 }
 
-void KTElementFx::DrawScreenBoxes(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset)
+void KTElementFX::DrawScreenBoxes(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset)
 {
     QFDrawManager* draw = QFDrawManager::GetInstance();
     if (!draw || !WellFormed(backgroundBox)) return;
@@ -402,7 +402,7 @@ void KTElementFx::DrawScreenBoxes(int32_t surface, const QFGeoBoundingBox2D& vie
         offset, frameColour);
 }
 
-bool KTElementFx::Update()
+bool KTElementFX::Update()
 {
     if (!InWorld()) return true;
     if (!patch) {
@@ -417,23 +417,23 @@ bool KTElementFx::Update()
     return true;
 }
 
-bool KTElementFx::HasAnimation(uint32_t id) const { return m_sprite->HasAnimation(id); }
+bool KTElementFX::HasAnimation(uint32_t id) const { return m_sprite->HasAnimation(id); }
 
-void KTElementFx::ShowAnimation(uint32_t id, bool lastFrame)
+void KTElementFX::ShowAnimation(uint32_t id, bool lastFrame)
 {
     if (!m_sprite->SetAnimation(id, -1) || !lastFrame) return;
     const uint32_t frames = m_sprite->GetFrameCount(m_sprite->row);
     if (frames > 0) m_sprite->frame = frames - 1;
 }
 
-void KTElementFx::CheckPosition() { ComputeBackgroundBox(); }
+void KTElementFX::CheckPosition() { ComputeBackgroundBox(); }
 
-void KTElementFx::UpdateScreenBox()
+void KTElementFX::UpdateScreenBox()
 {
     if (KTEngine* world = KTEngine::Current()) world->RequestBackgroundRebuild();
 }
 
-void KTElementFx::DrawPatchFrame()
+void KTElementFX::DrawPatchFrame()
 {
     if (!InWorld() || !(patch || !OnGround() || KTEngine::GraphicConfig().zeroStrengthEffects != 0)) return;
     KTEngine* world = KTEngine::Current();
@@ -452,7 +452,7 @@ void KTElementFx::DrawPatchFrame()
     world->RequestBackgroundRebuild();
 }
 
-void KTElementFx::BakeTransition(uint32_t transition)
+void KTElementFX::BakeTransition(uint32_t transition)
 {
     KTSpriteAnimState kept;
     m_sprite->GetAnimationState(kept);
@@ -462,15 +462,15 @@ void KTElementFx::BakeTransition(uint32_t transition)
     m_sprite->SetAnimationState(kept);
 }
 
-bool KTElementFx::Serialize(QFFile& file)
+bool KTElementFX::Serialize(QFFile& file)
 {
     KTEngine* world = KTEngine::Current();
     return SerializeEffect(file, world ? &world->Grid() : m_sprite->grid);
 }
 
-bool KTElementFx::Serialize(QFFile& file, KTFastFindGrid& grid) { return SerializeEffect(file, &grid); }
+bool KTElementFX::Serialize(QFFile& file, KTFastFindGrid& grid) { return SerializeEffect(file, &grid); }
 
-bool KTElementFx::SerializeEffect(QFFile& file, KTFastFindGrid* grid)
+bool KTElementFX::SerializeEffect(QFFile& file, KTFastFindGrid* grid)
 {
     SerializeClassSignature(file, "KTElementFX");
     KTPatch* ref = patch;
@@ -483,40 +483,5 @@ bool KTElementFx::SerializeEffect(QFFile& file, KTFastFindGrid* grid)
         if (!Transfer(file, none)) return Failed(file, __LINE__);
     }
     if (!Transfer(file, alwaysShown) || !Transfer(file, backgroundDirty)) return Failed(file, __LINE__);
-    return KTElement::Serialize(file);
-}
-
-KTElementFxMasked::KTElementFxMasked() : KTElementFx(KTElementKind::MaskedEffect) { shadedDraw = 1; }
-
-void KTElementFxMasked::Display(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset)
-{
-    if (!InWorld()) return;
-    KTEngine* world = KTEngine::Current();
-    KTWorldElement* mobile = world && ownerId >= 0 ? world->FindById(ownerId) : nullptr;
-    if (mobile && !mobile->InWorld()) return;
-    PlayFrameSound();
-    if (!m_sprite->IsInView(view) || !RenderFrame(true)) return;
-    QFGeoBoundingBox2D source, destination;
-    if (m_sprite->ClipToView(view, source, destination, offset))
-        BlitFrame(source, surface, destination, false);
-}
-
-bool KTElementFxMasked::Update()
-{
-    if (!InWorld()) return true;
-    KTEngine* world = KTEngine::Current();
-    KTWorldElement* mobile = world && ownerId >= 0 ? world->FindById(ownerId) : nullptr;
-    if (auto* owner = dynamic_cast<KTElementMobile*>(mobile); owner && owner->stopped) return true;
-    if (animationRate != 1.0f)
-        m_sprite->AdvanceAnimationBy(animationRate, PlayMode::Loop);
-    else
-        m_sprite->AdvanceAnimation(PlayMode::Loop);
-    return true;
-}
-
-bool KTElementFxMasked::Serialize(QFFile& file)
-{
-    SerializeClassSignature(file, "KTElementFXMasked");
-    if (!Transfer(file, animationRate)) return Failed(file, __LINE__);
     return KTElement::Serialize(file);
 }

@@ -1,10 +1,11 @@
 #pragma once
-// An element that plays a sprite animation at a fixed place of the map, and the masked form of
-// it that a mobile element carries as a visible part. A free-standing effect lying on the ground
-// (height exactly 0) is part of the background: it keeps a copy of the level picture under all
-// its frames and puts that copy back into the world's background cache whenever its animation
-// starts a new cycle, so that no earlier frame leaves a trace there. The effect is also the
-// picture of an animated patch: the patch makes it, drives it and hands it to the world.
+// An element that plays a sprite animation at a fixed place of the map; its masked form, which
+// a mobile element carries as a visible part, is KTElementFXMasked. A free-standing effect lying
+// on the ground (height exactly 0) is part of the background: it keeps a copy of the level
+// picture under all its frames and puts that copy back into the world's background cache
+// whenever its animation starts a new cycle, so that no earlier frame leaves a trace there. The
+// effect is also the picture of an animated patch: the patch makes it, drives it and hands it
+// to the world.
 
 #include <cstdint>
 #include <memory>
@@ -21,14 +22,14 @@ class KTFastFindGrid;
 class KTPatch;
 class KTSector;
 
-class KTElementFx : public KTElement, public KTPatchEffect {
+class KTElementFX : public KTElement, public KTPatchEffect {
 public:
     static constexpr uint32_t NoAnimation = 600;
 
     // kind: 1 for effects, 5 for masked effects, 9 for targets.
-    explicit KTElementFx(uint32_t kind = KTElementKind::Effect);
+    explicit KTElementFX(uint32_t kind = KTElementKind::Effect);
     // The saved background goes with the effect.
-    ~KTElementFx() override;
+    ~KTElementFX() override;
 
     // The effect record, from the level file; false when it cannot be read (reported). A sector
     // index outside the level's table stops the read.
@@ -136,17 +137,4 @@ protected:
 
     std::unique_ptr<KTSprite> m_sprite;  // shares the element's placement
     int32_t m_frameSurface = -1;
-};
-
-class KTElementFxMasked : public KTElementFx {
-public:
-    KTElementFxMasked();
-
-    void Display(int32_t surface, const QFGeoBoundingBox2D& view, const QFGeoPoint2D& offset) override;
-    bool Update() override;
-    using KTElementFx::Serialize;
-    bool Serialize(QFFile& file) override;
-
-    float animationRate = 1.0f;
-    int32_t ownerId = -1;  // the mobile element it belongs to, -1 for none
 };

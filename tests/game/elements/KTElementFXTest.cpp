@@ -14,7 +14,8 @@
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTServices.h"
-#include "game/elements/KTElementFx.h"
+#include "game/elements/KTElementFX.h"
+#include "game/elements/KTElementFXMasked.h"
 #include "game/elements/KTElementMobile.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/level/KTGreyZone.h"
@@ -105,7 +106,7 @@ protected:
         g_launchSettings = saved;
         HeadlessScreenTest::TearDown();
     }
-    KTElementFx* Effect(int16_t x, int16_t y, uint16_t sector = 0, uint16_t height = 0,
+    KTElementFX* Effect(int16_t x, int16_t y, uint16_t sector = 0, uint16_t height = 0,
                         const char* profile = "p")
     {
         fixtures::EffectRecord record;
@@ -119,7 +120,7 @@ protected:
         testsupport::WriteFile(path, fixtures::EffectRecordBytes(record));
         QFFile file;
         EXPECT_EQ(file.Open(path, QFFile::ModeRead), 0);
-        auto effect = std::make_unique<KTElementFx>();
+        auto effect = std::make_unique<KTElementFX>();
         if (!effect->LoadEffect(file, world->Grid())) return nullptr;
         world->AddElement(effect.get(), false, true, -1);
         return effect.release();
@@ -146,7 +147,7 @@ protected:
 
 TEST_F(EffectScene, AGroundEffectLeavesNoTraceInTheBackgroundAfterACycle)
 {
-    KTElementFx* fx = Effect(50, 40);
+    KTElementFX* fx = Effect(50, 40);
     ASSERT_NE(fx, nullptr);
     ASSERT_GE(fx->backgroundSurface, 0);
     const int32_t first = fx->backgroundSurface;
@@ -180,7 +181,7 @@ TEST_F(EffectScene, AGroundEffectLeavesNoTraceInTheBackgroundAfterACycle)
 TEST_F(EffectScene, FramesLeftOfTheAnchorGetNoSavedBackground)
 {
     testsupport::CollectWarnings warnings;
-    KTElementFx* fx = Effect(50, 40, 0, 0, "left");
+    KTElementFX* fx = Effect(50, 40, 0, 0, "left");
     ASSERT_NE(fx, nullptr);
     EXPECT_EQ(fx->backgroundSurface, -1);
     EXPECT_TRUE(warnings.Saw("DAS GEHT NICHT ! KTElementFX has left time-space continuum"));
@@ -204,8 +205,8 @@ TEST_F(EffectScene, TheFirstGraphicSwitchHidesAFreeStandingGroundEffect)
     KTServiceSet set = KTServices::Current();
     set.gameData = &data;
     KTServiceScope scope(set);
-    KTElementFx* ground = Effect(50, 40);
-    KTElementFx* raised = Effect(120, 40, 0, 5);
+    KTElementFX* ground = Effect(50, 40);
+    KTElementFX* raised = Effect(120, 40, 0, 5);
     ASSERT_TRUE(ground && raised);
     for (uint8_t on : {0, 1}) {
         data.graphics.zeroStrengthEffects = on;
@@ -219,7 +220,7 @@ TEST_F(EffectScene, TheFirstGraphicSwitchHidesAFreeStandingGroundEffect)
 
 TEST_F(EffectScene, APendingAnimationStartsAtTheNextDisplay)
 {
-    KTElementFx* fx = Effect(50, 40);
+    KTElementFX* fx = Effect(50, 40);
     ASSERT_NE(fx, nullptr);
     world->SetViewPosition(QFGeoPoint2D(0, 0));
     world->View().SetBackgroundValid(false);
@@ -233,7 +234,7 @@ TEST_F(EffectScene, APendingAnimationStartsAtTheNextDisplay)
     fx->backgroundDirty = 1;
     fx->Sprite().frame = 0;
     world->UpdateView();
-    EXPECT_EQ(fx->pendingAnimation, int32_t(KTElementFx::NoAnimation));
+    EXPECT_EQ(fx->pendingAnimation, int32_t(KTElementFX::NoAnimation));
     EXPECT_EQ(fx->Sprite().animation, 4u);
     EXPECT_EQ(fx->backgroundDirty, 0);
 }
@@ -241,7 +242,7 @@ TEST_F(EffectScene, APendingAnimationStartsAtTheNextDisplay)
 // The frame holder's tint needs coded frames; what the scene hands the sprite is the choice.
 TEST_F(EffectScene, TheSceneTintsAnEffectAsTheGreyZoneOverItsRoomOrItsDoorTintsIt)
 {
-    KTElementFx* fx = Effect(50, 40);
+    KTElementFX* fx = Effect(50, 40);
     ASSERT_NE(fx, nullptr);
     world->missionSideValues = {0x1111, 0x2222, 0x3333, 0x4444};
     world->campaignSideVariant = 0;  // the values of slots 2 and 3
@@ -290,7 +291,7 @@ TEST_F(EffectScene, TheSceneTintsAnEffectAsTheGreyZoneOverItsRoomOrItsDoorTintsI
 
 TEST_F(EffectScene, TheFrameIsBlittedTranslucentShadedOrPlain)
 {
-    KTElementFx* fx = Effect(50, 40);
+    KTElementFX* fx = Effect(50, 40);
     ASSERT_NE(fx, nullptr);
     world->SetViewPosition(QFGeoPoint2D(0, 0));
     constexpr uint16_t kGrey = 0x8410;
@@ -326,7 +327,7 @@ TEST_F(EffectScene, TheFrameIsBlittedTranslucentShadedOrPlain)
 
 TEST_F(EffectScene, ARequestedOutlineIsDrawnOnceOverTheFrame)
 {
-    KTElementFx* fx = Effect(50, 40);
+    KTElementFX* fx = Effect(50, 40);
     ASSERT_NE(fx, nullptr);
     world->SetViewPosition(QFGeoPoint2D(0, 0));
     constexpr uint16_t kGrey = 0x8410, kRim = 0x001F;
@@ -356,7 +357,7 @@ TEST_F(EffectScene, ARequestedOutlineIsDrawnOnceOverTheFrame)
 
 TEST_F(EffectScene, TheScreenBoxDebugFramesTheBackgroundBoxAndTheFrame)
 {
-    KTElementFx* fx = Effect(50, 40);
+    KTElementFX* fx = Effect(50, 40);
     ASSERT_NE(fx, nullptr);
     ASSERT_EQ(fx->backgroundBox, QFGeoBoundingBox2D(0, 0, 20, 20));
     constexpr uint16_t kGrey = 0x8410, kBox = 0xFFFF, kFrame = 64000;
@@ -395,7 +396,7 @@ TEST_F(EffectScene, TheScreenBoxDebugFramesTheBackgroundBoxAndTheFrame)
 
 TEST_F(EffectScene, TheMaskedPartIsShadedButNeverTranslucent)
 {
-    auto* part = new KTElementFxMasked();
+    auto* part = new KTElementFXMasked();
     world->AddElement(part, false, true, -1);
     // Borrow a loaded effect's sprite record: a masked part read from the same record.
     fixtures::EffectRecord record;
@@ -438,7 +439,7 @@ public:
 
 TEST_F(EffectScene, ADoorThatOutlinesItsSectorsDrawsThemWhileNotSwitching)
 {
-    KTElementFx* fx = Effect(50, 40);
+    KTElementFX* fx = Effect(50, 40);
     ASSERT_NE(fx, nullptr);
     world->SetViewPosition(QFGeoPoint2D(0, 0));
     const auto shape = [](KTSector& sector, int corners) {
@@ -486,7 +487,7 @@ TEST_F(EffectScene, ADoorThatOutlinesItsSectorsDrawsThemWhileNotSwitching)
 TEST_F(EffectScene, MaskedPartsFollowTheirMobile)
 {
     auto* mobile = new KTElementMobile();
-    auto* part = new KTElementFxMasked();
+    auto* part = new KTElementFXMasked();
     mobile->AddPart(part);
     world->AddElement(mobile, false, true, -1);
     part->ownerId = mobile->Id();
@@ -676,7 +677,7 @@ TEST_F(EffectScene, EachPatchOfTheChunkHandsItsEffectElementToTheWorld)
     for (uint32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         KTPatch* patch = world->Grid().Patches().At(i);
-        auto* fx = dynamic_cast<KTElementFx*>(patch->effect);
+        auto* fx = dynamic_cast<KTElementFX*>(patch->effect);
         ASSERT_NE(fx, nullptr);
         EXPECT_EQ(world->Elements()[before + i], fx);  // owned by the world, in chunk order
         EXPECT_EQ(fx->patch, patch);
