@@ -129,6 +129,11 @@ void VMCode::Build(const SCClass& cls)
                 o.n = q.T();
                 fast = o.n < count;
                 break;
+            case Q_NATIVECALL:
+                // The table can change between runs: the index is checked as the call runs.
+                o.n = q.T();
+                fast = true;
+                break;
             case Q_IFZERO:
             case Q_IFNOTZERO:
                 o.n = q.N();
@@ -155,7 +160,7 @@ void VMCode::Build(const SCClass& cls)
                 fast = operand(q.A(), o.ba, o.a) && operand(q.B(), o.bb, o.b);
                 break;
             default:
-                // Q_EMPTY, Q_ENDFUNCTION and Q_NATIVECALL report or call out; unknown kinds report.
+                // Q_EMPTY and Q_ENDFUNCTION report; unknown kinds report.
                 if (q.kind >= Q_ADDI && q.kind < Q_KIND_COUNT)
                     fast =
                         operand(q.A(), o.ba, o.a) && operand(q.B(), o.bb, o.b) && operand(q.C(), o.bc, o.c);

@@ -235,7 +235,7 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             &&op_return,        &&op_returnvalue,
             &&op_getparam,      &&op_setparam,
             &&op_getreturn,     &&op_nativeparam,
-            &&op_slow,          &&op_nativegetreturn,
+            &&op_nativecall,    &&op_nativegetreturn,
             &&op_goto,          &&op_ifnotzero,
             &&op_ifzero,        &&op_assign,
             &&op_assign,        &&op_assignconst,
@@ -386,6 +386,28 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             m_native.top += 4;
             ++pc;
             MG_NEXT;
+        }
+        MG_OP(op_nativecall, Q_NATIVECALL)
+        {
+            // A native may run script code of this machine, even rebind it: after it the loop
+            // takes the state up anew. A native missing from the table is the checked loop's.
+            if (pc->n >= s_natives.size() || !s_natives[pc->n]) goto op_slow;
+            const uint32_t index = pc->n;
+            const int32_t saved = static_cast<int32_t>(pc - code);
+            m_ip = saved;
+            m_nativeReturn = s_natives[index](&m_native);
+            m_ip = saved + 1;
+            if (m_native.top < 0 || m_native.top > VMNativeStack::kBytes) {
+                Fault(saved, "Native %u left the argument top at %d. ", index, m_native.top);
+                EndCall(baseDepth, nativeTop);
+                return;
+            }
+            if (!m_class) {
+                Fault(saved, "Native %u unbound the machine. ", index);
+                EndCall(baseDepth, nativeTop);
+                return;
+            }
+            continue;
         }
         MG_OP(op_nativegetreturn, Q_NATIVEGETRETURN)
         {

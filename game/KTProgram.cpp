@@ -9,6 +9,9 @@
 #include "game/data/KTCampaignServices.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
+#include "game/level/KTScriptable.h"
+#include "game/script/KTScript.h"
+#include "game/script/KTScriptMachine.h"
 #include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
@@ -48,11 +51,17 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     KTArtificialIntelligenceBase::Register();
     // What the world's pointer, selection and orders ask of the elements.
     KTElementsPlayerControl playerControl;
+    // The scripts' host, and their machines with the game's natives.
+    KTScript scriptHost;
+    KTScriptHost::Set(&scriptHost);
+    KTScriptable::SetMachineFactory(&KTScriptMachine::Make);
     // Until the menus exist, the title menu's stand-in plays the demo mission when
     // MARROWGATE_DEMO_MISSION is "1" (scripts/play sets it) and otherwise quits at once.
     KTServiceScope installed(services);
     const int32_t code = KTApplication::Run(arguments);
     KTArtificialIntelligenceBase::Unregister();
     KTElementFactory::Set(nullptr);
+    KTScriptable::SetMachineFactory(nullptr);
+    KTScriptHost::Set(nullptr);
     return code;
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "QFLibNG/SCSerialize.h"
+#include "game/script/KTScriptNatives.h"
 
 namespace scriptasm {
 
@@ -254,8 +255,13 @@ private:
                     arg = SCQuadArg::MakeInt(static_cast<int32_t>(v));
                     break;
                 case 'N':
-                    if (!ParseInt(s, 0, INT32_MAX, v)) return Fail("bad native index '" + s + "'");
-                    arg = SCQuadArg::MakeSymbol(0, static_cast<int32_t>(v), s);
+                    // A native by its slot or by its name in the game's table.
+                    if (!ParseInt(s, 0, INT32_MAX, v)) {
+                        v = KTScriptNatives::SlotOf(s);
+                        if (v < 0) return Fail("bad native '" + s + "' (a slot number or a native's name)");
+                    }
+                    // Stored as the slot, whichever way it was written.
+                    arg = SCQuadArg::MakeSymbol(0, static_cast<int32_t>(v), std::to_string(v));
                     break;
                 case 'F': {
                     char* end = nullptr;

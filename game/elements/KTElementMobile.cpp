@@ -20,6 +20,7 @@
 #include "game/level/KTGridList.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTRepulsivePoint.h"
+#include "game/level/KTScriptHandle.h"
 #include "game/level/KTSectorLine.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/level/KTWayPoint.h"
@@ -565,7 +566,7 @@ void KTElementMobile::ReachPoint(KTWayPoint& point)
     if (!KTScriptable::ScriptsOn() || !point.IsBound() || !point.Machine()) return;
     const int32_t previous = KTScriptable::CurrentElement();
     KTScriptable::SetCurrentElement(Id());
-    const int32_t self = Id();
+    const uint32_t self = KTScriptHandle::Element(Id());
     point.Machine()->PushParameter(&self, sizeof self);
     point.Call("ReachPoint");
     KTScriptable::SetCurrentElement(previous);

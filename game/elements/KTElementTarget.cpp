@@ -19,6 +19,7 @@
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorPC.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTScriptHandle.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElementMovement.h"
@@ -239,7 +240,9 @@ void KTElementTarget::Activate(int32_t activation, int32_t actingId)
     const int32_t previous = CurrentElement();
     SetCurrentElement(Id());
     if (scriptObject->Machine()->HasFunction(handler)) {
-        scriptObject->Machine()->PushParameter(&actingId, sizeof actingId);
+        // The scripts name the acting element by its handle.
+        const uint32_t acting = KTScriptHandle::Element(actingId);
+        scriptObject->Machine()->PushParameter(&acting, sizeof acting);
         scriptObject->Call(handler);
     }
     SetCurrentElement(previous);

@@ -36,11 +36,13 @@ class QFSurfaceHost;
 class QFVector3;
 class KTSectorScript;
 struct KTScriptRecord;
+class KTMapPointRef;
 
 // One entry of the mission's script objects: a script point's record or a script sector.
 struct KTScriptObjectRef {
     KTScriptRecord* point = nullptr;
     KTSectorScript* sector = nullptr;
+    KTMapPointRef* place = nullptr;  // the script point whose record point is
 };
 
 // Before compiling: the growable lists of one cell (A to E) and of one floor (A to F).

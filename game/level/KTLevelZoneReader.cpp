@@ -153,7 +153,7 @@ void KTLevelZoneReader::LoadScriptSectors(QFFile& file)
         }
         KTMapPointRef* kept = point.release();  // the floor's list owns it
         m_grid.RegisterPoint(kept, kept->layer, true);
-        m_grid.ScriptObjects().Add(KTScriptObjectRef{&kept->script, nullptr});
+        m_grid.ScriptObjects().Add(KTScriptObjectRef{&kept->script, nullptr, kept});
     }
     uint16_t sectors = 0;
     ok = ok && ReadCount(file, sectors, 7, "SCRP");

@@ -8,13 +8,25 @@
 namespace {
 bool g_scriptsOn = false;
 int32_t g_currentElement = -1;
+KTScriptHost* g_host = nullptr;
+KTScriptable::MachineFactory g_factory = nullptr;
 }  // namespace
 
-KTScriptable::KTScriptable() = default;
+KTScriptHost* KTScriptHost::Get() { return g_host; }
+void KTScriptHost::Set(KTScriptHost* host) { g_host = host; }
+
+KTScriptable::KTScriptable()
+{
+    if (g_host) g_host->ScriptableMade();
+}
+
 KTScriptable::~KTScriptable() = default;
+
+void KTScriptable::SetMachineFactory(MachineFactory factory) { g_factory = factory; }
 
 bool KTScriptable::BindClass(const std::string& className)
 {
+    if (!m_machine && g_factory) m_machine = g_factory();
     if (!m_machine) m_machine = std::make_unique<QFSimpleVirtualMachine>();
     bound = m_machine->Bind(className) ? 1 : 0;
     if (bound) RegisterNatives();

@@ -10,6 +10,19 @@
 class QFFile;
 class QFSimpleVirtualMachine;
 
+// What the script host (above this folder) hears of the scriptable objects.
+class KTScriptHost {
+public:
+    virtual ~KTScriptHost() = default;
+    // A scriptable object was made: an open sequence recording closes.
+    virtual void ScriptableMade() = 0;
+    // The mission world is going: what the scripts reserved in it is forgotten.
+    virtual void WorldEnded() = 0;
+
+    static KTScriptHost* Get();
+    static void Set(KTScriptHost* host);
+};
+
 class KTScriptable {
 public:
     KTScriptable();
@@ -35,6 +48,11 @@ public:
     // older savegame wrote them. False, reported, when the state cannot be read or written.
     bool SerializeSavedState(QFFile& file, bool writtenBefore);
     QFSimpleVirtualMachine* Machine() const { return m_machine.get(); }
+
+    // Makes the machine an object binds a class with; without one (or when it gives none) a
+    // plain machine without natives.
+    using MachineFactory = std::unique_ptr<QFSimpleVirtualMachine> (*)();
+    static void SetMachineFactory(MachineFactory factory);
 
     // The launch setting that switches the mission scripts on.
     static bool ScriptsOn();

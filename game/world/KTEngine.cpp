@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "QFLibNG/QFDrawManager.h"
@@ -23,6 +24,8 @@
 #include "game/level/KTPlacementElement.h"
 #include "game/level/KTPositionInterface.h"
 #include "game/level/KTProtoLevel.h"
+#include "game/level/KTScriptHandle.h"
+#include "game/level/KTSectorScript.h"
 #include "game/level/KTWorldMarker3D.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/sound/KTSound.h"
@@ -86,6 +89,7 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
 
 KTEngine::~KTEngine()
 {
+    if (KTScriptHost* host = KTScriptHost::Get()) host->WorldEnded();
     // No titbit outlives the world: they leave its display list before the elements go.
     m_titbits.reset();
     KTMessenger::GetInstance()->RemoveListener(this);
@@ -498,10 +502,20 @@ void KTEngine::SerializeScriptValue(QFFile& file, uint32_t* value)
 {
     KTEngine* world = Current();
     KTWorldElement* element =
-        world && !file.IsReading() ? world->FindById(static_cast<int32_t>(*value)) : nullptr;
+        world && !file.IsReading() ? world->FindById(KTScriptHandle::ElementId(*value)) : nullptr;
     if (!world || !world->SerializeScriptElement(file, element)) return;
-    if (file.IsReading()) *value = element ? static_cast<uint32_t>(element->Id()) : 0xFFFFFFFFu;
+    if (file.IsReading()) *value = element ? KTScriptHandle::Element(element->Id()) : 0;
 }
+
+namespace {
+// The point a saved location records: where it is, its layer, flag and sector.
+struct SavedPoint {
+    float x = 0, y = 0;
+    uint16_t layer = 0;
+    uint8_t flag = 0;
+    KTSector* sector = nullptr;
+};
+}  // namespace
 
 void KTEngine::SerializeLocation(QFFile& file, uint32_t* value)
 {
@@ -509,43 +523,55 @@ void KTEngine::SerializeLocation(QFFile& file, uint32_t* value)
     if (!world || !value) return;
     std::vector<std::unique_ptr<KTMapPointRef>>& list = world->m_locations;
     if (!file.IsReading()) {
-        KTMapPointRef* location = *value < list.size() ? list[*value].get() : nullptr;
-        uint8_t present = location ? 1 : 0;
-        if (file.ReadWriteValue(present) < 0 || !location) return;
+        std::optional<SavedPoint> point;
+        const uint32_t index = KTScriptHandle::IndexOf(*value);
+        const auto fromPoint = [&point](const KTMapPointRef& p) {
+            point = SavedPoint{p.x, p.y, p.layer, p.active, p.sector};
+        };
+        if (KTScriptHandle::Is(*value, KTScriptHandle::Kind::PointLocation)) {
+            if (index < list.size() && list[index]) fromPoint(*list[index]);
+        } else if (KTScriptHandle::Is(*value, KTScriptHandle::Kind::LevelLocation) &&
+                   index < world->m_grid.ScriptObjects().Count()) {
+            const KTScriptObjectRef& entry = world->m_grid.ScriptObjects().At(index);
+            if (entry.place) {
+                fromPoint(*entry.place);
+            } else if (entry.sector) {
+                // A zone has no point of its own: the middle of its bounds, inside it.
+                KTSectorScript& zone = *entry.sector;
+                const QFGeoBoundingBox2D& b = zone.bounds;
+                point = SavedPoint{0.5f * (b.min.x + b.max.x), 0.5f * (b.min.y + b.max.y), zone.layer,
+                                   zone.active, &zone};
+            }
+        }
+        uint8_t present = point ? 1 : 0;
+        if (file.ReadWriteValue(present) < 0 || !point) return;
         uint8_t reserved = 0;
-        float x = location->x, y = location->y;
-        uint16_t layer = location->layer;
-        uint8_t flag = location->active;
-        KTSector* sector = location->sector;
-        if (file.ReadWriteValue(reserved) < 0 || file.ReadWriteValue(x) < 0 || file.ReadWriteValue(y) < 0 ||
-            file.ReadWriteValue(layer) < 0 || file.ReadWriteValue(flag) < 0)
+        if (file.ReadWriteValue(reserved) < 0 || file.ReadWriteValue(point->x) < 0 ||
+            file.ReadWriteValue(point->y) < 0 || file.ReadWriteValue(point->layer) < 0 ||
+            file.ReadWriteValue(point->flag) < 0)
             return;
-        world->m_grid.SerializeSectorRef(file, sector);
+        world->m_grid.SerializeSectorRef(file, point->sector);
         return;
     }
+    *value = 0;
     uint8_t present = 0;
-    if (file.ReadWriteValue(present) < 0) return;
-    std::unique_ptr<KTMapPointRef> location;
-    if (present) {
-        uint8_t reserved = 0, flag = 0;
-        float x = 0, y = 0;
-        uint16_t layer = 0;
-        KTSector* sector = nullptr;
-        // A cut record gives no location rather than a half-read one.
-        if (file.ReadWriteValue(reserved) < 0 || file.ReadWriteValue(x) < 0 || file.ReadWriteValue(y) < 0 ||
-            file.ReadWriteValue(layer) < 0 || file.ReadWriteValue(flag) < 0 ||
-            !world->m_grid.SerializeSectorRef(file, sector)) {
-            ReportError(false, "KTengine", __LINE__, "VERBOTEN : A script location ends inside its record !");
-        } else {
-            location = std::make_unique<KTMapPointRef>();
-            location->x = x;
-            location->y = y;
-            location->layer = layer;
-            location->active = flag;
-            location->sector = sector;
-        }
+    if (file.ReadWriteValue(present) < 0 || !present) return;
+    SavedPoint point;
+    uint8_t reserved = 0;
+    // A cut record gives no location rather than a half-read one.
+    if (file.ReadWriteValue(reserved) < 0 || file.ReadWriteValue(point.x) < 0 ||
+        file.ReadWriteValue(point.y) < 0 || file.ReadWriteValue(point.layer) < 0 ||
+        file.ReadWriteValue(point.flag) < 0 || !world->m_grid.SerializeSectorRef(file, point.sector)) {
+        ReportError(false, "KTengine", __LINE__, "VERBOTEN : A script location ends inside its record !");
+        return;
     }
-    *value = static_cast<uint32_t>(list.size());
+    auto location = std::make_unique<KTMapPointRef>();
+    location->x = point.x;
+    location->y = point.y;
+    location->layer = point.layer;
+    location->active = point.flag;
+    location->sector = point.sector;
+    *value = KTScriptHandle::Make(KTScriptHandle::Kind::PointLocation, static_cast<int64_t>(list.size()));
     list.push_back(std::move(location));
 }
 

@@ -118,6 +118,8 @@ public:
     // -1 for an empty entry.
     const std::vector<int32_t>& ScriptObjects() const { return m_scriptObjects; }
     void RegisterEmptyScriptObject() { m_scriptObjects.push_back(-1); }
+    // The same list as the script host keeps it (registering, unregistering, placing).
+    std::vector<int32_t>& ScriptRegistry() { return m_scriptObjects; }
 
     // The world step: the mission's end code, EndCode::None while it goes on.
     EndCode Update();
@@ -228,11 +230,14 @@ public:
     // Script native serialiser of "Actor" and "Scroll": the element's id, -1 for none and for an
     // element that is not in the list.
     bool SerializeScriptElement(QFFile& file, KTWorldElement*& element);
-    // The same for the script machine's values of those types, which hold the element's id.
+    // The same for the script machine's values of those types, which hold element handles
+    // (KTScriptHandle): the id is saved, and read back into a handle, none when the world has no
+    // such element.
     static void SerializeScriptValue(QFFile& file, uint32_t* value);
-    // Script native serialiser of "Location". A script's location value is its index in the
-    // world's location list (an empty entry for none; 0xFFFFFFFF names none too). Reading appends
-    // a new entry for every value read, an absent one included.
+    // Script native serialiser of "Location": a presence byte and the point record. A value is
+    // a handle of a point in the world's location list or of an entry of the level's script
+    // locations (a script zone is saved as a point in it); reading makes every present record a
+    // new point of the location list and gives its handle, none for an absent or cut one.
     static void SerializeLocation(QFFile& file, uint32_t* value);
     std::vector<std::unique_ptr<KTMapPointRef>>& Locations() { return m_locations; }
 

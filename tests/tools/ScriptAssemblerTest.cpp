@@ -24,6 +24,7 @@ TEST(ScriptAssembler, BadTextIsRefusedWithItsLine)
         {"class A\nfunction F\n call G\nclass B\nfunction G\n return\n", "line 3: no function G in class A"},
         {"class A\nfunction F\nx:\nx:\n", "line 4: label x defined twice"},
         {"class A\nmember int\n", "line 2: member TYPE NAME OFFSET"},
+        {"class A\nfunction F\n nativecall IsActorPc\n", "line 3: bad native 'IsActorPc'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -32,6 +33,20 @@ TEST(ScriptAssembler, BadTextIsRefusedWithItsLine)
         EXPECT_FALSE(scriptasm::AssembleToBytes(c.text, bytes, error));
         EXPECT_EQ(error.find(c.error), 0u) << error;
     }
+}
+
+// A native named as the game's table names it is stored as its slot.
+TEST(ScriptAssembler, ANativeCallTakesTheNativesNameForItsSlot)
+{
+    std::vector<uint8_t> byName, bySlot;
+    std::string error;
+    ASSERT_TRUE(scriptasm::AssembleToBytes("class A\nfunction F\n nativecall IsActorPC\n nativecall Random\n",
+                                           byName, error))
+        << error;
+    ASSERT_TRUE(
+        scriptasm::AssembleToBytes("class A\nfunction F\n nativecall 69\n nativecall 144\n", bySlot, error))
+        << error;
+    EXPECT_EQ(byName, bySlot);
 }
 
 TEST(ScriptAssembler, LabelsAndFunctionsResolveToQuadIndexesOfTheirClass)

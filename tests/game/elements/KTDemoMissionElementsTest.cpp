@@ -13,6 +13,7 @@
 #include "game/elements/KTElementTarget.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
+#include "game/level/KTScriptHandle.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTSectorBuilding.h"
 #include "game/sequences/KTSequenceManagerStandIn.h"
@@ -245,7 +246,7 @@ TEST_F(DemoLever, AClickOnItSendsTheSelectedCharacterToWorkIt)
         for (int i = 0; i < 50; ++i) ASSERT_EQ(world.Update(), EndCode::None);
         EXPECT_FALSE(pc->followUpSequence);
         EXPECT_EQ(count(0), 1);
-        EXPECT_EQ(count(4), worker);
+        EXPECT_EQ(static_cast<uint32_t>(count(4)), KTScriptHandle::Element(worker));
         world.StopPathFinder();
         current = nullptr;
     }

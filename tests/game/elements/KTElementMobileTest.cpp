@@ -20,6 +20,7 @@
 #include "game/elements/KTElementMobile.h"
 #include "game/level/KTBond.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTScriptHandle.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/sequences/KTSequenceElement.h"
@@ -397,7 +398,7 @@ TEST_F(MobileWorld, AScriptedPointHandsTheArrivalToItsReachPointHandler)
         };
         EXPECT_EQ(member(0), on ? 1 : 0);
         if (on) {
-            EXPECT_EQ(member(4), mobile.Id());
+            EXPECT_EQ(static_cast<uint32_t>(member(4)), KTScriptHandle::Element(mobile.Id()));
         }
         EXPECT_EQ(mobile.Placement().mapPosition.x, 80.0f);
         TearDown();

@@ -19,6 +19,7 @@
 #include "game/elements/KTElementTarget.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
+#include "game/level/KTScriptHandle.h"
 #include "game/level/KTScriptable.h"
 #include "game/navigation/PathTestSetup.h"
 #include "game/sequences/KTSequence.h"
@@ -279,7 +280,8 @@ TEST_F(TargetWorld, EachAcceptedActivationCallsItsHandlerOnceWithTheActingElemen
             std::vector<int32_t> expected(5, 0);
             if (flags & row.flag) expected[static_cast<size_t>(row.member / 4)] = 1;
             EXPECT_EQ(Calls(target), expected) << flags;
-            EXPECT_EQ(Count(target, Who), flags & row.flag ? 77 : 0);
+            EXPECT_EQ(static_cast<uint32_t>(Count(target, Who)),
+                      flags & row.flag ? KTScriptHandle::Element(77) : 0u);
         }
     }
     // The open activation comes from the character's act, which reaches the target as an
@@ -484,7 +486,7 @@ TEST_F(TargetWorld, TheNearestEmptyHandedSelectedCharacterWalksUpAndTheTargetIsW
     manager->RegisterSequence(std::move(walk.followUp));
     manager->RunQueuedElements(KTSequenceManagerStandIn::QueueLimit);
     EXPECT_EQ(Calls(target), (std::vector<int32_t>{0, 0, 1, 0, 0}));
-    EXPECT_EQ(Count(target, Who), near.Id());
+    EXPECT_EQ(static_cast<uint32_t>(Count(target, Who)), KTScriptHandle::Element(near.Id()));
 }
 
 TEST_F(TargetWorld, TheSavegameRecordKeepsTheAnimationTheFlagsAndTheScriptsMembers)
@@ -510,7 +512,7 @@ TEST_F(TargetWorld, TheSavegameRecordKeepsTheAnimationTheFlagsAndTheScriptsMembe
     EXPECT_EQ(copy.Sprite().row, 16u);  // shown as saved, no longer intact
     EXPECT_EQ(copy.activationFlags, T::ShotFlag | T::HitFlag);
     EXPECT_EQ(Calls(copy), (std::vector<int32_t>{0, 0, 1, 0, 0}));
-    EXPECT_EQ(Count(copy, Who), 9);
+    EXPECT_EQ(static_cast<uint32_t>(Count(copy, Who)), KTScriptHandle::Element(9));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFRandom.h"
 #include "WorldFixture.h"
 #include "game/app/KTMessenger.h"
+#include "game/level/KTScriptHandle.h"
 #include "game/level/KTSector.h"
 #include "support/TestSupport.h"
 
@@ -105,28 +107,38 @@ TEST(KTEngineObject, ScriptElementsAreSavedById)
 
 namespace {
 
-TEST(KTEngineObject, ScriptValuesOfElementsHoldIdsAndLoseElementsThatAreGone)
+TEST(KTEngineObject, ScriptValuesOfElementsAreSavedAsIdsAndReadBackAsHandles)
 {
     testsupport::ScratchDir dir;
     KTEngine world(nullptr, 800, 600);
     auto* a = new TestElement(KTElementKind::Effect);
     world.AddElement(a, true, true, -1);
+    const uint32_t handle = KTScriptHandle::Element(a->Id());
     {
         QFFile file;
         ASSERT_EQ(file.Open(dir / "values", QFFile::ModeWrite), 0);
-        uint32_t values[2] = {static_cast<uint32_t>(a->Id()), 42};
+        // The element, a bare number (no handle) and a handle of an element that is not there.
+        uint32_t values[3] = {handle, 42, KTScriptHandle::Element(a->Id() + 5)};
         for (uint32_t& v : values) KTEngine::SerializeScriptValue(file, &v);
     }
+    const std::string bytes = testsupport::ReadFile(dir / "values");
+    ASSERT_EQ(bytes.size(), 12u);
+    int32_t ids[3];
+    std::memcpy(ids, bytes.data(), sizeof ids);
+    EXPECT_EQ(ids[0], a->Id());
+    EXPECT_EQ(ids[1], -1);
+    EXPECT_EQ(ids[2], -1);
     QFFile file;
     ASSERT_EQ(file.Open(dir / "values", QFFile::ModeRead), 0);
-    uint32_t values[2] = {7, 7};
+    uint32_t values[3] = {7, 7, 7};
     for (uint32_t& v : values) KTEngine::SerializeScriptValue(file, &v);
-    EXPECT_EQ(values[0], static_cast<uint32_t>(a->Id()));
-    EXPECT_EQ(values[1], 0xFFFFFFFFu);
+    EXPECT_EQ(values[0], handle);
+    EXPECT_EQ(values[1], 0u);
+    EXPECT_EQ(values[2], 0u);
 }
 
-// A location is saved whole with its sector by id; an absent one, a value past the list and a
-// cut record come back as empty entries, and every value read takes a new entry.
+// A location is saved whole with its sector by id; an absent one, a handle past the list and a
+// cut record come back as none, and every present record read takes a new entry.
 TEST(KTEngineObject, ScriptLocationsRoundTripThroughTheLocationList)
 {
     testsupport::ScratchDir dir;
@@ -142,10 +154,13 @@ TEST(KTEngineObject, ScriptLocationsRoundTripThroughTheLocationList)
     location->sector = sector;
     world.Locations().push_back(std::move(location));
     world.Locations().push_back(nullptr);
+    const auto point = [](int64_t index) {
+        return KTScriptHandle::Make(KTScriptHandle::Kind::PointLocation, index);
+    };
     {
         QFFile file;
         ASSERT_EQ(file.Open(dir / "locations", QFFile::ModeWrite), 0);
-        uint32_t values[3] = {0, 1, 9};
+        uint32_t values[3] = {point(0), point(1), point(9)};
         for (uint32_t& v : values) KTEngine::SerializeLocation(file, &v);
     }
     const std::string bytes = testsupport::ReadFile(dir / "locations");
@@ -161,11 +176,11 @@ TEST(KTEngineObject, ScriptLocationsRoundTripThroughTheLocationList)
         ASSERT_EQ(file.Open(dir / "locations", QFFile::ModeRead), 0);
         uint32_t values[3] = {7, 7, 7};
         for (uint32_t& v : values) KTEngine::SerializeLocation(file, &v);
-        EXPECT_EQ(values[0], 0u);
-        EXPECT_EQ(values[1], 1u);
-        EXPECT_EQ(values[2], 2u);
+        EXPECT_EQ(values[0], point(0));
+        EXPECT_EQ(values[1], 0u);
+        EXPECT_EQ(values[2], 0u);
     }
-    ASSERT_EQ(world.Locations().size(), 3u);
+    ASSERT_EQ(world.Locations().size(), 1u);
     ASSERT_NE(world.Locations()[0], nullptr);
     const KTMapPointRef& read = *world.Locations()[0];
     EXPECT_EQ(read.x, 12.5f);
@@ -173,8 +188,6 @@ TEST(KTEngineObject, ScriptLocationsRoundTripThroughTheLocationList)
     EXPECT_EQ(read.layer, 2);
     EXPECT_EQ(read.active, 0);
     EXPECT_EQ(read.sector, sector);
-    EXPECT_EQ(world.Locations()[1], nullptr);
-    EXPECT_EQ(world.Locations()[2], nullptr);
 
     // Cut inside the record.
     testsupport::WriteFile(dir / "cut", bytes.substr(0, 8));
@@ -182,8 +195,8 @@ TEST(KTEngineObject, ScriptLocationsRoundTripThroughTheLocationList)
     ASSERT_EQ(file.Open(dir / "cut", QFFile::ModeRead), 0);
     uint32_t value = 7;
     KTEngine::SerializeLocation(file, &value);
-    EXPECT_EQ(value, 3u);
-    EXPECT_EQ(world.Locations()[3], nullptr);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(world.Locations().size(), 1u);
     EXPECT_TRUE(warnings.Saw("A script location ends inside its record"));
 }
 

@@ -1,0 +1,17 @@
+#include "game/script/KTScriptMachine.h"
+
+#include "game/script/KTScriptNatives.h"
+
+KTScriptMachine::KTScriptMachine() { InitializeExtensionsOnce(); }
+
+bool KTScriptMachine::InitializeStaticExtensions()
+{
+    KTScriptNatives::ForgetStubWarnings();
+    SetNativeTable(KTScriptNatives::Wrappers());
+    return true;
+}
+
+std::unique_ptr<QFSimpleVirtualMachine> KTScriptMachine::Make()
+{
+    return std::make_unique<KTScriptMachine>();
+}

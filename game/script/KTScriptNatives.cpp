@@ -1,0 +1,357 @@
+#include "game/script/KTScriptNatives.h"
+
+#include <string>
+
+#include "QFLibNG/QFErrorReporter.h"
+#include "game/script/KTNativeWrapper.h"
+#include "game/script/KTScriptElementNatives.h"
+
+namespace KTScriptNatives {
+
+namespace {
+
+constexpr KTNativeResult N = KTNativeResult::None;
+constexpr KTNativeResult T = KTNativeResult::Truth;
+constexpr KTNativeResult V = KTNativeResult::Value;
+
+// Slot, name, arguments, truth arguments, result; the native where it is built.
+constexpr std::array<KTNativeRow, kCount> kRows = {{
+    {0, "InitScriptGlobal", 2, 0x00, N, nullptr},
+    {1, "SetScriptGlobal", 2, 0x00, N, nullptr},
+    {2, "GetScriptGlobal", 1, 0x00, V, nullptr},
+    {3, "GetActor", 1, 0x00, V, nullptr},
+    {4, "GetGate", 1, 0x00, V, nullptr},
+    {5, "GetPatch", 1, 0x00, V, nullptr},
+    {6, "GetLocation", 1, 0x00, V, nullptr},
+    {7, "GetSoundSource", 1, 0x00, V, nullptr},
+    {8, "GetBuilding", 1, 0x00, V, nullptr},
+    {9, "GetWay", 1, 0x00, V, nullptr},
+    {10, "GetActorIndex", 1, 0x00, V, nullptr},
+    {11, "GetGateIndex", 1, 0x00, V, nullptr},
+    {12, "GetPatchIndex", 1, 0x00, V, nullptr},
+    {13, "GetZoneIndex", 1, 0x00, V, nullptr},
+    {14, "GetSoundSourceIndex", 1, 0x00, V, nullptr},
+    {15, "GetBuildingIndex", 1, 0x00, V, nullptr},
+    {16, "GetWayIndex", 1, 0x00, V, nullptr},
+    {17, "ShowDialogue", 1, 0x00, N, nullptr},
+    {18, "ScrollCameraTo", 1, 0x00, T, nullptr},
+    {19, "MoveCameraTo", 2, 0x00, T, nullptr},
+    {20, "JumpCameraTo", 1, 0x00, T, nullptr},
+    {21, "OpenCodeEntry", 0, 0x00, N, nullptr},
+    {22, "AddShortBriefing", 2, 0x02, N, nullptr},
+    {23, "AcknowledgeShortBriefing", 1, 0x00, N, nullptr},
+    {24, "SetMissionParameter", 1, 0x00, N, nullptr},
+    {25, "RequestVictoryCheck", 0, 0x00, N, nullptr},
+    {26, "Start", 0, 0x00, T, nullptr},
+    {27, "Thanx", 0, 0x00, T, nullptr},
+    {28, "IncrementSequenceLevel", 0, 0x00, V, nullptr},
+    {29, "RecordScrollCameraTo", 1, 0x00, T, nullptr},
+    {30, "RecordJumpCameraTo", 1, 0x00, T, nullptr},
+    {31, "RecordActionAvailable", 3, 0x04, T, nullptr},
+    {32, "RecordCharacterAvailable", 2, 0x02, T, nullptr},
+    {33, "RecordLockCameraOn", 1, 0x00, T, nullptr},
+    {34, "RecordClearCameraLock", 0, 0x00, T, nullptr},
+    {35, "RecordPlayDialog", 1, 0x00, T, nullptr},
+    {36, "RecordMoveCameraTo", 2, 0x00, T, nullptr},
+    {37, "RecordSendMessage", 2, 0x00, N, nullptr},
+    {38, "RecordSendMessageWithArguments", 4, 0x00, N, nullptr},
+    {39, "RecordMove", 3, 0x00, T, nullptr},
+    {40, "RecordEnterGame", 4, 0x00, T, nullptr},
+    {41, "RecordLeaveGame", 4, 0x00, T, nullptr},
+    {42, "RecordTurnTo", 2, 0x00, T, nullptr},
+    {43, "RecordPlayAnim", 2, 0x00, T, nullptr},
+    {44, "RecordPlayAnimLoop", 2, 0x00, T, nullptr},
+    {45, "RecordPlayAnimFreeze", 2, 0x00, T, nullptr},
+    {46, "RecordLockAI", 1, 0x00, T, nullptr},
+    {47, "RecordUnlockAI", 1, 0x00, T, nullptr},
+    {48, "RecordLockUser", 0, 0x00, T, nullptr},
+    {49, "RecordUnLockUser", 0, 0x00, T, nullptr},
+    {50, "RecordTimer", 1, 0x00, T, nullptr},
+    {51, "RecordSeekActor", 4, 0x00, T, nullptr},
+    {52, "ReservedNative52", 1, 0x00, T, nullptr},
+    {53, "RecordSurrender", 1, 0x00, T, nullptr},
+    {54, "RecordReplaceAnim", 3, 0x00, T, nullptr},
+    {55, "RecordRestoreAnim", 2, 0x00, T, nullptr},
+    {56, "RecordSpeakVariant", 4, 0x08, T, nullptr},
+    {57, "ReservedNative57", 3, 0x00, T, nullptr},
+    {58, "RecordEnterBuilding", 3, 0x00, T, nullptr},
+    {59, "RecordLeaveCorpse", 1, 0x00, T, nullptr},
+    {60, "RewindAnimation", 1, 0x00, T, nullptr},
+    {61, "RecordSpeak", 3, 0x04, T, nullptr},
+    {62, "RecordSeekActorMessage", 6, 0x00, T, nullptr},
+    {63, "RecordSeekActorMessageWithArguments", 8, 0x00, T, nullptr},
+    {64, "GetSelf", 0, 0x00, V, nullptr},
+    {65, "GetScriptObjectCount", 0, 0x00, V, nullptr},
+    {66, "IsActorAnimation", 1, 0x00, T, nullptr},
+    {67, "IsActorObject", 1, 0x00, T, nullptr},
+    {68, "IsActorCharacter", 1, 0x00, T, nullptr},
+    Built<69, &KTScriptElementNatives::IsActorPC, 1, 0, T>("IsActorPC"),
+    {70, "IsActorNPC", 1, 0x00, T, nullptr},
+    {71, "IsActorSoldier", 1, 0x00, T, nullptr},
+    {72, "IsActorCivilian", 1, 0x00, T, nullptr},
+    {73, "Not", 1, 0x00, T, nullptr},
+    {74, "AreEqual", 2, 0x00, T, nullptr},
+    {75, "IsActorDead", 1, 0x00, T, nullptr},
+    {76, "IsActorKO", 1, 0x00, T, nullptr},
+    {77, "IsActorTied", 1, 0x00, T, nullptr},
+    {78, "IsActorHS", 1, 0x00, T, nullptr},
+    {79, "GetActorPosture", 1, 0x00, V, nullptr},
+    {80, "SetActorPosture", 2, 0x00, N, nullptr},
+    {81, "GetActorDirection", 1, 0x00, V, nullptr},
+    {82, "SetActorDirection", 2, 0x00, T, nullptr},
+    {83, "GetActorLocation", 1, 0x00, V, nullptr},
+    {84, "SetActorLocation", 2, 0x00, T, nullptr},
+    {85, "IsCharacterInside", 2, 0x00, T, nullptr},
+    {86, "IsActorInSector", 2, 0x00, T, nullptr},
+    {87, "GetMovementStyle", 1, 0x00, V, nullptr},
+    {88, "GetAction", 1, 0x00, V, nullptr},
+    {89, "InflictPain", 3, 0x04, N, nullptr},
+    {90, "StopActor", 1, 0x00, T, nullptr},
+    {91, "NPCSeesActor", 2, 0x00, T, nullptr},
+    {92, "GetMessengerToggle", 0, 0x00, T, nullptr},
+    {93, "SetMessengerToggle", 1, 0x01, N, nullptr},
+    {94, "CallFilterAIEvent", 3, 0x00, T, nullptr},
+    {95, "SendMessage", 2, 0x00, N, nullptr},
+    {96, "SendMessageWithArguments", 4, 0x00, N, nullptr},
+    {97, "ReservedNative97", 0, 0x00, V, nullptr},
+    {98, "Select", 1, 0x00, T, nullptr},
+    {99, "Deactivate", 1, 0x00, T, nullptr},
+    {100, "Activate", 1, 0x00, T, nullptr},
+    {101, "SetActionAvailable", 3, 0x04, T, nullptr},
+    {102, "SetCharacterAvailable", 2, 0x00, T, nullptr},
+    {103, "SetIllumination", 3, 0x00, T, nullptr},
+    {104, "GetIllumination", 2, 0x00, V, nullptr},
+    {105, "IsAnyCivilianDead", 0, 0x00, T, nullptr},
+    {106, "IsAnySoldierDead", 0, 0x00, T, nullptr},
+    {107, "GetMaxSoldierAlertLevel", 0, 0x00, V, nullptr},
+    {108, "GetMaxCivilianAlertLevel", 0, 0x00, V, nullptr},
+    {109, "SetAlertState", 2, 0x00, T, nullptr},
+    {110, "GetAlertState", 1, 0x00, V, nullptr},
+    {111, "SetAIState", 2, 0x00, T, nullptr},
+    {112, "GetAIState", 1, 0x00, V, nullptr},
+    {113, "SetAttitude", 2, 0x00, T, nullptr},
+    {114, "GetAttitude", 1, 0x00, V, nullptr},
+    {115, "SetAILevel", 3, 0x00, T, nullptr},
+    {116, "StareAtActor", 3, 0x04, N, nullptr},
+    {117, "StareAtLocation", 3, 0x04, N, nullptr},
+    {118, "SetPatrolPath", 2, 0x00, N, nullptr},
+    {119, "SetPost", 3, 0x00, N, nullptr},
+    {120, "LockAI", 2, 0x02, N, nullptr},
+    {121, "UnlockAI", 1, 0x00, N, nullptr},
+    {122, "ForceBattleDecision", 2, 0x00, N, nullptr},
+    {123, "ReservedNative123", 2, 0x00, N, nullptr},
+    {124, "SetPathWalkingStyle", 2, 0x00, N, nullptr},
+    {125, "IsAnimationActive", 1, 0x00, T, nullptr},
+    {126, "SetAnimationState", 2, 0x02, T, nullptr},
+    {127, "IsPatchPlaying", 1, 0x00, T, nullptr},
+    {128, "PlayPatch", 2, 0x00, T, nullptr},
+    {129, "StopPatch", 1, 0x00, T, nullptr},
+    {130, "StopLoopingSounds", 0, 0x00, T, nullptr},
+    {131, "UpdateSoundListener", 0, 0x00, T, nullptr},
+    {132, "EnableSoundSource", 1, 0x00, T, nullptr},
+    {133, "StopSoundSource", 1, 0x00, T, nullptr},
+    {134, "RemoveSoundSource", 1, 0x00, T, nullptr},
+    {135, "CleanActorFromBuilding", 1, 0x00, T, nullptr},
+    {136, "RemoveActorFromScriptZone", 2, 0x00, T, nullptr},
+    {137, "AddActorToScriptZone", 2, 0x00, T, nullptr},
+    {138, "ReservedNative138", 1, 0x00, N, nullptr},
+    {139, "PutActorInsideBuilding", 2, 0x00, N, nullptr},
+    {140, "SetBuildingState", 2, 0x02, N, nullptr},
+    {141, "IsAnyCharacterInside", 1, 0x00, V, nullptr},
+    {142, "ReservedNative142", 0, 0x00, V, nullptr},
+    {143, "GetDistance", 2, 0x00, V, nullptr},
+    {144, "Random", 1, 0x00, V, nullptr},
+    {145, "PrintNumber", 1, 0x00, N, nullptr},
+    {146, "GetNumberOfCampaignValues", 0, 0x00, V, nullptr},
+    {147, "BeamMe", 2, 0x00, N, nullptr},
+    {148, "SetInvisible", 2, 0x02, N, nullptr},
+    {149, "IsInvisible", 1, 0x00, T, nullptr},
+    {150, "GetDoorFirstFlag", 1, 0x00, T, nullptr},
+    {151, "IsDoorUnlockable", 1, 0x00, T, nullptr},
+    {152, "GetDoorSecondFlag", 1, 0x00, T, nullptr},
+    {153, "GetDoorThirdFlag", 1, 0x00, T, nullptr},
+    {154, "SetDoorFirstFlag", 2, 0x02, N, nullptr},
+    {155, "SetDoorUnlockable", 2, 0x00, N, nullptr},
+    {156, "SetDoorSecondFlag", 2, 0x02, N, nullptr},
+    {157, "SetDoorThirdFlag", 2, 0x02, N, nullptr},
+    {158, "ReservedNative158", 3, 0x00, N, nullptr},
+    {159, "SetDoorActivation", 2, 0x01, N, nullptr},
+    {160, "GetCampaignValue", 1, 0x00, V, nullptr},
+    {161, "SetCampaignValue", 2, 0x00, N, nullptr},
+    {162, "GetNPCCustomValue", 2, 0x00, V, nullptr},
+    {163, "SetNPCCustomValue", 3, 0x00, N, nullptr},
+    {164, "GetBeamMe", 1, 0x00, V, nullptr},
+    {165, "ShowPopupText", 1, 0x00, N, nullptr},
+    {166, "RecordDisplayPopupText", 1, 0x00, N, nullptr},
+    {167, "GetNumberOfActorsInSector", 1, 0x00, V, nullptr},
+    {168, "GetActorInSector", 2, 0x00, V, nullptr},
+    {169, "ReservedNative169", 2, 0x00, T, nullptr},
+    {170, "ReservedNative170", 1, 0x00, T, nullptr},
+    {171, "ReservedNative171", 0, 0x00, V, nullptr},
+    {172, "RecordMoveNear", 4, 0x00, T, nullptr},
+    {173, "ComputeLocationBetween", 3, 0x00, V, nullptr},
+    {174, "GetNumberOfPCs", 0, 0x00, V, nullptr},
+    {175, "GetPCByIndex", 1, 0x00, V, nullptr},
+    {176, "SwitchToAlertPath", 1, 0x00, N, nullptr},
+    {177, "CreateRepulsivePoint", 4, 0x00, V, nullptr},
+    {178, "SetPatrolBand", 1, 0x00, N, nullptr},
+    {179, "RecordFreezeAll", 1, 0x01, N, nullptr},
+    {180, "RemoveRepulsivePoint", 1, 0x00, N, nullptr},
+    {181, "AreAllPCsInside", 1, 0x00, T, nullptr},
+    {182, "AreAllEnemiesInsideHS", 1, 0x00, T, nullptr},
+    {183, "IsBonusItemPickedUp", 1, 0x00, T, nullptr},
+    {184, "GetDifficultyLevel", 0, 0x00, V, nullptr},
+    {185, "IsActorActive", 1, 0x00, T, nullptr},
+    {186, "SetAttachedActive", 2, 0x02, N, nullptr},
+    {187, "GetNumberOfLivingPCs", 0, 0x00, V, nullptr},
+    {188, "AreAllLivingPCsInside", 1, 0x00, T, nullptr},
+    {189, "IsPCSelected", 1, 0x00, T, nullptr},
+    {190, "GetNumberOfSelectedPCs", 0, 0x00, V, nullptr},
+    {191, "GetSelectedPC", 1, 0x00, V, nullptr},
+    {192, "MakePCCrouched", 1, 0x00, N, nullptr},
+    {193, "LockRealDoor", 2, 0x02, N, nullptr},
+    {194, "IsRealDoorLocked", 1, 0x00, T, nullptr},
+    {195, "ReservedNative195", 1, 0x00, T, nullptr},
+    {196, "GetPCType", 1, 0x00, V, nullptr},
+    {197, "SelectPC", 2, 0x02, N, nullptr},
+    {198, "HasAnyActionSelected", 1, 0x00, T, nullptr},
+    {199, "GetActorActionState", 1, 0x00, V, nullptr},
+    {200, "SetActorActionState", 2, 0x00, N, nullptr},
+    {201, "FadeOutIn", 1, 0x00, N, nullptr},
+    {202, "ReservedNative202", 2, 0x00, N, nullptr},
+    {203, "ForbidNPCRemark", 3, 0x04, N, nullptr},
+    {204, "MarkBuilding", 1, 0x00, N, nullptr},
+    {205, "GetLightZone", 1, 0x00, V, nullptr},
+    {206, "GetLightZoneIndex", 1, 0x00, V, nullptr},
+    {207, "SetSectorHeight", 2, 0x00, N, nullptr},
+    {208, "ResetSectorHeight", 1, 0x00, N, nullptr},
+    {209, "HasObjectOfProfile", 2, 0x00, T, nullptr},
+    {210, "RecordTurn", 2, 0x00, T, nullptr},
+    {211, "RecordSitDown", 1, 0x00, T, nullptr},
+    {212, "AddShortBriefingMarked", 2, 0x02, N, nullptr},
+    {213, "SetSpeakMessage", 2, 0x00, N, nullptr},
+    {214, "SetRealDoorState", 2, 0x02, N, nullptr},
+    {215, "RecordLockRealDoor", 2, 0x02, N, nullptr},
+    {216, "RecordSetRealDoorState", 2, 0x02, N, nullptr},
+    {217, "RecordActorSetRealDoorState", 4, 0x04, N, nullptr},
+    {218, "RecordStopActor", 1, 0x00, N, nullptr},
+    {219, "IlluminateRoom", 2, 0x02, N, nullptr},
+    {220, "ReservedNative220", 2, 0x00, N, nullptr},
+    {221, "ShowActor", 1, 0x00, N, nullptr},
+    {222, "HideActor", 1, 0x00, N, nullptr},
+    {223, "ShowAllActorInZone", 1, 0x00, N, nullptr},
+    {224, "HideAllActorInZone", 1, 0x00, N, nullptr},
+    {225, "SetAllDisplayFlags", 0, 0x00, N, nullptr},
+    {226, "ClearAllDisplayFlags", 0, 0x00, N, nullptr},
+    {227, "SetGroupColour", 4, 0x00, N, nullptr},
+    {228, "ResetPatch", 1, 0x00, N, nullptr},
+    {229, "AddObjectToInventory", 2, 0x00, N, nullptr},
+    {230, "SetDoorKey", 2, 0x00, N, nullptr},
+    {231, "RecordDestroyTarget", 1, 0x00, T, nullptr},
+    {232, "SetSpeakMessageOnce", 2, 0x00, N, nullptr},
+    {233, "GetLegalStatus", 1, 0x00, V, nullptr},
+    {234, "SetLegalStatus", 2, 0x00, N, nullptr},
+    {235, "MakeCivilianHostage", 2, 0x02, N, nullptr},
+    {236, "MakeCivilianPrey", 2, 0x02, N, nullptr},
+    {237, "RemoveObjectFromInventory", 2, 0x00, N, nullptr},
+    {238, "SetTargetValue", 2, 0x02, N, nullptr},
+    {239, "IsActorHoldingWeapon", 1, 0x00, T, nullptr},
+    {240, "IsEscortable", 1, 0x00, T, nullptr},
+    {241, "SetEscortable", 2, 0x02, N, nullptr},
+    {242, "AddExclamationToDiary", 3, 0x00, N, nullptr},
+    {243, "AddExclamationToDiaryNamed", 4, 0x00, N, nullptr},
+    {244, "AddPopupTextToDiary", 1, 0x00, N, nullptr},
+    {245, "RecordSpeakSubtitled", 3, 0x04, T, nullptr},
+    {246, "RecordSpeakVariantSubtitled", 4, 0x08, T, nullptr},
+    {247, "IsActorVIP", 1, 0x00, T, nullptr},
+    {248, "RemoveProfileFromInventory", 2, 0x00, T, nullptr},
+    {249, "AddPopupTextToDiaryNamed", 3, 0x00, N, nullptr},
+    {250, "CanTakeObject", 2, 0x00, T, nullptr},
+    {251, "RecordAddExclamationToDiary", 3, 0x00, T, nullptr},
+    {252, "RecordAddExclamationToDiaryNamed", 4, 0x00, T, nullptr},
+    {253, "RecordAddPopupTextToDiary", 1, 0x00, T, nullptr},
+    {254, "RecordAddPopupTextToDiaryNamed", 3, 0x00, T, nullptr},
+    {255, "AreAllMafiaMissionsDone", 0, 0x00, T, nullptr},
+    {256, "AutoSaveGame", 0, 0x00, N, nullptr},
+    {257, "SetTargetDestroyed", 2, 0x00, T, nullptr},
+    {258, "SetFleePoint", 2, 0x00, T, nullptr},
+    {259, "IsInventoryEmpty", 1, 0x00, T, nullptr},
+    {260, "NeverGiveUpNeverSurrender", 2, 0x02, T, nullptr},
+    {261, "GetNumberOfCivilianVictims", 0, 0x00, V, nullptr},
+    {262, "MoveActor", 2, 0x02, N, nullptr},
+    {263, "RecordMoveActor", 2, 0x02, T, nullptr},
+}};
+
+constexpr bool SlotsInOrder()
+{
+    for (int32_t i = 0; i < kCount; ++i)
+        if (kRows[i].slot != i || kRows[i].arguments > kMostArguments) return false;
+    return true;
+}
+static_assert(SlotsInOrder(), "row i is slot i");
+
+std::array<bool, kCount>& Warned()
+{
+    static std::array<bool, kCount> warned{};
+    return warned;
+}
+
+// The stub of a native not built yet: it takes what the slot's native takes and gives 0.
+template <int32_t Slot>
+uint32_t Stub(VMNativeStack* stack)
+{
+    constexpr KTNativeRow row = kRows[Slot];
+    uint32_t a[kMostArguments] = {};
+    if (!stack->PopArguments(a, row.arguments)) return ArgumentsMissing(Slot, stack->top);
+    if (Warned()[Slot]) return 0;
+    Warned()[Slot] = true;
+    std::string shown;
+    for (int32_t i = 0; i < row.arguments; ++i) {
+        const uint32_t value = (row.truthMask >> i) & 1 ? (a[i] != 0 ? 1u : 0u) : a[i];
+        if (i) shown += ", ";
+        shown += std::to_string(static_cast<int32_t>(value));
+    }
+    ReportError(false, "KTScript", __LINE__, "Script Error: native %d \"%s\" (%s) is not available yet", Slot,
+                row.name, shown.c_str());
+    return 0;
+}
+
+template <size_t... I>
+constexpr std::array<VMNativeFunction, kCount> MakeStubs(std::index_sequence<I...>)
+{
+    return {&Stub<static_cast<int32_t>(I)>...};
+}
+
+constexpr std::array<VMNativeFunction, kCount> kStubs = MakeStubs(std::make_index_sequence<kCount>{});
+
+}  // namespace
+
+const std::array<KTNativeRow, kCount>& Rows() { return kRows; }
+
+std::vector<VMNativeFunction> Wrappers()
+{
+    std::vector<VMNativeFunction> wrappers(kCount);
+    for (int32_t i = 0; i < kCount; ++i) wrappers[i] = kRows[i].native ? kRows[i].native : kStubs[i];
+    return wrappers;
+}
+
+int32_t SlotOf(std::string_view name)
+{
+    for (const KTNativeRow& row : kRows)
+        if (name == row.name) return row.slot;
+    return -1;
+}
+
+void ForgetStubWarnings() { Warned().fill(false); }
+
+uint32_t ArgumentsMissing(int32_t slot, int32_t top)
+{
+    const char* name = slot >= 0 && slot < kCount ? kRows[slot].name : "?";
+    const int32_t wanted = slot >= 0 && slot < kCount ? kRows[slot].arguments : 0;
+    ReportError(false, "KTScript", __LINE__,
+                "Script Error: native %d \"%s\" takes %d arguments but %d bytes were pushed; nothing is done",
+                slot, name, wanted, top);
+    return 0;
+}
+
+}  // namespace KTScriptNatives

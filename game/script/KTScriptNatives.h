@@ -1,0 +1,42 @@
+#pragma once
+// The native table: the 264 game functions compiled scripts call by slot. One row per slot
+// says what the slot's native takes and gives; each slot's wrapper takes the arguments off the
+// machine's argument stack (the first argument deepest), passes truth arguments as exactly 0
+// or 1, calls the native and hands back its result (0 for none, 0 or 1 for a truth value).
+// A native that is not built yet answers through a stub that takes its arguments all the
+// same, warns once per slot (per table) and gives 0.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "QFLibNG/VMNativeStack.h"
+
+enum class KTNativeResult : uint8_t { None, Truth, Value };
+
+struct KTNativeRow {
+    uint16_t slot;
+    const char* name;
+    uint8_t arguments;
+    uint8_t truthMask;  // bit i: argument i, in script order, is a truth value
+    KTNativeResult result;
+    VMNativeFunction native;  // the built native's wrapper; null for the stub
+};
+
+namespace KTScriptNatives {
+
+constexpr int32_t kCount = 264;
+constexpr int32_t kMostArguments = 8;
+
+const std::array<KTNativeRow, kCount>& Rows();
+// The wrapper of every slot, slot order: the native's own or the stub.
+std::vector<VMNativeFunction> Wrappers();
+// The slot of a native by name; -1 when no native has it.
+int32_t SlotOf(std::string_view name);
+// A new table warns anew for the natives not built yet.
+void ForgetStubWarnings();
+// The warning of a call that pushed fewer arguments than the slot's native takes; gives 0.
+uint32_t ArgumentsMissing(int32_t slot, int32_t top);
+
+}  // namespace KTScriptNatives
