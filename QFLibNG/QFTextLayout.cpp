@@ -15,6 +15,14 @@ bool IsLineFeed(const std::vector<std::u16string>& separators, size_t word)
     return word < separators.size() && separators[word] == u"\n";
 }
 
+// The line's words with one space between each two.
+int64_t NaturalWidth(const std::vector<int32_t>& widths, const QFTextLayout::Line& line, int32_t space)
+{
+    int64_t width = 0;
+    for (size_t i = line.first; i <= line.last; ++i) width += widths[i] + (i < line.last ? space : 0);
+    return width;
+}
+
 }  // namespace
 
 QFTextLayout::Line QFTextLayout::FitLine(const std::vector<std::u16string>& words,
@@ -116,8 +124,10 @@ uint16_t QFTextLayout::Wrap(QFFont& font, std::u16string_view text, const QFGeoB
             pen.x = inner.min.x + static_cast<float>(slack / 2);
         else if (flags & Right)
             pen.x = inner.min.x + static_cast<float>(slack);
-        else if ((flags & Justified) && count >= 2 && !lastOfText && !line.lineFeed && slack >= 0) {
-            // A line wider than the box (an overflowing word) is drawn left aligned.
+        else if ((flags & Justified) && count >= 2 && !lastOfText && !line.lineFeed &&
+                 NaturalWidth(widths, line, space) <= available) {
+            // A line wider than the box (it ends with an overflowing word) is drawn left aligned:
+            // spreading it would push that word back over the others.
             gap = space + slack / static_cast<int32_t>(count);
             extraGaps = slack % static_cast<int32_t>(count);
             flushRight = true;

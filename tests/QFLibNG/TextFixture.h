@@ -12,6 +12,7 @@
 
 #include "QFLibNG/QFBitmapFont.h"
 #include "QFLibNG/QFPictureSurfaceCache.h"
+#include "QFLibNG/QFResourceManager.h"
 #include "ScreenFixture.h"
 #include "support/TestSupport.h"
 #include "tools/FontFiles.h"
@@ -37,7 +38,9 @@ struct TextScreen {
     std::unique_ptr<QFPictureSurfaceCache> cache;
     std::vector<std::unique_ptr<QFBitmapFont>> fonts;
 
-    explicit TextScreen(uint16_t w = 200, uint16_t h = 100) : screen(w, h)
+    explicit TextScreen(uint16_t w = 200, uint16_t h = 100,
+                        platform::PixelFormat16 format = platform::PixelFormat16::Rgb565)
+        : screen(w, h, format)
     {
         cache = std::make_unique<QFPictureSurfaceCache>(0);
         screen.Fill(0, kBack);
@@ -46,13 +49,23 @@ struct TextScreen {
     {
         for (auto& f : fonts) f->Detach();
     }
-    QFBitmapFont& AddFont(const std::string& name, int32_t height = kHeight)
+    QFBitmapFont& AddFont(const std::string& name, int32_t height = kHeight, uint32_t spacing = 0)
     {
-        testsupport::WriteFile(dir / (name + ".fnt"),
-                               fixtures::BitmapFontFile(UniformBlockFont(name, height)));
+        fixtures::BitmapFontFixture spec = UniformBlockFont(name, height);
+        spec.spacing = spacing;
+        testsupport::WriteFile(dir / (name + ".fnt"), fixtures::BitmapFontFile(spec));
         fonts.push_back(std::make_unique<QFBitmapFont>(dir / (name + ".fnt")));
         fonts.back()->Attach(cache.get(), 1);
         return *fonts.back();
+    }
+
+    // The resource file written to the scratch folder and read by a new process-wide manager.
+    std::unique_ptr<QFResourceManager> Resources(const std::string& bytes)
+    {
+        testsupport::WriteFile(dir / "ui.res", bytes);
+        auto manager = std::make_unique<QFResourceManager>();
+        manager->AddResourceFile(dir / "ui.res");
+        return manager;
     }
 
     // "y: x=word x=word\n" for each line of glyphs on the surface, top first: a word is a run
