@@ -1,7 +1,7 @@
 #pragma once
 // Pictures turned into draw-manager surfaces once and drawn many times by a small id onto one
-// target surface, which can be changed between draws. Ids start at 1 and are never reused. The surfaces
-// belong to the cache; the pictures handed to Add stay the caller's.
+// target surface, which can be changed between draws. Ids start at 1 and are never reused. The
+// surfaces belong to the cache; the pictures handed to Add stay the caller's.
 
 #include <cstdint>
 #include <map>
