@@ -1,7 +1,7 @@
 #pragma once
 // Pictures turned into draw-manager surfaces once and drawn many times by a small id onto one
-// fixed target surface. Ids start at 1 and are never reused. The surfaces belong to the cache;
-// the pictures handed to Add stay the caller's.
+// target surface, which can be changed between draws. Ids start at 1 and are never reused. The
+// surfaces belong to the cache; the pictures handed to Add stay the caller's.
 
 #include <cstdint>
 #include <map>
@@ -31,6 +31,8 @@ public:
     void Remove(uint32_t id) override;
 
     int32_t Target() const { return m_target; }
+    // Later draws go to this surface (0: the back buffer); the entries stay.
+    void SetTarget(int32_t target) { m_target = target; }
     size_t EntryCount() const { return m_entries.size(); }
     // The picture and mask surfaces of an entry ((-1, -1) when the cache does not hold it).
     std::pair<int32_t, int32_t> SurfacesOf(uint32_t id) const;

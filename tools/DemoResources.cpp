@@ -293,18 +293,19 @@ bool Write(const std::filesystem::path& path, const std::string& bytes, std::str
     return true;
 }
 
-// The printable ASCII characters of the sans face, 14 pixels high, in a warm white.
-std::string DemoFont()
+// The printable ASCII characters of the sans face, 14 pixels high, in a warm white (or in
+// black for the subtitles' shadow).
+std::string DemoFont(const std::string& name = "Demo", uint16_t ink = Rgb(250, 240, 210))
 {
     std::u16string codes;
     for (char16_t c = 32; c < 127; ++c) codes += c;
-    return fixtures::BitmapFontFile(fixtures::RenderedFont("Demo", "Arial", 14, Rgb(250, 240, 210), codes));
+    return fixtures::BitmapFontFile(fixtures::RenderedFont(name, "Arial", 14, ink, codes));
 }
 
 // The system font: the sans face at a 14-pixel cell, in the bitmap font's colour.
-std::string DemoTextFont()
+std::string DemoTextFont(const std::string& name = "DemoText", uint32_t colour = 0x00D2F0FA)
 {
-    return fixtures::GdiFontFile({"QFTTFT", 256, "DemoText", 0, 14}, "Arial", 0x00D2F0FA);
+    return fixtures::GdiFontFile({"QFTTFT", 256, name, 0, 14}, "Arial", colour);
 }
 
 // The table as the game's tools write it: CRLF line ends, the columns lined up with blanks.
@@ -314,6 +315,7 @@ std::string DemoFontTable()
            "MenuText : Demo.fnt , DemoText.fnt\r\n"
            "Tooltips : Demo.fnt , DemoText.fnt\r\n"
            "SubTitle : Demo.fnt , DemoText.fnt\r\n"
+           "SubtitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n"
            "Titbits  : Demo.fnt ,\r\n";
 }
 
@@ -406,6 +408,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            Write(root / "Data/Interface/Start.sxt", Record(StartPicture()), error) &&
            Write(root / kDemoBitmapFont, DemoFont(), error) &&
            Write(root / kDemoSystemFont, DemoTextFont(), error) &&
+           Write(root / kDemoShadowFont, DemoFont("DemoBlack", 0), error) &&
+           Write(root / kDemoShadowSystemFont, DemoTextFont("DemoTextBlack", 0), error) &&
            Write(root / kDemoFontTable, DemoFontTable(), error);
 }
 

@@ -25,9 +25,13 @@ enum DemoResource : uint32_t {
 
 inline constexpr const char* kDemoBitmapFont = "Data/Interface/Fonts/Demo.fnt";
 inline constexpr const char* kDemoSystemFont = "Data/Interface/Fonts/DemoText.fnt";
+// The subtitles' shadow: the same faces in black.
+inline constexpr const char* kDemoShadowFont = "Data/Interface/Fonts/DemoBlack.fnt";
+inline constexpr const char* kDemoShadowSystemFont = "Data/Interface/Fonts/DemoTextBlack.fnt";
 inline constexpr const char* kDemoFontTable = "Data/Interface/Fonts/manager.cfg";
 // The names the font table gives, each a bitmap font in mode 0.
-inline constexpr const char* kDemoFontNames[] = {"Default", "MenuText", "Tooltips", "SubTitle", "Titbits"};
+inline constexpr const char* kDemoFontNames[] = {"Default",  "MenuText",      "Tooltips",
+                                                 "SubTitle", "SubtitleBlack", "Titbits"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

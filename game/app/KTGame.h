@@ -12,7 +12,7 @@
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTCodes.h"
 #include "game/app/KTDebugOverlay.h"
-#include "game/app/KTGdiTextRenderer.h"
+#include "game/app/KTLayoutTextRenderer.h"
 #include "game/app/KTMessageListener.h"
 #include "game/app/KTMissionSaves.h"
 #include "game/app/KTOnScreenTexts.h"
@@ -157,7 +157,7 @@ private:
     uint32_t m_playTimerStart = 0;
     KTMessageHistory m_history;
     KTMissionSaves m_saves{*this, m_history};
-    KTGdiTextRenderer m_textRenderer;
+    KTLayoutTextRenderer m_textRenderer;
     KTOnScreenTexts m_onScreenTexts{m_textRenderer};
     KTDebugOverlay m_overlay;
     bool m_savedSoftwareCursor = false;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFont.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTSoundServices.h"
 #include "game/app/KTSpriteServices.h"
@@ -89,6 +90,7 @@ KTSpriteServices& KTSpriteServices::Get()
     if (!current) ReportError(true, "KTservices", __LINE__, "The sprites are used before they are installed");
     return *current;
 }
+std::unique_ptr<QFFont> KTSpriteServices::GetFont(const std::string&) { return nullptr; }
 void KTSpriteServices::Set(KTSpriteServices* services) { g_installed.sprites = services; }
 
 KTSoundServices& KTSoundServices::Get()

@@ -1,6 +1,11 @@
 #pragma once
 // What the entry and the running mission use of the sprites subsystem: the frame holder and its
-// sprite bank, and the sprite-script reader of a mission.
+// sprite bank, the sprite-script reader of a mission, and the fonts by name.
+
+#include <memory>
+#include <string>
+
+class QFFont;
 
 class KTSpriteServices {
 public:
@@ -14,6 +19,8 @@ public:
     virtual void ReleaseAllFrames() = 0;
     // The sprite-script reader made during a mission goes with it.
     virtual void DeleteSpriteScriptor() = 0;
+    // A new font of the font table's name, the caller's; null when there is none.
+    virtual std::unique_ptr<QFFont> GetFont(const std::string& name);
 
     static KTSpriteServices& Get();
     static void Set(KTSpriteServices* services);  // the program installs one before it starts

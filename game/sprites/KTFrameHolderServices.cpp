@@ -2,6 +2,8 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
+#include "QFLibNG/QFFont.h"
+#include "game/sprites/KTFontManager.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSpriteScriptor.h"
 
@@ -32,3 +34,8 @@ void KTFrameHolderServices::DestroyFrameHolder()
 }
 
 void KTFrameHolderServices::DeleteSpriteScriptor() { KTSpriteScriptor::DeleteInstance(); }
+
+std::unique_ptr<QFFont> KTFrameHolderServices::GetFont(const std::string& name)
+{
+    return KTFontManager::Instance().GetFont(name);
+}

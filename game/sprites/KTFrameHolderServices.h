@@ -22,6 +22,8 @@ public:
     void DestroyFrameHolder() override;
     // The profiles a mission read go with it.
     void DeleteSpriteScriptor() override;
+    // From the font manager.
+    std::unique_ptr<QFFont> GetFont(const std::string& name) override;
 
     KTFrameHolder* Holder() { return m_holder.get(); }
 

@@ -165,9 +165,10 @@ public:
     bool SerializeList(QFFile& file);
     void DeleteAll();
 
-    // One line centred in the box until the text layout lands; with shadow, the shadow font
-    // first, moved by (1, 1).
+    // Laid out in the box with the layout flags; with shadow, the shadow font first, moved by
+    // (1, 1).
     void DrawText(const std::string& text, const QFGeoBoundingBox2D& box, uint32_t flags, bool shadow);
+    // The height of the text wrapped in the box.
     float GetTextHeight(const std::string& text, const QFGeoBoundingBox2D& box, uint32_t flags);
     int32_t GetTextExtent(const std::string& text);
     int32_t GetFontHeight();

@@ -6,6 +6,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFFont.h"
 #include "QFLibNG/QFPictureSurfaceCache.h"
+#include "QFLibNG/QFTextLayout.h"
 #include "game/level/KTLevelSprite.h"
 #include "game/level/KTSector.h"
 #include "game/sprites/KTCurrentTitbits.h"
@@ -31,7 +32,7 @@ bool StandsUnlinked(const KTTitbit& titbit)
     return sprite && HasNoLink(sprite->placement.sector);
 }
 
-// Until the text layout lands, text is one line of 8-bit characters.
+// The titbits' texts are 8-bit characters.
 std::u16string Wide(const std::string& text)
 {
     std::u16string out;
@@ -183,28 +184,25 @@ bool KTTitbitManager::SerializeList(QFFile& file)
     return true;
 }
 
-void KTTitbitManager::DrawText(const std::string& text, const QFGeoBoundingBox2D& box, uint32_t /*flags*/,
+void KTTitbitManager::DrawText(const std::string& text, const QFGeoBoundingBox2D& box, uint32_t flags,
                                bool shadow)
 {
-    const std::u16string line = Wide(text);
-    const auto draw = [&](QFFont* font, float dx, float dy) {
-        if (!font || !font->IsLoaded() || !font->Target()) return;
-        const float width = static_cast<float>(font->TextExtent(line));
-        const float height = static_cast<float>(font->Height());
-        QFGeoBoundingBox2D clip = box;
-        clip.Translate(QFGeoVector2D(dx, dy));
-        QFGeoPoint2D pen(clip.min.x + (clip.max.x - clip.min.x - width) / 2,
-                         clip.min.y + (clip.max.y - clip.min.y - height) / 2);
-        font->DrawString(line, pen, clip, false);
+    const std::u16string wide = Wide(text);
+    QFTextLayout layout;
+    const auto draw = [&](QFFont* font, const QFGeoBoundingBox2D& at) {
+        if (font && font->IsLoaded() && font->Target()) layout.Wrap(*font, wide, at, flags, 0);
     };
-    if (shadow) draw(m_shadowFont.get(), 1.0f, 1.0f);
-    draw(m_textFont.get(), 0.0f, 0.0f);
+    if (shadow) draw(m_shadowFont.get(), box.Offset(QFGeoVector2D(1, 1)));
+    draw(m_textFont.get(), box);
 }
 
-float KTTitbitManager::GetTextHeight(const std::string& /*text*/, const QFGeoBoundingBox2D& /*box*/,
-                                     uint32_t /*flags*/)
+float KTTitbitManager::GetTextHeight(const std::string& text, const QFGeoBoundingBox2D& box, uint32_t flags)
 {
-    return static_cast<float>(GetFontHeight());
+    if (!m_textFont || !m_textFont->IsLoaded()) return 0;
+    QFTextLayout layout;
+    layout.SetOption(1);
+    layout.Wrap(*m_textFont, Wide(text), box, flags, 0);
+    return layout.Box().max.y - layout.Box().min.y;
 }
 
 int32_t KTTitbitManager::GetTextExtent(const std::string& text)

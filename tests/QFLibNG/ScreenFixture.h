@@ -17,9 +17,10 @@ namespace screentest {
 using Warnings = testsupport::CollectWarnings;
 
 struct Screen {
-    explicit Screen(uint16_t w = 800, uint16_t h = 600)
+    explicit Screen(uint16_t w = 800, uint16_t h = 600,
+                    platform::PixelFormat16 format = platform::PixelFormat16::Rgb565)
     {
-        QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
+        QFDrawManager::SetPixelFormatSetting(format);
         dm = std::make_unique<QFDrawManager>();
         dm->Init(w, h, 1);
     }

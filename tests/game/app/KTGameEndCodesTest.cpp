@@ -13,6 +13,7 @@
 #include "QFLibNG/QFThreadedInput.h"
 #include "QFLibNG/QFViewport.h"
 #include "SaveSlotFiles.h"
+#include "SubtitleFonts.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGame.h"
 #include "game/app/KTGameInputTranslator.h"
@@ -387,8 +388,12 @@ TEST_F(KTGameEndCodesTest, OnScreenTextsAndTheOverlayDrawOnTheBackBuffer)
     QFDrawManager::SetPixelFormatSetting(platform::PixelFormat16::Rgb565);
     auto draw = std::make_unique<QFDrawManager>();
     ASSERT_TRUE(draw->Init(800, 600, 1));
+    testsupport::ScratchDir fonts;
+    apptest::DefaultSprites().fonts = [&](const std::string& name) {
+        return apptest::SubtitleFont(fonts, name, name == "SubtitleBlack");
+    };
     MakeGame();
-    game->ShowText(u"Game saved", 2);
+    game->ShowText(u"game saved", 2);
     ASSERT_EQ(game->GetOnScreenTexts().Entries().size(), 1u);
     const KTOnScreenTexts::Entry& entry = game->GetOnScreenTexts().Entries().front();
     ASSERT_GE(entry.surface.id, 2);
@@ -409,6 +414,7 @@ TEST_F(KTGameEndCodesTest, OnScreenTextsAndTheOverlayDrawOnTheBackBuffer)
     EXPECT_GT(LitPixels(*draw, 540, 18, 800, 28), 0);    // the frame-rate line
     EXPECT_GT(LitPixels(*draw, 640, 400, 770, 434), 0);  // the music panel's frame
     game.reset();
+    apptest::DefaultSprites().fonts = nullptr;
     draw.reset();
     QFDrawManager::ClearPixelFormatSetting();
 }

@@ -3,8 +3,11 @@
 // services, an active application, fresh launch settings and the demo key set.
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "GameDataDouble.h"
+#include "QFLibNG/QFFont.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTGameInputTranslator.h"
 #include "game/app/KTKeyConfig.h"
@@ -48,7 +51,12 @@ public:
     }
     void DestroyFrameHolder() override {}
     void DeleteSpriteScriptor() override {}
+    std::unique_ptr<QFFont> GetFont(const std::string& name) override
+    {
+        return fonts ? fonts(name) : nullptr;
+    }
     std::function<void()> onRelease;
+    std::function<std::unique_ptr<QFFont>(const std::string&)> fonts;
 };
 
 inline SpriteDouble& DefaultSprites()
