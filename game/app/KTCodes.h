@@ -150,6 +150,20 @@ enum class ActorCommand : int32_t {
     MobileDeactivate = 152,
     QueueAnimation = 156,
     CancelAnimation = 157,
+    // The scripts' names of codes above, where they name them otherwise, and the codes only
+    // they record.
+    InteractMessage = 15,
+    DestroyTarget = 69,
+    Surrender = 73,
+    SitDown = 74,
+    Speak = 77,
+    ChangeSector = 100,  // the sector left (field 28) and entered (field 29)
+    LeaveCorpse = 104,
+    LockAI = 125,
+    UnlockAI = 126,
+    ReplaceAnimation = 156,  // field 33 by field 34
+    RestoreAnimation = 157,
+    StopActor = 160,
 };
 
 // Commands that name no actor, run by the world itself when their sequence starts them (the

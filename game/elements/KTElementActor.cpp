@@ -119,7 +119,7 @@ bool KTElementActor::Serialize(QFFile& file)
         followUpSequence.reset();
         if (hasFollowUp) followUpSequence = std::make_unique<KTSequence>();
     }
-    if (followUpSequence && !followUpSequence->Serialize(file)) return false;
+    if (followUpSequence && !followUpSequence->Serialize(file, false)) return false;
     if (!SerializeString(file, scriptClass)) return false;
     if (file.IsReading() && !scriptClassSet && !scriptClass.empty() && ScriptsOn()) {
         scriptClassSet = 1;

@@ -111,7 +111,7 @@ public:
     virtual bool PlanCommandC(uint32_t mask, KTSequenceElement& command);
     // One tick of the order's action: a KTActionStatus.
     virtual int32_t RunAction(KTOrder* order);
-    virtual int32_t GetCommandClass(const KTSequenceElement& command);
+    int32_t GetCommandClass(const KTSequenceElement& command) override;
     virtual int32_t SelectAnimationA(const KTSequenceElement& /*command*/) { return KTActorAction::None; }
     virtual int32_t SelectAnimationB(const KTSequenceElement& /*command*/) { return KTActorAction::None; }
     virtual int32_t SelectAnimationC(const KTSequenceElement& /*command*/) { return KTActorAction::None; }
@@ -135,7 +135,9 @@ public:
     // ---- Commands ----
     // 0 refuse the new one, 1 it waits behind the current, 2 it runs first and the current
     // waits, 3 it replaces the current, which ends; by the two commands' classes.
-    static int32_t CompareCommands(const KTSequenceElement& current, const KTSequenceElement& incoming);
+    int32_t CompareCommands(const KTSequenceElement& current, const KTSequenceElement& incoming) override;
+    // The human category (kind & 3 = 0): a chain of its commands compares them.
+    bool InHumanCategory() const override;
     // ---- The command tables (KTElementActorCommands.cpp) ----
     // CompareCommands by the two classes; a class above 10 counts as 11.
     static int32_t CompareClasses(int32_t current, int32_t incoming);

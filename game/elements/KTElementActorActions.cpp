@@ -233,12 +233,18 @@ uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t actio
 namespace {
 // A walk order of a crossing: the planner's walk action (or the given one) to the point, at a
 // slow walk when the command was received crawling.
-KTOrder& AddCrossingWalk(KTSequenceElement& command, uint32_t action, const QFGeoPoint2D& to)
+void AddCrossingWalk(KTSequenceElement& command, uint32_t action, const QFGeoPoint2D& to)
 {
-    KTOrder& order = command.AddOrder(action);
-    order.target = to;
-    if (command.postureAtReception == 13) order.directionOffset = 8;
-    return order;
+    KTOrder* order = command.AddOrder(action);
+    if (!order) return;
+    order->target = to;
+    if (command.postureAtReception == 13) order->directionOffset = 8;
+}
+
+// An order of the action to the point (none for an action that plays nothing).
+void AddOrderTo(KTSequenceElement& command, uint32_t action, const QFGeoPoint2D& to)
+{
+    if (KTOrder* order = command.AddOrder(action)) order->target = to;
 }
 }  // namespace
 
@@ -279,7 +285,8 @@ void KTElementActor::CrossLinkWalk(KTSequenceElement& command, uint32_t side)
     if (KTElementKind::IsPlayerCharacter(Kind())) {
         // A pause at the middle as long as the way there from the near side.
         const QFGeoPoint2D near = link.NearSide(side);
-        command.AddOrder(KTActorAction::CrossingPause).arrivalDistance = 0.03f * (middle - near).Length(1.0f);
+        if (KTOrder* pause = command.AddOrder(KTActorAction::CrossingPause))
+            pause->arrivalDistance = 0.03f * (middle - near).Length(1.0f);
     }
     command.AddOrder(KTActorAction::CrossingStep);
     AddCrossingWalk(command, walk, link.FarSide(side));
@@ -302,11 +309,11 @@ void KTElementActor::CrossLinkCorner(KTSequenceElement& command, uint32_t side)
     // cornered area now; they lead to the middle and then to the far side.
     const KTSectorLink& link = *command.link;
     const bool inCorner = HasCornerFlag(m_placement.sector);
-    command.AddOrder(inCorner ? KTActorAction::CornerEnterFromCorner : KTActorAction::CornerEnter).target =
-        link.MiddlePoint();
+    AddOrderTo(command, inCorner ? KTActorAction::CornerEnterFromCorner : KTActorAction::CornerEnter,
+               link.MiddlePoint());
     command.AddOrder(KTActorAction::CrossingStep);
-    command.AddOrder(inCorner ? KTActorAction::CornerLeaveFromCorner : KTActorAction::CornerLeave).target =
-        link.FarSide(side);
+    AddOrderTo(command, inCorner ? KTActorAction::CornerLeaveFromCorner : KTActorAction::CornerLeave,
+               link.FarSide(side));
     command.AddOrder(KTActorAction::CrossingStep);
 }
 

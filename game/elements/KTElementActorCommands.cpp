@@ -12,6 +12,7 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementActor.h"
+#include "game/level/KTElementKind.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSector.h"
 #include "game/level/KTSectorLink.h"
@@ -109,9 +110,10 @@ bool KTElementActor::ReceiveCommand(KTSequenceElement& command)
             command.ChainBehind(*currentCommand);
         return true;
     }
-    // Refusing queues the chain that waited behind the command again.
+    // Refusing queues the chain that waited behind the command again, and refuses the later
+    // groups of its sequence.
     if (!CheckRequirements(command) || command.state == CS::Refused) {
-        command.SetState(CS::Refused);
+        command.SetState(CS::Refused, CS::SpreadToLaterGroups);
         return false;
     }
     if (CS::IsFinal(command.state)) return false;
@@ -122,8 +124,8 @@ bool KTElementActor::ReceiveCommand(KTSequenceElement& command)
         KTSequenceElement& old = *currentCommand;
         switch (CompareCommands(old, command)) {
             case 0:
-                command.MoveChain(old);
-                command.SetState(CS::Refused);
+                old.MoveChain(command);
+                command.SetState(CS::Refused, CS::SpreadToLaterGroups);
                 return false;
             case 1:
                 command.ChainBehind(old);
@@ -134,7 +136,7 @@ bool KTElementActor::ReceiveCommand(KTSequenceElement& command)
                 break;
             default:
                 currentCommand = &command;
-                old.MoveChain(command);
+                command.MoveChain(old);
                 old.SetState(CS::Ended);
                 break;
         }
@@ -157,6 +159,11 @@ bool KTElementActor::ReceiveCommand(KTSequenceElement& command)
 int32_t KTElementActor::CompareCommands(const KTSequenceElement& current, const KTSequenceElement& incoming)
 {
     return CompareClasses(current.commandClass, incoming.commandClass);
+}
+
+bool KTElementActor::InHumanCategory() const
+{
+    return KTElementKind::CategoryOf(Kind()) == KTElementCategory::Human;
 }
 
 int32_t KTElementActor::GetCommandClass(const KTSequenceElement& command)
@@ -447,12 +454,15 @@ void KTElementActor::ExecuteMovement(KTSequenceElement& command, int32_t type)
         const uint32_t action = forward ? KTActorAction::OutlineWalkForward : KTActorAction::OutlineWalkBack;
         KTOrder* last = nullptr;
         for (uint32_t i = 0; i < round.Count(); ++i) {
-            last = &command.AddOrder(action);
+            last = command.AddOrder(action);
+            if (!last) break;
             last->target = round.At(i);
             last->directionOffset = i == 0 ? 0 : (forward ? 4 : -4);
         }
-        last->arrivalDistance = command.stopDistance;
-        last->targetElement = command.targetElement;
+        if (last) {
+            last->arrivalDistance = command.stopDistance;
+            last->targetElement = command.targetElement;
+        }
         command.type = Type(ActorCommand::Walking);
         return;
     }
@@ -482,11 +492,13 @@ void KTElementActor::ExecuteMovement(KTSequenceElement& command, int32_t type)
         if (KTEngine* world = KTEngine::Current()) world->PathFinder().RequestPath(std::move(request), *this);
         return;
     }
-    KTOrder& order = command.AddOrder(static_cast<uint32_t>(walk));
-    order.target = command.targetPosition;
-    order.arrivalDistance = command.stopDistance;
-    if (!anchorFollow) order.targetElement = command.targetElement;
-    if (command.flags & E::SlowWalkFlag) order.directionOffset = 8;
+    // A walk without an animation of its own plans no order: the command is done on its start.
+    if (KTOrder* order = command.AddOrder(static_cast<uint32_t>(walk))) {
+        order->target = command.targetPosition;
+        order->arrivalDistance = command.stopDistance;
+        if (!anchorFollow) order->targetElement = command.targetElement;
+        if (command.flags & E::SlowWalkFlag) order->directionOffset = 8;
+    }
     command.type = Type(ActorCommand::Walking);
     AdjustCommandFlags(command);
 }
@@ -676,10 +688,12 @@ void KTElementActor::TakePath(const KTPathRequest& request, const std::vector<QF
         } else if (waiting) {
             auto next = std::make_unique<KTOrder>();
             next->animation = walk;
-            order = &command.InsertOrder(++at, std::move(next));
+            order = command.InsertOrderAt(std::move(next), ++at);
         } else {
-            order = &command.AddOrder(walk);
+            order = command.AddOrder(walk);
         }
+        // A walk without an animation of its own adds no way point.
+        if (!order) break;
         order->animation = walk;
         order->target = points[i];
         if (slow) order->directionOffset = 8;

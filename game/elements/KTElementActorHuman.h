@@ -20,6 +20,7 @@
 #include "game/elements/KTElementActor.h"
 #include "game/level/KTMapPosition.h"
 #include "game/level/KTRepulsivePoint.h"
+#include "game/sequences/KTSequenceElement.h"
 #include "game/world/KTPerception.h"
 
 class KTDoor;
@@ -54,6 +55,13 @@ constexpr int32_t Duration = 9;
 constexpr int32_t Location = 13;
 constexpr int32_t Door = 32;  // the door's index in the grid's gate table
 }  // namespace KTCommandField
+
+// The point a fire or a throw aims at (the command's field 5), on the floor.
+inline QFGeoPoint2D TargetPointOf(const KTSequenceElement& command)
+{
+    const QFVector3 at = KTSequenceElementGeneric::VectorOf(command, KTCommandField::TargetLocation);
+    return QFGeoPoint2D(at.x, at.y);
+}
 
 // The postures of a human (the sprite's placement holds the current one).
 namespace KTHumanPosture {

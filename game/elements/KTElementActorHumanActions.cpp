@@ -361,9 +361,7 @@ int32_t KTElementActorHuman::RunAction(KTOrder* order)
     // facing keeps the walk's, whatever the order's offset.
     const auto arrivalMode = [&] { return ArrivalMode(*order, first); };
     const auto field = [&](int32_t number) { return command ? command->FieldOr(number, -1) : -1; };
-    const auto location = [&] {
-        return command ? static_cast<QFGeoPoint2D>(command->targetPosition) : QFGeoPoint2D();
-    };
+    const auto location = [&] { return command ? TargetPointOf(*command) : QFGeoPoint2D(); };
     const auto faceElement = [&](int32_t id, float yWeight) {
         if (const KTElement* element = FindPlacedElement(id)) {
             FacePoint(element->MapPosition(), yWeight);
@@ -770,7 +768,7 @@ int32_t KTElementActorHuman::RunTurn(KTOrder& order, bool first)
     if (first && command) {
         if (type == static_cast<int32_t>(ActorCommand::Turn) ||
             type == static_cast<int32_t>(ActorCommand::TurnAlt)) {
-            const QFGeoPoint2D at = command->targetPosition;
+            const QFGeoPoint2D at = KTSequenceElementGeneric::PointOf(*command, KTCommandField::Location);
             if (IsZero(at))
                 m_placement.targetDirection = command->FieldOr(KTCommandField::Direction, 0) & 15;
             else
@@ -815,7 +813,7 @@ int32_t KTElementActorHuman::RunFire(KTOrder& order, bool first, bool crouched)
 {
     KTSequenceElement* const command = currentCommand;
     const int32_t target = command ? command->FieldOr(KTCommandField::TargetElement, -1) : -1;
-    const QFGeoPoint2D at = command ? static_cast<QFGeoPoint2D>(command->targetPosition) : QFGeoPoint2D();
+    const QFGeoPoint2D at = command ? TargetPointOf(*command) : QFGeoPoint2D();
     const KTElement* targetElement = FindPlacedElement(target);
     if (first) {
         FacePoint(targetElement ? static_cast<QFGeoPoint2D>(targetElement->MapPosition()) : at, GroundFactor);
@@ -892,7 +890,7 @@ int32_t KTElementActorHuman::RunThrow(KTOrder& order, bool first, bool crouched)
     KTSequenceElement* const command = currentCommand;
     const int32_t target = command ? command->FieldOr(KTCommandField::ThrowTarget, -1) : -1;
     const int32_t item = command ? command->FieldOr(KTCommandField::Item, -1) : -1;
-    const QFGeoPoint2D at = command ? static_cast<QFGeoPoint2D>(command->targetPosition) : QFGeoPoint2D();
+    const QFGeoPoint2D at = command ? TargetPointOf(*command) : QFGeoPoint2D();
     KTElement* const targetElement = FindPlacedElement(target);
     if (first)
         FacePoint(targetElement ? static_cast<QFGeoPoint2D>(targetElement->MapPosition()) : at, GroundFactor);

@@ -77,10 +77,13 @@ const KTObjectProfile* ProfileOfElement(int32_t id)
     return element ? element->GetObjectProfile() : nullptr;
 }
 
-// A field of a generic command; the other kinds have none to set.
+// A field of a generic command, added or overwritten; the other kinds have none to set.
 void SetField(KTSequenceElement& command, int32_t field, int32_t value)
 {
-    if (auto* generic = dynamic_cast<KTSequenceElementGeneric*>(&command)) generic->AddField(field, value);
+    if (auto* generic = dynamic_cast<KTSequenceElementGeneric*>(&command)) {
+        generic->AddField(field, value);
+        generic->SetField(field, value);
+    }
 }
 
 // The 16-step direction from one map point to another, y weighted for the oblique view.
@@ -100,9 +103,8 @@ void KTElementActorHuman::ExecuteCommand(KTSequenceElement& command, int32_t typ
     const int32_t code = passed ? type : command.type;
     const uint32_t p = command.postureAtReception;
     const Hands hands = Hands::Of(HeldProfile());
-    const auto add = [&](int32_t action) -> KTOrder& {
-        return command.AddOrder(static_cast<uint32_t>(action));
-    };
+    // An action that plays nothing (kNone) adds no order.
+    const auto add = [&](int32_t action) { return command.AddOrder(static_cast<uint32_t>(action)); };
     const auto refuse = [&] { command.SetState(CS::Refused); };
     const auto end = [&] { command.SetState(CS::Done); };
     const auto execute = [&](AC sub) { ExecuteCommand(command, Code(sub)); };
@@ -127,7 +129,7 @@ void KTElementActorHuman::ExecuteCommand(KTSequenceElement& command, int32_t typ
                 add(26);
             } else {
                 // The location to face is the command's target point.
-                const QFGeoPoint2D at = command.targetPosition;
+                const QFGeoPoint2D at = KTSequenceElementGeneric::PointOf(command, KTCommandField::Location);
                 const int32_t direction =
                     at.x == 0.0f && at.y == 0.0f
                         ? command.FieldOr(KTCommandField::Direction, m_placement.direction)
@@ -377,7 +379,7 @@ void KTElementActorHuman::ExecuteCommand(KTSequenceElement& command, int32_t typ
             }
             const bool standing = Posture() == 1;
             if (standing) add(5);
-            add(620).targetElement = partner;
+            if (KTOrder* order = add(620)) order->targetElement = partner;
             if (standing) add(6);
             break;
         }
@@ -615,7 +617,7 @@ void KTElementActorHuman::ExecuteFire(KTSequenceElement& command)
     uint32_t p = command.postureAtReception;
     if (p == 2) {
         const int32_t target = command.FieldOr(KTCommandField::TargetElement, -1);
-        const bool staysDown = CanFireCrouchedAt(target, command.targetPosition) == 2;
+        const bool staysDown = CanFireCrouchedAt(target, TargetPointOf(command)) == 2;
         if (!staysDown) {
             ExecuteCommand(command, Code(AC::StandUp));
             p = Posture::RisenToFire;
@@ -730,8 +732,8 @@ void KTElementActorHuman::PlanHitReaction(KTSequenceElementDamage& command)
         }
         return;
     }
-    KTOrder& order = command.AddOrder(static_cast<uint32_t>(fall));
-    if (knockedDown) order.targetElement = command.attackerId;
+    KTOrder* order = command.AddOrder(static_cast<uint32_t>(fall));
+    if (order && knockedDown) order->targetElement = command.attackerId;
     ScatterHeldObject(false);
     if (knockedDown && upright()) DropCarriedBody();
     if (!IsDead() && !IsUnconscious()) command.AddOrder(378);

@@ -27,67 +27,14 @@ constexpr uint32_t FlaggedStopLevel = 8;
 // The postures a human cannot act in: tied, handcuffed, and carried so.
 constexpr uint16_t Tied = 6, Handcuffed = 7, CarriedTied = 11, CarriedHandcuffed = 12;
 
-std::unique_ptr<KTSequenceElement> CloneElement(KTSequenceElement& source);
-
-// The copy keeps the element's group, type, actor and what it aims at.
-void CopyCommon(const KTSequenceElement& from, KTSequenceElement& to)
+// The copy a slot replays: a new element of the same kind with its own id, marked replayed.
+std::unique_ptr<KTSequenceElement> ReplayCopy(KTSequenceElement& source)
 {
-    to.flags = from.flags;
-    to.targetPosition = from.targetPosition;
-    to.link = from.link;
-    to.argument = from.argument;
-    to.positions = from.positions;
-    to.guideStart = from.guideStart;
-    to.guideEnd = from.guideEnd;
-    to.targetElement = from.targetElement;
-    to.stopDistance = from.stopDistance;
-    to.direction = from.direction;
-    to.crossingAction = from.crossingAction;
-}
-
-std::unique_ptr<KTSequence> CloneSequence(KTSequence& source)
-{
-    auto copy = std::make_unique<KTSequence>();
-    for (uint32_t i = 0; i < source.ElementCount(); ++i) copy->AddElement(CloneElement(source.ElementAt(i)));
-    return copy;
-}
-
-std::unique_ptr<KTSequenceElement> CloneElement(KTSequenceElement& source)
-{
-    std::unique_ptr<KTSequenceElement> copy;
-    switch (source.Kind()) {
-        case KTSequenceKind::Movement: {
-            auto& movement = static_cast<KTSequenceElementMovement&>(source);
-            copy = std::make_unique<KTSequenceElementMovement>(source.group, source.type, source.actorId,
-                                                               source.flags, movement.Speed());
-            break;
-        }
-        case KTSequenceKind::Generic: {
-            auto generic =
-                std::make_unique<KTSequenceElementGeneric>(source.group, source.type, source.actorId);
-            for (const auto& [field, value] : static_cast<KTSequenceElementGeneric&>(source).Fields())
-                generic->AddField(field, value);
-            copy = std::move(generic);
-            break;
-        }
-        case KTSequenceKind::Derived:
-            copy = std::make_unique<KTSequenceElementDerived>(
-                source.group, source.type, source.actorId,
-                static_cast<KTSequenceElementDerived&>(source).value);
-            break;
-        case KTSequenceKind::Damage: {
-            auto& damage = static_cast<KTSequenceElementDamage&>(source);
-            copy = std::make_unique<KTSequenceElementDamage>(
-                source.group, source.type, source.actorId, damage.attackerId, damage.objectId,
-                damage.lifeDamage, damage.stunDamage, damage.knockback);
-            break;
-        }
-        default:
-            copy = std::make_unique<KTSequenceElement>(source.group, source.type, source.actorId);
-            break;
-    }
-    CopyCommon(source, *copy);
-    if (source.followUp) copy->followUp = CloneSequence(*source.followUp);
+    std::unique_ptr<KTSequenceElement> copy = source.Clone();
+    copy->replayed = 1;
+    // The copy is a new element of its own sequence: the links are the new sequence's.
+    copy->next = copy->waiting = nullptr;
+    copy->sequence = nullptr;
     return copy;
 }
 
@@ -326,8 +273,8 @@ std::unique_ptr<KTSequence> KTElementActorPC::CopyFollowUp(KTSequence& source)
     for (uint32_t i = 0; i < source.ElementCount(); ++i) {
         KTSequenceElement& element = source.ElementAt(i);
         if (element.type != ClosingType || !Accepts(element, true)) return nullptr;
-        copy->AddElement(CloneElement(element));
     }
+    for (uint32_t i = 0; i < source.ElementCount(); ++i) copy->AddElement(ReplayCopy(source.ElementAt(i)));
     return copy;
 }
 
@@ -341,8 +288,9 @@ std::unique_ptr<KTSequence> KTElementActorPC::CopyMain(KTSequence& source)
         if (element.type == WalkWithFollowUpType && element.followUp)
             for (uint32_t j = 0; j < element.followUp->ElementCount(); ++j)
                 if (!Accepts(element.followUp->ElementAt(j), false)) return nullptr;
-        copy->AddElement(CloneElement(element));
     }
+    // Checked whole before any copy: a copy takes the slot's follow-up with it.
+    for (uint32_t i = 0; i < source.ElementCount(); ++i) copy->AddElement(ReplayCopy(source.ElementAt(i)));
     return copy;
 }
 

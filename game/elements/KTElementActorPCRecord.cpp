@@ -60,7 +60,7 @@ bool SerializeSequence(QFFile& file, std::unique_ptr<KTSequence>& sequence)
     uint8_t present = sequence ? 1 : 0;
     if (file.ReadWriteValue(present) < 0) return Failed(file);
     if (file.IsReading()) sequence = present ? std::make_unique<KTSequence>() : nullptr;
-    return !sequence || sequence->Serialize(file);
+    return !sequence || sequence->Serialize(file, false);
 }
 
 // The initial actions: the code, its posture and its stance.

@@ -72,9 +72,9 @@ bool KTElementActorPC::OrderWeaponUse(const QFVector3& point, int32_t targetId)
 {
     const KTObjectProfile* profile = HeldProfile();
     if (!profile) return false;
-    // The order's place is its location: the human's fire and throw read the point there.
-    const auto at = [&](KTSequenceElement& order, const QFVector3& p) {
-        order.targetPosition = KTMapPosition(p.x, p.y, m_placement.layer, m_placement.sector);
+    // The point aimed at is the order's field 5: the human's fire and throw read it there.
+    const auto at = [&](KTSequenceElementGeneric& order, const QFVector3& p) {
+        order.AddField(KTCommandField::TargetLocation, p);
     };
     switch (profile->type) {
         case KTObjectType::Gun: {
@@ -224,7 +224,7 @@ void KTElementActorPC::OnSightGained(KTDetectable& record)
         ++seenSoldiers;
         if (currentCommand && currentCommand->type == Code(AC::WaitTicksAlt))
             if (auto* wait = dynamic_cast<KTSequenceElementGeneric*>(currentCommand))
-                wait->AddField(KTCommandField::Duration, SightWaitTicks);
+                wait->SetField(KTCommandField::Duration, SightWaitTicks);
     }
     if (CountsSight(record.category)) seen->PushSeen();
 }

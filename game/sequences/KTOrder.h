@@ -8,6 +8,7 @@
 #include "QFLibNG/QFGeoPoint2D.h"
 
 class KTSequenceElement;
+class QFFile;
 
 class KTOrder {
 public:
@@ -17,11 +18,18 @@ public:
     // Every field of other, with a number of its own.
     KTOrder(const KTOrder& other);
     KTOrder& operator=(const KTOrder&) = delete;
+    virtual ~KTOrder() = default;
 
     // The number the next order will take.
     static int32_t NextSerial();
+    static void ResetSerials(int32_t next);
     // A reused order: a new number, so that the sprite starts it afresh.
     void RenewId();
+
+    // The order's record by the archive's direction; the owner is the reader's (not saved).
+    bool Serialize(QFFile& file, KTSequenceElement* owner);
+    // The order counter, saved before any order so that numbers go on from it after a load.
+    static bool SerializeStaticStuff(QFFile& file);
 
     uint32_t animation = NoAnimation;
     QFGeoPoint2D target;  // (0, 0): the animation plays in place

@@ -17,6 +17,9 @@ bool Failed(QFFile& file)
 
 KTSequence::KTSequence() : m_id(g_nextSequenceId++) {}
 
+int32_t KTSequence::NextId() { return g_nextSequenceId; }
+void KTSequence::ResetIds(int32_t next) { g_nextSequenceId = next; }
+
 KTSequence::~KTSequence() = default;
 
 KTSequenceElement& KTSequence::AddElement(std::unique_ptr<KTSequenceElement> element)
@@ -31,7 +34,7 @@ void KTSequence::Start()
 {
     if (m_started) return;
     m_started = 1;
-    StartNextGroup();
+    if (m_cursor < static_cast<int32_t>(m_elements.size())) StartNextGroup();
 }
 
 void KTSequence::StartNextGroup()
@@ -51,10 +54,12 @@ void KTSequence::StartNextGroup()
     for (int32_t i = first; i < last; ++i) {
         KTSequenceElement& element = *m_elements[i];
         if (element.state == KTCommandState::Ended) continue;
-        if (element.commandClass == 9 || !manager)
+        if (element.commandClass == 9)
             element.StartDirect();
-        else
+        else if (manager)
             manager->QueueElement(element);
+        else if (!element.DispatchImmediate())
+            element.StartDirect();
     }
 }
 
@@ -65,6 +70,8 @@ void KTSequence::OnElementDone()
 
 bool KTSequence::IsFinished() const
 {
+    if (m_elements.empty()) return true;
+    if (m_running != 0) return false;
     for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
         const int32_t s = (*it)->state;
         if (s == KTCommandState::Running || s == KTCommandState::New || s == KTCommandState::Waiting)
@@ -73,7 +80,7 @@ bool KTSequence::IsFinished() const
     return true;
 }
 
-bool KTSequence::Serialize(QFFile& file)
+bool KTSequence::Serialize(QFFile& file, bool withLinks)
 {
     SerializeClassSignature(file, "KTSequence");
     uint32_t count = ElementCount();
@@ -97,12 +104,26 @@ bool KTSequence::Serialize(QFFile& file)
             if (!element)
                 return ReportError(false, "KTsequence", __LINE__, "Serialize failed reason is %s",
                                    "a command of an unknown kind");
-            AddElement(std::move(element));
+            if (!element->Serialize(file, withLinks)) return false;
+            // The links came with the record or are rebuilt below: appending sets none.
+            element->sequence = this;
+            m_elements.push_back(std::move(element));
+        } else if (!m_elements[i]->Serialize(file, withLinks)) {
+            return false;
         }
-        if (!m_elements[i]->Serialize(file)) return false;
     }
+    if (file.ReadWriteValue(m_running) < 0) return Failed(file);
+    if (file.IsReading() && !withLinks)
+        for (size_t i = 0; i < m_elements.size(); ++i)
+            m_elements[i]->next = i + 1 < m_elements.size() ? m_elements[i + 1].get() : nullptr;
     if (m_cursor < 0 || m_cursor > static_cast<int32_t>(count) || m_pending < 0)
         return ReportError(false, "KTsequence", __LINE__, "Serialize failed reason is %s",
                            "the counters lie outside the commands");
     return true;
+}
+
+bool KTSequence::SerializeStaticStuff(QFFile& file)
+{
+    SerializeClassSignature(file, "KTSequence::SerializeStaticStuff");
+    return file.ReadWriteValue(g_nextSequenceId) < 0 ? Failed(file) : true;
 }

@@ -20,25 +20,36 @@ public:
     KTSequence& operator=(const KTSequence&) = delete;
 
     int32_t Id() const { return m_id; }
+    // The number the next sequence will take.
+    static int32_t NextId();
+    static void ResetIds(int32_t next);
     // Appends the command; it belongs to this sequence and follows the last one.
     KTSequenceElement& AddElement(std::unique_ptr<KTSequenceElement> element);
+    // The elements in state 2, kept by their SetState.
+    int32_t RunningCount() const { return m_running; }
+    void ChangeRunningCount(int32_t by) { m_running += by; }
     uint32_t ElementCount() const { return static_cast<uint32_t>(m_elements.size()); }
     KTSequenceElement& ElementAt(uint32_t i) { return *m_elements[i]; }
-    // Appends an order to the command (for the builders).
-    static KTOrder& AddOrder(KTSequenceElement& command, uint32_t action) { return command.AddOrder(action); }
 
     // Starts the first group (once); an empty sequence starts nothing.
     void Start();
+    // Starts every element of the group at the cursor: class 9 directly, the others through the
+    // manager's queue (which runs the immediate commands at once). A cancelled element is
+    // counted but not started.
     void StartNextGroup();
     // A command of the current group is done.
     void OnElementDone();
-    // No command is new, running or waiting.
+    // Empty, or no element running (by the count and by the states) nor new nor waiting.
     bool IsFinished() const;
     bool Started() const { return m_started != 0; }
 
-    // The sequence as a container: its counters and its commands, each after its kind byte. A
-    // read rebuilds the commands' links in list order; a kind outside 0 to 4 fails the read.
-    bool Serialize(QFFile& file);
+    // The sequence's record: its counters and its commands, each after its kind byte, then the
+    // running count. With links the elements' next and chained links are saved (the manager's
+    // fix-up resolves them); without, a read rebuilds the next links in list order. A kind
+    // outside 0 to 4 fails the read.
+    bool Serialize(QFFile& file, bool withLinks);
+    // The sequence counter, saved before any sequence.
+    static bool SerializeStaticStuff(QFFile& file);
 
 private:
     int32_t m_id;
@@ -46,5 +57,6 @@ private:
     int32_t m_cursor = 0;
     int32_t m_currentGroup = 0;
     int32_t m_pending = 0;
+    int32_t m_running = 0;
     uint8_t m_started = 0;
 };

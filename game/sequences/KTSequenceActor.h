@@ -21,4 +21,16 @@ public:
     // Cancels the actor's current command and its queued ones for the level (6 stop, 8
     // teleport).
     virtual void StopCurrentAction(uint32_t level) = 0;
+    // The actor's class of the command (0 to 10); an actor that computes none answers 8.
+    virtual int32_t GetCommandClass(const KTSequenceElement& /*command*/) { return 8; }
+    // What a new command does to one the actor already has: 0 it is refused, 1 it waits behind,
+    // 2 it goes first and the other waits, 3 it replaces the other.
+    virtual int32_t CompareCommands(const KTSequenceElement& /*current*/,
+                                    const KTSequenceElement& /*incoming*/)
+    {
+        return 1;
+    }
+    // The actor is of the human category (its kind word's low two bits 0): only then do a
+    // chain's commands compare, and a cancellation asks it for the class.
+    virtual bool InHumanCategory() const { return false; }
 };

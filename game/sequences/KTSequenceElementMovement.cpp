@@ -2,6 +2,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceManager.h"
 
 KTSequenceElementMovement::KTSequenceElementMovement(int32_t actorId_, uint32_t flags_, float speed)
@@ -29,12 +30,34 @@ void KTSequenceElementMovement::SetState(int32_t newState, uint16_t flag)
     KTSequenceElement::SetState(newState, flag);
 }
 
-bool KTSequenceElementMovement::SerializeOwn(QFFile& file)
+std::unique_ptr<KTSequenceElement> KTSequenceElementMovement::Clone()
 {
-    if (file.ReadWriteValue(m_speed) < 0)
-        return ReportError(false, "KTsequenceelement", __LINE__, "Serialize failed reason is %s",
+    auto clone = std::make_unique<KTSequenceElementMovement>(group, type, actorId, flags, 1.0f);
+    CopyBaseInto(*clone);
+    clone->followUp = std::move(followUp);
+    clone->targetPosition = targetPosition;
+    clone->link = link;
+    clone->argument = argument;
+    clone->positions = positions;
+    clone->guideStart = guideStart;
+    clone->guideEnd = guideEnd;
+    clone->targetElement = targetElement;
+    clone->stopDistance = stopDistance;
+    clone->direction = direction;
+    clone->crossingAction = crossingAction;
+    clone->motion = motion;
+    return clone;
+}
+
+bool KTSequenceElementMovement::SerializeOwn(QFFile& file, bool /*withLinks*/)
+{
+    if (file.ReadWriteValue(m_speed) < 0 || file.ReadWriteValue(targetElement) < 0 ||
+        file.ReadWriteValue(flags) < 0 || file.ReadWriteValue(stopDistance) < 0 ||
+        file.ReadWriteValue(direction) < 0 || file.ReadWriteValue(crossingAction) < 0 ||
+        file.ReadWriteValue(argument) < 0)
+        return ReportError(false, "KTSequenceElementMovement", __LINE__, "Serialize failed reason is %s",
                            file.ErrorText().c_str());
-    return true;
+    return targetPosition.Serialize(file);
 }
 
 void KTSequenceElementMovement::SetMoveStyle(bool run, bool crouch)

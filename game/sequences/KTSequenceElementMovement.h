@@ -23,6 +23,10 @@ public:
     // walker stops facing the way it walked.
     static constexpr int32_t NoFacing = -1;
 
+    // A new movement of the same group, command and actor with the base copy and the walk's
+    // members; the follow-up moves to the clone. The speed stays 1.
+    std::unique_ptr<KTSequenceElement> Clone() override;
+
     float Speed() const { return m_speed; }
     float GetSpeedFactor() const override { return m_speed; }
     // A command still waiting for its path that ends or waits gives the path up: the manager
@@ -40,7 +44,9 @@ public:
     mutable int32_t motion = static_cast<int32_t>(KTOrder::NoAnimation);
 
 protected:
-    bool SerializeOwn(QFFile& file) override;
+    // The walk's members: the speed, the target element, the flags, the stop distance, the
+    // facing, the crossing's action, the sector question and the target position.
+    bool SerializeOwn(QFFile& file, bool withLinks) override;
 
 private:
     float m_speed = 1.0f;

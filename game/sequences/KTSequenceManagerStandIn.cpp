@@ -42,7 +42,10 @@ void KTSequenceManagerStandIn::RegisterSequence(std::unique_ptr<KTSequence> sequ
     added.Start();
 }
 
-void KTSequenceManagerStandIn::QueueElement(KTSequenceElement& element) { m_queue.push_back(element.Id()); }
+void KTSequenceManagerStandIn::QueueElement(KTSequenceElement& element)
+{
+    if (!element.DispatchImmediate()) m_queue.push_back(element.Id());
+}
 
 void KTSequenceManagerStandIn::CancelElementsOf(int32_t actorId, uint32_t level)
 {
@@ -132,6 +135,14 @@ void KTSequenceManagerStandIn::FixPointers()
     }
     m_elementSlots.clear();
     m_orderSlots.clear();
+    for (const auto& sequence : m_sequences)
+        for (uint32_t i = 1; i < sequence->ElementCount(); ++i) {
+            KTSequenceElement& before = sequence->ElementAt(i - 1);
+            if (before.next == &sequence->ElementAt(i)) continue;
+            ReportError(false, "KTsequencemanager", __LINE__,
+                        "Error when loading: Sequence element linkage incorrect");
+            before.next = &sequence->ElementAt(i);
+        }
 }
 
 void KTSequenceManagerStandIn::RemoveFinished()
@@ -161,6 +172,12 @@ void KTSequenceManagerStandIn::CreateDamageElement(int32_t victimId, ActorComman
 bool KTSequenceManagerStandIn::Serialize(QFFile& file)
 {
     SerializeClassSignature(file, ClassName);
+    if (!KTOrder::SerializeStaticStuff(file) || !KTSequence::SerializeStaticStuff(file) ||
+        !KTSequenceElement::SerializeStaticStuff(file))
+        return false;
+    // The records read make empty orders and sequences, which take numbers: the counters go on
+    // from the saved ones.
+    const int32_t orders = KTOrder::NextSerial(), sequences = KTSequence::NextId();
     uint32_t count = static_cast<uint32_t>(m_sequences.size());
     if (file.ReadWriteValue(count) < 0) return Failed(file);
     if (file.IsReading()) {
@@ -173,12 +190,14 @@ bool KTSequenceManagerStandIn::Serialize(QFFile& file)
         m_queue.clear();
         for (uint32_t i = 0; i < count; ++i) {
             auto sequence = std::make_unique<KTSequence>();
-            if (!sequence->Serialize(file)) return false;
+            if (!sequence->Serialize(file, true)) return false;
             m_sequences.push_back(std::move(sequence));
         }
+        KTOrder::ResetSerials(orders);
+        KTSequence::ResetIds(sequences);
     } else {
         for (const auto& sequence : m_sequences)
-            if (!sequence->Serialize(file)) return false;
+            if (!sequence->Serialize(file, true)) return false;
     }
     uint32_t queued = static_cast<uint32_t>(m_queue.size());
     if (file.ReadWriteValue(queued) < 0) return Failed(file);

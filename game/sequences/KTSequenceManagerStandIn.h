@@ -31,7 +31,8 @@ public:
     bool SerializeReference(QFFile& file, KTSequenceElement*& slot) override;
     bool SerializeOrderReference(QFFile& file, KTOrder*& slot) override;
     void FixPointers() override;
-    // The class signature, the sequences and the queue's command ids; reading puts them in
+    // The class signature, the three id counters, the sequences with their links and the
+    // queue's command ids; reading puts them in
     // place of the manager's own.
     static constexpr const char* ClassName = "KTSequenceManager";
     bool Serialize(QFFile& file) override;

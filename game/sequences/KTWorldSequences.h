@@ -7,6 +7,7 @@
 #include "game/app/KTCodes.h"
 
 class KTSequenceElement;
+class QFFile;
 
 class KTWorldSequences {
 public:
@@ -37,6 +38,11 @@ class KTActorlessCommands {
 public:
     virtual ~KTActorlessCommands() = default;
     virtual void RunSequence(KTSequenceElement& element) = 0;
+    // An element reference of a sequence record: the element's id, -1 for none; a read answers
+    // -1 for an id no element of the world has.
+    virtual bool SerializeElementReference(QFFile& file, int32_t& id) = 0;
+    // The same through the current world; without one the id is kept as it is.
+    static bool SerializeElementId(QFFile& file, int32_t& id);
     static KTActorlessCommands* Current();
     static void SetCurrent(KTActorlessCommands* runner);
 };

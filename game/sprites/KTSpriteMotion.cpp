@@ -191,8 +191,9 @@ uint32_t KTSprite::PlayMotion(KTOrder& order, KTOrder* next, uint32_t id, uint32
                 for (uint32_t i = 1; i < n; ++i) movement->RemoveOrderAt(1);
             } else {
                 const uint32_t animationOfNext = movement->OrderAt(position).animation;
-                KTOrder& copy = movement->InsertOrder(position, std::make_unique<KTOrder>(order));
-                copy.animation = animationOfNext;
+                auto copy = std::make_unique<KTOrder>(order);
+                copy->animation = animationOfNext;
+                movement->InsertOrderAt(std::move(copy), position);
             }
             result = PlayResult::CycleEnd;
         } else if (stepped) {

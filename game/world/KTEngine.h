@@ -967,6 +967,10 @@ private:
         explicit ActorlessCommands(KTEngine& owner);
         ~ActorlessCommands() override;
         void RunSequence(KTSequenceElement& element) override { world.RunSequence(element); }
+        bool SerializeElementReference(QFFile& file, int32_t& id) override
+        {
+            return world.SerializeElementPointer(file, id);
+        }
         KTEngine& world;
     };
     // Last, so that the world runs no command while it is built or taken apart.

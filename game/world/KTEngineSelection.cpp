@@ -44,6 +44,7 @@ constexpr int32_t TargetField = 0;
 constexpr int32_t ObjectField = 1;
 constexpr int32_t HeldObjectField = 2;
 constexpr int32_t DirectionField = 7;
+constexpr int32_t ThrowPointField = 5;  // three floats: the point on the floor
 constexpr int32_t DoorField = 32;
 // Voice lines.
 constexpr uint32_t SelectedLine = 0;
@@ -594,7 +595,6 @@ void KTEngine::OrderUseObjectOn(KTWorldElement& actor, KTWorldElement& target, K
         std::make_unique<KTSequenceElementGeneric>(1, static_cast<int32_t>(ActorCommand::Throw), actor.Id());
     throwing->AddField(TargetField, target.Id());
     throwing->AddField(ObjectField, object.Id());
-    throwing->targetElement = target.Id();
     sequence->AddElement(std::move(throwing));
     auto collect = std::make_unique<KTSequenceElementDerived>(
         2, static_cast<int32_t>(ActorCommand::CollectInPassing), target.Id(), object.Id());
@@ -786,8 +786,7 @@ void KTEngine::Drop(const QFGeoPoint2D& point, KTWorldElement& object, KTWorldEl
         throwing->AddField(TargetField, 0);
         throwing->AddField(ObjectField, object.Id());
         // The point thrown at: the cursor's point on the floor.
-        throwing->targetPosition =
-            KTMapPosition(cursorPoint.x, cursorPoint.y, m_pointerPosition.layer, m_pointerPosition.sector);
+        throwing->AddField(ThrowPointField, cursorPoint);
         if (manager) manager->CreateSequence(std::move(throwing));
     } else if (manager && m_pointerPosition.sector) {
         auto walk = std::make_unique<KTSequence>();

@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t SpeakerField = 0;
 constexpr int32_t MovedField = 1;
 constexpr int32_t TowardsPlusYField = 7;
+constexpr int32_t CameraPointField = 13;
 constexpr int32_t TicksField = 9;
 constexpr int32_t MessageField = 10;  // and its two arguments after it
 constexpr int32_t CameraSpeedField = 14;
@@ -51,7 +52,7 @@ public:
     void SetStepsLeft(int32_t steps) override
     {
         if (auto* generic = dynamic_cast<KTSequenceElementGeneric*>(Element()))
-            generic->AddField(TicksField, steps);
+            generic->SetField(TicksField, steps);
     }
     void End() override
     {
@@ -129,8 +130,8 @@ void KTEngine::DropEndedHolds()
 void KTEngine::RunSequence(KTSequenceElement& element)
 {
     auto done = [&element] { element.SetState(KTCommandState::Done, 1); };
-    // The point of a camera command (its field 13) travels as the command's target position.
-    const QFGeoPoint2D point(element.targetPosition.x, element.targetPosition.y);
+    // The point of a camera command is its field 13.
+    const QFGeoPoint2D point = KTSequenceElementGeneric::PointOf(element, CameraPointField);
     switch (static_cast<WorldCommand>(element.type)) {
         case WorldCommand::LockUser:
             Post(GameCommand::BlockInput);

@@ -80,6 +80,16 @@ public:
 };
 
 // The actions of a command's orders, in order.
+// The orders a command holds of the planned actions: an action that plays nothing (600) adds no
+// order.
+inline std::vector<uint32_t> Planned(const std::vector<uint32_t>& actions)
+{
+    std::vector<uint32_t> kept;
+    for (uint32_t a : actions)
+        if (a != KTOrder::NoAnimation) kept.push_back(a);
+    return kept;
+}
+
 inline std::vector<uint32_t> Orders(KTSequenceElement& command)
 {
     std::vector<uint32_t> actions;

@@ -461,7 +461,7 @@ TEST_F(KTElementActorCommandsTest, AFollowWaitsNearAndReplansOnlyAfterItsTicksAn
     follow->targetElement = target.Id();
     follow->stopDistance = 20.0f;
     follow->commandClass = 8;
-    KTOrder& order = follow->AddOrder(kRun);
+    KTOrder& order = *follow->AddOrder(kRun);
     order.target = QFGeoPoint2D(170, 150);
     KTSequenceElement& command = *follow;
     manager.RegisterSequence([&] {

@@ -142,7 +142,7 @@ protected:
         commands.push_back(std::move(command));
         human.currentCommand = &kept;
         human.newOrder = 1;
-        return kept.AddOrder(static_cast<uint32_t>(code));
+        return *kept.AddOrder(static_cast<uint32_t>(code));
     }
     KTOrder& Current(ActingHuman& human, int32_t code, int32_t commandCode = 25)
     {
@@ -392,8 +392,7 @@ TEST_F(HumanActions, AThrowOutOfReachScattersTheObjectInstead)
         auto command = Command(human, static_cast<int32_t>(ActorCommand::Throw));
         command->AddField(KTCommandField::Item, grenade.Id());
         if (target >= 0) command->AddField(KTCommandField::ThrowTarget, target);
-        command->targetPosition.x = at.x;
-        command->targetPosition.y = at.y;
+        command->AddField(KTCommandField::TargetLocation, QFVector3(at.x, at.y, 0));
         KTOrder& order = Current(human, std::move(command), code);
         human.Sprite().animation = KTNoAnimation;
         return PlayOut(human, order);
@@ -453,8 +452,7 @@ TEST_F(HumanActions, FiringAtAnElementUsesTheWeaponAndAtAPlaceShoots)
     human.log.clear();
     dynamic_cast<TestObject*>(human.HeldObject())->profile.scatter = 1;
     auto atPlace = Command(human, static_cast<int32_t>(ActorCommand::Fire));
-    atPlace->targetPosition.x = 150;
-    atPlace->targetPosition.y = 300;
+    atPlace->AddField(KTCommandField::TargetLocation, QFVector3(150, 300, 0));
     KTOrder& second = Current(human, std::move(atPlace), 87);
     human.Sprite().animation = KTNoAnimation;
     EXPECT_EQ(PlayOut(human, second), kOnePlay);

@@ -176,7 +176,7 @@ TEST_F(KTElementActorHumanCommandsTest, OrdersByCodePostureStanceAndHands)
         command->postureAtReception = row.posture;
         command->stanceAtReception = row.stance;
         human.ExecuteCommand(*command, row.passed ? row.code : 0);
-        EXPECT_EQ(Orders(*command), row.orders) << row.what;
+        EXPECT_EQ(Orders(*command), Planned(row.orders)) << row.what;
         EXPECT_EQ(command->state, row.state) << row.what;
     }
     human.SetPosture(1);
@@ -198,7 +198,7 @@ TEST_F(KTElementActorHumanCommandsTest, TakingAnObjectByPostureAndType)
         auto command = Command(human, Code(ActorCommand::TakeInHand), row.posture);
         command->AddField(KTCommandField::Object, AddObject(row.object).Id());
         human.ExecuteCommand(*command, 0);
-        EXPECT_EQ(Orders(*command), Orders_{row.order}) << static_cast<int>(row.object.subtype);
+        EXPECT_EQ(Orders(*command), Planned({row.order})) << static_cast<int>(row.object.subtype);
     }
     // Already in the hands: done, unless a planner passes the code.
     GiveHeld(human, kRevolver);
@@ -293,7 +293,7 @@ TEST_F(KTElementActorHumanCommandsTest, DoorsThatNeedNoOrdersOrRefuse)
     GiveHeld(human, kBat);
     auto clubbed = DoorCommand(human, ActorCommand::CloseDoor, AddDoor(false));
     human.ExecuteCommand(*clubbed, 0);
-    EXPECT_EQ(Orders(*clubbed), Orders_{600});
+    EXPECT_TRUE(Orders(*clubbed).empty());  // the bat's close plays nothing: no order
     // The toggle opens a closed door and closes an open one.
     GiveHeld(human, kNothing);
     auto toggleOpen = DoorCommand(human, ActorCommand::ToggleDoor, AddDoor(true));

@@ -134,7 +134,7 @@ protected:
         human.currentCommand = &kept;
         human.newOrder = 1;
         human.Sprite().animation = KTNoAnimation;  // each action starts its animation afresh
-        return kept.AddOrder(static_cast<uint32_t>(code));
+        return *kept.AddOrder(static_cast<uint32_t>(code));
     }
     // An order of the code in a command with the partner.
     KTOrder& On(KTElementActorHuman& human, const KTElement& partner, int32_t code, int32_t commandType = 59)

@@ -257,7 +257,7 @@ TEST_F(KTElementActorHumanTablesTest, StanceAndHandsPlannerOrders)
         human.stance = row.stance;
         auto command = Command(human, 57, row.posture, row.stance);
         EXPECT_TRUE(human.PlanCommandA(row.mask, *command)) << row.what;
-        EXPECT_EQ(Orders(*command), row.orders) << row.what;
+        EXPECT_EQ(Orders(*command), Planned(row.orders)) << row.what;
         // Every transition leaves the command's stance normal.
         if (!row.orders.empty() && row.stance != 0) {
             EXPECT_EQ(command->stanceAtReception, 0) << row.what;

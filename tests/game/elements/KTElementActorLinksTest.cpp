@@ -375,7 +375,7 @@ TEST(KTActorPathEnd, TheEndMovesOntoTheGuideAndNeedlessPointsGo)
         Crosser actor;
         actor.StandIn(nullptr, QFGeoPoint2D(50, 50));
         KTSequenceElement command(1, Code(ActorCommand::Walking), actor.Id());
-        for (const QFGeoPoint2D& p : {prep, p1, p2, p3, p4}) command.AddOrder(kWalk).target = p;
+        for (const QFGeoPoint2D& p : {prep, p1, p2, p3, p4}) command.AddOrder(kWalk)->target = p;
         command.plannedOrderCount = 1;
         command.guideStart = QFGeoPoint2D(300, 0);
         command.guideEnd = QFGeoPoint2D(300, 400);

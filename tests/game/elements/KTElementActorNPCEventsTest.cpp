@@ -202,7 +202,7 @@ TEST_F(KTElementActorNPCEventsTest, TheEndOfACommandTellsTheEventOfItsCodeAndSta
     talk.state = KTCommandState::Refused;
     npc.OnCommandEnded(talk);
     EXPECT_EQ(npc.talkPartnerId, 5);
-    talk.AddField(KTCommandField::ThrowTarget, 5);
+    talk.SetField(KTCommandField::ThrowTarget, 5);
     talk.state = KTCommandState::Done;
     npc.OnCommandEnded(talk);
     EXPECT_EQ(npc.talkPartnerId, -1);

@@ -198,12 +198,16 @@ TEST_F(PcTest, ACompanionNearByRemarksOnTheCharacter)
         EXPECT_EQ(wait.actorId, buddy->Id());
         EXPECT_EQ(wait.group, 1);
         EXPECT_EQ(wait.type, 10);
-        EXPECT_EQ(wait.Fields(), (std::map<int32_t, int32_t>{{9, 30}}));
+        const auto ints = [](const KTSequenceElementGeneric& e) {
+            std::map<int32_t, int32_t> values;
+            for (const auto& [field, value] : e.Fields()) values[field] = value.As<int32_t>();
+            return values;
+        };
+        EXPECT_EQ(ints(wait), (std::map<int32_t, int32_t>{{9, 30}}));
         EXPECT_EQ(speech.actorId, buddy->Id());
         EXPECT_EQ(speech.group, 2);
         EXPECT_EQ(speech.type, 77);
-        EXPECT_EQ(speech.Fields(),
-                  (std::map<int32_t, int32_t>{{19, hitOrKilled ? 13 : 14}, {20, 0}, {21, 0}}));
+        EXPECT_EQ(ints(speech), (std::map<int32_t, int32_t>{{19, hitOrKilled ? 13 : 14}, {20, 0}, {21, 0}}));
     }
     // Out of reach, nobody remarks.
     buddy->SetMapPoint(QFGeoPoint2D(1150, 150));

@@ -52,14 +52,14 @@ TEST_F(PCWeapons, AGunOrderOutsideTheConeRegistersNothingYetAnswersTrue)
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0]->type, Code(ActorCommand::Fire));
     EXPECT_EQ(orders[0]->FieldOr(KTCommandField::TargetElement, -9), target.Id());
-    EXPECT_FLOAT_EQ(orders[0]->targetPosition.x, 400.0f);
-    EXPECT_FLOAT_EQ(orders[0]->targetPosition.y, 80.0f);
+    EXPECT_FLOAT_EQ(KTSequenceElementGeneric::VectorOf(*orders[0], KTCommandField::TargetLocation).x, 400.0f);
+    EXPECT_FLOAT_EQ(KTSequenceElementGeneric::VectorOf(*orders[0], KTCommandField::TargetLocation).y, 80.0f);
     // A weapon with the scatter flag aims 25 higher.
     gun.profile.scatter = 1;
     ASSERT_TRUE(pc.OrderWeaponUse(QFVector3(400, 80, 40), -1));
     orders = Registered(1);
     ASSERT_EQ(orders.size(), 1u);
-    EXPECT_FLOAT_EQ(orders[0]->targetPosition.y, 105.0f);
+    EXPECT_FLOAT_EQ(KTSequenceElementGeneric::VectorOf(*orders[0], KTCommandField::TargetLocation).y, 105.0f);
     EXPECT_EQ(orders[0]->FieldOr(KTCommandField::TargetElement, -9), -1);
 }
 
@@ -78,8 +78,10 @@ TEST_F(PCWeapons, AGrenadeBeyondItsRangeLandsAtTheRangeInTheSameDirection)
         const auto orders = Registered(mark);
         ASSERT_EQ(orders.size(), 1u);
         EXPECT_EQ(orders[0]->type, Code(ActorCommand::Throw));
-        EXPECT_NEAR(orders[0]->targetPosition.x, c.x, 1e-3f);
-        EXPECT_NEAR(orders[0]->targetPosition.y, c.y, 1e-3f);
+        EXPECT_NEAR(KTSequenceElementGeneric::VectorOf(*orders[0], KTCommandField::TargetLocation).x, c.x,
+                    1e-3f);
+        EXPECT_NEAR(KTSequenceElementGeneric::VectorOf(*orders[0], KTCommandField::TargetLocation).y, c.y,
+                    1e-3f);
         EXPECT_EQ(orders[0]->FieldOr(KTCommandField::Item, -9), grenade.Id());
         EXPECT_EQ(orders[0]->FieldOr(KTCommandField::ThrowTarget, -9), -1);
         pc.heldObjectId = grenade.Id();  // the throw's reception emptied the hands

@@ -16,7 +16,7 @@ namespace {
 TEST(KTOrderRecord, ACopyIsANewOrderOfTheSameCommand)
 {
     KTSequenceElementMovement movement(1, KTSequenceElementMovement::StopWithinReachFlag);
-    KTOrder& order = movement.AddOrder(9);
+    KTOrder& order = *movement.AddOrder(9);
     order.target = QFGeoPoint2D(3, 4);
     order.arrivalDistance = 2.5f;
     order.directionOffset = -4;
@@ -52,10 +52,10 @@ TEST(KTOrderRecord, InsertAndRemoveByPosition)
     command.AddOrder(3);
     auto two = std::make_unique<KTOrder>();
     two->animation = 2;
-    command.InsertOrder(1, std::move(two));
+    command.InsertOrderAt(std::move(two), 1);
     auto past = std::make_unique<KTOrder>();
     past->animation = 4;
-    command.InsertOrder(99, std::move(past));  // past the end: appended
+    command.InsertOrderAt(std::move(past), 99);  // past the end: appended
     EXPECT_EQ(Actions(), (std::vector<uint32_t>{1, 2, 3, 4}));
     for (uint32_t i = 0; i < command.OrderCount(); ++i) EXPECT_EQ(command.OrderAt(i).movement, &command);
     command.RemoveOrderAt(7);  // nothing there
@@ -151,11 +151,10 @@ TEST_F(KTSequenceTest, FinalStatesTellTheActorOnceAndRequeueTheWaitingChain)
     EXPECT_EQ(first.waiting, &second);
     EXPECT_EQ(first.state, KTCommandState::Waiting);
     EXPECT_EQ(first.OrderCount(), 0u);  // planned again when it runs
-    EXPECT_EQ(first.needsReexecution, 1);
 
     // The chain moves behind another command, then comes back when that one ends.
     KTSequenceElement other(0, 26, actor.id);
-    running.MoveChain(other);
+    other.MoveChain(running);
     EXPECT_EQ(running.waiting, nullptr);
     EXPECT_EQ(other.waiting, &first);
     other.AddOrder(3);
@@ -184,19 +183,19 @@ TEST_F(KTSequenceTest, TheMovementAndItsSequenceRoundTripAndAnUnknownKindFailsTh
     movement->targetPosition = KTMapPosition(10, 20, 0);
     movement->targetElement = 8;
     movement->stopDistance = 4.0f;
-    movement->AddOrder(9).target = QFGeoPoint2D(10, 20);
+    movement->AddOrder(9)->target = QFGeoPoint2D(10, 20);
     sequence.AddElement(std::move(movement));
     sequence.AddElement(std::make_unique<KTSequenceElementDamage>(1, 69, actor.id, 3, 4, 20, 30, 1.5f));
     {
         QFFile file;
         ASSERT_EQ(file.Open(dir / "sequence", QFFile::ModeWrite), 0);
-        ASSERT_TRUE(sequence.Serialize(file));
+        ASSERT_TRUE(sequence.Serialize(file, false));
     }
     KTSequence back;
     {
         QFFile file;
         ASSERT_EQ(file.Open(dir / "sequence", QFFile::ModeRead), 0);
-        ASSERT_TRUE(back.Serialize(file));
+        ASSERT_TRUE(back.Serialize(file, false));
     }
     ASSERT_EQ(back.ElementCount(), 2u);
     KTSequenceElement& m = back.ElementAt(0);
@@ -225,7 +224,7 @@ TEST_F(KTSequenceTest, TheMovementAndItsSequenceRoundTripAndAnUnknownKindFailsTh
     KTSequence damaged;
     QFFile file;
     ASSERT_EQ(file.Open(dir / "sequence", QFFile::ModeRead), 0);
-    EXPECT_FALSE(damaged.Serialize(file));
+    EXPECT_FALSE(damaged.Serialize(file, false));
     EXPECT_TRUE(warnings.Saw("a command of an unknown kind"));
 }
 
@@ -257,7 +256,7 @@ TEST_F(KTSequenceTest, TheStandInBuildsOneGoToAndResolvesSavedReferences)
     EXPECT_FALSE(manager.BuildMovementSequence(actorless, KTMovementRequest{}));
 
     auto command = std::make_unique<KTSequenceElement>(0, 24, actor.id);
-    KTOrder& order = command->AddOrder(601);
+    KTOrder& order = *command->AddOrder(601);
     KTSequenceElement& kept = *command;
     manager.CreateSequence(std::move(command));
     KTSequenceElement* slot = &kept;
@@ -299,6 +298,10 @@ TEST(KTActorlessCommands, GoToTheWorldAndEachStartsOnce)
         {
             started.push_back(element.type);
             if (element.type != 9) element.SetState(KTCommandState::Done);
+        }
+        bool SerializeElementReference(QFFile& file, int32_t& id) override
+        {
+            return file.ReadWriteValue(id) >= 0;
         }
         std::vector<int32_t> started;
     };

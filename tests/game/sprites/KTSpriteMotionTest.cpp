@@ -35,7 +35,7 @@ KTOrder& AddOrder(KTSequenceElementMovement& movement, QFGeoPoint2D target, uint
     auto order = std::make_unique<KTOrder>();
     order->animation = animation;
     order->target = target;
-    return movement.AppendOrder(std::move(order));
+    return *movement.AddOrder(std::move(order));
 }
 
 }  // namespace

@@ -385,7 +385,7 @@ public:
                                                              QFGeoPoint2D point = {0, 0})
     {
         auto element = std::make_unique<KTSequenceElementGeneric>(group, static_cast<int32_t>(type), -1);
-        element->targetPosition = KTMapPosition(point.x, point.y, 0, nullptr);
+        element->AddField(13, point);  // the camera's point
         return element;
     }
     KTSequenceManagerStandIn manager{nullptr};

@@ -16,6 +16,8 @@
 #include "game/elements/KTElementActorPC.h"
 #include "game/elements/KTElementObject.h"
 #include "game/level/KTElementKind.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/sprites/KTSprite.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
@@ -437,6 +439,41 @@ TEST_F(WorldSave, SelectionsHoldAnElementOnceAndALostCameraElementIsCleared)
     world = Fresh();
     ASSERT_TRUE(Read(*world, second));
     EXPECT_EQ(world->Selection(), std::vector<int32_t>{pc});
+    End(world);
+}
+
+// A throw's point (its field 5) and a camera's point (its field 13) travel with their commands.
+TEST_F(WorldSave, AThrowsPointAndACamerasPointSurviveASaveGame)
+{
+    std::unique_ptr<KTEngine> world = Fresh();
+    const int32_t pc = world->PlayerCharacters().back();
+    auto sequence = std::make_unique<KTSequence>();
+    auto throwing =
+        std::make_unique<KTSequenceElementGeneric>(1, static_cast<int32_t>(ActorCommand::Throw), pc);
+    throwing->AddField(0, -1);
+    throwing->AddField(5, QFVector3(321.5f, 123.25f, 4));
+    auto camera =
+        std::make_unique<KTSequenceElementGeneric>(1, static_cast<int32_t>(WorldCommand::ScrollCamera), -1);
+    camera->AddField(13, QFGeoPoint2D(640, 480));
+    camera->AddField(14, 2);
+    const int32_t throwId = throwing->Id(), cameraId = camera->Id();
+    sequence->AddElement(std::move(throwing));
+    sequence->AddElement(std::move(camera));
+    KTSequenceManager::Current()->RegisterSequence(std::move(sequence));  // both wait in the queue
+    const std::filesystem::path saved = Write(*world, "points");
+    End(world);
+    world = Fresh();
+    ASSERT_TRUE(Read(*world, saved));
+    KTSequenceManager* manager = KTSequenceManager::Current();
+    auto* throwBack = dynamic_cast<KTSequenceElementGeneric*>(manager->FindElement(throwId));
+    auto* cameraBack = dynamic_cast<KTSequenceElementGeneric*>(manager->FindElement(cameraId));
+    ASSERT_TRUE(throwBack && cameraBack);
+    const QFVector3 at = throwBack->GetField<QFVector3>(5);
+    EXPECT_EQ(std::tuple(at.x, at.y, at.z), std::tuple(321.5f, 123.25f, 4.0f));
+    EXPECT_EQ(throwBack->FindField(0), -1);
+    EXPECT_EQ(cameraBack->GetField<QFGeoPoint2D>(13), QFGeoPoint2D(640, 480));
+    EXPECT_EQ(cameraBack->FindField(14), 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameBytes(ReadFile(Write(*world, "points-again")), ReadFile(saved)));
     End(world);
 }
 
