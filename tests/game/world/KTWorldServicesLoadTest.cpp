@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "QFLibNG/QFRandom.h"
 #include "WorldFixture.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTGame.h"
@@ -77,6 +78,7 @@ struct Globals {
     uint32_t sectorId, lineId, repulsiveId;
     uint16_t voicePause;
     float ambient;
+    uint32_t random;
     const void* firstSeekPoint;
     size_t seekPoints;
 
@@ -101,6 +103,7 @@ struct Globals {
                 KTLevelCounters::repulsivePointId,
                 KTEngine::voicePause,
                 KTAmbientLight(),
+                QFRandomState(),
                 seeks.empty() ? nullptr : seeks.front().get(),
                 seeks.size()};
     }
@@ -142,6 +145,7 @@ void ExpectSame(const Globals& a, const Globals& b)
     EXPECT_EQ(a.repulsiveId, b.repulsiveId);
     EXPECT_EQ(a.voicePause, b.voicePause);
     EXPECT_EQ(a.ambient, b.ambient);
+    EXPECT_EQ(a.random, b.random) << "the random generator goes on from where it stood";
     EXPECT_EQ(a.firstSeekPoint, b.firstSeekPoint);
     EXPECT_EQ(a.seekPoints, b.seekPoints);
 }
@@ -270,6 +274,7 @@ TEST_P(RunningMissionFailedLoad, KeepsTheRunningWorldItsGlobalsAndTheCampaign)
     KTLevelCounters::repulsivePointId = 12345;
     KTEngine::voicePause = 9;
     KTLevelAI::SeekPoints().push_back(std::make_unique<KTSeekPoint>());
+    QFSeedRandom(4711);
     game->AddToHistory(u"later");
     slots.campaign = 2;
     const Globals before = Globals::Now();
