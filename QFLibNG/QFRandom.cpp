@@ -10,6 +10,8 @@ std::atomic<uint32_t> g_state{1};
 
 void QFSeedRandom(uint32_t seed) { g_state.store(seed); }
 
+uint32_t QFRandomState() { return g_state.load(); }
+
 int32_t QFRandom()
 {
     uint32_t current = g_state.load(std::memory_order_relaxed);

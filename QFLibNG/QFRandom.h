@@ -7,5 +7,7 @@
 constexpr int32_t QF_RAND_MAX = 32767;
 
 void QFSeedRandom(uint32_t seed);
+// Where the generator stands: seeding it with this value goes on from there.
+uint32_t QFRandomState();
 // The next number from 0 to QF_RAND_MAX.
 int32_t QFRandom();

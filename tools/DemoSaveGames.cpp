@@ -68,7 +68,7 @@ bool DemoSaveWorlds::Ready(std::string& error) const
 std::unique_ptr<KTEngine> DemoSaveWorlds::NewWorld(std::string& error)
 {
     if (!Ready(error)) return nullptr;
-    auto world = std::make_unique<KTEngine>(nullptr, 800, 600, KTWorldCompanions{m_manager.get()});
+    auto world = std::make_unique<KTEngine>(m_surfaces, 800, 600, KTWorldCompanions{m_manager.get()});
     m_current = world.get();
     KTLevelLoadSettings settings = DemoMissionSettings((m_root / "Data" / "Levels").string());
     settings.scriptsOn = m_scriptsOn;
@@ -109,6 +109,15 @@ bool WriteWorldSaveGame(KTEngine& world, const std::string& path, uint32_t versi
     file.Close();
     if (!written) error = "the world's part of " + path + " could not be written";
     return written;
+}
+
+size_t WorldScrollBlockOffset(uint32_t version)
+{
+    const size_t header = fixtures::SaveGameHeaderBytes("GSTK", version, 0, 0, version).size();
+    // The class signature, the world time, the cheat bits, developer flag 16, the view position,
+    // the camera target, its speed, the camera speed and its index.
+    const size_t worldTime = version >= KTArchiveVersion::WorldTime ? 4 : 0;
+    return header + 16 + worldTime + 4 + 1 + 8 + 8 + 2 + 4 + 2;
 }
 
 bool ReadWorldSaveGame(KTEngine& world, const std::string& path, std::string& error)

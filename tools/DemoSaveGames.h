@@ -5,6 +5,7 @@
 // worlds of the demo mission loaded and started in it. A savegame here is the header and the
 // world's part (the demo runs without a campaign).
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@ class KTElementsPlayerControl;
 class KTEngine;
 class KTElementsFactory;
 class KTSequenceManagerStandIn;
+class QFSurfaceHost;
 
 namespace demo {
 
@@ -40,6 +42,8 @@ public:
     // group with it.
     void EndWorld(std::unique_ptr<KTEngine>& world);
     const std::filesystem::path& Root() const { return m_root; }
+    // The surfaces the worlds made from now on draw into (none by default).
+    void SetSurfaces(QFSurfaceHost* surfaces) { m_surfaces = surfaces; }
 
 private:
     std::filesystem::path m_root;
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<KTElementsPlayerControl> m_control;
     std::unique_ptr<KTSequenceManagerStandIn> m_manager;
     KTEngine* m_current = nullptr;
+    QFSurfaceHost* m_surfaces = nullptr;
     // The group's records of each world not ended yet.
     std::map<const KTEngine*, std::unique_ptr<GroupLoadHost>> m_groups;
 };
@@ -59,6 +64,9 @@ private:
 // The savegame of the world at the archive version: the header (mission 0, stamp 0) and the
 // world's part. False, with the reason, when a part fails.
 bool WriteWorldSaveGame(KTEngine& world, const std::string& path, uint32_t version, std::string& error);
+// Where the world's scroll block starts in a savegame written so at the version.
+size_t WorldScrollBlockOffset(uint32_t version);
+
 // Reads a savegame written so into the world; the file's own version governs. False, with the
 // reason, when it is refused or a part fails.
 bool ReadWorldSaveGame(KTEngine& world, const std::string& path, std::string& error);

@@ -614,7 +614,14 @@ bool KTCampaign::SerializeRosterRef(QFFile& file, KTStateHuman*& member)
     if (file.ReadWriteValue(index) < 0) return WriteFailed(file);
     if (!file.IsReading()) return true;
     const auto& roster = m_pending ? m_pending->roster : m_roster;
-    member = index >= 0 && size_t(index) < roster.size() ? roster[size_t(index)].get() : nullptr;
+    member = nullptr;
+    if (index == -1) return true;
+    // Only -1 names none: any other index outside the roster is a damaged file.
+    if (index < 0 || size_t(index) >= roster.size())
+        return ReportError(false, "KTcampaign", __LINE__,
+                           "Serialize failed reason is a character reference (%d) outside the roster of %u",
+                           static_cast<int>(index), static_cast<unsigned>(roster.size()));
+    member = roster[size_t(index)].get();
     return true;
 }
 

@@ -34,6 +34,12 @@ KTElementActorHuman::KTElementActorHuman(uint32_t kind, bool shown) : KTElementA
 
 KTElementActorHuman::~KTElementActorHuman() = default;
 
+void KTElementActorHuman::SetSavedId(int32_t id)
+{
+    KTElementActor::SetSavedId(id);
+    noiseSource.ownerId = id;
+}
+
 bool KTElementActorHuman::Update()
 {
     if (hitReactionCounter > 0) --hitReactionCounter;

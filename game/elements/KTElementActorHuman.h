@@ -99,6 +99,8 @@ public:
 
     KTElementActorHuman(uint32_t kind, bool shown);
     ~KTElementActorHuman() override;
+    // The noise source is the human's own under its saved id too.
+    void SetSavedId(int32_t id) override;
 
     // ---- Element and actor operations the human replaces ----
     // Stun recovery, the aware flag, the actor's tick, then what the human perceives.

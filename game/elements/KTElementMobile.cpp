@@ -165,19 +165,17 @@ bool KTElementMobile::ReadRecord(QFFile& file, KTEngine& world)
     }
     EndChunk(file);
     if (!zone.Load(file, grid, false)) return false;
+    // The lines and points the zone makes are this element's from the moment they exist.
     QFVector<KTGridLine*> madeLines;
     zone.BuildLines(madeLines);
-    for (uint32_t i = 0; i < madeLines.Count(); ++i) {
+    for (uint32_t i = 0; i < madeLines.Count(); ++i) lines.emplace_back(madeLines.At(i));
+    for (uint32_t i = 0; i < madeLines.Count(); ++i)
         // A wider ramp than a fixed zone's: walkers are eased away from the moving cart early.
         if (KTSectorLine* line = madeLines.At(i)->AsSectorLine()) line->SetRamp(0.0f, 15.0f);
-        lines.emplace_back(madeLines.At(i));
-    }
     QFVector<KTRepulsivePoint*> madePoints;
     zone.BuildRepulsivePoints(madePoints);
-    for (uint32_t i = 0; i < madePoints.Count(); ++i) {
-        madePoints.At(i)->SetRadii(0.0f, 15.0f);
-        points.emplace_back(madePoints.At(i));
-    }
+    for (uint32_t i = 0; i < madePoints.Count(); ++i) points.emplace_back(madePoints.At(i));
+    for (uint32_t i = 0; i < madePoints.Count(); ++i) madePoints.At(i)->SetRadii(0.0f, 15.0f);
     int16_t unused = 0;
     uint8_t flag = 0;
     int16_t x = 0, y = 0;
@@ -722,6 +720,17 @@ bool KTElementMobile::Serialize(QFFile& file)
         if (file.IsReading()) {
             currentWayPoint = static_cast<int32_t>(path.current);
             commandOffset = offsetInBlock;
+            // The commands are read from that offset on: one outside the way point's data names
+            // nothing to run.
+            const std::vector<uint8_t>* data = Program();
+            const size_t size = data ? data->size() : 0;
+            if (commandOffset >= 0 && static_cast<size_t>(commandOffset) >= size) {
+                ReportError(false, kSource, __LINE__,
+                            "VERBOTEN : Mobile element's command offset %d lies past its way point's %u "
+                            "bytes of commands !",
+                            static_cast<int>(commandOffset), static_cast<unsigned>(size));
+                commandOffset = -1;
+            }
         }
     } else if (file.IsReading()) {
         currentWayPoint = -1;

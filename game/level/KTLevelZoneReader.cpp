@@ -12,6 +12,7 @@
 #include "game/level/KTJumpLine.h"
 #include "game/level/KTJumpZone.h"
 #include "game/level/KTLevelChunkRead.h"
+#include "game/level/KTLevelCounters.h"
 #include "game/level/KTMapPointRef.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSectorScript.h"
@@ -163,10 +164,18 @@ void KTLevelZoneReader::LoadScriptSectors(QFFile& file)
         ok = sector->LoadRecord(file, m_grid, false);
         if (!ok) break;
         if (!sector->hasScript) sector->kind &= ~KTSectorKind::Lined;
-        // A sector left unregistered leaves the table again: the level's savegame part holds the
-        // sectors of the table, and this one is in no cell to change. The grid still owns it.
+        // A sector left unregistered leaves the table again, its slot with it: the level's
+        // savegame part holds the sectors of the table, and this one is in no cell to change. The
+        // next sector takes its id, so that ids stay the table's positions; the grid still owns
+        // it, and its script entry stays.
         const auto unlist = [&] {
-            m_grid.Sectors().SetAt(sector->id, nullptr);
+            QFVector<KTSector*>& table = m_grid.Sectors();
+            if (sector->id + 1 == table.Count() && sector->id + 1 == KTLevelCounters::sectorId) {
+                table.RemoveAt(sector->id);
+                --KTLevelCounters::sectorId;
+            } else {
+                table.SetAt(sector->id, nullptr);
+            }
             m_grid.KeepUnlisted(sector);
         };
         if (sector->outline.PointCount() < 3) {

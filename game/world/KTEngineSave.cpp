@@ -6,7 +6,8 @@
 //
 // Reading stops at the first part that fails and answers false: the world is then half read
 // and must be given up (the running mission keeps its own world and reads into a fresh one),
-// while the bus and the sound system, which every world shares, are put back as they were.
+// while the bus, the sound system, the id counters and the random generator, which every world
+// shares, are put back as they were.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFRandom.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTArchiveVersions.h"
 #include "game/app/KTGame.h"
@@ -121,7 +123,9 @@ struct SavedElement {
 constexpr int32_t MaxScriptObjects = 0x10000;
 
 // What a read changes outside the world it reads into: the bus's state and the sound system,
-// which outlive every world. Taken before the read, put back unless the whole read went through.
+// which outlive every world, the element and repulsive-point counters the file sets, and the
+// random generator the elements made again draw from. Taken before the read, put back unless
+// the whole read went through.
 class SharedStateGuard {
 public:
     explicit SharedStateGuard(bool reading) : m_armed(reading)
@@ -129,6 +133,9 @@ public:
         if (!reading) return;
         m_messenger = KTMessenger::GetInstance()->State();
         if (KTSound* sound = KTSound::GetInstance()) m_sound = sound->TakeSnapshot();
+        m_nextElementId = KTWorldElement::NextId();
+        m_repulsivePointId = KTLevelCounters::repulsivePointId;
+        m_random = QFRandomState();
     }
     ~SharedStateGuard()
     {
@@ -138,6 +145,9 @@ public:
         if (KTSound* sound = KTSound::GetInstance(); sound && m_sound && m_soundTouched)
             sound->RestoreSnapshot(*m_sound);
         KTMessenger::GetInstance()->RestoreState(m_messenger);
+        KTWorldElement::ResetIds(m_nextElementId);
+        KTLevelCounters::repulsivePointId = m_repulsivePointId;
+        QFSeedRandom(m_random);
     }
     SharedStateGuard(const SharedStateGuard&) = delete;
     SharedStateGuard& operator=(const SharedStateGuard&) = delete;
@@ -151,6 +161,9 @@ private:
     bool m_soundTouched = false;
     KTMessengerState m_messenger;
     std::optional<KTSoundSnapshot> m_sound;
+    int32_t m_nextElementId = 0;
+    uint32_t m_repulsivePointId = 0;
+    uint32_t m_random = 0;
 };
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "game/world/KTLevelLoad.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
@@ -478,7 +479,14 @@ std::vector<int32_t> KTLevelLoad::ReadElementChunk(QFFile& file, const ElementCh
             made.push_back(pc->Id());
             continue;
         }
-        KTWorldElement* element = factory ? factory->Create(chunk.kind, chunk.code, chunk.shown) : nullptr;
+        // Held here until the world takes it: a record that fails, or a fatal report thrown while
+        // it is read, takes the element along. One that joined the world while reading is the
+        // world's already.
+        const auto giveUp = [this](KTWorldElement* e) {
+            if (m_world.IndexOf(e) < 0) delete e;
+        };
+        std::unique_ptr<KTWorldElement, decltype(giveUp)> element(
+            factory ? factory->Create(chunk.kind, chunk.code, chunk.shown) : nullptr, giveUp);
         if (!element) {
             ReportError(true, "KTengine", __LINE__,
                         "STRENGSTENS UNTERSAGT : Chunk \"%s\" record %u: no element class of code 0x%04X !",
@@ -493,8 +501,7 @@ std::vector<int32_t> KTLevelLoad::ReadElementChunk(QFFile& file, const ElementCh
             reading = g_readingRecord;
         }
         if (!read) {
-            // An object that joined the world while reading belongs to the world now.
-            if (m_world.IndexOf(element) < 0) delete element;
+            element.reset();
             if (reading.missingTable)
                 ReportError(
                     true, "KTengine", __LINE__,
@@ -509,12 +516,11 @@ std::vector<int32_t> KTLevelLoad::ReadElementChunk(QFFile& file, const ElementCh
             return made;
         }
         if (after) after(*element);
-        if (!chunk.addedByElement)
-            m_world.AddElement(element, true, true, -1);
-        else if (m_world.IndexOf(element) < 0)
-            // An object that did not join while reading would be lost: it joins here.
-            m_world.AddElement(element, true, true, -1);
-        made.push_back(element->Id());
+        // An object that did not join while reading would be lost: it joins here.
+        if (!chunk.addedByElement || m_world.IndexOf(element.get()) < 0)
+            m_world.AddElement(element.get(), true, true, -1);
+        KTWorldElement* taken = element.release();
+        made.push_back(taken->Id());
     }
     m_chunk = chunk.tag;
     EndChunk(file);
@@ -589,7 +595,10 @@ void KTLevelLoad::ReadBuildingTenants(QFFile& file)
         const uint16_t tenants = Read<uint16_t>(file, m_chunk);
         for (uint16_t t = 0; t < tenants; ++t) {
             const uint16_t index = Read<uint16_t>(file, m_chunk);
-            KTWorldElement* element = m_world.ElementAtSavedIndex(index);
+            // A position in the element list as the load built it, in creation order: the objects
+            // a soldier carries joined the list before the soldier did.
+            const std::vector<KTWorldElement*>& elements = m_world.Elements();
+            KTWorldElement* element = index < elements.size() ? elements[index] : nullptr;
             if (!element)
                 ReportError(true, "KTengine", __LINE__,
                             "DA FÄLLT MIR NICHTS MEHR EIN ! Chunk \"GUYS\" building %u tenant %u names "

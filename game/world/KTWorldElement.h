@@ -49,8 +49,9 @@ public:
     KTWorldElement& operator=(const KTWorldElement&) = delete;
 
     int32_t Id() const { return m_id; }
-    // A savegame's element made again takes the id it was saved with, before the world adds it.
-    void SetSavedId(int32_t id) { m_id = id; }
+    // A savegame's element made again takes the id it was saved with, before the world adds it;
+    // what the element named itself by when it was made follows.
+    virtual void SetSavedId(int32_t id) { m_id = id; }
     uint32_t Kind() const { return m_kind; }
     KTElementClassCode ClassCode() const { return m_classCode; }
     void SetClassCode(KTElementClassCode code) { m_classCode = code; }

@@ -1,5 +1,6 @@
 #include "game/world/KTWorldGlobals.h"
 
+#include "QFLibNG/QFRandom.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/data/KTCurrentWorldQueries.h"
 #include "game/data/KTWorldQueries.h"
@@ -57,6 +58,7 @@ KTWorldGlobals KTWorldGlobals::Take()
     g.m_sightObstacleSerial = KTLevelCounters::sightObstacleSerial;
     g.m_repulsivePointId = KTLevelCounters::repulsivePointId;
     g.m_voicePause = KTEngine::voicePause;
+    g.m_random = QFRandomState();
     g.m_ambientLight = KTAmbientLight();
     g.m_zoneAmbientLight = KTLightZone::ambientLight;
     KTGreyZone::GetTintColours(g.m_freshTint, g.m_visitedTint);
@@ -93,6 +95,7 @@ void KTWorldGlobals::Put()
     KTLevelCounters::sightObstacleSerial = m_sightObstacleSerial;
     KTLevelCounters::repulsivePointId = m_repulsivePointId;
     KTEngine::voicePause = m_voicePause;
+    QFSeedRandom(m_random);
     KTSetAmbientLight(m_ambientLight);
     KTLightZone::ambientLight = m_zoneAmbientLight;
     KTGreyZone::SetTintColours(m_freshTint, m_visitedTint);

@@ -75,6 +75,7 @@ private:
     int32_t m_nextElementId = 0;
     uint32_t m_sectorId = 0, m_lineId = 0, m_sightObstacleSerial = 0, m_repulsivePointId = 0;
     uint16_t m_voicePause = 0;
+    uint32_t m_random = 1;
     float m_ambientLight = 0.5f;
     float m_zoneAmbientLight = 0.5f;
     uint16_t m_freshTint = 0, m_visitedTint = 0;

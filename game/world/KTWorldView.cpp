@@ -61,22 +61,29 @@ void KTScrollBlock::FillStepTables()
 
 bool KTScrollBlock::Serialize(QFFile& file)
 {
+    // A read fills a copy and takes it only whole: a block cut short leaves this one as it was.
+    KTScrollBlock read = *this;
+    KTScrollBlock& block = file.IsReading() ? read : *this;
     uint16_t padding = 0;
     // The vector's type tag is written as 0 and ignored when read.
     uint32_t tag = 0;
-    float x = vector.x, y = vector.y;
-    if (file.ReadWriteValue(horizontalReverse) < 0 || file.ReadWriteValue(verticalReverse) < 0 ||
-        file.ReadWriteValue(horizontalSteps) < 0 || file.ReadWriteValue(verticalSteps) < 0 ||
-        file.ReadWriteValue(padding) < 0 || file.ReadWriteValue(surfaces[0]) < 0 ||
-        file.ReadWriteValue(surfaces[1]) < 0)
+    float x = block.vector.x, y = block.vector.y;
+    if (file.ReadWriteValue(block.horizontalReverse) < 0 || file.ReadWriteValue(block.verticalReverse) < 0 ||
+        file.ReadWriteValue(block.horizontalSteps) < 0 || file.ReadWriteValue(block.verticalSteps) < 0 ||
+        file.ReadWriteValue(padding) < 0 || file.ReadWriteValue(block.surfaces[0]) < 0 ||
+        file.ReadWriteValue(block.surfaces[1]) < 0)
         return Failed(file);
-    for (float& f : firstSteps)
+    for (float& f : block.firstSteps)
         if (file.ReadWriteValue(f) < 0) return Failed(file);
-    for (float& f : secondSteps)
+    for (float& f : block.secondSteps)
         if (file.ReadWriteValue(f) < 0) return Failed(file);
     if (file.ReadWriteValue(tag) < 0 || file.ReadWriteValue(x) < 0 || file.ReadWriteValue(y) < 0)
         return Failed(file);
-    vector = QFGeoVector2D(x, y);
+    if (!file.IsReading()) return true;
+    // Surfaces belong to the world that made them, never to a file.
+    read.surfaces[0] = read.surfaces[1] = 0;
+    read.vector = QFGeoVector2D(x, y);
+    *this = read;
     return true;
 }
 
@@ -389,10 +396,7 @@ bool KTWorldView::SerializeCamera(QFFile& file)
         m_position = QFGeoPoint2D(px, py);
         m_cameraTarget = QFGeoPoint2D(tx, ty);
     }
-    if (!m_scroll.Serialize(file)) return false;
-    // Surfaces belong to the world that made them, never to a file.
-    if (file.IsReading()) m_scroll.surfaces[0] = m_scroll.surfaces[1] = 0;
-    return true;
+    return m_scroll.Serialize(file);
 }
 
 bool KTWorldView::SerializeTargetPoint(QFFile& file)

@@ -300,6 +300,50 @@ TEST_F(CampaignBlock, AFailedBlockChangesNothingAndTheRosterReferenceMeetsThePen
     EXPECT_TRUE(warnings.Saw("current mission 9"));
 }
 
+// A character reference names a roster member by its place, -1 none. The campaign's own
+// references, with the index replaced by one at or past the roster's end or below -1, fail the
+// read with a report instead of reading as none.
+TEST_F(CampaignBlock, ACharacterReferenceOutsideTheRosterFailsTheRead)
+{
+    const std::vector<KTStateHuman*> roster = campaign->GetRoster();
+    std::string written;
+    {
+        QFFile out;
+        ASSERT_EQ(out.Open(dir / "ref", QFFile::ModeWrite), 0);
+        KTStateHuman* member = roster.back();
+        KTStateHuman* none = nullptr;
+        ASSERT_TRUE(campaign->SerializeRosterRef(out, member));
+        ASSERT_TRUE(campaign->SerializeRosterRef(out, none));
+    }
+    written = testsupport::ReadFile(dir.Path() / "ref");
+    ASSERT_EQ(written.size(), 8u);
+    const int32_t size = static_cast<int32_t>(roster.size());
+    const struct {
+        int32_t index;
+        bool read;
+        KTStateHuman* member;
+    } cases[] = {{size - 1, true, roster.back()},
+                 {-1, true, nullptr},
+                 {size, false, nullptr},
+                 {size + 40, false, nullptr},
+                 {-2, false, nullptr}};
+    testsupport::CollectWarnings warnings;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        warnings.Clear();
+        std::string bytes = written.substr(0, 4);
+        for (int b = 0; b < 4; ++b) bytes[size_t(b)] = char(uint32_t(c.index) >> (8 * b));
+        testsupport::WriteFile(dir.Path() / "ref", bytes);
+        QFFile in;
+        ASSERT_EQ(in.Open(dir / "ref", QFFile::ModeRead), 0);
+        KTStateHuman* member = roster.front();
+        EXPECT_EQ(campaign->SerializeRosterRef(in, member), c.read);
+        EXPECT_EQ(member, c.member);
+        EXPECT_EQ(warnings.Saw("outside the roster"), !c.read);
+    }
+    EXPECT_EQ(written.substr(4), std::string(4, '\xFF')) << "none is written as -1";
+}
+
 // The level a savegame is read into fills its slots while the savegame's campaign is pending:
 // from the pending records, so that a read that fails leaves the running campaign's records
 // untouched and one that goes through keeps the characters the level was given.

@@ -312,6 +312,44 @@ TEST_F(MobileWorld, TheRecordRoundTrips)
     EXPECT_EQ(copy.Placement().mapPosition.x, mobile.Placement().mapPosition.x);
 }
 
+// A saved command offset at or past the end of its way point's commands names nothing to run:
+// the read drops it with a warning and keeps one inside the commands.
+TEST_F(MobileWorld, ACommandOffsetPastItsWayPointsCommandsIsDroppedWhenRead)
+{
+    KTElementMobile& mobile =
+        Make({{0, AssembleCommands({SpeedCommand(5.0f), PauseCommand(30), AnimationCommand(2)})}, {100, {}}},
+             false);
+    // Paused at its first point, in the middle of the point's commands.
+    mobile.PlaceAtStart();
+    ASSERT_NE(mobile.CurrentWayPoint(), nullptr);
+    ASSERT_GE(mobile.commandOffset, 0);
+    const int32_t inside = mobile.commandOffset;
+    const int32_t size = static_cast<int32_t>(mobile.CurrentWayPoint()->commandData.size());
+    const std::string path = (dir.Path() / "mobile.sav").string();
+    const struct {
+        int32_t offset;
+        int32_t read;
+    } cases[] = {{inside, inside}, {size - 1, size - 1}, {size, -1}, {size + 1000, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        mobile.commandOffset = c.offset;
+        {
+            QFFile out;
+            ASSERT_EQ(out.Open(path, QFFile::ModeWrite), 0);
+            ASSERT_TRUE(mobile.Serialize(out));
+        }
+        KTElementMobile copy;
+        copy.path.SetWay(0);
+        copy.PlaceAtStart();
+        QFFile in;
+        ASSERT_EQ(in.Open(path, QFFile::ModeRead), 0);
+        testsupport::CollectWarnings warnings;
+        ASSERT_TRUE(copy.Serialize(in));
+        EXPECT_EQ(copy.commandOffset, c.read);
+        EXPECT_EQ(warnings.Saw("command offset"), c.read == -1);
+    }
+}
+
 void SaveAndRead(KTElementMobile& from, KTElementMobile& into, const std::filesystem::path& path)
 {
     {

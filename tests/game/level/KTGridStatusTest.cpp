@@ -77,6 +77,34 @@ TEST(ScriptChunk, PointsAndSectorsJoinTheGridAndTheScriptObjects)
     EXPECT_EQ(withFlat, StatusSize(plain));
 }
 
+// A refused script sector leaves no slot in the sector table: the table is the one of the same
+// level without the refused sectors, each sector at the place its id names.
+TEST(ScriptChunk, ASectorOfFewerThanThreePointsLeavesNoSlotInTheSectorTable)
+{
+    const fixtures::ScriptSectorRecord good = fixtures::DemoMission().scriptSectors.front();
+    fixtures::MissionRecord damaged = fixtures::DemoMission();
+    fixtures::MissionRecord goodOnly = fixtures::DemoMission();
+    damaged.scriptSectors = {good, {{{10, 10}, {40, 10}}, 0, 0, 0, ""}, good, {{{5, 5}}, 0, 0, 0, ""}, good};
+    goodOnly.scriptSectors = {good, good, good};
+    CollectWarnings warnings;
+    LoadedMission demo(fixtures::DemoLevel(), fixtures::DemoLevelZones(), damaged);
+    EXPECT_EQ(warnings.Count("ACHTUNG : Script sector with less than 3 points !"), 2u);
+    LoadedMission plain(fixtures::DemoLevel(), fixtures::DemoLevelZones(), goodOnly);
+    const QFVector<KTSector*>& sectors = demo.grid->Sectors();
+    const QFVector<KTSector*>& clean = plain.grid->Sectors();
+    ASSERT_EQ(sectors.Count(), clean.Count());
+    for (uint32_t i = 0; i < sectors.Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sectors.At(i) == nullptr, clean.At(i) == nullptr);
+        if (sectors.At(i)) {
+            EXPECT_EQ(sectors.At(i)->id, i);
+        }
+    }
+    // The script objects keep an entry for each sector read, the refused ones too.
+    EXPECT_EQ(demo.grid->ScriptObjects().Count(), plain.grid->ScriptObjects().Count() + 2);
+    EXPECT_EQ(StatusSize(demo), StatusSize(plain));
+}
+
 class ActorListWorld : public leveltest::ActorWorld {
 public:
     std::vector<StandInActor*> list;

@@ -21,16 +21,26 @@ using namespace worldtest;
 
 namespace {
 
-// A class with a record of its own: a u16 value, 0xDEAD for a record it refuses.
+// Record values with a meaning of their own.
+constexpr uint16_t Refused = 0xDEAD;  // the record is refused
+constexpr uint16_t Fatal = 0xFA7A;    // a fatal report while the record is read
+constexpr uint16_t Carries = 0xCA11;  // a soldier made with an object it carries
+
+// A class with a record of its own: a u16 value, read as the values above say.
 class RecordElement : public TestElement {
 public:
-    RecordElement(uint32_t kind, bool visible) : TestElement(kind), shown(visible) {}
+    RecordElement(uint32_t kind, bool visible) : TestElement(kind), shown(visible) { ++alive; }
+    ~RecordElement() override { --alive; }
     bool LoadFromLevel(QFFile& file, KTEngine& world) override
     {
-        if (file.ReadWriteValue(value) < 0 || value == 0xDEAD) return false;
+        if (file.ReadWriteValue(value) < 0 || value == Refused) return false;
+        // A soldier's objects join the world while the soldier reads: before the soldier.
+        if (value == Carries)
+            world.AddElement(new RecordElement(KTElementKind::Object, false), true, true, -1);
         // Objects join the world while they read, as their class does.
         if (KTElementKind::CategoryOf(Kind()) == KTElementCategory::Object)
             world.AddElement(this, true, true, -1);
+        if (value == Fatal) ReportError(true, "KTengine", __LINE__, "a record that ends the load");
         // An effect's record may leave it with another code; the loader gives it back its own.
         if (Kind() == KTElementKind::Effect) SetClassCode(KTElementClassCode::MaskedEffect);
         return true;
@@ -57,6 +67,7 @@ public:
         return true;
     }
     static inline std::vector<std::string> noticed;
+    static inline int alive = 0;
     int afterLoad = -1;
     uint16_t value = 0;
     bool shown;
@@ -296,7 +307,7 @@ TEST_F(KTElementChunksTest, HumanTenantsOnlyAndBadRecordsStop)
         const char* text;
     };
     const Row rows[] = {
-        {"refused record", Chunk("EVIL", 6, {3, 0xDEAD}), "Chunk \"%s\" record %u cannot be read !"},
+        {"refused record", Chunk("EVIL", 6, {3, Refused}), "Chunk \"%s\" record %u cannot be read !"},
         {"wrong version", Chunk("EVIL", 5, {3}), ""},
         {"count past the end",
          [] {
@@ -316,6 +327,49 @@ TEST_F(KTElementChunksTest, HumanTenantsOnlyAndBadRecordsStop)
             EXPECT_NE(report.format.find(row.text), std::string::npos) << row.name << ": " << report.format;
         }
         ClearOpenChunks();
+    }
+}
+
+// Tenants are named by their place in the element list as the load built it: the object the
+// first soldier carries came into the list before the soldier, though the soldier was made first.
+TEST_F(KTElementChunksTest, TenantsAreNamedByTheirPlaceInTheElementList)
+{
+    mission.elementSubChunks = {Chunk("EVIL", 6, {Carries, 3})};
+    mission.tenants = {{1, 2}};
+    testsupport::CollectWarnings warnings;
+    auto world = Load();
+    ASSERT_EQ(world->Elements().size(), 3u);
+    const KTWorldElement* carrier = world->Elements()[1];
+    const KTWorldElement* second = world->Elements()[2];
+    ASSERT_EQ(carrier->Kind(), KTElementKind::Soldier);
+    ASSERT_EQ(world->Elements()[0]->Kind(), KTElementKind::Object);
+    EXPECT_LT(carrier->Id(), world->Elements()[0]->Id()) << "the soldier was made before its object";
+    ASSERT_EQ(world->buildingTenants.size(), 1u);
+    EXPECT_EQ(world->buildingTenants[0], (std::vector<int32_t>{carrier->Id(), second->Id()}));
+    EXPECT_FALSE(warnings.Saw("VERBOTEN : A building occupant is not a human !"));
+}
+
+// An element whose record ends the load with a fatal report goes with the world: the world owns
+// what it took, the loader the one it was reading.
+TEST_F(KTElementChunksTest, AFatalReportWhileARecordIsReadLeavesNoElementBehind)
+{
+    const struct {
+        const char* name;
+        std::string elements;
+        std::string trailing;
+    } cases[] = {
+        {"a soldier", Chunk("EVIL", 6, {3, Fatal}), ""},
+        {"a soldier after one with an object", Chunk("EVIL", 6, {Carries, Fatal}), ""},
+        {"a bonus that joined the world", "", Chunk("BONU", 2, {9, Fatal})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mission.elementSubChunks.clear();
+        if (!c.elements.empty()) mission.elementSubChunks = {c.elements};
+        mission.trailingChunks = c.trailing;
+        EXPECT_THROW(Load(), testsupport::FatalReport);
+        ClearOpenChunks();
+        EXPECT_EQ(RecordElement::alive, 0);
     }
 }
 

@@ -5,8 +5,10 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/QFRandom.h"
 #include "game/app/KTArchiveVersions.h"
 #include "game/app/KTMessenger.h"
 #include "game/data/KTObjectProfile.h"
@@ -16,6 +18,7 @@
 #include "game/elements/KTElementActorPC.h"
 #include "game/elements/KTElementObject.h"
 #include "game/level/KTElementKind.h"
+#include "game/level/KTLevelCounters.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/sprites/KTSprite.h"
@@ -24,6 +27,7 @@
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoSaveGames.h"
+#include "tools/MemorySurfaceHost.h"
 #include "tools/SaveGameFiles.h"
 
 namespace {
@@ -502,6 +506,84 @@ TEST_F(WorldSave, AFailedReadAnswersFalse)
         EXPECT_TRUE(warnings.Saw(c.warning));
         End(world);
     }
+}
+
+// The scroll block names two surfaces, which are the world's own and never the file's: a file
+// whose block names surfaces that exist, whole or cut inside the block, releases none of them.
+TEST_F(WorldSave, SurfacesAScrollBlockNamesAreNeverTheFiles)
+{
+    const std::string golden = ReadFile(s_golden);
+    const size_t block = demo::WorldScrollBlockOffset(KTArchiveVersion::Written);
+    fixtures::MemorySurfaceHost host;
+    s_worlds->SetSurfaces(&host);
+    testsupport::CollectWarnings warnings;
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut inside the block" : "whole");
+        std::unique_ptr<KTEngine> world = Fresh();
+        ASSERT_TRUE(world);
+        // Made before the read, as the interface's and the running world's are.
+        const int32_t kept[2] = {host.CreateSurface(8, 8, 0), host.CreateSurface(8, 8, 0)};
+        std::string bytes = golden;
+        for (int k = 0; k < 2; ++k)
+            for (int b = 0; b < 4; ++b) bytes[block + 8 + 4 * k + b] = char(uint32_t(kept[k]) >> (8 * b));
+        if (cut) bytes.resize(block + 20);
+        const std::filesystem::path path = s_dir->Path() / "surfaces";
+        WriteFile(path, bytes);
+        EXPECT_EQ(Read(*world, path), !cut);
+        EXPECT_EQ(world->View().Scroll().surfaces[0], 0u);
+        EXPECT_EQ(world->View().Scroll().surfaces[1], 0u);
+        End(world);
+        for (int32_t id : kept) {
+            EXPECT_NE(host.Find(id), nullptr) << "surface " << id;
+            host.DeleteSurface(id);
+        }
+    }
+    s_worlds->SetSurfaces(nullptr);
+    EXPECT_EQ(host.Count(), 0u) << "the worlds released their own surfaces";
+}
+
+// What a read sets beyond its world (the element and repulsive-point counters, the random
+// generator) is as it was after a read that fails, wherever the file was cut.
+TEST_F(WorldSave, AFailedReadLeavesTheCountersAndTheGeneratorAsTheyWere)
+{
+    const std::string golden = ReadFile(s_golden);
+    testsupport::CollectWarnings warnings;
+    for (size_t cut : {golden.size() - 1, golden.size() / 2, size_t(200)}) {
+        SCOPED_TRACE(cut);
+        std::unique_ptr<KTEngine> world = Fresh();
+        ASSERT_TRUE(world);
+        KTWorldElement::ResetIds(KTWorldElement::NextId() + 1000);
+        KTLevelCounters::repulsivePointId = 54321;
+        QFSeedRandom(4711);
+        const auto before =
+            std::make_tuple(KTWorldElement::NextId(), KTLevelCounters::repulsivePointId,
+                            KTLevelCounters::sectorId, KTLevelCounters::lineId,
+                            KTLevelCounters::sightObstacleSerial, KTEngine::voicePause, QFRandomState());
+        const std::filesystem::path path = s_dir->Path() / "cut";
+        WriteFile(path, golden.substr(0, cut));
+        EXPECT_FALSE(Read(*world, path));
+        EXPECT_EQ(
+            std::make_tuple(KTWorldElement::NextId(), KTLevelCounters::repulsivePointId,
+                            KTLevelCounters::sectorId, KTLevelCounters::lineId,
+                            KTLevelCounters::sightObstacleSerial, KTEngine::voicePause, QFRandomState()),
+            before);
+        End(world);
+    }
+}
+
+// A player character made again from a savegame is its noise's source under its saved id.
+TEST_F(WorldSave, EachPlayerCharactersNoiseNamesItAfterALoad)
+{
+    std::unique_ptr<KTEngine> world = Fresh();
+    ASSERT_TRUE(Read(*world, s_golden));
+    size_t pcs = 0;
+    for (KTWorldElement* element : world->Elements())
+        if (auto* pc = dynamic_cast<KTElementActorPC*>(element)) {
+            ++pcs;
+            EXPECT_EQ(pc->noiseSource.ownerId, pc->Id());
+        }
+    EXPECT_GT(pcs, 0u);
+    End(world);
 }
 
 // Scripts off (the "-NOSCRIPT" launch): the script states a savegame holds are stepped over.

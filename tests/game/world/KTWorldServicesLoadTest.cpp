@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "QFLibNG/QFRandom.h"
 #include "WorldFixture.h"
 #include "game/app/IWorldFrameClock.h"
 #include "game/app/KTGame.h"
@@ -79,6 +80,7 @@ struct Globals {
     uint32_t sectorId, lineId, repulsiveId;
     uint16_t voicePause;
     float ambient;
+    uint32_t random;
     const void* firstSeekPoint;
     size_t seekPoints;
     std::array<int16_t, 3> soldiersAtLevel;
@@ -104,6 +106,7 @@ struct Globals {
                 KTLevelCounters::repulsivePointId,
                 KTEngine::voicePause,
                 KTAmbientLight(),
+                QFRandomState(),
                 seeks.empty() ? nullptr : seeks.front().get(),
                 seeks.size(),
                 KTAlertCounters::soldiersAtLevel};
@@ -146,6 +149,7 @@ void ExpectSame(const Globals& a, const Globals& b)
     EXPECT_EQ(a.repulsiveId, b.repulsiveId);
     EXPECT_EQ(a.voicePause, b.voicePause);
     EXPECT_EQ(a.ambient, b.ambient);
+    EXPECT_EQ(a.random, b.random) << "the random generator goes on from where it stood";
     EXPECT_EQ(a.firstSeekPoint, b.firstSeekPoint);
     EXPECT_EQ(a.seekPoints, b.seekPoints);
     EXPECT_EQ(a.soldiersAtLevel, b.soldiersAtLevel);
@@ -278,6 +282,7 @@ TEST_P(RunningMissionFailedLoad, KeepsTheRunningWorldItsGlobalsAndTheCampaign)
     KTEngine::voicePause = 9;
     KTLevelAI::SeekPoints().push_back(std::make_unique<KTSeekPoint>());
     KTAlertCounters::soldiersAtLevel = {0, 1, 2};
+    QFSeedRandom(4711);
     game->AddToHistory(u"later");
     slots.campaign = 2;
     const Globals before = Globals::Now();
