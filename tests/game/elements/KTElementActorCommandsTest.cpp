@@ -519,9 +519,9 @@ TEST_F(KTElementActorCommandsTest, AFollowsReplanLimitIsTheComingStopsSpeed)
         follow->stopDistance = 20.0f;
         follow->commandClass = 8;
         // A walk that ends where the actor stands, then the walk's stop.
-        KTOrder& order = follow->AddOrder(kRun);
+        KTOrder& order = *follow->AddOrder(kRun);
         order.target = QFGeoPoint2D(150, 150);
-        KTOrder& stop = follow->AddOrder(kWalkStop);
+        KTOrder& stop = *follow->AddOrder(kWalkStop);
         stop.target = QFGeoPoint2D(150, 150);
         KTSequenceElement& command = *follow;
         manager.RegisterSequence([&] {
