@@ -23,6 +23,7 @@
 #include "game/level/KTMapPosition.h"
 #include "game/navigation/KTPath.h"
 
+class KTElementActorHuman;
 class KTSector;
 class QFDrawManager;
 
@@ -240,6 +241,32 @@ public:
     // The 16-step direction of a vector as the AI counts it.
     static int32_t DirectionOf(const QFGeoVector2D& vector, float yFactor = kDirectionFactor);
     static constexpr float kDirectionFactor = 0.81915206f;
+
+    // ---- Shared reactions ----
+    // The exclamation, the stop and the surrender to an armed threat (or the run).
+    void ReactToThreat();
+    // Hands up to the nearest detected character that threatens (any for a civilian); without
+    // one the goal point is refreshed.
+    void SurrenderIfThreatened();
+    // The character holds a gun and aims at the owner or faces it closely enough.
+    bool IsAimedAtBy(const KTElementActorHuman& character) const;
+    // Runs to the hiding place, or panics without one or already there.
+    void FleeToHidePoint();
+    // CALL-ALERT to the soldiers in reach and sight; true when one took it.
+    bool CallForHelp();
+    // The movement and the macro stopped, without an event for the stopped action.
+    void StopMoving();
+    // Distances to an element with the map's vertical scale.
+    float WeightedDistanceSquaredTo(int32_t element) const;
+    float WeightedDistanceTo(int32_t element) const;
+    float ChebyshevDistanceTo(int32_t element) const;
+    // A percent 1 to 100 drawn ahead (Peek) and then used (Take).
+    uint8_t PeekRandomPercent();
+    uint8_t TakeRandomPercent();
+    // 70 to 139 ticks.
+    static uint16_t RandomPostWait();
+    void SetDefaultMoveFlags(uint16_t flags) { defaultMoveFlags = flags; }
+    static constexpr float kVerticalScale = 1.2207745f;
 
     // ---- The log and the developer's displays ----
     // The recent remarks, one line each while showRemarkTexts is on; each entry lives its

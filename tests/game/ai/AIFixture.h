@@ -110,6 +110,7 @@ protected:
     struct NpcWorld : npctest::NpcTest {
         void TestBody() override {}
         using NpcTest::Add;
+        using NpcTest::AddHuman;
         using NpcTest::level;
         using NpcTest::manager;
         using NpcTest::Step;
