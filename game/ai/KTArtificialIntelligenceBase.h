@@ -25,6 +25,7 @@
 
 class KTElementActorHuman;
 class KTSector;
+class KTWayPoint;
 class QFDrawManager;
 
 // The substates (besides those the NPC tests itself, KTAISubstate).
@@ -266,6 +267,10 @@ public:
     // 70 to 139 ticks.
     static uint16_t RandomPostWait();
     void SetDefaultMoveFlags(uint16_t flags) { defaultMoveFlags = flags; }
+    // On the way to that way point of the route (a substate of the route walk).
+    bool IsHeadingForWayPoint(const KTWayPoint* wayPoint) const;
+    // Another NPC heads for the next way point of the route.
+    bool IsRouteBlocked() const;
     static constexpr float kVerticalScale = 1.2207745f;
 
     // ---- The log and the developer's displays ----

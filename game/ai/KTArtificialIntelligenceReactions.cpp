@@ -195,6 +195,36 @@ uint8_t KTArtificialIntelligenceBase::TakeRandomPercent()
     return cachedPercent;
 }
 
+bool KTArtificialIntelligenceBase::IsHeadingForWayPoint(const KTWayPoint* wayPoint) const
+{
+    switch (substate) {
+        case 10:
+        case 11:
+        case 14:
+        case 16:
+        case 17:
+        case 18:
+            break;
+        default:
+            return false;
+    }
+    return route.way && route.current < route.way->size() && (*route.way)[route.current].get() == wayPoint;
+}
+
+bool KTArtificialIntelligenceBase::IsRouteBlocked() const
+{
+    const KTWayPoint* next = route.GetNextWayPoint();
+    const KTEngine* world = KTEngine::Current();
+    if (!next || !world) return false;
+    for (int32_t id : world->Npcs()) {
+        auto* npc = dynamic_cast<KTElementActorNPC*>(world->FindById(id));
+        if (!npc || npc == owner) continue;
+        const auto* mind = dynamic_cast<const KTArtificialIntelligenceBase*>(&npc->AI());
+        if (mind && mind->IsHeadingForWayPoint(next)) return true;
+    }
+    return false;
+}
+
 uint16_t KTArtificialIntelligenceBase::RandomPostWait()
 {
     return static_cast<uint16_t>(QFRandom() % 70 + 70);

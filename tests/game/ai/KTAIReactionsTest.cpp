@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "AIFixture.h"
+#include "game/level/KTWayPoint.h"
 
 namespace aitest {
 namespace {
@@ -68,6 +69,26 @@ TEST_F(ReactionTest, ACallForHelpWithNobodyInReachSaysNothing)
     EXPECT_FALSE(mind.CallForHelp());
     EXPECT_TRUE(Logged(mind, KTAILogKind::Speak).empty());
     EXPECT_EQ(KTArtificialIntelligenceBase::searchCounter, 0);
+}
+
+TEST_F(ReactionTest, ARouteIsBlockedByAnNpcHeadingForItsNextWayPoint)
+{
+    KTHikingGuide::Way way;
+    for (int i = 0; i < 3; ++i) way.push_back(std::make_unique<KTWayPoint>());
+    TestMind& walker = Add();
+    TestMind& other = Add();
+    walker.route.way = &way;
+    other.route.way = &way;
+    other.route.current = 1;
+    for (int32_t substate : {10, 11, 14, 16, 17, 18, 12, 15}) {
+        other.substate = substate;
+        const bool heading = substate != 12 && substate != 15;
+        EXPECT_EQ(other.IsHeadingForWayPoint(way[1].get()), heading) << substate;
+        EXPECT_FALSE(other.IsHeadingForWayPoint(way[0].get()));
+        EXPECT_EQ(walker.IsRouteBlocked(), heading) << substate;
+    }
+    walker.route.way = nullptr;
+    EXPECT_FALSE(walker.IsRouteBlocked());
 }
 
 TEST_F(ReactionTest, DistancesAndRandomValues)
