@@ -230,7 +230,12 @@ const char* KTArtificialIntelligenceBase::GetRemarkText(int32_t remark)
 
 // ---- The mission start ----
 
-void KTArtificialIntelligenceBase::StartShared(KTEngine& /*world*/) { eventDepth = 0; }
+void KTArtificialIntelligenceBase::StartShared(KTEngine& /*world*/)
+{
+    eventDepth = 0;
+    // A silence's expiry is a tick of the world it was said in.
+    remarkSilences.clear();
+}
 
 std::unique_ptr<KTArtificialIntelligence> KTArtificialIntelligenceBase::MakeForClass(
     KTAIClass /*aiClass*/, KTElementActorNPC& /*owner*/)

@@ -18,10 +18,14 @@
 
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "QFLibNG/QFVector3.h"
 #include "game/elements/KTArtificialIntelligence.h"
 #include "game/level/KTMapPosition.h"
 #include "game/navigation/KTPath.h"
 
+class KTElementActorHuman;
+class KTSector;
+class KTWayPoint;
 class QFDrawManager;
 
 // The substates (besides those the NPC tests itself, KTAISubstate).
@@ -31,6 +35,10 @@ constexpr int32_t SleepingHandcuffed = 5;  // no name in the log
 constexpr int32_t DefaultEscorted = 21;
 constexpr int32_t AttackingPause = 114;       // no name in the log
 constexpr int32_t DefaultTakingObject = 115;  // no name in the log
+constexpr int32_t FleeingRunToHide = 101;
+constexpr int32_t FleeingRunToDoor = 102;
+constexpr int32_t FleeingHidingOnFleePoint = 104;
+constexpr int32_t FleeingPanic = 107;
 }  // namespace KTAISubstate
 
 // The kinds of the AI log's entries.
@@ -61,6 +69,79 @@ constexpr int32_t FitWhileConscious = 13;
 constexpr int32_t ConsciousnessLost = 14;
 constexpr int32_t HandcuffedNow = 15;
 }  // namespace KTAIRefusal
+
+// The flags of a remark request.
+namespace KTRemarkFlag {
+constexpr uint16_t WhileLocked = 0x0001;     // said while the position is locked
+constexpr uint16_t Interrupts = 0x0002;      // stops the remark in progress
+constexpr uint16_t FromScript = 0x0004;      // its errors are the script's
+constexpr uint16_t IgnoresSilence = 0x0008;  // said through the silences
+constexpr uint16_t ShowsText = 0x0020;       // the line on screen too
+constexpr uint16_t CountedVariant = 0x0800;  // the variant from the shared counter
+}  // namespace KTRemarkFlag
+
+// Why a remark was not said (the value of a SpeakImpossible log entry).
+namespace KTRemarkRefusal {
+constexpr int32_t Forbidden = 1;
+constexpr int32_t Silenced = 2;
+constexpr int32_t PositionLocked = 3;
+constexpr int32_t Pending = 4;
+constexpr int32_t CivilianForSoldier = 7;
+constexpr int32_t SoldierForCivilian = 9;
+}  // namespace KTRemarkRefusal
+
+// Whom a remark's silence keeps quiet.
+namespace KTRemarkScope {
+constexpr uint16_t SameVoice = 0x0001;  // the same voice of the same class of speaker
+constexpr uint16_t Civilians = 0x0002;
+constexpr uint16_t Soldiers = 0x0004;
+constexpr uint16_t SameNpc = 0x0008;
+constexpr uint16_t SpeakersSide = 0x1000;  // becomes Soldiers or Civilians by the speaker
+}  // namespace KTRemarkScope
+
+// A remark kept from being said again for a while.
+struct KTRemarkSilence {
+    uint32_t remark = 0;
+    uint16_t scope = 0;
+    uint32_t voice = 0;
+    int32_t speaker = -1;
+    uint8_t soldier = 0;
+    uint32_t expiry = 0;  // world tick
+};
+
+// The move flags of GoTo.
+namespace KTMoveFlag {
+constexpr uint16_t Run = 0x0001;
+constexpr uint16_t Walking = 0x0002;       // never kept for civilians
+constexpr uint16_t Straight = 0x0004;      // kept in the owner's own area, or with TestArea
+constexpr uint16_t NoRun = 0x0008;         // walks even with Run
+constexpr uint16_t TestArea = 0x0010;      // the way must be free before moving
+constexpr uint16_t TakePost = 0x0020;      // the home direction and the post's command at the end
+constexpr uint16_t KeepApproach = 0x0040;  // GoNear: the approach does not stop
+constexpr uint16_t Approach = 0x0080;      // arrives within approachDistance
+constexpr uint16_t FitGoal = 0x0100;       // the goal moved to a free place first
+constexpr uint16_t NoStop = 0x0200;        // the next goal follows
+constexpr uint16_t KeepAction = 0x0400;    // the current action is not stopped
+constexpr uint16_t Sequence10000 = 0x0800;
+constexpr uint16_t NoStandUp = 0x1000;  // no stand-up first; never kept for civilians
+constexpr uint16_t Upright = 0x2000;    // part of the default move flags
+constexpr uint16_t Sequence80000 = 0x4000;
+}  // namespace KTMoveFlag
+
+// The commands the AI's requests send to its NPC.
+namespace KTAICommand {
+constexpr int32_t GoTo = 32;
+constexpr int32_t Turn = 39;
+constexpr int32_t TurnVariant = 41;
+constexpr int32_t UseLink = 42;
+constexpr int32_t TakePostStand = 46;
+constexpr int32_t StandUp = 48;
+constexpr int32_t TakePost422 = 74;
+constexpr int32_t TakePost425 = 75;
+constexpr int32_t Act = 118;
+// The field of a turn's direction.
+constexpr int32_t DirectionField = 7;
+}  // namespace KTAICommand
 
 // A remark recently spoken, as the developer's display lists it.
 struct KTRecentRemark {
@@ -104,6 +185,17 @@ public:
     void DrawLog() override;
     void DrawDebug() override;
 
+    // ---- Remarks ----
+    // Says the remark unless it is forbidden, silenced, the position is locked or another is
+    // pending (see KTRemarkFlag); every refusal is logged, and all but the forbidden one call
+    // OnRemarkFinished. The remark end comes from the NPC when the speech ends.
+    void PlayRemark(int32_t remark, uint16_t flags, int32_t variant) override;
+    void ForbidRemark(int32_t remark, bool forbid);
+    // A silence of the owner's for that many world ticks.
+    void AddRemarkSilence(int32_t remark, uint16_t duration, uint16_t scope);
+    // Drops the expired silences on the way.
+    bool IsRemarkSilenced(int32_t remark);
+
     // ---- Event delivery ----
     // The common checks of every event; true when the class may go on with it. It raises the
     // depth, which the ProcessPendingFlags owed after it lowers.
@@ -115,6 +207,71 @@ public:
     void LaunchTimer(uint32_t ticks);
     // Stops the macro: no macro runs and its timer is off.
     void StopMacro();
+
+    // ---- Movement and action requests ----
+    // The outcome comes later as an event: REACHPOINT, COULDNT-REACHPOINT or DONE. True when a
+    // movement was asked for or the goal is reached; false when it failed at once.
+    bool GoTo(const KTMapPosition& goal, uint16_t flags, float speed);
+    bool GoToWalking(const KTMapPosition& goal, uint16_t flags) { return GoTo(goal, flags, 1.0f); }
+    // The arrival distance shrinks with the depth of event handling, so that chains of arrivals
+    // end.
+    bool GoNear(const KTMapPosition& goal, float distance, uint16_t flags);
+    // A go-to that avoids the links of the area.
+    bool GoToWithLinkWeight(const KTMapPosition& goal, KTSector* zone, uint16_t flags, float speed);
+    bool TurnToDirection(int32_t direction, bool variant);
+    bool TurnAlong(const QFGeoVector2D& vector, bool variant);
+    // Height -1: the floor's height at the point against the owner's.
+    bool TurnTowards(const KTMapPosition& point, float height, bool variant);
+    bool TurnTowardsPoint(const QFGeoPoint2D& point, bool variant);
+    bool TurnTowardsElement(int32_t element, bool variant);
+    // The sprite faces the element at once; with both its current direction too.
+    void FaceInstantly(int32_t element, bool both);
+    void TurnAndAct(const KTMapPosition& point);
+    // A step towards the point (away with a negative distance).
+    void Step(const QFGeoPoint2D& point, int16_t distance, bool run);
+    void PanicAt(const QFGeoPoint2D& danger, uint8_t level, int32_t alert);
+    void Panic(uint8_t level, bool sightTest, int32_t alert);
+    // The panic run's and the hiding's events (the fleeing substates the duty handler serves);
+    // false for an event it does not handle.
+    bool HandlePanicEvent(const KTStimulus& stimulus);
+    // Where an element is for the AI: the end of the link a human is crossing, else its own
+    // position with a layer of at least 0.
+    KTMapPosition GetElementMapPosition(int32_t element) const;
+    // (x, y + h, h) with h the floor's height at the position.
+    static QFVector3 GetHeightAbove(const KTMapPosition& position);
+    // The 16-step direction of a vector as the AI counts it.
+    static int32_t DirectionOf(const QFGeoVector2D& vector, float yFactor = kDirectionFactor);
+    static constexpr float kDirectionFactor = 0.81915206f;
+
+    // ---- Shared reactions ----
+    // The exclamation, the stop and the surrender to an armed threat (or the run).
+    void ReactToThreat();
+    // Hands up to the nearest detected character that threatens (any for a civilian); without
+    // one the goal point is refreshed.
+    void SurrenderIfThreatened();
+    // The character holds a gun and aims at the owner or faces it closely enough.
+    bool IsAimedAtBy(const KTElementActorHuman& character) const;
+    // Runs to the hiding place, or panics without one or already there.
+    void FleeToHidePoint();
+    // CALL-ALERT to the soldiers in reach and sight; true when one took it.
+    bool CallForHelp();
+    // The movement and the macro stopped, without an event for the stopped action.
+    void StopMoving();
+    // Distances to an element with the map's vertical scale.
+    float WeightedDistanceSquaredTo(int32_t element) const;
+    float WeightedDistanceTo(int32_t element) const;
+    float ChebyshevDistanceTo(int32_t element) const;
+    // A percent 1 to 100 drawn ahead (Peek) and then used (Take).
+    uint8_t PeekRandomPercent();
+    uint8_t TakeRandomPercent();
+    // 70 to 139 ticks.
+    static uint16_t RandomPostWait();
+    void SetDefaultMoveFlags(uint16_t flags) { defaultMoveFlags = flags; }
+    // On the way to that way point of the route (a substate of the route walk).
+    bool IsHeadingForWayPoint(const KTWayPoint* wayPoint) const;
+    // Another NPC heads for the next way point of the route.
+    bool IsRouteBlocked() const;
+    static constexpr float kVerticalScale = 1.2207745f;
 
     // ---- The log and the developer's displays ----
     // The recent remarks, one line each while showRemarkTexts is on; each entry lives its
@@ -145,6 +302,7 @@ public:
     static uint8_t soldierFlag;
     static int32_t searchCounter;
     static std::list<KTRecentRemark> recentRemarks;
+    static std::list<KTRemarkSilence> remarkSilences;
     // The AI's own part of a mission's start (registered with the factory).
     static void StartShared(KTEngine& world);
     // The AI of an NPC of that class; null while the class has no AI of its own (the NPC keeps
@@ -205,6 +363,10 @@ protected:
     virtual bool DispatchEvent(KTStimulus& stimulus);
 
 private:
+    // A request that failed at once: its event after the handling, or now outside of one.
+    bool MoveFailed();
+    // The goal is reached: its event now at depth 0, else after the handling.
+    bool MoveReached();
     // Logs the refusal; false.
     bool Refuse(int32_t code);
     // One pending result: its event below DutyDepth, the duty below DropDepth.

@@ -213,6 +213,8 @@ public:
     virtual void SetMoveResultFlags(uint8_t flags);
     // A spoken remark (soldiers' 0 to 20, civilians' 21 to 27), its flags and variant (-1: any).
     virtual void PlayRemark(int32_t remark, uint16_t flags, int32_t variant) = 0;
+    // A remark refused (other than a forbidden one) or ended, with its flags.
+    virtual void OnRemarkFinished(uint16_t /*flags*/) {}
     // Runs the next command of the macro, or goes on along the route when it is exhausted.
     virtual void RunMacro(bool keepWayPoint) = 0;
     // The script holds the AI (queueing the events that arrive meanwhile with queue), also
@@ -281,6 +283,5 @@ public:
     uint8_t engaged = 0;               // soldiers: busy with an enemy
     int32_t pendingRemark = NoRemark;  // the remark being spoken
     uint16_t pendingRemarkFlags = 0;
-    int32_t pendingRemarkValue = 0;  // kept with the remark, cleared when it ends
     std::vector<KTAILogEntry> log;
 };

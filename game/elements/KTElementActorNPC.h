@@ -163,6 +163,8 @@ public:
     int32_t RunAction(KTOrder* order) override;
     // The remark R has finished.
     void CommandHook41(int32_t remark) override;
+    // The sound system's end of a speech is the end of the remark of that row.
+    void OnSpeechEnded(uint16_t speechIndex) override { CommandHook41(speechIndex); }
     void OnHit(int32_t lifeDamage, int32_t stunDamage, int32_t attackerId, int32_t weaponId) override;
     void Heal(int32_t lifeGain, int32_t stunLoss) override;
     void PlayRemark(int32_t remark) override;

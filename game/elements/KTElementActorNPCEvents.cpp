@@ -377,9 +377,11 @@ void KTElementActorNPC::CommandHook41(int32_t remark)
     int32_t current = ai.pendingRemark;
     if (KTElementKind::IsCivilian(Kind())) current -= KTArtificialIntelligence::FirstCivilianRemark;
     if (current == remark) {
+        const uint16_t flags = ai.pendingRemarkFlags;
         ai.pendingRemark = KTArtificialIntelligence::NoRemark;
-        ai.pendingRemarkValue = 0;
+        ai.pendingRemarkFlags = 0;
         ai.AddLogEntry(KTArtificialIntelligence::RemarkFinishedLog, 0);
+        ai.OnRemarkFinished(flags);
     }
     KTSequenceElement* command = currentCommand;
     if (command && command->type == Code(ActorCommand::SayRemark) &&

@@ -127,8 +127,8 @@ void KTSound::TellSpeechEnded(int32_t speaker, uint32_t id)
 void KTSound::PlayPositionalSound(bool atPoint, uint32_t highWord, uint16_t speechIndex, int32_t variant,
                                   const QFGeoPoint2D& position, KTSoundSpeaker* speaker)
 {
-    if (!libraryUp) return;
-    if (!levelActive && BandOf(position.y) == geometry.band) {
+    // Without the library nothing plays: the speech ends now, or its speaker waits for ever.
+    if (!libraryUp || (!levelActive && BandOf(position.y) == geometry.band)) {
         if (speaker) speaker->OnSpeechEnded(speechIndex);
         return;
     }

@@ -33,7 +33,7 @@ public:
     }
     void ResumeDuty(uint16_t) override { ++dutyResumed; }
     void RefreshGoalPoint() override {}
-    void PlayRemark(int32_t, uint16_t, int32_t) override {}
+    void OnRemarkFinished(uint16_t flags) override { remarksFinished.push_back(flags); }
     void RunMacro(bool) override {}
     bool SerializeLocalAI(QFFile&) override
     {
@@ -44,6 +44,8 @@ public:
     // The events the class was handed, and what its handler does with one.
     std::vector<int32_t> dispatched;
     std::function<void(TestMind&, KTStimulus&)> onEvent;
+    // The flags of each remark refused or ended.
+    std::vector<uint16_t> remarksFinished;
     uint32_t starts = 0;
     uint32_t dutyResumed = 0;
     // Where Start writes its owner's id (and a read its negative), when set.
@@ -78,6 +80,8 @@ struct TestMindRegistration {
         KTArtificialIntelligence::SetFactory(nullptr, nullptr);
         KTArtificialIntelligence::ResetAlertCounters();
         KTArtificialIntelligenceBase::recentRemarks.clear();
+        KTArtificialIntelligenceBase::remarkSilences.clear();
+        KTArtificialIntelligenceBase::remarkVariantCounter = 0;
         KTArtificialIntelligence::showRemarkTexts = 0;
     }
 };
@@ -106,6 +110,7 @@ protected:
     struct NpcWorld : npctest::NpcTest {
         void TestBody() override {}
         using NpcTest::Add;
+        using NpcTest::AddHuman;
         using NpcTest::level;
         using NpcTest::manager;
         using NpcTest::Step;

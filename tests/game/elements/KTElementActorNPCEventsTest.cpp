@@ -252,12 +252,12 @@ TEST_F(KTElementActorNPCEventsTest, AFinishedRemarkClearsTheCurrentOneAndIsLogge
     TestNpc& soldier = Add();
     TestNpc& civilian = Add(KTElementKind::Civilian);
     soldier.AI().pendingRemark = 5;
-    soldier.AI().pendingRemarkValue = 9;
+    soldier.AI().pendingRemarkFlags = 9;
     soldier.CommandHook41(4);
     EXPECT_EQ(soldier.AI().pendingRemark, 5);
     soldier.CommandHook41(5);
     EXPECT_EQ(soldier.AI().pendingRemark, KTArtificialIntelligence::NoRemark);
-    EXPECT_EQ(soldier.AI().pendingRemarkValue, 0);
+    EXPECT_EQ(soldier.AI().pendingRemarkFlags, 0);
     ASSERT_EQ(soldier.AI().log.size(), 1u);
     EXPECT_EQ(soldier.AI().log[0].kind, KTArtificialIntelligence::RemarkFinishedLog);
     EXPECT_EQ(soldier.AI().log[0].value, 0);

@@ -142,6 +142,12 @@ TEST_F(SoundTest, SpeechEndsWithItsElementBeingTold)
     EXPECT_EQ(speaker.ended, (std::vector<uint16_t>{3, 4}));
     EXPECT_TRUE(sound.Requests().empty());
     sound.levelActive = true;
+    // The library down: told at once as well.
+    sound.libraryUp = false;
+    sound.PlayPositionalSound(true, 0x00050000, 5, -1, kNear, &speaker);
+    EXPECT_EQ(speaker.ended, (std::vector<uint16_t>{3, 4, 5}));
+    speaker.ended.pop_back();
+    sound.libraryUp = true;
 
     // With a sample: recorded as speech while it plays, told when its length has passed.
     Speech(300);
