@@ -4,25 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/ai/KTArtificialIntelligenceBase.h"
-#include "game/app/KTGame.h"
-#include "game/app/KTLaunchSettings.h"
-#include "game/app/KTMessenger.h"
-#include "game/app/KTServices.h"
-#include "game/app/SaveSlotFiles.h"
-#include "game/data/KTMission.h"
-#include "game/data/KTMissionProfile.h"
-#include "game/elements/KTElementsFactory.h"
-#include "game/sprites/KTFrameHolderServices.h"
-#include "game/world/KTElementFactory.h"
+#include "game/world/DemoMissionGame.h"
 #include "game/world/KTWorldServices.h"
-#include "support/DemoTreeCopy.h"
-#include "support/SilentSound.h"
-#include "support/TestSupport.h"
 
 namespace {
 
@@ -53,57 +40,21 @@ std::unique_ptr<KTArtificialIntelligence> MakeRecorder(KTAIClass, KTElementActor
     return std::make_unique<StartRecorder>(owner);
 }
 
-class AIMissionStart : public ::testing::Test {
+class AIMissionStart : public DemoMissionGame<> {
 protected:
     void SetUp() override
     {
         g_told.clear();
         KTArtificialIntelligence::SetFactory(&MakeRecorder, &KTArtificialIntelligenceBase::StartShared);
-        std::string error;
-        ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-        effectSprites.emplace(dir.Path());
-        saved = g_launchSettings;
-        g_launchSettings.levelsFolder = (dir.Path() / "Data" / "Levels").string();
-        g_launchSettings.scriptsOn = false;
-        KTElementFactory::Set(&factory);
-        set.world = &services;
-        set.gameData = &slots;
-        set.sprites = &sprites;
-        set.sound = &sound;
-        installed.emplace(set);
-        profile.protoLevelName = "demo";
-        profile.missionFileName = "demo";
-        game = std::make_unique<KTGame>(&entry, nullptr, nullptr);
-        slot = slots.GetOrCreateSlot(u"", "QuickSave");
-        ASSERT_NE(services.World(), nullptr);
+        DemoMissionGame::SetUp();
     }
     void TearDown() override
     {
-        game.reset();
-        installed.reset();
-        KTMessenger::DeleteInstance();
-        KTElementFactory::Set(nullptr);
+        DemoMissionGame::TearDown();
         KTArtificialIntelligence::SetFactory(nullptr, nullptr);
-        g_launchSettings = saved;
     }
     size_t Npcs() { return services.World()->Npcs().size(); }
     std::vector<std::string> Told(size_t count, const std::string& what) { return {count, what}; }
-
-    testsupport::ScratchDir dir;
-    testsupport::FatalThrows fatal;
-    std::optional<testsupport::DemoEffectSprites> effectSprites;
-    KTLaunchSettings saved;
-    KTElementsFactory factory;
-    KTWorldServices services;
-    apptest::Slots slots;
-    KTFrameHolderServices sprites;
-    testsupport::SilentSound sound;
-    KTServiceSet set;
-    std::optional<KTServiceScope> installed;
-    KTMissionProfile profile;
-    KTMission entry{&profile};
-    std::unique_ptr<KTGame> game;
-    KTSaveGame* slot = nullptr;
 };
 
 TEST_F(AIMissionStart, ALoadedWorldIsStartedBeforeTheReadOnly)
@@ -114,11 +65,11 @@ TEST_F(AIMissionStart, ALoadedWorldIsStartedBeforeTheReadOnly)
     EXPECT_EQ(g_told, Told(npcs, "start"));
     KTArtificialIntelligenceBase::eventDepth = 5;
     g_told.clear();
-    ASSERT_TRUE(game->SerializeGame(12, slots.stamp, slot, true));
+    ASSERT_TRUE(Save());
     EXPECT_EQ(g_told, Told(npcs, "write"));
 
     g_told.clear();
-    ASSERT_TRUE(game->SerializeGame(12, slots.stamp, slot, false));
+    ASSERT_TRUE(Load());
     std::vector<std::string> expected = Told(npcs, "start");
     for (size_t i = 0; i < npcs; ++i) expected.push_back("read");
     EXPECT_EQ(g_told, expected);

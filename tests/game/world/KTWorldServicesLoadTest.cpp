@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "DemoMissionGame.h"
 #include "QFLibNG/QFRandom.h"
 #include "WorldFixture.h"
 #include "game/app/IWorldFrameClock.h"
@@ -156,55 +157,7 @@ void ExpectSame(const Globals& a, const Globals& b)
 }
 
 // The demo mission run by a game, with its savegame slots as files.
-class RunningMissionLoad : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-        effectSprites.emplace(dir.Path());
-        saved = g_launchSettings;
-        g_launchSettings.levelsFolder = (dir.Path() / "Data" / "Levels").string();
-        g_launchSettings.scriptsOn = false;
-        KTElementFactory::Set(&factory);
-        set.world = &services;
-        set.gameData = &slots;
-        set.sprites = &sprites;
-        set.sound = &sound;
-        installed.emplace(set);
-        profile.protoLevelName = "demo";
-        profile.missionFileName = "demo";
-        game = std::make_unique<KTGame>(&entry, nullptr, nullptr);
-        slot = slots.GetOrCreateSlot(u"", "QuickSave");
-        ASSERT_NE(services.World(), nullptr);
-    }
-    void TearDown() override
-    {
-        game.reset();
-        installed.reset();
-        KTMessenger::DeleteInstance();
-        KTElementFactory::Set(nullptr);
-        g_launchSettings = saved;
-    }
-    bool Save() { return game->SerializeGame(12, slots.stamp, slot, true); }
-    bool Load() { return game->SerializeGame(12, slots.stamp, slot, false); }
-
-    testsupport::ScratchDir dir;
-    testsupport::FatalThrows fatal;
-    std::optional<testsupport::DemoEffectSprites> effectSprites;
-    KTLaunchSettings saved;
-    KTElementsFactory factory;
-    FailingWorldServices services;
-    apptest::Slots slots;
-    KTFrameHolderServices sprites;
-    testsupport::SilentSound sound;
-    KTServiceSet set;
-    std::optional<KTServiceScope> installed;
-    KTMissionProfile profile;
-    KTMission entry{&profile};
-    std::unique_ptr<KTGame> game;
-    KTSaveGame* slot = nullptr;
-};
+class RunningMissionLoad : public DemoMissionGame<FailingWorldServices> {};
 
 TEST_F(RunningMissionLoad, AReadThatWentThroughSwapsInTheFreshWorldAndTakesTheOldOneApart)
 {
