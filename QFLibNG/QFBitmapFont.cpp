@@ -19,10 +19,19 @@ void QFBitmapFont::SetBody(uint32_t ascent, uint32_t spacing, const std::map<uin
     m_spacing = spacing;
     m_glyphs = glyphs;
     m_glyphCount = static_cast<uint32_t>(glyphs.size());
+    IndexGlyphs();
+}
+
+void QFBitmapFont::IndexGlyphs()
+{
+    m_byteGlyphs.fill(nullptr);
+    for (const auto& [code, g] : m_glyphs)
+        if (code < m_byteGlyphs.size()) m_byteGlyphs[code] = &g;
 }
 
 const QFGlyph* QFBitmapFont::FindGlyph(uint16_t code)
 {
+    if (code < m_byteGlyphs.size() && m_byteGlyphs[code]) return m_byteGlyphs[code];
     auto it = m_glyphs.find(code);
     if (it != m_glyphs.end()) return &it->second;
     WarnMissingChar(code);
@@ -89,6 +98,7 @@ bool QFBitmapFont::Read(QFFile& file)
             return false;
         m_glyphs[code] = g;
     }
+    IndexGlyphs();
     return m_picture.Read(file) && m_mask.Read(file);
 }
 

@@ -5,6 +5,7 @@
 // character spacing (only in files of kind 512), N x (u16 code, i32 x, i32 width, i32 leading,
 // i32 trailing), the glyph picture and the mask picture as packed picture records.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -52,11 +53,16 @@ public:
     void SetBody(uint32_t ascent, uint32_t spacing, const std::map<uint16_t, QFGlyph>& glyphs);
 
 private:
+    // The glyphs of the codes below 256, found without a search of the table: every text a
+    // layout measures asks for each of its characters, and most are of these.
+    void IndexGlyphs();
+
     uint32_t m_reserved = 0;
     uint32_t m_ascent = 0;
     uint32_t m_glyphCount = 0;
     uint32_t m_spacing = 0;
     std::map<uint16_t, QFGlyph> m_glyphs;
+    std::array<const QFGlyph*, 256> m_byteGlyphs{};
     QFPicturePacked m_picture;
     QFPicturePacked m_mask;
     uint32_t m_cacheId = 0;
