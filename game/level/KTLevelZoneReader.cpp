@@ -127,8 +127,10 @@ void KTLevelZoneReader::LoadMasks(QFFile& file)
                             m_grid.FloorCount());
                 break;
             }
+            // A refused registration is a fatal report, which may throw: the mask is handed over
+            // only once the floor's list holds it.
+            m_grid.RegisterMask(mask.get(), floor, true);
             CKTMask* kept = mask.release();  // the floor's list owns it
-            m_grid.RegisterMask(kept, floor, true);
             if (kept->kind & KTMaskFlags::Outline2) m_grid.RegisterMask(kept, m_grid.FloorCount(), false);
         }
     }
@@ -152,8 +154,8 @@ void KTLevelZoneReader::LoadScriptSectors(QFFile& file)
             ok = false;
             break;
         }
+        m_grid.RegisterPoint(point.get(), point->layer, true);
         KTMapPointRef* kept = point.release();  // the floor's list owns it
-        m_grid.RegisterPoint(kept, kept->layer, true);
         m_grid.ScriptObjects().Add(KTScriptObjectRef{&kept->script, nullptr, kept});
     }
     uint16_t sectors = 0;

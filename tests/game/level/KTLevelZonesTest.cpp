@@ -188,6 +188,20 @@ TEST(LevelZones, JumpPairCountFitsItsChunk)
         << warnings.Texts()[0];
 }
 
+// A mask the grid refuses (a fatal report, which throws here) goes with the reader: the
+// program's leak check fails this test if the mask were handed over before the grid held it.
+TEST(LevelZones, AMaskTheGridRefusesIsNotLeft)
+{
+    FatalThrows fatal;
+    fixtures::ChunkFileBuilder mask;
+    mask.Begin("MASK", 1).Bytes(fixtures::MaskBody(fixtures::DemoLevelZones())).End();
+    leveltest::RecordFile file(mask.Str());
+    KTFastFindGrid grid;  // its floors are not known yet
+    KTLevelZoneReader reader(grid);
+    ExpectFatal([&] { reader.LoadMasks(file.File()); },
+                "VERBOTEN : Registering before the level's floors are known.");
+}
+
 TEST(LevelZones, JumpHeightsMakeLinesUsable)
 {
     struct Case {
