@@ -85,12 +85,14 @@ void KTLevelZoneReader::LoadJumpZones(QFFile& file)
                         m_grid.FloorCount());
             return;
         }
-        if (a->area) a->area->landingJumpLines.Add(a.get());
-        if (b->area) b->area->landingJumpLines.Add(b.get());
+        // Each line is handed over once the line table holds it (a refused registration is a
+        // fatal report, which may throw), and only then does its landing area list it.
+        m_grid.RegisterLine(a.get(), a->landingFloor, true);
         KTJumpLine* la = a.release();
+        m_grid.RegisterLine(b.get(), b->landingFloor, true);
         KTJumpLine* lb = b.release();
-        m_grid.RegisterLine(la, la->landingFloor, true);  // the line table owns them now
-        m_grid.RegisterLine(lb, lb->landingFloor, true);
+        if (la->area) la->area->landingJumpLines.Add(la);
+        if (lb->area) lb->area->landingJumpLines.Add(lb);
         m_grid.Gates().Add(new KTJumpGate(la, lb));
     }
     if (ok) {
