@@ -46,6 +46,32 @@ int32_t ScanCodeToCharWithState(uint32_t scanCode, char16_t* output, const uint8
 // 0 when the key maps to none.
 uint32_t ScanCodeToVirtualKey(uint32_t scanCode);
 
+// The DirectInput scan codes that the interface compares. The keys of the separate block share
+// their base key's code with the top bit set (kExtendedKey).
+namespace QFScanCode {
+constexpr uint32_t Escape = 1;
+constexpr uint32_t Return = 28;
+constexpr uint32_t KeypadEnter = 156;
+constexpr uint32_t Up = 200;
+constexpr uint32_t Down = 208;
+constexpr uint32_t kExtendedKey = 0x80;
+}  // namespace QFScanCode
+
+// The Windows virtual keys that ScanCodeToVirtualKey gives and the interface compares.
+namespace QFVirtualKey {
+constexpr uint32_t Backspace = 8;
+constexpr uint32_t Tab = 9;
+constexpr uint32_t Return = 13;
+constexpr uint32_t Escape = 27;
+constexpr uint32_t End = 35;
+constexpr uint32_t Home = 36;
+constexpr uint32_t Left = 37;
+constexpr uint32_t Up = 38;
+constexpr uint32_t Right = 39;
+constexpr uint32_t Down = 40;
+constexpr uint32_t Delete = 46;
+}  // namespace QFVirtualKey
+
 class QFInput {
 public:
     // What failed last; 0 after a success.

@@ -49,6 +49,7 @@ public:
     int32_t State() const { return m_state; }
     // The frame number's lowest bit picks the back buffer.
     void SetFrameNumber(uint32_t frame) { m_frameNumber = frame; }
+    uint32_t FrameNumber() const { return m_frameNumber; }
     // The picture drawn into back buffer 0 or 1: 0 nothing, -1 forgotten (drawn again).
     int32_t Drawn(uint32_t buffer) const { return m_drawn[buffer & 1]; }
     void SetDrawn(uint32_t buffer, int32_t surface) { m_drawn[buffer & 1] = surface; }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "QFLibNG/QFUIPointer.h"
+
 // Which kind of message of the bus a KTMessage is.
 enum class MessageCategory : int32_t { GameCommand = 0, Pointer = 1, ElementCommand = 2 };
 
@@ -27,14 +29,14 @@ enum class PointerCode : int32_t {
 #undef KT_CODE
 };
 
-// Bits of a button message's value.
+// Bits of a button message's value: the interface pointer's edge bits.
 namespace PointerButton {
-constexpr int32_t LeftClick = 0x01;
-constexpr int32_t RightClick = 0x02;
-constexpr int32_t LeftDoubleClick = 0x08;
-constexpr int32_t RightDoubleClick = 0x10;
-constexpr int32_t LeftHeld = 0x40;
-constexpr int32_t RightHeld = 0x80;
+constexpr int32_t LeftClick = QFUIPointer::LeftClick;
+constexpr int32_t RightClick = QFUIPointer::RightClick;
+constexpr int32_t LeftDoubleClick = QFUIPointer::LeftDoubleClick;
+constexpr int32_t RightDoubleClick = QFUIPointer::RightDoubleClick;
+constexpr int32_t LeftHeld = QFUIPointer::LeftHeld;
+constexpr int32_t RightHeld = QFUIPointer::RightHeld;
 }  // namespace PointerButton
 
 // Element commands: category 2 of the bus, about one world element or none.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "QFLibNG/QFKeyState.h"
+#include "QFLibNG/QFPointerEvent.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTMissionServices.h"
@@ -211,6 +213,15 @@ bool HandleTaskSwitchKeys(uint8_t keys[256])
 }
 
 void ResetSwitchedAwayFlag() { g_switchedAway = true; }
+
+bool IsKeyPressed(const QFPointerEvent& event, uint32_t scanCode)
+{
+    if (!event.keys) return false;
+    const auto key = static_cast<int32_t>(scanCode);
+    const int32_t repeat = event.keys->RepeatState(key);
+    return event.keys->GetState(key) == QFKeyState::Down &&
+           (repeat == QFKeyState::NotHeld || repeat == QFKeyState::Pulse);
+}
 
 bool AskRetryMissingFile(const std::string&)
 {

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <string>
 
+struct QFPointerEvent;
+
 // One field of a formatted text: a wide string, a narrow string or a number.
 class KTFormatField {
 public:
@@ -61,6 +63,9 @@ void WaitAndDispatchMessage();
 bool HandleTaskSwitchKeys(uint8_t keys[256]);
 // The switched-away flag starts set; tests set it again.
 void ResetSwitchedAwayFlag();
+// Whether a key (DirectInput scan code) strikes in this event: down, in the update of its press
+// or on an auto-repeat pulse. False for an event without a key table.
+bool IsKeyPressed(const QFPointerEvent& event, uint32_t scanCode);
 
 // Failure: the missing-file callback until the intro has played; true for a retry.
 bool AskRetryMissingFile(const std::string& fileName);

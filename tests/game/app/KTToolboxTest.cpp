@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "QFLibNG/QFInput.h"
+#include "QFLibNG/QFKeyState.h"
+#include "QFLibNG/QFPointerEvent.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTStartupServices.h"
+#include "platform/PlatformClock.h"
 #include "platform/PlatformMessageBox.h"
 #include "support/TestSupport.h"
 #include "tools/MemorySurfaceHost.h"
@@ -242,3 +246,30 @@ TEST(KTToolbox, MenuTextsAndTheRetryBoxComeFromTheResourceFiles)
 }
 
 }  // namespace
+
+// A key strikes on its press and on each repeat pulse only.
+TEST(KTToolbox, IsKeyPressedOnThePressAndEachPulse)
+{
+    platform::SteppedClock clock(100'000'000);
+    platform::SetClock(&clock);
+    QFKeyState keys(500);
+    QFPointerEvent event;
+    EXPECT_FALSE(IsKeyPressed(event, QFScanCode::Return));  // no key table
+    event.keys = &keys;
+    uint8_t raw[256] = {};
+    keys.Update(raw);
+    raw[QFScanCode::Return] = 1;
+    std::vector<bool> pressed;
+    for (uint32_t ms : {0, 200, 201, 20, 31, 100}) {
+        clock.Advance(ms);
+        keys.Update(raw);
+        pressed.push_back(IsKeyPressed(event, QFScanCode::Return));
+    }
+    EXPECT_EQ(pressed, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_FALSE(IsKeyPressed(event, QFScanCode::Escape));
+    EXPECT_FALSE(IsKeyPressed(event, 300));
+    raw[QFScanCode::Return] = 0;
+    keys.Update(raw);
+    EXPECT_FALSE(IsKeyPressed(event, QFScanCode::Return));
+    platform::SetClock(nullptr);
+}
