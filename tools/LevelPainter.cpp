@@ -49,34 +49,6 @@ Points ToPoints(const OutlineRecord& outline)
     return points;
 }
 
-// Calls at(x, y) for each pixel whose centre lies inside the polygon (even-odd), clipped.
-void ForPolygon(const Points& points, int32_t width, int32_t height,
-                const std::function<void(int32_t, int32_t)>& at)
-{
-    if (points.size() < 3) return;
-    float top = points[0].second, bottom = top;
-    for (const auto& p : points) top = std::min(top, p.second), bottom = std::max(bottom, p.second);
-    const int32_t y0 = std::max(0, int32_t(std::floor(top))),
-                  y1 = std::min(height, int32_t(std::ceil(bottom)));
-    std::vector<float> crossings;
-    for (int32_t y = y0; y < y1; ++y) {
-        const float cy = float(y) + 0.5f;
-        crossings.clear();
-        for (size_t i = 0; i < points.size(); ++i) {
-            const auto& a = points[i];
-            const auto& b = points[(i + 1) % points.size()];
-            if ((a.second <= cy) == (b.second <= cy)) continue;
-            crossings.push_back(a.first + (cy - a.second) * (b.first - a.first) / (b.second - a.second));
-        }
-        std::sort(crossings.begin(), crossings.end());
-        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            const int32_t x0 = std::max(0, int32_t(std::ceil(crossings[i] - 0.5f)));
-            const int32_t x1 = std::min(width, int32_t(std::ceil(crossings[i + 1] - 0.5f)));
-            for (int32_t x = x0; x < x1; ++x) at(x, y);
-        }
-    }
-}
-
 bool Inside(const Points& points, float x, float y)
 {
     bool in = false;
@@ -221,7 +193,7 @@ private:
             if (BoundsOf(m.outline).Intersects(box))
                 zones.push_back({BoundsOf(m.outline), ToPoints(m.outline), m.material});
         const uint32_t fallback = m_level.defaultMaterials.empty() ? 0 : m_level.defaultMaterials[0];
-        ForPolygon(ToPoints(g.outline), m_w, m_h, [&](int32_t x, int32_t y) {
+        ForPolygonPixels(ToPoints(g.outline), m_w, m_h, [&](int32_t x, int32_t y) {
             if (g.lift) {
                 Set(x, y, ShaftPixel(box, x, y));
                 return;
@@ -358,8 +330,8 @@ private:
         std::vector<uint8_t> shade(size_t(m_w) * size_t(m_h), 0);
         const int32_t steps = int32_t(std::ceil(rise * 0.5f));
         for (int32_t s = 0; s <= steps; ++s)
-            ForPolygon(shifted(float(s), float(s) * 0.5f), m_w, m_h,
-                       [&](int32_t x, int32_t y) { shade[size_t(y) * size_t(m_w) + size_t(x)] = 1; });
+            ForPolygonPixels(shifted(float(s), float(s) * 0.5f), m_w, m_h,
+                             [&](int32_t x, int32_t y) { shade[size_t(y) * size_t(m_w) + size_t(x)] = 1; });
         for (size_t i = 0; i < shade.size(); ++i)
             if (shade[i]) Darken(int32_t(i % size_t(m_w)), int32_t(i / size_t(m_w)));
         // The block's picture, and which pixels it covers.
@@ -373,13 +345,13 @@ private:
         for (int32_t z = 0; z < int32_t(rise); ++z) {
             const float t = float(z) / rise;
             const uint16_t side = Mix565(Mix565(paint::BlockSide, 0x0000, 0.35f), paint::BlockSide, t);
-            ForPolygon(shifted(0, -(base + float(z))), m_w, m_h, [&](int32_t x, int32_t y) {
+            ForPolygonPixels(shifted(0, -(base + float(z))), m_w, m_h, [&](int32_t x, int32_t y) {
                 Set(x, y, side);
                 mark(x, y);
             });
         }
         const Points roof = shifted(0, -top);
-        ForPolygon(roof, m_w, m_h, [&](int32_t x, int32_t y) {
+        ForPolygonPixels(roof, m_w, m_h, [&](int32_t x, int32_t y) {
             const bool edge = !Inside(roof, float(x) + 0.5f, float(y) - 1.5f);
             Set(x, y, edge ? paint::WallTop : paint::BlockTop);
             mark(x, y);
@@ -471,20 +443,6 @@ private:
 
 }  // namespace
 
-uint16_t Rgb565(uint32_t r, uint32_t g, uint32_t b)
-{
-    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-uint16_t Mix565(uint16_t a, uint16_t b, float t)
-{
-    const Rgb x = Unpack(a), y = Unpack(b);
-    const auto mix = [t](int32_t p, int32_t q) {
-        return int32_t(std::lround(float(p) + (float(q) - float(p)) * t));
-    };
-    return Pack({mix(x.r, y.r), mix(x.g, y.g), mix(x.b, y.b)});
-}
-
 uint16_t PaintedGround(uint32_t x, uint32_t y)
 {
     // Packed earth: a fine grain, and here and there a pebble.
@@ -553,40 +511,6 @@ std::string MaskByteMap(const std::vector<uint8_t>& covered, uint16_t width, uin
         map += row;
     }
     return map;
-}
-
-void FillRect(Picture565& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colour)
-{
-    for (int32_t y = std::max(0, y0); y < std::min<int32_t>(picture.height, y1); ++y)
-        for (int32_t x = std::max(0, x0); x < std::min<int32_t>(picture.width, x1); ++x)
-            picture.pixels[size_t(y) * picture.width + size_t(x)] = colour;
-}
-
-void FillPolygon(Picture565& picture, const std::vector<std::pair<float, float>>& points, uint16_t colour)
-{
-    ForPolygon(points, picture.width, picture.height,
-               [&](int32_t x, int32_t y) { picture.pixels[size_t(y) * picture.width + size_t(x)] = colour; });
-}
-
-void FillEllipse(Picture565& picture, float cx, float cy, float rx, float ry, uint16_t colour)
-{
-    if (!(rx > 0) || !(ry > 0)) return;
-    for (int32_t y = std::max(0, int32_t(cy - ry));
-         y < std::min<int32_t>(picture.height, int32_t(cy + ry) + 1); ++y)
-        for (int32_t x = std::max(0, int32_t(cx - rx));
-             x < std::min<int32_t>(picture.width, int32_t(cx + rx) + 1); ++x) {
-            const float ex = (float(x) + 0.5f - cx) / rx, ey = (float(y) + 0.5f - cy) / ry;
-            if (ex * ex + ey * ey <= 1.0f) picture.pixels[size_t(y) * picture.width + size_t(x)] = colour;
-        }
-}
-
-void FillGradient(Picture565& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t top,
-                  uint16_t bottom)
-{
-    for (int32_t y = std::max(0, y0); y < std::min<int32_t>(picture.height, y1); ++y) {
-        const uint16_t c = Mix565(top, bottom, y1 - y0 > 1 ? float(y - y0) / float(y1 - y0 - 1) : 0.0f);
-        FillRect(picture, x0, y, x1, y + 1, c);
-    }
 }
 
 }  // namespace fixtures

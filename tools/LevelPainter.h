@@ -5,8 +5,8 @@
 // the real doors' leaves, lift shafts, the sight obstacles as raised blocks with a shadow and
 // the buildings' roofs, on a dark ground. Grey zones and script zones stay invisible. Also the
 // masks that cut what stands in front of a figure (the tall blocks and the areas' south walls)
-// from the same strokes, the box-filtered small pictures and the small drawing helpers the
-// other demo pictures use. Everything is deterministic: the textures come from fixed seeds.
+// from the same strokes, and the box-filtered small pictures. Everything is deterministic: the textures come
+// from fixed seeds.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/LevelZoneFiles.h"
+#include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
 #include "tools/ProtoLevelFiles.h"
 
@@ -25,7 +26,7 @@ inline constexpr uint16_t Ground = 0x18E3;     // the base of the ground outside
 inline constexpr uint16_t Wall = 0x6269;       // a wall band's face
 inline constexpr uint16_t WallTop = 0xC64F;    // its lit top edge
 inline constexpr uint16_t Mortar = 0x3986;     // the courses of a wall's face
-inline constexpr uint16_t DoorLeaf = 0x6180;   // a real door's leaf, as the leaf's own frames
+inline constexpr uint16_t DoorLeaf = 0x4142;   // a real door's closed leaf, darker than its patch's frames
 inline constexpr uint16_t DoorFrame = 0x4A05;  // the posts of a door's frame
 inline constexpr uint16_t Shaft = 0x2126;      // a lift's shaft
 inline constexpr uint16_t Rail = 0x9CF3;       // the shaft's rails
@@ -61,17 +62,5 @@ Picture565 ShrinkPicture(const Picture565& picture, uint16_t width, uint16_t hei
 // A mask's byte map of a box of width x height (covered: one value per pixel, rows top first):
 // per row a length byte and packets of 8-pixel groups, equal groups as runs.
 std::string MaskByteMap(const std::vector<uint8_t>& covered, uint16_t width, uint16_t height);
-
-// ---- Drawing helpers for the demo's other pictures ----
-uint16_t Rgb565(uint32_t r, uint32_t g, uint32_t b);
-// The colour between a (t = 0) and b (t = 1).
-uint16_t Mix565(uint16_t a, uint16_t b, float t);
-void FillRect(Picture565& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colour);
-// Fills the polygon (even-odd, pixel centres inside), through the point list in order.
-void FillPolygon(Picture565& picture, const std::vector<std::pair<float, float>>& points, uint16_t colour);
-void FillEllipse(Picture565& picture, float cx, float cy, float rx, float ry, uint16_t colour);
-// A vertical gradient over the rectangle, from top to bottom.
-void FillGradient(Picture565& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t top,
-                  uint16_t bottom);
 
 }  // namespace fixtures

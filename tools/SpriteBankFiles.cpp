@@ -136,15 +136,15 @@ DemoFigureColours DemoFigurePalette(DemoFigureKind kind)
     constexpr uint16_t skin = 0xFD2F, brownHair = 0x6A05, blackHair = 0x2104, boots = 0x18C3;
     switch (kind) {
         case DemoFigureKind::Gangster:
-            return {skin, blackHair, 0x18E3, 0x3186, 0x2945, boots, false};
+            return {skin, blackHair, 0x18E3, 0x3186, 0x2945, boots, 0xEF7D, false};
         case DemoFigureKind::Police:
-            return {skin, brownHair, 0x10AD, 0x2B5A, 0x194E, boots, false};
+            return {skin, brownHair, 0x10AD, 0x2B5A, 0x194E, boots, 0, false};
         case DemoFigureKind::Man:
-            return {skin, brownHair, 0, 0x8A85, 0xA4CE, 0x5222, false};
+            return {skin, brownHair, 0, 0x8A85, 0xA4CE, 0x5222, 0xDEDB, false};
         case DemoFigureKind::Woman:
-            return {skin, 0xC3C4, 0, 0xB0C4, 0xB0C4, 0x6000, true};
+            return {skin, 0xC3C4, 0, 0xB0C4, 0xB0C4, 0x6000, 0, true};
         case DemoFigureKind::Reporter:
-            return {skin, brownHair, 0x6B4D, 0x8C71, 0x6B4D, boots, false};
+            return {skin, brownHair, 0x6B4D, 0x8C71, 0x6B4D, boots, 0xDEDB, false};
         case DemoFigureKind::Count:
             break;
     }
@@ -229,6 +229,11 @@ Picture565 DemoFigure(uint32_t direction, int32_t step, DemoFigureKind kind)
             for (int32_t x = cx - 4; x < cx + 4; ++x) set(x, y, colours.hat);
         for (int32_t x = cx - 6; x < cx + 6; ++x) set(x, 5, colours.hat);
     }
+    // The shirt's collar in the open coat, seen from the front.
+    if (colours.shirt != 0 && dy > -0.2)
+        for (int32_t y = 14; y < 19; ++y)
+            for (int32_t x = cx - 1 - (18 - y) / 2; x <= cx + (18 - y) / 2; ++x)
+                set(x + int32_t(std::lround(2.0 * dx)), y, colours.shirt);
     if (!fromBehind) {
         const int32_t ex = cx + int32_t(std::lround(3.0 * dx));
         set(ex - 2, 8, eye);

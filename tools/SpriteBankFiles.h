@@ -143,6 +143,7 @@ Picture565 DemoObjectPicture(DemoObjectFrame frame);
 enum class DemoFigureKind : uint32_t { Gangster, Police, Man, Woman, Reporter, Count };
 struct DemoFigureColours {
     uint16_t skin, hair, hat, coat, trousers, boots;
+    uint16_t shirt;  // 0: none shows
     bool skirt;
 };
 DemoFigureColours DemoFigurePalette(DemoFigureKind kind);
