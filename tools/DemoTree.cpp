@@ -68,9 +68,11 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!fixtures::WriteDemoProfileTables(root, error)) return false;
     // The demo mission's level geometry (two rooms joined by a door, a lift, a building, jump
     // zones and masks), its mission file's ways and AI points, its arrival points and its
-    // pictures.
+    // pictures, painted from that geometry, with the masks of what the picture shows standing
+    // in front.
     if (!fixtures::WriteDemoMissionFiles(root, error)) return false;
-    // The sprite bank: the player characters' figures in 16 directions, standing and walking.
+    // The sprite bank: the figures of each kind (gangster, police, man, woman, reporter) in 16
+    // directions, standing, breathing and walking.
     if (!fixtures::WriteDemoSpriteBank(root, error)) return false;
     // The humans' sprite profiles over those figures: the rows a move plays (standing, idling,
     // turning, the starts and stops of walks and runs, walking and running).

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <utility>
 
+#include "tools/LevelPainter.h"
 #include "tools/LevelZoneFiles.h"
 #include "tools/MobileFiles.h"
 #include "tools/NpcRecordFiles.h"
@@ -87,22 +88,28 @@ std::string MissionFile(const MissionSpec& spec)
     return b.Str();
 }
 
-bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& name, uint16_t width,
-                        uint16_t height, std::string& error)
+bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& name, const Picture565& map,
+                        std::string& error)
 {
-    auto write = [&](const std::string& file, uint16_t w, uint16_t h) {
-        std::ofstream out(folder / file, std::ios::binary);
-        out << PictureRecord(PatternPicture(w, h), 1);
+    auto write = [&](const std::string& file, const Picture565& picture) {
+        std::ofstream out(folder / file, std::ios::binary | std::ios::trunc);
+        out << PictureRecord(picture, 1);
         if (!out) {
             error = (folder / file).string() + ": cannot write";
             return false;
         }
         return true;
     };
-    const uint16_t mw = static_cast<uint16_t>(width / 8 ? width / 8 : 1);
-    const uint16_t mh = static_cast<uint16_t>(height / 8 ? height / 8 : 1);
-    return write(name + ".map", width, height) && write(name + ".min", mw, mh) &&
-           write(name + "_PO.min", mw, mh);
+    const uint16_t mw = static_cast<uint16_t>(map.width / 8 ? map.width / 8 : 1);
+    const uint16_t mh = static_cast<uint16_t>(map.height / 8 ? map.height / 8 : 1);
+    const Picture565 small = ShrinkPicture(map, mw, mh);
+    return write(name + ".map", map) && write(name + ".min", small) && write(name + "_PO.min", small);
+}
+
+bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& name, uint16_t width,
+                        uint16_t height, std::string& error)
+{
+    return WriteLevelPictures(folder, name, PaintLevel({}, {}, width, height).picture, error);
 }
 
 CivilianRecord DemoCivilian()
@@ -171,13 +178,23 @@ MissionSpec DemoMissionSpec()
     return mission;
 }
 
+PaintedLevel PaintDemoLevel() { return PaintLevel(DemoLevel(), DemoLevelZones(), 1024, 768); }
+
+LevelZonesRecord DemoMissionLevelZones(const PaintedLevel& painted)
+{
+    LevelZonesRecord zones = DemoLevelZones();
+    zones.masks = painted.masks;
+    return zones;
+}
+
 bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error)
 {
     const std::filesystem::path folder = root / "Data" / "Levels";
     ChunkFileBuilder proto;
     proto.Begin("LWPL", 1);
     MiscChunk(proto, kDemoLevelId, 0);
-    proto.Bytes(FullProtoLevelFile(DemoLevel(), DemoLevelZones()));
+    const PaintedLevel painted = PaintDemoLevel();
+    proto.Bytes(FullProtoLevelFile(DemoLevel(), DemoMissionLevelZones(painted)));
     // The ground effect, once the grid's sectors are read.
     ElementRecordsChunk(proto, "ANIM", 2, {EffectRecordBytes(DemoGroundEffect())});
     SoundChunk(proto, DemoSoundSources());
@@ -193,7 +210,7 @@ bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error
             return false;
         }
     }
-    return WriteLevelPictures(folder, "demo", 1024, 768, error);
+    return WriteLevelPictures(folder, "demo", painted.picture, error);
 }
 
 }  // namespace fixtures

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/ChunkFileBuilder.h"
+#include "tools/LevelPainter.h"
 #include "tools/NpcRecordFiles.h"
 #include "tools/PcRecordFiles.h"
 
@@ -54,7 +55,11 @@ struct MissionSpec {
 // "LWMI" with "HEAD", the extra chunks, "ELEM", "GUYS" and the trailing chunks.
 std::string MissionFile(const MissionSpec& spec);
 
-// The pictures of a level of that size: name.map, name.min and name_PO.min (half size).
+// The pictures of a level: name.map, and name.min and name_PO.min, the map scaled down to an
+// eighth of its sides.
+bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& name, const Picture565& map,
+                        std::string& error);
+// The same for a level of that size with nothing on its ground.
 bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& name, uint16_t width,
                         uint16_t height, std::string& error);
 
@@ -70,10 +75,14 @@ PcRecord DemoPrisoner();
 // zones, masks, patches and grey zones, with "MISC", in the outer chunk "LWPL"), the mission
 // ("HEAD", the demo mission's script, door, way and AI chunks, two arrival points in room A,
 // the civilian, the soldier, the lever in room A, the mission's own player character, the
-// building with the civilian as its
-// tenant), and the 1024 x 768 pictures.
+// building with the civilian as its tenant), and the 1024 x 768 pictures painted from the
+// level's records.
 constexpr uint32_t kDemoLevelId = 1;
 MissionSpec DemoMissionSpec();
+// The demo level's picture and masks. The demo mission's level zones carry those masks in place
+// of the level zones' own, so that what a figure walks behind is what the picture shows.
+PaintedLevel PaintDemoLevel();
+LevelZonesRecord DemoMissionLevelZones(const PaintedLevel& painted);
 bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error);
 
 }  // namespace fixtures

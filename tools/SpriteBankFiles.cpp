@@ -131,10 +131,51 @@ bool WriteSpriteBank(const std::filesystem::path& root, const SpriteBank& bank, 
            WriteBytes(root / "Data/Drybarrel.dic", bank.Index(), error);
 }
 
-Picture565 DemoFigure(uint32_t direction, int32_t step)
+DemoFigureColours DemoFigurePalette(DemoFigureKind kind)
 {
-    constexpr uint16_t skin = 0xFD2F, hair = 0x6A05, coat = 0x2B5A, trousers = 0x31A8, boots = 0x18C3,
-                       eye = 0x0841;
+    constexpr uint16_t skin = 0xFD2F, brownHair = 0x6A05, blackHair = 0x2104, boots = 0x18C3;
+    switch (kind) {
+        case DemoFigureKind::Gangster:
+            return {skin, blackHair, 0x18E3, 0x3186, 0x2945, boots, 0xEF7D, false};
+        case DemoFigureKind::Police:
+            return {skin, brownHair, 0x10AD, 0x2B5A, 0x194E, boots, 0, false};
+        case DemoFigureKind::Man:
+            return {skin, brownHair, 0, 0x8A85, 0xA4CE, 0x5222, 0xDEDB, false};
+        case DemoFigureKind::Woman:
+            return {skin, 0xC3C4, 0, 0xB0C4, 0xB0C4, 0x6000, 0, true};
+        case DemoFigureKind::Reporter:
+            return {skin, brownHair, 0x6B4D, 0x8C71, 0x6B4D, boots, 0xDEDB, false};
+        case DemoFigureKind::Count:
+            break;
+    }
+    return DemoFigurePalette(DemoFigureKind::Gangster);
+}
+
+namespace {
+
+// The dark rim round the figure's drawn pixels, over the key and the shadow beside them.
+void OutlineFigure(Picture565& p)
+{
+    const auto body = [&p](int32_t x, int32_t y) {
+        if (x < 0 || y < 0 || x >= p.width || y >= p.height) return false;
+        const uint16_t c = p.pixels[size_t(y) * p.width + size_t(x)];
+        return c != kFrameKey && c != kShadowMarker && c != kDemoFigureOutline;
+    };
+    std::vector<size_t> rim;
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x)
+            if (!body(x, y) && (body(x - 1, y) || body(x + 1, y) || body(x, y - 1) || body(x, y + 1)))
+                rim.push_back(size_t(y) * p.width + size_t(x));
+    for (size_t i : rim) p.pixels[i] = kDemoFigureOutline;
+}
+
+}  // namespace
+
+Picture565 DemoFigure(uint32_t direction, int32_t step, DemoFigureKind kind)
+{
+    const DemoFigureColours colours = DemoFigurePalette(kind);
+    const uint16_t skin = colours.skin, hair = colours.hair, coat = colours.coat, trousers = colours.trousers,
+                   boots = colours.boots, eye = 0x0841;
     Picture565 p;
     p.width = kDemoFigureWidth;
     p.height = kDemoFigureHeight;
@@ -151,20 +192,28 @@ Picture565 DemoFigure(uint32_t direction, int32_t step)
             const double ex = (x + 0.5 - 12.0) / 10.0, ey = (y + 0.5 - 45.0) / 3.0;
             if (ex * ex + ey * ey <= 1.0) set(x, y, kShadowMarker);
         }
-    // Legs: apart in the walk's steps 1 and 3, across the walking direction's side.
+    // Legs: apart in the walk's steps 1 and 3, across the walking direction's side. Under a
+    // skirt they show from its hem, bare.
     const int32_t stride = step == 1 ? 3 : step == 3 ? -3 : 0;
     const int32_t spread = int32_t(std::lround(stride * dx)), lift = int32_t(std::lround(stride * dy));
-    for (int32_t y = 30; y < 44; ++y) {
+    const int32_t hem = colours.skirt ? 37 : 30;
+    for (int32_t y = hem; y < 44; ++y) {
         const bool foot = y >= 42;
+        const uint16_t leg = foot ? boots : colours.skirt ? skin : trousers;
         for (int32_t x = 0; x < 3; ++x) {
-            set(cx - 4 + x - spread, y - (y > 36 ? lift : 0), foot ? boots : trousers);
-            set(cx + 1 + x + spread, y + (y > 36 ? lift : 0), foot ? boots : trousers);
+            set(cx - 4 + x - spread, y - (y > 36 ? lift : 0), leg);
+            set(cx + 1 + x + spread, y + (y > 36 ? lift : 0), leg);
         }
     }
-    // Body and arms.
+    // Body and arms; a skirt flares from the waist to its hem.
     for (int32_t y = 14; y < 31; ++y)
         for (int32_t x = cx - 6; x < cx + 6; ++x)
             set(x, y, (x == cx - 6 || x == cx + 5) && y > 16 ? skin : coat);
+    if (colours.skirt)
+        for (int32_t y = 30; y < hem; ++y) {
+            const int32_t half = 5 + (y - 30) / 2;
+            for (int32_t x = cx - half; x < cx + half; ++x) set(x, y, coat);
+        }
     // Head: hair on top and on the side turned away, all hair from behind (direction 0 faces up
     // the screen, away from the viewer); eyes towards the faced side.
     const bool fromBehind = dy < -0.5;
@@ -174,6 +223,17 @@ Picture565 DemoFigure(uint32_t direction, int32_t step)
             if (hx * hx + hy * hy > 1.0) continue;
             set(x, y, fromBehind || y < 5 || hx * dx < -0.4 ? hair : skin);
         }
+    // A hat or a cap over the hair, its brim wider than the head.
+    if (colours.hat != 0) {
+        for (int32_t y = 1; y < 5; ++y)
+            for (int32_t x = cx - 4; x < cx + 4; ++x) set(x, y, colours.hat);
+        for (int32_t x = cx - 6; x < cx + 6; ++x) set(x, 5, colours.hat);
+    }
+    // The shirt's collar in the open coat, seen from the front.
+    if (colours.shirt != 0 && dy > -0.2)
+        for (int32_t y = 14; y < 19; ++y)
+            for (int32_t x = cx - 1 - (18 - y) / 2; x <= cx + (18 - y) / 2; ++x)
+                set(x + int32_t(std::lround(2.0 * dx)), y, colours.shirt);
     if (!fromBehind) {
         const int32_t ex = cx + int32_t(std::lround(3.0 * dx));
         set(ex - 2, 8, eye);
@@ -181,12 +241,13 @@ Picture565 DemoFigure(uint32_t direction, int32_t step)
     }
     // A marker on the chest towards the facing, so that every direction is told apart.
     set(cx + int32_t(std::lround(4.0 * dx)), 22 + int32_t(std::lround(4.0 * dy)), 0xFFE0);
+    OutlineFigure(p);
     return p;
 }
 
-Picture565 DemoIdleFigure(uint32_t direction, uint32_t phase)
+Picture565 DemoIdleFigure(uint32_t direction, uint32_t phase, DemoFigureKind kind)
 {
-    Picture565 p = DemoFigure(direction, -1);
+    Picture565 p = DemoFigure(direction, -1, kind);
     const uint32_t drop = phase % kDemoIdlePhases == 2 ? 2 : phase % kDemoIdlePhases == 0 ? 0 : 1;
     // The rows above the legs move down over the legs' top; the top rows empty.
     constexpr uint32_t waist = 31;
@@ -339,6 +400,19 @@ SpriteBank DemoSpriteBank()
     for (uint32_t f = 0; f < static_cast<uint32_t>(DemoObjectFrame::Count); ++f) {
         const Picture565 p = DemoObjectPicture(static_cast<DemoObjectFrame>(f));
         bank.frames.push_back(BankFrame{p.width, p.height, PackStream(p), kNoGroup, {}, {}});
+    }
+    // The other kinds of figure: standing, walking and breathing, as DemoStandingFrame,
+    // DemoWalkingFrame and DemoIdleFrame number them.
+    const auto add = [&bank](const Picture565& p) {
+        bank.frames.push_back(BankFrame{p.width, p.height, PackStream(p), kNoGroup, {}, {}});
+    };
+    for (uint32_t k = 1; k < static_cast<uint32_t>(DemoFigureKind::Count); ++k) {
+        const auto kind = static_cast<DemoFigureKind>(k);
+        for (uint32_t d = 0; d < kDemoDirections; ++d) add(DemoFigure(d, -1, kind));
+        for (uint32_t d = 0; d < kDemoDirections; ++d)
+            for (uint32_t s = 0; s < kDemoWalkSteps; ++s) add(DemoFigure(d, int32_t(s), kind));
+        for (uint32_t d = 0; d < kDemoDirections; ++d)
+            for (uint32_t phase = 1; phase < kDemoIdlePhases; ++phase) add(DemoIdleFigure(d, phase, kind));
     }
     return bank;
 }

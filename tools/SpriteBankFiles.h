@@ -135,11 +135,52 @@ inline constexpr uint32_t DemoObjectFrameNumber(DemoObjectFrame frame)
 }
 Picture565 DemoObjectPicture(DemoObjectFrame frame);
 
+// The kinds of figure the demo's humans are drawn as, each in its own colours: the gangsters in
+// dark suits and hats, the police in blue with caps, the man in brown, the woman in a red dress
+// with its skirt, the reporter in grey. The gangster's frames are the ones numbered above; each
+// other kind's standing, walking and breathing frames follow the objects' frames, kind by kind,
+// in the same order.
+enum class DemoFigureKind : uint32_t { Gangster, Police, Man, Woman, Reporter, Count };
+struct DemoFigureColours {
+    uint16_t skin, hair, hat, coat, trousers, boots;
+    uint16_t shirt;  // 0: none shows
+    bool skirt;
+};
+DemoFigureColours DemoFigurePalette(DemoFigureKind kind);
+inline constexpr uint32_t kDemoFramesPerKind = kDemoDirections * (1 + kDemoWalkSteps + kDemoIdlePhases - 1);
+inline constexpr uint32_t DemoKindFirstFrame(DemoFigureKind kind)
+{
+    return DemoObjectFrameNumber(DemoObjectFrame::Count) +
+           (static_cast<uint32_t>(kind) - 1) * kDemoFramesPerKind;
+}
+inline constexpr uint32_t DemoStandingFrame(uint32_t direction, DemoFigureKind kind)
+{
+    return kind == DemoFigureKind::Gangster ? DemoStandingFrame(direction)
+                                            : DemoKindFirstFrame(kind) + direction % kDemoDirections;
+}
+inline constexpr uint32_t DemoWalkingFrame(uint32_t direction, uint32_t step, DemoFigureKind kind)
+{
+    return kind == DemoFigureKind::Gangster
+               ? DemoWalkingFrame(direction, step)
+               : DemoKindFirstFrame(kind) + kDemoDirections + (direction % kDemoDirections) * kDemoWalkSteps +
+                     step % kDemoWalkSteps;
+}
+inline constexpr uint32_t DemoIdleFrame(uint32_t direction, uint32_t phase, DemoFigureKind kind)
+{
+    return kind == DemoFigureKind::Gangster ? DemoIdleFrame(direction, phase)
+           : phase % kDemoIdlePhases == 0
+               ? DemoStandingFrame(direction, kind)
+               : DemoKindFirstFrame(kind) + kDemoDirections * (1 + kDemoWalkSteps) +
+                     (direction % kDemoDirections) * (kDemoIdlePhases - 1) + phase % kDemoIdlePhases - 1;
+}
+
 // A figure facing the direction (0 up the screen, 4 right), standing (step < 0) or in a step of
-// its walk, with its shadow on the ground in shadow-marker pixels.
-Picture565 DemoFigure(uint32_t direction, int32_t step);
+// its walk, with its shadow on the ground in shadow-marker pixels and a one-pixel dark outline
+// round it.
+inline constexpr uint16_t kDemoFigureOutline = 0x0841;
+Picture565 DemoFigure(uint32_t direction, int32_t step, DemoFigureKind kind = DemoFigureKind::Gangster);
 // The standing figure in a phase of its breath (0 to 3).
-Picture565 DemoIdleFigure(uint32_t direction, uint32_t phase);
+Picture565 DemoIdleFigure(uint32_t direction, uint32_t phase, DemoFigureKind kind = DemoFigureKind::Gangster);
 SpriteBank DemoSpriteBank();
 bool WriteDemoSpriteBank(const std::filesystem::path& root, std::string& error);
 

@@ -123,35 +123,49 @@ std::vector<std::string> DemoHumanProfiles()
             "fed_4",      "man_1",      "woman_1",    "reporter_1"};
 }
 
+DemoFigureKind DemoHumanKind(const std::string& profile)
+{
+    const auto starts = [&profile](const char* prefix) { return profile.rfind(prefix, 0) == 0; };
+    if (starts("fed_")) return DemoFigureKind::Police;
+    if (starts("man_")) return DemoFigureKind::Man;
+    if (starts("woman_")) return DemoFigureKind::Woman;
+    if (starts("reporter_")) return DemoFigureKind::Reporter;
+    return DemoFigureKind::Gangster;
+}
+
 SpriteScript DemoHumansScript()
 {
     // Each animation's 16 rows follow one another, direction 0 first. The figure stands on its
-    // feet: the origin is the middle of its lowest row.
-    std::vector<ScriptAnimation> animations;
-    for (uint16_t id : kDemoStandingAnimations)
+    // feet: the origin is the middle of its lowest row. Each profile plays the frames of its
+    // kind of figure.
+    const auto animationsOf = [](DemoFigureKind kind) {
+        std::vector<ScriptAnimation> animations;
+        for (uint16_t id : kDemoStandingAnimations)
+            for (uint32_t d = 0; d < kDemoDirections; ++d) {
+                ScriptAnimation stand;
+                stand.id = id;
+                for (uint32_t phase = 0; phase < kDemoIdlePhases; ++phase)
+                    stand.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase, kind), 7, 0, 0, 0, 0});
+                animations.push_back(stand);
+            }
         for (uint32_t d = 0; d < kDemoDirections; ++d) {
-            ScriptAnimation stand;
-            stand.id = id;
+            ScriptAnimation push;
+            push.id = kDemoDoorAnimation;
+            push.keyFrame = 2;
             for (uint32_t phase = 0; phase < kDemoIdlePhases; ++phase)
-                stand.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase), 7, 0, 0, 0, 0});
-            animations.push_back(stand);
+                push.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase, kind), 4, 0, 0, 0, 0});
+            animations.push_back(push);
         }
-    for (uint32_t d = 0; d < kDemoDirections; ++d) {
-        ScriptAnimation push;
-        push.id = kDemoDoorAnimation;
-        push.keyFrame = 2;
-        for (uint32_t phase = 0; phase < kDemoIdlePhases; ++phase)
-            push.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase), 4, 0, 0, 0, 0});
-        animations.push_back(push);
-    }
-    for (uint16_t id : kDemoMovingAnimations)
-        for (uint32_t d = 0; d < kDemoDirections; ++d) {
-            const bool run = id == kDemoRunAnimation || (id >= 21 && id <= 25);
-            ScriptAnimation a =
-                RunOfFrames(id, DemoWalkingFrame(d, 0), kDemoWalkSteps, run ? 1 : 3, run ? 6 : 3);
-            a.keyFrame = 2;
-            animations.push_back(a);
-        }
+        for (uint16_t id : kDemoMovingAnimations)
+            for (uint32_t d = 0; d < kDemoDirections; ++d) {
+                const bool run = id == kDemoRunAnimation || (id >= 21 && id <= 25);
+                ScriptAnimation a =
+                    RunOfFrames(id, DemoWalkingFrame(d, 0, kind), kDemoWalkSteps, run ? 1 : 3, run ? 6 : 3);
+                a.keyFrame = 2;
+                animations.push_back(a);
+            }
+        return animations;
+    };
     SpriteScript script;
     for (const std::string& name : DemoHumanProfiles()) {
         ScriptProfile p;
@@ -160,7 +174,7 @@ SpriteScript DemoHumansScript()
         p.height = uint16_t(kDemoFigureHeight);
         p.originX = int32_t(kDemoFigureWidth / 2);
         p.originY = int32_t(kDemoFigureHeight - 4);
-        p.animations = animations;
+        p.animations = animationsOf(DemoHumanKind(name));
         script.profiles.push_back(p);
     }
     return script;

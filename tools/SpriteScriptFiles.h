@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/SpriteBankFiles.h"
+
 namespace fixtures {
 
 struct ScriptFrame {
@@ -79,6 +81,8 @@ inline constexpr uint16_t kDemoDoorAnimation = 405;
 inline constexpr uint16_t kDemoMovingAnimations[] = {
     17, kDemoWalkAnimation, 18, kDemoRunAnimation, 21, 22, 23, 24, 25};
 std::vector<std::string> DemoHumanProfiles();
+// The kind of figure a profile of the demo humans is drawn as, by its name.
+DemoFigureKind DemoHumanKind(const std::string& profile);
 // The character figures the demo tables name as the characters' sprite files: the humans'
 // script is written under each of them too.
 std::vector<std::string> DemoHumanFigures();

@@ -1,10 +1,13 @@
 // The demo mission in a real window: its world steps and draws for a few seconds, scrolled by
 // the scroll commands, and the frame read back from the screen shows the level under the view
-// with the player characters' boxes.
+// with the player characters' boxes. Its first frame is written beside the test as
+// "demo-level.ppm".
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -25,6 +28,19 @@
 #include "tools/DemoTree.h"
 
 namespace {
+
+// The screen's 5-6-5 pixels as a binary PPM, for a person to look at what the demo shows.
+bool WritePpm(const std::filesystem::path& path, const std::vector<uint16_t>& pixels, int width, int height)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (uint16_t c : pixels) {
+        const char rgb[3] = {char(((c >> 11) & 0x1F) * 255 / 31), char(((c >> 5) & 0x3F) * 255 / 63),
+                             char((c & 0x1F) * 255 / 31)};
+        out.write(rgb, 3);
+    }
+    return bool(out);
+}
 
 }  // namespace
 
@@ -70,6 +86,12 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
             }
             world.UpdateView();
             ASSERT_TRUE(draw->Flip());
+            // The demo mission as start-up shows it, beside the test.
+            if (frame == 0) {
+                const std::vector<uint16_t> screen = testsupport::ReadSurfacePixels(
+                    *draw, 0, QFGeoBoundingBox2D(0, 0, 800, 600), QFBLIT_SOURCEPRIMARY);
+                EXPECT_TRUE(WritePpm(std::filesystem::current_path() / "demo-level.ppm", screen, 800, 600));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
             ++frame;
         }

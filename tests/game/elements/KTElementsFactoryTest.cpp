@@ -183,14 +183,17 @@ TEST_F(FactoryScene, APlayerCharacterOfTheHumansScriptPlaysItsStandingRow)
     // Facing 4 and meant to: an idling character turns towards its target direction.
     pc->Placement().direction = pc->Placement().targetDirection = 4;
     const fixtures::Picture565 standing = fixtures::DemoIdleFigure(4, 0),
+                               lowered = fixtures::DemoIdleFigure(4, 1),
                                breath = fixtures::DemoIdleFigure(4, 2);
-    // A pixel of the head that the breath moves.
+    // A pixel of the head that the breath moves, the same in both of its lowered phases.
     int hx = -1, hy = -1;
     for (int y = 0; y < 20 && hx < 0; ++y)
-        for (int x = 0; x < 24 && hx < 0; ++x)
-            if (standing.pixels[size_t(y) * 24 + x] != breath.pixels[size_t(y) * 24 + x] &&
-                breath.pixels[size_t(y) * 24 + x] != fixtures::kFrameKey)
+        for (int x = 0; x < 24 && hx < 0; ++x) {
+            const size_t i = size_t(y) * 24 + size_t(x);
+            if (standing.pixels[i] != breath.pixels[i] && lowered.pixels[i] == breath.pixels[i] &&
+                breath.pixels[i] != fixtures::kFrameKey)
                 hx = x, hy = y;
+        }
     ASSERT_GE(hx, 0);
     auto shown = [&] {
         draw->Fill(0, nullptr, 0, 0);

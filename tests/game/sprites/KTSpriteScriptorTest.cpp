@@ -182,7 +182,7 @@ TEST_F(Scriptor, TheDemoHumansHoldEveryProfileTheDemoTablesName)
         }
         const KTAnimationRow& stand = (*p.table)[(*p.index)[fixtures::kDemoStandAnimation] + 4];
         EXPECT_EQ(stand.FrameCount(), 4u) << name;
-        EXPECT_EQ(stand.frames[0], fixtures::DemoStandingFrame(4));
+        EXPECT_EQ(stand.frames[0], fixtures::DemoStandingFrame(4, fixtures::DemoHumanKind(name))) << name;
     }
     EXPECT_EQ(KTSpriteScriptor::GetInstance()->FilesOpened(), fixtures::DemoHumanProfiles().size());
 }

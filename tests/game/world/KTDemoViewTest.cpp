@@ -1,7 +1,8 @@
 // The demo mission built by our tools, loaded onto a headless draw manager: played for 250
 // steps with its view scrolled, the back buffer's play ground shows the map under the view,
-// with the player characters' figures at their points; the door's leaf shows its opening, and
-// a standing character is drawn facing the way it turned.
+// with the player characters' figures at their points; the door's leaf shows its opening, a
+// standing character is drawn facing the way it turned, and one behind the pillar is hidden by
+// the pillar's mask where the picture shows the pillar.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "game/elements/KTElementFX.h"
 #include "game/elements/KTElementObject.h"
 #include "game/elements/KTElementsFactory.h"
+#include "game/level/CKTMask.h"
+#include "game/level/KTFastFindGrid.h"
 #include "game/level/KTPatch.h"
 #include "game/sequences/KTSequenceActor.h"
 #include "game/sequences/KTSequenceManagerStandIn.h"
@@ -247,6 +250,58 @@ TEST_F(KTDemoView, AStandingCharacterIsDrawnFacingTheWayItTurned)
     for (size_t i = after.size() / 2; i < after.size(); ++i)
         EXPECT_EQ(std::find(before.begin(), before.end(), after[i]), before.end()) << "picture " << i;
     EXPECT_NE(before.front(), Map(figure));
+}
+
+// A player character standing behind the pillar of room A (north of its footprint's lower
+// edge) is hidden where the painted pillar stands in front of it: the pillar's mask dithers
+// the figure's pixels over the pillar, so that many of them show the picture's pillar, and
+// leaves the rest of the figure as it is drawn without the mask.
+TEST_F(KTDemoView, AFigureBehindThePillarIsHiddenWhereThePictureShowsThePillar)
+{
+    const CKTMask* pillar = nullptr;
+    const KTCompiledFloor* floor0 = world->Grid().CompiledFloor(0);
+    ASSERT_NE(floor0, nullptr);
+    for (uint32_t i = 0; i < floor0->masks.count; ++i)
+        if (floor0->masks.items[i]->obstacles.Count() > 0) pillar = floor0->masks.items[i];
+    ASSERT_NE(pillar, nullptr);
+    auto* pc = dynamic_cast<KTElement*>(world->FindById(world->PlayerCharacters()[1]));
+    ASSERT_NE(pc, nullptr);
+    // Behind the pillar's lower edge ((300, 300) to (320, 320)), its feet clear of the block.
+    pc->Placement().SetMapPoint(QFGeoPoint2D(310, 296));
+    ASSERT_TRUE(pillar->HitTest(QFGeoPoint2D(310, 296)));
+    world->CenterViewOn(QFGeoPoint2D(310, 296));
+    for (int i = 0; i < 3; ++i) Frame();
+    const QFGeoBoundingBox2D box = pillar->bounds;
+    const std::vector<uint16_t> map = Map(box), masked = Shown(box);
+    // The same frame drawn again with the mask's outline moved away: nothing stands behind it.
+    auto* moved = const_cast<CKTMask*>(pillar);
+    moved->outline1.Translate(QFGeoVector2D(4096, 0));
+    world->UpdateView();
+    const std::vector<uint16_t> plain = Shown(box);
+    moved->outline1.Translate(QFGeoVector2D(-4096, 0));
+    ASSERT_EQ(masked.size(), plain.size());
+    // The mask's covered pixels, box row by row.
+    const auto width = size_t(box.max.x - box.min.x), height = size_t(box.max.y - box.min.y);
+    std::vector<uint8_t> row;
+    size_t offset = 0;
+    int figureOverPillar = 0, hidden = 0, elsewhereChanged = 0;
+    for (size_t y = 0; y < height; ++y) {
+        offset = CKTMask::DecodeRow(pillar->byteMap, offset, uint32_t((width + 7) / 8), row);
+        for (size_t x = 0; x < width; ++x) {
+            const size_t i = y * width + x;
+            if (!row[x]) {
+                elsewhereChanged += masked[i] != plain[i];
+                continue;
+            }
+            if (plain[i] == map[i]) continue;  // no figure pixel there
+            ++figureOverPillar;
+            hidden += masked[i] == map[i];
+        }
+    }
+    EXPECT_GT(figureOverPillar, 100) << "the figure stands over the pillar's picture";
+    EXPECT_GT(hidden, figureOverPillar / 4);
+    EXPECT_LT(hidden, figureOverPillar) << "dithered, not cut away";
+    EXPECT_EQ(elsewhereChanged, 0);
 }
 
 }  // namespace
