@@ -126,7 +126,7 @@ CivilianRecord DemoCivilian()
 SoldierRecord DemoSoldier()
 {
     SoldierRecord soldier;
-    soldier.profile = "GAN1";
+    soldier.profile = "FED1";
     NpcRecord& npc = soldier.npc;
     npc.actor.x = 880, npc.actor.y = 160;
     npc.actor.direction = 12;

@@ -333,7 +333,7 @@ TEST_F(KTElementActorSoldierRecordTest, AnEvilRecordReadsBackWithItsObjectsAndAn
     // Every byte was taken, and no more: the entry of no object has its id alone.
     EXPECT_EQ(file.Tell(), static_cast<int32_t>(bytes.size()));
     ASSERT_NE(soldier.profile, nullptr);
-    EXPECT_EQ(soldier.profile->id, fixtures::ProfileIdOf("GAN1"));
+    EXPECT_EQ(soldier.profile->id, fixtures::ProfileIdOf("FED1"));
     EXPECT_EQ(soldier.Placement().mapPosition, QFGeoPoint2D(880, 160));
     EXPECT_EQ(soldier.legalStatus, 1);
     EXPECT_EQ(soldier.attitude, 4u);
