@@ -57,8 +57,9 @@ std::string WatcherScript()
            "member int Shot 0\nmember int Open 4\nmember int Hand 8\nmember int Exploded 12\n"
            "member int Hit 16\nmember int Who 20\nmember int Initialized 24\n" +
            "function Initialize\n beginfunction 4, 0\n assignconsti S0, 1\n addi H24, H24, S0\n return\n" +
-           Handler(T::ShotHandler, Shot) + Handler(T::OpenHandler, Open) + Handler(T::HandHandler, Hand) +
-           Handler(T::ExplodedHandler, Exploded) + Handler(T::HitHandler, Hit);
+           Handler("ActivatedByShot", Shot) + Handler("ActivatedByOpen", Open) +
+           Handler("ActivatedByHand", Hand) + Handler("ActivatedByExploded", Exploded) +
+           Handler("ActivatedByHit", Hit);
 }
 
 class TargetWorld : public testsupport::HeadlessScreenTest {
