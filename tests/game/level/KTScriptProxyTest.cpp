@@ -38,7 +38,8 @@ std::string Program()
            " nativeparam S0\n nativeparam S4\n nativecall 0\n nativeparam S4\n nativecall 1\n"
            " nativeparam S0\n nativeparam S4\n nativecall 0\n return\n" +
            "class Mission\n" + NotingHandler("Hourglass", 6, true, nullptr) +
-           NotingHandler("CheckVictoryCondition", 7, true, "2") + "class Bare\n";
+           NotingHandler("CheckVictoryCondition", 7, true, "2") + "class Late\n" +
+           NotingHandler("PostInitialize", 8, false, nullptr) + "class Bare\n";
 }
 
 class KTScriptProxyTest : public ::testing::Test {
@@ -114,7 +115,12 @@ TEST_F(KTScriptProxyTest, AHandlerTheClassLacksIsReportedOncePerClassAndNameAndG
     EXPECT_FALSE(KTMissionScriptProxy(&mission).HasPostInitialize());
     KTMissionScriptProxy(&mission).PostInitialize();
     EXPECT_FALSE(warnings.Saw("PostInitialize"));
-    EXPECT_TRUE(Notes().size() == 1u);  // only the victory test ran
+    EXPECT_EQ(Notes().size(), 1u);  // only the victory test ran
+    KTScriptable late;
+    ASSERT_TRUE(late.BindClass("Late"));
+    EXPECT_TRUE(KTMissionScriptProxy(&late).HasPostInitialize());
+    KTMissionScriptProxy(&late).PostInitialize();
+    EXPECT_EQ(Notes().back(), (Note{8, 0, -1}));
     // A new mission reports them anew.
     KTScriptProxy::ForgetMissingHandlers();
     KTMissionScriptProxy(&mission).Finalize();
