@@ -129,6 +129,7 @@ bool VMCore::HasFunction(const std::string& functionName) const
 }
 
 void VMCore::GetReturnValue(void* out) const { std::memcpy(out, &m_returnValue, 4); }
+void VMCore::SetReturnValue(const void* in) { std::memcpy(&m_returnValue, in, 4); }
 
 uint8_t* VMCore::GetSymbolValuePtr(uint16_t reference)
 {

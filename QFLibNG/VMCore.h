@@ -45,6 +45,8 @@ public:
     bool CallFunction(const std::string& functionName);
     bool HasFunction(const std::string& functionName) const;
     void GetReturnValue(void* out) const;
+    // Sets the 4 bytes a call leaves unchanged when it ends without returning a value.
+    void SetReturnValue(const void* in);
     // The 4 bytes a symbol reference addresses (locals and temporaries of the current frame),
     // or null when they lie outside their block or no frame is running.
     uint8_t* GetSymbolValuePtr(uint16_t reference);

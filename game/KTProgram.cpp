@@ -24,6 +24,7 @@ static_assert(kDerivesFromNoStandIn<KTCampaignServices>);
 static_assert(kDerivesFromNoStandIn<KTWorldServices>);
 static_assert(kDerivesFromNoStandIn<KTFrameHolderServices>);
 static_assert(kDerivesFromNoStandIn<KTSound>);
+static_assert(kDerivesFromNoStandIn<KTScript>);
 
 int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldServices& world)
 {
@@ -54,6 +55,7 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     // The scripts' host, and their machines with the game's natives.
     KTScript scriptHost;
     KTScriptHost::Set(&scriptHost);
+    services.script = &scriptHost;
     KTScriptable::SetMachineFactory(&KTScriptMachine::Make);
     // Until the menus exist, the title menu's stand-in plays the demo mission when
     // MARROWGATE_DEMO_MISSION is "1" (scripts/play sets it) and otherwise quits at once.

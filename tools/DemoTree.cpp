@@ -12,7 +12,6 @@
 #include "tools/ProfileTables.h"
 #include "tools/ProtoLevelFiles.h"
 #include "tools/ScriptAssembler.h"
-#include "tools/ScriptTestNatives.h"
 #include "tools/SoundSourceFiles.h"
 #include "tools/SpriteBankFiles.h"
 #include "tools/SpriteScriptFiles.h"
@@ -37,6 +36,45 @@ const char* const kFolders[] = {
     // The language folder (a Windows language id) that start-up adds as a search path.
     "1033",
 };
+// The demo mission's "StartUp": "Initialize" keeps its argument in "Started" and returns 7;
+// "Hourglass" keeps the seconds in "Seconds"; "CheckVictoryCondition" loses the mission (2) once
+// 300 seconds have passed, and otherwise lets it go on (0). The machines share no storage, so
+// the lever's class cannot tell the mission's of a win.
+constexpr const char* kDemoStartUpScript =
+    "class StartUp\n"
+    "member int Started 0\n"
+    "member int Seconds 4\n"
+    "function Initialize frame 4\n"
+    " beginfunction 4, 0\n"
+    " getparam S0, 0\n"
+    " assign H0, S0\n"
+    " assignconsti S0, 7\n"
+    " returnvalue S0\n"
+    "function Hourglass frame 4\n"
+    " beginfunction 4, 0\n"
+    " getparam S0, 0\n"
+    " assign H4, S0\n"
+    " return\n"
+    "function CheckVictoryCondition frame 4\n"
+    " beginfunction 8, 4\n"
+    " assignconsti S0, 300\n"
+    " gei T0, H4, S0\n"
+    " assignconsti S4, 0\n"
+    " ifzero T0, @going\n"
+    " assignconsti S4, 2\n"
+    "going:\n"
+    " returnvalue S4\n";
+
+// The demo way's point class: told of its start and of whoever reaches it, it does nothing.
+constexpr const char* kDemoGuardScript =
+    "class Guard\n"
+    "function Initialize\n"
+    " beginfunction 0, 0\n"
+    " return\n"
+    "function ReachPoint frame 4\n"
+    " beginfunction 0, 0\n"
+    " return\n";
+
 }  // namespace
 
 bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
@@ -53,7 +91,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     // start runs its "Initialize"; the demo way's script point binds "Guard"; the lever in
     // room A binds "Lever", which counts how often it is worked.
     const std::string script =
-        std::string(scripttest::kStartUpScript) + "class Guard\n" + fixtures::kDemoTargetScript;
+        std::string(kDemoStartUpScript) + kDemoGuardScript + fixtures::kDemoTargetScript;
     if (!scriptasm::AssembleToFile(script, (root / "Data/Levels/demo.scb").string(), error)) return false;
     if (!WriteDemoResources(root, error)) return false;
     // The effects and menu banks with their samples, and the exclamations' samples.

@@ -1,6 +1,7 @@
 #pragma once
 // What the running mission asks of the mission script beyond the script machine, which loads
-// the compiled file itself: the mission script's "PostInitialize" handler.
+// the compiled file itself: the mission script's "PostInitialize" handler. The script host
+// answers it; without one installed there is none.
 
 class KTScriptServices {
 public:
@@ -10,5 +11,5 @@ public:
     virtual void CallPostInitialize() = 0;
 
     static KTScriptServices& Get();
-    static void Set(KTScriptServices* services);  // nullptr: the stand-in (KTStandIns.h)
+    static void Set(KTScriptServices* services);  // nullptr: no mission script
 };

@@ -5,6 +5,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFont.h"
 #include "game/app/KTGameDataServices.h"
+#include "game/app/KTScriptServices.h"
 #include "game/app/KTSoundServices.h"
 #include "game/app/KTSpriteServices.h"
 
@@ -117,7 +118,18 @@ void KTMissionWorldServices::Set(KTMissionWorldServices* services) { g_installed
 KTInterfaceServices& KTInterfaceServices::Get() { return Resolve<KTInterfaceStandIn>(g_installed.ui); }
 void KTInterfaceServices::Set(KTInterfaceServices* services) { g_installed.ui = services; }
 
-KTScriptServices& KTScriptServices::Get() { return Resolve<KTScriptStandIn>(g_installed.script); }
+KTScriptServices& KTScriptServices::Get()
+{
+    // Without the script host there is no mission script, and so no "PostInitialize".
+    class NoMissionScript final : public KTScriptServices {
+    public:
+        bool HasPostInitialize() override { return false; }
+        void CallPostInitialize() override {}
+    };
+    static NoMissionScript none;
+    KTScriptServices* current = g_installed.script.load();
+    return current ? *current : none;
+}
 void KTScriptServices::Set(KTScriptServices* services) { g_installed.script = services; }
 
 KTPageServices& KTPageServices::Get() { return Resolve<KTPageStandIn>(g_installed.pages); }

@@ -11,7 +11,9 @@
 // The game data (player profiles, savegames, campaign), the sprites (the frame holder) and the
 // sound system have no stand-in: the program installs the real ones before it starts, and a use without it is
 // a fatal error. The seams of the running mission's world (KTMessengerWorld, IWorldFrameClock) have none
-// either: outside a mission there is none, and their readers say what they do without one.
+// either: outside a mission there is none, and their readers say what they do without one. The
+// mission script's seam has none: its owner, the script host, has landed, and without it
+// installed no mission script has a "PostInitialize".
 
 #include <cstdint>
 #include <string>
@@ -25,7 +27,6 @@
 #include "game/app/KTMissionServices.h"
 #include "game/app/KTMissionWorldServices.h"
 #include "game/app/KTPageServices.h"
-#include "game/app/KTScriptServices.h"
 #include "game/app/KTStartupServices.h"
 
 // Start-up without the engine's objects: nothing is drawn, the boxes write to stderr and
@@ -206,13 +207,6 @@ private:
     ButtonEdges m_left, m_right;
 };
 
-// A mission script without "PostInitialize".
-class KTScriptStandIn : public KTScriptServices {
-public:
-    bool HasPostInitialize() override { return false; }
-    void CallPostInitialize() override {}
-};
-
 // No page shows: the loading screen is silent, the in-game menu (opened by Escape) leaves for
 // the title menu, no debriefing or result page, a quick load of another mission goes ahead
 // without asking, and no text tables (nor actor lines) are loaded. The dialogues and popups a
@@ -251,6 +245,5 @@ template <class Service>
 inline constexpr bool kDerivesFromNoStandIn =
     !std::is_base_of_v<KTStartupStandIn, Service> && !std::is_base_of_v<KTMenuStandIn, Service> &&
     !std::is_base_of_v<KTMissionStandIn, Service> && !std::is_base_of_v<KTMissionWorldStandIn, Service> &&
-    !std::is_base_of_v<KTInterfaceStandIn, Service> && !std::is_base_of_v<KTScriptStandIn, Service> &&
-    !std::is_base_of_v<KTPageStandIn, Service> && !std::is_base_of_v<KTConsoleStandIn, Service> &&
-    !std::is_abstract_v<Service>;
+    !std::is_base_of_v<KTInterfaceStandIn, Service> && !std::is_base_of_v<KTPageStandIn, Service> &&
+    !std::is_base_of_v<KTConsoleStandIn, Service> && !std::is_abstract_v<Service>;

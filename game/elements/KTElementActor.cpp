@@ -5,6 +5,7 @@
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTCodes.h"
+#include "game/level/KTActorScriptProxy.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/sequences/KTSequence.h"
@@ -25,14 +26,6 @@ bool Failed(QFFile& file)
 }
 
 constexpr int32_t Code(ActorCommand c) { return static_cast<int32_t>(c); }
-
-// Runs a handler of the actor's script with 32-bit arguments pushed in order.
-bool CallHandler(KTScriptable& script, const char* handler, std::initializer_list<int32_t> arguments)
-{
-    if (!script.IsBound() || !script.Machine()) return false;
-    for (int32_t value : arguments) script.Machine()->PushParameter(&value, sizeof value);
-    return script.Call(handler);
-}
 }  // namespace
 
 KTElementActor::KTElementActor(uint32_t kind, bool shown) : KTElement(kind, shown), sprite(m_placement)
@@ -217,10 +210,8 @@ bool KTElementActor::Update()
     }
     // 11. The script hears of a new action.
     if (IsBound() && ScriptsOn() && static_cast<int32_t>(sprite.animation) != reportedAction) {
-        const int32_t previous = CurrentElement();
-        SetCurrentElement(Id());
-        CallHandler(*this, "ActionChange", {static_cast<int32_t>(sprite.animation), reportedAction});
-        SetCurrentElement(previous);
+        KTActorScriptProxy(scriptObject, Id())
+            .ActionChange(static_cast<int32_t>(sprite.animation), reportedAction);
         reportedAction = static_cast<int32_t>(sprite.animation);
     }
     return true;
@@ -253,7 +244,8 @@ void KTElementActor::SetScriptClass(const std::string& name)
         return;
     }
     scriptObject = this;
-    CallHandler(*this, "Initialize", {});
+    // An NPC is loaded from the level by now, and its handler runs on its behalf.
+    KTActorScriptProxy(scriptObject, Id()).Initialize(KTElementKind::IsNpc(m_kind));
 }
 
 void KTElementActor::MoveCarriedAlong()
@@ -276,8 +268,8 @@ void KTElementActor::HandleScriptMessage(KTSequenceElement& command)
                 ReportError(false, kSource, __LINE__,
                             "Can't process a send message command on a npc without a script class");
             else
-                CallHandler(*this, "ProcessMessage",
-                            {command.FieldOr(10, 0), command.FieldOr(11, 0), command.FieldOr(12, 0)});
+                KTActorScriptProxy(scriptObject, Id())
+                    .ProcessMessage(command.FieldOr(10, 0), command.FieldOr(11, 0), command.FieldOr(12, 0));
             command.SetState(KTCommandState::Done);
             break;
         case Code(ActorCommand::StopAction):

@@ -19,6 +19,7 @@
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridList.h"
 #include "game/level/KTHikingGuide.h"
+#include "game/level/KTPathScriptProxy.h"
 #include "game/level/KTRepulsivePoint.h"
 #include "game/level/KTScriptHandle.h"
 #include "game/level/KTSectorLine.h"
@@ -559,16 +560,7 @@ bool KTElementMobile::StartProgram()
     return true;
 }
 
-void KTElementMobile::ReachPoint(KTWayPoint& point)
-{
-    if (!KTScriptable::ScriptsOn() || !point.IsBound() || !point.Machine()) return;
-    const int32_t previous = KTScriptable::CurrentElement();
-    KTScriptable::SetCurrentElement(Id());
-    const uint32_t self = KTScriptHandle::Element(Id());
-    point.Machine()->PushParameter(&self, sizeof self);
-    point.Call("ReachPoint");
-    KTScriptable::SetCurrentElement(previous);
-}
+void KTElementMobile::ReachPoint(KTWayPoint& point) { KTPathScriptProxy(&point).ReachPoint(Id()); }
 
 bool KTElementMobile::RunCommands()
 {

@@ -19,6 +19,7 @@
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorPC.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTObjectScriptProxy.h"
 #include "game/level/KTScriptHandle.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/sequences/KTSequence.h"
@@ -207,45 +208,32 @@ bool KTElementTarget::ReadScriptClass(QFFile& file)
     if (!ScriptsOn()) return true;
     if (!BindClass(name)) return ReportError(true, kSource, __LINE__, kMissingClass);
     scriptObject = this;
-    const int32_t previous = CurrentElement();
-    SetCurrentElement(Id());
-    scriptObject->Call("Initialize");
-    SetCurrentElement(previous);
+    KTObjectScriptProxy(scriptObject).Initialize();
     return true;
 }
 
 void KTElementTarget::Activate(int32_t activation, int32_t actingId)
 {
-    const char* handler = nullptr;
+    const KTObjectScriptProxy script(scriptObject);
     switch (static_cast<uint32_t>(activation)) {
         case ShotFlag:
-            handler = ShotHandler;
+            script.ActivatedByShot(actingId);
             break;
         case OpenFlag:
-            handler = OpenHandler;
+            script.ActivatedByOpen(actingId);
             break;
         case HandFlag:
-            handler = HandHandler;
+            script.ActivatedByHand(actingId);
             break;
         case ExplodedFlag:
-            handler = ExplodedHandler;
+            script.ActivatedByExploded(actingId);
             break;
         case HitFlag:
-            handler = HitHandler;
+            script.ActivatedByHit(actingId);
             break;
         default:
-            return;
+            break;
     }
-    if (!ScriptsOn() || !scriptObject || !scriptObject->IsBound() || !scriptObject->Machine()) return;
-    const int32_t previous = CurrentElement();
-    SetCurrentElement(Id());
-    if (scriptObject->Machine()->HasFunction(handler)) {
-        // The scripts name the acting element by its handle.
-        const uint32_t acting = KTScriptHandle::Element(actingId);
-        scriptObject->Machine()->PushParameter(&acting, sizeof acting);
-        scriptObject->Call(handler);
-    }
-    SetCurrentElement(previous);
 }
 
 void KTElementTarget::PlayAnimation(uint32_t id, uint32_t mode)
@@ -411,6 +399,17 @@ void KTElementTarget::ActivateByDamage(uint32_t flag, KTSequenceElement& command
 
 bool KTElementTarget::ReceiveCommand(KTSequenceElement& command)
 {
+    // The target is the scripts' current self while it handles a command: the activations it
+    // makes run on its behalf.
+    const int32_t previous = CurrentElement();
+    SetCurrentElement(Id());
+    HandleCommand(command);
+    SetCurrentElement(previous);
+    return true;
+}
+
+void KTElementTarget::HandleCommand(KTSequenceElement& command)
+{
     switch (command.type) {
         case Code(ActorCommand::ScriptAnimationOnce):
             PlayAnimation(static_cast<uint32_t>(command.FieldOr(kAnimationField, 0)), PlayMode::Loop);
@@ -434,10 +433,9 @@ bool KTElementTarget::ReceiveCommand(KTSequenceElement& command)
             ActivateByDamage(ShotFlag, command);
             break;
         default:
-            return true;
+            return;
     }
     command.SetState(KTCommandState::Done, 1);
-    return true;
 }
 
 bool KTElementTarget::Serialize(QFFile& file)

@@ -22,17 +22,12 @@ class KTObjectProfile;
 
 class KTElementTarget : public KTElementFX, public KTScriptable, public KTSequenceActor {
 public:
-    // The activation flags, and the handler each accepted activation calls.
+    // The activation flags; each accepted activation calls its handler (KTObjectScriptProxy).
     static constexpr uint32_t ShotFlag = 0x01;
     static constexpr uint32_t OpenFlag = 0x02;
     static constexpr uint32_t HandFlag = 0x08;
     static constexpr uint32_t ExplodedFlag = 0x10;
     static constexpr uint32_t HitFlag = 0x20;
-    static constexpr const char* ShotHandler = "ActivatedByShot";
-    static constexpr const char* OpenHandler = "ActivatedByOpen";
-    static constexpr const char* HandHandler = "ActivatedByHand";
-    static constexpr const char* ExplodedHandler = "ActivatedByExploded";
-    static constexpr const char* HitHandler = "ActivatedByHit";
     // The object a target with the open flag is opened with.
     static constexpr const char* CodeProfile = "CODE";
     // The record's point may lie outside a projection area without this flag.
@@ -104,6 +99,8 @@ public:
     std::string scriptClass;
 
 private:
+    // What a command does to the target: its animations, and the activations its flags accept.
+    void HandleCommand(KTSequenceElement& command);
     // Plays the animation from its first frame in the current direction, with the mode.
     void PlayAnimation(uint32_t id, uint32_t mode);
     // An activation of a shot, hit or explosion: the flag set and the target intact (or the

@@ -10,6 +10,7 @@
 #include "game/level/KTDoor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTLevelChunkRead.h"
+#include "game/level/KTPathScriptProxy.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ uint32_t KTWayPoint::Load(QFFile& file)
                                 "not exist !");
                     return 0;
                 }
-                Call("Initialize");
+                KTPathScriptProxy(this).Initialize();
             }
         } else {
             commandData = std::move(data);

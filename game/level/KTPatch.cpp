@@ -12,6 +12,7 @@
 #include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTLevelWorld.h"
 #include "game/level/KTPatchEffect.h"
+#include "game/level/KTPatchScriptProxy.h"
 #include "game/level/KTPatchSector.h"
 #include "game/level/KTSectorLookZone.h"
 #include "game/level/KTSectorMotionArea.h"
@@ -294,9 +295,9 @@ void KTPatch::BakeState(uint32_t n)
     }
 }
 
-void KTPatch::PlayAnimation(uint32_t n, bool notify)
+int32_t KTPatch::PlayAnimation(uint32_t n, bool notify)
 {
-    if (n == currentState || n >= states.Count()) return;
+    if (n == currentState || n >= states.Count()) return 0;
     targetState = n;
     BakeState(n);
     const KTPatchState& state = states.At(n);
@@ -314,7 +315,11 @@ void KTPatch::PlayAnimation(uint32_t n, bool notify)
             greyZone->OnDoorClosed();
         for (uint32_t i = 0; i < lookZones.Count(); ++i) lookZones.At(i)->SetOpen(n == 1);
     }
-    if (notify && IsBound()) Call(n == 1 ? "Open" : "Close");
+    if (!notify) return 0;
+    const KTPatchScriptProxy script(this);
+    if (n == OpenState) return script.Open();
+    if (n == ClosedState) return script.Close();
+    return 0;
 }
 
 void KTPatch::NextAnimation(bool silent)

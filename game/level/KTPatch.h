@@ -55,6 +55,9 @@ struct KTPatchState {
 class KTPatch : public KTScriptable {
 public:
     static constexpr uint32_t NoAnimation = 600;
+    // The states a door's patch is opened and closed with, which its class hears of.
+    static constexpr uint32_t ClosedState = 0;
+    static constexpr uint32_t OpenState = 1;
 
     QFVector<KTPatchState> states;
     KTPatchSector* triggerSector = nullptr;  // owned by the grid's sector table
@@ -94,7 +97,10 @@ public:
     // The record's script part: the class name, bound when scripts are on.
     bool LoadScript(QFFile& file);
 
-    void PlayAnimation(uint32_t state, bool notify);
+    // Switches to the state; with notify, the class's "Open" (state 1) or "Close" (state 0)
+    // hears of it and its result is the answer (0 when nothing runs, and when the state is the
+    // current one).
+    int32_t PlayAnimation(uint32_t state, bool notify);
     void NextAnimation(bool silent);
     void Stop();
     void Reset();

@@ -6,6 +6,7 @@
 #include "game/level/KTLevelActor.h"
 #include "game/level/KTLevelChunkRead.h"
 #include "game/level/KTScriptSectorLine.h"
+#include "game/level/KTSectorScriptProxy.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ bool KTSectorScript::LoadRecord(QFFile& file, KTFastFindGrid& grid, bool clamp)
             true, "KTSectorScript", __LINE__,
             "Structural error in KTD, a Sector has got a script reference that does not exist !");
     }
-    Call("Initialize");
+    KTSectorScriptProxy(this).Initialize();
     return true;
 }
 
@@ -91,11 +92,12 @@ void KTSectorScript::OnElementCrossed(KTLevelElement* element)
                     "VERBOTEN : Element leaving a script sector he hadn't entered (%3.2f,%3.2f) !", at.x,
                     at.y);
     }
-    if (!hasScript || !IsBound()) return;
-    const int32_t previous = CurrentElement();
-    SetCurrentElement(elementId);
-    Call(entering ? "EnterZone" : "ExitZone");
-    SetCurrentElement(previous);
+    if (!hasScript) return;
+    const KTSectorScriptProxy zone(this);
+    if (entering)
+        zone.EnterZone(elementId);
+    else
+        zone.ExitZone(elementId);
 }
 
 bool KTSectorScript::Serialize(QFFile& file)

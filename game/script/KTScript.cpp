@@ -4,6 +4,7 @@
 
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTMapPointRef.h"
+#include "game/level/KTMissionScriptProxy.h"
 #include "game/level/KTScriptHandle.h"
 #include "game/level/KTSectorScript.h"
 #include "game/sequences/KTSequence.h"
@@ -50,7 +51,15 @@ T* Slot(QFVector<T*>& table, uint32_t handle, Kind kind)
 
 void KTScript::ScriptableMade() { CloseRecording(); }
 
-void KTScript::WorldEnded() { ClearReservedPositions(); }
+void KTScript::WorldEnded()
+{
+    ClearReservedPositions();
+    KTScriptProxy::ForgetMissingHandlers();
+}
+
+bool KTScript::HasPostInitialize() { return KTMissionScriptProxy(World()).HasPostInitialize(); }
+
+void KTScript::CallPostInitialize() { KTMissionScriptProxy(World()).PostInitialize(); }
 
 uint32_t KTScript::RecordingLevel() { return State().recordingLevel; }
 void KTScript::SetRecordingLevel(uint32_t level) { State().recordingLevel = level; }

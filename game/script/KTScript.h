@@ -3,12 +3,14 @@
 // script objects through which scripts name world elements, the places they make, the open
 // sequence recording) and what a script value names (KTScriptHandle). The state is one for
 // the process; the program installs one host, which the scriptable objects tell when they are
-// made and the world when it ends.
+// made and the world when it ends. The host is also what the running mission asks of the
+// mission script: the world's "PostInitialize", when its class has one.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "game/app/KTScriptServices.h"
 #include "game/level/KTMapPosition.h"
 #include "game/level/KTScriptable.h"
 
@@ -21,12 +23,18 @@ class KTSectorScript;
 class KTSequence;
 class KTWorldElement;
 
-class KTScript : public KTScriptHost {
+class KTScript : public KTScriptHost, public KTScriptServices {
 public:
     // A new scriptable object closes an open recording: the level drops to 0 and the recorded
     // sequence is forgotten.
     void ScriptableMade() override;
+    // The reserved positions go, and the next mission reports its classes' missing handlers
+    // anew.
     void WorldEnded() override;
+
+    // The current mission world's "PostInitialize"; none without a world or a bound class.
+    bool HasPostInitialize() override;
+    void CallPostInitialize() override;
 
     // The open recording: 0 while none is open, else the group the next recorded element
     // takes; the recorded sequence belongs to the recording until it is launched or dropped.

@@ -38,7 +38,6 @@
 #include "game/world/KTPerception.h"
 #include "game/world/KTWorldCompanions.h"
 #include "game/world/KTWorldElement.h"
-#include "game/world/KTWorldMissionScript.h"
 #include "game/world/KTWorldOrders.h"
 #include "game/world/KTWorldOverlayCanvas.h"
 #include "game/world/KTWorldPlayerControl.h"
@@ -573,8 +572,6 @@ public:
     void SetScriptValue(int32_t index, int32_t value);
     int32_t GetScriptValue(int32_t index) const;
     const std::vector<int32_t>& ScriptGlobals() const { return m_scriptGlobals; }
-    // The mission script's handlers of the end test (not owned); null: none runs.
-    void SetMissionScript(KTWorldMissionScript* script) { m_script = script; }
 
 private:
     // The first essential character whose rating reached 10, or -1; kept as the over-aggressive one.
@@ -583,7 +580,6 @@ private:
     int32_t m_overAggressivePc = -1;
     std::vector<KTAggressionEvent> m_aggressionEvents;
     std::vector<int32_t> m_scriptGlobals;
-    KTWorldMissionScript* m_script = nullptr;
     // ---- end of the mission end ----
 
     // ---- The titbits: made with the world, stepped with it, deleted before its elements ----

@@ -11,7 +11,7 @@
 #include "game/data/KTCampaign.h"
 #include "game/data/KTStateHuman.h"
 #include "game/level/KTDoor.h"
-#include "game/level/KTScriptable.h"
+#include "game/level/KTMissionScriptProxy.h"
 #include "game/world/KTEngine.h"
 
 namespace {
@@ -92,12 +92,13 @@ int32_t KTEngine::CheckMissionEnd()
         ComputeMissionEndCode();
         return 1;
     }
-    if (m_ticks % EndTestEvery != 0 || !KTScriptable::ScriptsOn() || !m_script) return 0;
+    const KTMissionScriptProxy script(this);
+    if (m_ticks % EndTestEvery != 0 || !script.CanCall()) return 0;
     const int32_t step = static_cast<int32_t>(m_ticks / EndTestEvery);
-    m_script->RunHourglass(step);
+    script.Hourglass(step);
     if (step % VictoryTestEvery != 0 && !victoryTestRequest) return 0;
     victoryTestRequest = 0;
-    switch (m_script->CheckVictoryCondition(step)) {
+    switch (script.CheckVictoryCondition(step)) {
         case 1:
             if (m_won) break;
             if (FindOverAggressivePC() < 0) {
@@ -128,7 +129,7 @@ EndCode KTEngine::ComputeMissionEndCode()
         campaign->SetTotalScore(campaign->GetTotalScore() + score +
                                 static_cast<int32_t>(campaign->GetSaveBonus()));
     }
-    if (KTScriptable::ScriptsOn() && m_script) m_script->RunFinalize(0);
+    KTMissionScriptProxy(this).Finalize();
     return EndCode::Accomplished;
 }
 

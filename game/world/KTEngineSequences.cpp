@@ -8,6 +8,7 @@
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTPageServices.h"
+#include "game/level/KTMissionScriptProxy.h"
 #include "game/level/KTPatch.h"
 #include "game/level/KTPlacementElement.h"
 #include "game/level/KTPositionInterface.h"
@@ -190,10 +191,9 @@ void KTEngine::RunSequence(KTSequenceElement& element)
             Post(GameCommand::ResetInput);
             break;
         case WorldCommand::SendMessage:
-            if (KTScriptable::ScriptsOn() && m_script)
-                m_script->ProcessMessage(element.FieldOr(MessageField, 0),
-                                         element.FieldOr(MessageField + 1, 0),
-                                         element.FieldOr(MessageField + 2, 0));
+            KTMissionScriptProxy(this).ProcessMessage(element.FieldOr(MessageField, 0),
+                                                      element.FieldOr(MessageField + 1, 0),
+                                                      element.FieldOr(MessageField + 2, 0));
             done();
             break;
         case WorldCommand::LockRealDoor:

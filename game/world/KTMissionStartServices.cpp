@@ -1,6 +1,7 @@
 #include "game/world/KTMissionStartServices.h"
 
 #include "game/data/KTCampaign.h"
+#include "game/level/KTMissionScriptProxy.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
@@ -26,7 +27,7 @@ int32_t KTMissionStartServices::ViewBand()
 void KTMissionStartServices::RunScriptInitialize()
 {
     // The level load has bound the world to "StartUp" (and refused a level without it).
-    if (m_world) m_world->Call("Initialize");
+    if (m_world) KTMissionScriptProxy(m_world).Initialize();
 }
 
 void KTMissionStartServices::ResetMissionAggression()

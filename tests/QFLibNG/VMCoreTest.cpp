@@ -157,6 +157,25 @@ TEST_F(VMCoreTest, EmptyQuadEndsTheCallWithItsWarning)
     EXPECT_TRUE(m.CallFunction("Initialize"));
 }
 
+TEST_F(VMCoreTest, ACallWithoutAReturnValueLeavesTheValueSetBeforeIt)
+{
+    Load(Program("assignconsti S0, 4\nreturnvalue S0\nfunction Plain\nbeginfunction 0, 0\nreturn"));
+    scripttest::TestMachine m;
+    ASSERT_TRUE(m.Bind("K"));
+    ASSERT_TRUE(m.CallFunction("Initialize"));
+    const uint32_t neutral = 1;
+    m.SetReturnValue(&neutral);
+    uint32_t v = 0;
+    m.GetReturnValue(&v);
+    EXPECT_EQ(v, 1u);
+    ASSERT_TRUE(m.CallFunction("Plain"));
+    m.GetReturnValue(&v);
+    EXPECT_EQ(v, 1u);
+    ASSERT_TRUE(m.CallFunction("Initialize"));
+    m.GetReturnValue(&v);
+    EXPECT_EQ(v, 4u);
+}
+
 TEST_F(VMCoreTest, SumsOneToHundredInALoop)
 {
     Load(scripttest::kStartUpScript);

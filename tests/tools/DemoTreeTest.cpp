@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 #include "tools/ScriptTestNatives.h"
@@ -24,10 +26,28 @@ TEST(DemoTree, MissionScriptBindsStartUpAndInitializes)
     {
         scripttest::TestMachine machine;
         ASSERT_TRUE(machine.Bind("StartUp"));
+        // The mission's "Initialize" is given 0, and keeps it.
+        const int32_t argument = 0;
+        machine.PushParameter(&argument, sizeof argument);
         ASSERT_TRUE(machine.CallFunction("Initialize"));
         int32_t result = 0;
         machine.GetReturnValue(&result);
         EXPECT_EQ(result, 7);
+        // Its clock: the seconds kept, and the mission lost (2) once 300 of them have passed.
+        const std::pair<int32_t, int32_t> clockRows[] = {{3, 0}, {299, 0}, {300, 2}, {303, 2}};
+        for (const auto& [seconds, answer] : clockRows) {
+            machine.PushParameter(&seconds, sizeof seconds);
+            ASSERT_TRUE(machine.CallFunction("Hourglass"));
+            machine.PushParameter(&seconds, sizeof seconds);
+            ASSERT_TRUE(machine.CallFunction("CheckVictoryCondition"));
+            machine.GetReturnValue(&result);
+            EXPECT_EQ(result, answer) << seconds;
+        }
+        // The demo way's point hears of its start and of an arrival.
+        ASSERT_TRUE(machine.Bind("Guard"));
+        EXPECT_TRUE(machine.CallFunction("Initialize"));
+        machine.PushParameter(&argument, sizeof argument);
+        EXPECT_TRUE(machine.CallFunction("ReachPoint"));
     }
     QFSimpleVirtualMachine::Shutdown();
 }

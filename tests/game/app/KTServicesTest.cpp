@@ -7,6 +7,7 @@
 
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTCodes.h"
+#include "game/app/KTScriptServices.h"
 #include "game/app/KTStandIns.h"
 #include "support/SilentSound.h"
 
@@ -42,6 +43,13 @@ TEST(Services, AScopeInstallsTheWholeSetAndPutsThePreviousOneBack)
     EXPECT_NE(&KTMenuServices::Get(), &road);
     EXPECT_EQ(KTServices::Current().sound, nullptr);
     EXPECT_EQ(KTServices::Current().menus, nullptr);
+}
+
+TEST(Services, WithoutTheScriptHostThereIsNoPostInitialize)
+{
+    ASSERT_EQ(KTServices::Current().script, nullptr);
+    EXPECT_FALSE(KTScriptServices::Get().HasPostInitialize());
+    KTScriptServices::Get().CallPostInitialize();
 }
 
 // Until the interface's pointer exists, the stand-in's follows the mouse's moves and stops at

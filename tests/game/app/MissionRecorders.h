@@ -13,6 +13,7 @@
 
 #include "CodeNames.h"
 #include "QFLibNG/QFThreadedInput.h"
+#include "game/app/KTScriptServices.h"
 #include "game/app/KTServices.h"
 #include "game/app/KTSpriteServices.h"
 #include "game/app/KTStandIns.h"
@@ -137,7 +138,7 @@ private:
     CallLog& m_log;
 };
 
-class RecordingScript : public KTScriptStandIn {
+class RecordingScript : public KTScriptServices {
 public:
     explicit RecordingScript(CallLog& log) : m_log(log) {}
     bool hasPostInitialize = true;

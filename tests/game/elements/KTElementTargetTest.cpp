@@ -32,6 +32,7 @@
 #include "support/TestSupport.h"
 #include "tools/ProfileTables.h"
 #include "tools/ScriptAssembler.h"
+#include "tools/ScriptNotingMachine.h"
 #include "tools/TargetFiles.h"
 
 #include "HumanFixture.h"
@@ -57,8 +58,9 @@ std::string WatcherScript()
            "member int Shot 0\nmember int Open 4\nmember int Hand 8\nmember int Exploded 12\n"
            "member int Hit 16\nmember int Who 20\nmember int Initialized 24\n" +
            "function Initialize\n beginfunction 4, 0\n assignconsti S0, 1\n addi H24, H24, S0\n return\n" +
-           Handler(T::ShotHandler, Shot) + Handler(T::OpenHandler, Open) + Handler(T::HandHandler, Hand) +
-           Handler(T::ExplodedHandler, Exploded) + Handler(T::HitHandler, Hit);
+           Handler("ActivatedByShot", Shot) + Handler("ActivatedByOpen", Open) +
+           Handler("ActivatedByHand", Hand) + Handler("ActivatedByExploded", Exploded) +
+           Handler("ActivatedByHit", Hit);
 }
 
 class TargetWorld : public testsupport::HeadlessScreenTest {
@@ -294,6 +296,28 @@ TEST_F(TargetWorld, EachAcceptedActivationCallsItsHandlerOnceWithTheActingElemen
     // A command the target does not know is left alone.
     KTSequenceElement& other = Send(target, ActorCommand::Strike, 5);
     EXPECT_NE(other.state, KTCommandState::Done);
+}
+
+// The target is the current self while it handles a command; a human's act of opening it,
+// and its "Initialize", run with the self of their caller.
+TEST_F(TargetWorld, TheTargetIsTheCurrentSelfOnlyWhileItHandlesACommand)
+{
+    using scripttest::NotingHandler;
+    scripttest::NotingScripts scripts("class Watcher\n" + NotingHandler("Initialize", 1, false, nullptr) +
+                                          NotingHandler("ActivatedByHand", 2, true, nullptr) +
+                                          NotingHandler("ActivatedByOpen", 3, true, nullptr),
+                                      dir.Path());
+    ASSERT_TRUE(scripts.Loaded()) << scripts.Error();
+    KTScriptable::SetCurrentElement(-1);
+    T& target = LoadWatched(T::HandFlag | T::OpenFlag);
+    Send(target, ActorCommand::UseObject, 77);
+    KTElement& element = target;
+    element.Activate(T::OpenFlag, 5);
+    const int32_t acting = static_cast<int32_t>(KTScriptHandle::Element(77));
+    const int32_t opening = static_cast<int32_t>(KTScriptHandle::Element(5));
+    EXPECT_EQ(scripttest::Notes(),
+              (std::vector<scripttest::Note>{{1, 0, -1}, {2, acting, target.Id()}, {3, opening, -1}}));
+    EXPECT_EQ(KTScriptable::CurrentElement(), -1);
 }
 
 TEST_F(TargetWorld, ASecondShotDoesNothingUnlessRepeatedOrPutBackToRowZero)

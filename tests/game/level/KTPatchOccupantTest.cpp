@@ -162,16 +162,18 @@ TEST_F(KTPatchScriptTest, NotifiedSwitchesCallOpenAndClose)
     PatchedLevel l(fixtures::DemoPatchLevelFile("DemoDoor"));
     KTPatch& door = l.Patch(kDoorPatch);
     ASSERT_TRUE(door.IsBound());
-    door.PlayAnimation(1, true);
+    // "Open" answers its count, which comes back from the switch.
+    EXPECT_EQ(door.PlayAnimation(1, true), 1);
     l.Effect(kDoorPatch).EndOfAnimation();
-    door.PlayAnimation(1, true);  // the current state: no call
+    EXPECT_EQ(door.PlayAnimation(1, true), 0);  // the current state: no call
     EXPECT_EQ(Member(door, 0), 1);
-    door.PlayAnimation(0, false);  // not notified: no call
+    EXPECT_EQ(door.PlayAnimation(0, false), 0);  // not notified: no call
     l.Effect(kDoorPatch).EndOfAnimation();
     EXPECT_EQ(Member(door, 4), 0);
-    door.PlayAnimation(1, true);
+    EXPECT_EQ(door.PlayAnimation(1, true), 2);
     l.Effect(kDoorPatch).EndOfAnimation();
-    door.PlayAnimation(0, true);
+    // "Close" returns nothing: its answer is 0, not the 2 that "Open" left in the machine.
+    EXPECT_EQ(door.PlayAnimation(0, true), 0);
     EXPECT_EQ(Member(door, 0), 2);
     EXPECT_EQ(Member(door, 4), 1);
 }

@@ -6,11 +6,13 @@
 #include "LevelTestSetup.h"
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTScriptHandle.h"
 #include "game/level/KTScriptSectorLine.h"
 #include "game/level/KTSectorScript.h"
 #include "support/TestSupport.h"
 #include "tools/ByteWriter.h"
 #include "tools/ScriptAssembler.h"
+#include "tools/ScriptNotingMachine.h"
 
 using namespace leveltest;
 
@@ -146,6 +148,30 @@ TEST_F(KTSectorScriptTest, CrossingsCallTheHandlersWithTheirWarnings)
               1u);
     EXPECT_EQ(Member(s, 4), 2);
     EXPECT_EQ(s.occupants.Count(), 0u);
+}
+
+TEST_F(KTSectorScriptTest, EachEntryRunsEnterZoneWithTheElementsHandleAsTheCurrentSelf)
+{
+    scripttest::NotingScripts scripts("class Alarm\n" +
+                                          scripttest::NotingHandler("EnterZone", 1, true, nullptr) +
+                                          scripttest::NotingHandler("ExitZone", 2, true, nullptr),
+                                      dir.Path());
+    ASSERT_TRUE(scripts.Loaded()) << scripts.Error();
+    KTSectorScript s;
+    ASSERT_TRUE(Load(s, Record("Alarm")));
+    StandInActor pc(4);
+    pc.position = KTMapPosition(50, 50);
+    KTScriptable::SetCurrentElement(-1);
+    s.OnElementCrossed(&pc);
+    s.OnElementCrossed(&pc);
+    pc.position = KTMapPosition(200, 50);
+    s.OnElementCrossed(&pc);
+    EXPECT_EQ(s.occupants.Count(), 0u);
+    const int32_t handle = static_cast<int32_t>(KTScriptHandle::Element(4));
+    EXPECT_EQ(scripttest::Notes(),
+              (std::vector<scripttest::Note>{{1, handle, 4}, {1, handle, 4}, {2, handle, 4}}));
+    EXPECT_EQ(KTScriptable::CurrentElement(), -1);
+    EXPECT_EQ(warnings.Count("VERBOTEN : Element entering a script sector twice (50.00,50.00) !"), 1u);
 }
 
 TEST_F(KTSectorScriptTest, LinesAreOwnedScriptLinesAndOccupantsAreSaved)

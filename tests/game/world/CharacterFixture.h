@@ -2,6 +2,7 @@
 // Characters as the world's messages and end test see them: slots, readiness, sides and the acts
 // they witness, each call noted; and recorders of the handlers and services the world calls.
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "game/app/KTMessengerWorld.h"
 #include "game/app/KTPageServices.h"
 #include "game/app/KTStandIns.h"
-#include "game/world/KTWorldMissionScript.h"
+#include "game/world/KTEngine.h"
 #include "game/world/KTWorldOrders.h"
+#include "support/TestSupport.h"
+#include "tools/ScriptNotingMachine.h"
 
 namespace worldtest {
 
@@ -166,18 +169,46 @@ public:
     int newspapers = 0;
 };
 
-// The script's end handlers: the victory result to answer, and the steps each ran at.
-class RecordingScript : public KTWorldMissionScript {
+// The mission script's "StartUp" with its end handlers, for the worlds bound to it while it
+// lives (made before them): "Hourglass", "CheckVictoryCondition" and "Finalize" note their
+// argument as 1, 2 and 3, "ProcessMessage" its three values as 4, and the victory test answers
+// the member the test sets.
+class EndScript {
 public:
-    void RunHourglass(int32_t step) override { hourglass.push_back(step); }
-    int32_t CheckVictoryCondition(int32_t step) override
+    enum Handler : int32_t { Hourglass = 1, Victory = 2, Finalize = 3, Message = 4 };
+    EndScript() : m_scripts(Text(), m_dir.Path()) {}
+    bool Bind(KTEngine& world) { return m_scripts.Loaded() && world.BindClass("StartUp"); }
+    static void SetResult(KTEngine& world, int32_t result)
     {
-        victory.push_back(step);
-        return result;
+        std::memcpy(world.Machine()->Members().At(0), &result, sizeof result);
     }
-    void RunFinalize(int32_t value) override { finalize.push_back(value); }
-    int32_t result = 0;
-    std::vector<int32_t> hourglass, victory, finalize;
+    // The arguments the handler noted, in order, and with which current self.
+    static std::vector<int32_t> Noted(Handler handler, std::vector<int32_t>* selves = nullptr)
+    {
+        std::vector<int32_t> out;
+        for (const scripttest::Note& note : scripttest::Notes())
+            if (note.what == handler) {
+                out.push_back(note.value);
+                if (selves) selves->push_back(note.self);
+            }
+        return out;
+    }
+
+private:
+    static std::string Text()
+    {
+        using scripttest::NotingHandler;
+        return "class StartUp\nmember int Result 0\n" + NotingHandler("Hourglass", Hourglass, true, nullptr) +
+               "function CheckVictoryCondition\n beginfunction 8, 0\n assignconsti S0, 2\n getparam S4, 0\n"
+               " nativeparam S0\n nativeparam S4\n nativecall 0\n returnvalue H0\n" +
+               NotingHandler("Finalize", Finalize, true, nullptr) +
+               "function ProcessMessage\n beginfunction 8, 0\n assignconsti S0, 4\n"
+               " getparam S4, 0\n nativeparam S0\n nativeparam S4\n nativecall 0\n"
+               " getparam S4, 4\n nativeparam S0\n nativeparam S4\n nativecall 0\n"
+               " getparam S4, 8\n nativeparam S0\n nativeparam S4\n nativecall 0\n return\n";
+    }
+    testsupport::ScratchDir m_dir;
+    scripttest::NotingScripts m_scripts;
 };
 
 }  // namespace worldtest

@@ -24,6 +24,8 @@
 #include "game/sequences/KTSequenceManagerStandIn.h"
 #include "game/world/KTWorldPathActor.h"
 #include "support/HeadlessScreen.h"
+#include "support/TestSupport.h"
+#include "tools/ScriptNotingMachine.h"
 
 using namespace worldtest;
 
@@ -498,18 +500,12 @@ TEST_F(ActorlessCommandsTest, ATimerEndsAfterItsStepsAndAZeroTimerNever)
     }
 }
 
-// The mission script's message handler, by the values it was handed.
-class MessageScript : public KTWorldMissionScript {
-public:
-    void RunHourglass(int32_t) override {}
-    int32_t CheckVictoryCondition(int32_t) override { return 0; }
-    void RunFinalize(int32_t) override {}
-    void ProcessMessage(int32_t value, int32_t first, int32_t second) override
-    {
-        messages.push_back({value, first, second});
-    }
-    std::vector<std::vector<int32_t>> messages;
-};
+// The mission script's message handler notes the three values it was handed.
+const std::string kMessageScript =
+    "class StartUp\nfunction ProcessMessage\n beginfunction 8, 0\n assignconsti S0, 1\n"
+    " getparam S4, 0\n nativeparam S0\n nativeparam S4\n nativecall 0\n"
+    " getparam S4, 4\n nativeparam S0\n nativeparam S4\n nativecall 0\n"
+    " getparam S4, 8\n nativeparam S0\n nativeparam S4\n nativecall 0\n return\n";
 
 // The scripts switched on or off for one test.
 struct ScriptsSwitch {
@@ -525,8 +521,10 @@ TEST_F(ActorlessCommandsTest, PagesAndScriptMessages)
 {
     KTPageStandIn pages;
     KTPageServices::Set(&pages);
-    MessageScript script;
-    world->SetMissionScript(&script);
+    testsupport::ScratchDir folder;
+    scripttest::NotingScripts script(kMessageScript, folder.Path());
+    ASSERT_TRUE(script.Loaded()) << script.Error();
+    ASSERT_TRUE(world->BindClass("StartUp"));
     GameCommands commands;
     const auto run = [&](std::vector<std::unique_ptr<KTSequenceElementGeneric>> elements) {
         auto sequence = std::make_unique<KTSequence>();
@@ -560,8 +558,7 @@ TEST_F(ActorlessCommandsTest, PagesAndScriptMessages)
     EXPECT_EQ(pages.popupsRun, std::vector<int32_t>{12});
     EXPECT_EQ(commands.posted, (std::vector<std::pair<GameCommand, int32_t>>{{GameCommand::ResetInput, 0},
                                                                              {GameCommand::ResetInput, 0}}));
-    EXPECT_EQ(script.messages, (std::vector<std::vector<int32_t>>{{5, 6, -2}}));
-    world->SetMissionScript(nullptr);
+    EXPECT_EQ(scripttest::Notes(), (std::vector<scripttest::Note>{{1, 5, -1}, {1, 6, -1}, {1, -2, -1}}));
     KTPageServices::Set(nullptr);
 }
 

@@ -45,13 +45,6 @@ struct EndWorld {
     RecordingOrders orders;
 };
 
-// The script switch on for the test's length.
-struct ScriptsOn {
-    ScriptsOn() : before(KTScriptable::ScriptsOn()) { KTScriptable::SetScriptsOn(true); }
-    ~ScriptsOn() { KTScriptable::SetScriptsOn(before); }
-    bool before;
-};
-
 TEST(KTEngineMissionEnd, TheGroupLosesOnceNoCharacterIsLeftInAction)
 {
     struct Row {
@@ -130,38 +123,67 @@ TEST(KTEngineMissionEnd, AnEssentialCharacterLostEndsTheMissionAtTheNextStep)
 
 TEST(KTEngineMissionEnd, VictoryIsAskedEveryThirdHourglassUnlessRequested)
 {
-    ScriptsOn on;
+    EndScript script;
     EndWorld w;
     w.AddPC();
-    RecordingScript script;
-    w.world.SetMissionScript(&script);
+    ASSERT_TRUE(script.Bind(w.world));
     for (int i = 0; i < 74; ++i) ASSERT_EQ(w.world.Update(), EndCode::None);
-    EXPECT_EQ(script.hourglass, (std::vector<int32_t>{1, 2}));
-    EXPECT_TRUE(script.victory.empty());
-    script.result = 1;
-    EXPECT_EQ(w.world.Update(), EndCode::None);
-    EXPECT_EQ(script.victory, (std::vector<int32_t>{3}));
+    EXPECT_EQ(EndScript::Noted(EndScript::Hourglass), (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(EndScript::Noted(EndScript::Victory).empty());
+    // Every third second, while the script answers 0 the mission goes on.
+    for (int i = 74; i < 9 * 25; ++i) ASSERT_EQ(w.world.Update(), EndCode::None);
+    std::vector<int32_t> selves;
+    EXPECT_EQ(EndScript::Noted(EndScript::Victory, &selves), (std::vector<int32_t>{3, 6, 9}));
+    // The mission's handlers run with no current self.
+    EXPECT_EQ(selves, (std::vector<int32_t>{-1, -1, -1}));
+    EXPECT_FALSE(w.world.Won());
+    EndScript::SetResult(w.world, 1);
+    for (int i = 9 * 25; i < 12 * 25; ++i) ASSERT_EQ(w.world.Update(), EndCode::None);
+    EXPECT_EQ(EndScript::Noted(EndScript::Victory), (std::vector<int32_t>{3, 6, 9, 12}));
     EXPECT_TRUE(w.world.Won());
+    EXPECT_TRUE(EndScript::Noted(EndScript::Finalize).empty());
     // The declared win is carried out by the next step through the bus.
     EXPECT_EQ(w.world.Update(), EndCode::Accomplished);
-    EXPECT_EQ(script.finalize, (std::vector<int32_t>{0}));
+    EXPECT_EQ(EndScript::Noted(EndScript::Finalize), (std::vector<int32_t>{0}));
     EXPECT_EQ(w.pages.newspapers, 1);
 
+    // Asked for: at the next whole second, and 2 loses.
+    scripttest::Notes().clear();
     EndWorld requested;
     requested.AddPC();
-    RecordingScript second;
-    second.result = 2;
-    requested.world.SetMissionScript(&second);
+    ASSERT_TRUE(script.Bind(requested.world));
+    EndScript::SetResult(requested.world, 2);
+    for (int i = 0; i < 30; ++i) requested.world.Update();
     requested.world.victoryTestRequest = 1;
-    for (int i = 0; i < 50; ++i) requested.world.Update();
-    EXPECT_EQ(second.victory, (std::vector<int32_t>{1}));
+    for (int i = 0; i < 20; ++i) requested.world.Update();
+    EXPECT_EQ(EndScript::Noted(EndScript::Victory), (std::vector<int32_t>{2}));
     EXPECT_EQ(requested.world.victoryTestRequest, 0);
     EXPECT_TRUE(requested.world.Lost());
+    EXPECT_TRUE(EndScript::Noted(EndScript::Finalize).empty());
+}
+
+TEST(KTEngineMissionEnd, WithScriptsOffOrWithoutAClassNoHandlerRuns)
+{
+    EndScript script;
+    EndWorld off, unbound;
+    off.AddPC();
+    unbound.AddPC();
+    ASSERT_TRUE(script.Bind(off.world));
+    EndScript::SetResult(off.world, 2);
+    KTScriptable::SetScriptsOn(false);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(off.world.Update(), EndCode::None);
+        ASSERT_EQ(unbound.world.Update(), EndCode::None);
+    }
+    KTScriptable::SetScriptsOn(true);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(unbound.world.Update(), EndCode::None);
+    EXPECT_TRUE(scripttest::Notes().empty());
+    EXPECT_FALSE(off.world.Lost());
 }
 
 TEST(KTEngineMissionEnd, AnOverAggressiveEssentialCharacterLoses)
 {
-    ScriptsOn on;
+    EndScript script;
     // On the police side at once; on the other side when the script declares the victory.
     for (int32_t variant : {1, 0}) {
         EndWorld w;
@@ -170,9 +192,8 @@ TEST(KTEngineMissionEnd, AnOverAggressiveEssentialCharacterLoses)
         brute->flagged = true;
         w.ui.ratings[brute->AsElement()] = 10;
         w.world.campaignSideVariant = variant;
-        RecordingScript script;
-        script.result = 1;
-        w.world.SetMissionScript(&script);
+        ASSERT_TRUE(script.Bind(w.world));
+        EndScript::SetResult(w.world, 1);
         w.world.victoryTestRequest = 1;
         EndCode code = EndCode::None;
         for (int i = 0; i < 25 && code == EndCode::None; ++i) code = w.world.Update();
