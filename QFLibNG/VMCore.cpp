@@ -211,12 +211,13 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
         // The blocks by the two bits of a reference, and the current frame. Kept in locals:
         // stores through script values must not make the compiler reload them.
         uint8_t* base[4];
+        uint8_t* locals;
         VMFrame* frame;
         auto refresh = [&] {
             frame = &m_stack.Current();
             base[0] = m_globals.Data();
             base[1] = m_members.Data();
-            base[2] = frame->volatileBlock.Data();
+            base[2] = locals = frame->volatileBlock.Data();
             base[3] = frame->temporaryBlock.Data();
         };
         refresh();
@@ -227,39 +228,95 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 
 #if MG_VM_COMPUTED_GOTO
         // One indirect jump per op, from each handler's end: each has its own prediction.
-        static_assert(VMCode::OpCount == 61, "one handler per op below");
+        static_assert(VMCode::OpCount == 87, "one handler per op below");
         static const void* const kHandlers[VMCode::OpCount] = {
-            &&op_slow,          &&op_nop,
-            &&op_param,         &&op_beginfunction,
-            &&op_slow,          &&op_call,
-            &&op_return,        &&op_returnvalue,
-            &&op_getparam,      &&op_setparam,
-            &&op_getreturn,     &&op_nativeparam,
-            &&op_nativecall,    &&op_nativegetreturn,
-            &&op_goto,          &&op_ifnotzero,
-            &&op_ifzero,        &&op_assign,
-            &&op_assign,        &&op_assignconst,
-            &&op_assignconst,   &&op_negi,
-            &&op_negf,          &&op_toint,
-            &&op_tofloat,       &&op_addi,
-            &&op_subi,          &&op_muli,
-            &&op_divi,          &&op_ori,
-            &&op_andi,          &&op_xori,
-            &&op_addf,          &&op_subf,
-            &&op_mulf,          &&op_divf,
-            &&op_lei,           &&op_lti,
-            &&op_gei,           &&op_gti,
-            &&op_nei,           &&op_eqi,
-            &&op_lef,           &&op_ltf,
-            &&op_gef,           &&op_gtf,
-            &&op_nef,           &&op_eqf,
-            &&op_slow,          &&op_lei_ifzero,
-            &&op_lti_ifzero,    &&op_gei_ifzero,
-            &&op_gti_ifzero,    &&op_nei_ifzero,
-            &&op_eqi_ifzero,    &&op_lei_ifnotzero,
-            &&op_lti_ifnotzero, &&op_gei_ifnotzero,
-            &&op_gti_ifnotzero, &&op_nei_ifnotzero,
+            &&op_slow,
+            &&op_nop,
+            &&op_param,
+            &&op_beginfunction,
+            &&op_slow,
+            &&op_call,
+            &&op_return,
+            &&op_returnvalue,
+            &&op_getparam,
+            &&op_setparam,
+            &&op_getreturn,
+            &&op_nativeparam,
+            &&op_nativecall,
+            &&op_nativegetreturn,
+            &&op_goto,
+            &&op_ifnotzero,
+            &&op_ifzero,
+            &&op_assign,
+            &&op_assign,
+            &&op_assignconst,
+            &&op_assignconst,
+            &&op_negi,
+            &&op_negf,
+            &&op_toint,
+            &&op_tofloat,
+            &&op_addi,
+            &&op_subi,
+            &&op_muli,
+            &&op_divi,
+            &&op_ori,
+            &&op_andi,
+            &&op_xori,
+            &&op_addf,
+            &&op_subf,
+            &&op_mulf,
+            &&op_divf,
+            &&op_lei,
+            &&op_lti,
+            &&op_gei,
+            &&op_gti,
+            &&op_nei,
+            &&op_eqi,
+            &&op_lef,
+            &&op_ltf,
+            &&op_gef,
+            &&op_gtf,
+            &&op_nef,
+            &&op_eqf,
+            &&op_slow,
+            &&op_lei_ifzero,
+            &&op_lti_ifzero,
+            &&op_gei_ifzero,
+            &&op_gti_ifzero,
+            &&op_nei_ifzero,
+            &&op_eqi_ifzero,
+            &&op_lei_ifnotzero,
+            &&op_lti_ifnotzero,
+            &&op_gei_ifnotzero,
+            &&op_gti_ifnotzero,
+            &&op_nei_ifnotzero,
             &&op_eqi_ifnotzero,
+            &&op_addi_goto,
+            &&op_subi_goto,
+            &&op_muli_goto,
+            &&op_ori_goto,
+            &&op_andi_goto,
+            &&op_xori_goto,
+            &&op_addf_goto,
+            &&op_subf_goto,
+            &&op_mulf_goto,
+            &&op_divf_goto,
+            &&op_addi_locals,
+            &&op_subi_locals,
+            &&op_addi_goto_locals,
+            &&op_subi_goto_locals,
+            &&op_lei_ifzero_locals,
+            &&op_lti_ifzero_locals,
+            &&op_gei_ifzero_locals,
+            &&op_gti_ifzero_locals,
+            &&op_nei_ifzero_locals,
+            &&op_eqi_ifzero_locals,
+            &&op_lei_ifnotzero_locals,
+            &&op_lti_ifnotzero_locals,
+            &&op_gei_ifnotzero_locals,
+            &&op_gti_ifnotzero_locals,
+            &&op_nei_ifnotzero_locals,
+            &&op_eqi_ifnotzero_locals,
         };
 #define MG_NEXT goto* kHandlers[pc->op]
 #define MG_OP(label, kind) \
@@ -299,6 +356,8 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 #define MG_FLOAT(kind, label, expr) MG_BINARY(kind, label, LoadF, StoreF(a, (expr)))
 #define MG_COMPARE_FLOAT(kind, label, op) MG_BINARY(kind, label, LoadF, Store32(a, x op y ? kFloatOne : 0u))
 // The comparison's result is stored as the quad does; the test that follows it is done here.
+// Each way out dispatches on its own: a branch the processor predicts, where a selected pc
+// would make every op after it wait for the comparison.
 #define MG_COMPARE_BRANCH(kind, label, op, taken)             \
     MG_OP(label, kind)                                        \
     {                                                         \
@@ -306,9 +365,50 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
         const int32_t y = static_cast<int32_t>(Load32(MG_C)); \
         const bool r = x op y;                                \
         Store32(MG_A, r ? 1u : 0u);                           \
-        pc = r == (taken) ? code + pc->n : pc + 2;            \
+        if (r == (taken)) {                                   \
+            pc = code + pc->n;                                \
+            MG_NEXT;                                          \
+        }                                                     \
+        pc += 2;                                              \
         MG_NEXT;                                              \
     }
+// Arithmetic and the jump after it.
+#define MG_BINARY_GOTO(kind, label, load, expr) \
+    MG_OP(label, kind)                          \
+    {                                           \
+        const auto x = load(MG_B);              \
+        const auto y = load(MG_C);              \
+        uint8_t* a = MG_A;                      \
+        expr;                                   \
+        pc = code + pc->n;                      \
+        MG_NEXT;                                \
+    }
+#define MG_INT_GOTO(kind, label, expr) MG_BINARY_GOTO(kind, label, Load32, Store32(a, (expr)))
+// The same, every operand in the locals.
+#define MG_INT_LOCALS(kind, label, expr, next)     \
+    MG_OP(label, kind)                             \
+    {                                              \
+        const uint32_t x = Load32(locals + pc->b); \
+        const uint32_t y = Load32(locals + pc->c); \
+        Store32(locals + pc->a, (expr));           \
+        next;                                      \
+        MG_NEXT;                                   \
+    }
+#define MG_COMPARE_BRANCH_LOCALS(kind, label, op, taken)                \
+    MG_OP(label, kind)                                                  \
+    {                                                                   \
+        const int32_t x = static_cast<int32_t>(Load32(locals + pc->b)); \
+        const int32_t y = static_cast<int32_t>(Load32(locals + pc->c)); \
+        const bool r = x op y;                                          \
+        Store32(MG_A, r ? 1u : 0u);                                     \
+        if (r == (taken)) {                                             \
+            pc = code + pc->n;                                          \
+            MG_NEXT;                                                    \
+        }                                                               \
+        pc += 2;                                                        \
+        MG_NEXT;                                                        \
+    }
+#define MG_FLOAT_GOTO(kind, label, expr) MG_BINARY_GOTO(kind, label, LoadF, StoreF(a, (expr)))
 
 #if MG_VM_COMPUTED_GOTO
         MG_NEXT;
@@ -422,12 +522,20 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
         }
         MG_OP(op_ifnotzero, Q_IFNOTZERO)
         {
-            pc = Load32(MG_A) != 0 ? code + pc->n : pc + 1;
+            if (Load32(MG_A) != 0) {
+                pc = code + pc->n;
+                MG_NEXT;
+            }
+            ++pc;
             MG_NEXT;
         }
         MG_OP(op_ifzero, Q_IFZERO)
         {
-            pc = Load32(MG_A) == 0 ? code + pc->n : pc + 1;
+            if (Load32(MG_A) == 0) {
+                pc = code + pc->n;
+                MG_NEXT;
+            }
+            ++pc;
             MG_NEXT;
         }
 #if !MG_VM_COMPUTED_GOTO
@@ -491,6 +599,32 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             MG_COMPARE_BRANCH(VMCode::GtiIfNotZero, op_gti_ifnotzero, >, true)
             MG_COMPARE_BRANCH(VMCode::NeiIfNotZero, op_nei_ifnotzero, !=, true)
             MG_COMPARE_BRANCH(VMCode::EqiIfNotZero, op_eqi_ifnotzero, ==, true)
+            MG_INT_GOTO(VMCode::AddiGoto, op_addi_goto, x + y)
+            MG_INT_GOTO(VMCode::SubiGoto, op_subi_goto, x - y)
+            MG_INT_GOTO(VMCode::MuliGoto, op_muli_goto, x * y)
+            MG_INT_GOTO(VMCode::OriGoto, op_ori_goto, x | y)
+            MG_INT_GOTO(VMCode::AndiGoto, op_andi_goto, x & y)
+            MG_INT_GOTO(VMCode::XoriGoto, op_xori_goto, x ^ y)
+            MG_FLOAT_GOTO(VMCode::AddfGoto, op_addf_goto, x + y)
+            MG_FLOAT_GOTO(VMCode::SubfGoto, op_subf_goto, x - y)
+            MG_FLOAT_GOTO(VMCode::MulfGoto, op_mulf_goto, x * y)
+            MG_FLOAT_GOTO(VMCode::DivfGoto, op_divf_goto, x / y)
+            MG_INT_LOCALS(VMCode::AddiLocals, op_addi_locals, x + y, ++pc)
+            MG_INT_LOCALS(VMCode::SubiLocals, op_subi_locals, x - y, ++pc)
+            MG_INT_LOCALS(VMCode::AddiGotoLocals, op_addi_goto_locals, x + y, pc = code + pc->n)
+            MG_INT_LOCALS(VMCode::SubiGotoLocals, op_subi_goto_locals, x - y, pc = code + pc->n)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::LeiIfZeroLocals, op_lei_ifzero_locals, <=, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::LtiIfZeroLocals, op_lti_ifzero_locals, <, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::GeiIfZeroLocals, op_gei_ifzero_locals, >=, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::GtiIfZeroLocals, op_gti_ifzero_locals, >, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::NeiIfZeroLocals, op_nei_ifzero_locals, !=, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::EqiIfZeroLocals, op_eqi_ifzero_locals, ==, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::LeiIfNotZeroLocals, op_lei_ifnotzero_locals, <=, true)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::LtiIfNotZeroLocals, op_lti_ifnotzero_locals, <, true)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::GeiIfNotZeroLocals, op_gei_ifnotzero_locals, >=, true)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::GtiIfNotZeroLocals, op_gti_ifnotzero_locals, >, true)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::NeiIfNotZeroLocals, op_nei_ifnotzero_locals, !=, true)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::EqiIfNotZeroLocals, op_eqi_ifnotzero_locals, ==, true)
             MG_SLOW_OP(op_slow)
             {
                 m_ip = static_cast<int32_t>(pc - code);
@@ -513,6 +647,11 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 #undef MG_FLOAT
 #undef MG_COMPARE_FLOAT
 #undef MG_COMPARE_BRANCH
+#undef MG_BINARY_GOTO
+#undef MG_INT_GOTO
+#undef MG_FLOAT_GOTO
+#undef MG_INT_LOCALS
+#undef MG_COMPARE_BRANCH_LOCALS
 }
 }
 
