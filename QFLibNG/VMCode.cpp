@@ -239,4 +239,12 @@ void VMCode::Build(const SCClass& cls)
                 break;
         }
     }
+    // The jump back of a loop whose test is the op it lands on. The test's op is final here.
+    for (uint32_t i = 0; i < count; ++i) {
+        VMOp& o = m_ops[i];
+        if (o.op != AddiGotoLocals) continue;
+        const uint8_t test = m_ops[o.n].op;  // n < count: the jump is proven
+        if (test >= LeiIfZeroLocals && test <= EqiIfNotZeroLocals)
+            o.op = static_cast<uint8_t>(AddiGotoLeiIfZero + (test - LeiIfZeroLocals));
+    }
 }

@@ -33,7 +33,9 @@ public:
     // second quad of a fused pair keeps its own op, so a jump or a call that lands on it, or a
     // run taken up there, runs it alone: op indexes stay quad indexes. Last, ops of the shape
     // compiled loops run most, their operands in the frame's locals: the same ops, addressed
-    // from the locals without choosing a block (the comparisons' result stays anywhere).
+    // from the locals without choosing a block (the comparisons' result stays anywhere); and
+    // a loop's last sum and its jump back onto the loop's test, which the op runs too, as that
+    // op would (the test keeps its op for the first pass and every other way in).
     enum Op : uint8_t {
         Slow = 48,
         LeiIfZero,
@@ -74,6 +76,18 @@ public:
         GtiIfNotZeroLocals,
         NeiIfNotZeroLocals,
         EqiIfNotZeroLocals,
+        AddiGotoLeiIfZero,
+        AddiGotoLtiIfZero,
+        AddiGotoGeiIfZero,
+        AddiGotoGtiIfZero,
+        AddiGotoNeiIfZero,
+        AddiGotoEqiIfZero,
+        AddiGotoLeiIfNotZero,
+        AddiGotoLtiIfNotZero,
+        AddiGotoGeiIfNotZero,
+        AddiGotoGtiIfNotZero,
+        AddiGotoNeiIfNotZero,
+        AddiGotoEqiIfNotZero,
         OpCount
     };
 

@@ -59,6 +59,23 @@ inline int32_t FloatToInt(float f)
 
 const char* const kBlockNames[4] = {"global", "member", "volatile", "temporary"};
 
+// The bound class's function of that name, the first if several share it. The host names a
+// function on every call and names are short: compared here byte by byte, where a library
+// comparison costs more than the call it finds.
+const SCFunction* FunctionNamed(const SCClass& cls, const std::string& name)
+{
+    const size_t size = name.size();
+    const char* const wanted = name.data();
+    for (const auto& f : cls.functions) {
+        if (f->name.size() != size) continue;
+        const char* const have = f->name.data();
+        size_t i = 0;
+        while (i < size && have[i] == wanted[i]) ++i;
+        if (i == size) return f.get();
+    }
+    return nullptr;
+}
+
 // The machine's three fixed warnings pass fixed line numbers on purpose: the line names the
 // message, not a place in this file, so it stays the same however the file is edited.
 constexpr int32_t kLineEmpty = 100;
@@ -117,15 +134,9 @@ bool VMCore::Unbind()
     return true;
 }
 
-bool VMCore::PushParameter(const void* data, int32_t n)
-{
-    if (n > 0) m_stack.pending.Append(data, n);
-    return true;
-}
-
 bool VMCore::HasFunction(const std::string& functionName) const
 {
-    return m_class && SCSerialize::FindFunction(*m_class, functionName);
+    return m_class && FunctionNamed(*m_class, functionName);
 }
 
 void VMCore::GetReturnValue(void* out) const { std::memcpy(out, &m_returnValue, 4); }
@@ -153,7 +164,7 @@ uint8_t* VMCore::GetSymbolValuePtr(uint16_t reference)
 
 bool VMCore::CallFunction(const std::string& functionName)
 {
-    const SCFunction* f = m_class ? SCSerialize::FindFunction(*m_class, functionName) : nullptr;
+    const SCFunction* f = m_class ? FunctionNamed(*m_class, functionName) : nullptr;
     if (!f) {
         m_stack.pending.Clear();
         return false;
@@ -161,7 +172,11 @@ bool VMCore::CallFunction(const std::string& functionName)
     m_function = f;
     const size_t base = m_stack.depth;
     const int32_t nativeTop = m_native.top;
-    m_stack.Push(-1, static_cast<int32_t>(f->frameSize));
+    // A function that begins by sizing its frame gets its blocks from that quad, which zeroes
+    // them anew: sized here too, they would be cleared twice a call.
+    const bool sizesItself =
+        f->entry < m_class->quads.size() && m_class->quads[f->entry].kind == Q_BEGINFUNCTION;
+    m_stack.Push(-1, sizesItself ? 0 : static_cast<int32_t>(f->frameSize));
     m_ip = static_cast<int32_t>(f->entry);
     m_faulted = false;
     Run(base, nativeTop);
@@ -228,7 +243,7 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 
 #if MG_VM_COMPUTED_GOTO
         // One indirect jump per op, from each handler's end: each has its own prediction.
-        static_assert(VMCode::OpCount == 87, "one handler per op below");
+        static_assert(VMCode::OpCount == 99, "one handler per op below");
         static const void* const kHandlers[VMCode::OpCount] = {
             &&op_slow,
             &&op_nop,
@@ -317,6 +332,18 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             &&op_gti_ifnotzero_locals,
             &&op_nei_ifnotzero_locals,
             &&op_eqi_ifnotzero_locals,
+            &&op_addi_goto_lei_ifzero,
+            &&op_addi_goto_lti_ifzero,
+            &&op_addi_goto_gei_ifzero,
+            &&op_addi_goto_gti_ifzero,
+            &&op_addi_goto_nei_ifzero,
+            &&op_addi_goto_eqi_ifzero,
+            &&op_addi_goto_lei_ifnotzero,
+            &&op_addi_goto_lti_ifnotzero,
+            &&op_addi_goto_gei_ifnotzero,
+            &&op_addi_goto_gti_ifnotzero,
+            &&op_addi_goto_nei_ifnotzero,
+            &&op_addi_goto_eqi_ifnotzero,
         };
 #define MG_NEXT goto* kHandlers[pc->op]
 #define MG_OP(label, kind) \
@@ -393,6 +420,23 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
         Store32(locals + pc->a, (expr));           \
         next;                                      \
         MG_NEXT;                                   \
+    }
+// A loop's last sum, its jump back and the loop's test where it lands: the test's op, run here
+// (its operands in the locals, its result anywhere).
+#define MG_ADDI_GOTO_TEST(kind, label, op, taken)                                                         \
+    MG_OP(label, kind)                                                                                    \
+    {                                                                                                     \
+        Store32(locals + pc->a, Load32(locals + pc->b) + Load32(locals + pc->c));                         \
+        pc = code + pc->n;                                                                                \
+        const bool r =                                                                                    \
+            static_cast<int32_t>(Load32(locals + pc->b)) op static_cast<int32_t>(Load32(locals + pc->c)); \
+        Store32(MG_A, r ? 1u : 0u);                                                                       \
+        if (r == (taken)) {                                                                               \
+            pc = code + pc->n;                                                                            \
+            MG_NEXT;                                                                                      \
+        }                                                                                                 \
+        pc += 2;                                                                                          \
+        MG_NEXT;                                                                                          \
     }
 #define MG_COMPARE_BRANCH_LOCALS(kind, label, op, taken)                \
     MG_OP(label, kind)                                                  \
@@ -625,6 +669,18 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             MG_COMPARE_BRANCH_LOCALS(VMCode::GtiIfNotZeroLocals, op_gti_ifnotzero_locals, >, true)
             MG_COMPARE_BRANCH_LOCALS(VMCode::NeiIfNotZeroLocals, op_nei_ifnotzero_locals, !=, true)
             MG_COMPARE_BRANCH_LOCALS(VMCode::EqiIfNotZeroLocals, op_eqi_ifnotzero_locals, ==, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoLeiIfZero, op_addi_goto_lei_ifzero, <=, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoLtiIfZero, op_addi_goto_lti_ifzero, <, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoGeiIfZero, op_addi_goto_gei_ifzero, >=, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoGtiIfZero, op_addi_goto_gti_ifzero, >, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoNeiIfZero, op_addi_goto_nei_ifzero, !=, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoEqiIfZero, op_addi_goto_eqi_ifzero, ==, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoLeiIfNotZero, op_addi_goto_lei_ifnotzero, <=, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoLtiIfNotZero, op_addi_goto_lti_ifnotzero, <, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoGeiIfNotZero, op_addi_goto_gei_ifnotzero, >=, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoGtiIfNotZero, op_addi_goto_gti_ifnotzero, >, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoNeiIfNotZero, op_addi_goto_nei_ifnotzero, !=, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoEqiIfNotZero, op_addi_goto_eqi_ifnotzero, ==, true)
             MG_SLOW_OP(op_slow)
             {
                 m_ip = static_cast<int32_t>(pc - code);
@@ -652,6 +708,7 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 #undef MG_FLOAT_GOTO
 #undef MG_INT_LOCALS
 #undef MG_COMPARE_BRANCH_LOCALS
+#undef MG_ADDI_GOTO_TEST
 }
 }
 

@@ -34,8 +34,8 @@ BENCHMARK(ScriptLoop);
 // The interpreter alone: with the engine off, no trace is ever compiled.
 struct LuaJitInterpreter : bench::LuaYardstick {
     LuaJitInterpreter()
-        : bench::LuaYardstick([](lua_State* L) {
-              if (!luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF)) std::abort();
+        : bench::LuaYardstick([](lua_State* fresh) {
+              if (!luaJIT_setmode(fresh, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF)) std::abort();
           })
     {
     }

@@ -130,6 +130,10 @@ const QuadCase kQuadCases[] = {
      "assignconsti S0, 0\nassignconsti S4, 3\nloop:\ngti T0, S0, S4\nifnotzero T0, @done\n"
      "assignconsti S8, 1\naddi S0, S0, S8\ngoto @loop\ndone:\nreturnvalue S0",
      4, nullptr},
+    {"a loop's jump back runs its test, the result kept",
+     "assignconsti S0, 0\nassignconsti S4, 3\nassignconsti S8, 1\nloop:\nlti T4, S0, S4\nifzero T4, @done\n"
+     "addi S0, S0, S8\ngoto @loop\ndone:\naddi T8, T4, S0\nreturnvalue T8",
+     3, nullptr},
     {"Q_SUBI Q_GOTO",
      "assignconsti S0, 5\nassignconsti S4, 7\nsubi S8, S0, S4\ngoto @end\nreturnvalue S0\n"
      "end:\nreturnvalue S8",
@@ -203,9 +207,9 @@ TEST_F(VMCoreTest, EachQuadKind)
     VMCore::SetCheckedOnly(false);
 }
 
-// The loop every compiled while loop has runs as three ops a pass: the test and its jump, the
-// body's first sum, the last sum and the jump back, each in its locals' shape. The second quad
-// of each pair keeps its op.
+// The loop every compiled while loop has runs as two ops a pass, in its locals' shape: the
+// body's first sum; the last sum with the jump back and the test it lands on. The test and its
+// jump are one op for the first pass; the second quad of each pair keeps its op.
 TEST_F(VMCoreTest, ALoopsPairsDecodeToOneOpEach)
 {
     Load(scripttest::kStartUpScript);
@@ -218,7 +222,7 @@ TEST_F(VMCoreTest, ALoopsPairsDecodeToOneOpEach)
     EXPECT_EQ(ops[5].op, VMCode::LeiIfZeroLocals);
     EXPECT_EQ(ops[6].op, Q_IFZERO);
     EXPECT_EQ(ops[7].op, VMCode::AddiLocals);
-    EXPECT_EQ(ops[8].op, VMCode::AddiGotoLocals);
+    EXPECT_EQ(ops[8].op, VMCode::AddiGotoLeiIfZero);
     EXPECT_EQ(ops[9].op, Q_GOTO);
     EXPECT_EQ(ops[8].n, sum->entry + 5);
 }
