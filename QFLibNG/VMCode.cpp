@@ -16,6 +16,36 @@ uint32_t BlockSize(uint32_t field)
 
 bool IsIntCompare(uint8_t op) { return op >= Q_LEI && op <= Q_EQI; }
 
+// The fused op of an arithmetic quad followed by a jump; Slow for kinds that have none
+// (division by zero reports, so integer division stays apart).
+uint8_t WithGoto(uint8_t op)
+{
+    switch (op) {
+        case Q_ADDI:
+            return VMCode::AddiGoto;
+        case Q_SUBI:
+            return VMCode::SubiGoto;
+        case Q_MULI:
+            return VMCode::MuliGoto;
+        case Q_ORI:
+            return VMCode::OriGoto;
+        case Q_ANDI:
+            return VMCode::AndiGoto;
+        case Q_XORI:
+            return VMCode::XoriGoto;
+        case Q_ADDF:
+            return VMCode::AddfGoto;
+        case Q_SUBF:
+            return VMCode::SubfGoto;
+        case Q_MULF:
+            return VMCode::MulfGoto;
+        case Q_DIVF:
+            return VMCode::DivfGoto;
+        default:
+            return VMCode::Slow;
+    }
+}
+
 }  // namespace
 
 void VMCode::Clear()
@@ -168,14 +198,53 @@ void VMCode::Build(const SCClass& cls)
         }
         o.op = fast ? q.kind : static_cast<uint8_t>(Slow);
     }
-    // A comparison whose result the next quad tests: one op does both.
+    // Pairs every compiled loop has, each run as one op: a comparison whose result the next
+    // quad tests, and arithmetic followed by a jump. Only fast ops fuse, so the pair's
+    // operands and target are proven as each quad's own are.
     for (uint32_t i = 0; i + 1 < count; ++i) {
         VMOp& o = m_ops[i];
         const VMOp& next = m_ops[i + 1];
-        if (!IsIntCompare(o.op) || (next.op != Q_IFZERO && next.op != Q_IFNOTZERO) ||
-            quads[i + 1].A() != quads[i].A())
+        if (IsIntCompare(o.op) && (next.op == Q_IFZERO || next.op == Q_IFNOTZERO) &&
+            quads[i + 1].A() == quads[i].A()) {
+            o.op = static_cast<uint8_t>((next.op == Q_IFZERO ? LeiIfZero : LeiIfNotZero) + (o.op - Q_LEI));
+            o.n = next.n;
+        } else if (next.op == Q_GOTO && WithGoto(o.op) != Slow) {
+            o.op = WithGoto(o.op);
+            o.n = next.n;
+        }
+    }
+    constexpr uint8_t kLocals = 2;
+    for (uint32_t i = 0; i < count; ++i) {
+        VMOp& o = m_ops[i];
+        if (o.bb != kLocals || o.bc != kLocals) continue;
+        if (o.op >= LeiIfZero && o.op <= EqiIfNotZero) {
+            o.op = static_cast<uint8_t>(LeiIfZeroLocals + (o.op - LeiIfZero));
             continue;
-        o.op = static_cast<uint8_t>((next.op == Q_IFZERO ? LeiIfZero : LeiIfNotZero) + (o.op - Q_LEI));
-        o.n = next.n;
+        }
+        if (o.ba != kLocals) continue;
+        switch (o.op) {
+            case Q_ADDI:
+                o.op = AddiLocals;
+                break;
+            case Q_SUBI:
+                o.op = SubiLocals;
+                break;
+            case AddiGoto:
+                o.op = AddiGotoLocals;
+                break;
+            case SubiGoto:
+                o.op = SubiGotoLocals;
+                break;
+            default:
+                break;
+        }
+    }
+    // The jump back of a loop whose test is the op it lands on. The test's op is final here.
+    for (uint32_t i = 0; i < count; ++i) {
+        VMOp& o = m_ops[i];
+        if (o.op != AddiGotoLocals) continue;
+        const uint8_t test = m_ops[o.n].op;  // n < count: the jump is proven
+        if (test >= LeiIfZeroLocals && test <= EqiIfNotZeroLocals)
+            o.op = static_cast<uint8_t>(AddiGotoLeiIfZero + (test - LeiIfZeroLocals));
     }
 }

@@ -27,9 +27,15 @@ static_assert(sizeof(VMOp) == 16, "ops are meant to pack four to a cache line");
 
 class VMCode {
 public:
-    // Quad kinds 0..47 keep their numbers where they decode to a fast op. Above them: Slow,
-    // and integer comparisons fused with the test of their result that follows them (the
-    // result is still stored, and the test keeps its own op for jumps that land on it).
+    // Quad kinds 0..47 keep their numbers where they decode to a fast op. Above them: Slow;
+    // integer comparisons fused with the test of their result that follows them (the result
+    // is still stored); arithmetic fused with the unconditional jump that follows it. The
+    // second quad of a fused pair keeps its own op, so a jump or a call that lands on it, or a
+    // run taken up there, runs it alone: op indexes stay quad indexes. Last, ops of the shape
+    // compiled loops run most, their operands in the frame's locals: the same ops, addressed
+    // from the locals without choosing a block (the comparisons' result stays anywhere); and
+    // a loop's last sum and its jump back onto the loop's test, which the op runs too, as that
+    // op would (the test keeps its op for the first pass and every other way in).
     enum Op : uint8_t {
         Slow = 48,
         LeiIfZero,
@@ -44,6 +50,44 @@ public:
         GtiIfNotZero,
         NeiIfNotZero,
         EqiIfNotZero,
+        AddiGoto,
+        SubiGoto,
+        MuliGoto,
+        OriGoto,
+        AndiGoto,
+        XoriGoto,
+        AddfGoto,
+        SubfGoto,
+        MulfGoto,
+        DivfGoto,
+        AddiLocals,
+        SubiLocals,
+        AddiGotoLocals,
+        SubiGotoLocals,
+        LeiIfZeroLocals,
+        LtiIfZeroLocals,
+        GeiIfZeroLocals,
+        GtiIfZeroLocals,
+        NeiIfZeroLocals,
+        EqiIfZeroLocals,
+        LeiIfNotZeroLocals,
+        LtiIfNotZeroLocals,
+        GeiIfNotZeroLocals,
+        GtiIfNotZeroLocals,
+        NeiIfNotZeroLocals,
+        EqiIfNotZeroLocals,
+        AddiGotoLeiIfZero,
+        AddiGotoLtiIfZero,
+        AddiGotoGeiIfZero,
+        AddiGotoGtiIfZero,
+        AddiGotoNeiIfZero,
+        AddiGotoEqiIfZero,
+        AddiGotoLeiIfNotZero,
+        AddiGotoLtiIfNotZero,
+        AddiGotoGeiIfNotZero,
+        AddiGotoGtiIfNotZero,
+        AddiGotoNeiIfNotZero,
+        AddiGotoEqiIfNotZero,
         OpCount
     };
 

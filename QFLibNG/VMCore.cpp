@@ -59,6 +59,23 @@ inline int32_t FloatToInt(float f)
 
 const char* const kBlockNames[4] = {"global", "member", "volatile", "temporary"};
 
+// The bound class's function of that name, the first if several share it. The host names a
+// function on every call and names are short: compared here byte by byte, where a library
+// comparison costs more than the call it finds.
+const SCFunction* FunctionNamed(const SCClass& cls, const std::string& name)
+{
+    const size_t size = name.size();
+    const char* const wanted = name.data();
+    for (const auto& f : cls.functions) {
+        if (f->name.size() != size) continue;
+        const char* const have = f->name.data();
+        size_t i = 0;
+        while (i < size && have[i] == wanted[i]) ++i;
+        if (i == size) return f.get();
+    }
+    return nullptr;
+}
+
 // The machine's three fixed warnings pass fixed line numbers on purpose: the line names the
 // message, not a place in this file, so it stays the same however the file is edited.
 constexpr int32_t kLineEmpty = 100;
@@ -117,15 +134,9 @@ bool VMCore::Unbind()
     return true;
 }
 
-bool VMCore::PushParameter(const void* data, int32_t n)
-{
-    if (n > 0) m_stack.pending.Append(data, n);
-    return true;
-}
-
 bool VMCore::HasFunction(const std::string& functionName) const
 {
-    return m_class && SCSerialize::FindFunction(*m_class, functionName);
+    return m_class && FunctionNamed(*m_class, functionName);
 }
 
 void VMCore::GetReturnValue(void* out) const { std::memcpy(out, &m_returnValue, 4); }
@@ -154,7 +165,7 @@ uint8_t* VMCore::GetSymbolValuePtr(uint16_t reference)
 
 bool VMCore::CallFunction(const std::string& functionName)
 {
-    const SCFunction* f = m_class ? SCSerialize::FindFunction(*m_class, functionName) : nullptr;
+    const SCFunction* f = m_class ? FunctionNamed(*m_class, functionName) : nullptr;
     if (!f) {
         m_stack.pending.Clear();
         return false;
@@ -162,7 +173,11 @@ bool VMCore::CallFunction(const std::string& functionName)
     m_function = f;
     const size_t base = m_stack.depth;
     const int32_t nativeTop = m_native.top;
-    m_stack.Push(-1, static_cast<int32_t>(f->frameSize));
+    // A function that begins by sizing its frame gets its blocks from that quad, which zeroes
+    // them anew: sized here too, they would be cleared twice a call.
+    const bool sizesItself =
+        f->entry < m_class->quads.size() && m_class->quads[f->entry].kind == Q_BEGINFUNCTION;
+    m_stack.Push(-1, sizesItself ? 0 : static_cast<int32_t>(f->frameSize));
     m_ip = static_cast<int32_t>(f->entry);
     m_faulted = false;
     Run(base, nativeTop);
@@ -212,12 +227,13 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
         // The blocks by the two bits of a reference, and the current frame. Kept in locals:
         // stores through script values must not make the compiler reload them.
         uint8_t* base[4];
+        uint8_t* locals;
         VMFrame* frame;
         auto refresh = [&] {
             frame = &m_stack.Current();
             base[0] = m_globals.Data();
             base[1] = m_members.Data();
-            base[2] = frame->volatileBlock.Data();
+            base[2] = locals = frame->volatileBlock.Data();
             base[3] = frame->temporaryBlock.Data();
         };
         refresh();
@@ -228,39 +244,107 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 
 #if MG_VM_COMPUTED_GOTO
         // One indirect jump per op, from each handler's end: each has its own prediction.
-        static_assert(VMCode::OpCount == 61, "one handler per op below");
+        static_assert(VMCode::OpCount == 99, "one handler per op below");
         static const void* const kHandlers[VMCode::OpCount] = {
-            &&op_slow,          &&op_nop,
-            &&op_param,         &&op_beginfunction,
-            &&op_slow,          &&op_call,
-            &&op_return,        &&op_returnvalue,
-            &&op_getparam,      &&op_setparam,
-            &&op_getreturn,     &&op_nativeparam,
-            &&op_nativecall,    &&op_nativegetreturn,
-            &&op_goto,          &&op_ifnotzero,
-            &&op_ifzero,        &&op_assign,
-            &&op_assign,        &&op_assignconst,
-            &&op_assignconst,   &&op_negi,
-            &&op_negf,          &&op_toint,
-            &&op_tofloat,       &&op_addi,
-            &&op_subi,          &&op_muli,
-            &&op_divi,          &&op_ori,
-            &&op_andi,          &&op_xori,
-            &&op_addf,          &&op_subf,
-            &&op_mulf,          &&op_divf,
-            &&op_lei,           &&op_lti,
-            &&op_gei,           &&op_gti,
-            &&op_nei,           &&op_eqi,
-            &&op_lef,           &&op_ltf,
-            &&op_gef,           &&op_gtf,
-            &&op_nef,           &&op_eqf,
-            &&op_slow,          &&op_lei_ifzero,
-            &&op_lti_ifzero,    &&op_gei_ifzero,
-            &&op_gti_ifzero,    &&op_nei_ifzero,
-            &&op_eqi_ifzero,    &&op_lei_ifnotzero,
-            &&op_lti_ifnotzero, &&op_gei_ifnotzero,
-            &&op_gti_ifnotzero, &&op_nei_ifnotzero,
+            &&op_slow,
+            &&op_nop,
+            &&op_param,
+            &&op_beginfunction,
+            &&op_slow,
+            &&op_call,
+            &&op_return,
+            &&op_returnvalue,
+            &&op_getparam,
+            &&op_setparam,
+            &&op_getreturn,
+            &&op_nativeparam,
+            &&op_nativecall,
+            &&op_nativegetreturn,
+            &&op_goto,
+            &&op_ifnotzero,
+            &&op_ifzero,
+            &&op_assign,
+            &&op_assign,
+            &&op_assignconst,
+            &&op_assignconst,
+            &&op_negi,
+            &&op_negf,
+            &&op_toint,
+            &&op_tofloat,
+            &&op_addi,
+            &&op_subi,
+            &&op_muli,
+            &&op_divi,
+            &&op_ori,
+            &&op_andi,
+            &&op_xori,
+            &&op_addf,
+            &&op_subf,
+            &&op_mulf,
+            &&op_divf,
+            &&op_lei,
+            &&op_lti,
+            &&op_gei,
+            &&op_gti,
+            &&op_nei,
+            &&op_eqi,
+            &&op_lef,
+            &&op_ltf,
+            &&op_gef,
+            &&op_gtf,
+            &&op_nef,
+            &&op_eqf,
+            &&op_slow,
+            &&op_lei_ifzero,
+            &&op_lti_ifzero,
+            &&op_gei_ifzero,
+            &&op_gti_ifzero,
+            &&op_nei_ifzero,
+            &&op_eqi_ifzero,
+            &&op_lei_ifnotzero,
+            &&op_lti_ifnotzero,
+            &&op_gei_ifnotzero,
+            &&op_gti_ifnotzero,
+            &&op_nei_ifnotzero,
             &&op_eqi_ifnotzero,
+            &&op_addi_goto,
+            &&op_subi_goto,
+            &&op_muli_goto,
+            &&op_ori_goto,
+            &&op_andi_goto,
+            &&op_xori_goto,
+            &&op_addf_goto,
+            &&op_subf_goto,
+            &&op_mulf_goto,
+            &&op_divf_goto,
+            &&op_addi_locals,
+            &&op_subi_locals,
+            &&op_addi_goto_locals,
+            &&op_subi_goto_locals,
+            &&op_lei_ifzero_locals,
+            &&op_lti_ifzero_locals,
+            &&op_gei_ifzero_locals,
+            &&op_gti_ifzero_locals,
+            &&op_nei_ifzero_locals,
+            &&op_eqi_ifzero_locals,
+            &&op_lei_ifnotzero_locals,
+            &&op_lti_ifnotzero_locals,
+            &&op_gei_ifnotzero_locals,
+            &&op_gti_ifnotzero_locals,
+            &&op_nei_ifnotzero_locals,
+            &&op_eqi_ifnotzero_locals,
+            &&op_addi_goto_lei_ifzero,
+            &&op_addi_goto_lti_ifzero,
+            &&op_addi_goto_gei_ifzero,
+            &&op_addi_goto_gti_ifzero,
+            &&op_addi_goto_nei_ifzero,
+            &&op_addi_goto_eqi_ifzero,
+            &&op_addi_goto_lei_ifnotzero,
+            &&op_addi_goto_lti_ifnotzero,
+            &&op_addi_goto_gei_ifnotzero,
+            &&op_addi_goto_gti_ifnotzero,
+            &&op_addi_goto_nei_ifnotzero,
+            &&op_addi_goto_eqi_ifnotzero,
         };
 #define MG_NEXT goto* kHandlers[pc->op]
 #define MG_OP(label, kind) \
@@ -300,6 +384,8 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 #define MG_FLOAT(kind, label, expr) MG_BINARY(kind, label, LoadF, StoreF(a, (expr)))
 #define MG_COMPARE_FLOAT(kind, label, op) MG_BINARY(kind, label, LoadF, Store32(a, x op y ? kFloatOne : 0u))
 // The comparison's result is stored as the quad does; the test that follows it is done here.
+// Each way out dispatches on its own: a branch the processor predicts, where a selected pc
+// would make every op after it wait for the comparison.
 #define MG_COMPARE_BRANCH(kind, label, op, taken)             \
     MG_OP(label, kind)                                        \
     {                                                         \
@@ -307,9 +393,67 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
         const int32_t y = static_cast<int32_t>(Load32(MG_C)); \
         const bool r = x op y;                                \
         Store32(MG_A, r ? 1u : 0u);                           \
-        pc = r == (taken) ? code + pc->n : pc + 2;            \
+        if (r == (taken)) {                                   \
+            pc = code + pc->n;                                \
+            MG_NEXT;                                          \
+        }                                                     \
+        pc += 2;                                              \
         MG_NEXT;                                              \
     }
+// Arithmetic and the jump after it.
+#define MG_BINARY_GOTO(kind, label, load, expr) \
+    MG_OP(label, kind)                          \
+    {                                           \
+        const auto x = load(MG_B);              \
+        const auto y = load(MG_C);              \
+        uint8_t* a = MG_A;                      \
+        expr;                                   \
+        pc = code + pc->n;                      \
+        MG_NEXT;                                \
+    }
+#define MG_INT_GOTO(kind, label, expr) MG_BINARY_GOTO(kind, label, Load32, Store32(a, (expr)))
+// The same, every operand in the locals.
+#define MG_INT_LOCALS(kind, label, expr, next)     \
+    MG_OP(label, kind)                             \
+    {                                              \
+        const uint32_t x = Load32(locals + pc->b); \
+        const uint32_t y = Load32(locals + pc->c); \
+        Store32(locals + pc->a, (expr));           \
+        next;                                      \
+        MG_NEXT;                                   \
+    }
+// A loop's last sum, its jump back and the loop's test where it lands: the test's op, run here
+// (its operands in the locals, its result anywhere).
+#define MG_ADDI_GOTO_TEST(kind, label, op, taken)                                                         \
+    MG_OP(label, kind)                                                                                    \
+    {                                                                                                     \
+        Store32(locals + pc->a, Load32(locals + pc->b) + Load32(locals + pc->c));                         \
+        pc = code + pc->n;                                                                                \
+        const bool r =                                                                                    \
+            static_cast<int32_t>(Load32(locals + pc->b)) op static_cast<int32_t>(Load32(locals + pc->c)); \
+        Store32(MG_A, r ? 1u : 0u);                                                                       \
+        if (r == (taken)) {                                                                               \
+            pc = code + pc->n;                                                                            \
+            MG_NEXT;                                                                                      \
+        }                                                                                                 \
+        pc += 2;                                                                                          \
+        MG_NEXT;                                                                                          \
+    }
+#define MG_COMPARE_BRANCH_LOCALS(kind, label, op, taken)                \
+    MG_OP(label, kind)                                                  \
+    {                                                                   \
+        const int32_t x = static_cast<int32_t>(Load32(locals + pc->b)); \
+        const int32_t y = static_cast<int32_t>(Load32(locals + pc->c)); \
+        const bool r = x op y;                                          \
+        Store32(MG_A, r ? 1u : 0u);                                     \
+        if (r == (taken)) {                                             \
+            pc = code + pc->n;                                          \
+            MG_NEXT;                                                    \
+        }                                                               \
+        pc += 2;                                                        \
+        MG_NEXT;                                                        \
+    }
+#define MG_FLOAT_GOTO(kind, label, expr) MG_BINARY_GOTO(kind, label, LoadF, StoreF(a, (expr)))
 
 #if MG_VM_COMPUTED_GOTO
         MG_NEXT;
@@ -423,12 +567,20 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
         }
         MG_OP(op_ifnotzero, Q_IFNOTZERO)
         {
-            pc = Load32(MG_A) != 0 ? code + pc->n : pc + 1;
+            if (Load32(MG_A) != 0) {
+                pc = code + pc->n;
+                MG_NEXT;
+            }
+            ++pc;
             MG_NEXT;
         }
         MG_OP(op_ifzero, Q_IFZERO)
         {
-            pc = Load32(MG_A) == 0 ? code + pc->n : pc + 1;
+            if (Load32(MG_A) == 0) {
+                pc = code + pc->n;
+                MG_NEXT;
+            }
+            ++pc;
             MG_NEXT;
         }
 #if !MG_VM_COMPUTED_GOTO
@@ -492,6 +644,44 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
             MG_COMPARE_BRANCH(VMCode::GtiIfNotZero, op_gti_ifnotzero, >, true)
             MG_COMPARE_BRANCH(VMCode::NeiIfNotZero, op_nei_ifnotzero, !=, true)
             MG_COMPARE_BRANCH(VMCode::EqiIfNotZero, op_eqi_ifnotzero, ==, true)
+            MG_INT_GOTO(VMCode::AddiGoto, op_addi_goto, x + y)
+            MG_INT_GOTO(VMCode::SubiGoto, op_subi_goto, x - y)
+            MG_INT_GOTO(VMCode::MuliGoto, op_muli_goto, x * y)
+            MG_INT_GOTO(VMCode::OriGoto, op_ori_goto, x | y)
+            MG_INT_GOTO(VMCode::AndiGoto, op_andi_goto, x & y)
+            MG_INT_GOTO(VMCode::XoriGoto, op_xori_goto, x ^ y)
+            MG_FLOAT_GOTO(VMCode::AddfGoto, op_addf_goto, x + y)
+            MG_FLOAT_GOTO(VMCode::SubfGoto, op_subf_goto, x - y)
+            MG_FLOAT_GOTO(VMCode::MulfGoto, op_mulf_goto, x * y)
+            MG_FLOAT_GOTO(VMCode::DivfGoto, op_divf_goto, x / y)
+            MG_INT_LOCALS(VMCode::AddiLocals, op_addi_locals, x + y, ++pc)
+            MG_INT_LOCALS(VMCode::SubiLocals, op_subi_locals, x - y, ++pc)
+            MG_INT_LOCALS(VMCode::AddiGotoLocals, op_addi_goto_locals, x + y, pc = code + pc->n)
+            MG_INT_LOCALS(VMCode::SubiGotoLocals, op_subi_goto_locals, x - y, pc = code + pc->n)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::LeiIfZeroLocals, op_lei_ifzero_locals, <=, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::LtiIfZeroLocals, op_lti_ifzero_locals, <, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::GeiIfZeroLocals, op_gei_ifzero_locals, >=, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::GtiIfZeroLocals, op_gti_ifzero_locals, >, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::NeiIfZeroLocals, op_nei_ifzero_locals, !=, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::EqiIfZeroLocals, op_eqi_ifzero_locals, ==, false)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::LeiIfNotZeroLocals, op_lei_ifnotzero_locals, <=, true)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::LtiIfNotZeroLocals, op_lti_ifnotzero_locals, <, true)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::GeiIfNotZeroLocals, op_gei_ifnotzero_locals, >=, true)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::GtiIfNotZeroLocals, op_gti_ifnotzero_locals, >, true)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::NeiIfNotZeroLocals, op_nei_ifnotzero_locals, !=, true)
+            MG_COMPARE_BRANCH_LOCALS(VMCode::EqiIfNotZeroLocals, op_eqi_ifnotzero_locals, ==, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoLeiIfZero, op_addi_goto_lei_ifzero, <=, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoLtiIfZero, op_addi_goto_lti_ifzero, <, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoGeiIfZero, op_addi_goto_gei_ifzero, >=, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoGtiIfZero, op_addi_goto_gti_ifzero, >, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoNeiIfZero, op_addi_goto_nei_ifzero, !=, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoEqiIfZero, op_addi_goto_eqi_ifzero, ==, false)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoLeiIfNotZero, op_addi_goto_lei_ifnotzero, <=, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoLtiIfNotZero, op_addi_goto_lti_ifnotzero, <, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoGeiIfNotZero, op_addi_goto_gei_ifnotzero, >=, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoGtiIfNotZero, op_addi_goto_gti_ifnotzero, >, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoNeiIfNotZero, op_addi_goto_nei_ifnotzero, !=, true)
+            MG_ADDI_GOTO_TEST(VMCode::AddiGotoEqiIfNotZero, op_addi_goto_eqi_ifnotzero, ==, true)
             MG_SLOW_OP(op_slow)
             {
                 m_ip = static_cast<int32_t>(pc - code);
@@ -514,6 +704,12 @@ void VMCore::Run(size_t baseDepth, int32_t nativeTop)
 #undef MG_FLOAT
 #undef MG_COMPARE_FLOAT
 #undef MG_COMPARE_BRANCH
+#undef MG_BINARY_GOTO
+#undef MG_INT_GOTO
+#undef MG_FLOAT_GOTO
+#undef MG_INT_LOCALS
+#undef MG_COMPARE_BRANCH_LOCALS
+#undef MG_ADDI_GOTO_TEST
 }
 }
 

@@ -39,7 +39,11 @@ public:
 
     bool Bind(const std::string& className);
     bool Unbind();
-    bool PushParameter(const void* data, int32_t n);
+    bool PushParameter(const void* data, int32_t n)
+    {
+        if (n > 0) m_stack.pending.Append(data, n);
+        return true;
+    }
     // Runs the named function of the bound class to its end; false when nothing ran or the
     // call was ended by a fault.
     bool CallFunction(const std::string& functionName);

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -50,30 +51,39 @@ struct Native<F> {
     static constexpr KTNativeResult kResult = ResultOf<R>();
     static_assert(kArguments <= kMostArguments);
 
+    // The arguments are read where the machine pushed them, each straight into its parameter.
     template <int32_t Slot>
     static uint32_t Wrapper(VMNativeStack* stack)
     {
-        uint32_t a[kArguments > 0 ? kArguments : 1];
-        if (!stack->PopArguments(a, kArguments)) return ArgumentsMissing(Slot, stack->top);
-        return Call(a, std::index_sequence_for<A...>{});
+        constexpr int32_t kTaken = 4 * kArguments;
+        if (stack->top < kTaken || stack->top > VMNativeStack::kBytes)
+            return ArgumentsMissing(Slot, stack->top);
+        stack->top -= kTaken;
+        return Call(stack->buffer + stack->top, std::index_sequence_for<A...>{});
     }
 
 private:
+    static uint32_t Argument(const uint8_t* a, size_t index)
+    {
+        uint32_t v;
+        std::memcpy(&v, a + 4 * index, 4);
+        return v;
+    }
     template <size_t... I>
-    static uint32_t Call(const uint32_t* a, std::index_sequence<I...>)
+    static uint32_t Call(const uint8_t* a, std::index_sequence<I...>)
     {
         (void)a;
         if constexpr (std::is_void_v<R>) {
-            F(FromScript<A>(a[I])...);
+            F(FromScript<A>(Argument(a, I))...);
             return 0;
         } else if constexpr (std::is_same_v<R, bool>) {
-            return F(FromScript<A>(a[I])...) ? 1u : 0u;
+            return F(FromScript<A>(Argument(a, I))...) ? 1u : 0u;
         } else if constexpr (std::is_same_v<R, float>) {
-            return std::bit_cast<uint32_t>(F(FromScript<A>(a[I])...));
+            return std::bit_cast<uint32_t>(F(FromScript<A>(Argument(a, I))...));
         } else {
             static_assert(std::is_same_v<R, uint32_t> || std::is_same_v<R, int32_t>,
                           "a script value is 32 bits");
-            return static_cast<uint32_t>(F(FromScript<A>(a[I])...));
+            return static_cast<uint32_t>(F(FromScript<A>(Argument(a, I))...));
         }
     }
 };

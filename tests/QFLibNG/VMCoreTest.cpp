@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QFLibNG/QFRandom.h"
+#include "QFLibNG/VMCode.h"
 #include "ScriptFixture.h"
 #include "tools/ScriptTestNatives.h"
 
@@ -111,32 +112,119 @@ const QuadCase kQuadCases[] = {
     {"Q_NEF with NaN", "assignconstf S0, nan\nassignconstf S4, nan\nnef S8, S0, S4\nreturnvalue S8",
      0x3F800000u, nullptr},
     {"Q_EQF of 0.0 and -0.0", "assignconstf S0, -0.0\neqf S8, S0, S4\nreturnvalue S8", 0x3F800000u, nullptr},
+    // Pairs the machine runs as one op: each still does what its two quads do.
+    {"Q_LTI Q_IFZERO taken, the result kept",
+     "assignconsti S0, 5\nassignconsti S4, 4\nlti T0, S0, S4\nifzero T0, @no\nreturnvalue S0\n"
+     "no:\nassignconsti T0, 9\nreturnvalue T0",
+     9, nullptr},
+    {"Q_GEI Q_IFZERO not taken keeps the result",
+     "assignconsti S0, 5\nassignconsti S4, 4\ngei T0, S0, S4\nifzero T0, @no\nreturnvalue T0\n"
+     "no:\nreturnvalue S0",
+     1, nullptr},
+    {"Q_EQI Q_IFNOTZERO", "eqi T0, S0, S4\nifnotzero T0, @yes\nreturnvalue S0\nyes:\nreturnvalue T0", 1,
+     nullptr},
+    {"Q_NEI Q_IFNOTZERO on another value runs apart",
+     "assignconsti S0, 1\nnei T0, S0, S4\nifnotzero S4, @yes\nreturnvalue T0\nyes:\nreturnvalue S4", 1,
+     nullptr},
+    {"Q_ADDI Q_GOTO counts a loop",
+     "assignconsti S0, 0\nassignconsti S4, 3\nloop:\ngti T0, S0, S4\nifnotzero T0, @done\n"
+     "assignconsti S8, 1\naddi S0, S0, S8\ngoto @loop\ndone:\nreturnvalue S0",
+     4, nullptr},
+    {"a loop's jump back runs its test, the result kept",
+     "assignconsti S0, 0\nassignconsti S4, 3\nassignconsti S8, 1\nloop:\nlti T4, S0, S4\nifzero T4, @done\n"
+     "addi S0, S0, S8\ngoto @loop\ndone:\naddi T8, T4, S0\nreturnvalue T8",
+     3, nullptr},
+    {"Q_SUBI Q_GOTO",
+     "assignconsti S0, 5\nassignconsti S4, 7\nsubi S8, S0, S4\ngoto @end\nreturnvalue S0\n"
+     "end:\nreturnvalue S8",
+     static_cast<uint32_t>(-2), nullptr},
+    {"Q_MULI Q_GOTO",
+     "assignconsti S0, -3\nassignconsti S4, 7\nmuli S8, S0, S4\ngoto @end\nreturnvalue S0\n"
+     "end:\nreturnvalue S8",
+     static_cast<uint32_t>(-21), nullptr},
+    {"Q_ORI Q_GOTO",
+     "assignconsti S0, 0x0C\nassignconsti S4, 0x0A\nori S8, S0, S4\ngoto @end\nreturnvalue S0\n"
+     "end:\nreturnvalue S8",
+     0x0E, nullptr},
+    {"Q_ANDI Q_GOTO",
+     "assignconsti S0, 0x0C\nassignconsti S4, 0x0A\nandi S8, S0, S4\ngoto @end\nreturnvalue S0\n"
+     "end:\nreturnvalue S8",
+     0x08, nullptr},
+    {"Q_XORI Q_GOTO",
+     "assignconsti S0, 0x0C\nassignconsti S4, 0x0A\nxori S8, S0, S4\ngoto @end\nreturnvalue S0\n"
+     "end:\nreturnvalue S8",
+     0x06, nullptr},
+    {"Q_ADDF Q_GOTO",
+     "assignconstf S0, 1.25\nassignconstf S4, 2.5\naddf S8, S0, S4\ngoto @end\nreturnvalue S0\n"
+     "end:\nreturnvalue S8",
+     Bits(3.75f), nullptr},
+    {"Q_SUBF Q_GOTO",
+     "assignconstf S0, 1.25\nassignconstf S4, 2.5\nsubf S8, S0, S4\ngoto @end\nreturnvalue S0\n"
+     "end:\nreturnvalue S8",
+     Bits(-1.25f), nullptr},
+    {"Q_MULF Q_GOTO",
+     "assignconstf S0, 1.5\nassignconstf S4, -4\nmulf S8, S0, S4\ngoto @end\nreturnvalue S0\n"
+     "end:\nreturnvalue S8",
+     Bits(-6.0f), nullptr},
+    {"Q_DIVF Q_GOTO", "assignconstf S0, 1\ndivf S8, S0, S4\ngoto @end\nreturnvalue S0\nend:\nreturnvalue S8",
+     Bits(INFINITY), nullptr},
+    {"Q_DIVI Q_GOTO by zero reports at the division",
+     "assignconsti S0, 1\ndivi S8, S0, S4\ngoto @end\nend:\nreturnvalue S8", 0,
+     "Script class K, function Initialize, quad 2: the call ends.", false},
+    {"a jump onto the Q_GOTO of a pair runs it alone",
+     "assignconsti S0, 2\ngoto @jump\nloop:\naddi S0, S0, S0\njump:\ngoto @end\nend:\nreturnvalue S0", 2,
+     nullptr},
 };
 
 class VMCoreTest : public ScriptFixture {};
 
 }  // namespace
 
+// Each case runs through the decoded code and through the checked interpreter alone.
 TEST_F(VMCoreTest, EachQuadKind)
 {
     for (const QuadCase& c : kQuadCases) {
-        SCOPED_TRACE(c.kind);
-        QFSimpleVirtualMachine::Shutdown();
-        warnings.clear();
-        Load(Program(c.body));
-        scripttest::TestMachine m;
-        ASSERT_TRUE(m.Bind("K"));
-        EXPECT_EQ(m.CallFunction("Initialize"), c.completes);
-        uint32_t v = 0xDEADBEEF;
-        m.GetReturnValue(&v);
-        EXPECT_EQ(v, c.result);
-        if (c.warning)
-            EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
-        else
-            EXPECT_TRUE(warnings.empty()) << AllWarnings();
-        EXPECT_EQ(m.FrameDepth(), 0u);
-        EXPECT_EQ(m.NativeTop(), 0);
+        for (const bool checked : {false, true}) {
+            SCOPED_TRACE(std::string(c.kind) + (checked ? ", checked" : ", decoded"));
+            QFSimpleVirtualMachine::Shutdown();
+            VMCore::SetCheckedOnly(checked);
+            warnings.clear();
+            Load(Program(c.body));
+            scripttest::TestMachine m;
+            ASSERT_TRUE(m.Bind("K"));
+            EXPECT_EQ(m.CallFunction("Initialize"), c.completes);
+            uint32_t v = 0xDEADBEEF;
+            m.GetReturnValue(&v);
+            EXPECT_EQ(v, c.result);
+            if (c.warning)
+                EXPECT_TRUE(Warned(c.warning)) << AllWarnings();
+            else
+                EXPECT_TRUE(warnings.empty()) << AllWarnings();
+            EXPECT_EQ(m.FrameDepth(), 0u);
+            EXPECT_EQ(m.NativeTop(), 0);
+        }
     }
+    VMCore::SetCheckedOnly(false);
+}
+
+// The loop every compiled while loop has runs as two ops a pass, in its locals' shape: the
+// body's first sum; the last sum with the jump back and the test it lands on. The test and its
+// jump are one op for the first pass; the second quad of each pair keeps its op.
+TEST_F(VMCoreTest, ALoopsPairsDecodeToOneOpEach)
+{
+    Load(scripttest::kStartUpScript);
+    scripttest::TestMachine m;
+    ASSERT_TRUE(m.Bind("StartUp"));
+    const SCFunction* sum = SCSerialize::FindFunction(*m.BoundClass(), "Sum");
+    ASSERT_NE(sum, nullptr);
+    const VMOp* ops = m.BoundClass()->Decoded().Ops() + sum->entry;
+    // beginfunction, getparam, three assignconsti; then the loop.
+    EXPECT_EQ(ops[5].op, VMCode::LeiIfZeroLocals);
+    EXPECT_EQ(ops[6].op, Q_IFZERO);
+    EXPECT_EQ(ops[7].op, VMCode::AddiLocals);
+    EXPECT_EQ(ops[8].op, VMCode::AddiGotoLeiIfZero);
+    EXPECT_EQ(ops[9].op, Q_GOTO);
+    EXPECT_EQ(ops[8].n, sum->entry + 5);
 }
 
 TEST_F(VMCoreTest, EmptyQuadEndsTheCallWithItsWarning)
@@ -542,7 +630,11 @@ private:
                            (Pick(2) ? "ifzero T0, " : "ifnotzero T0, ") + ahead;
                     break;
                 case 9:
-                    quad = Pick(2) ? "goto " + ahead : "nop";
+                    // Arithmetic and a jump after it, also run as one op; now and then alone.
+                    quad = Pick(2) ? std::string(kBinary[Pick(11)]) + " " + Ref() + ", " + Ref() + ", " +
+                                         Ref() + "\n goto " + ahead
+                           : Pick(2) ? "goto " + ahead
+                                     : "nop";
                     break;
                 case 10:
                     quad = Pick(2) ? "param " + Ref() : "getreturn " + Ref();

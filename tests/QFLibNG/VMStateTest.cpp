@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "QFLibNG/QFFile.h"
+#include "QFLibNG/VMCode.h"
 #include "ScriptFixture.h"
 #include "support/TestSupport.h"
 #include "tools/ScriptTestNatives.h"
@@ -159,4 +161,109 @@ TEST_F(VMStateTest, UnboundMachineTouchesNothing)
     scripttest::TestMachine m;
     EXPECT_FALSE(Save(m, path, QFFile::ModeWrite));
     EXPECT_EQ(testsupport::ReadFile(path), "");
+}
+
+namespace {
+
+// A loop whose state lives in members: its test "I <= N" is stored in More and tested by the
+// next quad, a pair the machine runs as one op. "Resume" enters the loop at that test, where a
+// run taken up after a save of the members goes on.
+const char* const kPausedLoop =
+    "class Loop\n"
+    "member int I 0\n"
+    "member int N 4\n"
+    "member int Sum 8\n"
+    "member bool More 12\n"
+    "member int One 16\n"
+    "members 20\n"
+    "function Start\n"
+    " beginfunction 0, 0\n"
+    " assignconsti H0, 1\n"
+    " assignconsti H4, 10\n"
+    " assignconsti H16, 1\n"
+    "loop:\n"
+    " lei H12, H0, H4\n"
+    "function Resume\n"
+    " ifzero H12, @done\n"
+    " nativeparam H0\n"
+    " nativecall 0\n"  // SaveOnPass(I)
+    " addi H8, H8, H0\n"
+    " addi H0, H0, H16\n"
+    " goto @loop\n"
+    "done:\n"
+    " returnvalue H8\n";
+
+// Saves the machine's members on the pass asked for: the members the compare just stored, and
+// nothing else of the run, as a savegame takes them.
+struct PausedLoopSave {
+    VMCore* machine = nullptr;
+    std::string path;
+    uint32_t pass = 0;
+    int saves = 0;
+} g_pause;
+
+uint32_t SaveOnPass(VMNativeStack* stack)
+{
+    uint32_t i = 0;
+    if (!stack->PopArguments(&i, 1) || i != g_pause.pass || !g_pause.machine) return 0;
+    QFFile file;
+    if (file.Open(g_pause.path, QFFile::ModeWrite) == 0 && g_pause.machine->SaveState(file)) ++g_pause.saves;
+    return 0;
+}
+
+class PausingMachine : public QFSimpleVirtualMachine {
+public:
+    PausingMachine() { InitializeExtensionsOnce(); }
+    bool InitializeStaticExtensions() override
+    {
+        SetNativeTable({SaveOnPass});
+        return true;
+    }
+};
+
+}  // namespace
+
+// The members saved inside the loop, with the test's result stored and its jump still to run,
+// restore into a fresh machine that goes on from the jump to the sum of the whole run.
+TEST_F(VMStateTest, ASaveBetweenAComparisonAndItsJumpRunsOnToTheSameResult)
+{
+    QFSimpleVirtualMachine::Shutdown();
+    Load(kPausedLoop);
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "checked" : "decoded");
+        VMCore::SetCheckedOnly(checked);
+        g_pause = PausedLoopSave{nullptr, dir / "paused.bin", 4, 0};
+        int32_t whole = 0, resumed = 0;
+        {
+            PausingMachine first;
+            ASSERT_TRUE(first.Bind("Loop"));
+            g_pause.machine = &first;
+            ASSERT_TRUE(first.CallFunction("Start"));
+            first.GetReturnValue(&whole);
+            if (!checked) {
+                // The pair is one op; its jump keeps an op of its own to be entered at.
+                const SCFunction* resume = SCSerialize::FindFunction(*first.BoundClass(), "Resume");
+                ASSERT_NE(resume, nullptr);
+                const VMOp* ops = first.BoundClass()->Decoded().Ops();
+                EXPECT_EQ(ops[resume->entry - 1].op, VMCode::LeiIfZero);
+                EXPECT_EQ(ops[resume->entry].op, Q_IFZERO);
+            }
+        }
+        EXPECT_EQ(whole, 55);
+        ASSERT_EQ(g_pause.saves, 1);
+        g_pause.machine = nullptr;
+        PausingMachine second;
+        ASSERT_TRUE(second.Bind("Loop"));
+        QFFile file;
+        ASSERT_EQ(file.Open(g_pause.path, QFFile::ModeRead), 0);
+        ASSERT_TRUE(second.SaveState(file));
+        EXPECT_EQ(At(second.Members(), 0), 4);   // I, the pass saved
+        EXPECT_EQ(At(second.Members(), 8), 6);   // Sum of the passes before it
+        EXPECT_EQ(At(second.Members(), 12), 1);  // More, the stored test
+        ASSERT_TRUE(second.CallFunction("Resume"));
+        second.GetReturnValue(&resumed);
+        EXPECT_EQ(resumed, whole);
+    }
+    VMCore::SetCheckedOnly(false);
+    EXPECT_TRUE(warnings.empty()) << AllWarnings();
 }
