@@ -11,11 +11,11 @@
 
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "QFLibNG/QFVector3.h"
+#include "game/level/KTSightObstacle.h"
 #include "game/navigation/KTShadowPolygon.h"
 
 class KTFastFindGrid;
 class KTLightZone;
-class KTSightObstacle;
 struct KTSightObstacleRecord;
 
 namespace fixtures {
@@ -23,8 +23,10 @@ namespace fixtures {
 class ShadowSceneBuilder {
 public:
     // Flag words: a prism that stops sight, a floor that takes shadows (and stops sight too).
-    static constexpr uint32_t OccluderFlags = 0x03;
-    static constexpr uint32_t FloorFlags = 0x27;
+    static constexpr uint32_t OccluderFlags =
+        KTSightObstacle::BlockTest1Flag | KTSightObstacle::BlockTest2Flag;
+    static constexpr uint32_t FloorFlags =
+        OccluderFlags | KTSightObstacle::ProjectionAreaFlag | KTSightObstacle::ShadowFlag;
 
     // A level of columns x rows cells (64 units each), floors 0 and 1. Resets the mission's id
     // counters.

@@ -20,10 +20,9 @@
 #include "QFLibNG/QFList.h"
 #include "QFLibNG/QFVector.h"
 #include "QFLibNG/QFVector3.h"
+#include "game/level/KTSightObstacle.h"
 
 class KTFastFindGrid;
-class KTSightObstacle;
-struct KTSightObstaclePoint;
 class QFDrawManager;
 class QFTriangle;
 
@@ -96,8 +95,8 @@ public:
     static constexpr float ArcPiece = 90.0f;
     // The flags a gather asks for: projection areas that take shadows, and obstacles that stop
     // the second kind of sight test.
-    static constexpr uint32_t FloorMask = 0x24;
-    static constexpr uint32_t OccluderMask = 0x02;
+    static constexpr uint32_t FloorMask = KTSightObstacle::ProjectionAreaFlag | KTSightObstacle::ShadowFlag;
+    static constexpr uint32_t OccluderMask = KTSightObstacle::BlockTest2Flag;
 
     // Takes the current grid and draw manager.
     KTShadowPolygon();

@@ -9,6 +9,7 @@
 #include "QFLibNG/QFGeoBoundingBox2D.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTGridList.h"
+#include "game/level/KTLevelDebugDraw.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/navigation/KTShadowPolygon.h"
 #include "game/navigation/KTShadowWorld.h"
@@ -252,6 +253,42 @@ TEST(KTShadowViewer, APrismOnTheGroundShowsNoBaseAndCastsOnTheLevel)
     ASSERT_EQ(viewer.obstacleItems.Count(), 1u);
     EXPECT_EQ(viewer.obstacleItems.At(0)->baseSeen, 0);
     EXPECT_EQ(viewer.obstacleItems.At(0)->castsOnLevel, 1);
+}
+
+// The view volume drawn as its horizontal slices every 10 units up to 0.35 R from the eye, the
+// eye's own level marked, and the slice at the ground.
+TEST(KTShadowViewer, TheSphereIsDrawnSliceBySlice)
+{
+    struct Circles : KTLevelDebugDraw {
+        void DrawPolygon(const QFGeoVectorPolygon2D&, uint32_t, uint32_t) override {}
+        void DrawCircle(const QFGeoPoint2D& centre, float radius, uint32_t colour) override
+        {
+            drawn.push_back({centre, radius, colour});
+        }
+        struct Circle {
+            QFGeoPoint2D centre;
+            float radius;
+            uint32_t colour;
+        };
+        std::vector<Circle> drawn;
+    } circles;
+    KTLevelDebugDraw::SetCurrent(&circles);
+    KTShadowPolygon viewer;
+    viewer.InitViewer(WholeLevel, 0, QFVector3(300, 400, 50), Viewer(0.5f, 400));
+    viewer.DrawSphere();
+    KTLevelDebugDraw::SetCurrent(nullptr);
+    // c = -130 .. 130, then the ground.
+    ASSERT_EQ(circles.drawn.size(), 28u);
+    for (int b = -13; b <= 13; ++b) {
+        const auto& circle = circles.drawn[static_cast<size_t>(b + 13)];
+        const float c = 10.0f * static_cast<float>(b);
+        EXPECT_EQ(circle.centre, QFGeoPoint2D(300, 400 - 50 - c));
+        EXPECT_EQ(circle.radius, std::trunc(std::sqrt(400.0f * 400.0f - 8.163265f * c * c)));
+        EXPECT_EQ(circle.colour, b == 0 ? 64000u : 0u);
+    }
+    EXPECT_EQ(circles.drawn.back().centre, QFGeoPoint2D(300, 400));
+    EXPECT_EQ(circles.drawn.back().radius, std::trunc(std::sqrt(400.0f * 400.0f - 8.163265f * 2500.0f)));
+    EXPECT_EQ(circles.drawn.back().colour, 0xFFFFu);
 }
 
 }  // namespace
