@@ -308,6 +308,15 @@ void KTElementFX::PaintIntoBackground(const QFGeoBoundingBox2D& view)
     BlitIntoBackground(source, destination);
 }
 
+void KTElementFX::DrawOnGroundInto(int32_t surface, const QFGeoBoundingBox2D& box)
+{
+    if (!InWorld() || !OnGround() || !m_sprite->IsInView(box) || !RenderFrame(false)) return;
+    QFGeoBoundingBox2D source, destination;
+    // The picture holds the level in map coordinates: the box's corner is its own place there.
+    if (m_sprite->ClipToView(box, source, destination, box.min))
+        BlitFrame(source, surface, destination, false);
+}
+
 void KTElementFX::Display()
 {
     const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();

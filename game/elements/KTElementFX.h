@@ -59,6 +59,9 @@ public:
     void RestoreBackground();
     // The current frame into the world's background cache (a full redraw of it calls this).
     void PaintIntoBackground(const QFGeoBoundingBox2D& view) override;
+    // The current frame into the level's picture at its map place, clipped to the box, when the
+    // effect lies on the ground.
+    void DrawOnGroundInto(int32_t surface, const QFGeoBoundingBox2D& box) override;
 
     // The record with the patch as its index in the running world's grid.
     bool Serialize(QFFile& file) override;

@@ -79,6 +79,7 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     KTPlacementWorld::SetCurrent(this);
     KTMissionView::SetCurrent(this);
     KTPatchWorld::SetCurrent(this);
+    KTShadowWorld::SetCurrent(this);
     IWorldFrameClock::SetInstance(this);
     const QFDrawManager* draw = QFDrawManager::GetInstance();
     shadowColour = draw ? draw->PackRGB(45, 45, 35)
@@ -97,6 +98,7 @@ KTEngine::~KTEngine()
     if (KTPlacementWorld::Current() == this) KTPlacementWorld::SetCurrent(nullptr);
     if (KTMissionView::Current() == this) KTMissionView::SetCurrent(nullptr);
     if (KTPatchWorld::Current() == this) KTPatchWorld::SetCurrent(nullptr);
+    if (KTShadowWorld::Current() == this) KTShadowWorld::SetCurrent(nullptr);
     if (IWorldFrameClock::GetInstance() == this) IWorldFrameClock::SetInstance(nullptr);
     if (KTSpriteWorld::Current() == this) KTSpriteWorld::SetCurrent(nullptr);
     DeleteRemoved();

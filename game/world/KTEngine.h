@@ -31,6 +31,7 @@
 #include "game/level/KTPlacementWorld.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTWorldMarker3D.h"
+#include "game/navigation/KTShadowWorld.h"
 #include "game/sound/KTSoundWorld.h"
 #include "game/sprites/KTSpriteWorld.h"
 #include "game/sprites/KTTitbit.h"
@@ -67,6 +68,7 @@ class KTEngine : public KTScriptable,
                  public KTMissionView,
                  public KTSpriteWorld,
                  public KTPatchWorld,
+                 public KTShadowWorld,
                  public IWorldFrameClock {
 public:
     static constexpr uint32_t FullReserve = 1499;
@@ -190,6 +192,11 @@ public:
     bool IsSlowed() const override { return m_slowed != 0; }
     uint32_t TickCounter() const override { return m_ticks; }
     uint16_t shadowColour = 0;
+
+    // The shadow viewer's map picture, and the effects on the ground redrawn into it
+    // (KTEngineShadowWorld.cpp).
+    int32_t MapSurface() const override { return mapSurface; }
+    void RedrawGroundEffects(const QFGeoBoundingBox2D& box) override;
 
     // The frozen world: while set, no sprite steps its animation. The sequence elements that stop
     // the world set and clear it.

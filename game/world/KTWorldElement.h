@@ -161,6 +161,9 @@ public:
     // frame instead: painted in, its frame of that moment would stay there after the patch
     // changed its state.
     virtual bool IsFreeStandingGroundEffect() const { return false; }
+    // Effects: the current frame drawn into a picture of the level in map coordinates (the
+    // surface), clipped to the box, when the effect lies on the ground (height 0).
+    virtual void DrawOnGroundInto(int32_t /*surface*/, const QFGeoBoundingBox2D& /*box*/) {}
     // Mobile elements: their sound sources made, once the mission loop runs.
     virtual void CreateSounds() {}
     // The throw line the element keeps, drawn in that colour (brightness 0: no tint).

@@ -17,6 +17,7 @@
 #include "game/level/KTPatch.h"
 #include "game/level/KTPlacementWorld.h"
 #include "game/level/KTScriptable.h"
+#include "game/navigation/KTShadowWorld.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/sound/KTSound.h"
 #include "game/sprites/KTCurrentTitbits.h"
@@ -39,6 +40,7 @@ KTWorldGlobals KTWorldGlobals::Take()
     g.m_placementWorld = KTPlacementWorld::Current();
     g.m_view = KTMissionView::Current();
     g.m_patchWorld = KTPatchWorld::Current();
+    g.m_shadowWorld = KTShadowWorld::Current();
     g.m_spriteWorld = KTSpriteWorld::Current();
     g.m_frameClock = IWorldFrameClock::GetInstance();
     g.m_grid = KTFastFindGrid::GetInstance();
@@ -78,6 +80,7 @@ void KTWorldGlobals::Put()
     KTPlacementWorld::SetCurrent(m_placementWorld);
     KTMissionView::SetCurrent(m_view);
     KTPatchWorld::SetCurrent(m_patchWorld);
+    KTShadowWorld::SetCurrent(m_shadowWorld);
     KTSpriteWorld::SetCurrent(m_spriteWorld);
     IWorldFrameClock::SetInstance(m_frameClock);
     KTSetCurrentGrid(m_grid);

@@ -24,6 +24,7 @@ class KTMissionView;
 class KTPatchWorld;
 class KTPlacementWorld;
 class KTSeekPoint;
+class KTShadowWorld;
 class KTSequenceManager;
 class KTSoundWorld;
 class KTSpriteWorld;
@@ -60,6 +61,7 @@ private:
     KTPlacementWorld* m_placementWorld = nullptr;
     KTMissionView* m_view = nullptr;
     KTPatchWorld* m_patchWorld = nullptr;
+    KTShadowWorld* m_shadowWorld = nullptr;
     KTSpriteWorld* m_spriteWorld = nullptr;
     IWorldFrameClock* m_frameClock = nullptr;
     KTFastFindGrid* m_grid = nullptr;
