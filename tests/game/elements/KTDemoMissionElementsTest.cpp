@@ -16,7 +16,8 @@
 #include "game/level/KTScriptHandle.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTSectorBuilding.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
@@ -198,12 +199,14 @@ TEST_F(DemoLever, AClickOnItSendsTheSelectedCharacterToWorkIt)
     KTElementFactory::Set(&factory);
     KTElementsPlayerControl control;
     KTEngine* current = nullptr;
-    KTSequenceManagerStandIn manager([&current](int32_t id) -> KTSequenceActor* {
+    KTSequenceManager manager([&current](int32_t id) -> KTSequenceActor* {
         return current ? dynamic_cast<KTSequenceActor*>(current->FindById(id)) : nullptr;
     });
     KTSequenceManager::SetCurrent(&manager);
     {
-        KTEngine world(nullptr, 800, 600, KTWorldCompanions{&manager});
+        KTEngine world(nullptr, 800, 600);
+        // This test's manager in place of the world's own.
+        KTSequenceManager::SetCurrent(&manager);
         current = &world;
         demo::GroupLoadHost group;
         KTLevelLoad load(world, nullptr, demo::DemoMissionSettings(levels), &group);
