@@ -198,16 +198,9 @@ TEST_F(DemoLever, AClickOnItSendsTheSelectedCharacterToWorkIt)
     KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     KTElementsPlayerControl control;
-    KTEngine* current = nullptr;
-    KTSequenceManager manager([&current](int32_t id) -> KTSequenceActor* {
-        return current ? dynamic_cast<KTSequenceActor*>(current->FindById(id)) : nullptr;
-    });
-    KTSequenceManager::SetCurrent(&manager);
     {
+        // The world's own sequence manager runs the walk and its follow-up.
         KTEngine world(nullptr, 800, 600);
-        // This test's manager in place of the world's own.
-        KTSequenceManager::SetCurrent(&manager);
-        current = &world;
         demo::GroupLoadHost group;
         KTLevelLoad load(world, nullptr, demo::DemoMissionSettings(levels), &group);
         ASSERT_TRUE(load.Run());
@@ -251,9 +244,7 @@ TEST_F(DemoLever, AClickOnItSendsTheSelectedCharacterToWorkIt)
         EXPECT_EQ(count(0), 1);
         EXPECT_EQ(static_cast<uint32_t>(count(4)), KTScriptHandle::Element(worker));
         world.StopPathFinder();
-        current = nullptr;
     }
-    KTSequenceManager::SetCurrent(nullptr);
     KTElementFactory::Set(nullptr);
     QFSimpleVirtualMachine::Shutdown();
     KTScriptable::SetScriptsOn(false);
