@@ -10,8 +10,6 @@
 #include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
 #include "game/level/KTScriptable.h"
-#include "game/sequences/KTSequenceActor.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "tools/DemoMissionLoad.h"
@@ -34,16 +32,10 @@ DemoSaveWorlds::DemoSaveWorlds(const std::filesystem::path& root, bool scriptsOn
     KTElementFactory::Set(m_factory.get());
     KTArtificialIntelligenceBase::Register();
     m_control = std::make_unique<KTElementsPlayerControl>();
-    m_manager = std::make_unique<KTSequenceManagerStandIn>([this](int32_t id) -> KTSequenceActor* {
-        return m_current ? dynamic_cast<KTSequenceActor*>(m_current->FindById(id)) : nullptr;
-    });
-    KTSequenceManager::SetCurrent(m_manager.get());
 }
 
 DemoSaveWorlds::~DemoSaveWorlds()
 {
-    KTSequenceManager::SetCurrent(nullptr);
-    m_manager.reset();
     m_control.reset();
     KTArtificialIntelligenceBase::Unregister();
     KTElementFactory::Set(nullptr);
@@ -68,15 +60,14 @@ bool DemoSaveWorlds::Ready(std::string& error) const
 std::unique_ptr<KTEngine> DemoSaveWorlds::NewWorld(std::string& error)
 {
     if (!Ready(error)) return nullptr;
-    auto world = std::make_unique<KTEngine>(m_surfaces, 800, 600, KTWorldCompanions{m_manager.get()});
-    m_current = world.get();
+    // The world's own sequence manager is the current one from here on.
+    auto world = std::make_unique<KTEngine>(m_surfaces, 800, 600);
     KTLevelLoadSettings settings = DemoMissionSettings((m_root / "Data" / "Levels").string());
     settings.scriptsOn = m_scriptsOn;
     auto group = std::make_unique<GroupLoadHost>();
     KTLevelLoad load(*world, nullptr, settings, group.get());
     if (!load.Run()) {
         error = "the demo mission does not load";
-        m_current = nullptr;
         return nullptr;
     }
     m_groups[world.get()] = std::move(group);
@@ -89,7 +80,6 @@ void DemoSaveWorlds::EndWorld(std::unique_ptr<KTEngine>& world)
 {
     if (!world) return;
     world->StopPathFinder();
-    if (m_current == world.get()) m_current = nullptr;
     const KTEngine* ended = world.get();
     world.reset();
     m_groups.erase(ended);

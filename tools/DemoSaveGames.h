@@ -1,9 +1,9 @@
 #pragma once
 // Savegames of the demo mission, written by our own world: a demo tree in a folder of its own,
-// the program's element factory, the sequence manager's stand-in, the game data's services (for
-// the mission's block) and the mission script, and
-// worlds of the demo mission loaded and started in it. A savegame here is the header and the
-// world's part (the demo runs without a campaign).
+// the program's element factory, the game data's services (for the mission's block) and the
+// mission script, and worlds of the demo mission (each with its own sequence manager) loaded
+// and started in it. A savegame here is the header and the world's part (the demo runs
+// without a campaign).
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,6 @@ class KTCampaignServices;
 class KTElementsPlayerControl;
 class KTEngine;
 class KTElementsFactory;
-class KTSequenceManagerStandIn;
 class QFSurfaceHost;
 
 namespace demo {
@@ -54,8 +53,6 @@ private:
     std::unique_ptr<KTCampaignServices> m_data;
     std::unique_ptr<KTElementsFactory> m_factory;
     std::unique_ptr<KTElementsPlayerControl> m_control;
-    std::unique_ptr<KTSequenceManagerStandIn> m_manager;
-    KTEngine* m_current = nullptr;
     QFSurfaceHost* m_surfaces = nullptr;
     // The group's records of each world not ended yet.
     std::map<const KTEngine*, std::unique_ptr<GroupLoadHost>> m_groups;

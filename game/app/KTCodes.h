@@ -191,6 +191,9 @@ enum class WorldCommand : int32_t {
     MoveActor = 81,           // the element of field 1 is nudged along y by field 7
     ActionAvailable = 96,     // the actor's action of field 15 is offered (field 16) or withdrawn
     CharacterAvailable = 97,  // the actor's activated flag takes field 17
+    // Run at once when queued without an actor, with nothing for the world to do: they end.
+    InteractMessage = 15,
+    LastImmediate = 161,
 };
 
 // What ends a mission's frame loop, or what the next pass does.

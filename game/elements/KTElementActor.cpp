@@ -102,9 +102,9 @@ bool KTElementActor::Serialize(QFFile& file)
         file.ReadWriteValue(waitTicks) < 0)
         return Failed(file);
     if (!plannedTargetPosition.Serialize(file)) return false;
-    if (!manager->SerializeReference(file, currentCommand) ||
-        !manager->SerializeReference(file, idleCommand) ||
-        !manager->SerializeOrderReference(file, currentOrder))
+    if (!manager->SerializeElementPointer(file, currentCommand) ||
+        !manager->SerializeElementPointer(file, idleCommand) ||
+        !manager->SerializeOrderPointer(file, currentOrder))
         return false;
     uint8_t hasFollowUp = followUpSequence ? 1 : 0;
     if (file.ReadWriteValue(startedThisTick) < 0 || file.ReadWriteValue(hasFollowUp) < 0) return Failed(file);

@@ -5,6 +5,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
+#include "game/sequences/KTSequenceManager.h"
 
 namespace {
 int32_t g_nextSerial = 0;
@@ -37,6 +38,8 @@ void KTOrder::RenewId() { serial = g_nextSerial++; }
 bool KTOrder::Serialize(QFFile& file, KTSequenceElement* owner)
 {
     SerializeClassSignature(file, "KTOrder");
+    if (file.IsReading())
+        if (KTSequenceManager* manager = KTSequenceManager::Current()) manager->RegisterLoaded(*this);
     // The arrival distance travels as the four bytes of its float in an integer's place.
     uint32_t arrival = 0;
     std::memcpy(&arrival, &arrivalDistance, sizeof arrival);

@@ -27,6 +27,7 @@ KTSequenceElement& KTSequence::AddElement(std::unique_ptr<KTSequenceElement> ele
     if (!m_elements.empty()) m_elements.back()->next = element.get();
     element->sequence = this;
     m_elements.push_back(std::move(element));
+    if (m_holder) m_holder->OnElementAdded(*m_elements.back());
     return *m_elements.back();
 }
 
@@ -83,6 +84,8 @@ bool KTSequence::IsFinished() const
 bool KTSequence::Serialize(QFFile& file, bool withLinks)
 {
     SerializeClassSignature(file, "KTSequence");
+    if (file.IsReading())
+        if (KTSequenceManager* manager = KTSequenceManager::Current()) manager->RegisterLoaded(*this);
     uint32_t count = ElementCount();
     if (file.ReadWriteValue(m_started) < 0 || file.ReadWriteValue(m_currentGroup) < 0 ||
         file.ReadWriteValue(m_pending) < 0 || file.ReadWriteValue(m_cursor) < 0 ||
@@ -104,10 +107,12 @@ bool KTSequence::Serialize(QFFile& file, bool withLinks)
             if (!element)
                 return ReportError(false, "KTsequence", __LINE__, "Serialize failed reason is %s",
                                    "a command of an unknown kind");
-            if (!element->Serialize(file, withLinks)) return false;
-            // The links came with the record or are rebuilt below: appending sets none.
+            const bool read = element->Serialize(file, withLinks);
+            // The links came with the record or are rebuilt below: appending sets none. An
+            // element whose read failed is kept too: the manager's fix-up may fill its slots.
             element->sequence = this;
             m_elements.push_back(std::move(element));
+            if (!read) return false;
         } else if (!m_elements[i]->Serialize(file, withLinks)) {
             return false;
         }

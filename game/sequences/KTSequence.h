@@ -10,6 +10,7 @@
 
 #include "game/sequences/KTSequenceElement.h"
 
+class KTSequenceManager;
 class QFFile;
 
 class KTSequence {
@@ -42,6 +43,9 @@ public:
     // Empty, or no element running (by the count and by the states) nor new nor waiting.
     bool IsFinished() const;
     bool Started() const { return m_started != 0; }
+    // The manager that holds the sequence, told of each element added; none for a container.
+    void SetHolder(KTSequenceManager* holder) { m_holder = holder; }
+    bool Held() const { return m_holder != nullptr; }
 
     // The sequence's record: its counters and its commands, each after its kind byte, then the
     // running count. With links the elements' next and chained links are saved (the manager's
@@ -59,4 +63,5 @@ private:
     int32_t m_pending = 0;
     int32_t m_running = 0;
     uint8_t m_started = 0;
+    KTSequenceManager* m_holder = nullptr;
 };

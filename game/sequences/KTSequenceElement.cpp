@@ -40,7 +40,7 @@ constexpr int64_t OrderRecordSize = 16 + 4 + 4 + 4 + 1 + 4 + 8 + 4;
 bool SerializeLink(QFFile& file, KTSequenceElement*& link)
 {
     if (KTSequenceManager* manager = KTSequenceManager::Current())
-        return manager->SerializeReference(file, link);
+        return manager->SerializeElementPointer(file, link);
     int32_t linkId = link ? link->Id() : KTSequenceElement::NoElement;
     if (file.ReadWriteValue(linkId) < 0) return Failed(file);
     if (file.IsReading()) link = nullptr;
@@ -352,6 +352,8 @@ bool KTSequenceElement::DispatchImmediate()
 bool KTSequenceElement::Serialize(QFFile& file, bool withLinks)
 {
     SerializeClassSignature(file, "KTSequenceElement::Serialize");
+    if (file.IsReading())
+        if (KTSequenceManager* manager = KTSequenceManager::Current()) manager->RegisterLoaded(*this);
     uint32_t count = OrderCount();
     if (file.ReadWriteValue(type) < 0 || file.ReadWriteValue(state) < 0 || file.ReadWriteValue(group) < 0 ||
         file.ReadWriteValue(commandClass) < 0 || file.ReadWriteValue(id) < 0 ||
@@ -377,10 +379,15 @@ bool KTSequenceElement::Serialize(QFFile& file, bool withLinks)
         }
     }
     if (withLinks) {
-        int32_t sequenceId = sequence ? sequence->Id() : NoElement;
         if (!SerializeLink(file, next) || !SerializeLink(file, waiting)) return false;
-        // The owning sequence sets itself as it reads its elements.
-        if (file.ReadWriteValue(sequenceId) < 0) return Failed(file);
+        // The owning sequence sets itself as it reads its elements; the saved id, when a
+        // manager resolves it, has the last word.
+        if (KTSequenceManager* manager = KTSequenceManager::Current()) {
+            if (!manager->SerializeSequencePointer(file, sequence)) return false;
+        } else {
+            int32_t sequenceId = sequence ? sequence->Id() : NoElement;
+            if (file.ReadWriteValue(sequenceId) < 0) return Failed(file);
+        }
     } else if (file.IsReading()) {
         next = waiting = nullptr;
     }

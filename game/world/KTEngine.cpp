@@ -28,6 +28,8 @@
 #include "game/level/KTSectorScript.h"
 #include "game/level/KTWorldMarker3D.h"
 #include "game/navigation/KTPathFinder.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceActor.h"
 #include "game/sound/KTSound.h"
 #include "game/world/KTAlertCounters.h"
 
@@ -57,12 +59,14 @@ KTEngine::KTEngine(QFSurfaceHost* surfaces, uint16_t viewWidth, uint16_t viewHei
     : m_view(levelSize, viewWidth, viewHeight),
       m_surfaces(surfaces),
       m_companions(companions),
+      m_sequenceManager([this](int32_t id) { return dynamic_cast<KTSequenceActor*>(FindById(id)); }),
       m_protoLevel(std::make_unique<KTProtoLevel>(m_grid)),
       m_pathFinder(std::make_unique<KTPathFinder>(m_grid)),
       m_ownOrders(std::make_unique<KTEngineOrders>(*this)),
       m_orders(m_ownOrders.get())
 {
     g_world = this;
+    m_sequenceManager.SetPathCanceller([this](int32_t id) { CancelPathRequests(id); });
     if (m_surfaces) backgroundSurface = m_surfaces->CreateSurface(viewWidth, viewHeight, VideoMemory);
     // The sound listener at the centre of the play ground.
     const QFGeoPoint2D centre =
@@ -440,8 +444,7 @@ EndCode KTEngine::Update()
         KTMessenger::GetInstance()->Dispatch(call);
     }
 
-    if (m_ticks % RemoveFinishedEvery == 0 && m_companions.sequences)
-        m_companions.sequences->RemoveFinished();
+    if (m_ticks % RemoveFinishedEvery == 0) m_sequenceManager.RemoveFinished();
 
     DeliverPaths(ViewBox());
 
@@ -457,7 +460,7 @@ EndCode KTEngine::Update()
     }
     DeleteRemoved();
 
-    if (m_companions.sequences) m_companions.sequences->RunQueuedElements(QueuedElementsPerStep);
+    m_sequenceManager.RunQueue();
     m_titbits->Update();
 
     // From the last, on a copy: the deselection changes the selection. Only a character with no
@@ -488,14 +491,15 @@ EndCode KTEngine::Update()
 
 void KTEngine::SeparateOverlappingActors()
 {
-    if (!m_companions.sequences) return;
     QFGeoBoundingBox2D a, b;
     for (size_t i = m_elements.size(); i-- > 1;) {
         if (!m_elements[i]->SeparationBox(a)) continue;
         for (size_t j = i; j-- > 0;) {
             if (!m_elements[j]->SeparationBox(b) || !a.Intersects(b)) continue;
             const int32_t victim = (QFRandom() & 1) ? m_elements[i]->Id() : m_elements[j]->Id();
-            m_companions.sequences->CreateDamageElement(victim, ActorCommand::SeparateOverlap, 0, 0);
+            m_sequenceManager.CreateSequence(std::make_unique<KTSequenceElementDamage>(
+                1, static_cast<int32_t>(ActorCommand::SeparateOverlap), victim, KTSequenceElement::NoElement,
+                KTSequenceElement::NoElement, 0, 0, 0.0f));
         }
     }
 }

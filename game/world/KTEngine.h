@@ -32,6 +32,7 @@
 #include "game/level/KTScriptable.h"
 #include "game/level/KTWorldMarker3D.h"
 #include "game/navigation/KTShadowWorld.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/sound/KTSoundWorld.h"
 #include "game/sprites/KTSpriteWorld.h"
 #include "game/sprites/KTTitbit.h"
@@ -72,7 +73,6 @@ class KTEngine : public KTScriptable,
                  public IWorldFrameClock {
 public:
     static constexpr uint32_t FullReserve = 1499;
-    static constexpr uint32_t QueuedElementsPerStep = 1000;
     static constexpr uint32_t SlowedStepEvery = 6;
     static constexpr uint32_t SeparationEvery = 5;
     static constexpr uint32_t RemoveFinishedEvery = 256;
@@ -164,6 +164,9 @@ public:
     // The actors' size classes: one per entry of the level's size-class table.
     uint16_t GetSizeClassCount();
     const KTWorldCompanions& Companions() const { return m_companions; }
+    // The world's sequence manager, current from the world's making: it resolves actors by id
+    // in this world and drops the path requests of the movements that give theirs up.
+    KTSequenceManager& SequenceManager() { return m_sequenceManager; }
     uint32_t civilianVictims = 0;
 
     // Level geometry's view of the world.
@@ -398,6 +401,9 @@ private:
     } m_countersReset;
     QFSurfaceHost* m_surfaces;
     KTWorldCompanions m_companions;
+    // Before the elements: it outlives them, and they reach their commands through it while
+    // they are taken apart.
+    KTSequenceManager m_sequenceManager;
     KTFastFindGrid m_grid;
     std::unique_ptr<KTProtoLevel> m_protoLevel;
     std::unique_ptr<KTPathFinder> m_pathFinder;  // after the level, whose areas it switches

@@ -9,6 +9,7 @@
 #include "game/level/KTSector.h"
 #include "game/level/KTSectorZone.h"
 #include "game/navigation/KTPathFinder.h"
+#include "game/sequences/KTSequence.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldPathActor.h"
 
@@ -91,9 +92,9 @@ void KTEngine::SetSectorPathMask(int16_t floor, uint16_t sector, uint32_t mask, 
             if (!zone || !zone->bounds.Intersects(footprint) || !zone->outline.IntersectsBox(footprint))
                 continue;
             actor->SetSteppingAside();
-            if (m_companions.sequences)
-                m_companions.sequences->CreateDamageElement(id, ActorCommand::SeparateOverlap,
-                                                            kStepAsideValue, kStepAsideValue);
+            m_sequenceManager.CreateSequence(std::make_unique<KTSequenceElementDamage>(
+                1, static_cast<int32_t>(ActorCommand::SeparateOverlap), id, KTSequenceElement::NoElement,
+                KTSequenceElement::NoElement, kStepAsideValue, kStepAsideValue, 0.0f));
         }
     }
 }

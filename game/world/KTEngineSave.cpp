@@ -336,7 +336,7 @@ bool KTEngine::SerializeActors(QFFile& file)
 
 bool KTEngine::SerializeFailedPaths(QFFile& file)
 {
-    KTSequenceManager* sequences = KTSequenceManager::Current();
+    KTSequenceManager* sequences = &m_sequenceManager;
     uint32_t count = static_cast<uint32_t>(m_failedPaths.size());
     if (!Field(file, count) || !CountFits(file, count, 51)) return false;
     if (file.IsReading()) m_failedPaths.clear();
@@ -370,21 +370,20 @@ bool KTEngine::SerializeFailedPaths(QFFile& file)
 
 bool KTEngine::SerializeTimedElements(QFFile& file)
 {
-    KTSequenceManager* sequences = KTSequenceManager::Current();
-    if (!sequences) return Failed("no sequence manager");
+    KTSequenceManager* sequences = &m_sequenceManager;
     uint32_t count = static_cast<uint32_t>(m_timed.size());
     if (!Field(file, count) || !CountFits(file, count, 4)) return false;
     if (!file.IsReading()) {
         for (const KTTimedElement* hold : m_timed) {
             KTSequenceElement* element = sequences->FindElement(HeldCommandId(hold));
-            if (!sequences->SerializeElement(file, element)) return false;
+            if (!sequences->SerializeElementRef(file, element)) return false;
         }
         return true;
     }
     m_timed.clear();
     for (uint32_t i = 0; i < count; ++i) {
         KTSequenceElement* element = nullptr;
-        if (!sequences->SerializeElement(file, element)) return false;
+        if (!sequences->SerializeElementRef(file, element)) return false;
         if (element) AddTimedElement(HoldCommand(*element));
     }
     return true;
@@ -392,21 +391,20 @@ bool KTEngine::SerializeTimedElements(QFFile& file)
 
 bool KTEngine::SerializeCameraElement(QFFile& file)
 {
-    KTSequenceManager* sequences = KTSequenceManager::Current();
-    if (!sequences) return Failed("no sequence manager");
+    KTSequenceManager* sequences = &m_sequenceManager;
     if (!file.IsReading()) {
         KTSequenceElement* element = sequences->FindElement(HeldCommandId(m_view.CameraElement()));
         uint8_t present = element && sequences->IsElementAlive(element) ? 1 : 0;
         if (!present) m_view.SetCameraElement(nullptr);
         if (!Field(file, present)) return false;
-        return !present || sequences->SerializeElement(file, element);
+        return !present || sequences->SerializeElementRef(file, element);
     }
     uint8_t present = 0;
     if (!Field(file, present)) return false;
     m_view.SetCameraElement(nullptr);
     if (!present) return true;
     KTSequenceElement* element = nullptr;
-    if (!sequences->SerializeElement(file, element)) return false;
+    if (!sequences->SerializeElementRef(file, element)) return false;
     if (element) m_view.SetCameraElement(HoldCommand(*element));
     return true;
 }
@@ -435,21 +433,24 @@ bool KTEngine::Serialize(QFFile& file)
 {
     const bool reading = file.IsReading();
     const uint32_t version = file.Version();
-    KTSequenceManager* sequences = KTSequenceManager::Current();
-    if (!sequences) return Failed("no sequence manager");
+    KTSequenceManager* sequences = &m_sequenceManager;
     // A wrong signature anywhere in the world's part fails the read instead of ending the program.
     KTSignatureGuard signatures;
     auto fine = [&signatures](bool result) { return result && !signatures.Failed(); };
     // The references the elements read wait in the sequence manager for its fix-up: a read that
-    // stops early has them fixed while the elements that hold them still live.
+    // stops early has them fixed while the elements that hold them still live. The elements
+    // reach the current manager: this world's is current for the whole part.
     struct FixUpOnFailure {
         KTSequenceManager& sequences;
         bool pending;
+        KTSequenceManager* before = KTSequenceManager::Current();
         ~FixUpOnFailure()
         {
             if (pending) sequences.FixPointers();
+            KTSequenceManager::SetCurrent(before);
         }
     } fixUp{*sequences, reading};
+    KTSequenceManager::SetCurrent(sequences);
     SharedStateGuard shared(reading);
 
     SerializeClassSignature(file, "KTEngine");

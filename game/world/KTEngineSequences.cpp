@@ -238,6 +238,11 @@ void KTEngine::RunSequence(KTSequenceElement& element)
                 actor->SetActivated(element.FieldOr(ActivatedField, 0) != 0);
             done();
             break;
+        // Run at once and never queued: left as they are, their sequences would never finish.
+        case WorldCommand::InteractMessage:
+        case WorldCommand::LastImmediate:
+            done();
+            break;
         default:
             break;
     }

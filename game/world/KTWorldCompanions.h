@@ -1,13 +1,11 @@
 #pragma once
-// The world's members that other subsystems build: the sequence manager and the mission start's
-// steps. Until their owners land, the world runs with none and the step skips
+// The world's members that other subsystems build: the mission start's steps and the developer's
+// text displays. Until their owners land, the world runs with none and the step skips
 // what they would do. The sound system and the in-game interface are no members: the world
 // reaches the sound system's instance (KTSound) and the interface through its services
 // (KTInterfaceServices).
 
 #include <cstdint>
-
-#include "game/sequences/KTWorldSequences.h"
 
 // What finishing a loaded level and starting its mission ask of the subsystems beside the
 // world: the view, the colour cycles, the aggression rating, the campaign's mission counters,
@@ -41,7 +39,6 @@ public:
 };
 
 struct KTWorldCompanions {
-    KTWorldSequences* sequences = nullptr;
     KTWorldMissionStart* start = nullptr;
     KTWorldTextDisplays* texts = nullptr;
 };

@@ -18,7 +18,6 @@
 #include "game/level/KTElementKind.h"
 #include "game/level/KTGreyZone.h"
 #include "game/navigation/KTPathFinder.h"
-#include "game/sequences/KTSequenceActor.h"
 #include "game/world/KTWorldGlobals.h"
 
 void KTWorldLoadHost::Print(const char* text)
@@ -32,19 +31,9 @@ void KTWorldLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
     if (KTCampaign* campaign = KTCampaign::GetInstance()) campaign->AssignGroupToMission(slots);
 }
 
-struct KTWorldServices::SequenceHolder {
-    KTEngine* world = nullptr;
-    std::unique_ptr<KTSequenceManagerStandIn> manager;
-};
-
 KTWorldServices::KTWorldServices() = default;
 
 KTWorldServices::~KTWorldServices() { DeleteWorld(); }
-
-KTSequenceManagerStandIn* KTWorldServices::Sequences()
-{
-    return m_sequences ? m_sequences->manager.get() : nullptr;
-}
 
 void KTWorldServices::CreateWorld()
 {
@@ -62,23 +51,8 @@ void KTWorldServices::BuildWorld()
     if (KTGameDataServices* data = KTServices::Current().gameData) data->GetScreenSize(width, height);
     KTWorldCompanions built = companions;
     built.start = &m_start;
-    if (!built.sequences) {
-        m_sequences = std::make_unique<SequenceHolder>();
-        SequenceHolder* holder = m_sequences.get();
-        holder->manager =
-            std::make_unique<KTSequenceManagerStandIn>([holder](int32_t id) -> KTSequenceActor* {
-                KTWorldElement* element = holder->world ? holder->world->FindById(id) : nullptr;
-                return dynamic_cast<KTSequenceActor*>(element);
-            });
-        holder->manager->SetPathCanceller([holder](int32_t id) {
-            if (holder->world) holder->world->CancelPathRequests(id);
-        });
-        built.sequences = holder->manager.get();
-        KTSequenceManager::SetCurrent(holder->manager.get());
-    }
     m_world = std::make_unique<KTEngine>(m_surfaces.get(), static_cast<uint16_t>(width),
                                          static_cast<uint16_t>(height), built);
-    if (m_sequences) m_sequences->world = m_world.get();
     m_start.SetWorld(m_world.get());
     KTMessengerWorld::Set(this);
 }
@@ -88,8 +62,6 @@ void KTWorldServices::DeleteWorld()
     if (KTMessengerWorld::Get() == this) KTMessengerWorld::Set(nullptr);
     m_start.SetWorld(nullptr);
     m_world.reset();
-    // Its destructor ends it as the current manager.
-    m_sequences.reset();
     m_surfaces.reset();
     m_mission = nullptr;
     m_mobileSoundsStarted = false;
@@ -209,7 +181,6 @@ bool KTWorldServices::ReadIntoFreshWorld(QFFile& file)
     m_world->StopPathFinder();
     KTWorldGlobals running = KTWorldGlobals::Take();
     std::unique_ptr<KTEngine> runningWorld = std::move(m_world);
-    std::unique_ptr<SequenceHolder> runningSequences = std::move(m_sequences);
     KTMessenger* bus = KTMessenger::GetInstance();
 
     // The steps of a mission start. The fresh world hears the bus in the running one's place:
@@ -230,20 +201,16 @@ bool KTWorldServices::ReadIntoFreshWorld(QFFile& file)
     // The world that goes is taken apart with its own globals in place, which its members'
     // teardown reads and clears.
     std::unique_ptr<KTEngine> leaving = read ? std::move(runningWorld) : std::move(m_world);
-    std::unique_ptr<SequenceHolder> leavingSequences =
-        read ? std::move(runningSequences) : std::move(m_sequences);
     KTWorldGlobals& leavingGlobals = read ? running : fresh;
     KTWorldGlobals& stayingGlobals = read ? fresh : running;
     if (!read) {
         m_world = std::move(runningWorld);
-        m_sequences = std::move(runningSequences);
         bus->ReplaceListener(leaving.get(), m_world.get());
     }
     leavingGlobals.Put();
     m_start.SetWorld(leaving.get());
     leaving->StopPathFinder();
     leaving.reset();
-    leavingSequences.reset();
     stayingGlobals.Put();
     m_start.SetWorld(m_world.get());
     KTMessengerWorld::Set(this);

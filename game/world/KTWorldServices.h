@@ -7,7 +7,6 @@
 
 #include "game/app/KTMessengerWorld.h"
 #include "game/app/KTMissionWorldServices.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTMissionStartServices.h"
@@ -102,11 +101,6 @@ public:
     // The world's members that other folders build, given to every world built (the mission
     // start's own is always added).
     KTWorldCompanions companions;
-    // ---- The mission's sequence manager ----
-    // Without a manager among the companions, every world built gets the stand-in, current
-    // from the world's making to its deletion, resolving actors by id in that world.
-    KTSequenceManagerStandIn* Sequences();
-    // ---- end of the sequence manager ----
 
 protected:
     // The world's part of a savegame, in the file's direction, with the mission's block inside.
@@ -115,7 +109,7 @@ protected:
 
 private:
     KTWorldElement* Find(KTElement* element) const;
-    // A world and its stand-in sequence manager, made without touching the one there is.
+    // A world, made without touching the one there is.
     void BuildWorld();
     bool ReadIntoFreshWorld(QFFile& file);
     // With missionRecords clear, the running mission's records outside the world stay (see
@@ -125,10 +119,6 @@ private:
     std::unique_ptr<QFSurfaceHost> m_surfaces;
     KTWorldLoadHost m_loadHost;
     KTMissionStartServices m_start;
-    // The world's stand-in sequence manager resolves actors in its own world, also while a
-    // fresh world is built beside it.
-    struct SequenceHolder;
-    std::unique_ptr<SequenceHolder> m_sequences;  // outlives the world's elements
     std::unique_ptr<KTEngine> m_world;
     KTMissionEntry* m_mission = nullptr;  // the one whose level was loaded last
     bool m_mobileSoundsStarted = false;

@@ -19,7 +19,7 @@
 #include "game/level/KTBlinkMarker.h"
 #include "game/level/KTGroundMark.h"
 #include "game/level/KTWorldMarker3D.h"
-#include "game/sequences/KTWorldSequences.h"
+#include "game/sequences/KTSequenceManager.h"
 
 class KTSector;
 class KTWorldOverlayCanvas;

@@ -1,5 +1,5 @@
 #pragma once
-// A human and the objects it holds, in a loaded world with the stand-in sequence manager, for
+// A human and the objects it holds, in a loaded world with a sequence manager of its own, for
 // the tests of the human's command preparation and execution. The human notes its cries and
 // answers the crouched-fire question as told; objects are plain elements with a profile.
 
@@ -13,8 +13,9 @@
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
 #include "game/navigation/PathTestSetup.h"
+#include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/PathWorld.h"
 #include "support/TestSupport.h"
 
@@ -144,14 +145,14 @@ protected:
     {
         KTSequenceElement& kept = *command;
         manager.CreateSequence(std::move(command));
-        manager.RunQueuedElements(KTSequenceManagerStandIn::QueueLimit);
+        manager.RunQueue();
         return kept;
     }
 
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
-    KTSequenceManagerStandIn manager;
-    worldtest::PathWorld level{pathtest::BlocksPlan(), KTWorldCompanions{&manager}};
+    KTSequenceManager manager;
+    worldtest::PathWorld level{pathtest::BlocksPlan()};
 };
 
 }  // namespace humantest

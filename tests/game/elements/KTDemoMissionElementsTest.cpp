@@ -16,7 +16,8 @@
 #include "game/level/KTScriptHandle.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTSectorBuilding.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
@@ -197,14 +198,9 @@ TEST_F(DemoLever, AClickOnItSendsTheSelectedCharacterToWorkIt)
     KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     KTElementsPlayerControl control;
-    KTEngine* current = nullptr;
-    KTSequenceManagerStandIn manager([&current](int32_t id) -> KTSequenceActor* {
-        return current ? dynamic_cast<KTSequenceActor*>(current->FindById(id)) : nullptr;
-    });
-    KTSequenceManager::SetCurrent(&manager);
     {
-        KTEngine world(nullptr, 800, 600, KTWorldCompanions{&manager});
-        current = &world;
+        // The world's own sequence manager runs the walk and its follow-up.
+        KTEngine world(nullptr, 800, 600);
         demo::GroupLoadHost group;
         KTLevelLoad load(world, nullptr, demo::DemoMissionSettings(levels), &group);
         ASSERT_TRUE(load.Run());
@@ -248,9 +244,7 @@ TEST_F(DemoLever, AClickOnItSendsTheSelectedCharacterToWorkIt)
         EXPECT_EQ(count(0), 1);
         EXPECT_EQ(static_cast<uint32_t>(count(4)), KTScriptHandle::Element(worker));
         world.StopPathFinder();
-        current = nullptr;
     }
-    KTSequenceManager::SetCurrent(nullptr);
     KTElementFactory::Set(nullptr);
     QFSimpleVirtualMachine::Shutdown();
     KTScriptable::SetScriptsOn(false);

@@ -14,8 +14,9 @@
 #include "game/elements/KTElementActor.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/navigation/PathTestSetup.h"
+#include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElementMovement.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/PathWorld.h"
 #include "support/TestSupport.h"
 
@@ -124,13 +125,13 @@ protected:
     void Hand(std::unique_ptr<KTSequenceElement> command)
     {
         manager.CreateSequence(std::move(command));
-        manager.RunQueuedElements(KTSequenceManagerStandIn::QueueLimit);
+        manager.RunQueue();
     }
 
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
-    KTSequenceManagerStandIn manager;
-    worldtest::PathWorld level{pathtest::BlocksPlan(), KTWorldCompanions{&manager}};
+    KTSequenceManager manager;
+    worldtest::PathWorld level{pathtest::BlocksPlan()};
 };
 
 const QFGeoPoint2D kAbove(450, 200), kBelow(450, 460), kInsideBlock(450, 350);

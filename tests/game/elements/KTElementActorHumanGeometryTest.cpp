@@ -10,7 +10,8 @@
 #include "game/data/ProfileFixture.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/navigation/PathTestSetup.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/PathWorld.h"
 #include "support/TestSupport.h"
 
@@ -238,8 +239,8 @@ protected:
     }
 
     testsupport::FatalThrows fatal;
-    KTSequenceManagerStandIn manager;
-    worldtest::PathWorld level{pathtest::BlocksPlan(), KTWorldCompanions{&manager}};
+    KTSequenceManager manager;
+    worldtest::PathWorld level{pathtest::BlocksPlan()};
     KTObjectProfile knife = Knife();
 };
 

@@ -18,7 +18,8 @@
 #include "game/elements/KTElementBullet.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTSectorMotionArea.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/ProtoLevelWorld.h"
@@ -140,7 +141,9 @@ protected:
     {
         fixtures::ProtoLevelRecord level = worldtest::RoomWithPillar();
         level.lights = {{{{600, 600}, {700, 500}, {800, 600}, {700, 700}}, kLit.x, kLit.y, 0, 40, {0}}};
-        world = worldtest::LoadProtoLevelWorld(dir.Path(), "sight", level, KTWorldCompanions{&manager});
+        world = worldtest::LoadProtoLevelWorld(dir.Path(), "sight", level);
+        // This test's manager in place of the world's own.
+        KTSequenceManager::SetCurrent(&manager);
     }
 
     KTSector* Area() const { return world->ProtoLevel().activeAreas.at(0).at(0)->mainSector; }
@@ -215,7 +218,7 @@ protected:
 
     testsupport::FatalThrows fatal;
     testsupport::ScratchDir dir;
-    KTSequenceManagerStandIn manager;
+    KTSequenceManager manager;
     std::unique_ptr<KTEngine> world;
     float savedAmbient = 0.5f;
     KTLaunchSettings savedSettings = g_launchSettings;

@@ -14,7 +14,8 @@
 #include "game/data/KTWorldQueries.h"
 #include "game/elements/KTElement.h"
 #include "game/navigation/PathTestSetup.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/PathWorld.h"
 #include "support/TestSupport.h"
 
@@ -80,13 +81,13 @@ protected:
 
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
-    KTSequenceManagerStandIn manager;
+    KTSequenceManager manager;
     KTAnimationIndex anyAnimation = [] {
         KTAnimationIndex index;
         index.fill(0);
         return index;
     }();
-    worldtest::PathWorld level{pathtest::BlocksPlan(), KTWorldCompanions{&manager}};
+    worldtest::PathWorld level{pathtest::BlocksPlan()};
 };
 
 // The steps at which the meter fell.

@@ -18,8 +18,9 @@
 #include "game/level/KTSectorLink.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSectorScript.h"
+#include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 #include "support/TestSupport.h"
 #include "tools/LevelGridBuilder.h"
@@ -285,7 +286,7 @@ protected:
     std::vector<std::string> log;
     NotingArea area{log, "A"};
     KTSectorLink gate;
-    KTSequenceManagerStandIn manager;
+    KTSequenceManager manager;
     Crosser actor;
 };
 
@@ -335,7 +336,7 @@ TEST(KTActorTeleport, AScriptTeleportSetsTheWorldsTeleportSwitch)
 {
     testsupport::FatalThrows fatal;
     KTEngine world(nullptr, 800, 600);
-    KTSequenceManagerStandIn manager([](int32_t) -> KTSequenceActor* { return nullptr; });
+    KTSequenceManager manager([](int32_t) -> KTSequenceActor* { return nullptr; });
     KTSequenceManager::SetCurrent(&manager);
     {
         Crosser actor;

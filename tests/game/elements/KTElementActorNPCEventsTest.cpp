@@ -306,7 +306,7 @@ TEST_F(KTElementActorNPCEventsTest, TheAlertCountersBelongToOneWorldTheNextStart
     Add().AI().SetAlertLevel(1, 0);
     ASSERT_EQ(KTArtificialIntelligence::SoldiersAlert(), 2);
     level.world.reset();
-    level.world = std::make_unique<KTEngine>(nullptr, 800, 600, KTWorldCompanions{&manager});
+    level.world = std::make_unique<KTEngine>(nullptr, 800, 600);
     EXPECT_EQ(KTArtificialIntelligence::soldiersAtLevel, (std::array<int16_t, 3>{0, 0, 0}));
     EXPECT_EQ(KTArtificialIntelligence::SoldiersAlert(), 0);
 }

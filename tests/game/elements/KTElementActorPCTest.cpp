@@ -12,7 +12,7 @@
 #include "game/elements/KTElementActorPC.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElementMovement.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 #include "support/TestSupport.h"
 
@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         world = std::make_unique<KTEngine>(nullptr, 800, 600);
-        manager = std::make_unique<KTSequenceManagerStandIn>([this](int32_t id) -> KTSequenceActor* {
+        manager = std::make_unique<KTSequenceManager>([this](int32_t id) -> KTSequenceActor* {
             KTWorldElement* element = world->FindById(id);
             return element ? dynamic_cast<KTSequenceActor*>(element->AsElement()) : nullptr;
         });
@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(pc->SetSequenceSlot(main, followUp, slot, 7));
     }
     std::unique_ptr<KTEngine> world;
-    std::unique_ptr<KTSequenceManagerStandIn> manager;
+    std::unique_ptr<KTSequenceManager> manager;
     std::unique_ptr<Commands> commands;
     KTElementActorPC* pc = nullptr;
 };

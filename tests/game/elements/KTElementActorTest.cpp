@@ -11,7 +11,8 @@
 #include "game/elements/KTElementActor.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSightObstacle.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 #include "support/TestSupport.h"
 #include "tools/ActorRecordFiles.h"
@@ -135,7 +136,7 @@ protected:
     testsupport::CollectWarnings warnings;
     KTEngine world{nullptr, 800, 600};  // before the grid, which is then the current one
     KTFastFindGrid grid;
-    KTSequenceManagerStandIn manager;
+    KTSequenceManager manager;
     std::vector<TestActor*> actors;
 };
 

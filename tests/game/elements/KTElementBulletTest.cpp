@@ -23,7 +23,8 @@
 #include "game/elements/KTElementsFactory.h"
 #include "game/level/KTProtoLevel.h"
 #include "game/level/KTSectorMotionArea.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/sprites/KTSprite.h"
 #include "game/sprites/KTSpriteScriptor.h"
 #include "game/world/KTEngine.h"
@@ -114,7 +115,9 @@ protected:
     void Load()
     {
         fixtures::ProtoLevelRecord level = worldtest::RoomWithPillar();
-        world = worldtest::LoadProtoLevelWorld(dir.Path(), "shots", level, KTWorldCompanions{&manager});
+        world = worldtest::LoadProtoLevelWorld(dir.Path(), "shots", level);
+        // This test's manager in place of the world's own.
+        KTSequenceManager::SetCurrent(&manager);
     }
 
     KTSector* Area() const { return world->ProtoLevel().activeAreas.at(0).at(0)->mainSector; }
@@ -178,7 +181,7 @@ protected:
 
     testsupport::FatalThrows fatal;
     testsupport::ScratchDir dir;
-    KTSequenceManagerStandIn manager{[this](int32_t id) -> KTSequenceActor* {
+    KTSequenceManager manager{[this](int32_t id) -> KTSequenceActor* {
         return dynamic_cast<KTElementActor*>(world->FindById(id));
     }};
     std::unique_ptr<KTEngine> world;

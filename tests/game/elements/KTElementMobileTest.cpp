@@ -23,8 +23,9 @@
 #include "game/level/KTScriptHandle.h"
 #include "game/level/KTScriptable.h"
 #include "game/level/KTSightObstacle.h"
+#include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/sound/KTSoundSource.h"
 #include "game/sound/KTSoundSourceManager.h"
 #include "game/world/KTEngine.h"
@@ -367,7 +368,7 @@ TEST_F(MobileWorld, TheScriptsCodesReachItThroughASequenceElement)
 {
     KTElementMobile& mobile = Make({{0, AssembleCommands({SpeedCommand(10.0f)})}, {100, {}}});
     mobile.PlaceAtStart();
-    KTSequenceManagerStandIn manager([this](int32_t id) -> KTSequenceActor* {
+    KTSequenceManager manager([this](int32_t id) -> KTSequenceActor* {
         return dynamic_cast<KTSequenceActor*>(world->FindById(id));
     });
     KTSequenceManager::SetCurrent(&manager);
@@ -386,7 +387,7 @@ TEST_F(MobileWorld, TheScriptsCodesReachItThroughASequenceElement)
         auto command = std::make_unique<KTSequenceElement>(0, static_cast<int32_t>(c.code), mobile.Id());
         KTSequenceElement& sent = *command;
         manager.CreateSequence(std::move(command));
-        manager.RunQueuedElements(KTSequenceManagerStandIn::QueueLimit);
+        manager.RunQueue();
         EXPECT_EQ(sent.state, KTCommandState::Done);
         EXPECT_EQ(mobile.stopped, c.stopped);
         EXPECT_EQ(mobile.InWorld(), c.inWorld);

@@ -24,7 +24,7 @@
 #include "game/navigation/PathTestSetup.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/sprites/KTTitbit.h"
 #include "game/world/PathWorld.h"
 #include "support/DemoTreeCopy.h"
@@ -83,11 +83,10 @@ protected:
         ASSERT_TRUE(scriptasm::AssembleToFile(WatcherScript(), (dir.Path() / "targets.scb").string(), error))
             << error;
         ASSERT_TRUE(QFSimpleVirtualMachine::Initialize((dir.Path() / "targets").string()));
-        manager = std::make_unique<KTSequenceManagerStandIn>([this](int32_t id) -> KTSequenceActor* {
+        manager = std::make_unique<KTSequenceManager>([this](int32_t id) -> KTSequenceActor* {
             return dynamic_cast<KTSequenceActor*>(level->world->FindById(id));
         });
-        level =
-            std::make_unique<worldtest::PathWorld>(pathtest::BlocksPlan(), KTWorldCompanions{manager.get()});
+        level = std::make_unique<worldtest::PathWorld>(pathtest::BlocksPlan());
         KTSequenceManager::SetCurrent(manager.get());
         scriptsWere = KTScriptable::ScriptsOn();
         KTScriptable::SetScriptsOn(true);
@@ -180,7 +179,7 @@ protected:
         }
         KTSequenceElement& sent = *command;
         manager->CreateSequence(std::move(command));
-        manager->RunQueuedElements(KTSequenceManagerStandIn::QueueLimit);
+        manager->RunQueue();
         return sent;
     }
     // A point on the target's picture.
@@ -206,7 +205,7 @@ protected:
     // What the world asks of the characters' hands, as the program answers it.
     KTElementsPlayerControl control;
     std::unique_ptr<testsupport::DemoEffectSprites> sprites;
-    std::unique_ptr<KTSequenceManagerStandIn> manager;
+    std::unique_ptr<KTSequenceManager> manager;
     std::unique_ptr<worldtest::PathWorld> level;
     const KTObjectProfile* code = nullptr;
     bool scriptsWere = false;
@@ -508,7 +507,7 @@ TEST_F(TargetWorld, TheNearestEmptyHandedSelectedCharacterWalksUpAndTheTargetIsW
     EXPECT_EQ(act.actorId, target.Id());
     EXPECT_EQ(act.value, near.Id());
     manager->RegisterSequence(std::move(walk.followUp));
-    manager->RunQueuedElements(KTSequenceManagerStandIn::QueueLimit);
+    manager->RunQueue();
     EXPECT_EQ(Calls(target), (std::vector<int32_t>{0, 0, 1, 0, 0}));
     EXPECT_EQ(static_cast<uint32_t>(Count(target, Who)), KTScriptHandle::Element(near.Id()));
 }

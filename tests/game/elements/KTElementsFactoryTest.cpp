@@ -26,7 +26,8 @@
 #include "game/elements/KTElementTarget.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/level/KTSectorBuilding.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/sprites/KTSpriteScriptor.h"
 #include "game/world/KTEngine.h"
@@ -169,7 +170,7 @@ TEST_F(FactoryScene, APlayerCharacterOfTheHumansScriptPlaysItsStandingRow)
     ASSERT_TRUE(frames.Load());
 
     // The character idles through the sequences, as in a mission.
-    KTSequenceManagerStandIn sequences([this](int32_t id) -> KTSequenceActor* {
+    KTSequenceManager sequences([this](int32_t id) -> KTSequenceActor* {
         return dynamic_cast<KTElementActor*>(world->FindById(id));
     });
     KTSequenceManager::SetCurrent(&sequences);

@@ -21,6 +21,7 @@
 #include "game/elements/KTElementActor.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/level/KTElementKind.h"
+#include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTBeamMePoint.h"
@@ -130,10 +131,8 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
         KTWorldServices services;
         EXPECT_EQ(KTSequenceManager::Current(), nullptr);
         services.CreateWorld();
-        ASSERT_NE(services.Sequences(), nullptr);
-        EXPECT_EQ(KTSequenceManager::Current(), services.Sequences());
-        EXPECT_EQ(services.World()->Companions().sequences, services.Sequences());
         KTEngine& world = *services.World();
+        EXPECT_EQ(KTSequenceManager::Current(), &world.SequenceManager());
         KTLevelLoadSettings settings;
         settings.folder = (dir.Path() / "Data" / "Levels").string();
         settings.protoLevelName = "demo";
@@ -157,7 +156,7 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
             auto* actor = dynamic_cast<Walker*>(world.FindById(id));
             ASSERT_NE(actor, nullptr);
             // The manager resolves the actor by its id in this world.
-            EXPECT_EQ(services.Sequences()->FindActor(id), actor);
+            EXPECT_EQ(world.SequenceManager().FindActor(id), actor);
             const QFGeoPoint2D from = actor->Placement().mapPosition;
             goals.push_back({id, QFGeoPoint2D(from.x + 40.0f, from.y)});
             SendGoTo(id, goals.back().at, actor->Placement().sector);
@@ -175,7 +174,6 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
         services.StopPathFinder();
         services.DeleteWorld();
         EXPECT_EQ(KTSequenceManager::Current(), nullptr);
-        EXPECT_EQ(services.Sequences(), nullptr);
     }
     KTElementFactory::Set(nullptr);
 }
@@ -223,12 +221,13 @@ TEST(KTMissionSequences, AGroupOrderSendsBothCharactersToTheirSpots)
         const QFGeoPoint2D point(288, 368);
         KTSector* ground = pcs[0]->Placement().sector;
         world.View().SetHoveredSector(ground);
-        const uint32_t before = services.Sequences()->SequenceCount();
+        KTSequenceManager& manager = world.SequenceManager();
+        const uint32_t before = manager.SequenceCount();
         world.OrderSelectionTo(KTMapPosition(point.x, point.y, 0, ground), false, 19, false);
-        ASSERT_EQ(services.Sequences()->SequenceCount(), before + 2);
+        ASSERT_EQ(manager.SequenceCount(), before + 2);
         const QFGeoPoint2D spots[] = {{288, 345}, {288, 391}};
         for (uint32_t i = 0; i < 2; ++i) {
-            KTSequence& walk = services.Sequences()->SequenceAt(before + i);
+            KTSequence& walk = manager.SequenceAt(before + i);
             ASSERT_EQ(walk.ElementCount(), 2u);
             EXPECT_EQ(walk.ElementAt(0).actorId, pcs[i]->Id());
             EXPECT_EQ(walk.ElementAt(0).type, static_cast<int32_t>(ActorCommand::GoTo));
@@ -240,18 +239,6 @@ TEST(KTMissionSequences, AGroupOrderSendsBothCharactersToTheirSpots)
         services.DeleteWorld();
     }
     KTElementFactory::Set(nullptr);
-}
-
-// A manager among the companions is the world's own: no stand-in is made.
-TEST(KTMissionSequences, AManagerAmongTheCompanionsIsKept)
-{
-    KTSequenceManagerStandIn own([](int32_t) -> KTSequenceActor* { return nullptr; });
-    KTWorldServices services;
-    services.companions.sequences = &own;
-    services.CreateWorld();
-    EXPECT_EQ(services.Sequences(), nullptr);
-    EXPECT_EQ(services.World()->Companions().sequences, &own);
-    services.DeleteWorld();
 }
 
 // The diary commands of a script reach the running mission's history: an exclamation the

@@ -10,7 +10,8 @@
 #include "game/elements/KTArtificialIntelligenceStandIn.h"
 #include "game/elements/KTElementActorNPC.h"
 #include "game/navigation/PathTestSetup.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/PathWorld.h"
 #include "support/TestSupport.h"
 
@@ -89,8 +90,8 @@ protected:
 
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
-    KTSequenceManagerStandIn manager;
-    worldtest::PathWorld level{pathtest::BlocksPlan(), KTWorldCompanions{&manager}};
+    KTSequenceManager manager;
+    worldtest::PathWorld level{pathtest::BlocksPlan()};
 };
 
 }  // namespace npctest

@@ -8,9 +8,10 @@
 
 #include "QFLibNG/QFFile.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceActor.h"
 #include "game/sequences/KTSequenceElementMovement.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -101,7 +102,7 @@ protected:
 
     ScriptedActor actor{5};
     ScriptedActor other{6};
-    KTSequenceManagerStandIn manager;
+    KTSequenceManager manager;
     World world;
     KTFastFindGrid grid;  // the map positions' sectors
     testsupport::ScratchDir dir;
@@ -205,7 +206,7 @@ TEST_F(KTSequenceElementTest, ARefusalRefusesTheLaterGroupsAndLeavesItsOwnGroupR
         KTSequenceElement& three = Add(sequence, 3);
         actor.refuse = true;
         manager.RegisterSequence(std::move(owned));
-        manager.RunQueuedElements(1000);
+        manager.RunQueue();
         actor.refuse = false;
         EXPECT_EQ(refused.state, CS::Refused);
         EXPECT_EQ(two.state, CS::Refused);
@@ -230,7 +231,10 @@ TEST_F(KTSequenceElementTest, TheActorHearsOfAnEndOnceAndDoneReleasesTheChain)
 {
     KTSequence sequence;
     KTSequenceElement& running = Add(sequence, 1);
-    KTSequenceElement behind(1, 25, actor.id);
+    // Only an element of a sequence the manager holds waits in its queue: this one's sequence
+    // is held, and took the element after its start.
+    KTSequence& held = *manager.RegisterSequence(std::make_unique<KTSequence>());
+    KTSequenceElement& behind = Add(held, 1, 25);
     running.SetState(CS::Running);
     behind.ChainBehind(running);
     EXPECT_EQ(behind.state, CS::Waiting);
@@ -386,7 +390,9 @@ TEST_F(KTSequenceElementTest, ImmediateCommandsRunAtOnceAndTheOthersWait)
         EXPECT_TRUE(actor.received.empty());
     }
     // The queue asks first: an immediate command is never queued.
-    KTSequenceElement message(1, 14, actor.id), walk(1, 32, actor.id);
+    KTSequence& held = *manager.RegisterSequence(std::make_unique<KTSequence>());
+    KTSequenceElement& message = Add(held, 1, 14);
+    KTSequenceElement& walk = Add(held, 1, 32);
     manager.QueueElement(message);
     manager.QueueElement(walk);
     EXPECT_EQ(manager.QueuedCount(), 1u);
@@ -542,17 +548,16 @@ TEST_F(KTSequenceElementTest, EveryKindRoundTripsByteForByteThroughTheManager)
     sequence->AddElement(std::move(walk));
     KTSequenceElement& running = sequence->ElementAt(0);
     manager.RegisterSequence(std::move(sequence));
-    manager.RunQueuedElements(1000);
+    manager.RunQueue();
     auto chained = std::make_unique<KTSequenceElement>(1, 21, actor.id);
     KTSequenceElement& behind = *chained;
     manager.CreateSequence(std::move(chained));
-    manager.RunQueuedElements(1000);
+    manager.RunQueue();
     behind.state = CS::New;
     behind.ChainBehind(running);
 
     const std::string first = Bytes("manager", [&](QFFile& f) { return manager.Serialize(f); });
-    KTSequenceManagerStandIn loaded(
-        [this](int32_t id) -> KTSequenceActor* { return id == 5 ? &actor : nullptr; });
+    KTSequenceManager loaded([this](int32_t id) -> KTSequenceActor* { return id == 5 ? &actor : nullptr; });
     KTSequenceManager::SetCurrent(&loaded);
     ASSERT_TRUE(Read("manager", [&](QFFile& f) { return loaded.Serialize(f); }));
     loaded.FixPointers();

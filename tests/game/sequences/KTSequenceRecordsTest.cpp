@@ -6,9 +6,10 @@
 
 #include "QFLibNG/QFFile.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceActor.h"
 #include "game/sequences/KTSequenceElementMovement.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -102,7 +103,7 @@ protected:
         return s.AddElement(std::make_unique<KTSequenceElement>(group, type, actor.id));
     }
     RecordingActor actor{5};
-    KTSequenceManagerStandIn manager;
+    KTSequenceManager manager;
     KTFastFindGrid grid;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
@@ -120,13 +121,13 @@ TEST_F(KTSequenceTest, GroupsStartTogetherThroughTheQueueAndTheNextWaitsForBothD
     manager.RegisterSequence(std::move(sequence));
     EXPECT_EQ(manager.QueuedCount(), 2u);
     EXPECT_TRUE(actor.received.empty());
-    manager.RunQueuedElements(1000);
+    manager.RunQueue();
     EXPECT_EQ(actor.received, (std::vector<int32_t>{20, 21}));
     a.SetState(KTCommandState::Done);
-    manager.RunQueuedElements(1000);
+    manager.RunQueue();
     EXPECT_TRUE(actor.messages.empty());
     b.SetState(KTCommandState::Done);
-    manager.RunQueuedElements(1000);
+    manager.RunQueue();
     EXPECT_EQ(actor.messages, (std::vector<int32_t>{14}));
     EXPECT_EQ(actor.ended, (std::vector<int32_t>{20, 21}));
     manager.RemoveFinished();
@@ -143,7 +144,7 @@ TEST_F(KTSequenceTest, FinalStatesTellTheActorOnceAndRequeueTheWaitingChain)
     KTSequenceElement& first = Add(*sequence, 2, 24);
     KTSequenceElement& second = Add(*sequence, 3, 25);
     manager.RegisterSequence(std::move(sequence));
-    manager.RunQueuedElements(1000);
+    manager.RunQueue();
     first.AddOrder(9);
     first.ChainBehind(running);
     second.ChainBehind(running);
@@ -265,18 +266,18 @@ TEST_F(KTSequenceTest, TheStandInBuildsOneGoToAndResolvesSavedReferences)
     {
         QFFile file;
         ASSERT_EQ(file.Open(dir / "refs", QFFile::ModeWrite), 0);
-        ASSERT_TRUE(manager.SerializeReference(file, slot));
-        ASSERT_TRUE(manager.SerializeOrderReference(file, orderSlot));
-        ASSERT_TRUE(manager.SerializeReference(file, none));
+        ASSERT_TRUE(manager.SerializeElementPointer(file, slot));
+        ASSERT_TRUE(manager.SerializeOrderPointer(file, orderSlot));
+        ASSERT_TRUE(manager.SerializeElementPointer(file, none));
     }
     KTSequenceElement* readSlot = &kept;
     KTOrder* readOrder = nullptr;
     KTSequenceElement* readNone = &kept;
     QFFile file;
     ASSERT_EQ(file.Open(dir / "refs", QFFile::ModeRead), 0);
-    ASSERT_TRUE(manager.SerializeReference(file, readSlot));
-    ASSERT_TRUE(manager.SerializeOrderReference(file, readOrder));
-    ASSERT_TRUE(manager.SerializeReference(file, readNone));
+    ASSERT_TRUE(manager.SerializeElementPointer(file, readSlot));
+    ASSERT_TRUE(manager.SerializeOrderPointer(file, readOrder));
+    ASSERT_TRUE(manager.SerializeElementPointer(file, readNone));
     EXPECT_EQ(readSlot, nullptr);  // until the fix-up
     manager.FixPointers();
     EXPECT_EQ(readSlot, &kept);

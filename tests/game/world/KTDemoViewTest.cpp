@@ -21,8 +21,9 @@
 #include "game/level/CKTMask.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTPatch.h"
+#include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceActor.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/sprites/KTSprite.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
@@ -51,14 +52,8 @@ protected:
         ASSERT_TRUE(draw->Init(800, 600, 1));
         host = std::make_unique<QFDrawManagerSurfaces>(*draw);
         KTElementFactory::Set(&factory);
-        // The characters take their commands, their idling among them, from the manager.
-        sequences = std::make_unique<KTSequenceManagerStandIn>([this](int32_t id) -> KTSequenceActor* {
-            return world ? dynamic_cast<KTSequenceActor*>(world->FindById(id)) : nullptr;
-        });
-        KTSequenceManager::SetCurrent(sequences.get());
-        KTWorldCompanions companions;
-        companions.sequences = sequences.get();
-        world = std::make_unique<KTEngine>(host.get(), 640, 480, companions);
+        // The characters take their commands, their idling among them, from the world's manager.
+        world = std::make_unique<KTEngine>(host.get(), 640, 480);
         world->View().SetScreenOffset(QFGeoPoint2D(80, 60));
         world->View().SetBands(768, world->View().BandGap());
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
@@ -68,7 +63,6 @@ protected:
     void TearDown() override
     {
         world.reset();
-        sequences.reset();
         KTElementFactory::Set(nullptr);
         QFSimpleVirtualMachine::Shutdown();
         host.reset();
@@ -100,7 +94,6 @@ protected:
     std::unique_ptr<QFDrawManagerSurfaces> host;
     KTElementsFactory factory;
     demo::GroupLoadHost group;
-    std::unique_ptr<KTSequenceManagerStandIn> sequences;
     std::unique_ptr<KTEngine> world;
 };
 

@@ -21,7 +21,8 @@
 #include "game/level/KTScriptable.h"
 #include "game/level/KTSectorDoor.h"
 #include "game/level/SpriteTestSetup.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTWorldPathActor.h"
 #include "support/HeadlessScreen.h"
 #include "support/TestSupport.h"
@@ -74,7 +75,7 @@ public:
     std::map<int32_t, QFGeoPoint2D> Goals() const
     {
         std::map<int32_t, QFGeoPoint2D> goals;
-        for (const KTMovementRequest& r : manager.requests)
+        for (const KTMovementRequest& r : manager.Requests())
             goals[r.actorId] = QFGeoPoint2D(r.goal.x, r.goal.y);
         return goals;
     }
@@ -101,8 +102,8 @@ TEST_F(GroupOrdersTest, ARowKeepsItsShapeOrGathersOnTheCircle)
         for (int i = 0; i < 3; ++i) pcs.push_back(AddPc(QFGeoPoint2D(150 + spacing * float(i), 150)));
         SelectAll({pcs[0], pcs[1], pcs[2]});
         OrderTo(point);
-        ASSERT_EQ(manager.registered.size(), 3u);
-        for (const auto& sequence : manager.registered)
+        ASSERT_EQ(manager.Registered().size(), 3u);
+        for (const auto& sequence : manager.Registered())
             EXPECT_EQ(Types(*sequence), (std::vector<int32_t>{kMove, kClose}));
         EXPECT_EQ(MarkCount(), 3u);
         const auto goals = Goals();
@@ -268,15 +269,15 @@ TEST_F(GroupOrdersTest, TheDeveloperMoveKeepsTheShape)
     SelectAll({a, b});
     PointAt(QFGeoPoint2D(600, 500));
     World().MoveSelectionKeepingShape(QFGeoPoint2D(600, 500));
-    ASSERT_EQ(manager.created.size(), 2u);
+    ASSERT_EQ(manager.Created().size(), 2u);
     EXPECT_EQ(manager.Lone(), (std::vector<std::pair<int32_t, int32_t>>{
                                   {a->Id(), static_cast<int32_t>(ActorCommand::ScriptTeleport)},
                                   {b->Id(), static_cast<int32_t>(ActorCommand::ScriptTeleport)}}));
-    EXPECT_EQ(manager.created[0]->targetPosition.x, 600.0f);
-    EXPECT_EQ(manager.created[0]->targetPosition.y, 500.0f);
-    EXPECT_EQ(manager.created[1]->targetPosition.x, 620.0f);
-    EXPECT_EQ(manager.created[1]->targetPosition.y, 540.0f);
-    EXPECT_EQ(manager.created[1]->targetPosition.sector, level.Area());
+    EXPECT_EQ(manager.Created()[0]->targetPosition.x, 600.0f);
+    EXPECT_EQ(manager.Created()[0]->targetPosition.y, 500.0f);
+    EXPECT_EQ(manager.Created()[1]->targetPosition.x, 620.0f);
+    EXPECT_EQ(manager.Created()[1]->targetPosition.y, 540.0f);
+    EXPECT_EQ(manager.Created()[1]->targetPosition.sector, level.Area());
 }
 
 // With nobody selected the developer's move sets the developer point, while its switch is on,
@@ -294,11 +295,11 @@ TEST_F(GroupOrdersTest, TheDeveloperMoveWithNobodySelectedSetsTheDeveloperPoint)
     PointAt(QFGeoPoint2D(600, 400));
     World().MoveSelectionKeepingShape(QFGeoPoint2D(600, 400));
     EXPECT_EQ(World().debugValues, made);
-    EXPECT_EQ(manager.created.size(), 1u);
+    EXPECT_EQ(manager.Created().size(), 1u);
     SelectAll({});
     World().MoveSelectionKeepingShape(QFGeoPoint2D(620, 410));
     EXPECT_EQ(World().debugValues, (std::array<float, 3>{620.0f, 410.0f, 45.0f}));
-    EXPECT_EQ(manager.created.size(), 1u);
+    EXPECT_EQ(manager.Created().size(), 1u);
 }
 
 // A player character that keeps the direct codes of its slots.
@@ -360,17 +361,15 @@ public:
 };
 
 // A world on a headless screen, its view 320 x 240 on a level of 1200 x 1000 in bands 480 high
-// with gaps of 32, whose sequences the stand-in manager starts at the world's step.
+// with gaps of 32, whose sequences its own manager starts at the world's step.
 class ActorlessCommandsTest : public testsupport::HeadlessScreenTest {
 public:
     void SetUp() override
     {
         HeadlessScreenTest::SetUp();
         KTMessenger::DeleteInstance();
-        KTWorldCompanions companions;
-        companions.sequences = &manager;
-        KTSequenceManager::SetCurrent(&manager);
-        world = MakePatternedWorld(*draw, *host, 320, 240, 1200, 1000, 480, 32, companions);
+        world = MakePatternedWorld(*draw, *host, 320, 240, 1200, 1000, 480, 32);
+        manager = &world->SequenceManager();
         TestElement* pc = AddGroup(*world);
         pc->placed = true;
         pc->at = QFGeoPoint2D(100, 100);
@@ -378,7 +377,6 @@ public:
     void TearDown() override
     {
         world.reset();
-        KTSequenceManager::SetCurrent(nullptr);
         KTMessenger::DeleteInstance();
         HeadlessScreenTest::TearDown();
     }
@@ -390,7 +388,7 @@ public:
         element->AddField(13, point);  // the camera's point
         return element;
     }
-    KTSequenceManagerStandIn manager{nullptr};
+    KTSequenceManager* manager = nullptr;  // the world's
     std::unique_ptr<KTEngine> world;
 };
 
@@ -402,7 +400,7 @@ TEST_F(ActorlessCommandsTest, ACameraJumpPostsTheNewBand)
     auto sequence = std::make_unique<KTSequence>();
     ASSERT_EQ(world->View().FollowMode(), 1);
     KTSequenceElement& jump = sequence->AddElement(Command(WorldCommand::JumpCamera, 1, {600, 700}));
-    manager.RegisterSequence(std::move(sequence));
+    manager->RegisterSequence(std::move(sequence));
     world->Update();
     EXPECT_EQ(jump.state, KTCommandState::Done);
     // The view centres (600, 700): its middle lies at y 700, in band 1.
@@ -420,7 +418,7 @@ TEST_F(ActorlessCommandsTest, ACameraMoveRunsUntilTheCameraArrives)
     auto sequence = std::make_unique<KTSequence>();
     KTSequenceElement& move = sequence->AddElement(Command(WorldCommand::ScrollCamera, 1, {700, 300}));
     KTSequenceElement& after = sequence->AddElement(Command(WorldCommand::DisplayMap, 2));
-    manager.RegisterSequence(std::move(sequence));
+    manager->RegisterSequence(std::move(sequence));
     world->Update();
     EXPECT_EQ(world->View().CameraTarget(), QFGeoPoint2D(540, 180));
     int frames = 0;
@@ -437,14 +435,33 @@ TEST_F(ActorlessCommandsTest, ACameraMoveRunsUntilTheCameraArrives)
 
     auto first = std::make_unique<KTSequence>();
     KTSequenceElement& slow = first->AddElement(Command(WorldCommand::ScrollCamera, 1, {100, 100}));
-    manager.RegisterSequence(std::move(first));
+    manager->RegisterSequence(std::move(first));
     world->Update();
     auto second = std::make_unique<KTSequence>();
     KTSequenceElement& other = second->AddElement(Command(WorldCommand::ScrollCamera, 1, {1000, 200}));
-    manager.RegisterSequence(std::move(second));
+    manager->RegisterSequence(std::move(second));
     world->Update();
     EXPECT_EQ(slow.state, KTCommandState::Done);
     EXPECT_FALSE(KTCommandState::IsFinal(other.state));
+}
+
+// The codes run at once that the world has nothing to do for, an interaction message without an
+// actor and 161 (with an actor too), end as they start: their sequences go on.
+TEST_F(ActorlessCommandsTest, ImmediateCodesWithoutAWorldCommandEndAndTheirSequencesGoOn)
+{
+    const int32_t pc = world->PlayerCharacters().front();
+    for (const auto& [type, actorId] : {std::pair{15, -1}, std::pair{161, -1}, std::pair{161, pc}}) {
+        SCOPED_TRACE(type);
+        auto sequence = std::make_unique<KTSequence>();
+        KTSequenceElement& immediate =
+            sequence->AddElement(std::make_unique<KTSequenceElement>(1, type, actorId));
+        KTSequenceElement& after = sequence->AddElement(Command(WorldCommand::DisplayMap, 2));
+        KTSequence* registered = manager->RegisterSequence(std::move(sequence));
+        EXPECT_EQ(immediate.state, KTCommandState::Done);
+        world->Update();  // the next group from the queue
+        EXPECT_EQ(after.state, KTCommandState::Done);
+        EXPECT_TRUE(registered->IsFinished());
+    }
 }
 
 // A timer ends after its steps; the freeze command sets the world's freeze flag and ends; the
@@ -461,7 +478,7 @@ TEST_F(ActorlessCommandsTest, TimersFreezeAndInputLocks)
     KTSequenceElement& frozen = sequence->AddElement(std::move(freeze));
     KTSequenceElement& lock = sequence->AddElement(Command(WorldCommand::LockUser, 2));
     KTSequenceElement& unknown = sequence->AddElement(Command(static_cast<WorldCommand>(99), 3));
-    manager.RegisterSequence(std::move(sequence));
+    manager->RegisterSequence(std::move(sequence));
     std::vector<int32_t> states;
     for (int step = 0; step < 5; ++step) {
         world->Update();
@@ -488,7 +505,7 @@ TEST_F(ActorlessCommandsTest, ATimerEndsAfterItsStepsAndAZeroTimerNever)
         timer->AddField(9, c.ticks);
         auto sequence = std::make_unique<KTSequence>();
         KTSequenceElement& wait = sequence->AddElement(std::move(timer));
-        manager.RegisterSequence(std::move(sequence));
+        manager->RegisterSequence(std::move(sequence));
         // The step that starts the sequence is the timer's first.
         int steps = 0;
         while (!KTCommandState::IsFinal(wait.state) && steps < 10) {
@@ -530,7 +547,7 @@ TEST_F(ActorlessCommandsTest, PagesAndScriptMessages)
         auto sequence = std::make_unique<KTSequence>();
         std::vector<KTSequenceElement*> added;
         for (auto& element : elements) added.push_back(&sequence->AddElement(std::move(element)));
-        manager.RegisterSequence(std::move(sequence));
+        manager->RegisterSequence(std::move(sequence));
         for (int step = 0; step < 4; ++step) world->Update();
         for (KTSequenceElement* element : added)
             EXPECT_EQ(element->state, KTCommandState::Done) << element->type;
@@ -592,7 +609,7 @@ TEST_F(ActorlessCommandsTest, DoorCommandsLockAndSwitchTheirPatch)
         command->AddField(c.field, c.value);
         auto sequence = std::make_unique<KTSequence>();
         KTSequenceElement& added = sequence->AddElement(std::move(command));
-        manager.RegisterSequence(std::move(sequence));
+        manager->RegisterSequence(std::move(sequence));
         world->Update();
         EXPECT_EQ(added.state, KTCommandState::Done);
         EXPECT_EQ(patch.locked, c.locked) << static_cast<int>(c.type) << " " << c.door;
@@ -674,7 +691,7 @@ TEST_F(ActorlessCommandsTest, ActorCommandsNudgeOfferAndActivate)
         } else {
             auto sequence = std::make_unique<KTSequence>();
             KTSequenceElement& added = sequence->AddElement(std::move(command));
-            manager.RegisterSequence(std::move(sequence));
+            manager->RegisterSequence(std::move(sequence));
             world->Update();
             EXPECT_EQ(added.state, KTCommandState::Done) << static_cast<int>(c.type);
         }

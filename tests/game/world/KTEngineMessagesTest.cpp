@@ -6,7 +6,8 @@
 
 #include "CharacterFixture.h"
 #include "game/app/KTMessenger.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
+#include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "support/TestSupport.h"
 #include "tools/MessageScript.h"
 
@@ -223,7 +224,7 @@ TEST(KTEngineMessages, ElementCommandsReachTheirHandlers)
 {
     MessageWorld w;
     BusWorld bus(w.world);
-    auto manager = std::make_unique<KTSequenceManagerStandIn>([](int32_t) { return nullptr; });
+    auto manager = std::make_unique<KTSequenceManager>([](int32_t) { return nullptr; });
     KTSequenceManager::SetCurrent(manager.get());
     TestCharacter* pc = w.AddPC();
     TestCharacter* other = w.AddPC();

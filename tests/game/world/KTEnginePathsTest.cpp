@@ -90,8 +90,7 @@ public:
     }
 
     testsupport::FatalThrows fatal;
-    RecordingSequences sequences;
-    PathWorld level{pathtest::BlocksPlan(), KTWorldCompanions{&sequences}};
+    PathWorld level{pathtest::BlocksPlan()};
 };
 
 // Straight down through the first block: the path goes round it.
@@ -188,8 +187,7 @@ TEST(KTEnginePaths, BackgroundRebuildRedrawsTheWholeView)
 TEST(KTEnginePathsDoor, ActorsInTheDoorsAreaStepAside)
 {
     testsupport::FatalThrows fatal;
-    RecordingSequences sequences;
-    PathWorld level(pathtest::DoorPlan(), KTWorldCompanions{&sequences});
+    PathWorld level(pathtest::DoorPlan());
     KTEngine& world = *level.world;
     const uint16_t sector = static_cast<uint16_t>(level.Area()->id);
     const uint32_t open = (KTPathFinder::InitialSectorMask & ~pathtest::kDoorClosed) | pathtest::kDoorOpen;
@@ -211,6 +209,7 @@ TEST(KTEnginePathsDoor, ActorsInTheDoorsAreaStepAside)
     EXPECT_EQ(away->restarts, 1);
     EXPECT_EQ(inDoor->asides, 1);
     EXPECT_EQ(away->asides, 0);
+    const Damages sequences(world.SequenceManager());
     EXPECT_EQ(sequences.damages, (std::vector<std::pair<int32_t, int32_t>>{
                                      {inDoor->Id(), static_cast<int32_t>(ActorCommand::SeparateOverlap)}}));
     EXPECT_EQ(sequences.values, (std::vector<std::pair<int32_t, int32_t>>{{1000, 1000}}));

@@ -117,12 +117,12 @@ TEST_F(KTEngineSelectionTest, InventoryObjectsTakenInHandOrRaised)
         if (row.alreadyHeld) control.held[pc->Id()] = gun->Id();
         World().UseInventoryObject(pc, gun, row.forced);
         if (row.command == 0) {
-            EXPECT_TRUE(manager.created.empty());
+            EXPECT_TRUE(manager.Created().empty());
             continue;
         }
-        ASSERT_EQ(manager.created.size(), 1u);
-        EXPECT_EQ(manager.created[0]->type, row.command);
-        EXPECT_EQ(manager.created[0]->FieldOr(2, -1), gun->Id());
+        ASSERT_EQ(manager.Created().size(), 1u);
+        EXPECT_EQ(manager.Created()[0]->type, row.command);
+        EXPECT_EQ(manager.Created()[0]->FieldOr(2, -1), gun->Id());
     }
 }
 
@@ -156,11 +156,11 @@ TEST_F(KTEngineSelectionTest, Drops)
         if (row.handed) {
             EXPECT_EQ(control.gifts,
                       (std::vector<std::vector<int32_t>>{{giver->Id(), object->Id(), receiver->Id()}}));
-            EXPECT_TRUE(manager.registered.empty());
+            EXPECT_TRUE(manager.Registered().empty());
         } else {
             EXPECT_TRUE(control.gifts.empty());
-            ASSERT_EQ(manager.registered.size(), 1u);
-            KTSequence& thrown = *manager.registered[0];
+            ASSERT_EQ(manager.Registered().size(), 1u);
+            KTSequence& thrown = *manager.Registered()[0];
             EXPECT_EQ(Types(thrown), (std::vector<int32_t>{55, 56}));
             EXPECT_EQ(thrown.ElementAt(0).FieldOr(0, -1), receiver->Id());
             EXPECT_EQ(thrown.ElementAt(0).FieldOr(1, -1), object->Id());
@@ -181,8 +181,8 @@ TEST_F(KTEngineSelectionTest, Drops)
     EXPECT_EQ(cursor, CursorId::Throw);
     EXPECT_EQ(World().View().PendingDrop(), -1);
     World().Drop(screenOf(far), *object, *giver);
-    ASSERT_EQ(manager.registered.size(), 1u);
-    KTSequence& walk = *manager.registered[0];
+    ASSERT_EQ(manager.All().size(), 1u);  // one walk, which holds the throw to come
+    KTSequence& walk = *manager.All()[0];
     ASSERT_EQ(Types(walk), std::vector<int32_t>{33});
     KTSequenceElement& movement = walk.ElementAt(0);
     EXPECT_EQ(movement.Kind(), KTSequenceKind::Movement);

@@ -92,10 +92,7 @@ TEST(KTEngineStep, SixCallsMakeOneSlowedStepAndNormalStepsRefill)
 
 TEST(KTEngineStep, ElementAnsweringFalseLeavesAndIsDeletedAfterTheStep)
 {
-    RecordingSequences sequences;
-    KTWorldCompanions companions;
-    companions.sequences = &sequences;
-    KTEngine world(nullptr, 800, 600, companions);
+    KTEngine world(nullptr, 800, 600);
     int deleted = 0;
     auto* first = new TestElement(KTElementKind::PlayerCharacter, 1.0f);
     auto* leaving = new TestElement(KTElementKind::PlayerCharacter, 2.0f);
@@ -110,6 +107,9 @@ TEST(KTEngineStep, ElementAnsweringFalseLeavesAndIsDeletedAfterTheStep)
     const int32_t leavingId = leaving->Id();
     world.View().SetFollowedElement(leavingId);
     world.Selection() = {first->Id(), leavingId};
+    // The queued elements are handed over after the updates.
+    world.SequenceManager().CreateSequence(std::make_unique<KTSequenceElement>(1, 20, first->Id()));
+    ASSERT_EQ(world.SequenceManager().QueuedCount(), 1u);
     EXPECT_EQ(world.Update(), EndCode::None);
     EXPECT_EQ(first->updates, 1);
     EXPECT_EQ(last->updates, 1);
@@ -120,7 +120,7 @@ TEST(KTEngineStep, ElementAnsweringFalseLeavesAndIsDeletedAfterTheStep)
     EXPECT_EQ(world.View().FollowedElement(), -1);
     EXPECT_EQ(world.Selection(), std::vector<int32_t>{first->Id()});
     EXPECT_EQ(world.DisplayList().size(), 2u);
-    EXPECT_EQ(sequences.runs, std::vector<uint32_t>{KTEngine::QueuedElementsPerStep});
+    EXPECT_EQ(world.SequenceManager().QueuedCount(), 0u);
 }
 
 TEST(KTEngineStep, AnElementItsOwnUpdateTookOutIsDeletedOnceAfterTheStep)
@@ -200,13 +200,20 @@ TEST(KTEngineStep, LostAndWonEndInTheSameStep)
 
 TEST(KTEngineStep, RemovingFinishedSequencesEvery256Ticks)
 {
-    RecordingSequences sequences;
-    KTWorldCompanions companions;
-    companions.sequences = &sequences;
-    KTEngine world(nullptr, 800, 600, companions);
+    KTEngine world(nullptr, 800, 600);
     AddGroup(world);
-    for (int i = 0; i < 512; ++i) world.Update();
-    EXPECT_EQ(sequences.removals, 2);
+    KTSequenceManager& manager = world.SequenceManager();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // A world command that ends when the queue hands it over, in the first step.
+        manager.CreateSequence(
+            std::make_unique<KTSequenceElement>(1, static_cast<int32_t>(WorldCommand::DisplayMap), -1));
+        for (int i = 0; i < 255; ++i) world.Update();
+        ASSERT_EQ(manager.SequenceCount(), 1u);
+        EXPECT_TRUE(manager.SequenceAt(0).IsFinished());
+        world.Update();
+        EXPECT_EQ(manager.SequenceCount(), 0u);
+    }
 }
 
 }  // namespace
@@ -215,11 +222,9 @@ namespace {
 
 TEST(KTEngineStep, SeparationGivesOneCommandPerOverlappingPair)
 {
-    RecordingSequences sequences;
-    KTWorldCompanions companions;
-    companions.sequences = &sequences;
-    KTEngine world(nullptr, 800, 600, companions);
+    KTEngine world(nullptr, 800, 600);
     AddGroup(world);
+    KTSequenceManager& manager = world.SequenceManager();
     // a overlaps b and c; b and c are apart; d overlaps everything but does not take part.
     const QFGeoBoundingBox2D boxes[] = {{0, 0, 20, 20}, {15, 15, 30, 30}, {-10, 10, 5, 30}, {0, 0, 30, 30}};
     std::vector<TestElement*> e;
@@ -236,15 +241,15 @@ TEST(KTEngineStep, SeparationGivesOneCommandPerOverlappingPair)
     const int32_t first = (QFRandom() & 1) ? e[2]->Id() : e[0]->Id();
     const int32_t second = (QFRandom() & 1) ? e[1]->Id() : e[0]->Id();
     const int32_t command = static_cast<int32_t>(ActorCommand::SeparateOverlap);
-    EXPECT_EQ(sequences.damages,
+    EXPECT_EQ(Damages(manager).damages,
               (std::vector<std::pair<int32_t, int32_t>>{{first, command}, {second, command}}));
-    EXPECT_EQ(sequences.values, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 0}}));
+    EXPECT_EQ(Damages(manager).values, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 0}}));
     // The step runs it on every fifth tick only.
-    sequences.damages.clear();
+    while (manager.SequenceCount() > 0) manager.DeleteSequenceAt(0);
     for (int i = 0; i < 4; ++i) world.Update();
-    EXPECT_TRUE(sequences.damages.empty());
+    EXPECT_TRUE(Damages(manager).damages.empty());
     world.Update();
-    EXPECT_EQ(sequences.damages.size(), 2u);
+    EXPECT_EQ(Damages(manager).damages.size(), 2u);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ struct Globals {
         EXPECT_EQ(grid, &expected->Grid());
         EXPECT_EQ(ways, &expected->Ways());
         EXPECT_EQ(titbits, &expected->Titbits());
-        EXPECT_EQ(sequences, services.Sequences());
+        EXPECT_EQ(sequences, &expected->SequenceManager());
         EXPECT_EQ(messengerWorld, static_cast<KTMessengerWorld*>(&services));
     }
 };

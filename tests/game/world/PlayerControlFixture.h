@@ -49,59 +49,63 @@ inline std::vector<int32_t> Types(KTSequence& sequence)
     return types;
 }
 
-class KeepingManager : public KTSequenceManager {
+// What the world's sequence manager holds, for the tables: the sequences of more than one
+// element as registered, the lone elements (a sequence of their own) as created, and the goals
+// of the walks built.
+class KeepingManager {
 public:
-    KeepingManager() { SetCurrent(this); }
-    ~KeepingManager() override { SetCurrent(nullptr); }
-    void RemoveFinished() override {}
-    void RunQueuedElements(uint32_t) override {}
-    void CreateDamageElement(int32_t, ActorCommand, int32_t, int32_t) override {}
-    KTSequenceActor* FindActor(int32_t) override { return nullptr; }
-    void CreateSequence(std::unique_ptr<KTSequenceElement> command) override
+    explicit KeepingManager(const std::unique_ptr<KTEngine>& world) : m_world(world) {}
+    KTSequenceManager& Manager() const { return m_world->SequenceManager(); }
+    std::vector<KTSequence*> All() const
     {
-        created.push_back(std::move(command));
+        std::vector<KTSequence*> out;
+        for (uint32_t i = 0; i < Manager().SequenceCount(); ++i) out.push_back(&Manager().SequenceAt(i));
+        return out;
     }
-    void RegisterSequence(std::unique_ptr<KTSequence> sequence) override
+    std::vector<KTSequence*> Registered() const
     {
-        registered.push_back(std::move(sequence));
+        std::vector<KTSequence*> out;
+        for (uint32_t i = 0; i < Manager().SequenceCount(); ++i)
+            if (Manager().SequenceAt(i).ElementCount() > 1) out.push_back(&Manager().SequenceAt(i));
+        return out;
     }
-    void QueueElement(KTSequenceElement&) override {}
-    void CancelElementsOf(int32_t, uint32_t) override {}
-    bool IsElementAlive(const KTSequenceElement*) const override { return true; }
-    KTSequenceElement* FindElement(int32_t) override { return nullptr; }
-    bool BuildMovementSequence(KTSequence& sequence, const KTMovementRequest& request) override
+    std::vector<KTSequenceElement*> Created() const
     {
-        requests.push_back(request);
-        if (!buildable) return false;
-        auto movement = std::make_unique<KTSequenceElementMovement>(
-            1, KTSequenceElementMovement::GoToType, request.actorId, request.flags, request.speed);
-        movement->targetPosition = request.goal;
-        sequence.AddElement(std::move(movement));
-        return true;
+        std::vector<KTSequenceElement*> out;
+        for (uint32_t i = 0; i < Manager().SequenceCount(); ++i)
+            if (Manager().SequenceAt(i).ElementCount() == 1)
+                out.push_back(&Manager().SequenceAt(i).ElementAt(0));
+        return out;
     }
-    bool SerializeReference(QFFile&, KTSequenceElement*&) override { return true; }
-    bool SerializeOrderReference(QFFile&, KTOrder*&) override { return true; }
-    void FixPointers() override {}
-    bool Serialize(QFFile&) override { return true; }
-    bool SerializeElement(QFFile&, KTSequenceElement*&) override { return true; }
-
+    // The walks the movement builder made, in registration order.
+    std::vector<KTMovementRequest> Requests() const
+    {
+        std::vector<KTMovementRequest> out;
+        for (KTSequence* sequence : Registered()) {
+            const KTSequenceElement& first = sequence->ElementAt(0);
+            if (first.Kind() != KTSequenceKind::Movement || first.type != KTSequenceElementMovement::GoToType)
+                continue;
+            KTMovementRequest request;
+            request.actorId = first.actorId;
+            request.goal = first.targetPosition;
+            out.push_back(request);
+        }
+        return out;
+    }
     // The lone commands handed over, as (actor, type) pairs.
     std::vector<std::pair<int32_t, int32_t>> Lone() const
     {
         std::vector<std::pair<int32_t, int32_t>> out;
-        for (const auto& c : created) out.emplace_back(c->actorId, c->type);
+        for (const KTSequenceElement* c : Created()) out.emplace_back(c->actorId, c->type);
         return out;
     }
     void Clear()
     {
-        created.clear();
-        registered.clear();
-        requests.clear();
+        while (Manager().SequenceCount() > 0) Manager().DeleteSequenceAt(0);
     }
-    bool buildable = true;
-    std::vector<std::unique_ptr<KTSequenceElement>> created;
-    std::vector<std::unique_ptr<KTSequence>> registered;
-    std::vector<KTMovementRequest> requests;
+
+private:
+    const std::unique_ptr<KTEngine>& m_world;
 };
 
 // The element side, from tables.
@@ -286,8 +290,8 @@ public:
 
     testsupport::FatalThrows fatal;
     TableControl control;
-    KeepingManager manager;
     PathWorld level{pathtest::BlocksPlan()};
+    KeepingManager manager{level.world};
 };
 
 }  // namespace worldtest

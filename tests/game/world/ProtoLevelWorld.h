@@ -43,7 +43,7 @@ inline fixtures::ProtoLevelRecord RoomWithPillar()
 inline std::unique_ptr<KTEngine> LoadProtoLevelWorld(const std::filesystem::path& dir,
                                                      const std::string& name,
                                                      const fixtures::ProtoLevelRecord& level,
-                                                     const KTWorldCompanions& companions)
+                                                     const KTWorldCompanions& companions = {})
 {
     std::string error;
     EXPECT_TRUE(fixtures::WriteLevelPictures(dir, name, 1024, 768, error)) << error;

@@ -9,6 +9,7 @@
 #include "game/app/KTChunks.h"
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
+#include "game/sequences/KTSequence.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldElement.h"
 #include "support/InstalledSound.h"
@@ -109,20 +110,21 @@ inline void RecordingSound::ReadLevelSounds(QFFile& file)
     SkipChunk(file);
 }
 
-class RecordingSequences : public KTWorldSequences {
-public:
-    void RemoveFinished() override { ++removals; }
-    void RunQueuedElements(uint32_t limit) override { runs.push_back(limit); }
-    void CreateDamageElement(int32_t victim, ActorCommand command, int32_t lifeDamage,
-                             int32_t stunDamage) override
+// The damage elements a sequence manager holds, each in a sequence of its own, in order.
+struct Damages {
+    explicit Damages(KTSequenceManager& manager)
     {
-        damages.push_back({victim, static_cast<int32_t>(command)});
-        values.push_back({lifeDamage, stunDamage});
+        for (uint32_t i = 0; i < manager.SequenceCount(); ++i) {
+            KTSequence& sequence = manager.SequenceAt(i);
+            if (sequence.ElementCount() != 1 || sequence.ElementAt(0).Kind() != KTSequenceKind::Damage)
+                continue;
+            const auto& damage = static_cast<const KTSequenceElementDamage&>(sequence.ElementAt(0));
+            damages.push_back({damage.actorId, damage.type});
+            values.push_back({damage.lifeDamage, damage.stunDamage});
+        }
     }
-    std::vector<std::pair<int32_t, int32_t>> damages;
-    std::vector<std::pair<int32_t, int32_t>> values;  // life and stun damage
-    int removals = 0;
-    std::vector<uint32_t> runs;
+    std::vector<std::pair<int32_t, int32_t>> damages;  // victim and command
+    std::vector<std::pair<int32_t, int32_t>> values;   // life and stun damage
 };
 
 // The subsystems a mission start calls, as a log of calls.
