@@ -13,7 +13,6 @@
 #include "game/level/KTScriptable.h"
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptMachine.h"
-#include "game/sequences/KTSequenceManagerStandIn.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTMissionStartServices.h"
@@ -41,14 +40,8 @@ TEST_F(DemoMissionClock, FiveMinutesOfWorldStepsLoseTheMissionWithEndCodeOne)
     KTElementsFactory factory;
     KTElementFactory::Set(&factory);
     KTElementsPlayerControl control;
-    KTEngine* current = nullptr;
-    KTSequenceManagerStandIn manager([&current](int32_t id) -> KTSequenceActor* {
-        return current ? dynamic_cast<KTSequenceActor*>(current->FindById(id)) : nullptr;
-    });
-    KTSequenceManager::SetCurrent(&manager);
     {
-        KTEngine world(nullptr, 800, 600, KTWorldCompanions{&manager});
-        current = &world;
+        KTEngine world(nullptr, 800, 600);
         demo::GroupLoadHost group;
         KTLevelLoad load(world, nullptr, demo::DemoMissionSettings(levels), &group);
         ASSERT_TRUE(load.Run());
@@ -80,9 +73,7 @@ TEST_F(DemoMissionClock, FiveMinutesOfWorldStepsLoseTheMissionWithEndCodeOne)
         EXPECT_FALSE(world.Won());
         EXPECT_EQ(world.EndCodeRequested(), 1);
         world.StopPathFinder();
-        current = nullptr;
     }
-    KTSequenceManager::SetCurrent(nullptr);
     KTElementFactory::Set(nullptr);
     KTScriptable::SetMachineFactory(nullptr);
     KTScriptHost::Set(nullptr);
