@@ -266,12 +266,23 @@ public:
     uint8_t TakeRandomPercent();
     // 70 to 139 ticks.
     static uint16_t RandomPostWait();
-    void SetDefaultMoveFlags(uint16_t flags) { defaultMoveFlags = flags; }
+    // A place out of the blast of a grenade at that 3-D position: a cover point of the owner's
+    // area near it, else the free place furthest in the directions away from the grenade
+    // (the owner's own spot when all are blocked), when it lies outside the danger radius or
+    // behind an obstacle. False when no candidate is sheltered.
+    bool FindGrenadeShelter(const QFVector3& grenade, KTMapPosition& out);
+    // The route walk's move flags; a walk to the current way point is asked for anew with them.
+    void SetDefaultMoveFlags(uint16_t flags);
+    // The walker will stop at the current way point of the route: none, its script, or the
+    // macro that the percent drawn ahead chooses in its behaviour waits there.
+    bool WillStopAtWayPoint();
     // On the way to that way point of the route (a substate of the route walk).
     bool IsHeadingForWayPoint(const KTWayPoint* wayPoint) const;
     // Another NPC heads for the next way point of the route.
     bool IsRouteBlocked() const;
     static constexpr float kVerticalScale = 1.2207745f;
+    // The share of the grenade's blast radius that a shelter must lie beyond.
+    static constexpr float kShelterShare = 0.8f;
 
     // ---- The log and the developer's displays ----
     // The recent remarks, one line each while showRemarkTexts is on; each entry lives its
