@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "QFLibNG/QFFile.h"
 #include "game/ai/KTAIScriptFilter.h"
 #include "game/ai/KTArtificialIntelligenceBase.h"
 #include "game/data/KTObjectProfile.h"
@@ -36,9 +37,10 @@ public:
     void RefreshGoalPoint() override {}
     void OnRemarkFinished(uint16_t flags) override { remarksFinished.push_back(flags); }
     void RunMacro(bool) override {}
-    bool SerializeLocalAI(QFFile&) override
+    // Where Start writes its owner's id, a read of the record writes its negative.
+    bool SerializeDerived(QFFile& file) override
     {
-        if (startOrder) startOrder->push_back(-owner->Id());
+        if (startOrder && file.IsReading()) startOrder->push_back(-owner->Id());
         return true;
     }
 
@@ -153,6 +155,7 @@ protected:
         using NpcTest::level;
         using NpcTest::manager;
         using NpcTest::Step;
+        using NpcTest::warnings;
     } world;
 };
 
