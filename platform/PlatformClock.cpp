@@ -1,6 +1,7 @@
 #include "platform/PlatformClock.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace platform {
@@ -16,6 +17,8 @@ uint64_t SteadyNanoseconds()
                         .count());
 }
 }  // namespace
+
+uint32_t Clock::CalendarSeconds() { return uint32_t(std::time(nullptr)); }
 
 uint32_t SystemClock::TickCount() { return uint32_t(SteadyNanoseconds() / 1000000); }
 uint64_t SystemClock::PerformanceCounter() { return SteadyNanoseconds(); }

@@ -15,6 +15,8 @@ public:
     virtual uint64_t PerformanceCounter() = 0;    // ticks of PerformanceFrequency()
     virtual uint64_t PerformanceFrequency() = 0;  // ticks per second
     virtual void Sleep(uint32_t milliseconds) = 0;
+    // The calendar time in whole seconds since 1970 (a savegame's random seed).
+    virtual uint32_t CalendarSeconds();
 };
 
 // The machine's monotonic clock.
@@ -38,6 +40,9 @@ public:
     uint64_t PerformanceFrequency() override { return 1000000; }
     void Sleep(uint32_t milliseconds) override { AdvanceMicroseconds(uint64_t(milliseconds) * 1000); }
     void Advance(uint32_t milliseconds) { AdvanceMicroseconds(uint64_t(milliseconds) * 1000); }
+    // The calendar stands at the set second plus the whole seconds the clock has run.
+    uint32_t CalendarSeconds() override { return m_calendar + uint32_t(m_micros.load() / 1000000); }
+    void SetCalendarSeconds(uint32_t seconds) { m_calendar = seconds; }
     void AdvanceMicroseconds(uint64_t micros)
     {
         m_micros += micros;
@@ -46,6 +51,7 @@ public:
 
 private:
     std::atomic<uint64_t> m_micros;
+    std::atomic<uint32_t> m_calendar{0};
 };
 
 // The installed clock; the system clock unless a test installed another.

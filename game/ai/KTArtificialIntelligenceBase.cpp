@@ -245,7 +245,7 @@ std::unique_ptr<KTArtificialIntelligence> KTArtificialIntelligenceBase::MakeForC
     return nullptr;
 }
 
-void KTArtificialIntelligenceBase::Register() { SetFactory(&MakeForClass, &StartShared); }
+void KTArtificialIntelligenceBase::Register() { SetFactory(&MakeForClass, &StartShared, &SerializeGlobal); }
 
 void KTArtificialIntelligenceBase::Unregister() { SetFactory(nullptr, nullptr); }
 

@@ -24,6 +24,7 @@
 #include "game/navigation/KTPath.h"
 
 class KTElementActorHuman;
+class KTGateBase;
 class KTSector;
 class KTWayPoint;
 class QFDrawManager;
@@ -266,12 +267,45 @@ public:
     uint8_t TakeRandomPercent();
     // 70 to 139 ticks.
     static uint16_t RandomPostWait();
-    void SetDefaultMoveFlags(uint16_t flags) { defaultMoveFlags = flags; }
+    // A place out of the blast of a grenade at that 3-D position: a cover point of the owner's
+    // area near it, else the free place furthest in the directions away from the grenade
+    // (the owner's own spot when all are blocked), when it lies outside the danger radius or
+    // behind an obstacle. False when no candidate is sheltered.
+    bool FindGrenadeShelter(const QFVector3& grenade, KTMapPosition& out);
+    // The route walk's move flags; a walk to the current way point is asked for anew with them.
+    void SetDefaultMoveFlags(uint16_t flags);
+    // The walker will stop at the current way point of the route: none, its script, or the
+    // macro that the percent drawn ahead chooses in its behaviour waits there.
+    bool WillStopAtWayPoint();
     // On the way to that way point of the route (a substate of the route walk).
     bool IsHeadingForWayPoint(const KTWayPoint* wayPoint) const;
     // Another NPC heads for the next way point of the route.
     bool IsRouteBlocked() const;
     static constexpr float kVerticalScale = 1.2207745f;
+    // The share of the grenade's blast radius that a shelter must lie beyond.
+    static constexpr float kShelterShare = 0.8f;
+
+    // ---- The savegame (KTArtificialIntelligenceSave.cpp) ----
+    // Each operation writes or reads by the archive's direction and answers false on failure.
+    static constexpr const char* PositionTag = "KTArtificialIntelligencePosition";
+    static constexpr const char* StimulusTag = "KTStimulus";
+    // The global record: the points' status, the alert counters, the shared values and the
+    // random seed (written as the calendar second, and the generator seeded with it, so that
+    // the game that goes on and the one loaded from the save draw the same numbers). Reading
+    // ends every remark silence.
+    static bool SerializeGlobal(QFFile& file);
+    // The NPC's AI record by the archive's version, then the derived class's (SerializeDerived).
+    bool SerializeLocalAI(QFFile& file) override;
+    // An element as its saved index (KTEngine::SerializeSavedIndex); -1 for none.
+    static bool SerializeElementRef(QFFile& file, int32_t& element);
+    static bool SerializePosition(QFFile& file, KTMapPosition& position);
+    // A stimulus of a saved source kind (0 to 9 and 11); any other fails without a report.
+    static bool SerializeStimulus(QFFile& file, KTStimulus& stimulus);
+    // The lists of element pointers, each with its tag and what a read keeps (see the .cpp).
+    enum class PointerList { Actors, Elements, Npcs, Humans, Objects };
+    static bool SerializePointerList(QFFile& file, std::vector<int32_t>& list, PointerList kind);
+    // The bits a civilian's move flags never carry.
+    static constexpr uint16_t CivilianWalkingFlags = KTMoveFlag::Walking | KTMoveFlag::NoStandUp;
 
     // ---- The log and the developer's displays ----
     // The recent remarks, one line each while showRemarkTexts is on; each entry lives its
@@ -344,7 +378,7 @@ public:
     int32_t postAction = 0;
     uint8_t routeStartPending = 0;
     uint8_t ranForHelp = 0;
-    int32_t door = -1;
+    KTGateBase* door = nullptr;  // the grid's
     int32_t auxElement3 = -1;
     uint16_t defaultMoveFlags = 0x2000;
     std::vector<uint32_t> forbiddenRemarks;
@@ -356,6 +390,8 @@ public:
     uint8_t neverSurrender = 0;
 
 protected:
+    // The derived class's own record after the AI's.
+    virtual bool SerializeDerived(QFFile& /*file*/) { return true; }
     // An event the common checks let through, before it is dispatched.
     virtual void OnEventAccepted(KTStimulus& /*stimulus*/) {}
     // The class's handlers; false when none took the event. The base sends the NPC back to its

@@ -10,6 +10,7 @@
 #include "game/elements/KTElementActorNPC.h"
 #include "game/level/KTSectorLink.h"
 #include "game/level/KTSectorMotionArea.h"
+#include "game/level/KTSightObstacle.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
@@ -34,6 +35,8 @@ constexpr int32_t kStopDirection = 8;  // XOR: the opposite direction
 constexpr int32_t kCivilianPanicRemark = 22;
 constexpr int32_t kSoldierPanicRemark = 6;
 constexpr uint32_t kHidingTicks = 100;
+// A building's link this close to a point gives the floor at its far end.
+constexpr float kNearLinkEnd = 20.0f;
 
 float Chebyshev(const QFGeoPoint2D& a, const QFGeoPoint2D& b)
 {
@@ -133,6 +136,7 @@ bool KTArtificialIntelligenceBase::GoTo(const KTMapPosition& goal, uint16_t flag
     if (InSameArea(target, here)) {
         auto movement = std::make_unique<KTSequenceElementMovement>(group++, KTAICommand::GoTo, actor,
                                                                     sequenceFlags, speed);
+        movement->walkMotion = KTMovementRequest::MovementType;
         movement->targetPosition = target;
         movement->stopDistance = arrival;
         sequence->AddElement(std::move(movement));
@@ -381,8 +385,25 @@ KTMapPosition KTArtificialIntelligenceBase::GetElementMapPosition(int32_t elemen
 
 QFVector3 KTArtificialIntelligenceBase::GetHeightAbove(const KTMapPosition& position)
 {
-    KTEngine* world = KTEngine::Current();
-    if (!world || !position.sector) return QFVector3(position.x, position.y, 0.0f);
-    const QFVector3 floor = world->Grid().GetPointOnFloor(position);
-    return QFVector3(position.x, position.y + floor.z, floor.z);
+    float height = 0.0f;
+    KTSector* sector = position.sector;
+    constexpr uint32_t kRaised = KTSectorKind::Walkable | KTSectorKind::ZoneFamily;
+    if (sector && (sector->kind & kRaised) == kRaised) {
+        const KTSectorMotionArea* area = AsMotionArea(sector);
+        QFGeoPoint2D at = position;
+        // Next to a building's door the floor is the one the door leads onto.
+        if (area && (sector->kind & KTSectorKind::Building))
+            for (uint32_t i = 0; i < area->links.Count(); ++i) {
+                const KTGateBase* gate = area->links.At(i).gate;
+                if (!gate || Chebyshev(gate->endA, position) >= kNearLinkEnd) continue;
+                at = gate->endB;
+                if (const KTSectorMotionArea* beyond = AsMotionArea(gate->endB.sector)) area = beyond;
+                break;
+            }
+        if (const KTSightObstacle* floor = area ? area->FindProjectionAreaAt(at) : nullptr) {
+            const QFTriangle& plane = floor->topPlane;
+            height = (plane.a * position.x + plane.b * position.y + plane.c) / (1.0f - plane.b);
+        }
+    }
+    return QFVector3(position.x, position.y + height, height);
 }

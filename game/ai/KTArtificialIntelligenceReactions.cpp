@@ -8,8 +8,14 @@
 
 #include "QFLibNG/QFRandom.h"
 #include "game/ai/KTArtificialIntelligenceBase.h"
+#include "game/ai/KTWayPointBehaviour.h"
+#include "game/data/KTProfileManager.h"
 #include "game/elements/KTElementActorHumanHands.h"
 #include "game/elements/KTElementActorNPC.h"
+#include "game/level/KTCoverPoint.h"
+#include "game/level/KTFastFindGrid.h"
+#include "game/level/KTLevelAI.h"
+#include "game/level/KTWayPoint.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
@@ -33,6 +39,22 @@ constexpr uint8_t kHidePanicLevel = 8;
 constexpr float kHelpReach = 500.0f;
 constexpr int16_t kFirstCallFlags = 2;
 constexpr int16_t kLaterCallFlags = 1;
+// The grenade shelter: cover points nearer than this (map distance), else places from this far
+// in steps of the next, raised above the floor for the line to the grenade, which the fire
+// lines' obstacles stop.
+constexpr float kShelterReach = 200.0f;
+constexpr float kShelterStep = 25.0f;
+constexpr float kShelterRise = 10.0f;
+constexpr int kShelterLineTest = 1;
+constexpr int32_t kShelterTurns = 3;
+constexpr uint16_t kNoStop = 0x0200;
+constexpr int32_t kGoToRoute = 10;
+constexpr int32_t kEnRoute = 14;
+
+KTWayPoint* CurrentWayPoint(const KTPath& route)
+{
+    return route.way && route.current < route.way->size() ? (*route.way)[route.current].get() : nullptr;
+}
 
 const KTElement* ElementById(int32_t id)
 {
@@ -155,6 +177,78 @@ bool KTArtificialIntelligenceBase::CallForHelp()
     return true;
 }
 
+bool KTArtificialIntelligenceBase::FindGrenadeShelter(const QFVector3& grenade, KTMapPosition& out)
+{
+    KTEngine* world = KTEngine::Current();
+    if (!world) return false;
+    KTFastFindGrid& grid = world->Grid();
+    const KTProfileManager* profiles = KTProfileManager::GetInstance();
+    const KTObjectProfile* profile =
+        profiles ? profiles->FindObjectProfile(KTProfileManager::ParseProfileId("GREN")) : nullptr;
+    const float danger = (profile ? profile->range : 0.0f) * kShelterShare;
+    const auto shelters = [&](const QFVector3& spot) {
+        const float dx = spot.x - grenade.x, dy = spot.y - grenade.y, dz = spot.z - grenade.z;
+        return dx * dx + dy * dy + dz * dz > danger * danger ||
+               !grid.TestSegment(spot, grenade, kShelterLineTest);
+    };
+    const KTMapPosition here = owner->MapPosition();
+    for (const std::unique_ptr<KTCoverPoint>& cover : KTLevelAI::CoverPoints()) {
+        if (!cover || cover->sector != here.sector) continue;
+        const float dx = cover->x - here.x, dy = (cover->y - here.y) / kDirectionFactor;
+        if (std::floor(std::sqrt(dx * dx + dy * dy)) >= kShelterReach) continue;
+        if (!shelters(cover->eyePoint)) continue;
+        out = *cover;
+        return true;
+    }
+    QFGeoVector2D away;
+    away.x = here.x - grenade.x;
+    away.y = here.y - (grenade.y - grenade.z);
+    const int32_t s = DirectionOf(away);
+    const QFGeoBoundingBox2D& shape = owner->Placement().shapeBox;
+    for (int32_t turn = 0; turn < 2 * kShelterTurns + 1; ++turn) {
+        // s, s + 1, s - 1, s + 2, ...
+        const int32_t direction = (s + ((turn + 1) / 2) * (turn % 2 ? 1 : -1) + 16) & 15;
+        QFGeoPoint2D unit;
+        unit.FromDirection16(static_cast<uint32_t>(direction), kDirectionFactor);
+        KTMapPosition candidate = here;
+        for (float d = kShelterReach; d > 0.0f; d -= kShelterStep) {
+            candidate.x = here.x + unit.x * d;
+            candidate.y = here.y + unit.y * d;
+            if (grid.IsAreaFreeAt(here, candidate, here.layer, shape)) break;
+            candidate.x = here.x;
+            candidate.y = here.y;
+        }
+        const QFVector3 floor = grid.GetPointOnFloor(candidate);
+        if (!shelters(QFVector3(floor.x, floor.y + kShelterRise, floor.z + kShelterRise))) continue;
+        out = candidate;
+        return true;
+    }
+    return false;
+}
+
+bool KTArtificialIntelligenceBase::WillStopAtWayPoint()
+{
+    const KTWayPoint* point = CurrentWayPoint(route);
+    if (!point) return true;
+    if (point->dataLength == 0) return false;
+    if (point->hasScript) return true;
+    const KTWayPointBehaviour behaviour(*point);
+    uint16_t table = 0;
+    KTWayPointMacro macro;
+    return behaviour.ChoiceTableFor(route, table) &&
+           behaviour.ChooseMacro(table, PeekRandomPercent(), macro) && KTWayPointBehaviour::Stops(macro);
+}
+
+void KTArtificialIntelligenceBase::SetDefaultMoveFlags(uint16_t flags)
+{
+    defaultMoveFlags = flags;
+    if (!onRoute || (substate != kGoToRoute && substate != kEnRoute)) return;
+    const KTWayPoint* point = CurrentWayPoint(route);
+    if (!point) return;
+    GoTo(*point, WillStopAtWayPoint() ? defaultMoveFlags : static_cast<uint16_t>(defaultMoveFlags | kNoStop),
+         1.0f);
+}
+
 float KTArtificialIntelligenceBase::WeightedDistanceSquaredTo(int32_t element) const
 {
     const KTElement* other = ElementById(element);
@@ -208,7 +302,7 @@ bool KTArtificialIntelligenceBase::IsHeadingForWayPoint(const KTWayPoint* wayPoi
         default:
             return false;
     }
-    return route.way && route.current < route.way->size() && (*route.way)[route.current].get() == wayPoint;
+    return wayPoint && CurrentWayPoint(route) == wayPoint;
 }
 
 bool KTArtificialIntelligenceBase::IsRouteBlocked() const

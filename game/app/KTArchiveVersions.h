@@ -34,6 +34,12 @@ constexpr uint32_t WorldTime = 11;
 constexpr uint32_t SoundAfterElements = 13;
 constexpr uint32_t SecondEndElement = 16;
 
+// An NPC's AI record: its hiding place (in versions 3 and 6, and from the next), and from it
+// the never-surrender flag before it.
+constexpr uint32_t AIHidePoint = 3;
+constexpr uint32_t AIHidePointAgain = 6;
+constexpr uint32_t AINeverSurrender = 7;
+
 // The version this program writes, in the savegame header and for the parts after it.
 constexpr uint32_t Written = ScriptStatePresence;
 // The newest a file may carry.

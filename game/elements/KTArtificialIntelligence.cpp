@@ -15,6 +15,7 @@
 namespace {
 KTArtificialIntelligence::Factory g_factory = nullptr;
 KTArtificialIntelligence::Starter g_starter = nullptr;
+KTArtificialIntelligence::GlobalRecord g_globalRecord = nullptr;
 
 // The script's ids of the event codes 0 to 28.
 constexpr int32_t kScriptIds[KTAIEvent::Count] = {
@@ -110,8 +111,9 @@ bool KTStimulus::operator==(const KTStimulus& other) const
     }
 }
 
-void KTArtificialIntelligence::SetFactory(Factory factory, Starter starter)
+void KTArtificialIntelligence::SetFactory(Factory factory, Starter starter, GlobalRecord record)
 {
+    g_globalRecord = record;
     g_factory = factory;
     g_starter = starter;
 }
@@ -155,6 +157,7 @@ void KTArtificialIntelligence::StartAll(KTEngine& world)
 
 bool KTArtificialIntelligence::Serialize(QFFile& file)
 {
+    if (g_globalRecord) return g_globalRecord(file);
     SerializeClassSignature(file, ClassName);
     uint32_t count = 0;
     if (file.ReadWriteValue(count) < 0)

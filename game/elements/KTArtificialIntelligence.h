@@ -174,9 +174,11 @@ public:
                                                                   KTElementActorNPC& owner);
     // The AI's own part of a mission's start, run before any NPC starts (its shared state).
     using Starter = void (*)(KTEngine& world);
-    // The AI's owner registers both at once (null, null: back to the stand-in and no part of
-    // its own at the start).
-    static void SetFactory(Factory factory, Starter starter);
+    // The AI's global savegame record, by the archive's direction.
+    using GlobalRecord = bool (*)(QFFile& file);
+    // The AI's owner registers them at once (nulls: back to the stand-in, no part of its own at
+    // the start and the stand-in's global record).
+    static void SetFactory(Factory factory, Starter starter, GlobalRecord record = nullptr);
     static Factory GetFactory();
     // The registered factory's AI, else the stand-in's.
     static std::unique_ptr<KTArtificialIntelligence> Make(KTAIClass aiClass, KTElementActorNPC& owner);
@@ -187,8 +189,8 @@ public:
     // characters are visible again, the AI's own start runs, then each NPC's Start in the
     // order of the world's NPC list. A savegame is read into a world that ran it already.
     static void StartAll(KTEngine& world);
-    // The AI's global savegame part. Until the AI's owner lands it is a fixed record: the class
-    // signature and an empty count of shared records.
+    // The AI's global savegame part: the registered record, else a fixed one (the class
+    // signature and an empty count of shared records).
     static bool Serialize(QFFile& file);
 
     explicit KTArtificialIntelligence(KTElementActorNPC& npc) : owner(&npc) {}

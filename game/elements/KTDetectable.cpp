@@ -24,20 +24,7 @@ bool KTDetectable::Serialize(QFFile& file, const KTEngine& world)
         return Failed(file);
     // The element by its place in id order, never by its id: ids and places part as soon as an
     // element was removed.
-    uint16_t index = NoIndex;
-    if (!file.IsReading()) {
-        const int32_t at = world.SavedIndexOf(Element(world));
-        if (at >= 0 && at < NoIndex) index = static_cast<uint16_t>(at);
-    }
-    if (file.ReadWriteValue(index) < 0) return Failed(file);
-    if (!file.IsReading()) return true;
-    heard = 0;
-    if (index == NoIndex) {
-        elementId = -1;
-        return true;
-    }
-    KTWorldElement* element = world.ElementAtSavedIndex(index);
-    if (!element) return false;
-    elementId = element->Id();
+    if (!world.SerializeSavedIndex(file, elementId)) return false;
+    if (file.IsReading()) heard = 0;
     return true;
 }

@@ -46,6 +46,7 @@ std::unique_ptr<KTSequenceElement> KTSequenceElementMovement::Clone()
     clone->direction = direction;
     clone->crossingAction = crossingAction;
     clone->motion = motion;
+    clone->walkMotion = walkMotion;
     return clone;
 }
 

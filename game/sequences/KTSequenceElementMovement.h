@@ -39,6 +39,9 @@ public:
     static constexpr uint32_t UprightFlag = 0x2000;
     static constexpr uint32_t WalkFlag = 0x4000;
 
+    // The walk's main motion code, as a movement request gives it (19: an ordered walk); 0 for
+    // none. Not saved yet: the movement's own record carries it once it has one.
+    int32_t walkMotion = 0;
     // The moving loop the actor chose last (600 before any): its choice keeps it where no rule
     // of the actor applies. Not saved: the actor chooses again when it plans the walk anew.
     mutable int32_t motion = static_cast<int32_t>(KTOrder::NoAnimation);

@@ -106,6 +106,12 @@ public:
     // Its inverse: the element's position in the element list in id order; -1 for an element
     // not in the list (KTEngineSavedIndex.cpp).
     int32_t SavedIndexOf(const KTWorldElement* element) const;
+    // The short reference of an element in a savegame: its saved index as 16 bits, NoSavedIndex
+    // for none and for an element not in the list. An index the 16 bits cannot tell from none
+    // fails the write with a report; reading none gives -1, an index past the list fails
+    // without one.
+    static constexpr uint16_t NoSavedIndex = 54321;
+    bool SerializeSavedIndex(QFFile& file, int32_t& id) const;
     int32_t IndexOf(const KTWorldElement* element) const;
 
     const std::vector<KTWorldElement*>& Elements() const { return m_elements; }

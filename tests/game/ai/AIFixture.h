@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "QFLibNG/QFFile.h"
 #include "game/ai/KTAIScriptFilter.h"
 #include "game/ai/KTArtificialIntelligenceBase.h"
+#include "game/data/KTObjectProfile.h"
 #include "game/elements/NpcFixture.h"
 
 namespace aitest {
@@ -35,15 +37,18 @@ public:
     void RefreshGoalPoint() override {}
     void OnRemarkFinished(uint16_t flags) override { remarksFinished.push_back(flags); }
     void RunMacro(bool) override {}
-    bool SerializeLocalAI(QFFile&) override
+    // Where Start writes its owner's id, a read of the record writes its negative.
+    bool SerializeDerived(QFFile& file) override
     {
-        if (startOrder) startOrder->push_back(-owner->Id());
+        if (startOrder && file.IsReading()) startOrder->push_back(-owner->Id());
         return true;
     }
 
     // The events the class was handed, and what its handler does with one.
     std::vector<int32_t> dispatched;
     std::function<void(TestMind&, KTStimulus&)> onEvent;
+    // The class's handler takes every event it is handed.
+    bool takesEvents = false;
     // The flags of each remark refused or ended.
     std::vector<uint16_t> remarksFinished;
     uint32_t starts = 0;
@@ -56,8 +61,27 @@ protected:
     {
         dispatched.push_back(stimulus.event);
         if (onEvent) onEvent(*this, stimulus);
-        return KTArtificialIntelligenceBase::DispatchEvent(stimulus);
+        return KTArtificialIntelligenceBase::DispatchEvent(stimulus) || takesEvents;
     }
+};
+
+// A soldier that answers a call while its AI is in a calm state, as the soldiers' own element
+// does.
+class GuardNpc : public npctest::TestNpc {
+public:
+    GuardNpc() : TestNpc(KTElementKind::Soldier) {}
+    bool IsOffGuard() const override
+    {
+        return !IsDead() && (AI().state == KTAIState::Default || AI().state == KTAIState::Wondering);
+    }
+};
+
+// An object in a character's hand: only its profile.
+class HeldObject : public KTElement {
+public:
+    explicit HeldObject(KTObjectType type) : KTElement(KTElementKind::Object, true) { profile.type = type; }
+    const KTObjectProfile* GetObjectProfile() const override { return &profile; }
+    KTObjectProfile profile;
 };
 
 inline std::unique_ptr<KTArtificialIntelligence> MakeTestMind(KTAIClass, KTElementActorNPC& owner)
@@ -93,6 +117,23 @@ public:
         npctest::TestNpc& npc = world.Add(kind);
         return dynamic_cast<TestMind&>(npc.AI());
     }
+    // A soldier of the kind CallForHelp reaches, at the map point.
+    TestMind& AddGuard(const QFGeoPoint2D& at)
+    {
+        auto* npc = new GuardNpc();
+        npc->Where().sector = world.level.Area();
+        npc->Where().layer = 0;
+        npc->SetMapPoint(at);
+        World().AddElement(npc, false, true, -1);
+        return dynamic_cast<TestMind&>(npc->AI());
+    }
+    // Puts an object of that type in the character's hand.
+    void Arm(KTElementActorHuman& human, KTObjectType type = KTObjectType::Gun)
+    {
+        auto* object = new HeldObject(type);
+        World().AddElement(object, false, true, -1);
+        human.heldObjectId = object->Id();
+    }
     npctest::TestNpc& Npc(TestMind& mind) { return static_cast<npctest::TestNpc&>(*mind.owner); }
     KTEngine& World() { return *world.level.world; }
     // The log entries of a kind, by value.
@@ -114,6 +155,7 @@ protected:
         using NpcTest::level;
         using NpcTest::manager;
         using NpcTest::Step;
+        using NpcTest::warnings;
     } world;
 };
 

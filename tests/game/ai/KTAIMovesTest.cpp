@@ -4,8 +4,14 @@
 #include <cmath>
 
 #include "AIFixture.h"
+#include "game/level/KTDoor.h"
 #include "game/level/KTSector.h"
+#include "game/level/KTSectorMotionArea.h"
+#include "game/level/KTSectorSightArea.h"
+#include "game/level/KTSightObstacle.h"
+#include "game/level/KTWayPoint.h"
 #include "game/sequences/KTSequenceElementMovement.h"
+#include "game/sequences/KTSequenceManager.h"
 
 namespace aitest {
 namespace {
@@ -51,6 +57,8 @@ TEST_F(MoveTest, GoToMapsTheMoveFlagsToOneMovementInTheOwnArea)
         EXPECT_EQ(movement.Speed(), 1.5f);
         EXPECT_EQ(movement.targetPosition.x, 400.0f);
         EXPECT_EQ(movement.group, 1);
+        EXPECT_EQ(movement.walkMotion, KTMovementRequest::MovementType);
+        EXPECT_EQ(movement.targetElement, KTSequenceElement::NoElement);
         EXPECT_EQ(mind.moveGoalFlags, c.move);
     }
 }
@@ -206,6 +214,229 @@ TEST_F(MoveTest, APanicAlreadyRunningOnlyRisesUnlessTheDangerIsAhead)
     EXPECT_TRUE(mind.HandlePanicEvent(reached));
     EXPECT_EQ(mind.substate, KTAISubstate::FleeingHiding);
     EXPECT_TRUE(mind.eventTimerOn);
+}
+
+// A raised surface of a plane z = a x + b y + c over a square, with its sight area.
+struct Surface {
+    KTSightObstacle obstacle;
+    std::unique_ptr<KTSectorSightArea> sight;
+    Surface(float x0, float y0, float x1, float y1, float a, float b, float c)
+    {
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+            obstacle.AddVertex(QFVector3(x, y + 10, 10));
+        sight.reset(obstacle.Clone());
+        sight->bounds = QFGeoBoundingBox2D(x0, y0, x1, y1);
+        obstacle.topPlane.a = a;
+        obstacle.topPlane.b = b;
+        obstacle.topPlane.c = c;
+    }
+    static float HeightAt(float a, float b, float c, float x, float y)
+    {
+        return (a * x + b * y + c) / (1.0f - b);
+    }
+};
+
+TEST_F(MoveTest, TheFloorsHeightIsTheRaisedSurfacesPlaneAndABuildingsDoorLeadsOnto)
+{
+    KTSectorMotionArea room, hall, building;
+    building.kind |= KTSectorKind::Building;
+    Surface table(0, 0, 100, 100, 0.1f, 0.2f, 5.0f), stairs(200, 0, 300, 100, 0.0f, 0.5f, 1.0f);
+    room.projectionAreas.Add(&table.obstacle);
+    hall.projectionAreas.Add(&stairs.obstacle);
+    KTDoor door;
+    door.endA = KTMapPosition(50, 50, 0, &building);
+    door.endB = KTMapPosition(250, 50, 0, &hall);
+    building.AddLink(&door, false);
+    building.projectionAreas.Add(&table.obstacle);
+    KTSector zone(0x42);
+    const struct {
+        const char* what;
+        KTMapPosition at;
+        float height;
+    } cases[] = {
+        {"on the table", KTMapPosition(20, 30, 0, &room), Surface::HeightAt(0.1f, 0.2f, 5.0f, 20, 30)},
+        {"beside it", KTMapPosition(120, 30, 0, &room), 0.0f},
+        {"by the building's door: the stairs' plane", KTMapPosition(60, 40, 0, &building),
+         Surface::HeightAt(0.0f, 0.5f, 1.0f, 60, 40)},
+        {"away from the door: its own floor", KTMapPosition(20, 80, 0, &building),
+         Surface::HeightAt(0.1f, 0.2f, 5.0f, 20, 80)},
+        {"a zone is no raised area", KTMapPosition(20, 30, 0, &zone), 0.0f},
+        {"no sector", KTMapPosition(20, 30, 0, nullptr), 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QFVector3 above = KTArtificialIntelligenceBase::GetHeightAbove(c.at);
+        EXPECT_FLOAT_EQ(above.z, c.height);
+        EXPECT_FLOAT_EQ(above.y, c.at.y + c.height);
+        EXPECT_EQ(above.x, c.at.x);
+    }
+}
+
+// A way point's behaviour block: one or two direction entries, each with its choice table of
+// {weight, macro}, laid out as the level data holds them.
+struct BehaviourBlock {
+    struct Entry {
+        uint8_t code;
+        std::vector<std::pair<uint8_t, std::vector<uint8_t>>> choices;
+    };
+    static std::vector<uint8_t> Build(const std::vector<Entry>& entries)
+    {
+        std::vector<uint8_t> bytes(2 + 3 * entries.size());
+        const auto put16 = [&bytes](size_t at, size_t value) {
+            bytes[at] = static_cast<uint8_t>(value);
+            bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+        };
+        put16(0, entries.size());
+        for (size_t e = 0; e < entries.size(); ++e) {
+            bytes[2 + 3 * e] = entries[e].code;
+            put16(3 + 3 * e, bytes.size());
+            const size_t table = bytes.size();
+            bytes.resize(table + 2 + 3 * entries[e].choices.size());
+            put16(table, entries[e].choices.size());
+            for (size_t c = 0; c < entries[e].choices.size(); ++c) {
+                const auto& [weight, macro] = entries[e].choices[c];
+                bytes[table + 2 + 3 * c] = weight;
+                put16(table + 3 + 3 * c, bytes.size());
+                const size_t at = bytes.size();
+                bytes.resize(at + 2);
+                put16(at, macro.size());
+                bytes.insert(bytes.end(), macro.begin(), macro.end());
+            }
+        }
+        return bytes;
+    }
+};
+
+class RouteTest : public MoveTest {
+protected:
+    KTWayPoint& Point(float x, float y, const std::vector<uint8_t>& behaviour)
+    {
+        auto point = std::make_unique<KTWayPoint>();
+        point->x = x;
+        point->y = y;
+        point->layer = 0;
+        point->sector = world.level.Area();
+        point->commandData = behaviour;
+        point->dataLength = static_cast<uint16_t>(behaviour.size());
+        way.push_back(std::move(point));
+        return *way.back();
+    }
+    // The percent the next choice takes, drawn ahead.
+    static void Draw(TestMind& mind, uint8_t percent)
+    {
+        mind.cachedPercent = percent;
+        mind.percentCached = 1;
+    }
+    KTHikingGuide::Way way;
+};
+
+TEST_F(RouteTest, TheMacroTheArrivalWillChooseTellsWhetherTheWalkerStops)
+{
+    TestMind& mind = Add();
+    EXPECT_TRUE(mind.WillStopAtWayPoint());  // no route
+    mind.route.way = &way;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> macro;
+        bool stops;
+    } macros[] = {
+        {"move flags, then a turn", {9, 10, 19, 20, 3, 4, 0}, true},
+        {"a wait", {4, 10, 0}, true},
+        {"leaving the route", {7}, true},
+        {"an action", {13, 1, 0}, true},
+        {"the post's stance", {18}, true},
+        {"move flags only", {9, 19}, false},
+        {"a reversal first", {0, 3, 4, 0}, false},
+        {"a jump", {2, 1, 0, 3}, false},
+        {"an empty macro", {}, false},
+    };
+    for (const auto& m : macros) {
+        SCOPED_TRACE(m.what);
+        way.clear();
+        Point(400, 300, BehaviourBlock::Build({{0, {{100, m.macro}}}}));
+        mind.percentCached = 0;
+        EXPECT_EQ(mind.WillStopAtWayPoint(), m.stops);
+        // The percent is drawn ahead for the arrival to take.
+        EXPECT_EQ(mind.percentCached, 1);
+    }
+}
+
+TEST_F(RouteTest, TheDirectionOfTravelPicksTheTableAndThePercentTheChoice)
+{
+    TestMind& mind = Add();
+    mind.route.way = &way;
+    const std::vector<uint8_t> stop{4, 50, 0}, walkOn{9};
+    KTWayPoint& point =
+        Point(400, 300,
+              BehaviourBlock::Build({{2, {{100, stop}}},                              // backwards
+                                     {1, {{30, stop}, {40, walkOn}, {20, stop}}}}));  // forwards
+    const struct {
+        uint8_t forward, percent;
+        bool stops;
+    } cases[] = {
+        {0, 77, true}, {1, 30, true}, {1, 31, false}, {1, 70, false},
+        {1, 71, true}, {1, 90, true}, {1, 91, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.forward) << " " << int(c.percent));
+        mind.route.forward = c.forward;
+        Draw(mind, c.percent);
+        EXPECT_EQ(mind.WillStopAtWayPoint(), c.stops);
+        EXPECT_EQ(mind.TakeRandomPercent(), c.percent);
+    }
+    // One entry the direction does not accept: no stop.
+    point.commandData = BehaviourBlock::Build({{2, {{100, stop}}}});
+    point.dataLength = static_cast<uint16_t>(point.commandData.size());
+    mind.route.forward = 1;
+    EXPECT_FALSE(mind.WillStopAtWayPoint());
+    // A script stops; no behaviour does not; a block cut short gives none.
+    point.hasScript = 1;
+    EXPECT_TRUE(mind.WillStopAtWayPoint());
+    point.hasScript = 0;
+    point.dataLength = 0;
+    EXPECT_FALSE(mind.WillStopAtWayPoint());
+    point.commandData = BehaviourBlock::Build({{0, {{100, stop}}}});
+    point.commandData.resize(point.commandData.size() - 3);
+    point.dataLength = static_cast<uint16_t>(point.commandData.size() + 3);
+    Draw(mind, 50);
+    EXPECT_FALSE(mind.WillStopAtWayPoint());
+}
+
+TEST_F(RouteTest, NewDefaultMoveFlagsSendTheWalkToTheWayPointAgain)
+{
+    TestMind& mind = Add();
+    mind.route.way = &way;
+    Point(400, 300, BehaviourBlock::Build({{0, {{100, {9}}}}}));         // walks on
+    Point(600, 300, BehaviourBlock::Build({{0, {{100, {4, 20, 0}}}}}));  // waits
+    mind.onRoute = 1;
+    const struct {
+        int32_t substate;
+        uint32_t current;
+        bool sent;
+        uint16_t goalFlags;
+    } cases[] = {
+        {10, 0, true, 0x2001 | 0x0200},
+        {14, 1, true, 0x2001},
+        {12, 0, false, 0},
+        {16, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.substate);
+        mind.substate = c.substate;
+        mind.route.current = c.current;
+        const uint32_t before = Sent();
+        mind.SetDefaultMoveFlags(0x2001);
+        EXPECT_EQ(mind.defaultMoveFlags, 0x2001);
+        ASSERT_EQ(Sent(), before + (c.sent ? 1 : 0));
+        if (!c.sent) continue;
+        EXPECT_EQ(mind.moveGoalFlags, c.goalFlags);
+        EXPECT_EQ(mind.moveGoal.x, way[c.current]->x);
+    }
+    mind.onRoute = 0;
+    mind.substate = 10;
+    const uint32_t before = Sent();
+    mind.SetDefaultMoveFlags(0x2000);
+    EXPECT_EQ(Sent(), before);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/sprites/KTSprite.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTEngine.h"
+#include "platform/PlatformClock.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoSaveGames.h"
@@ -55,12 +56,25 @@ Positions PositionsOf(KTEngine& world)
     return out;
 }
 
+// The system's clock with its calendar standing still: the AI seeds the generator with the
+// calendar second of each save, and two saves of one world are to give the same bytes.
+class FixedCalendarClock final : public platform::Clock {
+public:
+    uint32_t TickCount() override { return system.TickCount(); }
+    uint64_t PerformanceCounter() override { return system.PerformanceCounter(); }
+    uint64_t PerformanceFrequency() override { return system.PerformanceFrequency(); }
+    void Sleep(uint32_t milliseconds) override { system.Sleep(milliseconds); }
+    uint32_t CalendarSeconds() override { return 1700000000; }
+    platform::SystemClock system;
+};
+
 // The demo mission's worlds, and its golden savegame after 500 steps with the world's positions
 // over the next 100 steps, made once for the suite.
 class WorldSave : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        platform::SetClock(&s_clock);
         s_dir = new testsupport::ScratchDir;
         std::string error;
         ASSERT_TRUE(testsupport::CopyDemoTree(s_dir->Path() / "tree", error)) << error;
@@ -85,6 +99,7 @@ protected:
         delete s_worlds;
         delete s_dir;
         KTMessenger::DeleteInstance();
+        platform::SetClock(nullptr);
     }
 
     std::unique_ptr<KTEngine> Fresh()
@@ -124,6 +139,7 @@ protected:
     static std::filesystem::path s_golden;
     static Positions s_saved;  // when the golden savegame was written
     static std::vector<Positions> s_after;
+    static FixedCalendarClock s_clock;
 };
 
 testsupport::ScratchDir* WorldSave::s_dir = nullptr;
@@ -131,6 +147,7 @@ demo::DemoSaveWorlds* WorldSave::s_worlds = nullptr;
 std::filesystem::path WorldSave::s_golden;
 Positions WorldSave::s_saved;
 std::vector<Positions> WorldSave::s_after;
+FixedCalendarClock WorldSave::s_clock;
 
 // The group's player characters come back with records of their own, named by their profiles.
 TEST_F(WorldSave, ALoadedWorldSavesTheSameBytes)
