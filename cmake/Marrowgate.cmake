@@ -50,16 +50,37 @@ function(mg_include_tree var name)
 endfunction()
 
 # mg_test_folder(NAME FOLDER [DEPS ...]): one GoogleTest program from every .cpp in FOLDER.
-# Tests run headless; each test gets a fresh scratch folder from the fixture helpers.
+# Tests run headless; each test gets a fresh scratch folder from the fixture helpers. A
+# ThreadSanitizer build makes the program of the folder's sources that MG_THREAD_TESTS names
+# (paths under the calling folder) and none for a folder it does not name.
 function(mg_test_folder name folder)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(MARROWGATE_TSAN)
+    set(threaded "")
+    foreach(src IN LISTS sources)
+      file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+      if(rel IN_LIST MG_THREAD_TESTS)
+        list(APPEND threaded ${src})
+      endif()
+    endforeach()
+    set(sources ${threaded})
+  endif()
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE MARROWGATE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # The test framework's headers are most of what a test source costs to compile (off by
+  # default: the compiler cache does not keep sources that read a precompiled header).
+  if(MARROWGATE_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY MG_TEST_PROGRAMS ${name})
+  if(MARROWGATE_SYNTAX_ONLY)
+    return()
+  endif()
   # Under the sanitizers a test costs little beside its program's start-up, so ctest starts a
   # program once a suite, not once a test (cmake/ListTestSuites.cmake lists the suites after
   # every build). Without position independence the start-up loses the third it spent
