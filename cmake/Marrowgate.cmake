@@ -35,6 +35,7 @@ function(mg_library name)
       target_include_directories(${name} PRIVATE ${tree})
     endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_compile_options(${name} PRIVATE ${MG_LIBRARY_OPTIONS})
   else()
     add_library(${name} INTERFACE)
     if(ARG_OPEN)
@@ -49,17 +50,55 @@ function(mg_include_tree var name)
   set(${var} ${CMAKE_BINARY_DIR}/include/${name} PARENT_SCOPE)
 endfunction()
 
+# mg_check_only(TARGET ...): the targets' sources only go through the compiler's front end, for
+# its warnings; their objects and programs are empty files, never run.
+function(mg_check_only)
+  set_target_properties(${ARGN} PROPERTIES C_COMPILER_LAUNCHER ${MG_SYNTAX_ONLY}
+    CXX_COMPILER_LAUNCHER ${MG_SYNTAX_ONLY} C_LINKER_LAUNCHER ${MG_SYNTAX_ONLY}
+    CXX_LINKER_LAUNCHER ${MG_SYNTAX_ONLY})
+endfunction()
+
 # mg_test_folder(NAME FOLDER [DEPS ...]): one GoogleTest program from every .cpp in FOLDER.
-# Tests run headless; each test gets a fresh scratch folder from the fixture helpers.
+# Tests run headless; each test gets a fresh scratch folder from the fixture helpers. A
+# ThreadSanitizer build makes the program of the folder's sources that MG_THREAD_TESTS names
+# (paths under the calling folder); the folder's other sources, NAME_checked, only have their
+# warnings checked.
 function(mg_test_folder name folder)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(MARROWGATE_TSAN)
+    set(threaded "")
+    set(checked "")
+    foreach(src IN LISTS sources)
+      file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+      if(rel IN_LIST MG_THREAD_TESTS)
+        list(APPEND threaded ${src})
+      else()
+        list(APPEND checked ${src})
+      endif()
+    endforeach()
+    if(checked)
+      add_library(${name}_checked OBJECT ${checked})
+      target_link_libraries(${name}_checked PRIVATE ${ARG_DEPS} testsupport GTest::gmock GTest::gtest)
+      target_compile_definitions(${name}_checked PRIVATE MARROWGATE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+      if(MARROWGATE_PCH)
+        target_precompile_headers(${name}_checked PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+      endif()
+      mg_check_only(${name}_checked)
+    endif()
+    set(sources ${threaded})
+  endif()
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} testsupport GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE MARROWGATE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # The test framework's headers are most of what a test source costs to compile (off by
+  # default: the compiler cache does not keep sources that read a precompiled header).
+  if(MARROWGATE_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   # Under the sanitizers a test costs little beside its program's start-up, so ctest starts a
   # program once a suite, not once a test (cmake/ListTestSuites.cmake lists the suites after
   # every build). Without position independence the start-up loses the third it spent

@@ -153,7 +153,9 @@ TEST(GeoBoxFigures, ClipSegmentMatchesSampledReference)
         // Same direction as the input, and covering what the sampling found inside.
         const double t0 = param(c.start), t1 = param(c.end);
         EXPECT_LE(t0, t1 + tol);
-        if (tFirst <= 1.0) {
+        // A segment of no length has one parameter for all its points: the sampling's range says
+        // nothing of it.
+        if (tFirst <= 1.0 && len2 > 0) {
             EXPECT_LE(t0, tFirst + tol);
             EXPECT_GE(t1, tLast - tol);
         }

@@ -399,6 +399,14 @@ struct RoomScene {
         }
         return true;
     }
+    // A point of [low, low + size) in each coordinate. The draws are sequenced (y first), so that
+    // one seed gives one scene whatever order a compiler evaluates a call's arguments in.
+    static QFGeoPoint2D Draw(float low, float size)
+    {
+        const float y = low + Unit() * size;
+        const float x = low + Unit() * size;
+        return QFGeoPoint2D(x, y);
+    }
     // The scene's random choices come from the seeded generator, so one seed gives one scene.
     RoomScene(uint32_t seed, std::vector<KTPlacementElement*>& worldList)
     {
@@ -406,7 +414,7 @@ struct RoomScene {
         grid = fixtures::FourRoomsLevel();
         int32_t id = 0;
         while (all.size() < 200) {
-            const QFGeoPoint2D p(20 + Unit() * 980, 20 + Unit() * 980);
+            const QFGeoPoint2D p = Draw(20, 980);
             if (!WallFree(p, 20) || !FarFromOthers(p, 40)) continue;
             auto e = std::make_unique<StandInElement>(id++, 3, p);
             e->inner = 8.0f;
@@ -414,7 +422,7 @@ struct RoomScene {
             all.push_back(std::move(e));
         }
         while (walkers.size() < 30) {
-            const QFGeoPoint2D p(20 + Unit() * 980, 20 + Unit() * 980);
+            const QFGeoPoint2D p = Draw(20, 980);
             if (!WallFree(p, 5) || !FarFromOthers(p, 40)) continue;
             all.push_back(std::make_unique<StandInElement>(id++, 12, p));
             walkers.push_back(all.back().get());
@@ -426,7 +434,9 @@ struct RoomScene {
     {
         for (int tries = 0; tries < 50; ++tries) {
             const QFGeoPoint2D from = w.placement.mapPosition;
-            const QFGeoPoint2D to(from.x + (Unit() - 0.5f) * 400, from.y + (Unit() - 0.5f) * 400);
+            const float dy = (Unit() - 0.5f) * 400;  // sequenced as in Draw
+            const float dx = (Unit() - 0.5f) * 400;
+            const QFGeoPoint2D to(from.x + dx, from.y + dy);
             if (WallFree(to, 0) && grid->SweepArea(from, to, 0, QFGeoPoint2D(5, 5))) {
                 w.WalkTo(to);
                 return;

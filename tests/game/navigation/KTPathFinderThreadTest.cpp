@@ -372,7 +372,7 @@ TEST(PathFinderThread, StressEveryRequestAnsweredOnceOrCancelled)
     std::mt19937 random(42);
     std::uniform_real_distribution<float> x(50, 970), y(50, 690);
     std::uniform_int_distribution<int> roll(0, 99);
-    constexpr int kRequests = 2500;
+    constexpr int kRequests = 10000;
     std::vector<int> taken(kRequests, 0), delivered(kRequests, 0);
     std::vector<bool> cancelled(kRequests, false);
     const uint32_t openMask =

@@ -88,7 +88,9 @@ TEST_F(SoundCacheTest, FatalBanks)
     };
     for (const auto& [bytes, format] : cases) {
         KTSoundCache fresh(library);
-        testsupport::ExpectFatal([&] { fresh.ReadFxBank(bytes, "drybarrel.fxg"); }, format);
+        // A lambda may not capture a structured binding before clang 16: it takes a name.
+        const std::string& bank = bytes;
+        testsupport::ExpectFatal([&] { fresh.ReadFxBank(bank, "drybarrel.fxg"); }, format);
     }
     EXPECT_TRUE(warnings.Saw("drybarrel.fxg"));
     testsupport::ExpectFatal(

@@ -150,7 +150,11 @@ TEST_F(SoundSourcesTest, ADamagedChunkIsFatal)
         {fixtures::ChunkFileBuilder().Begin("SND ", 2).U16(0).End().Str(),
          "Error in chunk %s : Version %d does not match %d"},
     };
-    for (const auto& [bytes, format] : cases) testsupport::ExpectFatal([&] { ReadChunk(bytes); }, format);
+    for (const auto& [bytes, format] : cases) {
+        // A lambda may not capture a structured binding before clang 16: it takes a name.
+        const std::string& chunk = bytes;
+        testsupport::ExpectFatal([&] { ReadChunk(chunk); }, format);
+    }
 }
 
 TEST_F(SoundSourcesTest, MarkingLoopsNeedsEverySample)

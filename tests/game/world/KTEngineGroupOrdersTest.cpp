@@ -122,9 +122,11 @@ TEST_F(GroupOrdersTest, ARowKeepsItsShapeOrGathersOnTheCircle)
                                    point.y - 23.0f * float(std::cos(a)));
             }
             for (const auto& [id, goal] : goals) {
-                const bool onSpot = std::any_of(spots.begin(), spots.end(), [&](const QFGeoPoint2D& s) {
-                    return std::abs(s.x - goal.x) < 0.01f && std::abs(s.y - goal.y) < 0.01f;
-                });
+                // A lambda may not capture a structured binding before clang 16: it takes a copy.
+                const bool onSpot =
+                    std::any_of(spots.begin(), spots.end(), [g = goal](const QFGeoPoint2D& s) {
+                        return std::abs(s.x - g.x) < 0.01f && std::abs(s.y - g.y) < 0.01f;
+                    });
                 EXPECT_TRUE(onSpot) << goal.x << "," << goal.y;
             }
             for (size_t i = 0; i < 3; ++i)
