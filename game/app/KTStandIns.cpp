@@ -60,43 +60,24 @@ MapResult KTMenuStandIn::RunCampaignMap(KTPendingRequest&)
     return MapResult::Play;
 }
 
-bool KTInterfaceStandIn::RouteEvent(QFMouseRecord& mouse, uint8_t*, bool)
+bool KTInterfaceStandIn::RouteEvent(QFMouseRecord& mouse, uint8_t* keys, bool busy)
 {
-    float width = 800.0f, height = 600.0f;
-    KTGameDataServices::Get().GetScreenSize(width, height);
-    m_pointer.x = std::clamp(m_pointer.x + static_cast<float>(mouse.dx), 0.0f, std::max(width - 1.0f, 0.0f));
-    m_pointer.y = std::clamp(m_pointer.y + static_cast<float>(mouse.dy), 0.0f, std::max(height - 1.0f, 0.0f));
-
-    m_edges = 0;
-    // The left button's second release ends its window; the right button's keeps it running,
-    // so that a third quick release is a double click again.
-    auto edges = [this](ButtonEdges& button, uint8_t down, int32_t click, int32_t doubleClick, int32_t held,
-                        bool endsWindow) {
-        if (button.countdown > 0) --button.countdown;
-        if (button.wasDown && !down) {
-            if (button.countdown > 0) {
-                m_edges |= static_cast<uint16_t>(doubleClick);
-                if (endsWindow) button.countdown = 0;
-            } else {
-                m_edges |= static_cast<uint16_t>(click);
-                button.countdown = DoubleClickWindow;
-            }
-        }
-        if (down) m_edges |= static_cast<uint16_t>(held);
-        button.wasDown = down;
-    };
-    edges(m_left, mouse.button0, PointerButton::LeftClick, PointerButton::LeftDoubleClick,
-          PointerButton::LeftHeld, true);
-    edges(m_right, mouse.button1, PointerButton::RightClick, PointerButton::RightDoubleClick,
-          PointerButton::RightHeld, false);
-    return false;
+    return m_interface.RouteEvent(mouse, keys, busy ? 1 : 0) != nullptr;
 }
 
-void KTInterfaceStandIn::ResetInterfaceInput()
+QFGeoPoint2D KTInterfaceStandIn::GetPointerPosition()
 {
-    m_edges = 0;
-    m_left = m_right = ButtonEdges{};
+    const QFUIPointer* pointer = m_interface.GetPointer();
+    return pointer ? pointer->Position() : QFGeoPoint2D();
 }
+
+uint16_t KTInterfaceStandIn::GetPointerButtons()
+{
+    const QFUIPointer* pointer = m_interface.GetPointer();
+    return pointer ? pointer->Edges() : 0;
+}
+
+void KTInterfaceStandIn::ResetInterfaceInput() { m_interface.Reset(); }
 
 bool KTMissionWorldStandIn::SerializeWorld(QFFile& file)
 {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "QFLibNG/QFGeoPoint2D.h"
+#include "QFLibNG/QFUserInterface.h"
 #include "game/app/KTConsoleServices.h"
 #include "game/app/KTInterfaceServices.h"
 #include "game/app/KTMenuServices.h"
@@ -154,19 +155,24 @@ public:
     std::u16string GetCharacterName(KTElement*) override { return {}; }
 };
 
-// An interface that takes no event and shows no portrait; its pointer follows the mouse's
-// moves inside the screen, as the software cursor does, so that the screen's edges scroll the
-// view, and turns the left and right buttons into the edges the world's clicks, double clicks
-// and drags read: a release is a click, or a double click while the button's countdown of 15
-// routed events runs; a button down is held. No drag ever starts.
+// An interface without widgets: it takes no event and shows no portrait. Its toolkit interface
+// keeps the pointer, which follows the mouse's moves inside the screen (so that the screen's
+// edges scroll the view) and turns the buttons into the clicks, double clicks and held buttons
+// the world reads. No drag ever starts.
 class KTInterfaceStandIn : public KTInterfaceServices {
 public:
     void InitializeInterface(const std::string&, const std::string&) override {}
     bool RouteEvent(QFMouseRecord& mouse, uint8_t* keys, bool busy) override;
-    QFGeoPoint2D GetPointerPosition() override { return m_pointer; }
-    uint16_t GetPointerButtons() override { return m_edges; }
-    void SetPointerPosition(const QFGeoPoint2D& position) override { m_pointer = position; }
-    void SetPointerHotSpot(const QFGeoPoint2D&) override {}
+    QFGeoPoint2D GetPointerPosition() override;
+    uint16_t GetPointerButtons() override;
+    void SetPointerPosition(const QFGeoPoint2D& position) override
+    {
+        m_interface.SetPointerPosition(position);
+    }
+    void SetPointerHotSpot(const QFGeoPoint2D& hotSpot) override
+    {
+        m_interface.SetPointerHotSpot(QFGeoVector2D(hotSpot));
+    }
     void ResetInterfaceInput() override;
     void SetTooltips(const std::string&, uint32_t) override {}
     void UpdateInterface() override {}
@@ -195,16 +201,7 @@ public:
     void DeleteDragDropManager() override {}
 
 private:
-    // One button's release turned into a click or a double click.
-    struct ButtonEdges {
-        uint8_t wasDown = 0;
-        uint16_t countdown = 0;
-    };
-    static constexpr uint16_t DoubleClickWindow = 15;
-
-    QFGeoPoint2D m_pointer{400.0f, 300.0f};
-    uint16_t m_edges = 0;
-    ButtonEdges m_left, m_right;
+    QFUserInterface m_interface;
 };
 
 // No page shows: the loading screen is silent, the in-game menu (opened by Escape) leaves for

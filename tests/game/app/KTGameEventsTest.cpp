@@ -202,6 +202,10 @@ protected:
         ASSERT_NE(resources, nullptr);
         game = std::make_unique<KTGame>(nullptr, &input, nullptr);
         KTMessenger::GetInstance()->AddListener(&followers);
+        // As the frame loop starts: the interface's pointer exists from one busy event on.
+        QFMouseRecord none;
+        uint8_t keys[256] = {};
+        services.RouteEvent(none, keys, true);
         services.calls.clear();
     }
     void TearDown() override

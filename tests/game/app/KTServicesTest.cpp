@@ -52,92 +52,48 @@ TEST(Services, WithoutTheScriptHostThereIsNoPostInitialize)
     KTScriptServices::Get().CallPostInitialize();
 }
 
-// Until the interface's pointer exists, the stand-in's follows the mouse's moves and stops at
-// the screen's edges, where the view's edge scrolling takes over.
-TEST(Services, TheStandInPointerFollowsTheMouseInsideTheScreen)
-{
-    struct SmallScreen : apptest::GameDataDouble {
-        void GetScreenSize(float& width, float& height) override
-        {
-            width = 640.0f;
-            height = 480.0f;
-        }
-    } data;
-    KTServiceSet set;
-    set.gameData = &data;
-    KTServiceScope scope(set);
-    KTInterfaceStandIn game;
-    game.SetPointerPosition(QFGeoPoint2D(100, 100));
-    struct Move {
-        int16_t dx, dy;
-        QFGeoPoint2D after;
-    } moves[] = {{25, -40, {125, 60}}, {-200, 0, {0, 60}}, {1000, 1000, {639, 479}}, {-1, -1, {638, 478}}};
-    for (const Move& m : moves) {
-        QFMouseRecord mouse;
-        mouse.dx = m.dx;
-        mouse.dy = m.dy;
-        EXPECT_FALSE(game.RouteEvent(mouse, nullptr, false));
-        EXPECT_EQ(game.GetPointerPosition(), m.after) << m.dx << "," << m.dy;
-    }
-}
-
-// The world reads clicks, double clicks and drags from the stand-in's edges until the
-// interface's pointer exists: a release clicks, a second release within 15 routed events is a
-// double click (the left one ends its window, the right one keeps it), a button down is held.
-TEST(Services, TheStandInTurnsButtonsIntoClicksDoubleClicksAndHolds)
+// The stand-in answers from the toolkit's interface, which takes no event: its pointer exists
+// from the first routed event on, follows the mouse's moves and stops at the screen's edges
+// (where the view's edge scrolling takes over), and its buttons are the pointer's edges.
+TEST(Services, TheStandInPointerIsTheToolkitsPointer)
 {
     KTServiceSet set;
     apptest::GameDataDouble data;
     set.gameData = &data;
     KTServiceScope scope(set);
     using namespace PointerButton;
-    struct Step {
-        uint8_t left, right;
-        int32_t edges;
-    };
-    const struct Case {
-        const char* name;
-        std::vector<Step> steps;
-    } cases[] = {
-        {"left click", {{1, 0, LeftHeld}, {1, 0, LeftHeld}, {0, 0, LeftClick}, {0, 0, 0}}},
-        {"left double, then a click again",
-         {{1, 0, LeftHeld},
-          {0, 0, LeftClick},
-          {1, 0, LeftHeld},
-          {0, 0, LeftDoubleClick},
-          {1, 0, LeftHeld},
-          {0, 0, LeftClick}}},
-        {"right triple",
-         {{0, 1, RightHeld},
-          {0, 0, RightClick},
-          {0, 1, RightHeld},
-          {0, 0, RightDoubleClick},
-          {0, 1, RightHeld},
-          {0, 0, RightDoubleClick}}},
-        {"both held", {{1, 1, LeftHeld | RightHeld}, {0, 1, LeftClick | RightHeld}}},
-    };
-    for (const Case& c : cases) {
-        KTInterfaceStandIn game;
-        for (size_t i = 0; i < c.steps.size(); ++i) {
-            QFMouseRecord mouse;
-            mouse.button0 = c.steps[i].left;
-            mouse.button1 = c.steps[i].right;
-            game.RouteEvent(mouse, nullptr, false);
-            EXPECT_EQ(game.GetPointerButtons(), c.steps[i].edges) << c.name << ", step " << i;
-        }
+    KTInterfaceStandIn game;
+    uint8_t keys[256] = {};
+    QFMouseRecord none;
+    game.SetPointerPosition(QFGeoPoint2D(100, 100));  // no pointer yet
+    EXPECT_EQ(game.GetPointerPosition(), QFGeoPoint2D(0, 0));
+    EXPECT_EQ(game.GetPointerButtons(), 0);
+    EXPECT_FALSE(game.RouteEvent(none, keys, true));
+    game.SetPointerPosition(QFGeoPoint2D(100, 100));
+    struct Move {
+        int16_t dx, dy;
+        QFGeoPoint2D after;
+    } moves[] = {{25, -40, {125, 60}}, {-200, 0, {0, 60}}, {1000, 1000, {799, 599}}, {-1, -1, {798, 598}}};
+    for (const Move& m : moves) {
+        QFMouseRecord mouse;
+        mouse.dx = m.dx;
+        mouse.dy = m.dy;
+        EXPECT_FALSE(game.RouteEvent(mouse, keys, false));
+        EXPECT_EQ(game.GetPointerPosition(), m.after) << m.dx << "," << m.dy;
     }
 
-    // A second release up to 14 routed events after the first doubles it; 15 after, it clicks.
-    for (int later : {14, 15}) {
-        KTInterfaceStandIn game;
-        QFMouseRecord down, up;
-        down.button0 = 1;
-        game.RouteEvent(down, nullptr, false);
-        game.RouteEvent(up, nullptr, false);
-        for (int i = 1; i < later; ++i) game.RouteEvent(down, nullptr, false);
-        game.RouteEvent(up, nullptr, false);
-        EXPECT_EQ(game.GetPointerButtons(), later == 14 ? LeftDoubleClick : LeftClick) << later;
-    }
+    QFMouseRecord down;
+    down.button0 = 1;
+    down.button1 = 1;
+    game.RouteEvent(down, keys, false);
+    EXPECT_EQ(game.GetPointerButtons(), LeftHeld | RightHeld);
+    down.button0 = 0;
+    game.RouteEvent(down, keys, false);
+    EXPECT_EQ(game.GetPointerButtons(), LeftClick | RightHeld);
+    game.ResetInterfaceInput();
+    EXPECT_EQ(game.GetPointerButtons(), 0);
+    game.RouteEvent(none, keys, false);
+    EXPECT_EQ(game.GetPointerButtons(), 0);  // the reset forgot the held right button
 }
 
 }  // namespace
