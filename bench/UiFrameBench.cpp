@@ -132,10 +132,13 @@ BENCHMARK(BM_UpdateOneChangedBesideAll)->Unit(benchmark::kMicrosecond);
 void BM_UpdateNothingChanged(benchmark::State& state)
 {
     Page page;
-    for (auto _ : state) page.Update();
-    state.counters["update_us"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    double t = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        page.Update();
+        t += Since(t0);
+    }
+    state.counters["update_us"] = t / static_cast<double>(state.iterations()) * 1e6;
 }
 BENCHMARK(BM_UpdateNothingChanged)->Unit(benchmark::kMicrosecond);
 

@@ -613,6 +613,14 @@ TEST(QFUserInterface, HoverRedrawsOnlyTheButton)
     EXPECT_EQ(release->code, QFUIMessageCode::Activated);
     EXPECT_EQ(page.ui.GetCapture(), nullptr);
     EXPECT_EQ(page.button.activations, 1);
+    ASSERT_NE(page.Click(400, 180), nullptr);
+    EXPECT_EQ(page.button.activations, 2);
+    EXPECT_EQ(page.Click(100, 100), nullptr);
+    EXPECT_EQ(page.button.look, uipage::UiTestButton::Normal);
+
+    // Keys reach the key state whatever the widgets answer.
+    page.Key(0x1C);
+    EXPECT_GE(page.ui.GetKeyState().GetState(0x1C), QFKeyState::Tapped);
 }
 
 // The frame draws the software cursor into the back buffer, flips and puts back what it covered:
