@@ -237,6 +237,20 @@ TEST_F(ConsoleTest, TheUnlockWordOfTheSettingUnlocksAndIsForgotten)
     KTGameInputTranslator::SetCurrentKeyConfig(nullptr);
 }
 
+TEST_F(ConsoleTest, TheLineThatUnlocksStillRunsAmongThePublicCommands)
+{
+    console->AddPublicCommand("GO", North, "");
+    console->AddPublicCommand(consoletest::kTestWord, North, "");
+    console->AddCommand(consoletest::kTestWord, South, "");
+    console->AddCommand("GO", South, "");
+    settings.SetDigest(consoletest::DigestOf(consoletest::kTestWord));
+    g_ran.clear();
+    Enter("go");
+    Enter(consoletest::kTestWord);
+    Enter("go");
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"north 1|GO", "north 1|OPENSESAME", "south 1|GO"}));
+}
+
 TEST_F(ConsoleTest, ADigestThatIsNotThirtyTwoLowerCaseDigitsNeverMatches)
 {
     std::string digest = consoletest::DigestOf(consoletest::kTestWord);
