@@ -6,6 +6,7 @@
 #include "game/app/KTGameMissionServices.h"
 #include "game/app/KTServices.h"
 #include "game/app/KTStandIns.h"
+#include "game/console/KTCheatConsoleServices.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
@@ -25,6 +26,7 @@ static_assert(kDerivesFromNoStandIn<KTWorldServices>);
 static_assert(kDerivesFromNoStandIn<KTFrameHolderServices>);
 static_assert(kDerivesFromNoStandIn<KTSound>);
 static_assert(kDerivesFromNoStandIn<KTScript>);
+static_assert(kDerivesFromNoStandIn<KTCheatConsoleServices>);
 
 int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldServices& world)
 {
@@ -57,6 +59,9 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     KTScriptHost::Set(&scriptHost);
     services.script = &scriptHost;
     KTScriptable::SetMachineFactory(&KTScriptMachine::Make);
+    // The developer console of the running missions.
+    KTCheatConsoleServices console;
+    services.console = &console;
     // Until the menus exist, the title menu's stand-in plays the demo mission when
     // MARROWGATE_DEMO_MISSION is "1" (scripts/play sets it) and otherwise quits at once.
     KTServiceScope installed(services);

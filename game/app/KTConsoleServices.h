@@ -16,5 +16,5 @@ public:
     virtual void DeleteConsole() = 0;
 
     static KTConsoleServices& Get();
-    static void Set(KTConsoleServices* services);  // nullptr: the stand-in (KTStandIns.h)
+    static void Set(KTConsoleServices* services);  // nullptr: no console
 };

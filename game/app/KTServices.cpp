@@ -4,6 +4,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFont.h"
+#include "game/app/KTConsoleServices.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTScriptServices.h"
 #include "game/app/KTSoundServices.h"
@@ -135,5 +136,18 @@ void KTScriptServices::Set(KTScriptServices* services) { g_installed.script = se
 KTPageServices& KTPageServices::Get() { return Resolve<KTPageStandIn>(g_installed.pages); }
 void KTPageServices::Set(KTPageServices* services) { g_installed.pages = services; }
 
-KTConsoleServices& KTConsoleServices::Get() { return Resolve<KTConsoleStandIn>(g_installed.console); }
+KTConsoleServices& KTConsoleServices::Get()
+{
+    // Without the developer console there is none: nothing to print on, no code to enter.
+    class NoConsole final : public KTConsoleServices {
+    public:
+        void PrintConsoleMarkup(const std::string&) override {}
+        void GiveConsoleWorld() override {}
+        bool CheatConsoleKey(uint16_t) override { return false; }
+        void DeleteConsole() override {}
+    };
+    static NoConsole none;
+    KTConsoleServices* current = g_installed.console.load();
+    return current ? *current : none;
+}
 void KTConsoleServices::Set(KTConsoleServices* services) { g_installed.console = services; }

@@ -13,7 +13,9 @@
 // a fatal error. The seams of the running mission's world (KTMessengerWorld, IWorldFrameClock) have none
 // either: outside a mission there is none, and their readers say what they do without one. The
 // mission script's seam has none: its owner, the script host, has landed, and without it
-// installed no mission script has a "PostInitialize".
+// installed no mission script has a "PostInitialize". Nor has the developer console's: without it
+// installed there is no console, nothing is printed on its overlay and the code entry ends at
+// its first key.
 
 #include <cstdint>
 #include <string>
@@ -22,7 +24,6 @@
 
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "QFLibNG/QFUserInterface.h"
-#include "game/app/KTConsoleServices.h"
 #include "game/app/KTInterfaceServices.h"
 #include "game/app/KTMenuServices.h"
 #include "game/app/KTMissionServices.h"
@@ -227,15 +228,6 @@ public:
     std::vector<int32_t> dialoguesRun, popupsRun;
 };
 
-// A console that prints nothing and ends the code entry at the first key.
-class KTConsoleStandIn : public KTConsoleServices {
-public:
-    void PrintConsoleMarkup(const std::string&) override {}
-    void GiveConsoleWorld() override {}
-    bool CheatConsoleKey(uint16_t) override { return false; }
-    void DeleteConsole() override {}
-};
-
 // Whether an implementation stands on its interfaces alone: no stand-in's silence answers for
 // an operation it forgot. Every real service is checked where the program installs it.
 template <class Service>
@@ -243,4 +235,4 @@ inline constexpr bool kDerivesFromNoStandIn =
     !std::is_base_of_v<KTStartupStandIn, Service> && !std::is_base_of_v<KTMenuStandIn, Service> &&
     !std::is_base_of_v<KTMissionStandIn, Service> && !std::is_base_of_v<KTMissionWorldStandIn, Service> &&
     !std::is_base_of_v<KTInterfaceStandIn, Service> && !std::is_base_of_v<KTPageStandIn, Service> &&
-    !std::is_base_of_v<KTConsoleStandIn, Service> && !std::is_abstract_v<Service>;
+    !std::is_abstract_v<Service>;

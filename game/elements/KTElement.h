@@ -146,6 +146,8 @@ public:
     QFVector3 pendingPosition3D{0, 0, 0};
     uint8_t leftMap = 0;
     uint8_t crushed = 0;
+    // Whether the element casts its shadow; the developer console's shadow report reads it.
+    uint8_t shadowEnabled = 1;
     // Actors start unlit; the light update sets it once the level is loaded.
     float lightLevel;
     float GetLightLevel() const override { return lightLevel; }

@@ -24,6 +24,7 @@
 #include "MissionRecorders.h"
 #include "MissionTestSetup.h"
 #include "SaveSlotFiles.h"
+#include "support/SilentConsole.h"
 #include "support/SilentSound.h"
 
 namespace {
@@ -47,7 +48,7 @@ class PortraitServices : public KTMissionWorldStandIn,
                          public KTInterfaceStandIn,
                          public KTPageStandIn,
                          public testsupport::SilentSound,
-                         public KTConsoleStandIn {
+                         public testsupport::SilentConsole {
 public:
     std::vector<std::string> calls;
     std::vector<KTElement*> pcs{Element(0), Element(1)};

@@ -17,6 +17,7 @@
 #include "game/app/KTServices.h"
 #include "game/app/KTSpriteServices.h"
 #include "game/app/KTStandIns.h"
+#include "support/SilentConsole.h"
 #include "support/SilentSound.h"
 
 namespace apptest {
@@ -179,7 +180,7 @@ private:
     CallLog& m_log;
 };
 
-class RecordingConsole : public KTConsoleStandIn {
+class RecordingConsole : public testsupport::SilentConsole {
 public:
     explicit RecordingConsole(CallLog& log) : m_log(log) {}
     void PrintConsoleMarkup(const std::string& line) override
