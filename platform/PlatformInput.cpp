@@ -247,6 +247,34 @@ uint8_t VirtualKeyOf(uint8_t keyCode)
         default:
             break;
     }
+    // The navigation block and the arrows share their low seven bits with the keypad, which
+    // gives the navigation keys as the layout does without Num Lock.
+    switch (keyCode) {
+        case 0x47:
+            return 0x24;  // Home
+        case 0x48:
+            return 0x26;  // up
+        case 0x49:
+            return 0x21;  // Page Up
+        case 0x4B:
+            return 0x25;  // left
+        case 0x4C:
+            return 0x0C;  // Clear
+        case 0x4D:
+            return 0x27;  // right
+        case 0x4F:
+            return 0x23;  // End
+        case 0x50:
+            return 0x28;  // down
+        case 0x51:
+            return 0x22;  // Page Down
+        case 0x52:
+            return 0x2D;  // Insert
+        case 0x53:
+            return 0x2E;  // Delete
+        default:
+            break;
+    }
     if (const UsKey* us = UsKeyOf(keyCode)) {
         switch (us->plain) {
             case ';':

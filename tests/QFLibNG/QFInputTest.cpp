@@ -224,6 +224,18 @@ TEST_F(QFInputTest, ScanCodesGiveCharactersAndVirtualKeys)
     EXPECT_EQ(ScanCodeToVirtualKey(30), uint32_t('A'));
     EXPECT_EQ(ScanCodeToVirtualKey(59), 0x70u);
     EXPECT_EQ(ScanCodeToVirtualKey(0x1FF), 0u);
+    // The arrows' low seven bits are the keypad's, which gives the navigation keys.
+    for (auto [scanCode, key] : {std::pair{200u, QFVirtualKey::Up},
+                                 {208u, QFVirtualKey::Down},
+                                 {203u, QFVirtualKey::Left},
+                                 {205u, QFVirtualKey::Right},
+                                 {199u, QFVirtualKey::Home},
+                                 {207u, QFVirtualKey::End},
+                                 {211u, QFVirtualKey::Delete}})
+        EXPECT_EQ(ScanCodeToVirtualKey(scanCode & 0x7F), key) << scanCode;
+    EXPECT_EQ(ScanCodeToVirtualKey(0x49), 0x21u);  // Page Up
+    EXPECT_EQ(ScanCodeToVirtualKey(0x52), 0x2Du);  // Insert
+    EXPECT_EQ(ScanCodeToVirtualKey(0x4A), 0x6Du);  // the keypad's minus stays its own
 }
 
 // The modifiers come from the key array: either Shift, either Control, either Alt.
