@@ -34,7 +34,7 @@ const std::array<KTNativeRow, kCount>& Rows();
 std::vector<VMNativeFunction> Wrappers();
 // The slot of a native by name; -1 when no native has it.
 int32_t SlotOf(std::string_view name);
-// A new table warns anew for the natives not built yet.
+// A new table warns anew: for the natives not built yet, and for those that warn once.
 void ForgetStubWarnings();
 // The warning of a call that pushed fewer arguments than the slot's native takes; gives 0.
 uint32_t ArgumentsMissing(int32_t slot, int32_t top);
