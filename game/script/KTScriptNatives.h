@@ -5,6 +5,13 @@
 // or 1, calls the native and hands back its result (0 for none, 0 or 1 for a truth value).
 // A native that is not built yet answers through a stub that takes its arguments all the
 // same, warns once per slot (per table) and gives 0.
+//
+// The natives are plain functions of their script values (KTNativeWrapper.h says how each
+// parameter type is read), one group to a file: KTScriptObjectNatives (handles, globals and
+// general services), KTScriptElementNatives (element kinds, activity, animations and patches),
+// and so on. The table in KTScriptNatives.cpp is the one place that names them, with
+// Built<slot, &native, arguments, truth mask, result>; the checks they share (the warning of a
+// failed check, the warning said once, the element a handle names) are in KTNativeChecks.h.
 
 #include <array>
 #include <cstdint>
