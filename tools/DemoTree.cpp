@@ -36,29 +36,40 @@ const char* const kFolders[] = {
     // The language folder (a Windows language id) that start-up adds as a search path.
     "1033",
 };
-// The demo mission's "StartUp": "Initialize" keeps its argument in "Started" and returns 7;
-// "Hourglass" keeps the seconds in "Seconds"; "CheckVictoryCondition" loses the mission (2) once
-// 300 seconds have passed, and otherwise lets it go on (0). The machines share no storage, so
-// the lever's class cannot tell the mission's of a win.
+// The demo mission's "StartUp": "Initialize" keeps its argument in "Started", sets script
+// global 1 up for the seconds and returns 7; "Hourglass" keeps the seconds in global 1;
+// "CheckVictoryCondition" reads them back and loses the mission (2) once 300 seconds have
+// passed, and otherwise lets it go on (0).
 constexpr const char* kDemoStartUpScript =
     "class StartUp\n"
     "member int Started 0\n"
-    "member int Seconds 4\n"
     "function Initialize frame 4\n"
-    " beginfunction 4, 0\n"
+    " beginfunction 8, 0\n"
     " getparam S0, 0\n"
     " assign H0, S0\n"
+    " assignconsti S0, 1\n"
+    " assignconsti S4, 0\n"
+    " nativeparam S0\n"
+    " nativeparam S4\n"
+    " nativecall InitScriptGlobal\n"
     " assignconsti S0, 7\n"
     " returnvalue S0\n"
     "function Hourglass frame 4\n"
-    " beginfunction 4, 0\n"
-    " getparam S0, 0\n"
-    " assign H4, S0\n"
+    " beginfunction 8, 0\n"
+    " getparam S4, 0\n"
+    " assignconsti S0, 1\n"
+    " nativeparam S0\n"
+    " nativeparam S4\n"
+    " nativecall SetScriptGlobal\n"
     " return\n"
     "function CheckVictoryCondition frame 4\n"
     " beginfunction 8, 4\n"
-    " assignconsti S0, 300\n"
-    " gei T0, H4, S0\n"
+    " assignconsti S0, 1\n"
+    " nativeparam S0\n"
+    " nativecall GetScriptGlobal\n"
+    " nativegetreturn S0\n"
+    " assignconsti S4, 300\n"
+    " gei T0, S0, S4\n"
     " assignconsti S4, 0\n"
     " ifzero T0, @going\n"
     " assignconsti S4, 2\n"
@@ -89,7 +100,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     }
     // The demo mission's compiled script: the mission world binds "StartUp", the mission
     // start runs its "Initialize"; the demo way's script point binds "Guard"; the lever in
-    // room A binds "Lever", which counts how often it is worked.
+    // room A binds "Lever", which counts how often it is worked and opens or shuts the door
+    // between the rooms.
     const std::string script =
         std::string(kDemoStartUpScript) + kDemoGuardScript + fixtures::kDemoTargetScript;
     if (!scriptasm::AssembleToFile(script, (root / "Data/Levels/demo.scb").string(), error)) return false;

@@ -69,12 +69,26 @@ const char* const kDemoTargetScript =
     " beginfunction 4, 0\n"
     " return\n"
     "function ActivatedByHand\n"
-    " beginfunction 8, 0\n"
+    " beginfunction 12, 0\n"
     " assignconsti S0, 1\n"
     " addi H0, H0, S0\n"
     " getparam S0, 0\n"
     " assignconsti S4, 0\n"
     " addi H4, S0, S4\n"
+    // The door between the rooms is the level's patch 0: shut (state 0) it opens (state 1),
+    // open it shuts.
+    " assignconsti S0, 0\n"
+    " nativeparam S0\n"
+    " nativecall GetPatch\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativecall IsPatchPlaying\n"
+    " nativegetreturn S4\n"
+    " assignconsti S8, 1\n"
+    " subi S8, S8, S4\n"
+    " nativeparam S0\n"
+    " nativeparam S8\n"
+    " nativecall PlayPatch\n"
     " return\n";
 
 }  // namespace fixtures

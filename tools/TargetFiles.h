@@ -37,8 +37,9 @@ std::string TargetRecordBytes(const TargetRecord& target);
 // (400, 160), bound to the script class "Lever" (kDemoTargetClass).
 constexpr const char* kDemoTargetClass = "Lever";
 TargetRecord DemoTarget();
-// "Lever" counts its "ActivatedByHand" calls in its member Count (offset 0) and keeps the
-// acting element in Who (offset 4).
+// "Lever" counts its "ActivatedByHand" calls in its member Count (offset 0), keeps the
+// acting element in Who (offset 4), and opens the level's patch 0 (the door between the rooms)
+// when it rests shut, shuts it otherwise.
 extern const char* const kDemoTargetScript;
 
 }  // namespace fixtures

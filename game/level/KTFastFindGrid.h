@@ -29,6 +29,7 @@ class KTMapPoint;
 class KTMapPosition;
 class KTPatch;
 class KTSector;
+class KTSectorBuilding;
 class KTSectorMotionArea;
 class KTSightObstacle;
 class QFFile;
@@ -324,6 +325,9 @@ public:
     // The building a door leads into whose inside stays hidden: a building (not one of the
     // parts a building is cut into) at either end of the door; null when neither end is one.
     KTSector* FindBuildingOfRoom(const KTDoor* door) const;
+    // The level's buildings, in the sector table's order; the parts a building is cut into are
+    // not among them. Scripts name a building by its place here.
+    std::vector<KTSectorBuilding*> Buildings() const;
     // At mission start: every actor standing in the level joins the occupants of the script
     // sectors of its floor that hold its map point. No handler runs.
     void LinkElementsToSectors();

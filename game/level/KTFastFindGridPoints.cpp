@@ -12,6 +12,7 @@
 #include "game/level/KTLightZone.h"
 #include "game/level/KTMaterialZone.h"
 #include "game/level/KTPatch.h"
+#include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSectorScript.h"
 #include "game/level/KTSightObstacle.h"
@@ -116,6 +117,17 @@ KTSector* KTFastFindGrid::FindBuildingOfRoom(const KTDoor* door) const
             return end;
     }
     return nullptr;
+}
+
+std::vector<KTSectorBuilding*> KTFastFindGrid::Buildings() const
+{
+    std::vector<KTSectorBuilding*> buildings;
+    for (uint32_t i = 0; i < m_sectors.Count(); ++i) {
+        KTSector* sector = m_sectors.At(i);
+        if (sector && (sector->kind & KTSectorKind::Building) && !(sector->kind & KTSectorKind::BuildingPart))
+            buildings.push_back(static_cast<KTSectorBuilding*>(sector));
+    }
+    return buildings;
 }
 
 KTPatch* KTFastFindGrid::FindPatchOfDoor(const KTDoor* door) const

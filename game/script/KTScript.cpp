@@ -6,6 +6,7 @@
 #include "game/level/KTMapPointRef.h"
 #include "game/level/KTMissionScriptProxy.h"
 #include "game/level/KTScriptHandle.h"
+#include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSectorScript.h"
 #include "game/sequences/KTSequence.h"
 #include "game/world/KTEngine.h"
@@ -150,6 +151,13 @@ KTWorldElement* KTScript::Element(uint32_t handle)
     return World()->FindById(KTScriptHandle::ElementId(handle));
 }
 
+KTWorldElement* KTScript::AnyElement(uint32_t handle)
+{
+    KTEngine* world = World();
+    const int32_t id = KTScriptHandle::ElementId(handle);
+    return world && id >= 0 ? world->FindById(id) : nullptr;
+}
+
 KTGateBase* KTScript::Gate(uint32_t handle)
 {
     KTEngine* world = World();
@@ -160,6 +168,22 @@ KTPatch* KTScript::Patch(uint32_t handle)
 {
     KTEngine* world = World();
     return world ? Slot(world->Grid().Patches(), handle, Kind::Patch) : nullptr;
+}
+
+KTSectorBuilding* KTScript::Building(uint32_t handle)
+{
+    KTEngine* world = World();
+    if (!world || !KTScriptHandle::Is(handle, Kind::Building)) return nullptr;
+    const std::vector<KTSectorBuilding*> buildings = world->Grid().Buildings();
+    const uint32_t index = KTScriptHandle::IndexOf(handle);
+    return index < buildings.size() ? buildings[index] : nullptr;
+}
+
+KTHikingGuide::Way* KTScript::Way(uint32_t handle)
+{
+    KTEngine* world = World();
+    if (!world || !KTScriptHandle::Is(handle, Kind::Way)) return nullptr;
+    return world->Ways().WayAt(KTScriptHandle::IndexOf(handle));
 }
 
 KTSector* KTScript::LightZone(uint32_t handle)

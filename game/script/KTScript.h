@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/app/KTScriptServices.h"
+#include "game/level/KTHikingGuide.h"
 #include "game/level/KTMapPosition.h"
 #include "game/level/KTScriptable.h"
 
@@ -19,6 +20,7 @@ class KTGateBase;
 class KTMapPointRef;
 class KTPatch;
 class KTSector;
+class KTSectorBuilding;
 class KTSectorScript;
 class KTSequence;
 class KTWorldElement;
@@ -73,8 +75,12 @@ public:
     // What handles name, null when a handle is none, of another kind, or names nothing (an
     // element that is gone or unregistered, a slot past its table).
     static KTWorldElement* Element(uint32_t handle);
+    // The element a handle names, registered or not (the few natives that test no registry).
+    static KTWorldElement* AnyElement(uint32_t handle);
     static KTGateBase* Gate(uint32_t handle);
     static KTPatch* Patch(uint32_t handle);
+    static KTSectorBuilding* Building(uint32_t handle);
+    static KTHikingGuide::Way* Way(uint32_t handle);
     static KTSector* LightZone(uint32_t handle);
     // A location's kind: 0 a point, 1 a script line, 2 a script zone; -1 for none.
     static int32_t LocationKind(uint32_t handle);

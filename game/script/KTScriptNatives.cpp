@@ -3,8 +3,10 @@
 #include <string>
 
 #include "QFLibNG/QFErrorReporter.h"
+#include "game/script/KTNativeChecks.h"
 #include "game/script/KTNativeWrapper.h"
 #include "game/script/KTScriptElementNatives.h"
+#include "game/script/KTScriptObjectNatives.h"
 
 namespace KTScriptNatives {
 
@@ -16,16 +18,16 @@ constexpr KTNativeResult V = KTNativeResult::Value;
 
 // Slot, name, arguments, truth arguments, result; the native where it is built.
 constexpr std::array<KTNativeRow, kCount> kRows = {{
-    {0, "InitScriptGlobal", 2, 0x00, N, nullptr},
-    {1, "SetScriptGlobal", 2, 0x00, N, nullptr},
-    {2, "GetScriptGlobal", 1, 0x00, V, nullptr},
-    {3, "GetActor", 1, 0x00, V, nullptr},
-    {4, "GetGate", 1, 0x00, V, nullptr},
-    {5, "GetPatch", 1, 0x00, V, nullptr},
-    {6, "GetLocation", 1, 0x00, V, nullptr},
+    Built<0, &KTScriptObjectNatives::InitScriptGlobal, 2, 0, N>("InitScriptGlobal"),
+    Built<1, &KTScriptObjectNatives::SetScriptGlobal, 2, 0, N>("SetScriptGlobal"),
+    Built<2, &KTScriptObjectNatives::GetScriptGlobal, 1, 0, V>("GetScriptGlobal"),
+    Built<3, &KTScriptObjectNatives::GetActor, 1, 0, V>("GetActor"),
+    Built<4, &KTScriptObjectNatives::GetGate, 1, 0, V>("GetGate"),
+    Built<5, &KTScriptObjectNatives::GetPatch, 1, 0, V>("GetPatch"),
+    Built<6, &KTScriptObjectNatives::GetLocation, 1, 0, V>("GetLocation"),
     {7, "GetSoundSource", 1, 0x00, V, nullptr},
-    {8, "GetBuilding", 1, 0x00, V, nullptr},
-    {9, "GetWay", 1, 0x00, V, nullptr},
+    Built<8, &KTScriptObjectNatives::GetBuilding, 1, 0, V>("GetBuilding"),
+    Built<9, &KTScriptObjectNatives::GetWay, 1, 0, V>("GetWay"),
     {10, "GetActorIndex", 1, 0x00, V, nullptr},
     {11, "GetGateIndex", 1, 0x00, V, nullptr},
     {12, "GetPatchIndex", 1, 0x00, V, nullptr},
@@ -33,14 +35,14 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {14, "GetSoundSourceIndex", 1, 0x00, V, nullptr},
     {15, "GetBuildingIndex", 1, 0x00, V, nullptr},
     {16, "GetWayIndex", 1, 0x00, V, nullptr},
-    {17, "ShowDialogue", 1, 0x00, N, nullptr},
+    Built<17, &KTScriptObjectNatives::ShowDialogue, 1, 0, N>("ShowDialogue"),
     {18, "ScrollCameraTo", 1, 0x00, T, nullptr},
     {19, "MoveCameraTo", 2, 0x00, T, nullptr},
     {20, "JumpCameraTo", 1, 0x00, T, nullptr},
-    {21, "OpenCodeEntry", 0, 0x00, N, nullptr},
+    Built<21, &KTScriptObjectNatives::OpenCodeEntry, 0, 0, N>("OpenCodeEntry"),
     {22, "AddShortBriefing", 2, 0x02, N, nullptr},
     {23, "AcknowledgeShortBriefing", 1, 0x00, N, nullptr},
-    {24, "SetMissionParameter", 1, 0x00, N, nullptr},
+    Built<24, &KTScriptObjectNatives::SetMissionParameter, 1, 0, N>("SetMissionParameter"),
     {25, "RequestVictoryCheck", 0, 0x00, N, nullptr},
     {26, "Start", 0, 0x00, T, nullptr},
     {27, "Thanx", 0, 0x00, T, nullptr},
@@ -76,21 +78,21 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {57, "ReservedNative57", 3, 0x00, T, nullptr},
     {58, "RecordEnterBuilding", 3, 0x00, T, nullptr},
     {59, "RecordLeaveCorpse", 1, 0x00, T, nullptr},
-    {60, "RewindAnimation", 1, 0x00, T, nullptr},
+    Built<60, &KTScriptElementNatives::RewindAnimation, 1, 0, T>("RewindAnimation"),
     {61, "RecordSpeak", 3, 0x04, T, nullptr},
     {62, "RecordSeekActorMessage", 6, 0x00, T, nullptr},
     {63, "RecordSeekActorMessageWithArguments", 8, 0x00, T, nullptr},
     {64, "GetSelf", 0, 0x00, V, nullptr},
-    {65, "GetScriptObjectCount", 0, 0x00, V, nullptr},
-    {66, "IsActorAnimation", 1, 0x00, T, nullptr},
-    {67, "IsActorObject", 1, 0x00, T, nullptr},
-    {68, "IsActorCharacter", 1, 0x00, T, nullptr},
+    Built<65, &KTScriptObjectNatives::GetScriptObjectCount, 0, 0, V>("GetScriptObjectCount"),
+    Built<66, &KTScriptElementNatives::IsActorAnimation, 1, 0, T>("IsActorAnimation"),
+    Built<67, &KTScriptElementNatives::IsActorObject, 1, 0, T>("IsActorObject"),
+    Built<68, &KTScriptElementNatives::IsActorCharacter, 1, 0, T>("IsActorCharacter"),
     Built<69, &KTScriptElementNatives::IsActorPC, 1, 0, T>("IsActorPC"),
-    {70, "IsActorNPC", 1, 0x00, T, nullptr},
-    {71, "IsActorSoldier", 1, 0x00, T, nullptr},
-    {72, "IsActorCivilian", 1, 0x00, T, nullptr},
-    {73, "Not", 1, 0x00, T, nullptr},
-    {74, "AreEqual", 2, 0x00, T, nullptr},
+    Built<70, &KTScriptElementNatives::IsActorNPC, 1, 0, T>("IsActorNPC"),
+    Built<71, &KTScriptElementNatives::IsActorSoldier, 1, 0, T>("IsActorSoldier"),
+    Built<72, &KTScriptElementNatives::IsActorCivilian, 1, 0, T>("IsActorCivilian"),
+    Built<73, &KTScriptObjectNatives::Not, 1, 0, T>("Not"),
+    Built<74, &KTScriptObjectNatives::AreEqual, 2, 0, T>("AreEqual"),
     {75, "IsActorDead", 1, 0x00, T, nullptr},
     {76, "IsActorKO", 1, 0x00, T, nullptr},
     {77, "IsActorTied", 1, 0x00, T, nullptr},
@@ -115,8 +117,8 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {96, "SendMessageWithArguments", 4, 0x00, N, nullptr},
     {97, "ReservedNative97", 0, 0x00, V, nullptr},
     {98, "Select", 1, 0x00, T, nullptr},
-    {99, "Deactivate", 1, 0x00, T, nullptr},
-    {100, "Activate", 1, 0x00, T, nullptr},
+    Built<99, &KTScriptElementNatives::Deactivate, 1, 0, T>("Deactivate"),
+    Built<100, &KTScriptElementNatives::Activate, 1, 0, T>("Activate"),
     {101, "SetActionAvailable", 3, 0x04, T, nullptr},
     {102, "SetCharacterAvailable", 2, 0x00, T, nullptr},
     {103, "SetIllumination", 3, 0x00, T, nullptr},
@@ -139,13 +141,13 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {120, "LockAI", 2, 0x02, N, nullptr},
     {121, "UnlockAI", 1, 0x00, N, nullptr},
     {122, "ForceBattleDecision", 2, 0x00, N, nullptr},
-    {123, "ReservedNative123", 2, 0x00, N, nullptr},
+    Built<123, &KTScriptObjectNatives::ReservedNative123, 2, 0, N>("ReservedNative123"),
     {124, "SetPathWalkingStyle", 2, 0x00, N, nullptr},
-    {125, "IsAnimationActive", 1, 0x00, T, nullptr},
-    {126, "SetAnimationState", 2, 0x02, T, nullptr},
-    {127, "IsPatchPlaying", 1, 0x00, T, nullptr},
-    {128, "PlayPatch", 2, 0x00, T, nullptr},
-    {129, "StopPatch", 1, 0x00, T, nullptr},
+    Built<125, &KTScriptElementNatives::IsAnimationActive, 1, 0, T>("IsAnimationActive"),
+    Built<126, &KTScriptElementNatives::SetAnimationState, 2, 0x02, T>("SetAnimationState"),
+    Built<127, &KTScriptElementNatives::IsPatchPlaying, 1, 0, T>("IsPatchPlaying"),
+    Built<128, &KTScriptElementNatives::PlayPatch, 2, 0, T>("PlayPatch"),
+    Built<129, &KTScriptElementNatives::StopPatch, 1, 0, T>("StopPatch"),
     {130, "StopLoopingSounds", 0, 0x00, T, nullptr},
     {131, "UpdateSoundListener", 0, 0x00, T, nullptr},
     {132, "EnableSoundSource", 1, 0x00, T, nullptr},
@@ -180,7 +182,7 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {161, "SetCampaignValue", 2, 0x00, N, nullptr},
     {162, "GetNPCCustomValue", 2, 0x00, V, nullptr},
     {163, "SetNPCCustomValue", 3, 0x00, N, nullptr},
-    {164, "GetBeamMe", 1, 0x00, V, nullptr},
+    Built<164, &KTScriptObjectNatives::GetBeamMe, 1, 0, V>("GetBeamMe"),
     {165, "ShowPopupText", 1, 0x00, N, nullptr},
     {166, "RecordDisplayPopupText", 1, 0x00, N, nullptr},
     {167, "GetNumberOfActorsInSector", 1, 0x00, V, nullptr},
@@ -201,7 +203,7 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {182, "AreAllEnemiesInsideHS", 1, 0x00, T, nullptr},
     {183, "IsBonusItemPickedUp", 1, 0x00, T, nullptr},
     {184, "GetDifficultyLevel", 0, 0x00, V, nullptr},
-    {185, "IsActorActive", 1, 0x00, T, nullptr},
+    Built<185, &KTScriptElementNatives::IsActorActive, 1, 0, T>("IsActorActive"),
     {186, "SetAttachedActive", 2, 0x02, N, nullptr},
     {187, "GetNumberOfLivingPCs", 0, 0x00, V, nullptr},
     {188, "AreAllLivingPCsInside", 1, 0x00, T, nullptr},
@@ -221,8 +223,8 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {202, "ReservedNative202", 2, 0x00, N, nullptr},
     {203, "ForbidNPCRemark", 3, 0x04, N, nullptr},
     {204, "MarkBuilding", 1, 0x00, N, nullptr},
-    {205, "GetLightZone", 1, 0x00, V, nullptr},
-    {206, "GetLightZoneIndex", 1, 0x00, V, nullptr},
+    Built<205, &KTScriptObjectNatives::GetLightZone, 1, 0, V>("GetLightZone"),
+    Built<206, &KTScriptObjectNatives::GetLightZoneIndex, 1, 0, V>("GetLightZoneIndex"),
     {207, "SetSectorHeight", 2, 0x00, N, nullptr},
     {208, "ResetSectorHeight", 1, 0x00, N, nullptr},
     {209, "HasObjectOfProfile", 2, 0x00, T, nullptr},
@@ -303,8 +305,7 @@ uint32_t Stub(VMNativeStack* stack)
     constexpr KTNativeRow row = kRows[Slot];
     uint32_t a[kMostArguments] = {};
     if (!stack->PopArguments(a, row.arguments)) return ArgumentsMissing(Slot, stack->top);
-    if (Warned()[Slot]) return 0;
-    Warned()[Slot] = true;
+    if (!TakeWarning(Slot)) return 0;
     std::string shown;
     for (int32_t i = 0; i < row.arguments; ++i) {
         const uint32_t value = (row.truthMask >> i) & 1 ? (a[i] != 0 ? 1u : 0u) : a[i];
@@ -343,6 +344,13 @@ int32_t SlotOf(std::string_view name)
 }
 
 void ForgetStubWarnings() { Warned().fill(false); }
+
+bool TakeWarning(int32_t slot)
+{
+    if (slot < 0 || slot >= kCount || Warned()[slot]) return false;
+    Warned()[slot] = true;
+    return true;
+}
 
 uint32_t ArgumentsMissing(int32_t slot, int32_t top)
 {

@@ -5,6 +5,13 @@
 // or 1, calls the native and hands back its result (0 for none, 0 or 1 for a truth value).
 // A native that is not built yet answers through a stub that takes its arguments all the
 // same, warns once per slot (per table) and gives 0.
+//
+// The natives are plain functions of their script values (KTNativeWrapper.h says how each
+// parameter type is read), one group to a file: KTScriptObjectNatives (handles, globals and
+// general services), KTScriptElementNatives (element kinds, activity, animations and patches),
+// and so on. The table in KTScriptNatives.cpp is the one place that names them, with
+// Built<slot, &native, arguments, truth mask, result>; the checks they share (the warning of a
+// failed check, the warning said once, the element a handle names) are in KTNativeChecks.h.
 
 #include <array>
 #include <cstdint>
@@ -34,7 +41,7 @@ const std::array<KTNativeRow, kCount>& Rows();
 std::vector<VMNativeFunction> Wrappers();
 // The slot of a native by name; -1 when no native has it.
 int32_t SlotOf(std::string_view name);
-// A new table warns anew for the natives not built yet.
+// A new table warns anew: for the natives not built yet, and for those that warn once.
 void ForgetStubWarnings();
 // The warning of a call that pushed fewer arguments than the slot's native takes; gives 0.
 uint32_t ArgumentsMissing(int32_t slot, int32_t top);

@@ -562,6 +562,8 @@ public:
     uint8_t EndCodeRequested() const { return m_endCode; }
     // A script native asks for the victory test at the next 25-step.
     uint8_t victoryTestRequest = 0;
+    // The value a mission script hands on to the mission's result; nothing here reads it.
+    int32_t missionParameter = 0;
     // Set when the world is built and after a savegame is read.
     uint8_t newspaper = 1;
     // Cleared once a player character acts against a soldier of the calm kind.

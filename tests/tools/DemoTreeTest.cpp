@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "game/script/KTScript.h"
+#include "game/script/KTScriptMachine.h"
+#include "game/world/KTEngine.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
-#include "tools/ScriptTestNatives.h"
 
 TEST(DemoTree, WritesTheDataFolders)
 {
@@ -24,7 +26,11 @@ TEST(DemoTree, MissionScriptBindsStartUpAndInitializes)
     QFSimpleVirtualMachine::Shutdown();
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize((dir.Path() / "Data\\Levels\\demo").string()));
     {
-        scripttest::TestMachine machine;
+        // The clock keeps its seconds in a script global of the mission world.
+        KTScript host;
+        KTScriptHost::Set(&host);
+        KTEngine world(nullptr, 800, 600);
+        KTScriptMachine machine;
         ASSERT_TRUE(machine.Bind("StartUp"));
         // The mission's "Initialize" is given 0, and keeps it.
         const int32_t argument = 0;
@@ -43,11 +49,14 @@ TEST(DemoTree, MissionScriptBindsStartUpAndInitializes)
             machine.GetReturnValue(&result);
             EXPECT_EQ(result, answer) << seconds;
         }
+        EXPECT_EQ(world.GetScriptValue(1), 303);
         // The demo way's point hears of its start and of an arrival.
         ASSERT_TRUE(machine.Bind("Guard"));
         EXPECT_TRUE(machine.CallFunction("Initialize"));
         machine.PushParameter(&argument, sizeof argument);
         EXPECT_TRUE(machine.CallFunction("ReachPoint"));
+        machine.Unbind();
+        KTScriptHost::Set(nullptr);
     }
     QFSimpleVirtualMachine::Shutdown();
 }

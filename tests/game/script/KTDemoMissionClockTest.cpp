@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "game/app/KTMessenger.h"
@@ -58,6 +59,8 @@ TEST_F(DemoMissionClock, FiveMinutesOfWorldStepsLoseTheMissionWithEndCodeOne)
         start.SetWorld(&world);
         start.RunScriptInitialize();
         EXPECT_EQ(member(0), 0);  // "Initialize" got 0
+        // and set global 1 up with room for 16 more.
+        EXPECT_EQ(world.ScriptGlobals(), std::vector<int32_t>(17, 0));
         EXPECT_FALSE(scriptHost.HasPostInitialize());
         EndCode code = EndCode::None;
         uint32_t steps = 0;
@@ -65,7 +68,7 @@ TEST_F(DemoMissionClock, FiveMinutesOfWorldStepsLoseTheMissionWithEndCodeOne)
             code = world.Update();
             ++steps;
         }
-        EXPECT_EQ(member(4), 300);  // the seconds "Hourglass" kept
+        EXPECT_EQ(world.GetScriptValue(1), 300);  // the seconds "Hourglass" kept in global 1
         EXPECT_GE(steps, 7500u);
         EXPECT_LE(steps, 7501u);
         EXPECT_EQ(code, EndCode::FailedToTitle);

@@ -125,14 +125,14 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         // without a campaign nobody arrives: two empty entries.
         EXPECT_EQ(services.World()->ScriptObjects(),
                   (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, -1, -1}));
+        testsupport::CollectWarnings warnings;
         services.StartMission();
-        // The world's own script object, bound to the demo's "StartUp", ran its "Initialize",
-        // which returns 7.
+        // The world's own script object, bound to the demo's "StartUp", ran its "Initialize":
+        // without the game's natives (a folder above this one) it ends at its first native call,
+        // which sets the mission's clock up in a script global.
         ASSERT_TRUE(services.World()->IsBound());
-        const QFSimpleVirtualMachine* script = services.World()->Machine();
-        int32_t initialized = 0;
-        script->GetReturnValue(&initialized);
-        EXPECT_EQ(initialized, 7);
+        EXPECT_TRUE(warnings.Saw("Native 0 is not in the table"));
+        EXPECT_TRUE(warnings.Saw("Script class StartUp, function Initialize"));
         for (int i = 0; i < 10; ++i) services.UpdateWorld();
         QFSimpleVirtualMachine::Shutdown();
     }
