@@ -283,6 +283,125 @@ TEST(KTShadowColumnScan, ASpanWhoseClosingEdgeIsMissingIsNotWritten)
     EXPECT_EQ(screen.Rows(4), Rows{});
 }
 
+TEST(KTShadowSpanWriters, TheSlotsByModeAndPixelFormat)
+{
+    using P = KTShadowPolygon;
+    struct Case {
+        uint16_t depth;
+        uint8_t mode;
+        P::SpanWriter full, block, half;
+    } cases[] = {
+        {16, 0, &P::WriteSpan565, &P::WriteSpanBlock565, &P::WriteSpanHalf565},
+        {16, 1, &P::WriteSpanDithered565, &P::WriteSpanBlockDithered565, &P::WriteSpanHalf565},
+        {16, 2, &P::WriteSpan565, &P::WriteSpanBlock565, &P::WriteSpanHalf565},
+        {15, 0, &P::WriteSpan555, &P::WriteSpanBlock555, &P::WriteSpanHalf555},
+        {15, 1, &P::WriteSpanDithered555, &P::WriteSpanBlockDithered555, &P::WriteSpanHalf555},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << " bits, mode " << int(c.mode));
+        Screen screen(c.depth);
+        auto viewer = Viewer(screen, c.mode);
+        EXPECT_TRUE(viewer->spanWriterFull == c.full);
+        EXPECT_TRUE(viewer->spanWriterBlock == c.block);
+        EXPECT_TRUE(viewer->spanWriterHalf == c.half);
+    }
+}
+
+// A map picture that cannot be locked ends the target's scan with the target surface given
+// back; the next lock of it works.
+TEST(KTShadowColumnScan, AMapPictureThatCannotBeLockedEndsTheScan)
+{
+    Screen screen(16);
+    auto viewer = Viewer(screen, 0);
+    viewer->mapSurface = 999;
+    KTShadowTarget ground;
+    viewer->windingCounts[0] = viewer->windingCounts[1] = 1;
+    viewer->AddBorderEdge(QFGeoPoint2D(-1, 2), QFGeoPoint2D(20, 2));
+    viewer->AddBorderEdge(QFGeoPoint2D(20, 13), QFGeoPoint2D(-1, 13));
+    viewer->AddGradientEdge(QFGeoPoint2D(-1, 0), 256, QFGeoPoint2D(20, 0), 256);
+    viewer->AddGradientEdge(QFGeoPoint2D(20, 15), 256, QFGeoPoint2D(-1, 15), 256);
+    viewer->ScanColumns(ground);
+    EXPECT_EQ(screen.Rows(0), Rows{});
+    EXPECT_EQ(screen.Rows(15), Rows{});
+    QFViewport v;
+    EXPECT_TRUE(screen.draw->LockViewport(screen.target, v));
+    screen.draw->UnlockViewport(v);
+}
+
+// The ground has no sight area of its own: with the eye at or below it, only the floors' areas
+// hide parts of it, on the upper counter.
+TEST(KTShadowTargetEdges, AGroundTargetUnderTheEyeWalksOnlyTheFloorsAreas)
+{
+    fixtures::ShadowSceneBuilder scene(8, 8);
+    scene.Floor(100, 100, 200, 160, 20, 1);
+    auto grid = scene.Compile();
+    KTShadowPolygon viewer;
+    viewer.viewBox = QFGeoBoundingBox2D(0, 0, 511, 511);
+    viewer.viewRange = 300;
+    KTShadowTarget ground;
+    ground.box = QFGeoBoundingBox2D(0, 0, 400, 400);
+    ground.windowBox = ground.box;
+    for (QFGeoPoint2D p :
+         {QFGeoPoint2D(0, 0), QFGeoPoint2D(400, 0), QFGeoPoint2D(400, 400), QFGeoPoint2D(0, 400)})
+        ground.clipped.Add(p);
+    ground.outline = ground.clipped;
+    ground.rawRadius = 300;
+    viewer.window[0] = viewer.window[2] = 0;
+    viewer.window[1] = viewer.window[3] = 400;
+    viewer.currentTarget = &ground;
+    viewer.eyeHeight = 0.0f;
+    viewer.BuildTargetEdges(ground);
+    int border = 0, areas = 0;
+    for (const KTShadowEdge* e : viewer.edges) {
+        if (e->border)
+            ++border;
+        else if (e->upper == 1 && e->y0 >= 80 && e->y0 <= 140)
+            ++areas;
+    }
+    EXPECT_EQ(border, 2);
+    // The floor's area, shown 20 up: its top and bottom sides.
+    EXPECT_EQ(areas, 2);
+    // The active edges are in row order.
+    for (size_t i = 1; i < viewer.activeEdges.size(); ++i)
+        EXPECT_LE(viewer.activeEdges[i - 1]->y, viewer.activeEdges[i]->y);
+    viewer.currentTarget = nullptr;
+}
+
+TEST(KTShadowLayerBuffer, DrawBufferShowsTheStampedLayers)
+{
+    Screen screen(16);
+    auto viewer = Viewer(screen, 0);
+    viewer->layerBuffer[3 * Side + 2] = 0;
+    viewer->layerBuffer[3 * Side + 3] = 2;
+    viewer->DrawBuffer(QFGeoBoundingBox2D(QFGeoPoint2D(0, 0), QFGeoPoint2D(100, 100)));
+    EXPECT_EQ(screen.Pixel(2, 3), 0xFFFF);
+    EXPECT_EQ(screen.Pixel(3, 3), 0xFFFF - 20);
+    EXPECT_EQ(screen.Pixel(4, 3), 0);
+}
+
+// The masks of each target's layer, stamped under the screen box once per layer; a mask of a
+// layer no target has stays out.
+TEST(KTShadowLayerBuffer, TheMasksOfTheTargetsLayersAreStamped)
+{
+    Screen screen(16, 0x1234, 256);
+    fixtures::ShadowSceneBuilder scene(4, 4);
+    scene.Mask(60, 60, 8, 4, std::vector<uint8_t>(32, 1), 0);
+    scene.Mask(70, 60, 8, 4, std::vector<uint8_t>(32, 1), 1);
+    auto grid = scene.Compile();
+    auto viewer = Viewer(screen, 0, 256);
+    KTShadowViewer eye;
+    eye.halfAngle = 0.6f;
+    eye.range = 150;
+    viewer->Compute(QFGeoBoundingBox2D(0, 0, 256, 256), 0, QFVector3(40, 62, 30), eye, screen.target);
+    ASSERT_EQ(viewer->targets.Count(), 1u);
+    EXPECT_EQ(viewer->layerBuffer[61 * 256 + 62], 0);
+    EXPECT_EQ(viewer->layerBuffer[61 * 256 + 72], 255);
+    // The ground's paint stays off its own layer's mask.
+    EXPECT_NE(screen.Pixel(58, 61), 0);
+    EXPECT_EQ(screen.Pixel(62, 61), 0);
+    EXPECT_NE(screen.Pixel(72, 61), 0);
+}
+
 TEST(KTShadowLayerBuffer, ClearRectCoversWholeGroupsOfFourInsideTheBuffer)
 {
     KTShadowPolygon viewer;
