@@ -2,6 +2,7 @@
 // each target (its outline, the sight areas that hide parts of it, its opacity edges) and the
 // column scan that turns it into vertical spans.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "QFLibNG/QFDrawManager.h"
@@ -39,6 +40,14 @@ bool Before(const KTShadowEdge* a, const KTShadowEdge* b)
 }
 
 int32_t Row(const KTShadowEdge* edge) { return edge->y >> 16; }
+
+// Moves a 16.16 value on by some steps; an edge carried past its end (one reaching the last
+// column has no end event) saturates instead of wrapping.
+void Advance(int32_t& value, int32_t step, int32_t steps)
+{
+    const int64_t v = static_cast<int64_t>(value) + static_cast<int64_t>(step) * steps;
+    value = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 // One row of a mask's byte map: a length byte and that many bytes of runs.
 class MaskRow {
@@ -462,12 +471,12 @@ void KTShadowPolygon::ScanWith(KTShadowTarget& target, SpanWriter writer, int32_
         }
         UnlockSurfaces();
 
-        for (KTShadowEdge* edge : activeEdges) edge->y += edge->yStep * columnStep;
+        for (KTShadowEdge* edge : activeEdges) Advance(edge->y, edge->yStep, columnStep);
         SortActiveEdges();
         for (KTShadowEdge* edge : gradientEdges) {
             if (!edge) continue;
-            edge->y += edge->yStep * columnStep;
-            edge->value += edge->valueStep * columnStep;
+            Advance(edge->y, edge->yStep, columnStep);
+            Advance(edge->value, edge->valueStep, columnStep);
         }
     }
     events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(nextEvent));

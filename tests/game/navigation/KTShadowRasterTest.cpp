@@ -165,6 +165,18 @@ TEST(KTShadowSpanWriters, TheLayerBufferBlocksMasksOfTheTargetsLayerAndAbove)
     }
 }
 
+// The buffer's rows are bufferWidth apart, whatever the surface's width.
+TEST(KTShadowSpanWriters, TheLayerBufferIsReadWithItsOwnRowLength)
+{
+    Screen screen(16);
+    auto viewer = Viewer(screen, 0);
+    viewer->AllocateBuffer(8, Side);
+    viewer->layerBuffer[4 * 8 + 3] = 2;
+    viewer->layerBuffer[6 * 8 + 3] = 2;
+    Span(screen, *viewer, 1, 3, 4, 7);
+    EXPECT_EQ(screen.Rows(3), (Rows{5, 7}));
+}
+
 // A span of a malformed table, or one reaching past the window, writes only inside.
 TEST(KTShadowSpanWriters, SpansStayInsideTheWindowAndTheSurfaces)
 {
@@ -377,6 +389,27 @@ TEST(KTShadowLayerBuffer, DrawBufferShowsTheStampedLayers)
     EXPECT_EQ(screen.Pixel(2, 3), 0xFFFF);
     EXPECT_EQ(screen.Pixel(3, 3), 0xFFFF - 20);
     EXPECT_EQ(screen.Pixel(4, 3), 0);
+}
+
+// The edge table drawn on the back buffer: closing edges green, the others blue, the counter
+// steps as short white marks at the window's top.
+TEST(KTShadowLayerBuffer, DrawEdgesShowsTheEdgeTable)
+{
+    Screen screen(16);
+    auto viewer = Viewer(screen, 0);
+    viewer->AddEdge(QFGeoPoint2D(2, 5), QFGeoPoint2D(10, 5), 0);
+    viewer->AddEdge(QFGeoPoint2D(10, 8), QFGeoPoint2D(2, 8), 0);
+    viewer->AddEdge(QFGeoPoint2D(4, -3), QFGeoPoint2D(9, -1), 0);
+    screen.draw->Fill(0, nullptr, 0, 0);
+    viewer->DrawEdges();
+    QFViewport v;
+    ASSERT_TRUE(screen.draw->LockViewport(0, v));
+    EXPECT_EQ(v.Row(5)[6], 31);
+    EXPECT_EQ(v.Row(8)[6], 2016);
+    EXPECT_EQ(v.Row(2)[4], 0xFFFF);
+    EXPECT_EQ(v.Row(2)[9], 0xFFFF);
+    EXPECT_EQ(v.Row(2)[6], 0);
+    screen.draw->UnlockViewport(v);
 }
 
 // The masks of each target's layer, stamped under the screen box once per layer; a mask of a
