@@ -5,16 +5,18 @@
 
 float QFGeoLine2D::XAt(float y) const
 {
+    // A vertical line has one x; a horizontal one answers its start.
     const double dx = static_cast<double>(end.x) - start.x;
-    if (dx == 0.0) return start.x;
+    if (dx == 0.0 || end.y == start.y) return start.x;
     return static_cast<float>(start.x + dx * (static_cast<double>(y) - start.y) /
                                             (static_cast<double>(end.y) - start.y));
 }
 
 float QFGeoLine2D::YAt(float x) const
 {
+    // A horizontal line has one y; a vertical one answers its start.
     const float dy = end.y - start.y;
-    if (dy == 0.0f) return start.y;
+    if (dy == 0.0f || end.x == start.x) return start.y;
     return start.y + dy * (x - start.x) / (end.x - start.x);
 }
 

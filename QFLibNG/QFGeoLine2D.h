@@ -14,7 +14,7 @@ public:
 
     QFGeoVector2D Direction() const { return end - start; }
     void SetEndFromVector(const QFGeoVector2D& v) { end = start + v; }
-    // Not finite for a horizontal line (XAt) or a vertical one (YAt).
+    // A horizontal line answers its start's x (XAt), a vertical one its start's y (YAt).
     float XAt(float y) const;
     float YAt(float x) const;
 

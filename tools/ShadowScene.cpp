@@ -1,12 +1,18 @@
 #include "tools/ShadowScene.h"
 
 #include <cstdio>
+#include <fstream>
 
+#include "QFLibNG/QFDrawManager.h"
+#include "game/level/CKTMask.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTLevelCounters.h"
 #include "game/level/KTLightZone.h"
+#include "game/level/KTSectorSightArea.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/level/KTSightObstacleRecord.h"
+#include "tools/LevelPainter.h"
+#include "tools/LevelZoneFiles.h"
 
 namespace fixtures {
 
@@ -63,6 +69,7 @@ KTSightObstacle* ShadowSceneBuilder::Floor(float x0, float y0, float x1, float y
     KTSightObstacle* o = Prism(x0, y0, x1, y1, height - 10.0f, height, FloorFlags);
     o->layer = layer;
     o->sectorId = 0;
+    m_grid->RegisterSector(o->Clone(), 0, true);
     return o;
 }
 
@@ -76,6 +83,7 @@ KTSightObstacle* ShadowSceneBuilder::Record(const KTSightObstacleRecord& record)
         return nullptr;
     }
     m_grid->RegisterSightObstacle(o, 0, true);
+    if (o->flags & KTSightObstacle::ProjectionAreaFlag) m_grid->RegisterSector(o->Clone(), 0, true);
     return o;
 }
 
@@ -97,10 +105,104 @@ KTLightZone* ShadowSceneBuilder::Light(const QFVector3& centre, float radius)
     return light;
 }
 
+CKTMask* ShadowSceneBuilder::Mask(int16_t x, int16_t y, uint16_t width, uint16_t height,
+                                  const std::vector<uint8_t>& covered, uint16_t floor)
+{
+    MaskRecord record;
+    record.floor = floor;
+    record.x = x;
+    record.y = y;
+    record.width = static_cast<int16_t>(width);
+    record.height = static_cast<int16_t>(height);
+    record.byteMap = MaskByteMap(covered, width, height);
+    return Mask(record);
+}
+
+CKTMask* ShadowSceneBuilder::Mask(const MaskRecord& record)
+{
+    auto* mask = new CKTMask;
+    mask->bounds = QFGeoBoundingBox2D(QFGeoPoint2D(record.x, record.y),
+                                      QFGeoPoint2D(static_cast<float>(record.x + record.width),
+                                                   static_cast<float>(record.y + record.height)));
+    mask->kind = KTMaskFlags::BoxGather;
+    mask->byteMap.assign(record.byteMap.begin(), record.byteMap.end());
+    mask->PrepareCoveredBits();
+    m_grid->RegisterMask(mask, record.floor, true);
+    return mask;
+}
+
 std::unique_ptr<KTFastFindGrid> ShadowSceneBuilder::Compile()
 {
     m_grid->CompileCellTables();
     return std::move(m_grid);
+}
+
+uint16_t ToScreenFormat(uint16_t c, uint16_t bitDepth)
+{
+    if (bitDepth != 15) return c;
+    return static_cast<uint16_t>(((c >> 11) << 10) | (((c >> 6) & 31) << 5) | (c & 31));
+}
+
+void ToRgb(uint16_t p, uint16_t bitDepth, uint8_t rgb[3])
+{
+    const uint32_t r = bitDepth == 15 ? (p >> 10) & 31 : p >> 11;
+    const uint32_t g = bitDepth == 15 ? ((p >> 5) & 31) << 1 : (p >> 5) & 63;
+    const uint32_t b = p & 31;
+    rgb[0] = static_cast<uint8_t>(r * 255 / 31);
+    rgb[1] = static_cast<uint8_t>(g * 255 / 63);
+    rgb[2] = static_cast<uint8_t>(b * 255 / 31);
+}
+
+ShadowMapWorld::ShadowMapWorld(QFDrawManager& draw, const Picture565& picture) : m_draw(draw)
+{
+    m_surface = draw.CreateSurface(picture.width, picture.height, QFSURFACE_SYSTEMMEMORY);
+    QFViewport view;
+    if (m_surface >= 0 && draw.LockViewport(m_surface, view)) {
+        for (uint16_t y = 0; y < picture.height && y < view.height; ++y)
+            for (uint16_t x = 0; x < picture.width && x < view.width; ++x)
+                view.Row(y)[x] = ToScreenFormat(picture.pixels[static_cast<size_t>(y) * picture.width + x],
+                                                draw.GetBitDepth());
+        draw.UnlockViewport(view);
+    }
+    KTShadowWorld::SetCurrent(this);
+}
+
+ShadowMapWorld::~ShadowMapWorld()
+{
+    if (KTShadowWorld::Current() == this) KTShadowWorld::SetCurrent(nullptr);
+    if (m_surface >= 0) m_draw.DeleteSurface(m_surface);
+}
+
+std::string SurfacePpm(QFDrawManager& draw, int32_t surface)
+{
+    QFViewport view;
+    if (!draw.LockViewport(surface, view)) return {};
+    std::string ppm = "P6\n" + std::to_string(view.width) + " " + std::to_string(view.height) + "\n255\n";
+    for (uint16_t y = 0; y < view.height; ++y) {
+        for (uint16_t x = 0; x < view.width; ++x) {
+            uint8_t rgb[3];
+            ToRgb(view.Row(y)[x], view.bitDepth, rgb);
+            ppm.append(reinterpret_cast<const char*>(rgb), 3);
+        }
+    }
+    draw.UnlockViewport(view);
+    return ppm;
+}
+
+bool WriteSurfacePpm(QFDrawManager& draw, int32_t surface, const std::filesystem::path& file,
+                     std::string& error)
+{
+    const std::string ppm = SurfacePpm(draw, surface);
+    if (ppm.empty()) {
+        error = "surface " + std::to_string(surface) + " cannot be read";
+        return false;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out.write(ppm.data(), static_cast<std::streamsize>(ppm.size())) || !out.flush()) {
+        error = file.string() + ": cannot be written";
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -159,18 +261,12 @@ std::string DumpShadowViewer(KTShadowPolygon& viewer)
         for (uint32_t r = 0; r < nr; ++r)
             text += "  run " + DumpRun(*item.runs.At(static_cast<int32_t>(r))) + "\n";
     }
-    for (const KTShadowCastRecord& cast : viewer.castRecords) {
-        text += "cast target " + std::to_string(cast.target) + " item " + std::to_string(cast.item) +
-                (cast.fromBelow ? " from below"
-                 : cast.upper   ? " upper"
-                                : " level") +
-                Format(", eye height %g\n", cast.eyeHeight, 0);
-        for (const std::vector<QFVector3>& polygon : cast.polygons) {
-            text += "  polygon";
-            for (const QFVector3& p : polygon) text += Format(" (%g, %g", p.x, p.y) + Format(", %g)", p.z, 0);
-            text += "\n";
-        }
-    }
+    // The edge table of the last target scanned.
+    uint32_t border = 0;
+    for (const KTShadowEdge* edge : viewer.edges) border += edge->border;
+    text += "last window (" + std::to_string(viewer.window[0]) + ", " + std::to_string(viewer.window[2]) +
+            ")-(" + std::to_string(viewer.window[1]) + ", " + std::to_string(viewer.window[3]) + "), " +
+            std::to_string(viewer.edges.size()) + " edges, " + std::to_string(border) + " of the border\n";
     return text;
 }
 

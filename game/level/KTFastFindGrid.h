@@ -239,6 +239,8 @@ public:
                              const QFGeoPoint2D& point, bool flag) const;
     void GatherMasksInRectEx(KTGridList<CKTMask>& list, uint16_t floor, const QFGeoBoundingBox2D& box,
                              const QFVector3& point, bool flag) const;
+    // Every active mask of the floor's cells under the box whose bounds lie within the box.
+    void GatherMasksWithin(KTGridList<CKTMask>& list, uint16_t floor, const QFGeoBoundingBox2D& box) const;
     // Sight obstacles whose box meets the box or the segment; with flags bit 1 or 2 also those
     // of the mobile elements.
     void GatherSightObstaclesInRect(KTGridList<KTSightObstacle>& list, uint16_t floor,

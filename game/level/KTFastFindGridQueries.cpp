@@ -305,6 +305,14 @@ void KTFastFindGrid::GatherMasksInRectEx(KTGridList<CKTMask>& list, uint16_t flo
     list.KeepFrom(first, [&](CKTMask* m) { return m->bounds.Intersects(box) && m->IsOpaqueAt(point, flag); });
 }
 
+void KTFastFindGrid::GatherMasksWithin(KTGridList<CKTMask>& list, uint16_t floor,
+                                       const QFGeoBoundingBox2D& box) const
+{
+    const uint32_t first = list.Count();
+    ForCellsOfBox(floor, box, [&](const KTCompiledCell& c) { CollectFrom(c.masks, list, 0u); });
+    list.KeepFrom(first, [&box](CKTMask* m) { return box.ContainsValidBox(m->bounds); });
+}
+
 void KTFastFindGrid::GatherSightObstaclesInRect(KTGridList<KTSightObstacle>& list, uint16_t floor,
                                                 const QFGeoBoundingBox2D& box, uint32_t flags) const
 {

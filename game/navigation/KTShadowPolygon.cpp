@@ -69,12 +69,14 @@ KTShadowPolygon::KTShadowPolygon()
 
 KTShadowPolygon::~KTShadowPolygon() { ClearAll(); }
 
-void KTShadowPolygon::SetupRaster(uint8_t /*ditherMode*/, uint16_t /*width*/, uint16_t /*height*/)
+void KTShadowPolygon::SetupRaster(uint8_t ditherMode, uint16_t width, uint16_t height)
 {
     levelBox.Invalidate();
     if (grid) levelBox = grid->Bounds();
     const KTShadowWorld* world = KTShadowWorld::Current();
     mapSurface = world ? world->MapSurface() : -1;
+    SelectSpanWriters(ditherMode);
+    AllocateBuffer(width, height);
     fillRed = fillGreen = fillBlue = 255;
     alphaMax = 192;
 }
@@ -89,6 +91,7 @@ void KTShadowPolygon::Compute(const QFGeoBoundingBox2D& view, int32_t testSight,
     BuildObstacleItems();
     BuildRuns();
     DropRunsOutsideCone();
+    StampMasks();
     // The map picture is what the paint is laid over: it gets the effects on the ground that
     // lie under the targets first.
     if (screenBox.IsValid())
@@ -96,7 +99,11 @@ void KTShadowPolygon::Compute(const QFGeoBoundingBox2D& view, int32_t testSight,
     const uint32_t n = targets.Count();
     for (uint32_t i = 0; i < n; ++i) {
         ResetRaster();
-        CastTarget(*targets.At(static_cast<int32_t>(i)));
+        KTShadowTarget& target = *targets.At(static_cast<int32_t>(i));
+        if (CastTarget(target)) {
+            BuildTargetEdges(target);
+            ScanColumns(target);
+        }
     }
 }
 
@@ -328,11 +335,23 @@ void KTShadowPolygon::ClearAll()
         delete item;
     }
     obstacleItems.Clear();
-    castRecords.clear();
+    ResetEdgeTable();
+}
+
+void KTShadowPolygon::ResetEdgeTable()
+{
+    edgePool.Reset();
+    edges.clear();
+    activeEdges.clear();
+    eventPool.Reset();
+    events.clear();
+    // The opacity edges came from the pool just emptied.
+    gradientEdges[0] = gradientEdges[1] = nullptr;
 }
 
 void KTShadowPolygon::ResetRaster()
 {
+    ResetEdgeTable();
     const uint32_t ni = obstacleItems.Count();
     for (uint32_t i = 0; i < ni; ++i) {
         KTShadowObstacleItem* item = obstacleItems.At(static_cast<int32_t>(i));
@@ -380,8 +399,8 @@ void KTShadowPolygon::DrawTargets()
             const QFGeoPoint2D a = target->clipped.Point(k), b = target->clipped.Point((k + 1) % m);
             drawManager->DrawLine(0, a.Minus(origin), b.Minus(origin), White);
         }
-        const QFGeoBoundingBox2D mapView = target->mapBox.Intersection(viewBox);
-        if (mapView.IsValid()) drawManager->DrawFrame(0, mapView.OffsetBack(origin), White, 0);
+        const QFGeoBoundingBox2D mapShown = target->mapBox.Intersection(viewBox);
+        if (mapShown.IsValid()) drawManager->DrawFrame(0, mapShown.OffsetBack(origin), White, 0);
     }
 }
 

@@ -6,6 +6,10 @@
 // clips those against the floor's plane and the plane one storey above it, ready to be cast from
 // the eye onto the floor.
 //
+// Each target is then rasterised column by column: its outline, the floors' sight areas that hide
+// parts of it and the shadows cast from the eye become an edge table, and vertical spans blend
+// the map picture with the fill colour wherever no mask of the level stands in front.
+//
 // Nothing in the game calls the viewer: it is a facility of its own, built and kept idle.
 //
 // Coordinates: map coordinates as everywhere. A map point (x, y) at height h is shown at
@@ -20,8 +24,10 @@
 #include "QFLibNG/QFList.h"
 #include "QFLibNG/QFVector.h"
 #include "QFLibNG/QFVector3.h"
+#include "QFLibNG/QFViewport.h"
 #include "game/level/KTSightObstacle.h"
 
+class CKTMask;
 class KTFastFindGrid;
 class QFDrawManager;
 class QFTriangle;
@@ -73,16 +79,108 @@ struct KTShadowObstacleItem {
     QFList<KTShadowCastPolygon*> castPolygons;  // owned through the viewer's clearing
 };
 
-// What one call of the casting step was handed: the polygons of one item for one target. The
-// casting from the eye into the raster's edge table is not built yet; until it is, each call is
-// kept here, so that the clipping can be seen from outside.
-struct KTShadowCastRecord {
-    int32_t target = -1;  // index in targets; -1 for a target outside the list
-    int32_t item = -1;    // index in obstacleItems; -1 for an item outside the list
-    uint8_t upper = 0;    // 0 shadows on the target's floor, 1 from the storey above
-    uint8_t fromBelow = 0;
-    float eyeHeight = 0.0f;  // the eye's height above the clip plane at the call
-    std::vector<std::vector<QFVector3>> polygons;
+// One straight edge of the raster in pixels, x-major: the scan asks it for a row per column.
+struct KTShadowEdge {
+    uint8_t closing = 0;  // the scan's span starts (0) and ends (1)
+    uint8_t border = 0;   // an edge of the target's own outline
+    uint8_t upper = 0;    // the winding counter it moves: 1 for the storey above
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int32_t y = 0;      // row at the current column, 16.16
+    int32_t yStep = 0;  // 16.16 per column
+    int32_t value = 0;  // opacity edges: the opacity at the current column, 16.16 of 1/256
+    int32_t valueStep = 0;
+};
+
+// One change of the scan at a column.
+struct KTShadowEvent {
+    enum Kind : int32_t { EdgeList = 0, Counter = 1, Opacity = 2 };
+    // Edge list: Begin inserts, End removes, Swap swaps with the next. Counter: Begin +1, End
+    // -1. Opacity: Begin the first opacity edge, End the second.
+    enum Type : int32_t { Begin = 3, End = 4, Swap = 5 };
+    uint8_t counterIndex = 0;
+    int32_t kind = EdgeList;
+    int32_t type = Begin;
+    KTShadowEdge* edge = nullptr;
+    int32_t column = 0;
+};
+
+// Fixed-size records handed out from blocks of N, emptied wholesale: nothing is freed one
+// record at a time, and a reset keeps the first block only. Records come back holding whatever
+// they last held.
+template <class Record>
+class KTShadowRecordPool {
+public:
+    explicit KTShadowRecordPool(int32_t blockSize) : m_blockSize(blockSize > 0 ? blockSize : 1)
+    {
+        AddBlock();
+    }
+    virtual ~KTShadowRecordPool()
+    {
+        for (uint32_t i = 0; i < m_bases.Count(); ++i) delete[] m_bases.At(i);
+    }
+    KTShadowRecordPool(const KTShadowRecordPool&) = delete;
+    KTShadowRecordPool& operator=(const KTShadowRecordPool&) = delete;
+
+    Record* Allocate()
+    {
+        uint32_t b = 0;
+        while (b < m_blocks.Count() && m_blocks.At(b).freeCount == 0) ++b;
+        if (b == m_blocks.Count()) AddBlock();
+        Block& block = m_blocks.At(b);
+        --block.freeCount;
+        Run& run = block.runs.At(0);
+        Record* record = m_bases.At(b) + run.first;
+        ++run.first;
+        if (--run.count == 0) block.runs.RemoveAt(0);
+        return record;
+    }
+
+    void Reset()
+    {
+        while (m_bases.Count() > 1) {
+            delete[] m_bases.At(m_bases.Count() - 1);
+            m_bases.RemoveAt(m_bases.Count() - 1);
+        }
+        m_blocks.Clear();
+        Block first;
+        first.freeCount = static_cast<uint32_t>(m_blockSize);
+        first.runs.Append(Run{0, m_blockSize});
+        m_blocks.Add(first);
+    }
+
+    uint32_t BlockCount() const { return m_bases.Count(); }
+    Record* Base(uint32_t block) const { return block < m_bases.Count() ? m_bases.At(block) : nullptr; }
+
+private:
+    struct Run {
+        int32_t first = 0;
+        int32_t count = 0;
+    };
+    struct Block {
+        uint32_t freeCount = 0;
+        QFList<Run> runs;
+    };
+
+    void AddBlock()
+    {
+        m_bases.Add(new Record[static_cast<size_t>(m_blockSize)]);
+        Block block;
+        block.freeCount = static_cast<uint32_t>(m_blockSize);
+        block.runs.Append(Run{0, m_blockSize});
+        m_blocks.Add(block);
+    }
+
+    int32_t m_blockSize;
+    QFVector<Block> m_blocks;
+    QFVector<Record*> m_bases;
+};
+
+// The colour cursor of a colour stream (AdvanceColourCursor).
+struct KTShadowColourCursor {
+    uint16_t row = 0;
+    uint16_t column = 0;
+    int16_t red = 0, green = 0, blue = 0;
+    const uint8_t* position = nullptr;  // the entry at (row, column)
 };
 
 class KTShadowPolygon {
@@ -104,9 +202,12 @@ public:
     KTShadowPolygon(const KTShadowPolygon&) = delete;
     KTShadowPolygon& operator=(const KTShadowPolygon&) = delete;
 
+    // The edge and event pools' block size.
+    static constexpr int32_t PoolBlock = 500;
+
     // Once before Compute: the level's box from the grid, the map picture from the world, the
-    // fill colour and the opacity at the eye. The dither mode and the raster's size are for the
-    // raster, which is not built yet.
+    // span writers of the dither mode (1 dithered), a layer buffer of the target surface's size,
+    // the fill colour and the opacity at the eye.
     void SetupRaster(uint8_t ditherMode, uint16_t width, uint16_t height);
     // The whole computation for one observer, onto the target surface.
     void Compute(const QFGeoBoundingBox2D& view, int32_t testSight, const QFVector3& eyePosition,
@@ -149,19 +250,102 @@ public:
     static void ClipRunsBelowUpperFlat(KTShadowObstacleItem& item);
     // The older form: a copy of every item's obstacle cut by the plane. Nothing calls it.
     void ClipObstaclesToPlane(const QFTriangle& plane);
-    // The casting from the eye: until it is built, the polygons are recorded and the answer is
-    // true. plane is null on the flat ground.
+    // The casting from the eye: every corner of the item's cast polygons thrown onto the plane
+    // along the ray from the eye, as shadow edges in raster coordinates; a shadow that falls out
+    // of reach is cut where it leaves the target's surroundings and closed along the window's
+    // top side. plane is null on the flat ground. Always true.
     bool CastPolygons(KTShadowObstacleItem& item, const QFTriangle* plane, uint8_t upper);
     bool CastPolygonsFromBelow(KTShadowObstacleItem& item, const QFTriangle* plane);
 
-    // Frees every target, item, run, cast polygon and copy of the previous computation.
+    // Side codes of a direction on the map (y down), and the codes of ProjectPoint.
+    enum Side : uint8_t { NoSide = 0, SideUp = 1, SideRight = 2, SideDown = 4, SideLeft = 8 };
+    enum Projection : uint8_t { Projected = 0, ProjectedFar = 1, BeyondEye = 2, AtEyeLevel = 3 };
+    // Heights within this of the eye's give no projection; shadows further than DistanceLimit
+    // in x are out of reach.
+    static constexpr float EyeBand = 0.5f;
+    static constexpr float DistanceLimit = 10000.0f;
+    // The corner's shadow on the plane (corner z: its height over the plane).
+    uint8_t ProjectPoint(const QFVector3& corner, QFGeoPoint2D& out, bool project, bool fromAbove) const;
+    // Where the ray leaves the current target's reach; answers the side it leaves by.
+    uint8_t RayExitPoint(QFGeoPoint2D& out, const QFGeoPoint2D& from, const QFGeoVector2D& direction) const;
+    // The border edges along the window's top side between an exit and an entry point.
+    void CloseAlongWindow(const QFGeoPoint2D& from, uint8_t fromSide, const QFGeoPoint2D& to, uint8_t toSide,
+                          uint8_t upper);
+    void ToScreen(QFGeoPoint2D& out, const QFGeoPoint2D& point, const QFTriangle* plane) const;
+    bool PolygonMeetsTarget(KTShadowCastPolygon& polygon) const;
+    static uint8_t DirectionSide(const QFGeoVector2D& direction);
+    static uint8_t DominantSide(const QFGeoVector2D& vector);
+
+    // The edge table (raster coordinates). AddEdge: a shadow edge; AddBorderEdge: an edge of
+    // the target's outline; AddGradientEdge: an edge carrying the paint's opacity.
+    void AddEdge(const QFGeoPoint2D& from, const QFGeoPoint2D& to, uint8_t upper);
+    void AddBorderEdge(const QFGeoPoint2D& from, const QFGeoPoint2D& to);
+    void AddGradientEdge(const QFGeoPoint2D& from, int32_t fromValue, const QFGeoPoint2D& to,
+                         int32_t toValue);
+    // By column, ascending; before an equal one that the search meets.
+    void InsertEvent(const KTShadowEvent& event);
+
+    // Frees every target, item, run, cast polygon and copy of the previous computation, and
+    // empties the edge table.
     void ClearAll();
-    // Before each target: the cast polygons of the previous one go.
+    // Before each target: the edge table and the cast polygons of the previous one go.
     void ResetRaster();
+
+    // The layer buffer: one byte per pixel of the target surface, 255 where no mask stands,
+    // else the layer of the mask stamped there.
+    void AllocateBuffer(uint16_t width, uint16_t height);
+    // Sets the rows of the box to 255, from its first column rounded down to a multiple of 4 to
+    // its last column plus one rounded up, clamped to the buffer. Answers -1.
+    int32_t ClearRect(const QFGeoBoundingBox2D& box);
+    void SelectSpanWriters(uint8_t mode);
+    // The masks of every target's layer, once per distinct layer, into the buffer under the
+    // screen box.
+    void StampMasks();
+    // The mask's pixels from its column dx and row dy on, over the pixel box.
+    void StampMask(const CKTMask& mask, const QFGeoBoundingBox2D& box, int32_t dx, int32_t dy, uint8_t layer);
+    // The same into a buffer laid out at half resolution.
+    void StampMaskHalf(const CKTMask& mask, const QFGeoBoundingBox2D& box, int32_t dx, int32_t dy,
+                       uint8_t layer);
+    // The target's outline, the sight areas that hide parts of it and its opacity edges.
+    void BuildTargetEdges(KTShadowTarget& target);
+    // The scan over the target's columns through spanWriterFull; the block form writes through
+    // spanWriterBlock, the half form every second column through spanWriterHalf.
+    void ScanColumns(KTShadowTarget& target);
+    void ScanColumnsBlock(KTShadowTarget& target);
+    void ScanColumnsHalf(KTShadowTarget& target);
+    // The active edges by row, the floor's own counter first, the less steep first.
+    void SortActiveEdges();
+    void InsertActiveEdge(KTShadowEdge* edge);
+    void RemoveActiveEdge(KTShadowEdge* edge);
+    void SwapActiveEdgeWithNext(KTShadowEdge* edge);
+
+    // The span writers: layer, column, first and last row, opacity at the first row
+    // (0x1000000: the fill colour alone) and its step per row. Spans are clipped to the window
+    // and to both surfaces.
+    using SpanWriter = void (KTShadowPolygon::*)(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a,
+                                                 int32_t step);
+    void WriteSpan565(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+    void WriteSpan555(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+    void WriteSpanDithered565(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+    void WriteSpanDithered555(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+    void WriteSpanBlock565(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+    void WriteSpanBlock555(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+    void WriteSpanBlockDithered565(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+    void WriteSpanBlockDithered555(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+    void WriteSpanHalf565(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+    void WriteSpanHalf555(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+    // Only the span's first and last row.
+    void WriteSpanEnds(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+
+    // Debug: the layer buffer over the box, on the target surface.
+    void DrawBuffer(const QFGeoBoundingBox2D& box);
+    // Moves the cursor on to (row, column) of a colour stream of rows of 64 entries.
+    static void AdvanceColourCursor(KTShadowColourCursor& cursor, uint16_t row, uint16_t column);
 
     // Debug drawings on the back buffer; nothing calls them.
     void DrawSphere() const;
     void DrawTargets();
+    void DrawEdges();
     void DrawRuns();
     void DrawCopies();
     void DrawColumnLine(int32_t x, int32_t y1, int32_t y2);
@@ -174,8 +358,13 @@ public:
 
     KTFastFindGrid* grid = nullptr;
     QFDrawManager* drawManager = nullptr;
+    QFViewport targetView;
     int32_t targetSurface = 0;
+    QFViewport mapView;
     int32_t mapSurface = -1;
+    std::vector<uint8_t> layerBuffer;  // empty until SetupRaster
+    int32_t bufferWidth = 0;
+    int32_t bufferHeight = 0;
     uint8_t lightBlend = 0;
     uint8_t coneMode = 0;
     QFGeoBoundingBox2D levelBox;
@@ -201,10 +390,27 @@ public:
     // The current target's pixel window: xmin, xmax, ymin, ymax.
     int32_t window[4] = {0, 0, 0, 0};
     int16_t windingCounts[2] = {0, 0};
-    std::vector<KTShadowCastRecord> castRecords;
+    KTShadowRecordPool<KTShadowEdge> edgePool{PoolBlock};
+    KTShadowRecordPool<KTShadowEvent> eventPool{PoolBlock};
+    // Every edge of the target; the edges the scan carries, in row order; the events by column.
+    std::vector<KTShadowEdge*> edges;
+    std::vector<KTShadowEdge*> activeEdges;
+    std::vector<KTShadowEvent*> events;
+    KTShadowEdge* gradientEdges[2] = {nullptr, nullptr};
+    SpanWriter spanWriterFull = nullptr;
+    SpanWriter spanWriterBlock = nullptr;
+    SpanWriter spanWriterHalf = nullptr;
 
 private:
     void BuildGroundTarget();
     void BuildFloorTarget(KTSightObstacle* obstacle);
-    void RecordCast(KTShadowObstacleItem& item, uint8_t upper, uint8_t fromBelow);
+    void CastFrom(KTShadowObstacleItem& item, const QFTriangle* plane, uint8_t upper, bool fromAbove);
+    void ScanWith(KTShadowTarget& target, SpanWriter writer, int32_t columnStep, bool half);
+    void ResetEdgeTable();
+    bool LockSurfaces();
+    void UnlockSurfaces();
+    template <bool Rgb555, int Rows, bool Block, bool Half>
+    void WriteSpanOf(uint8_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t step);
+    bool surfacesLocked = false;
+    bool spans555 = false;
 };

@@ -297,34 +297,3 @@ void KTShadowPolygon::ClipObstaclesToPlane(const QFTriangle& plane)
             delete copy;
     }
 }
-
-bool KTShadowPolygon::CastPolygons(KTShadowObstacleItem& item, const QFTriangle* /*plane*/, uint8_t upper)
-{
-    RecordCast(item, upper, 0);
-    return true;
-}
-
-bool KTShadowPolygon::CastPolygonsFromBelow(KTShadowObstacleItem& item, const QFTriangle* /*plane*/)
-{
-    RecordCast(item, 1, 1);
-    return true;
-}
-
-void KTShadowPolygon::RecordCast(KTShadowObstacleItem& item, uint8_t upper, uint8_t fromBelow)
-{
-    KTShadowCastRecord record;
-    record.target = targets.Find(currentTarget, 1);
-    record.item = obstacleItems.Find(&item, 1);
-    record.upper = upper;
-    record.fromBelow = fromBelow;
-    record.eyeHeight = eyeHeight;
-    const uint32_t n = item.castPolygons.Count();
-    for (uint32_t i = 0; i < n; ++i) {
-        KTShadowCastPolygon& polygon = *item.castPolygons.At(static_cast<int32_t>(i));
-        std::vector<QFVector3> points;
-        const uint32_t m = polygon.Count();
-        for (uint32_t k = 0; k < m; ++k) points.push_back(polygon.At(static_cast<int32_t>(k)));
-        record.polygons.push_back(std::move(points));
-    }
-    castRecords.push_back(std::move(record));
-}

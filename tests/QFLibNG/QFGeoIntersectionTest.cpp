@@ -234,6 +234,9 @@ TEST(GeoLine, FigureHelpers)
     EXPECT_EQ(slanted.YAt(2), 2.0f);
     EXPECT_EQ(QFGeoLine2D(P(7, 0), P(7, 9)).XAt(4), 7.0f);  // vertical
     EXPECT_EQ(QFGeoLine2D(P(0, 6), P(9, 6)).YAt(4), 6.0f);  // horizontal
+    // The other way round there is no answer to find: the start's coordinate stands for it.
+    EXPECT_EQ(QFGeoLine2D(P(2, 6), P(9, 6)).XAt(4), 2.0f);
+    EXPECT_EQ(QFGeoLine2D(P(7, 3), P(7, 9)).YAt(4), 3.0f);
 
     // A segment made from a line and back keeps both points.
     const QFGeoSegment2D seg(slanted);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,15 +245,28 @@ TEST_F(Clipping, ACornerExactlyAtTheUpperStorey)
     EXPECT_THAT(polygons[3], NearPolygon(droppedBelow));
 }
 
-// The eye exactly on the floor counts as under it: only the storey above casts, from below. The
-// eye exactly a storey up casts on the floor and, from below, from the storey above; a little
-// higher it looks down on the storey above, which this prism does not reach.
+// The counters that one target's casting moves: the edges' and the counter events' upper
+// values. The computation has run; the target is cast again on its own.
+std::set<uint8_t> CastCounters(KTShadowPolygon& viewer, uint32_t target)
+{
+    viewer.ResetRaster();
+    EXPECT_TRUE(viewer.CastTarget(*viewer.targets.At(static_cast<int32_t>(target))));
+    std::set<uint8_t> counters;
+    for (const KTShadowEdge* edge : viewer.edges) counters.insert(edge->upper);
+    for (const KTShadowEvent* event : viewer.events)
+        if (event->kind == KTShadowEvent::Counter) counters.insert(event->counterIndex);
+    return counters;
+}
+
+// The eye exactly on the floor counts as under it: only the storey above casts, from below (its
+// edges on the upper counter). An eye a storey up or higher casts on the floor only: exactly on
+// the storey above, every corner below it lies beyond the eye from below.
 TEST(KTShadowCastTarget, AnEyeOnAPlaneCountsAsAtOrBelowIt)
 {
     struct Case {
         float eyeZ;
-        std::vector<std::pair<uint8_t, float>> casts;  // from below, eye height
-    } cases[] = {{0.0f, {{1, -40.0f}}}, {40.0f, {{0, 40.0f}, {1, 0.0f}}}, {40.5f, {{0, 40.5f}}}};
+        std::set<uint8_t> counters;
+    } cases[] = {{0.0f, {1}}, {40.0f, {0}}, {40.5f, {0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.eyeZ);
         fixtures::ShadowSceneBuilder scene(16, 16);
@@ -261,14 +275,8 @@ TEST(KTShadowCastTarget, AnEyeOnAPlaneCountsAsAtOrBelowIt)
         KTShadowPolygon viewer;
         viewer.Compute(WholeLevel, 0, QFVector3(200, 200, c.eyeZ), Eastward(400), 0);
         ASSERT_EQ(viewer.targets.Count(), 1u);
-        ASSERT_EQ(viewer.castRecords.size(), c.casts.size());
-        for (size_t i = 0; i < c.casts.size(); ++i) {
-            EXPECT_EQ(viewer.castRecords[i].fromBelow, c.casts[i].first);
-            EXPECT_FLOAT_EQ(viewer.castRecords[i].eyeHeight, c.casts[i].second);
-        }
-        // The ground keeps one winding count per upper value; the eye's height is restored
-        // above the floor.
-        EXPECT_EQ(viewer.windingCounts[0], 1);
+        EXPECT_EQ(CastCounters(viewer, 0), c.counters);
+        // The eye's height is restored above the floor.
         EXPECT_FLOAT_EQ(viewer.eyeHeight, c.eyeZ > 0.0f ? c.eyeZ : c.eyeZ - 40.0f);
     }
 }
@@ -277,21 +285,19 @@ TEST(KTShadowCastTarget, AFloorsOwnPrismCastsNothingOntoIt)
 {
     fixtures::ShadowSceneBuilder scene(16, 16);
     KTSightObstacle* floor = scene.Floor(300, 150, 400, 250, 20, 0);
-    KTSightObstacle* prism = scene.Prism(500, 180, 550, 220, 0, 60);
+    scene.Prism(500, 180, 550, 220, 0, 60);
     auto grid = scene.Compile();
     KTShadowPolygon viewer;
     viewer.Compute(WholeLevel, 0, QFVector3(200, 200, 60), Eastward(500), 0);
     ASSERT_EQ(viewer.targets.Count(), 2u);
     ASSERT_EQ(viewer.targets.At(1)->obstacle, floor);
-    std::vector<const KTSightObstacle*> ontoGround, ontoFloor;
-    for (const KTShadowCastRecord& cast : viewer.castRecords) {
-        const KTSightObstacle* o = viewer.obstacleItems.At(cast.item)->obstacle;
-        (cast.target == 0 ? ontoGround : ontoFloor).push_back(o);
-    }
-    EXPECT_NE(std::find(ontoGround.begin(), ontoGround.end(), floor), ontoGround.end());
-    EXPECT_NE(std::find(ontoGround.begin(), ontoGround.end(), prism), ontoGround.end());
-    EXPECT_EQ(std::find(ontoFloor.begin(), ontoFloor.end(), floor), ontoFloor.end());
-    EXPECT_NE(std::find(ontoFloor.begin(), ontoFloor.end(), prism), ontoFloor.end());
+    // The floor's shadow falls on the ground beyond its near side; on its own target nothing of
+    // it is cast, and the prism's shadow lies beyond the floor's window.
+    EXPECT_FALSE(CastCounters(viewer, 0).empty());
+    EXPECT_TRUE(std::all_of(viewer.edges.begin(), viewer.edges.end(),
+                            [](const KTShadowEdge* e) { return e->x1 > 300; }));
+    EXPECT_TRUE(CastCounters(viewer, 1).empty());
+    EXPECT_TRUE(viewer.edges.empty());
     // On the floor's target the eye is 40 above it, and the counts are the floors'.
     EXPECT_EQ(viewer.windingCounts[1], 2);
 }

@@ -169,11 +169,13 @@ TEST_F(HighEye, AViewMissingTheConeHasNoGroundButStillFindsFloors)
     EXPECT_EQ(target.outline.Point(0), QFGeoPoint2D(200, 400));
     EXPECT_FLOAT_EQ(target.rawRadius, std::sqrt(400.0f * 400.0f - 8.163265f * 100.0f * 100.0f));
     EXPECT_EQ(target.windowBox.min, QFGeoPoint2D(target.box.min.x - 250, target.box.min.y - 200));
-    // The screen box is this computation's floor alone, not grown from the earlier one.
+    // The screen box is this computation's floor alone, not grown from the earlier one; the
+    // masks' stamping takes in its last row and column.
     EXPECT_NE(viewer.screenBox, wide);
-    EXPECT_EQ(viewer.screenBox, target.box);
+    const QFGeoBoundingBox2D stamped(target.box.min, target.box.max + QFGeoVector2D(1.0f, 1.0f));
+    EXPECT_EQ(viewer.screenBox, stamped);
     ASSERT_EQ(world.redrawn.size(), 2u);
-    EXPECT_EQ(world.redrawn[1], target.box);
+    EXPECT_EQ(world.redrawn[1], stamped);
 }
 
 TEST(KTShadowViewer, FloorsOfOneLayerKeepTheGridsOrderAfterTheGround)
