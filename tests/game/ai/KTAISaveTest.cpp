@@ -412,6 +412,49 @@ TEST_F(SaveTest, TheGlobalRecordSeedsTheGeneratorWithTheCalendarSecondAndEndsThe
     Base::searchCounter = 0;
 }
 
+TEST_F(SaveTest, AGlobalRecordThatFailsLeavesTheRunningGamesSharedValues)
+{
+    Add();
+    KTAlertCounters::soldiersAtLevel = {3, 2, 1};
+    Base::soldierFlag = 1;
+    Base::searchCounter = 6;
+    Base::savedValueA = 0xAAAA;
+    Base::savedValueB = 0xBBBB;
+    const std::string bytes = Write(&Base::SerializeGlobal);
+    // The running game's values, different from the saved ones.
+    const auto running = [] {
+        KTAlertCounters::soldiersAtLevel = {0, 1, 0};
+        Base::soldierFlag = 0;
+        Base::searchCounter = 2;
+        Base::savedValueA = 5;
+        Base::savedValueB = 7;
+        Base::randomSeed = 11;
+        Base::remarkSilences.assign(1, KTRemarkSilence());
+        QFSeedRandom(42);
+    };
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        running();
+        KTSignatureGuard guard;
+        const bool read = Read(bytes.substr(0, cut), &Base::SerializeGlobal);
+        ASSERT_TRUE(!read || guard.Failed());
+        EXPECT_EQ(KTAlertCounters::soldiersAtLevel, (std::array<int16_t, 3>{0, 1, 0}));
+        EXPECT_EQ(Base::soldierFlag, 0);
+        EXPECT_EQ(Base::searchCounter, 2);
+        EXPECT_EQ(Base::savedValueA, 5u);
+        EXPECT_EQ(Base::savedValueB, 7u);
+        EXPECT_EQ(Base::randomSeed, 11u);
+        EXPECT_EQ(Base::remarkSilences.size(), 1u);
+        EXPECT_EQ(QFRandomState(), 42u);
+    }
+    running();
+    ASSERT_TRUE(Read(bytes, &Base::SerializeGlobal));
+    EXPECT_EQ(Base::searchCounter, 6);
+    EXPECT_TRUE(Base::remarkSilences.empty());
+    Base::soldierFlag = 0;
+    Base::searchCounter = 0;
+}
+
 TEST_F(SaveTest, ACutOrDamagedRecordFailsTheReadAndNeverEndsTheProgram)
 {
     TestMind& mind = Add();
