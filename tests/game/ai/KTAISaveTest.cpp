@@ -10,8 +10,10 @@
 #include "QFLibNG/QFRandom.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTArchiveVersions.h"
+#include "game/elements/KTDetectable.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/world/KTAlertCounters.h"
+#include "game/world/WorldFixture.h"
 #include "platform/PlatformClock.h"
 #include "tools/ByteWriter.h"
 #include "tools/SaveGameFiles.h"
@@ -375,6 +377,49 @@ TEST_F(SaveTest, PointerListsKeepWhatTheirRuleKeeps)
     world.warnings.Clear();
     EXPECT_FALSE(Read(w.Str(), [&](QFFile& f) { return Base::SerializePointerList(f, back, List::Humans); }));
     EXPECT_TRUE(world.warnings.Texts().empty());
+}
+
+TEST_F(SaveTest, AReferenceWhoseIndexWouldReadAsNoneFailsTheWriteWithAReport)
+{
+    Add();
+    // A compound element's parts are elements of the list: enough of them for saved indexes past
+    // what 16 bits tell from none.
+    auto* compound = new worldtest::TestElement(KTElementKind::Mobile);
+    for (uint32_t i = 0; i <= KTEngine::NoSavedIndex; ++i)
+        compound->parts.push_back(new worldtest::TestElement(KTElementKind::Effect));
+    World().AddElement(compound, false, true, -1);
+    ASSERT_GT(World().Elements().size(), size_t(KTEngine::NoSavedIndex));
+    const int32_t last = World().ElementAtSavedIndex(KTEngine::NoSavedIndex - 1)->Id();
+    const int32_t beyond = World().ElementAtSavedIndex(KTEngine::NoSavedIndex)->Id();
+    EXPECT_EQ(World().SavedIndexOf(World().FindById(beyond)), KTEngine::NoSavedIndex);
+    // The AI's references and the detection record share the one writer.
+    int32_t referenced = -1;
+    const IO writers[] = {
+        [&](QFFile& f) {
+            int32_t id = referenced;
+            return Base::SerializeElementRef(f, id);
+        },
+        [&](QFFile& f) {
+            KTDetectable record(referenced);
+            return record.Serialize(f, World());
+        },
+    };
+    for (const IO& write : writers) {
+        referenced = last;
+        world.warnings.Clear();
+        const std::string bytes = Write(write);
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string("\x30\xD4", 2));
+        EXPECT_TRUE(world.warnings.Texts().empty());
+
+        referenced = beyond;
+        const std::string path = dir / "beyond";
+        QFFile file;
+        ASSERT_EQ(file.Open(path, QFFile::ModeWrite), 0);
+        file.SetVersion(KTArchiveVersion::Written);
+        EXPECT_FALSE(write(file));
+        ASSERT_EQ(world.warnings.Texts().size(), 1u);
+        EXPECT_NE(world.warnings.Texts()[0].find("does not fit its 16 bits"), std::string::npos);
+    }
 }
 
 TEST_F(SaveTest, TheGlobalRecordSeedsTheGeneratorWithTheCalendarSecondAndEndsTheSilences)
