@@ -20,6 +20,7 @@
 #include "game/level/KTWayPoint.h"
 #include "game/world/KTAlertCounters.h"
 #include "game/world/KTEngine.h"
+#include "game/world/KTWorldGlobals.h"
 #include "platform/PlatformClock.h"
 
 namespace {
@@ -235,6 +236,19 @@ bool KTArtificialIntelligenceBase::SerializeGlobal(QFFile& file)
     QFSeedRandom(randomSeed);
     if (file.IsReading()) remarkSilences.clear();
     return true;
+}
+
+std::function<void()> KTArtificialIntelligenceBase::TakeSharedState()
+{
+    return [flag = soldierFlag, searches = searchCounter, valueA = savedValueA, valueB = savedValueB,
+            seed = randomSeed, silences = remarkSilences] {
+        soldierFlag = flag;
+        searchCounter = searches;
+        savedValueA = valueA;
+        savedValueB = valueB;
+        randomSeed = seed;
+        remarkSilences = silences;
+    };
 }
 
 bool KTArtificialIntelligenceBase::SerializeLocalAI(QFFile& file)

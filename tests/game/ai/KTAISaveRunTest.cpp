@@ -11,6 +11,7 @@
 #include "game/elements/KTElementActorNPC.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/DemoMissionGame.h"
+#include "game/world/KTWorldGlobals.h"
 #include "game/world/KTWorldServices.h"
 
 namespace {
@@ -41,18 +42,32 @@ std::unique_ptr<KTArtificialIntelligence> MakeRunner(KTAIClass, KTElementActorNP
     return std::make_unique<PanicRunner>(owner);
 }
 
-class AISaveRun : public DemoMissionGame<> {
+// The world's part can be made to fail once the whole of it was read.
+struct FailingWorldServices : KTWorldServices {
+    bool SerializeWorldPart(KTEngine& world, QFFile& file) override
+    {
+        return KTWorldServices::SerializeWorldPart(world, file) && !(file.IsReading() && failRead);
+    }
+    bool failRead = false;
+};
+
+class AISaveRun : public DemoMissionGame<FailingWorldServices> {
 protected:
     void SetUp() override
     {
         KTArtificialIntelligence::SetFactory(&MakeRunner, &KTArtificialIntelligenceBase::StartShared,
                                              &KTArtificialIntelligenceBase::SerializeGlobal);
+        KTWorldGlobals::SetUpperStateTaker(&KTArtificialIntelligenceBase::TakeSharedState);
         DemoMissionGame::SetUp();
     }
     void TearDown() override
     {
         DemoMissionGame::TearDown();
+        KTWorldGlobals::SetUpperStateTaker(nullptr);
         KTArtificialIntelligence::SetFactory(nullptr, nullptr);
+        KTArtificialIntelligenceBase::remarkSilences.clear();
+        KTArtificialIntelligenceBase::soldierFlag = 0;
+        KTArtificialIntelligenceBase::searchCounter = 0;
     }
     KTElementActorNPC& Npc(int32_t id)
     {
@@ -130,6 +145,42 @@ TEST_F(AISaveRun, APanickedNpcGoesOnAfterALoadAsTheGameThatWasNotLoaded)
     EXPECT_NE(after.owner->MapPosition().x, here.x);
     ASSERT_FALSE(after.log.empty());
     EXPECT_GT(after.log.back().tick, savedAt);
+}
+
+TEST_F(AISaveRun, ALoadThatFailsLeavesTheRunningGamesSharedAIValues)
+{
+    using Base = KTArtificialIntelligenceBase;
+    Base::soldierFlag = 1;
+    Base::searchCounter = 6;
+    Base::savedValueA = 0xAAAA;
+    Base::savedValueB = 0xBBBB;
+    ASSERT_TRUE(Save());
+    // The running game's, different from the saved ones.
+    Base::soldierFlag = 0;
+    Base::searchCounter = 2;
+    Base::savedValueA = 5;
+    Base::savedValueB = 7;
+    Base::randomSeed = 11;
+    KTRemarkSilence silence;
+    silence.remark = 3;
+    Base::remarkSilences.assign(1, silence);
+    // The fresh world's start and the whole AI record read; then the read fails.
+    services.failRead = true;
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(Base::soldierFlag, 0);
+    EXPECT_EQ(Base::searchCounter, 2);
+    EXPECT_EQ(Base::savedValueA, 5u);
+    EXPECT_EQ(Base::savedValueB, 7u);
+    EXPECT_EQ(Base::randomSeed, 11u);
+    ASSERT_EQ(Base::remarkSilences.size(), 1u);
+    EXPECT_EQ(Base::remarkSilences.front().remark, 3u);
+    // A read that goes through takes the saved ones.
+    services.failRead = false;
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Base::soldierFlag, 1);
+    EXPECT_EQ(Base::searchCounter, 6);
+    EXPECT_EQ(Base::savedValueA, 0xAAAAu);
+    EXPECT_TRUE(Base::remarkSilences.empty());
 }
 
 }  // namespace
