@@ -9,6 +9,7 @@
 #include "game/elements/KTElementActorNPC.h"
 #include "game/level/KTScriptable.h"
 #include "game/world/KTEngine.h"
+#include "game/world/KTWorldGlobals.h"
 
 namespace {
 // The named substates, by code; a code without a name is null.
@@ -245,9 +246,17 @@ std::unique_ptr<KTArtificialIntelligence> KTArtificialIntelligenceBase::MakeForC
     return nullptr;
 }
 
-void KTArtificialIntelligenceBase::Register() { SetFactory(&MakeForClass, &StartShared, &SerializeGlobal); }
+void KTArtificialIntelligenceBase::Register()
+{
+    SetFactory(&MakeForClass, &StartShared, &SerializeGlobal);
+    KTWorldGlobals::SetUpperStateTaker(&TakeSharedState);
+}
 
-void KTArtificialIntelligenceBase::Unregister() { SetFactory(nullptr, nullptr); }
+void KTArtificialIntelligenceBase::Unregister()
+{
+    SetFactory(nullptr, nullptr);
+    KTWorldGlobals::SetUpperStateTaker(nullptr);
+}
 
 // ---- Timers and macro ----
 

@@ -11,6 +11,7 @@
 // OnEventAccepted and DispatchEvent; ProcessPendingFlags ends every handling, accepted or not.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -294,6 +295,10 @@ public:
     // the game that goes on and the one loaded from the save draw the same numbers). Reading
     // ends every remark silence.
     static bool SerializeGlobal(QFFile& file);
+    // The shared values the global record holds, with the remark silences: what the answer
+    // calls puts them back as they stand now (a savegame read into a fresh world that failed
+    // leaves the running game's).
+    static std::function<void()> TakeSharedState();
     // The NPC's AI record by the archive's version, then the derived class's (SerializeDerived).
     bool SerializeLocalAI(QFFile& file) override;
     // An element as its saved index (KTEngine::SerializeSavedIndex); -1 for none.

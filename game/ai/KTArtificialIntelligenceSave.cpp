@@ -2,6 +2,7 @@
 // its own record holds after the NPC's fields. Every operation writes or reads by the archive's
 // direction, in one order of fields.
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "game/level/KTWayPoint.h"
 #include "game/world/KTAlertCounters.h"
 #include "game/world/KTEngine.h"
+#include "game/world/KTWorldGlobals.h"
 #include "platform/PlatformClock.h"
 
 namespace {
@@ -216,15 +218,37 @@ bool KTArtificialIntelligenceBase::SerializeGlobal(QFFile& file)
         if (!point->SerializeStatus(file)) return false;
     for (const std::unique_ptr<KTCoverPoint>& point : KTLevelAI::CoverPoints())
         if (!point->SerializeStatus(file)) return false;
-    std::array<int16_t, 3>& counters = KTAlertCounters::soldiersAtLevel;
-    if (!Fields(file, counters[0], counters[1], counters[2], soldierFlag, searchCounter, savedValueB,
-                savedValueA))
+    // Read into copies: a record that fails halfway leaves the running game's shared values
+    // as they were.
+    std::array<int16_t, 3> counters = KTAlertCounters::soldiersAtLevel;
+    uint8_t flag = soldierFlag;
+    int32_t searches = searchCounter;
+    uint32_t valueB = savedValueB, valueA = savedValueA;
+    uint32_t seed = file.IsReading() ? randomSeed : platform::GetClock().CalendarSeconds();
+    if (!Fields(file, counters[0], counters[1], counters[2], flag, searches, valueB, valueA, seed))
         return false;
-    if (!file.IsReading()) randomSeed = platform::GetClock().CalendarSeconds();
-    if (!Fields(file, randomSeed)) return false;
+    KTAlertCounters::soldiersAtLevel = counters;
+    soldierFlag = flag;
+    searchCounter = searches;
+    savedValueB = valueB;
+    savedValueA = valueA;
+    randomSeed = seed;
     QFSeedRandom(randomSeed);
     if (file.IsReading()) remarkSilences.clear();
     return true;
+}
+
+std::function<void()> KTArtificialIntelligenceBase::TakeSharedState()
+{
+    return [flag = soldierFlag, searches = searchCounter, valueA = savedValueA, valueB = savedValueB,
+            seed = randomSeed, silences = remarkSilences] {
+        soldierFlag = flag;
+        searchCounter = searches;
+        savedValueA = valueA;
+        savedValueB = valueB;
+        randomSeed = seed;
+        remarkSilences = silences;
+    };
 }
 
 bool KTArtificialIntelligenceBase::SerializeLocalAI(QFFile& file)

@@ -186,7 +186,7 @@ bool KTSequenceManager::HasSequence(const KTSequence* sequence) const
 
 bool KTSequenceManager::IsElementAlive(const KTSequenceElement* element) const
 {
-    return element && m_held.count(element) != 0;
+    return element && m_held.Find(element) != nullptr;
 }
 
 void KTSequenceManager::DeleteSequenceAt(uint32_t index)
@@ -197,11 +197,7 @@ void KTSequenceManager::DeleteSequenceAt(uint32_t index)
     m_sequences.erase(m_sequences.begin() + index);
 }
 
-KTSequenceElement* KTSequenceManager::FindElement(int32_t id)
-{
-    const auto it = m_byId.find(id);
-    return it == m_byId.end() ? nullptr : it->second;
-}
+KTSequenceElement* KTSequenceManager::FindElement(int32_t id) { return m_byId.Find(id); }
 
 bool KTSequenceManager::BuildMovementSequence(KTSequence& sequence, const KTMovementRequest& request)
 {
@@ -235,9 +231,9 @@ void KTSequenceManager::Index(KTSequence& sequence)
 
 void KTSequenceManager::OnElementAdded(KTSequenceElement& element)
 {
-    m_held.insert(&element);
+    m_held.Insert(&element, &element);
     // The first in list order keeps the id: an element added later never takes it over.
-    if (!m_byId.emplace(element.Id(), &element).second) m_sharedIds.insert(element.Id());
+    if (!m_byId.Insert(element.Id(), &element)) m_sharedIds.insert(element.Id());
 }
 
 void KTSequenceManager::Unindex(KTSequence& sequence)
@@ -246,11 +242,9 @@ void KTSequenceManager::Unindex(KTSequence& sequence)
     bool lookAgain = false;
     for (uint32_t i = 0; i < sequence.ElementCount(); ++i) {
         KTSequenceElement& element = sequence.ElementAt(i);
-        m_held.erase(&element);
-        const auto it = m_byId.find(element.Id());
-        if (it == m_byId.end() || it->second != &element) continue;
-        m_byId.erase(it);
-        lookAgain = lookAgain || m_sharedIds.count(element.Id()) != 0;
+        m_held.Erase(&element, &element);
+        if (!m_byId.Erase(element.Id(), &element)) continue;
+        lookAgain = lookAgain || (!m_sharedIds.empty() && m_sharedIds.count(element.Id()) != 0);
     }
     if (!lookAgain) return;
     // Another held element carries one of these ids: the first of them in list order takes it.
@@ -258,7 +252,7 @@ void KTSequenceManager::Unindex(KTSequence& sequence)
         if (!held->Held()) continue;
         for (uint32_t i = 0; i < held->ElementCount(); ++i) {
             KTSequenceElement& other = held->ElementAt(i);
-            if (m_sharedIds.count(other.Id())) m_byId.emplace(other.Id(), &other);
+            if (m_sharedIds.count(other.Id())) m_byId.Insert(other.Id(), &other);
         }
     }
 }
@@ -268,8 +262,8 @@ void KTSequenceManager::Clear()
     m_queue.clear();
     for (const auto& sequence : m_sequences) sequence->SetHolder(nullptr);
     m_sequences.clear();
-    m_byId.clear();
-    m_held.clear();
+    m_byId.Clear();
+    m_held.Clear();
     m_sharedIds.clear();
 }
 

@@ -18,6 +18,7 @@
 
 #include "QFLibNG/QFGeoPoint2D.h"
 #include "game/level/KTMapPosition.h"
+#include "game/sequences/KTSequenceManagerIndex.h"
 
 class KTOrder;
 class KTSequence;
@@ -168,8 +169,8 @@ private:
     std::vector<std::unique_ptr<KTSequence>> m_sequences;
     std::deque<KTSequenceElement*> m_queue;  // not owned: each belongs to a held sequence
     // The held sequences' elements, by id (the first in list order) and by address.
-    std::unordered_map<int32_t, KTSequenceElement*> m_byId;
-    std::unordered_set<const KTSequenceElement*> m_held;
+    KTSequenceManagerIndex<int32_t> m_byId;
+    KTSequenceManagerIndex<const KTSequenceElement*> m_held;
     // Ids that more than one held element carries (a damaged savegame): the index of such an
     // id is looked up again in list order when its element goes.
     std::unordered_set<int32_t> m_sharedIds;

@@ -109,6 +109,7 @@ KTEngine::~KTEngine()
     for (KTWorldElement* element : m_elements) delete element;
     m_elements.clear();
     m_byId.clear();
+    m_idOrder.clear();
     m_displayList.clear();
     if (m_surfaces) {
         for (uint32_t id : m_view.Scroll().surfaces)
@@ -136,6 +137,7 @@ void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int3
             m_elements.insert(m_elements.begin() + index, element);
         FileNear(element);
         m_byId.emplace(element->Id(), element);
+        m_idOrderStale = true;
         AddToDisplayList(element);
     }
     if (script) m_scriptObjects.push_back(element->Id());
@@ -161,6 +163,7 @@ void KTEngine::AddElement(KTWorldElement* element, bool script, bool world, int3
                     m_elements.push_back(part);
                     FileNear(part);
                     m_byId.emplace(part->Id(), part);
+                    m_idOrderStale = true;
                 }
             break;
         default:
@@ -180,6 +183,7 @@ bool KTEngine::RemoveElement(KTWorldElement* element, bool unregister, bool disp
     auto forget = [this](KTWorldElement* gone) {
         auto at = std::find(m_elements.begin(), m_elements.end(), gone);
         if (at != m_elements.end()) m_elements.erase(at);
+        m_idOrderStale = true;
         UnfileNear(gone);
         auto entry = m_byId.find(gone->Id());
         if (entry != m_byId.end() && entry->second == gone) m_byId.erase(entry);
@@ -246,13 +250,8 @@ KTWorldElement* KTEngine::FindById(int32_t id) const
 
 KTWorldElement* KTEngine::ElementAtSavedIndex(uint32_t index) const
 {
-    if (index >= m_elements.size()) return nullptr;
-    // Ids are unique: only the element at the index needs its place in id order, not the whole
-    // list (savegame readers ask this once a record).
-    std::vector<KTWorldElement*> byId(m_elements);
-    std::nth_element(byId.begin(), byId.begin() + index, byId.end(),
-                     [](KTWorldElement* a, KTWorldElement* b) { return a->Id() < b->Id(); });
-    return byId[index];
+    const std::vector<KTWorldElement*>& byId = InIdOrder();
+    return index < byId.size() ? byId[index] : nullptr;
 }
 
 int32_t KTEngine::IndexOf(const KTWorldElement* element) const

@@ -417,6 +417,11 @@ private:
     std::vector<KTWorldElement*> m_elements;  // owned
     // The same elements by id: the scene and the step resolve ids every frame.
     std::unordered_map<int32_t, KTWorldElement*> m_byId;
+    // The same elements in id order, for the saved indexes: sorted again when next asked once
+    // an element came or went.
+    const std::vector<KTWorldElement*>& InIdOrder() const;
+    mutable std::vector<KTWorldElement*> m_idOrder;
+    mutable bool m_idOrderStale = true;
     // ---- The same elements by place, for ElementsNear ----
     void FileNear(KTWorldElement* element);
     void UnfileNear(KTWorldElement* element);

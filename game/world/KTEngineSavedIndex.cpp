@@ -4,13 +4,28 @@
 #include "QFLibNG/QFFile.h"
 #include "game/world/KTEngine.h"
 
+const std::vector<KTWorldElement*>& KTEngine::InIdOrder() const
+{
+    // A savegame asks for every reference it holds: the order is sorted once, not per record.
+    if (m_idOrderStale) {
+        m_idOrder = m_elements;
+        std::sort(m_idOrder.begin(), m_idOrder.end(),
+                  [](const KTWorldElement* a, const KTWorldElement* b) { return a->Id() < b->Id(); });
+        m_idOrderStale = false;
+    }
+    return m_idOrder;
+}
+
 int32_t KTEngine::SavedIndexOf(const KTWorldElement* element) const
 {
-    if (!element || std::find(m_elements.begin(), m_elements.end(), element) == m_elements.end()) return -1;
+    if (!element) return -1;
+    const std::vector<KTWorldElement*>& byId = InIdOrder();
     // Ids are unique, so the position in id order is the number of smaller ids.
-    const auto below = std::count_if(m_elements.begin(), m_elements.end(),
-                                     [element](const KTWorldElement* e) { return e->Id() < element->Id(); });
-    return static_cast<int32_t>(below);
+    const auto at = std::lower_bound(byId.begin(), byId.end(), element->Id(),
+                                     [](const KTWorldElement* e, int32_t id) { return e->Id() < id; });
+    for (auto e = at; e != byId.end() && (*e)->Id() == element->Id(); ++e)
+        if (*e == element) return static_cast<int32_t>(at - byId.begin());
+    return -1;
 }
 
 bool KTEngine::SerializeSavedIndex(QFFile& file, int32_t& id) const

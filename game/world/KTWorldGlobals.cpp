@@ -28,6 +28,12 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldElement.h"
 
+namespace {
+KTWorldGlobals::UpperStateTaker g_upperStateTaker = nullptr;
+}  // namespace
+
+void KTWorldGlobals::SetUpperStateTaker(UpperStateTaker taker) { g_upperStateTaker = taker; }
+
 KTWorldGlobals::~KTWorldGlobals() = default;
 KTWorldGlobals::KTWorldGlobals(KTWorldGlobals&&) noexcept = default;
 KTWorldGlobals& KTWorldGlobals::operator=(KTWorldGlobals&&) noexcept = default;
@@ -70,6 +76,7 @@ KTWorldGlobals KTWorldGlobals::Take()
     g.m_coverPoints.swap(KTLevelAI::CoverPoints());
     g.m_seekPoints.swap(KTLevelAI::SeekPoints());
     g.m_waypointSpots.swap(KTLevelAI::WaypointSpots());
+    if (g_upperStateTaker) g.m_putUpperState = g_upperStateTaker();
     return g;
 }
 
@@ -111,4 +118,5 @@ void KTWorldGlobals::Put()
     m_coverPoints.clear();
     m_seekPoints.clear();
     m_waypointSpots.clear();
+    if (m_putUpperState) m_putUpperState();
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,11 @@ public:
     // Every value back in place; the AI's lists the program holds now are dropped for these.
     void Put();
 
+    // What a layer above the world keeps program-wide for the current world (the AI's shared
+    // values): its taker answers what puts them back as they were taken.
+    using UpperStateTaker = std::function<void()> (*)();
+    static void SetUpperStateTaker(UpperStateTaker taker);
+
     // The world that was current when they were taken.
     KTEngine* World() const { return m_world; }
     int32_t NextElementId() const { return m_nextElementId; }
@@ -88,4 +94,5 @@ private:
     std::vector<std::unique_ptr<KTCoverPoint>> m_coverPoints;
     std::vector<std::unique_ptr<KTSeekPoint>> m_seekPoints;
     std::vector<std::unique_ptr<KTWaypointSpot>> m_waypointSpots;
+    std::function<void()> m_putUpperState;
 };

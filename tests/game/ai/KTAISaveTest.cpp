@@ -10,8 +10,10 @@
 #include "QFLibNG/QFRandom.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTArchiveVersions.h"
+#include "game/elements/KTDetectable.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/world/KTAlertCounters.h"
+#include "game/world/WorldFixture.h"
 #include "platform/PlatformClock.h"
 #include "tools/ByteWriter.h"
 #include "tools/SaveGameFiles.h"
@@ -377,6 +379,49 @@ TEST_F(SaveTest, PointerListsKeepWhatTheirRuleKeeps)
     EXPECT_TRUE(world.warnings.Texts().empty());
 }
 
+TEST_F(SaveTest, AReferenceWhoseIndexWouldReadAsNoneFailsTheWriteWithAReport)
+{
+    Add();
+    // A compound element's parts are elements of the list: enough of them for saved indexes past
+    // what 16 bits tell from none.
+    auto* compound = new worldtest::TestElement(KTElementKind::Mobile);
+    for (uint32_t i = 0; i <= KTEngine::NoSavedIndex; ++i)
+        compound->parts.push_back(new worldtest::TestElement(KTElementKind::Effect));
+    World().AddElement(compound, false, true, -1);
+    ASSERT_GT(World().Elements().size(), size_t(KTEngine::NoSavedIndex));
+    const int32_t last = World().ElementAtSavedIndex(KTEngine::NoSavedIndex - 1)->Id();
+    const int32_t beyond = World().ElementAtSavedIndex(KTEngine::NoSavedIndex)->Id();
+    EXPECT_EQ(World().SavedIndexOf(World().FindById(beyond)), KTEngine::NoSavedIndex);
+    // The AI's references and the detection record share the one writer.
+    int32_t referenced = -1;
+    const IO writers[] = {
+        [&](QFFile& f) {
+            int32_t id = referenced;
+            return Base::SerializeElementRef(f, id);
+        },
+        [&](QFFile& f) {
+            KTDetectable record(referenced);
+            return record.Serialize(f, World());
+        },
+    };
+    for (const IO& write : writers) {
+        referenced = last;
+        world.warnings.Clear();
+        const std::string bytes = Write(write);
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string("\x30\xD4", 2));
+        EXPECT_TRUE(world.warnings.Texts().empty());
+
+        referenced = beyond;
+        const std::string path = dir / "beyond";
+        QFFile file;
+        ASSERT_EQ(file.Open(path, QFFile::ModeWrite), 0);
+        file.SetVersion(KTArchiveVersion::Written);
+        EXPECT_FALSE(write(file));
+        ASSERT_EQ(world.warnings.Texts().size(), 1u);
+        EXPECT_NE(world.warnings.Texts()[0].find("does not fit its 16 bits"), std::string::npos);
+    }
+}
+
 TEST_F(SaveTest, TheGlobalRecordSeedsTheGeneratorWithTheCalendarSecondAndEndsTheSilences)
 {
     platform::SteppedClock clock;
@@ -407,6 +452,49 @@ TEST_F(SaveTest, TheGlobalRecordSeedsTheGeneratorWithTheCalendarSecondAndEndsThe
     EXPECT_EQ(Base::searchCounter, 6);
     EXPECT_EQ(Base::savedValueA, 0xAAAAu);
     EXPECT_EQ(Base::savedValueB, 0xBBBBu);
+    EXPECT_TRUE(Base::remarkSilences.empty());
+    Base::soldierFlag = 0;
+    Base::searchCounter = 0;
+}
+
+TEST_F(SaveTest, AGlobalRecordThatFailsLeavesTheRunningGamesSharedValues)
+{
+    Add();
+    KTAlertCounters::soldiersAtLevel = {3, 2, 1};
+    Base::soldierFlag = 1;
+    Base::searchCounter = 6;
+    Base::savedValueA = 0xAAAA;
+    Base::savedValueB = 0xBBBB;
+    const std::string bytes = Write(&Base::SerializeGlobal);
+    // The running game's values, different from the saved ones.
+    const auto running = [] {
+        KTAlertCounters::soldiersAtLevel = {0, 1, 0};
+        Base::soldierFlag = 0;
+        Base::searchCounter = 2;
+        Base::savedValueA = 5;
+        Base::savedValueB = 7;
+        Base::randomSeed = 11;
+        Base::remarkSilences.assign(1, KTRemarkSilence());
+        QFSeedRandom(42);
+    };
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        running();
+        KTSignatureGuard guard;
+        const bool read = Read(bytes.substr(0, cut), &Base::SerializeGlobal);
+        ASSERT_TRUE(!read || guard.Failed());
+        EXPECT_EQ(KTAlertCounters::soldiersAtLevel, (std::array<int16_t, 3>{0, 1, 0}));
+        EXPECT_EQ(Base::soldierFlag, 0);
+        EXPECT_EQ(Base::searchCounter, 2);
+        EXPECT_EQ(Base::savedValueA, 5u);
+        EXPECT_EQ(Base::savedValueB, 7u);
+        EXPECT_EQ(Base::randomSeed, 11u);
+        EXPECT_EQ(Base::remarkSilences.size(), 1u);
+        EXPECT_EQ(QFRandomState(), 42u);
+    }
+    running();
+    ASSERT_TRUE(Read(bytes, &Base::SerializeGlobal));
+    EXPECT_EQ(Base::searchCounter, 6);
     EXPECT_TRUE(Base::remarkSilences.empty());
     Base::soldierFlag = 0;
     Base::searchCounter = 0;

@@ -286,15 +286,25 @@ TEST_F(KTSequenceManagerTest, AnElementOfAContainerIsNeverQueuedAndDeletedSequen
         Add(container, 1);
         container.Start();
         EXPECT_EQ(manager.QueuedCount(), 0u);
+        EXPECT_FALSE(manager.HasSequence(&container));
     }
-    manager.CreateSequence(std::make_unique<KTSequenceElement>(1, 20, actor.id));
+    EXPECT_FALSE(manager.HasSequence(nullptr));
+    KTSequence* first = manager.CreateSequence(std::make_unique<KTSequenceElement>(1, 20, actor.id));
+    const int32_t firstId = first->ElementAt(0).Id();
     KTSequence* second = manager.CreateSequence(std::make_unique<KTSequenceElement>(1, 21, actor.id));
     KTSequenceElement& added = Add(*second, 2, 22);  // a held sequence grows
     EXPECT_EQ(manager.FindElement(added.Id()), &added);
     EXPECT_EQ(manager.QueuedCount(), 2u);
+    EXPECT_TRUE(manager.HasSequence(first));
     manager.DeleteSequenceAt(0);
     ASSERT_EQ(manager.QueuedCount(), 1u);
     EXPECT_EQ(manager.QueuedAt(0).type, 21);
+    // The entry went with it: the list and the index hold the second alone.
+    ASSERT_EQ(manager.SequenceCount(), 1u);
+    EXPECT_EQ(&manager.SequenceAt(0), second);
+    EXPECT_TRUE(manager.HasSequence(second));
+    EXPECT_EQ(manager.FindElement(firstId), nullptr);
+    EXPECT_TRUE(manager.IsElementAlive(&added));
     manager.DeleteSequenceAt(5);  // past the end: nothing
     EXPECT_EQ(manager.SequenceCount(), 1u);
 }
