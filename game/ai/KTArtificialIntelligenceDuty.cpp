@@ -361,7 +361,6 @@ void KTArtificialIntelligenceBase::RunMacro(bool keepWayPoint)
             macroBytesLeft = static_cast<int16_t>(macroBytesLeft - 2);
         }
     }
-    const auto fatal = [](const char* text) { ReportError(true, kSource, __LINE__, "%s", text); };
     switch (code) {
         case Reverse:
             route.forward = !route.forward;
@@ -371,7 +370,8 @@ void KTArtificialIntelligenceBase::RunMacro(bool keepWayPoint)
             return EndMacro();
         case GoToPoint:
             if (operand == route.current) {
-                fatal(
+                ReportError(
+                    true, kSource, __LINE__,
                     "It's a crusade of the Good against the Evil ! : NPC going from a waypoint to the same "
                     "waypoint !");
                 return;
@@ -393,7 +393,8 @@ void KTArtificialIntelligenceBase::RunMacro(bool keepWayPoint)
             return;
         case CheckForA:
         case CheckForB:
-            return fatal("Macro command CheckFor no more supported!");
+            ReportError(true, kSource, __LINE__, "Macro command CheckFor no more supported!");
+            return;
         case TakePostHere:
             AssignPath(NoWay);
             return;
@@ -416,9 +417,11 @@ void KTArtificialIntelligenceBase::RunMacro(bool keepWayPoint)
             return RunMacro(false);
         }
         case LookLeft:
-            return fatal("Macro command LookLeft no more supported!");
+            ReportError(true, kSource, __LINE__, "Macro command LookLeft no more supported!");
+            return;
         case LookRight:
-            return fatal("Macro command LookRight no more supported!");
+            ReportError(true, kSource, __LINE__, "Macro command LookRight no more supported!");
+            return;
         case Act: {
             auto act = std::make_unique<KTSequenceElementGeneric>(1, kActCommand, owner->Id());
             act->AddField(kActionField, static_cast<int32_t>(operand));
@@ -435,9 +438,11 @@ void KTArtificialIntelligenceBase::RunMacro(bool keepWayPoint)
             SendEvent(KTAIEvent::Timer);
             return;
         case PatrolDirection:
-            return fatal("Macro command PatrolDirection no more supported!");
+            ReportError(true, kSource, __LINE__, "Macro command PatrolDirection no more supported!");
+            return;
         case PatrolStart:
-            return fatal("Macro command PatrolStart no more supported!");
+            ReportError(true, kSource, __LINE__, "Macro command PatrolStart no more supported!");
+            return;
         case PostStance: {
             substate = Sub::WaitingForDone;
             auto sequence = std::make_unique<KTSequence>();
