@@ -119,7 +119,12 @@ CivilianRecord DemoCivilian()
     civilian.npc.actor.x = 400, civilian.npc.actor.y = 400;
     civilian.npc.actor.direction = 8;
     civilian.npc.actor.sector = 0;
+    civilian.npc.actor.idleAction = 0;
+    // Its own way across room A; no alert route.
+    civilian.npc.npc.aiValueA = 2;
+    civilian.npc.npc.aiValueB = 0xFFFF;
     civilian.talkFlag = 1;
+    civilian.escortable = 1;
     return civilian;
 }
 
@@ -131,6 +136,9 @@ SoldierRecord DemoSoldier()
     npc.actor.x = 880, npc.actor.y = 160;
     npc.actor.direction = 12;
     npc.actor.sector = 2;
+    // On its post: neither a duty route nor an alert route.
+    npc.npc.aiValueA = 0xFFFF;
+    npc.npc.aiValueB = 0xFFFF;
     npc.npc.hasPost = true;
     npc.npc.postX = 880, npc.npc.postY = 160, npc.npc.postSector = 2;
     soldier.objects = {{"REVO", 0, 0, false}};
