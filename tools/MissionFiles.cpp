@@ -164,8 +164,8 @@ MissionSpec DemoMissionSpec()
     first.x = 256, first.y = 256, first.direction = 4;
     second.x = 320, second.y = 320, second.direction = 6;
     mission.points = {first, second};
-    // A civilian living in the building, and a soldier with a revolver standing on its post in
-    // room B.
+    // A civilian walking its way across room A, and a soldier with a revolver standing on its
+    // post in room B.
     ChunkFileBuilder civilians, soldiers, pcs;
     ElementRecordsChunk(civilians, "CIVI", 6, {CivilianRecordBytes(DemoCivilian())});
     ElementRecordsChunk(soldiers, "EVIL", 6, {SoldierRecordBytes(DemoSoldier())});
@@ -175,9 +175,8 @@ MissionSpec DemoMissionSpec()
     ElementRecordsChunk(targets, "TGET", 7, {TargetRecordBytes(DemoTarget())});
     ElementRecordsChunk(pcs, "PRIS", 1, {PcRecordBytes(DemoPrisoner())});
     mission.elementSubChunks = {civilians.Str(), soldiers.Str(), targets.Str(), pcs.Str()};
-    // Saved element indexes count the proto-level's elements first: the ground effect and the
-    // patches' effects.
-    mission.tenants = {{static_cast<uint16_t>(1 + DemoPatches().size())}};
+    // The building stands empty: the civilian lives in room A.
+    mission.tenants = {{}};
     // The chunks inside the zone builder's mission file, past its outer chunk's header.
     constexpr size_t OuterHeader = 12;
     mission.extraChunks = MissionFile(DemoMission()).substr(OuterHeader);
