@@ -213,8 +213,8 @@ MissionRecord DemoMission()
     std::vector<WayPointRecord> round;
     for (auto [x, y] : {std::pair{270, 270}, {350, 270}, {350, 350}, {270, 350}, {270, 270}})
         round.push_back({{static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0}, 0, ""});
-    // The civilian's own way across room A, past the pillar: at its middle point it turns,
-    // waits a while and runs on.
+    // The civilian's own way along room A's north wall, clear of the lever: at its middle point
+    // it turns, waits a while and runs on.
     const std::string pause = AssembleBehaviour(
         "entry both\n"
         "choice 100\n"
@@ -222,7 +222,7 @@ MissionRecord DemoMission()
         "  wait 60\n"
         "  run on\n");
     const std::vector<WayPointRecord> civilian = {
-        {{400, 400, 0, 0}, 0, ""}, {{400, 260, 0, 0}, 0, pause}, {{400, 120, 0, 0}, 0, ""}};
+        {{240, 90, 0, 0}, 0, ""}, {{330, 90, 0, 0}, 0, pause}, {{430, 90, 0, 0}, 0, ""}};
     mission.ways = {{p0, p1, p2}, round, civilian};
     mission.ai = {
         {"AMBU", PlacesBody({{300, 200, 0, 0}, {700, 350, 2, 0}})},

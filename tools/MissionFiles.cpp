@@ -116,8 +116,8 @@ CivilianRecord DemoCivilian()
 {
     CivilianRecord civilian;
     civilian.profile = "CIV1";
-    civilian.npc.actor.x = 400, civilian.npc.actor.y = 400;
-    civilian.npc.actor.direction = 8;
+    civilian.npc.actor.x = 240, civilian.npc.actor.y = 90;
+    civilian.npc.actor.direction = 4;
     civilian.npc.actor.sector = 0;
     civilian.npc.actor.idleAction = 0;
     // Its own way across room A; no alert route.
