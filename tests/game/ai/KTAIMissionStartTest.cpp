@@ -141,8 +141,9 @@ protected:
 
 TEST_F(AISaveRun, APanickedNpcSavedAndLoadedHoldsItsAIAsSaved)
 {
-    ASSERT_FALSE(services.World()->Npcs().empty());
-    const int32_t id = services.World()->Npcs().front();
+    // The soldier, whose panic runs have room about it (the civilian walks along a wall).
+    ASSERT_FALSE(services.World()->Soldiers().empty());
+    const int32_t id = services.World()->Soldiers().front();
     PanicRunner& mind = Mind(id);
     const QFGeoPoint2D here = mind.owner->MapPosition();
     mind.PanicAt(QFGeoPoint2D(here.x + 30.0f, here.y), 4, 2);
