@@ -10,6 +10,7 @@
 #include "game/level/KTProtoLevel.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkFileBuilder.h"
+#include "tools/MacroAssembler.h"
 #include "tools/MobileFiles.h"
 
 namespace fixtures {
@@ -212,7 +213,17 @@ MissionRecord DemoMission()
     std::vector<WayPointRecord> round;
     for (auto [x, y] : {std::pair{270, 270}, {350, 270}, {350, 350}, {270, 350}, {270, 270}})
         round.push_back({{static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0}, 0, ""});
-    mission.ways = {{p0, p1, p2}, round};
+    // The civilian's own way along room A's north wall, clear of the lever: at its middle point
+    // it turns, waits a while and runs on.
+    const std::string pause = AssembleBehaviour(
+        "entry both\n"
+        "choice 100\n"
+        "  turn 12\n"
+        "  wait 60\n"
+        "  run on\n");
+    const std::vector<WayPointRecord> civilian = {
+        {{240, 90, 0, 0}, 0, ""}, {{330, 90, 0, 0}, 0, pause}, {{430, 90, 0, 0}, 0, ""}};
+    mission.ways = {{p0, p1, p2}, round, civilian};
     mission.ai = {
         {"AMBU", PlacesBody({{300, 200, 0, 0}, {700, 350, 2, 0}})},
         {"REIN", ReinforcementBody({{900, 400, 0, 2, 0}})},

@@ -104,9 +104,9 @@ std::string MissionFile(const MissionRecord& mission);
 
 // The demo level's two jump zones (in room C on floor 1 and room A below it, joined by one pair
 // of lines), its masks, the patches and grey zones of the patch builder; and its mission: a
-// script point and a script sector in room A, the patches' door data, one way across room B and
-// one round room A's pillar, cover, search and waypoint points, and a reinforcement entry at the
-// level's bottom edge.
+// script point and a script sector in room A, the patches' door data, one way across room B, one
+// round room A's pillar and the civilian's way across room A with a pause at its middle point,
+// cover, search and waypoint points, and a reinforcement entry at the level's bottom edge.
 LevelZonesRecord DemoLevelZones();
 MissionRecord DemoMission();
 bool WriteDemoMission(const std::filesystem::path& root, std::string& error);

@@ -116,10 +116,15 @@ CivilianRecord DemoCivilian()
 {
     CivilianRecord civilian;
     civilian.profile = "CIV1";
-    civilian.npc.actor.x = 400, civilian.npc.actor.y = 400;
-    civilian.npc.actor.direction = 8;
+    civilian.npc.actor.x = 240, civilian.npc.actor.y = 90;
+    civilian.npc.actor.direction = 4;
     civilian.npc.actor.sector = 0;
+    civilian.npc.actor.idleAction = 0;
+    // Its own way across room A; no alert route.
+    civilian.npc.npc.aiValueA = 2;
+    civilian.npc.npc.aiValueB = 0xFFFF;
     civilian.talkFlag = 1;
+    civilian.escortable = 1;
     return civilian;
 }
 
@@ -131,6 +136,9 @@ SoldierRecord DemoSoldier()
     npc.actor.x = 880, npc.actor.y = 160;
     npc.actor.direction = 12;
     npc.actor.sector = 2;
+    // On its post: neither a duty route nor an alert route.
+    npc.npc.aiValueA = 0xFFFF;
+    npc.npc.aiValueB = 0xFFFF;
     npc.npc.hasPost = true;
     npc.npc.postX = 880, npc.npc.postY = 160, npc.npc.postSector = 2;
     soldier.objects = {{"REVO", 0, 0, false}};
@@ -156,8 +164,8 @@ MissionSpec DemoMissionSpec()
     first.x = 256, first.y = 256, first.direction = 4;
     second.x = 320, second.y = 320, second.direction = 6;
     mission.points = {first, second};
-    // A civilian living in the building, and a soldier with a revolver standing on its post in
-    // room B.
+    // A civilian walking its way across room A, and a soldier with a revolver standing on its
+    // post in room B.
     ChunkFileBuilder civilians, soldiers, pcs;
     ElementRecordsChunk(civilians, "CIVI", 6, {CivilianRecordBytes(DemoCivilian())});
     ElementRecordsChunk(soldiers, "EVIL", 6, {SoldierRecordBytes(DemoSoldier())});
@@ -167,9 +175,8 @@ MissionSpec DemoMissionSpec()
     ElementRecordsChunk(targets, "TGET", 7, {TargetRecordBytes(DemoTarget())});
     ElementRecordsChunk(pcs, "PRIS", 1, {PcRecordBytes(DemoPrisoner())});
     mission.elementSubChunks = {civilians.Str(), soldiers.Str(), targets.Str(), pcs.Str()};
-    // Saved element indexes count the proto-level's elements first: the ground effect and the
-    // patches' effects.
-    mission.tenants = {{static_cast<uint16_t>(1 + DemoPatches().size())}};
+    // The building stands empty: the civilian lives in room A.
+    mission.tenants = {{}};
     // The chunks inside the zone builder's mission file, past its outer chunk's header.
     constexpr size_t OuterHeader = 12;
     mission.extraChunks = MissionFile(DemoMission()).substr(OuterHeader);

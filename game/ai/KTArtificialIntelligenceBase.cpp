@@ -6,6 +6,7 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "game/ai/KTAIScriptFilter.h"
+#include "game/ai/KTArtificialBonhomie.h"
 #include "game/elements/KTElementActorNPC.h"
 #include "game/level/KTScriptable.h"
 #include "game/world/KTEngine.h"
@@ -238,11 +239,11 @@ void KTArtificialIntelligenceBase::StartShared(KTEngine& /*world*/)
     remarkSilences.clear();
 }
 
-std::unique_ptr<KTArtificialIntelligence> KTArtificialIntelligenceBase::MakeForClass(
-    KTAIClass /*aiClass*/, KTElementActorNPC& /*owner*/)
+std::unique_ptr<KTArtificialIntelligence> KTArtificialIntelligenceBase::MakeForClass(KTAIClass aiClass,
+                                                                                     KTElementActorNPC& owner)
 {
-    // The civilians' and the soldiers' AI extend this base; until they do, every NPC keeps
-    // the stand-in.
+    // The soldiers keep the stand-in until their AI extends this base.
+    if (aiClass == KTAIClass::Bonhomie) return std::make_unique<KTArtificialBonhomie>(owner);
     return nullptr;
 }
 

@@ -28,6 +28,7 @@ class KTElementActorHuman;
 class KTGateBase;
 class KTSector;
 class KTWayPoint;
+struct KTWayPointMacro;
 class QFDrawManager;
 
 // The substates (besides those the NPC tests itself, KTAISubstate).
@@ -176,7 +177,9 @@ public:
     static const char* GetRemarkText(int32_t remark);
 
     // ---- The operations the base answers ----
-    void ResumeDuty(uint16_t) override {}
+    // The duty both classes share (KTArtificialIntelligenceDuty.cpp): back to the post, or along
+    // the route from its nearest way point. The argument is read by nobody.
+    void ResumeDuty(uint16_t argument) override;
     void Start() override {}
     void Update(uint32_t) override {}
     // The shared event skeleton (see the top of this file); true for a refused event, else
@@ -209,6 +212,36 @@ public:
     void LaunchTimer(uint32_t ticks);
     // Stops the macro: no macro runs and its timer is off.
     void StopMacro();
+
+    // ---- Duty: posts, routes and macros (KTArtificialIntelligenceDuty.cpp) ----
+    // The events of the DEFAULT substates and of the hiding and panic runs; false for one they
+    // do not take.
+    bool HandleDefaultEvent(const KTStimulus& stimulus);
+    // The next command of the way point's macro (see KTMacroCommand), or on along the route
+    // when it is exhausted; keepWayPoint goes on from the current way point.
+    void RunMacro(bool keepWayPoint) override;
+    // On to the next way point.
+    void ContinueRoute();
+    // Arrival at a way point with a script: its "ReachPoint" handler while scripts are on.
+    void ReachWayPoint(KTWayPoint& point);
+    // The NPC's first duty from its level's initial action; true when the duty takes over at
+    // once. With pickTarget a soldier takes its weapon in hand.
+    bool InitialAction(bool pickTarget);
+    // The route becomes that way of the network (NoWay and NoWayResting: the present place
+    // becomes the post); a way the network lacks is fatal.
+    bool AssignPath(uint16_t wayIndex);
+    static constexpr uint16_t NoWay = 0xFFFF;
+    static constexpr uint16_t NoWayResting = 0xFFFE;
+    // The scripts' requests: a way (0 or -1: none), a post, a state.
+    void ScriptSetPatrolPath(int32_t wayIndex);
+    void ScriptSetPost(const KTMapPosition& position, int32_t direction);
+    void ScriptSetState(int32_t newState);
+    // The soldiers' search round a place; the civilians never search.
+    virtual void SearchPosition(const KTMapPosition& /*centre*/, float /*radius*/, uint32_t /*flags*/,
+                                int32_t /*direction*/)
+    {
+    }
+    static constexpr int32_t NoDirection = 666;
 
     // ---- Movement and action requests ----
     // The outcome comes later as an event: REACHPOINT, COULDNT-REACHPOINT or DONE. True when a
@@ -410,6 +443,16 @@ private:
     bool MoveReached();
     // Logs the refusal; false.
     bool Refuse(int32_t code);
+    // The duty's steps (KTArtificialIntelligenceDuty.cpp): the arrival at the current way point
+    // (false for a route without way points), its macro chosen by a random percent, a bad
+    // macro's warning, whether that many of the macro's bytes lie in the block, the macro ended
+    // and the return to duty a changed duty asks for when the AI is free.
+    bool ArriveAtWayPoint();
+    bool ChooseWayPointMacro(KTWayPointMacro& macro);
+    void BadMacro(const char* what);
+    bool MacroBytesFit(uint32_t count) const;
+    void EndMacro();
+    void ReturnToDutyUnlessHeld();
     // One pending result: its event below DutyDepth, the duty below DropDepth.
     void DeliverPending(uint8_t& flag, int32_t event);
 };

@@ -62,6 +62,7 @@ bool KTWayPointBehaviour::ChooseMacro(uint16_t table, uint8_t percent, KTWayPoin
         if (!U16(offset, length)) return false;
         macro.bytes = m_data + offset + 2;
         macro.length = static_cast<uint16_t>(std::min<uint32_t>(length, m_size - (offset + 2u)));
+        macro.truncated = macro.length < length;
         return true;
     }
     return false;

@@ -9,10 +9,42 @@
 class KTPath;
 class KTWayPoint;
 
-// One macro of a choice table: its command bytes, at most to the end of the block.
+// The commands of a way point's macro: one byte each, some followed by a u16 operand (marked).
+namespace KTMacroCommand {
+constexpr uint8_t Reverse = 0;
+constexpr uint8_t PassPoint = 1;
+constexpr uint8_t GoToPoint = 2;  // operand: a way-point index of the way
+constexpr uint8_t Turn = 3;       // operand: a direction 0 to 15
+constexpr uint8_t Wait = 4;       // operand: world ticks
+constexpr uint8_t CheckForA = 5;  // retired
+constexpr uint8_t CheckForB = 6;  // retired
+constexpr uint8_t TakePostHere = 7;
+constexpr uint8_t TakeWay = 8;  // operand: a way index
+constexpr uint8_t RunOn = 9;
+constexpr uint8_t RunOff = 10;
+constexpr uint8_t LookLeft = 11;   // retired
+constexpr uint8_t LookRight = 12;  // retired
+constexpr uint8_t Act = 13;        // operand: an action
+constexpr uint8_t WaitForRoute = 14;
+constexpr uint8_t PatrolDirection = 15;  // retired
+constexpr uint8_t PatrolStart = 16;      // retired
+constexpr uint8_t End = 17;
+constexpr uint8_t PostStance = 18;
+constexpr uint8_t UprightOn = 19;
+constexpr uint8_t UprightOff = 20;
+// The command takes a u16 operand.
+constexpr bool HasOperand(uint8_t code)
+{
+    return code == GoToPoint || code == Turn || code == Wait || code == TakeWay || code == Act;
+}
+}  // namespace KTMacroCommand
+
+// One macro of a choice table: its command bytes, at most to the end of the block (truncated
+// when the length it declares runs past it).
 struct KTWayPointMacro {
     const uint8_t* bytes = nullptr;
     uint16_t length = 0;
+    bool truncated = false;
 };
 
 class KTWayPointBehaviour {
@@ -30,10 +62,13 @@ public:
     static bool Stops(const KTWayPointMacro& macro);
 
     // The move-flag commands, which take no operand.
-    static constexpr uint8_t RunOn = 9;
-    static constexpr uint8_t RunOff = 10;
-    static constexpr uint8_t UprightOn = 19;
-    static constexpr uint8_t UprightOff = 20;
+    static constexpr uint8_t RunOn = KTMacroCommand::RunOn;
+    static constexpr uint8_t RunOff = KTMacroCommand::RunOff;
+    static constexpr uint8_t UprightOn = KTMacroCommand::UprightOn;
+    static constexpr uint8_t UprightOff = KTMacroCommand::UprightOff;
+    // The bytes the block holds: its data, at most dataLength of them.
+    const uint8_t* Data() const { return m_data; }
+    uint32_t Size() const { return m_size; }
 
 private:
     bool U8(uint32_t offset, uint8_t& value) const;

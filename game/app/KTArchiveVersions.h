@@ -39,6 +39,8 @@ constexpr uint32_t SecondEndElement = 16;
 constexpr uint32_t AIHidePoint = 3;
 constexpr uint32_t AIHidePointAgain = 6;
 constexpr uint32_t AINeverSurrender = 7;
+// A civilian's AI record: its hostage flag.
+constexpr uint32_t BonhomieHostage = 8;
 
 // The version this program writes, in the savegame header and for the parts after it.
 constexpr uint32_t Written = ScriptStatePresence;

@@ -237,7 +237,8 @@ bool KTElementActorNPC::LoadFromLevel(QFFile& file, KTEngine& world)
 {
     if (!KTElementActorHuman::LoadFromLevel(file, world)) return false;
     KTArtificialIntelligence& ai = *m_ai;
-    uint16_t route = 0, alertRoute = 0;
+    // Signed: 0xFFFF is no way.
+    int16_t route = 0, alertRoute = 0;
     uint8_t scriptFlag = 0;
     if (file.ReadWriteValue(route) < 0 || file.ReadWriteValue(alertRoute) < 0 ||
         file.ReadWriteValue(scriptFlag) < 0)

@@ -132,8 +132,9 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
     fixtures::ElementRecordsChunk(effects, "TGET", 7,
                                   {fixtures::TargetRecordBytes(fixtures::TargetRecord())});
     mission.elementSubChunks = {civilians.Str(), effects.Str()};
-    // The mission's first element follows the proto-level's.
-    const uint16_t first = mission.tenants.at(0).at(0);
+    // The mission's first element follows the proto-level's: the ground effect and the
+    // patches' effects.
+    const uint16_t first = static_cast<uint16_t>(1 + fixtures::DemoPatches().size());
     mission.tenants = {{first, static_cast<uint16_t>(first + 1)}};
     // A bonus joins the world by itself while it reads.
     fixtures::ChunkFileBuilder bonuses;

@@ -302,7 +302,8 @@ TEST_F(KTElementActorNPCTest, TheLevelTailGivesTheAIsRoutesTheLegalStatusAndTheH
         warnings.Clear();
         ASSERT_TRUE(npc.LoadFromLevel(file, *level.world));
         EXPECT_EQ(npc.AI().routeWayId, 4);
-        EXPECT_EQ(npc.AI().alertRouteWayId, 0xFFFF);
+        // 0xFFFF is no way.
+        EXPECT_EQ(npc.AI().alertRouteWayId, -1);
         EXPECT_EQ(npc.LegalStatus(), 2);
         const KTMapPosition& hide = npc.AI().hidePoint;
         EXPECT_EQ(hide.x, c.post ? 120.0f : 0.0f);

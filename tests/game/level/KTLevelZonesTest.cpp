@@ -114,9 +114,11 @@ TEST(LevelZones, DemoLevelAndMissionLoad)
     EXPECT_TRUE(masks.Contains(pillar));
     EXPECT_EQ(pillar->obstacles.At(0), grid.SightObstaclesInFileOrder().At(1));
 
-    // The mission: a way of three points across room B and one of five round room A's pillar;
-    // AI points of every kind.
-    ASSERT_EQ(demo.ways->WayCount(), 2u);
+    // The mission: a way of three points across room B, one of five round room A's pillar and
+    // the civilian's of three across room A; AI points of every kind.
+    ASSERT_EQ(demo.ways->WayCount(), 3u);
+    ASSERT_EQ(demo.ways->WayAt(2)->size(), 3u);
+    EXPECT_GT((*demo.ways->WayAt(2))[1]->dataLength, 0u);
     ASSERT_EQ(demo.ways->WayAt(1)->size(), 5u);
     EXPECT_EQ((*demo.ways->WayAt(1))[4]->sector, demo.Sector(0));
     KTHikingGuide::Way& way = *demo.ways->WayAt(0);
