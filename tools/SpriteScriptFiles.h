@@ -72,14 +72,17 @@ inline constexpr uint16_t kDemoRunAnimation = 20;
 // walk's start and stop, the walk on stairs (20) and, faster, the run's start, loop and stop and
 // the changes between walk and run; on the standing frames too the idles of an area without an
 // outline of its own (452 standing, 374 otherwise); and a pick-up's kneeling (5), reaching for
-// the object (406) and standing up again (6).
+// the object (406) and standing up again (6); and the fall of a hit in a cornered area (455),
+// which two characters meeting in a door play to step apart.
 inline constexpr uint16_t kDemoStandingAnimations[] = {
-    kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6};
+    kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6, 455};
 // The push that opens or closes a door with empty hands, on the standing frames: the door moves
 // on its key frame.
 inline constexpr uint16_t kDemoDoorAnimation = 405;
+// The walks, then the steps into and out of a cornered link and the walks round a cornered
+// area's outline (the rooms have loose corner lines), walked on the walking frames.
 inline constexpr uint16_t kDemoMovingAnimations[] = {
-    17, kDemoWalkAnimation, 18, kDemoRunAnimation, 21, 22, 23, 24, 25};
+    17, kDemoWalkAnimation, 18, kDemoRunAnimation, 21, 22, 23, 24, 25, 450, 451, 453, 454, 459, 460};
 std::vector<std::string> DemoHumanProfiles();
 // The kind of figure a profile of the demo humans is drawn as, by its name.
 DemoFigureKind DemoHumanKind(const std::string& profile);

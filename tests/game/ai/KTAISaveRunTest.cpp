@@ -114,7 +114,9 @@ TEST_F(AISaveRun, APanickedNpcGoesOnAfterALoadAsTheGameThatWasNotLoaded)
     // mission whose characters are all out is lost before its elements update.
     for (int32_t pcId : services.World()->PlayerCharacters())
         services.World()->FindById(pcId)->SetActivated(true);
-    const int32_t id = services.World()->Npcs().front();
+    // The soldier, whose panic runs have room about it (the civilian walks along a wall).
+    ASSERT_FALSE(services.World()->Soldiers().empty());
+    const int32_t id = services.World()->Soldiers().front();
     PanicRunner& mind = Mind(id);
     const QFGeoPoint2D here = mind.owner->MapPosition();
     mind.PanicAt(QFGeoPoint2D(here.x + 30.0f, here.y), 4, 2);
