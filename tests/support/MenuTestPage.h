@@ -33,6 +33,13 @@ public:
         return IsVisible() && Box().ContainsHalfOpen(event.position);
     }
     bool IsDisabled() override { return false; }
+    // Lit while it holds the keyboard focus, as under the pointer.
+    QFUIMessage* HandlePointer(const QFPointerEvent& event) override
+    {
+        QFUIMessage* answer = uipage::UiTestButton::HandlePointer(event);
+        if (focused && look == Normal) look = Lit;
+        return answer;
+    }
     QFUIMessage* SetFocused(uint8_t flag) override;
     QFUIMessage* SetHighlight(uint8_t flag) override;
     // The record's source as the controls write it.

@@ -94,10 +94,10 @@ TEST_F(KTMenuManagerTest, APageClosesOnItsMessageAndRunReturns)
         page.CloseOn(Code::Activated, row.cancel ? page.cancel.Source() : page.ok.Source());
         std::vector<PageStep> steps;
         for (int s : row.steps)
-            steps.push_back(s == 0   ? PageStep::Wait()
+            steps.push_back(s == 0    ? PageStep::Wait()
                             : s == -1 ? PageStep::ClickOn(page.ok)
                             : s == -2 ? PageStep::ClickOn(page.cancel)
-                                     : PageStep::Press(uint32_t(s)));
+                                      : PageStep::Press(uint32_t(s)));
         ASSERT_TRUE(driver->Run(page, steps, 50));
         EXPECT_TRUE(page.closedItself);
         EXPECT_EQ(manager.ListCount(), 0u);
