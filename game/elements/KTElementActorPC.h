@@ -308,6 +308,8 @@ public:
     QFGeoPoint2D afterImagePoint;
     int32_t reservedElementId = -1;
     int32_t pendingTargetId = -1;
+    // Where the pending target's dotted line starts, moved on by each frame's drawing.
+    float pendingLinePhase = 0.0f;
     int32_t pendingWeaponId = -1;
     int32_t reinforcementCountdown = CountdownOff;
     KTSector* restZone = nullptr;
