@@ -321,6 +321,8 @@ public:
 protected:
     // One layer of the figure at that alpha (0: nothing).
     virtual void DrawLayer(uint32_t layer, uint8_t alpha, KTRenderParams& params);
+    // The dotted line from the character to its pending target, through the debug drawing.
+    void DrawPendingTargetLine();
 
 private:
     // False, with a warning, for an index past the three slots.
@@ -333,8 +335,5 @@ private:
     void PostSlotFailed(uint32_t slot);
     // The sprite's body of the profile: graphics, surfaces, footprint and placement.
     void SetUpBody(const KTCharacterProfile* profile);
-    // The dotted line from the character to its pending target.
-    void DrawPendingTargetLine();
-
     int32_t m_frameSurface = -1;  // the draw manager's surface the layers are drawn into
 };
