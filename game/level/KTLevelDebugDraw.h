@@ -28,8 +28,9 @@ public:
     // the target cannot be locked now.
     virtual bool LockTarget() = 0;
     virtual void UnlockTarget() = 0;
-    // Points, radii and boxes are in map coordinates, clipped to the view; the colours of
-    // circles, arcs, boxes and dots are 16-bit pixels of the screen's format.
+    // Points, radii and boxes are in map coordinates; boxes and dots are cut to the view,
+    // circles and arcs to the target surface. Their colours are 16-bit pixels of the screen's
+    // format.
     virtual void DrawCircle(const QFGeoPoint2D& centre, float radius, uint16_t colour) = 0;
     // The arc turns from the direction from to the direction to, by increasing angle; equal
     // directions give the whole circle.
