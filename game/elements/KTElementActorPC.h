@@ -308,6 +308,8 @@ public:
     QFGeoPoint2D afterImagePoint;
     int32_t reservedElementId = -1;
     int32_t pendingTargetId = -1;
+    // Where the pending target's dotted line starts, moved on by each frame's drawing.
+    float pendingLinePhase = 0.0f;
     int32_t pendingWeaponId = -1;
     int32_t reinforcementCountdown = CountdownOff;
     KTSector* restZone = nullptr;
@@ -319,6 +321,8 @@ public:
 protected:
     // One layer of the figure at that alpha (0: nothing).
     virtual void DrawLayer(uint32_t layer, uint8_t alpha, KTRenderParams& params);
+    // The dotted line from the character to its pending target, through the debug drawing.
+    void DrawPendingTargetLine();
 
 private:
     // False, with a warning, for an index past the three slots.
@@ -331,8 +335,5 @@ private:
     void PostSlotFailed(uint32_t slot);
     // The sprite's body of the profile: graphics, surfaces, footprint and placement.
     void SetUpBody(const KTCharacterProfile* profile);
-    // The dotted line from the character to its pending target.
-    void DrawPendingTargetLine();
-
     int32_t m_frameSurface = -1;  // the draw manager's surface the layers are drawn into
 };
