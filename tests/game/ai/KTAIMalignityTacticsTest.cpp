@@ -153,13 +153,19 @@ TEST_F(TacticsTest, TheAnswerToACallForHelpFollowsTheAttitude)
         const uint32_t sent = Sent();
         EXPECT_EQ(mind.ReactToLookThere(call), c.searches);
         EXPECT_EQ(mind.state, c.state);
-        if (c.substate >= 0) EXPECT_EQ(mind.substate, c.substate);
+        if (c.substate >= 0) {
+            EXPECT_EQ(mind.substate, c.substate);
+        }
         EXPECT_EQ(mind.lookPoint.x, c.lookPointTaken ? 600.0f : 10.0f);
-        if (c.searches) EXPECT_EQ(mind.searchFlags, 2);
+        if (c.searches) {
+            EXPECT_EQ(mind.searchFlags, 2);
+        }
         // The aggressive and the alarmist turn to the caller.
         const bool turns =
             c.attitude == KTSoldierAttitude::Aggressive || c.attitude == KTSoldierAttitude::Alarmist;
-        if (turns) EXPECT_GT(Sent(), sent);
+        if (turns) {
+            EXPECT_GT(Sent(), sent);
+        }
     }
 }
 

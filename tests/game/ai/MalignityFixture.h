@@ -77,11 +77,12 @@ protected:
     MalignityTest()
     {
         KTArtificialIntelligence::SetFactory(&MakeRecordingMind, &KTArtificialIntelligenceBase::StartShared);
-        gangster.characterType = KTCharacterType::Gangster;
-        cop.characterType = KTCharacterType::Cop;
-        hallick.characterType = KTCharacterType::Hallick;
+        gangsterProfile.characterType = KTCharacterType::Gangster;
+        copProfile.characterType = KTCharacterType::Cop;
+        hallickProfile.characterType = KTCharacterType::Hallick;
         man.characterType = KTCharacterType::Man;
-        for (KTSoldierProfile* profile : {&gangster, &cop, &hallick}) profile->maximumLife = 100;
+        for (KTSoldierProfile* profile : {&gangsterProfile, &copProfile, &hallickProfile})
+            profile->maximumLife = 100;
         gun.type = KTObjectType::Gun;
         gun.subtype = KTObjectSubtype::Revolver;
         gun.amount = 6;
@@ -98,7 +99,7 @@ protected:
 
     const KTSoldierProfile& ProfileOfSide(int32_t side) const
     {
-        return side == 0 ? gangster : side == 2 ? hallick : cop;
+        return side == 0 ? gangsterProfile : side == 2 ? hallickProfile : copProfile;
     }
     // A soldier standing at the 3-D point, facing the direction.
     Soldier& AddSoldier(const QFVector3& at, int32_t side = 0, uint32_t attitude = 0, int32_t direction = 0)
@@ -163,7 +164,7 @@ protected:
         where.previousWorldPosition = at;
     }
 
-    KTSoldierProfile gangster, cop, hallick;
+    KTSoldierProfile gangsterProfile, copProfile, hallickProfile;
     KTCharacterProfile man;
     KTObjectProfile gun, ammo, club, grenade, stuff;
     std::vector<std::unique_ptr<KTStateHuman>> records;
