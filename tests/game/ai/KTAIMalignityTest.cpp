@@ -13,6 +13,7 @@
 #include "game/app/KTCodes.h"
 #include "game/level/KTCoverPoint.h"
 #include "game/level/KTLevelAI.h"
+#include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSeekPoint.h"
 #include "support/TestSupport.h"
 
@@ -282,9 +283,11 @@ TEST_F(MalignityObjectTest, TheGunAtThePostFollowsTheAttitudeAndThePostAction)
     EXPECT_EQ(static_cast<KTSequenceElementGeneric&>(LastElement()).FindField(2), passiveGun.Id());
     EXPECT_EQ(passive.Mind().substate, KTAISubstate::DefaultShowingOrHidingFirearm);
 
-    // A guard on a plain or crouched post draws a loaded gun.
-    for (int32_t action : {4, 7}) {
-        Soldier& guard = AddSoldier(QFVector3(300, 260, 0), 0, KTSoldierAttitude::Guard);
+    // A guard or an aggressive soldier on a plain or crouched post draws a loaded gun.
+    const std::pair<uint32_t, int32_t> posts[] = {{KTSoldierAttitude::Guard, 4},
+                                                  {KTSoldierAttitude::Aggressive, 7}};
+    for (const auto& [attitude, action] : posts) {
+        Soldier& guard = AddSoldier(QFVector3(300, 260, 0), 0, attitude);
         KTElementObject& loaded = Carry(guard, gun);
         guard.Mind().postAction = action;
         guard.Mind().engaged = 1;
@@ -307,6 +310,34 @@ TEST_F(MalignityObjectTest, TheGunAtThePostFollowsTheAttitudeAndThePostAction)
     EXPECT_EQ(unarmed.Mind().state, KTAIState::Default);
     EXPECT_EQ(unarmed.Mind().substate, KTAISubstate::DefaultGoToPost);
     EXPECT_TRUE(Sent() == sentBefore || LastElement().type != static_cast<int32_t>(ActorCommand::TakeInHand));
+}
+
+TEST_F(MalignityObjectTest, TheUpdateFacesTheTargetAtTheReactionTimeAndWarnsOfACornice)
+{
+    Soldier& soldier = AddSoldier(QFVector3(300, 200, 0), 0, 0, 0);
+    RecordingMalignity& mind = soldier.Mind();
+    Pc& enemy = AddPc(QFVector3(330, 200, 0), 1);
+    mind.targetElement = enemy.Id();
+    mind.SetState(KTAIState::Attacking, KTAISubstate::AttackingReactionTime);
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t sent = Sent();
+        mind.Update(16);
+        ASSERT_EQ(Sent(), sent + 1);
+        EXPECT_EQ(LastElement().FieldOr(KTAICommand::DirectionField, -1), 4);
+    }
+    EXPECT_FALSE(std::any_of(mind.received.begin(), mind.received.end(), [](const KTStimulus& s) {
+        return s.event == KTAIEvent::CorniceProximityAlert;
+    }));
+
+    // Walking a cornice with an enemy on it close by.
+    auto* area = dynamic_cast<KTSectorMotionArea*>(world.level.Area());
+    ASSERT_NE(area, nullptr);
+    area->hasLooseCornerLines = 1;
+    soldier.Sprite().animation = 453;
+    mind.Update(16);
+    area->hasLooseCornerLines = 0;
+    EXPECT_TRUE(std::any_of(mind.received.begin(), mind.received.end(),
+                            [](const KTStimulus& s) { return s.event == KTAIEvent::CorniceProximityAlert; }));
 }
 
 TEST_F(MalignityObjectTest, TheRecordRoundTripsAndKeepsTheOwnPointsInPlace)
@@ -359,6 +390,9 @@ TEST_F(MalignityObjectTest, TheRecordRoundTripsAndKeepsTheOwnPointsInPlace)
     EXPECT_EQ(back.lookDirections, (std::vector<int32_t>{3, 9}));
     EXPECT_EQ(back.eventPriority, 666);
     EXPECT_EQ(back.engaged, 1);
+    back.currentSearchPoint = nullptr;
+    ASSERT_TRUE(Read(back, Write(back)));
+    EXPECT_EQ(back.currentSearchPoint, nullptr);
 
     // A record cut short fails with the reason.
     world.warnings.Clear();
