@@ -6,9 +6,10 @@
 //
 // The AI lives above the elements (game/ai): its owner registers (SetFactory) a factory that
 // makes the civilians' (KTArtificialBonhomie) and the soldiers' (KTArtificialMalignity) AI, one
-// per NPC, and its own part of the mission start (StartAll). An NPC whose class has no AI yet
-// gets the stand-in (KTArtificialIntelligenceStandIn), which records what it is told. Elements
-// are named by id; the owner pointer is the NPC that holds this AI and outlives it.
+// per NPC, and its own part of the mission start (StartAll). While no factory is registered
+// (the elements' own tests) an NPC gets the stand-in (KTArtificialIntelligenceStandIn), which
+// records what it is told. Elements are named by id; the owner pointer is the NPC that holds
+// this AI and outlives it.
 
 #include <array>
 #include <cstdint>
