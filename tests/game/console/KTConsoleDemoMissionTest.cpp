@@ -283,11 +283,15 @@ TEST_F(ConsoleOnDemo, FullHouseFillsTheGunsAndOffersEachPcAGrenade)
     EXPECT_EQ(Grenades(*pcs[0]), first + 1);
     EXPECT_EQ(Grenades(*pcs[2]), last);
     EXPECT_EQ(World().Elements().size(), elements + 2);
-    for (KTWorldElement* element : World().Elements())
-        if (auto* object = dynamic_cast<KTElementObject*>(element->AsElement());
-            object && object->profile && object->profile->type == KTObjectType::Gun &&
-            Find<KTElementActorPC>(object->ownerId))
-            EXPECT_EQ(object->GetObjectCount(), 100);
+    int guns = 0;
+    for (KTWorldElement* element : World().Elements()) {
+        auto* object = dynamic_cast<KTElementObject*>(element->AsElement());
+        if (!object || !object->profile || object->profile->type != KTObjectType::Gun) continue;
+        // The revolver lying in room A keeps its rounds.
+        EXPECT_EQ(object->GetObjectCount() == 100, Find<KTElementActorPC>(object->ownerId) != nullptr);
+        ++guns;
+    }
+    EXPECT_GT(guns, 0);
 }
 
 // CALL takes the handle STATUS PC prints.
