@@ -190,9 +190,13 @@ TEST_F(ConsoleOnDemo, ABoxDraggedWithTheAiDisplayChoosesTheNpcThatMorpheusKnocks
     EXPECT_EQ(overlay.Of("print "), (std::vector<std::string>{"MORPHEUS", "Sleep well..."}));
     EXPECT_TRUE(soldier.IsUnconscious());
     EXPECT_EQ(soldier.Posture(), KTHumanPosture::Unconscious);
-    // WAKEUP brings every unconscious NPC round.
+    // WAKEUP brings every unconscious NPC round; HADES kills the inspected one.
     Enter("wakeup");
     EXPECT_FALSE(soldier.IsUnconscious());
+    overlay.calls.clear();
+    Enter("hades");
+    EXPECT_EQ(overlay.Of("print "), (std::vector<std::string>{"HADES", "Sleep well... forever!"}));
+    EXPECT_TRUE(soldier.IsDead());
     // A box over nobody inspects nobody.
     World().View().SetDragBox(QFGeoPoint2D(at.x + 50, at.y + 50), QFGeoPoint2D(at.x + 60, at.y + 60));
     World().SelectInBox();
