@@ -21,7 +21,7 @@ struct KTChromaShift {
 class KTConsoleCheats {
 public:
     using Words = std::vector<std::string>;
-    // The damage the commands hand to the sequence manager, and the postures they set.
+    // The damage the commands hand to the sequence manager.
     static constexpr int32_t KillDamage = 1000;
     static constexpr int32_t NapDamage = 100;
     static constexpr int32_t ParadiseDamage = 10000;
