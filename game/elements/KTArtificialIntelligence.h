@@ -166,6 +166,8 @@ public:
     static constexpr int32_t RemarkFinishedLog = 6;
     // Bit of moveResultFlags set while the NPC is busy with an order.
     static constexpr uint8_t BusyFlag = 0x02;
+    // Bit of moveResultFlags set while the developer console has sent the NPC away.
+    static constexpr uint8_t AwayFlag = 0x04;
     // The saved index of no element.
     static constexpr uint16_t NoElementIndex = 54321;
 

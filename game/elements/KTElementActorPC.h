@@ -20,6 +20,7 @@
 class KTBeamMePoint;
 class KTCharacterProfile;
 class KTEngine;
+class KTFrameDictionary;
 class KTSector;
 class KTSequence;
 class KTStateHuman;
@@ -264,6 +265,9 @@ public:
     static bool VoiceLevelSpeaks(uint16_t level, uint16_t kind);
     // A companion near by remarks on this character: 13 (hit or killed an NPC) or 14 (down).
     void CallBuddyRemark(bool hitOrKilled);
+    // The colour table of the current frame of the character's figure; null when the frame has
+    // none (or there is no frame).
+    KTFrameDictionary* GetFrameColourTable();
     // The portrait, through the interface.
     void ShowPortrait();
     void HidePortrait();

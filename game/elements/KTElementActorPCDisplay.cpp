@@ -370,6 +370,8 @@ void KTElementActorPC::CallBuddyRemark(bool hitOrKilled)
 
 // ---- The portrait ----
 
+KTFrameDictionary* KTElementActorPC::GetFrameColourTable() { return Sprite().GetCurrentColourTable(); }
+
 void KTElementActorPC::ShowPortrait() { KTInterfaceServices::Get().SetPortraitVisible(this, true); }
 
 void KTElementActorPC::HidePortrait() { KTInterfaceServices::Get().SetPortraitVisible(this, false); }
