@@ -82,9 +82,9 @@ void KTSequencePool::Free(void* block, size_t size) noexcept
         Pool& pool = t_pool;
         if (pool.counts[c] < kKeep && !pool.closed) {
             if (!pool.armed) t_reaper.Arm();
-            auto* free = static_cast<FreeBlock*>(block);
-            free->next = pool.heads[c];
-            pool.heads[c] = free;
+            auto* kept = static_cast<FreeBlock*>(block);
+            kept->next = pool.heads[c];
+            pool.heads[c] = kept;
             ++pool.counts[c];
             return;
         }
