@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessagePoint.h"
 #include "game/app/KTMessenger.h"
+#include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementObject.h"
 #include "game/elements/KTElementsPlayerControl.h"
+#include "game/level/KTSectorLink.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManager.h"
@@ -46,8 +49,8 @@ protected:
         DemoMissionGame::SetUp();
         KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });
         KTEngine& world = *services.World();
-        ASSERT_FALSE(world.Selection().empty());
-        pc = world.FindById(world.Selection().front());
+        ASSERT_FALSE(world.PlayerCharacters().empty());
+        pc = dynamic_cast<KTElementActorHuman*>(world.FindById(world.PlayerCharacters().front()));
         for (KTWorldElement* element : world.Elements())
             if (auto* lying = dynamic_cast<KTElementObject*>(element); lying && lying->ownerId < 0)
                 object = lying;
@@ -55,6 +58,11 @@ protected:
         ASSERT_NE(object, nullptr);
         manager = KTSequenceManager::Current();
         ASSERT_NE(manager, nullptr);
+        // The mission's character waits in room B, whose corner areas keep it from dropping
+        // anything: it stands in room A instead.
+        Send(KTMessagePoint(PointerCode::Move, ScreenOf(QFGeoPoint2D(400, 250))));
+        pc->Placement().SetMapPosition(World().PointerPosition());
+        ASSERT_FALSE(HasCornerFlag(pc->GetCurrentSector()));
     }
     void TearDown() override
     {
@@ -97,33 +105,38 @@ protected:
 
     KTElementsPlayerControl control;
     Source source;
-    KTWorldElement* pc = nullptr;
+    KTElementActorHuman* pc = nullptr;
     KTElementObject* object = nullptr;
     KTSequenceManager* manager = nullptr;
 };
 
 TEST_F(WorldDropTarget, ADropOnThePlayGroundReachesTheWorld)
 {
-    const QFGeoPoint2D pcAt = pc->Placement().mapPosition;
-    const QFGeoPoint2D map(pcAt.x + 0.0f, pcAt.y + 0.0f);
-    const QFGeoPoint2D screen = ScreenOf(map);
-    ASSERT_TRUE(World().PlayGroundBox().Contains(screen));
     ASSERT_EQ(KTDragDropManager::GetInstance()->GetDropTargets().size(), 1u);
-    Drag(screen);
-    // The pointer move asked the world for its cursor, which reaches the mission's request.
-    const uint16_t cursor = KTDragDropManager::GetInstance()->GetCursorRequest();
-    EXPECT_NE(cursor, CursorId::NoPending);
-    EXPECT_EQ(KTGame::GetCurrent()->GetPendingCursor(), cursor);
+    const QFGeoPoint2D map(400, 380);
+    Drag(ScreenOf(map));
+    // The move asked the world, whose cursor reaches the mission's request.
+    EXPECT_EQ(KTDragDropManager::GetInstance()->GetCursorRequest(), CursorId::Throw);
+    EXPECT_EQ(KTGame::GetCurrent()->GetPendingCursor(), CursorId::Throw);
     Send(KTMessageCode(GameCommand::Drop));
     EXPECT_TRUE(source.back.empty());
     EXPECT_EQ(CarriedThere(map), 1);
     EXPECT_FALSE(KTDragDropManager::GetInstance()->IsDragging());
+
+    // Off the play ground the world refuses, and asks for no cursor.
+    const uint32_t sequences = manager->SequenceCount();
+    Drag(QFGeoPoint2D(-20, -20));
+    EXPECT_EQ(KTDragDropManager::GetInstance()->GetCursorRequest(), CursorId::NoPending);
+    Send(KTMessageCode(GameCommand::Drop));
+    EXPECT_EQ(manager->SequenceCount(), sequences);
+    EXPECT_EQ(source.back.size(), 1u);
 }
 
 TEST_F(WorldDropTarget, AnElementGoneDuringTheDragIsRefusedAndGoesBack)
 {
-    const QFGeoPoint2D map = pc->Placement().mapPosition;
+    const QFGeoPoint2D map(400, 380);
     Drag(ScreenOf(map));
+    ASSERT_EQ(KTDragDropManager::GetInstance()->GetCursorRequest(), CursorId::Throw);  // it would take it
     const uint64_t objectValue = KTDragValue::FromElement(object->Id());
     const uint32_t sequences = manager->SequenceCount();
     World().RemoveElement(object, false, false);
