@@ -185,7 +185,7 @@ void KTDragDropManager::DrawDrag()
 
 void KTDragDropManager::RestoreUnder(QFUserInterface* ui, uint8_t front)
 {
-    const uint32_t flags = front == 1 ? QFBLIT_DESTPRIMARY : 0;
+    const uint32_t flags = front == 1 ? uint32_t{QFBLIT_DESTPRIMARY} : 0u;
     const int other = static_cast<int>((m_frameCounter + 1) & 1);
     QFDrawManager* dm = QFDrawManager::GetInstance();
     if (dm && m_destination[other].valid && HasArea(m_destination[other]))

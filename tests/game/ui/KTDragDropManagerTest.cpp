@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -358,6 +359,43 @@ TEST_F(DragPicture, APictureOffTheScreenIsSavedAndDrawnOnlyWhereItShows)
         EXPECT_EQ(drawn, savedPixels);
         Manager().CancelDrag();
     }
+}
+
+// The mission view is redrawn whole every frame: its update draws the picture and saves nothing.
+// A screen that is not asks for the put-back on the visible surface with front 1.
+TEST_F(DragPicture, TheMissionsUpdateSavesNothingAndTheFrontPutBackGoesToTheVisibleSurface)
+{
+    const uint16_t kSentinel = 0x0001;
+    Manager().BeginDrag(&source, 1, 0, QFGeoVector2D(0, 0), picture);
+    for (int pair = 0; pair < 2; ++pair)
+        Paint(*screen.dm, Manager().GetSaveSurface(pair), [&](int, int) { return kSentinel; });
+    Manager().Update(QFGeoPoint2D(100, 100));
+    for (int pair = 0; pair < 2; ++pair) {
+        const auto saved = screen.Pixels(Manager().GetSaveSurface(pair));
+        EXPECT_EQ(std::count(saved.begin(), saved.end(), kSentinel), std::ptrdiff_t(saved.size()));
+    }
+    EXPECT_EQ(screen.Pixels(0)[100 * 800 + 100], PicturePattern(0, 0));
+
+    // Drawn at (300, 200) and shown; the next frame draws at (500, 400) and puts back (300, 200)
+    // on the surface shown.
+    Paint(*screen.dm, 0, ScreenPattern);
+    Manager().UpdateDrag(0, QFGeoPoint2D(300, 200));
+    Manager().DrawDrag();
+    screen->Flip();
+    Paint(*screen.dm, 0, ScreenPattern);
+    EXPECT_EQ(screen.Pixels(0, true)[200 * 800 + 300], PicturePattern(0, 0));
+    Manager().UpdateDrag(0, QFGeoPoint2D(500, 400));
+    Manager().DrawDrag();
+    Manager().RestoreUnder(nullptr, 1);
+    const auto front = screen.Pixels(0, true), back = screen.Pixels(0);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            ASSERT_EQ(front[size_t(y) * 800 + x], ScreenPattern(x, y)) << x << "," << y;
+            const bool drawn = x >= 500 && x < 540 && y >= 400 && y < 420;
+            ASSERT_EQ(back[size_t(y) * 800 + x],
+                      drawn ? PicturePattern(x - 500, y - 400) : ScreenPattern(x, y))
+                << x << "," << y;
+        }
 }
 
 TEST_F(DragPicture, TheSaveSurfacesOnlyGrow)
