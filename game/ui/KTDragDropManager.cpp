@@ -126,12 +126,16 @@ void KTDragDropManager::HandleDrop()
     for (size_t i = 0; i < m_targets.size(); ++i) {
         KTDropTarget* target = m_targets[i];
         uint16_t cursor = CursorId::NoPending;
-        if (target->AcceptDrop(position, object, payload, grab, cursor)) {
-            target->Drop(position, object, payload, grab);
-            ClearDrag();
-            return;
-        }
-        target->RejectDrop(position, object, payload, grab);
+        if (!target->AcceptDrop(position, object, payload, grab, cursor)) continue;
+        target->Drop(position, object, payload, grab);
+        ClearDrag();
+        // The ones that refused learn that another took it (the world lets go of the pointer
+        // it held for the drag). Without a taker they are not told: the world then swallows
+        // the click of the release. Copied, as their answers may change the list.
+        const auto asked = static_cast<std::ptrdiff_t>(std::min(i, m_targets.size()));
+        const std::vector<KTDropTarget*> refused(m_targets.begin(), m_targets.begin() + asked);
+        for (KTDropTarget* before : refused) before->RejectDrop(position, object, payload, grab);
+        return;
     }
     // Nobody took it: back where it came from.
     if (m_source) m_source->Drop(position, object, payload, grab);

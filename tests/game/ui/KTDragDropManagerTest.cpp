@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,15 +112,15 @@ TEST_F(DragDrop, TheDropGoesToTheFirstAcceptingTargetOrBackToTheSource)
         {"two accept: only the first gets it, one before it refused",
          {false, true, true},
          false,
-         {"t0 accept", "t0 reject", "t1 accept", "t1 drop source"}},
-        {"none accepts: back to the source",
+         {"t0 accept", "t1 accept", "t1 drop source", "t0 reject"}},
+        {"none accepts: back to the source, and no target is told it refused",
          {false, false},
          false,
-         {"t0 accept", "t0 reject", "t1 accept", "t1 reject", "source drop source"}},
+         {"t0 accept", "t1 accept", "source drop source"}},
         {"a target registered twice is asked once",
          {false, true},
          true,
-         {"t0 accept", "t0 reject", "t1 accept", "t1 drop source"}},
+         {"t0 accept", "t1 accept", "t1 drop source", "t0 reject"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -141,7 +142,7 @@ TEST_F(DragDrop, TheDropGoesToTheFirstAcceptingTargetOrBackToTheSource)
         log.clear();
         DropNow();
         EXPECT_EQ(log, row.expected);
-        const Target& taker = log.back().rfind("source", 0) == 0 ? source : *targets[1];
+        const Target& taker = row.accepts[1] ? *targets[1] : source;
         EXPECT_EQ(taker.dropped.position, QFGeoPoint2D(120, 80));
         EXPECT_EQ(taker.dropped.object, 7u);
         EXPECT_EQ(taker.dropped.payload, 9u);
