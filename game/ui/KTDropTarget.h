@@ -27,7 +27,7 @@ public:
     // The target takes the payload; KTDragDropManager::GetDragSource names where it came from.
     virtual void Drop(const QFGeoPoint2D& position, uint64_t object, uint64_t payload,
                       const QFGeoVector2D& grabOffset) = 0;
-    // The target was asked during a drop and refused.
+    // The target refused the drop, which a target asked after it took.
     virtual void RejectDrop(const QFGeoPoint2D& /*position*/, uint64_t /*object*/, uint64_t /*payload*/,
                             const QFGeoVector2D& /*grabOffset*/)
     {
