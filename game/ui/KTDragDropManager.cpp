@@ -42,8 +42,8 @@ void KTDragDropManager::DeleteInstance() { delete g_instance; }
 
 KTDragDropManager::KTDragDropManager()
 {
-    // First: the world refuses every point off the play ground, so it never takes a drop meant
-    // for the controls of the interface, which registers before the world is made.
+    // First, though the interface's controls are made before the world: the world refuses
+    // every point off the play ground, so it never takes a drop meant for one of them.
     AddDropTarget(&m_world);
 }
 
