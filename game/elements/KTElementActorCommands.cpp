@@ -13,6 +13,7 @@
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementActor.h"
 #include "game/level/KTElementKind.h"
+#include "game/sequences/KTSequenceElementMovement.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSector.h"
 #include "game/level/KTSectorLink.h"
@@ -506,19 +507,20 @@ void KTElementActor::ExecuteMovement(KTSequenceElement& command, int32_t type)
 void KTElementActor::PlanMovement(KTSequenceElement& command)
 {
     KTSequenceManager* manager = Manager();
-    KTMovementRequest request;
-    request.actorId = Id();
-    request.start = MapPosition();
-    request.flags = command.flags | KTSequenceElement::FollowTargetFlag;
-    request.stopDistance = command.stopDistance;
+    // The planned walk: an ordered one that keeps the stop distance on its way.
+    constexpr int32_t motion = KTSequenceElementMovement::OrderedWalkMotion;
+    const uint32_t flags = command.flags | KTSequenceElement::FollowTargetFlag;
+    const KTMapPosition start = MapPosition();
     auto sequence = std::make_unique<KTSequence>();
+    int32_t group = 1;
     KTEngine* world = KTEngine::Current();
     KTWorldElement* target = world && command.targetElement != KTSequenceElement::NoElement
                                  ? world->FindById(command.targetElement)
                                  : nullptr;
     if (!target) {
-        request.goal = command.targetPosition;
-        if (!manager || !manager->BuildMovementSequence(*sequence, request)) {
+        if (!manager || !sequence->BuildMovementSequence(group, Id(), motion, start, command.targetPosition,
+                                                         KTSequenceElement::NoElement, command.stopDistance,
+                                                         flags, 1.0f)) {
             command.SetState(CS::Refused);
             return;
         }
@@ -555,9 +557,9 @@ void KTElementActor::PlanMovement(KTSequenceElement& command)
         command.SetState(CS::Refused);
         return;
     }
-    request.goal = KTMapPosition(box.Center().x, box.Center().y, goal.layer, goal.sector);
-    request.targetElement = command.targetElement;
-    if (!manager || !manager->BuildMovementSequence(*sequence, request)) {
+    const KTMapPosition near(box.Center().x, box.Center().y, goal.layer, goal.sector);
+    if (!manager || !sequence->BuildMovementSequence(group, Id(), motion, start, near, command.targetElement,
+                                                     command.stopDistance, flags, 1.0f)) {
         command.SetState(CS::Refused);
         return;
     }
@@ -712,3 +714,5 @@ void KTElementActor::GiveUpPath(const KTPathRequest& request)
     currentCommand->type = Type(ActorCommand::Walking);
     if (currentCommand->state == CS::Running) currentCommand->SetState(CS::Refused, 1);
 }
+
+bool KTElementActor::IsPlayerCharacterActor() const { return KTElementKind::IsPlayerCharacter(Kind()); }

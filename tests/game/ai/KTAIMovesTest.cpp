@@ -57,7 +57,7 @@ TEST_F(MoveTest, GoToMapsTheMoveFlagsToOneMovementInTheOwnArea)
         EXPECT_EQ(movement.Speed(), 1.5f);
         EXPECT_EQ(movement.targetPosition.x, 400.0f);
         EXPECT_EQ(movement.group, 1);
-        EXPECT_EQ(movement.walkMotion, KTMovementRequest::MovementType);
+        EXPECT_EQ(movement.motion, KTSequenceElementMovement::OrderedWalkMotion);
         EXPECT_EQ(movement.targetElement, KTSequenceElement::NoElement);
         EXPECT_EQ(mind.moveGoalFlags, c.move);
     }
