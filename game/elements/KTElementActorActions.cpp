@@ -173,8 +173,10 @@ uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t actio
         m_placement.TurnTowardsTarget();
         const uint32_t status =
             sprite.PlayMotion(order, next, id, kind, speed, PlayMode::Loop, newOrder != 0);
+        // The planned walk is the last step of the route its plan built: nothing after it in
+        // its sequence counts as a lone command.
         if (status == KTActionStatus::Finished && command->targetPosition.sector == m_placement.sector &&
-            !next && !command->sequence)
+            !next && !command->next)
             TakeFollowUp();
         return status;
     }
@@ -221,7 +223,7 @@ uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t actio
         }
         return KTActionStatus::Finished;
     }
-    if (command->sequence) return KTActionStatus::Finished;
+    if (command->next) return KTActionStatus::Finished;
     if (!sameSector || (targetMoved && l >= near)) return replan();
     if (TakeFollowUp()) return KTActionStatus::Finished;
     waitTicks = 0;

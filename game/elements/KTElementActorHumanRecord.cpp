@@ -358,13 +358,13 @@ void KTElementActorHuman::AdjustCommandFlags(KTSequenceElement& command)
         command.flags |= walk;
     }
     // The first stretch of the way starts the walk, the last one (unless the way goes on)
-    // stops it, each as long as the sprite's motion for it; repeated orders merge.
+    // stops it, each as long as the sprite moves in that motion; repeated orders merge.
     auto* movement = dynamic_cast<KTSequenceElementMovement*>(&command);
     if (!movement) return;
     const int32_t main = movement->motion;
     const auto length = [this](int32_t motion) {
         const auto id = static_cast<uint32_t>(motion);
-        return sprite.GetAnimationTable() && sprite.HasAnimation(id) ? sprite.GetAnimationSpeed(id) : 0.0f;
+        return sprite.GetAnimationTable() && sprite.HasAnimation(id) ? sprite.GetAnimationDistance(id) : 0.0f;
     };
     const QFGeoPoint2D at = m_placement.mapPosition;
     const int32_t starting = SelectAnimationB(command);

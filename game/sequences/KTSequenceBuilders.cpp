@@ -201,9 +201,11 @@ bool KTSequence::BuildMovementSequenceToDoor(int32_t& groupCounter, int32_t acto
     if (IsBuilding(reached)) {
         route.StepOutOfBuilding(door->endA, door->endB);
     } else {
+        // The door's end in the last sector, with that end's layer and sector: the actor's
+        // own, as it stands now, would name the start's sector at the end of a route.
         const KTMapPosition& near = door->endA.sector == reached ? door->endA : door->endB;
-        route.Add(Movement::ToPoint(groupCounter++, Code(ActorCommand::GoTo), actorId, motion, near, targetElement,
-                                    stopDistance, moveFlags));
+        route.Add(Movement::ToPosition(groupCounter++, Code(ActorCommand::GoTo), actorId, motion, near,
+                                       targetElement, stopDistance, moveFlags));
     }
     if (door->patch) {
         route.AddDoorCommand(door->IsClosed() ? ActorCommand::OpenDoor : ActorCommand::CloseDoor, door);

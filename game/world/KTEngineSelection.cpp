@@ -20,6 +20,7 @@
 #include "game/level/KTSectorMotionArea.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElementMovement.h"
+#include "game/sequences/KTSequenceActor.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldPathActor.h"
@@ -228,7 +229,10 @@ bool KTEngine::OrderMoveToPoint(KTWorldElement& actor, int32_t mode, const KTMap
     KTSequenceManager* manager = KTSequenceManager::Current();
     if (!manager) return false;
     KTWorldPlayerControl& control = Control();
-    const KTMapPosition start = MapPositionOf(actor);
+    KTMapPosition start = MapPositionOf(actor);
+    // An element that names no sector of its own stands where its sequences place it.
+    if (!start.sector)
+        if (KTSequenceActor* walker = manager->FindActor(actor.Id())) start.sector = walker->SequenceMapPosition().sector;
     auto sequence = std::make_unique<KTSequence>();
     int32_t group = 1;
     constexpr int32_t none = KTSequenceElement::NoElement;
