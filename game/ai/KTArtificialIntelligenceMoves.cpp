@@ -139,9 +139,9 @@ bool KTArtificialIntelligenceBase::GoTo(const KTMapPosition& goal, uint16_t flag
             KTSequenceElement::NoElement, arrival, sequenceFlags);
         movement->SetSpeed(speed);
         sequence->AddElement(std::move(movement));
-    } else if (!sequence->BuildMovementSequence(group, actor, KTSequenceElementMovement::OrderedWalkMotion, here,
-                                                target, KTSequenceElement::NoElement, arrival, sequenceFlags,
-                                                speed)) {
+    } else if (!sequence->BuildMovementSequence(group, actor, KTSequenceElementMovement::OrderedWalkMotion,
+                                                here, target, KTSequenceElement::NoElement, arrival,
+                                                sequenceFlags, speed)) {
         return MoveFailed();
     }
     if ((flags & TakePost) && postAction != kPostNone) {

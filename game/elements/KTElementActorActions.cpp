@@ -104,10 +104,12 @@ int32_t KTElementActor::RunAction(KTOrder* order)
             return command && AreaLetsProceed(*command) ? KTActionStatus::Finished : KTActionStatus::Running;
         case KTActorAction::CrossingStep:
             // The first step of a crossing moves the actor over; the second finds no link.
-            if (KTSectorLink* link = m_placement.crossingLink)
+            if (KTSectorLink* link = m_placement.crossingLink) {
                 FinishCrossing(*link, m_placement.crossingSide);
-            else
+            } else {
                 m_placement.arrived = 1;
+                m_placement.anticollisionEnabled = 1;
+            }
             SendGameMessage(GameCommand::Refresh);
             return KTActionStatus::Finished;
         case KTActorAction::PlanMovement:
@@ -265,6 +267,9 @@ void KTElementActor::StartCrossing(KTSequenceElement& command)
     m_placement.crossingLink = link;
     m_placement.crossingSide = static_cast<uint8_t>(side);
     m_placement.arrived = 0;
+    // The crossing walks through the two areas' outlines where the gate joins them: nothing
+    // steers it aside there, and the others walk past it until it stands beyond.
+    m_placement.anticollisionEnabled = 0;
     const int32_t kind = link->LinkKind();
     if (KTLinkKind::IsPausedWalk(kind)) {
         CrossLinkWalk(command, side);

@@ -13,12 +13,12 @@
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementActor.h"
 #include "game/level/KTElementKind.h"
-#include "game/sequences/KTSequenceElementMovement.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSector.h"
 #include "game/level/KTSectorLink.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 
@@ -600,6 +600,8 @@ void KTElementActor::OnCommandEnded(KTSequenceElement& command)
         leftMap = onMap ? 0 : 1;
     }
     if (&command == currentCommand) {
+        // A crossing that ends before its last step leaves the actor to be steered again.
+        if (command.type == Type(ActorCommand::CrossLink)) m_placement.anticollisionEnabled = 1;
         m_placement.destination = QFVector3(0, 0, 0);
         m_placement.motionFlags = 0;
         currentCommand = nullptr;

@@ -368,10 +368,12 @@ void KTElementActorHuman::AdjustCommandFlags(KTSequenceElement& command)
     };
     const QFGeoPoint2D at = m_placement.mapPosition;
     const int32_t starting = SelectAnimationB(command);
-    if (starting != KTSequenceElementMovement::NoMotion) movement->RelabelStart(starting, main, length(starting), at);
+    if (starting != KTSequenceElementMovement::NoMotion)
+        movement->RelabelStart(starting, main, length(starting), at);
     if (!(command.flags & KTSequenceElementMovement::IntermediateFlag) && !movement->IsFollowedByMove()) {
         const int32_t stopping = SelectAnimationC(command);
-        if (stopping != KTSequenceElementMovement::NoMotion) movement->RelabelEnd(stopping, main, length(stopping), at);
+        if (stopping != KTSequenceElementMovement::NoMotion)
+            movement->RelabelEnd(stopping, main, length(stopping), at);
     }
     movement->DropDuplicateOrders();
 }

@@ -43,9 +43,9 @@ public:
     // player character says so (voice line 2) and the answer is false.
     // To a point. targetElement and stopDistance reach the last walk, and the walks on the way
     // only with flag 0x4.
-    bool BuildMovementSequence(int32_t& groupCounter, int32_t actorId, int32_t motion, const KTMapPosition& start,
-                               const KTMapPosition& target, int32_t targetElement, float stopDistance,
-                               uint32_t moveFlags, float speedFactor);
+    bool BuildMovementSequence(int32_t& groupCounter, int32_t actorId, int32_t motion,
+                               const KTMapPosition& start, const KTMapPosition& target, int32_t targetElement,
+                               float stopDistance, uint32_t moveFlags, float speedFactor);
     // To a door and through it: a door moved by a patch is opened, or closed when it stands
     // open; one without is opened and passed (unless flag 0x8000).
     bool BuildMovementSequenceToDoor(int32_t& groupCounter, int32_t actorId, int32_t motion,

@@ -75,9 +75,9 @@ struct Route {
     void PassDoor(KTDoor& door, KTSector* beyond)
     {
         AddDoorCommand(ActorCommand::OpenDoor, &door);
-        auto wait = Movement::ToPosition(group++, Code(ActorCommand::WaitForSector), actorId, Movement::NoMotion,
-                                         KTMapPosition(0.0f, 0.0f, 0, beyond), KTSequenceElement::NoElement, 0.0f,
-                                         0);
+        auto wait =
+            Movement::ToPosition(group++, Code(ActorCommand::WaitForSector), actorId, Movement::NoMotion,
+                                 KTMapPosition(0.0f, 0.0f, 0, beyond), KTSequenceElement::NoElement, 0.0f, 0);
         wait->link = &door;
         Add(std::move(wait));
         auto cross = Movement::Plain(group++, Code(ActorCommand::CrossLink), actorId, motion, 0);
@@ -101,8 +101,8 @@ struct Route {
             if (IsBuilding(previous))
                 StepOutOfBuilding(end, other);
             else
-                Add(Movement::ToPosition(group++, Code(ActorCommand::GoTo), actorId, motion, end, intermediateTarget,
-                                         intermediateStop, intermediateFlags));
+                Add(Movement::ToPosition(group++, Code(ActorCommand::GoTo), actorId, motion, end,
+                                         intermediateTarget, intermediateStop, intermediateFlags));
             auto* door = gate->kind == KTGateKind::Door ? dynamic_cast<KTDoor*>(gate) : nullptr;
             if (door) {
                 PassDoor(*door, next);
@@ -110,8 +110,8 @@ struct Route {
                 const bool closeLast = (flags & KTSequence::CloseAfterLastDoorFlag) && i == count - 1;
                 if (closeOpen || closeLast) AddDoorCommand(ActorCommand::CloseDoor, door);
             } else {
-                auto change =
-                    std::make_unique<KTSequenceElementGeneric>(group++, Code(ActorCommand::ChangeSector), actorId);
+                auto change = std::make_unique<KTSequenceElementGeneric>(
+                    group++, Code(ActorCommand::ChangeSector), actorId);
                 const KTSector* left = reverse ? gate->endB.sector : gate->endA.sector;
                 change->AddField(LeftSectorField, left ? static_cast<int32_t>(left->id) : -1);
                 change->AddField(EnteredSectorField, next ? static_cast<int32_t>(next->id) : -1);
@@ -135,7 +135,10 @@ KTSequenceActor* ActorOf(int32_t actorId)
     return manager && actorId != KTSequenceElement::NoElement ? manager->FindActor(actorId) : nullptr;
 }
 
-const KTLevelActor* LevelActorOf(KTSequenceActor* actor) { return actor ? actor->SequenceLevelActor() : nullptr; }
+const KTLevelActor* LevelActorOf(KTSequenceActor* actor)
+{
+    return actor ? actor->SequenceLevelActor() : nullptr;
+}
 }  // namespace
 
 bool KTSequence::BuildMovementSequence(int32_t& groupCounter, int32_t actorId, int32_t motion,
@@ -161,9 +164,9 @@ bool KTSequence::BuildMovementSequence(int32_t& groupCounter, int32_t actorId, i
         return route.Refuse(actor);
     const bool keep = (moveFlags & RouteKeepsStopFlag) != 0;
     KTGateBase* last = nullptr;
-    KTSector* reached = route.Walk(gates, from.sector, moveFlags | Movement::IntermediateFlag,
-                                   keep ? stopDistance : 0.0f, keep ? targetElement : KTSequenceElement::NoElement,
-                                   last);
+    KTSector* reached =
+        route.Walk(gates, from.sector, moveFlags | Movement::IntermediateFlag, keep ? stopDistance : 0.0f,
+                   keep ? targetElement : KTSequenceElement::NoElement, last);
     if (!IsBuilding(reached))
         route.Add(Movement::ToPosition(groupCounter++, Code(ActorCommand::GoTo), actorId, motion, target,
                                        targetElement, stopDistance, moveFlags));
@@ -216,16 +219,17 @@ bool KTSequence::BuildMovementSequenceToDoor(int32_t& groupCounter, int32_t acto
 }
 
 bool KTSequence::BuildMovementSequenceToArea(int32_t& groupCounter, int32_t actorId, int32_t motion,
-                                             const KTMapPosition& start, KTSector* area, int32_t targetElement,
-                                             float stopDistance, uint32_t moveFlags, float speedFactor)
+                                             const KTMapPosition& start, KTSector* area,
+                                             int32_t targetElement, float stopDistance, uint32_t moveFlags,
+                                             float speedFactor)
 {
     if (!area) return false;
     KTSequenceActor* actor = ActorOf(actorId);
     Route route{*this, groupCounter, actorId, motion, targetElement, stopDistance, moveFlags, speedFactor};
     route.pauseCommand = Code(ActorCommand::Idle);
     const auto final = [&] {
-        auto walk = Movement::ToArea(groupCounter++, Code(ActorCommand::GoTo), actorId, motion, area, stopDistance,
-                                     moveFlags);
+        auto walk = Movement::ToArea(groupCounter++, Code(ActorCommand::GoTo), actorId, motion, area,
+                                     stopDistance, moveFlags);
         walk->targetElement = targetElement;
         route.Add(std::move(walk));
     };

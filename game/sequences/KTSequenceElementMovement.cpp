@@ -86,10 +86,9 @@ std::unique_ptr<KTSequenceElementMovement> KTSequenceElementMovement::ToPosition
     return element;
 }
 
-std::unique_ptr<KTSequenceElementMovement> KTSequenceElementMovement::ToArea(int32_t group_, int32_t type_,
-                                                                             int32_t actorId_, int32_t motion_,
-                                                                             KTSector* target, float stopDistance_,
-                                                                             uint32_t flags_)
+std::unique_ptr<KTSequenceElementMovement> KTSequenceElementMovement::ToArea(
+    int32_t group_, int32_t type_, int32_t actorId_, int32_t motion_, KTSector* target, float stopDistance_,
+    uint32_t flags_)
 {
     KTMapPosition centre;
     if (target) {
@@ -102,16 +101,17 @@ std::unique_ptr<KTSequenceElementMovement> KTSequenceElementMovement::ToArea(int
     return element;
 }
 
-std::unique_ptr<KTSequenceElementMovement> KTSequenceElementMovement::Approach(int32_t group_, int32_t type_,
-                                                                               int32_t actorId_, int32_t motion_,
-                                                                               int32_t targetElement_,
-                                                                               float stopDistance_, uint32_t flags_)
+std::unique_ptr<KTSequenceElementMovement> KTSequenceElementMovement::Approach(
+    int32_t group_, int32_t type_, int32_t actorId_, int32_t motion_, int32_t targetElement_,
+    float stopDistance_, uint32_t flags_)
 {
-    return ToPosition(group_, type_, actorId_, motion_, KTMapPosition(), targetElement_, stopDistance_, flags_);
+    return ToPosition(group_, type_, actorId_, motion_, KTMapPosition(), targetElement_, stopDistance_,
+                      flags_);
 }
 
 std::unique_ptr<KTSequenceElementMovement> KTSequenceElementMovement::StepWithFacing(
-    int32_t group_, int32_t type_, int32_t actorId_, const KTMapPosition& target, int32_t facing, uint32_t flags_)
+    int32_t group_, int32_t type_, int32_t actorId_, const KTMapPosition& target, int32_t facing,
+    uint32_t flags_)
 {
     auto element = ToPosition(group_, type_, actorId_, NoMotion, target, NoElement, 0.0f, flags_);
     element->direction = facing;
@@ -164,7 +164,8 @@ void KTSequenceElementMovement::SetState(int32_t newState, uint16_t flag)
         if (linked) linked->SetState(newState, KTCommandState::SpreadToRest);
         if (followUp)
             if (KTSequenceActor* actor = ActorOf(actorId))
-                for (uint32_t i = 0; i < followUp->ElementCount(); ++i) actor->OnCommandEnded(followUp->ElementAt(i));
+                for (uint32_t i = 0; i < followUp->ElementCount(); ++i)
+                    actor->OnCommandEnded(followUp->ElementAt(i));
     }
     KTSequenceElement::SetState(newState, flag);
 }
@@ -315,7 +316,8 @@ void KTSequenceElementMovement::DropDuplicateOrders()
 bool KTSequenceElementMovement::SerializeOwn(QFFile& file, bool withLinks)
 {
     if (file.ReadWriteValue(motion) < 0 || file.ReadWriteValue(stopDistance) < 0 ||
-        file.ReadWriteValue(direction) < 0 || file.ReadWriteValue(flags) < 0 || file.ReadWriteValue(m_speed) < 0)
+        file.ReadWriteValue(direction) < 0 || file.ReadWriteValue(flags) < 0 ||
+        file.ReadWriteValue(m_speed) < 0)
         return Failed(file);
     if (!KTActorlessCommands::SerializeElementId(file, targetElement)) return false;
     KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
@@ -335,7 +337,8 @@ bool KTSequenceElementMovement::SerializeOwn(QFFile& file, bool withLinks)
     if (file.IsReading()) followUp = hasFollowUp ? std::make_unique<KTSequence>() : nullptr;
     if (followUp && !followUp->Serialize(file, false)) return false;
     if (withLinks) {
-        if (KTSequenceManager* manager = KTSequenceManager::Current()) return manager->SerializeElementPointer(file, linked);
+        if (KTSequenceManager* manager = KTSequenceManager::Current())
+            return manager->SerializeElementPointer(file, linked);
         int32_t linkedId = linked ? linked->Id() : NoElement;
         if (file.ReadWriteValue(linkedId) < 0) return Failed(file);
         if (file.IsReading()) linked = nullptr;

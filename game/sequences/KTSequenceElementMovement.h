@@ -31,7 +31,7 @@ public:
 
     // The move flags that the element itself reads and sets.
     static constexpr uint32_t KeepStopDistanceFlag = FollowTargetFlag;  // 0x4, cleared by Cancel
-    static constexpr uint32_t IntermediateFlag = 0x10;                 // no stopping stretch
+    static constexpr uint32_t IntermediateFlag = 0x10;                  // no stopping stretch
     static constexpr uint32_t AreaTargetFlag = FromPositionsFlag;       // 0x20
     static constexpr uint32_t RunFlag = 0x40;
     static constexpr uint32_t CrouchFlag = 0x80;
@@ -57,15 +57,16 @@ public:
                                                                  uint32_t flags);
     // To the centre of the area's bounds, on its layer and in it; the flags gain 0x20.
     static std::unique_ptr<KTSequenceElementMovement> ToArea(int32_t group, int32_t type, int32_t actorId,
-                                                             int32_t motion, KTSector* area, float stopDistance,
-                                                             uint32_t flags);
+                                                             int32_t motion, KTSector* area,
+                                                             float stopDistance, uint32_t flags);
     // To an element: no target position.
     static std::unique_ptr<KTSequenceElementMovement> Approach(int32_t group, int32_t type, int32_t actorId,
                                                                int32_t motion, int32_t targetElement,
                                                                float stopDistance, uint32_t flags);
     // A step to a position with a facing: no motion of its own (600, the actor chooses).
     static std::unique_ptr<KTSequenceElementMovement> StepWithFacing(int32_t group, int32_t type,
-                                                                     int32_t actorId, const KTMapPosition& target,
+                                                                     int32_t actorId,
+                                                                     const KTMapPosition& target,
                                                                      int32_t facing, uint32_t flags);
     // A motion and flags, no target (the step after a door).
     static std::unique_ptr<KTSequenceElementMovement> Plain(int32_t group, int32_t type, int32_t actorId,
@@ -108,8 +109,8 @@ public:
     // where its rules apply and keeps it where none does (through a const element, as it
     // reads the rest). Saved.
     mutable int32_t motion = NoMotion;
-    KTSector* area = nullptr;                // the target area of an area walk (flag 0x20)
-    KTSequenceElement* linked = nullptr;     // hears this element's refusal or cancellation
+    KTSector* area = nullptr;             // the target area of an area walk (flag 0x20)
+    KTSequenceElement* linked = nullptr;  // hears this element's refusal or cancellation
 
 protected:
     // The walk's record: motion, stop distance, facing, flags, speed, target element, door,

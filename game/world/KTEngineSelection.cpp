@@ -19,8 +19,8 @@
 #include "game/level/KTSectorLink.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/sequences/KTSequence.h"
-#include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceActor.h"
+#include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldPathActor.h"
@@ -232,7 +232,8 @@ bool KTEngine::OrderMoveToPoint(KTWorldElement& actor, int32_t mode, const KTMap
     KTMapPosition start = MapPositionOf(actor);
     // An element that names no sector of its own stands where its sequences place it.
     if (!start.sector)
-        if (KTSequenceActor* walker = manager->FindActor(actor.Id())) start.sector = walker->SequenceMapPosition().sector;
+        if (KTSequenceActor* walker = manager->FindActor(actor.Id()))
+            start.sector = walker->SequenceMapPosition().sector;
     auto sequence = std::make_unique<KTSequence>();
     int32_t group = 1;
     constexpr int32_t none = KTSequenceElement::NoElement;
@@ -248,9 +249,11 @@ bool KTEngine::OrderMoveToPoint(KTWorldElement& actor, int32_t mode, const KTMap
             sequence->AddElement(std::move(toggle));
             built = true;
         } else if (door) {
-            built = sequence->BuildMovementSequenceToDoor(group, actor.Id(), mode, start, door, none, 0.0f, 0, 1.0f);
+            built = sequence->BuildMovementSequenceToDoor(group, actor.Id(), mode, start, door, none, 0.0f, 0,
+                                                          1.0f);
         } else {
-            built = sequence->BuildMovementSequence(group, actor.Id(), mode, start, goal, none, 0.0f, 0, 1.0f);
+            built =
+                sequence->BuildMovementSequence(group, actor.Id(), mode, start, goal, none, 0.0f, 0, 1.0f);
         }
     } else if (withFacing && (goal - start).LengthSquared(1.0f) <= TurnOnlySquared) {
         built = true;

@@ -75,8 +75,7 @@ public:
     std::map<int32_t, QFGeoPoint2D> Goals() const
     {
         std::map<int32_t, QFGeoPoint2D> goals;
-        for (const auto& r : manager.Requests())
-            goals[r.actorId] = QFGeoPoint2D(r.goal.x, r.goal.y);
+        for (const auto& r : manager.Requests()) goals[r.actorId] = QFGeoPoint2D(r.goal.x, r.goal.y);
         return goals;
     }
     // The ground under the point hovered, and the group ordered there.
