@@ -16,7 +16,7 @@ GateGraphBuilder::GateGraphBuilder()
 GateGraphBuilder::~GateGraphBuilder()
 {
     for (uint32_t i = 0; i < m_connections.Count(); ++i) delete m_connections.At(i);
-    m_grid.reset();  // deletes the doors before the rooms they name
+    m_grid.reset();  // deletes the rooms and the doors
 }
 
 QFGeoPoint2D GateGraphBuilder::Centre(uint32_t room) const
@@ -36,12 +36,14 @@ void GateGraphBuilder::AddRooms(uint32_t count, uint32_t columns)
 {
     m_columns = columns;
     for (uint32_t i = 0; i < count; ++i) {
-        auto room = std::make_unique<KTSectorMotionArea>();
+        auto* room = new KTSectorMotionArea;
         const auto column = static_cast<float>(i % columns), row = static_cast<float>(i / columns);
         room->bounds = QFGeoBoundingBox2D(column * RoomSize, row * RoomSize, (column + 1) * RoomSize,
                                           (row + 1) * RoomSize);
         room->layer = 0;
-        m_rooms.push_back(std::move(room));
+        // The room's id is its place in the table, as a level's reader makes it.
+        m_grid->Sectors().Add(room);
+        m_rooms.push_back(room);
     }
 }
 
@@ -60,8 +62,8 @@ KTSectorLink* GateGraphBuilder::Connect(KTSectorLink* gate, uint32_t roomA, uint
     gate->middle = QFGeoPoint2D((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
     // The strap points lie 10 units to either side of the middle.
     const QFGeoVector2D step((b.x - a.x) / RoomSize * 10.0f, (b.y - a.y) / RoomSize * 10.0f);
-    gate->endA = KTMapPosition(gate->middle.x - step.x, gate->middle.y - step.y, 0, m_rooms[roomA].get());
-    gate->endB = KTMapPosition(gate->middle.x + step.x, gate->middle.y + step.y, 0, m_rooms[roomB].get());
+    gate->endA = KTMapPosition(gate->middle.x - step.x, gate->middle.y - step.y, 0, m_rooms[roomA]);
+    gate->endB = KTMapPosition(gate->middle.x + step.x, gate->middle.y + step.y, 0, m_rooms[roomB]);
     gate->crossingCost = (gate->endB - gate->endA).Length(1.0f) + 50.0f;
     m_rooms[roomA]->AddLink(gate, false);
     m_rooms[roomB]->AddLink(gate, true);

@@ -36,7 +36,7 @@ public:
     void Lattice(uint32_t columns, uint32_t rows);
 
     KTFastFindGrid& Grid() { return *m_grid; }
-    KTSectorMotionArea* Room(uint32_t index) const { return m_rooms[index].get(); }
+    KTSectorMotionArea* Room(uint32_t index) const { return m_rooms[index]; }
     uint32_t RoomCount() const { return static_cast<uint32_t>(m_rooms.size()); }
     QFGeoPoint2D Centre(uint32_t room) const;
     KTDoor* Door(uint32_t index) const;
@@ -51,7 +51,7 @@ private:
     void LinkAll();
 
     std::unique_ptr<KTFastFindGrid> m_grid;
-    std::vector<std::unique_ptr<KTSectorMotionArea>> m_rooms;
+    std::vector<KTSectorMotionArea*> m_rooms;  // in the grid's sector table, which owns them
     uint32_t m_columns = 1;
     QFVector<KTGateConnection*> m_connections;
 };
