@@ -220,7 +220,7 @@ TEST(KTDemoClickWalk, ABoxDragSelectsTheCharactersWhoseFiguresItMeets)
 }
 
 // The door between rooms A and B: the character walks up beside it; a click on the door then
-// opens it, the door leaf playing its opening.
+// opens it, the door leaf playing its opening; from farther off a click walks there and shuts it.
 TEST(KTDemoClickWalk, AClickOnTheDoorOpensItForTheCharacterBesideIt)
 {
     DemoClickWorld demo;
@@ -243,6 +243,17 @@ TEST(KTDemoClickWalk, AClickOnTheDoorOpensItForTheCharacterBesideIt)
     demo.Press(demo.ScreenPointOf(patch->position), PointerButton::LeftClick);
     for (int i = 0; i < 400 && door->IsClosed(); ++i) demo.services.UpdateWorld();
     EXPECT_FALSE(door->IsClosed());
+
+    // From farther off, a click on the open door walks the character to the door's end on its
+    // side, and it shuts the door there.
+    const QFGeoPoint2D away(300, 256);
+    demo.Press(demo.ScreenPointOf(away), PointerButton::LeftClick);
+    demo.StepUntilStill(pc);
+    demo.Press(demo.ScreenPointOf(patch->position), PointerButton::LeftClick);
+    for (int i = 0; i < 1500 && !door->IsClosed(); ++i) demo.services.UpdateWorld();
+    EXPECT_TRUE(door->IsClosed());
+    const QFGeoPoint2D end = pc.Placement().mapPosition;
+    EXPECT_LT(std::hypot(end.x - door->endA.x, end.y - door->endA.y), 6.0f) << end.x << "," << end.y;
 }
 
 // A click on the ground of room B, beyond the closed door: the character walks to the door,
