@@ -116,9 +116,11 @@ TEST_F(MovementBuildersTest, RoutesToAPointStepByStep)
         EXPECT_EQ(last.targetElement, 9);
         EXPECT_EQ(last.stopDistance, 3.0f);
         EXPECT_EQ(last.flags, row.flags);
-        for (uint32_t i = 0; i < s.ElementCount(); ++i)
-            if (s.ElementAt(i).Kind() == KTSequenceKind::Movement)
+        for (uint32_t i = 0; i < s.ElementCount(); ++i) {
+            if (s.ElementAt(i).Kind() == KTSequenceKind::Movement) {
                 EXPECT_EQ(s.ElementAt(i).GetSpeedFactor(), 1.5f) << i;
+            }
+        }
         if (row.types.size() == 1) continue;
 
         KTSectorLink* gate = route.Gate(0);
@@ -233,7 +235,9 @@ TEST_F(MovementBuildersTest, ToADoorOpensClosesOrPassesIt)
             EXPECT_EQ(s.ElementAt(0).flags, row.flags);
             EXPECT_EQ(s.ElementAt(0).stopDistance, 0.0f);
         }
-        if (row.types.size() == 4) EXPECT_EQ(s.ElementAt(2).targetPosition.sector, graph.Room(2));
+        if (row.types.size() == 4) {
+            EXPECT_EQ(s.ElementAt(2).targetPosition.sector, graph.Room(2));
+        }
     }
     door->patch = nullptr;
 
