@@ -58,9 +58,9 @@ protected:
         ASSERT_NE(object, nullptr);
         manager = KTSequenceManager::Current();
         ASSERT_NE(manager, nullptr);
-        // The mission's character waits in room B, whose corner areas keep it from dropping
-        // anything: it stands in room A instead.
-        Send(KTMessagePoint(PointerCode::Move, ScreenOf(QFGeoPoint2D(400, 250))));
+        // A character in an area with corner lines can drop nothing, and the pointer over room
+        // A names room C above it, which has them: the character and its drops stay in room B.
+        Send(KTMessagePoint(PointerCode::Move, ScreenOf(QFGeoPoint2D(600, 250))));
         pc->Placement().SetMapPosition(World().PointerPosition());
         ASSERT_FALSE(HasCornerFlag(pc->GetCurrentSector()));
     }
@@ -113,7 +113,7 @@ protected:
 TEST_F(WorldDropTarget, ADropOnThePlayGroundReachesTheWorld)
 {
     ASSERT_EQ(KTDragDropManager::GetInstance()->GetDropTargets().size(), 1u);
-    const QFGeoPoint2D map(400, 380);
+    const QFGeoPoint2D map(800, 380);
     Drag(ScreenOf(map));
     // The move asked the world, whose cursor reaches the mission's request.
     EXPECT_EQ(KTDragDropManager::GetInstance()->GetCursorRequest(), CursorId::Throw);
@@ -134,7 +134,7 @@ TEST_F(WorldDropTarget, ADropOnThePlayGroundReachesTheWorld)
 
 TEST_F(WorldDropTarget, AnElementGoneDuringTheDragIsRefusedAndGoesBack)
 {
-    const QFGeoPoint2D map(400, 380);
+    const QFGeoPoint2D map(800, 380);
     Drag(ScreenOf(map));
     ASSERT_EQ(KTDragDropManager::GetInstance()->GetCursorRequest(), CursorId::Throw);  // it would take it
     const uint64_t objectValue = KTDragValue::FromElement(object->Id());
