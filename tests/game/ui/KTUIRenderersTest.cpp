@@ -253,3 +253,172 @@ TEST(KTUIRendererStockItem, BadKindAndMissingPictures)
     screentest::Warnings warnings;
     EXPECT_FALSE(r.Draw(9));
 }
+
+// A new state fades in over the old one at 0, 25, 50 and 75 %, then is drawn alone; each back
+// buffer fades on its own; a state changing at every draw never settles; a repeated state is
+// opaque at once; a state without a picture warns.
+TEST(KTUIRendererPortrait, CrossFadesPerBackBuffer)
+{
+    for (PixelFormat16 format : kFormats) {
+        SCOPED_TRACE(int(format));
+        RendererScreen s(format);
+        KTUIRendererPortrait r;
+        Place(r, 10, 10, kPortrait);
+        auto pixel = [&](uint32_t frame, int32_t state) {
+            s.screen.Fill(0, s.Back());
+            r.SetFrameNumber(frame);
+            EXPECT_TRUE(r.SetState(state));
+            return s.At(s.Pixels(), 12, 12);
+        };
+        const uint16_t red = s.Colour(kRed), blue = s.Colour(kBlue);
+        EXPECT_EQ(pixel(0, 0), red);  // the state it starts in: opaque at once
+        EXPECT_EQ(r.Drawn(0), r.GetStateSurface(0));
+
+        // Red to blue on buffer 0: red alone, then ever more blue over it.
+        std::vector<uint16_t> seen;
+        for (int draw = 0; draw < 4; ++draw) {
+            seen.push_back(pixel(0, 2));
+            EXPECT_EQ(r.Drawn(0), -1);  // still fading: drawn again next time
+        }
+        EXPECT_EQ(seen[0], red);
+        for (int i = 1; i < 4; ++i) {
+            const int blueNow = seen[i] & 0x1F, bluePrev = seen[i - 1] & 0x1F;
+            EXPECT_GT(blueNow, bluePrev) << i;
+            EXPECT_NE(seen[i], blue);
+        }
+        EXPECT_EQ(pixel(0, 2), blue);  // the fifth draw
+        EXPECT_EQ(r.Drawn(0), r.GetStateSurface(2));
+        EXPECT_EQ(pixel(0, 2), blue);
+
+        // Buffer 1 still shows state 0 and fades on its own.
+        EXPECT_EQ(pixel(1, 2), red);
+        EXPECT_EQ(r.Fade(1), 0.25f);
+        EXPECT_EQ(r.Fade(0), 1.0f);
+
+        // Changing at every draw: the old picture always shows through.
+        // Changing at every draw: each draw shows the state before it, the new one at 0 %.
+        const uint16_t before[] = {s.Colour(kGreen), red};
+        EXPECT_EQ(pixel(0, 0), blue);
+        for (int draw = 1; draw < 8; ++draw) {
+            EXPECT_EQ(pixel(0, draw % 2), before[draw % 2]) << draw;
+            EXPECT_EQ(r.Fade(0), 0.25f);
+        }
+
+        screentest::Warnings warnings;
+        r.SetFrameNumber(0);
+        EXPECT_FALSE(r.DrawStateFaded(3, 1));
+        EXPECT_TRUE(warnings.Saw("Unable to retreive a surface for the portrait rendering."));
+        // 255 draws nothing and records it.
+        EXPECT_FALSE(r.SetState(QFUIRenderer::NoState));
+        EXPECT_EQ(r.Drawn(0), 0);
+    }
+}
+
+// Everything visible: the thumb fills the track and a step moves it 0 pixels. Caps of 7, thumb
+// pieces of 10 and a track that would give 20: the thumb becomes 30, then 24 to fit whole
+// middle steps; the thumb's top follows the position.
+TEST(KTUIRendererScrollbar, ThumbSizeAndPosition)
+{
+    RendererScreen s;
+    KTUIRendererScrollbar r;
+    EXPECT_TRUE(r.Create({100, 10}, 54, kScrollbar));
+    EXPECT_EQ(r.Box(), QFGeoBoundingBox2D(100, 10, 108, 64));
+    EXPECT_EQ(r.ThumbBox(), QFGeoBoundingBox2D(0, 7, 8, 47));
+    for (uint32_t visible : {10u, 20u}) {
+        r.SetDrawn(0, 5);
+        EXPECT_EQ(r.SetRange(10, 3, visible), 0.0f);
+        EXPECT_EQ(r.ThumbBox(), QFGeoBoundingBox2D(0, 7, 8, 47));
+        EXPECT_EQ(r.GetDrawnSurface(), -1);
+    }
+    // Track 40, half of it visible: 20, raised to 30, then 30 - (30 - 14) mod 10 = 24.
+    const struct Case {
+        uint32_t position;
+        float top;
+    } cases[] = {{0, 7}, {2, 13}, {5, 23}};
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(r.SetRange(10, c.position, 5), 16.0f / 5);
+        EXPECT_EQ(r.ThumbBox(), QFGeoBoundingBox2D(0, c.top, 8, c.top + 24)) << c.position;
+    }
+    // A thumb shorter than the caps keeps its length; a missing middle piece takes no steps.
+    KTUIRendererScrollbar flat;
+    flat.Create({0, 0}, 30, kFlatMiddle);
+    flat.SetRange(100, 0, 1);
+    EXPECT_EQ(flat.ThumbBox(), QFGeoBoundingBox2D(0, 7, 8, 17));
+    flat.SetDrawTarget(0);
+    EXPECT_TRUE(flat.Draw(0));
+}
+
+// The caps at the bar's ends, the thumb's top, middle steps and bottom (drawn last, over the
+// overlap); the track shows what lay under the bar.
+TEST(KTUIRendererScrollbar, DrawsCapsAndThumbPieces)
+{
+    for (PixelFormat16 format : kFormats) {
+        SCOPED_TRACE(int(format));
+        RendererScreen s(format);
+        KTUIRendererScrollbar r;
+        r.Create({100, 10}, 54, kScrollbar);
+        r.SetDrawTarget(0);
+        r.SetRange(10, 2, 5);  // thumb (0, 13)-(8, 37)
+        EXPECT_TRUE(r.Draw(1));
+        EXPECT_EQ(r.GetDrawnSurface(), 0);
+        auto px = s.Pixels();
+        struct Band {
+            int top, bottom;
+            uint16_t colour;
+        } bands[] = {
+            {10, 17, kRed},      // top cap
+            {17, 23, kBack565},  // track
+            {23, 33, kGreen},    // thumb top
+            {33, 37, kYellow},   // one middle step, cut by the bottom piece
+            {37, 47, kCyan},     // thumb bottom, ending at the thumb's bottom
+            {47, 57, kBack565},  // track
+            {57, 64, kBlue},     // bottom cap
+        };
+        for (const Band& b : bands)
+            EXPECT_TRUE(Filled(s, px, QFGeoBoundingBox2D(100, float(b.top), 108, float(b.bottom)),
+                               s.Colour(b.colour)))
+                << b.top;
+    }
+}
+
+// Period 3: the first picture for counts 1 and 2, the second for 3 to 5, the first again from
+// 6; a new record for the blinking state holds at once; states without a record draw
+// themselves; RemoveBlink answers how many records went.
+TEST(KTUIRendererBlink, AlternatesByPeriod)
+{
+    RendererScreen s;
+    KTUIRendererBlink r;
+    Place(r, 10, 10, kHalfKeyed);
+    r.SetBlink(1, 2, 3, 3);
+    EXPECT_TRUE(r.SetState(0));
+    EXPECT_FALSE(r.IsBlinking());
+    EXPECT_EQ(r.Drawn(0), r.GetStateSurface(0));
+    std::vector<int32_t> pictures;
+    for (int draw = 0; draw < 8; ++draw) {
+        EXPECT_TRUE(r.SetState(1));
+        pictures.push_back(r.State());
+    }
+    // Count 0 (the draw that starts the blink), then 1, 2, 3, ...
+    EXPECT_EQ(pictures, (std::vector<int32_t>{2, 2, 2, 3, 3, 3, 2, 2}));
+    EXPECT_EQ(r.Drawn(0), r.GetStateSurface(2));
+
+    r.SetBlink(1, 0, 1, 1);  // the blinking state: period and pictures change at once
+    r.SetState(1);           // count 8, 8 / 1 even
+    EXPECT_EQ(r.State(), 0);
+    r.SetState(1);
+    EXPECT_EQ(r.State(), 1);
+
+    EXPECT_TRUE(r.SetState(3));  // no record: the state itself; the blink stays armed
+    EXPECT_EQ(r.State(), 3);
+    EXPECT_TRUE(r.IsBlinking());
+
+    EXPECT_EQ(r.RemoveBlink(1), 1u);
+    EXPECT_EQ(r.RemoveBlink(1), 0u);
+
+    // A period of 0 shows the first picture and never divides by it.
+    r.SetBlink(2, 1, 3, 0);
+    for (int draw = 0; draw < 3; ++draw) {
+        r.SetState(2);
+        EXPECT_EQ(r.State(), 1);
+    }
+}
