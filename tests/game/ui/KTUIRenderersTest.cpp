@@ -1,4 +1,5 @@
-// The game's renderers on a headless screen, in both pixel formats.
+// The game's renderers on a headless screen, in both pixel formats. The glyph read-back decodes
+// the block font's 5-6-5 pixels, so texts are read in 5-6-5 only.
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,9 @@ TEST(KTUIRendererText, DrawsFramePicturesAndCentredLine)
         EXPECT_TRUE(Filled(s, px, {20, 40, 25, 42}, 0));
         EXPECT_EQ(s.At(px, 19, 35), s.Back());
         EXPECT_EQ(s.At(px, 50, 35), s.Back());
-        if (format == PixelFormat16::Rgb565) EXPECT_EQ(s.Glyphs(), "32: 31=ab\n");
+        if (format == PixelFormat16::Rgb565) {
+            EXPECT_EQ(s.Glyphs(), "32: 31=ab\n");
+        }
 
         // One state only: the top picture, no bottom, no read past the states.
         s.screen.Fill(0, s.Back());
@@ -166,7 +169,9 @@ TEST(KTUIRendererIndexed, CornerPictureAndNumber)
         EXPECT_TRUE(Filled(s, px, {66, 44, 70, 50}, s.Colour(kYellow)));
         EXPECT_TRUE(Filled(s, px, {62, 44, 66, 50}, s.Colour(kGreen)));
         // "42" (8 wide) ends 2 left of the corner; a line of 4 centred on its 6 rows.
-        if (format == PixelFormat16::Rgb565) EXPECT_EQ(s.Glyphs(), "45: 52=42\n");
+        if (format == PixelFormat16::Rgb565) {
+            EXPECT_EQ(s.Glyphs(), "45: 52=42\n");
+        }
 
         const int32_t drawn = r.Drawn(0);
         EXPECT_GT(drawn, 0);
@@ -222,7 +227,9 @@ TEST(KTUIRendererStockItem, PictureNameAndCount)
             auto px = s.Pixels();
             EXPECT_TRUE(Filled(s, px, {13, 30, 19, 34}, s.Colour(c.picture)));
             EXPECT_TRUE(Filled(s, px, {20, 36, 70, 50}, s.Colour(buttons[c.state])));
-            if (format == PixelFormat16::Rgb565) EXPECT_EQ(s.Glyphs(), c.glyphs);
+            if (format == PixelFormat16::Rgb565) {
+                EXPECT_EQ(s.Glyphs(), c.glyphs);
+            }
         }
     }
 }
