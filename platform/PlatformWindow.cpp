@@ -90,7 +90,15 @@ struct DisplayWindow::State {
     uint16_t textureHeight = 0;
     PixelFormat16 textureFormat = PixelFormat16::Rgb565;
 
+    // Wakes the platform thread's loop while it runs. Once the thread is told to stop it tears
+    // SDL's event queue down, and a push from another thread then would lock a freed mutex.
     void Wake()
+    {
+        std::lock_guard guard(mutex);
+        if (opened && !stop) PushWake();
+    }
+    // With the lock held.
+    void PushWake()
     {
         SDL_Event e{};
         e.type = wakeEvent;
@@ -270,9 +278,9 @@ void DisplayWindow::Close()
     if (!m->thread.joinable()) return;
     {
         std::lock_guard guard(m->mutex);
+        if (m->opened) m->PushWake();
         m->stop = true;
     }
-    m->Wake();
     m->thread.join();
     std::lock_guard guard(m->mutex);
     m->opened = false;
