@@ -11,6 +11,7 @@
 #include "game/elements/KTElementActorNPC.h"
 #include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementObject.h"
+#include "tools/DemoMissionTexts.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
@@ -316,7 +317,8 @@ std::string DemoFontTable()
            "Tooltips : Demo.fnt , DemoText.fnt\r\n"
            "SubTitle : Demo.fnt , DemoText.fnt\r\n"
            "SubtitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n"
-           "Titbits  : Demo.fnt ,\r\n";
+           "Titbits  : Demo.fnt ,\r\n"
+           "Version  : Demo.fnt , DemoText.fnt\r\n";
 }
 
 }  // namespace
@@ -397,6 +399,15 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         menu[t.id] = Utf16(t.wording);
     }
     text.Text(QFResourceManager::kMenuTexts, menu);
+    // Each demo mission's own texts, named by its description in the text folder.
+    for (size_t i = 0; i < DemoMissions().size(); ++i) {
+        const DemoMissionTexts& mission = DemoMissions()[i];
+        text.Text(MissionTextResource(i, 0), mission.texts)
+            .Text(MissionTextResource(i, 1), mission.results)
+            .Text(MissionTextResource(i, 2), {mission.failure})
+            .Text(MissionTextResource(i, 3), mission.popups)
+            .Text(MissionTextResource(i, 4), mission.briefings);
+    }
 
     fixtures::ResFileBuilder actors;
     actors.Wave(kDemoExclamationSounds, {"hey.wav", "stop.wav"})

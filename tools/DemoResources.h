@@ -30,8 +30,8 @@ inline constexpr const char* kDemoShadowFont = "Data/Interface/Fonts/DemoBlack.f
 inline constexpr const char* kDemoShadowSystemFont = "Data/Interface/Fonts/DemoTextBlack.fnt";
 inline constexpr const char* kDemoFontTable = "Data/Interface/Fonts/manager.cfg";
 // The names the font table gives, each a bitmap font in mode 0.
-inline constexpr const char* kDemoFontNames[] = {"Default",  "MenuText",      "Tooltips",
-                                                 "SubTitle", "SubtitleBlack", "Titbits"};
+inline constexpr const char* kDemoFontNames[] = {"Default",       "MenuText", "Tooltips", "SubTitle",
+                                                 "SubtitleBlack", "Titbits",  "Version"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 
