@@ -33,4 +33,11 @@ public:
     std::vector<int32_t> dialoguesRun, popupsRun;
 };
 
+// Silent pages installed for their lifetime alone (where no service set is).
+class InstalledPages : public SilentPages {
+public:
+    InstalledPages() { KTPageServices::Set(this); }
+    ~InstalledPages() override { KTPageServices::Set(nullptr); }
+};
+
 }  // namespace testsupport
