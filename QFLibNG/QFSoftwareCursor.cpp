@@ -141,6 +141,12 @@ void QFSoftwareCursor::SetThreadDrawing(bool on)
     m_threadDrawing = on ? 1 : 0;
 }
 
+bool QFSoftwareCursor::IsThreadDrawing()
+{
+    platform::LockGuard guard(m_cursorLock);
+    return m_threadDrawing != 0;
+}
+
 void QFSoftwareCursor::ResetSaveBoxes()
 {
     m_sets[0].screen = QFGeoBoundingBox2D();

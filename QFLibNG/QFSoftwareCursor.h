@@ -82,6 +82,8 @@ public:
     void SetSoftwareCursor(bool on);
     bool IsSoftwareCursorOn();
     void SetThreadDrawing(bool on);
+    // Whether the input thread draws the cursor on its own; takes the cursor lock.
+    bool IsThreadDrawing();
     bool IsDrawn() const { return m_drawn != 0; }
     void ResetSaveBoxes();
     QFGeoVector2D GetCursorSize();

@@ -7,6 +7,7 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "game/ai/KTAIScriptFilter.h"
 #include "game/ai/KTArtificialBonhomie.h"
+#include "game/ai/KTArtificialMalignity.h"
 #include "game/elements/KTElementActorNPC.h"
 #include "game/level/KTScriptable.h"
 #include "game/world/KTEngine.h"
@@ -242,9 +243,8 @@ void KTArtificialIntelligenceBase::StartShared(KTEngine& /*world*/)
 std::unique_ptr<KTArtificialIntelligence> KTArtificialIntelligenceBase::MakeForClass(KTAIClass aiClass,
                                                                                      KTElementActorNPC& owner)
 {
-    // The soldiers keep the stand-in until their AI extends this base.
     if (aiClass == KTAIClass::Bonhomie) return std::make_unique<KTArtificialBonhomie>(owner);
-    return nullptr;
+    return std::make_unique<KTArtificialMalignity>(owner);
 }
 
 void KTArtificialIntelligenceBase::Register()

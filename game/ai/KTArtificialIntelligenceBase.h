@@ -377,8 +377,7 @@ public:
     static std::list<KTRemarkSilence> remarkSilences;
     // The AI's own part of a mission's start (registered with the factory).
     static void StartShared(KTEngine& world);
-    // The AI of an NPC of that class; null while the class has no AI of its own (the NPC keeps
-    // the stand-in).
+    // The AI of an NPC of that class: the civilians' or the soldiers'.
     static std::unique_ptr<KTArtificialIntelligence> MakeForClass(KTAIClass aiClass,
                                                                   KTElementActorNPC& owner);
     // The AI's registration with the elements: its factory and its part of the start.

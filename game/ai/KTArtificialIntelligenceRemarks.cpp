@@ -71,7 +71,11 @@ std::string SpeakerName(const KTElementActorNPC& npc)
 {
     const KTCharacterProfile* profile = npc.character ? npc.character->GetProfile() : nullptr;
     if (profile && !profile->name.empty()) return profile->name;
-    return "#" + std::to_string(npc.Id());
+    // Appended rather than concatenated: GCC's optimiser warns of an overlapping copy in
+    // `"#" + std::string` that cannot happen.
+    std::string name = "#";
+    name += std::to_string(npc.Id());
+    return name;
 }
 }  // namespace
 

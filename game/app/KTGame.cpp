@@ -734,7 +734,7 @@ void KTGame::HandleInputEvents()
         } else {
             taken = Ui().RouteEvent(m_pointerRecord, m_keyState, worldHeld);
         }
-        if (Ui().IsDragging() && (Ui().GetPointerButtons() & 1)) PostEvent(G::Drop);
+        if (Ui().IsDragging() && (Ui().GetPointerButtons() & KTMessagePoint::LeftClick)) PostEvent(G::Drop);
         SetUiCaptured(taken);
         // The messages carry the pointer where this event put it: the position taken before the
         // event was routed is where the pointer stood one event earlier, and a click after one

@@ -1,6 +1,8 @@
 #include "game/console/KTCheatConsole.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include "game/app/KTArchive.h"
 #include "game/app/KTGameInputTranslator.h"
@@ -219,6 +221,16 @@ void KTCheatConsole::ShowHelp()
         PrintMarkup(line.substr(0, kHelpLineLength));
     }
     PrintMarkup("");
+}
+
+std::string KTCheatConsole::Format(const char* format, ...)
+{
+    char text[kHelpLineLength + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
 }
 
 void KTCheatConsole::Print(const std::string& line) { KTConsoleOverlay::Get().Print(line); }

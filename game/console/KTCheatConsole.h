@@ -67,6 +67,12 @@ public:
     // The commands' printers: plain, and with colour mark-up.
     void Print(const std::string& line);
     void PrintMarkup(const std::string& line);
+    // A line made from a printf format and its values (at most 255 characters).
+    static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // The NPC that HONOLULU last sent away, by id; -1 for none.
+    int32_t HolidayNpc() const { return m_holidayNpc; }
+    void SetHolidayNpc(int32_t id) { m_holidayNpc = id; }
 
     const std::string& Line() const { return m_line; }
     uint16_t Cursor() const { return m_cursor; }
@@ -94,4 +100,5 @@ private:
     bool m_lineChanged = true;
     uint32_t m_completionPosition = 0;
     bool m_leaveRequest = false;
+    int32_t m_holidayNpc = -1;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 KTConsoleCommand::KTConsoleCommand(std::vector<std::string> words, std::string help, KTConsoleHandler handler)
-    : m_words(std::move(words)), m_help(std::move(help)), m_handler(handler)
+    : m_words(std::move(words)), m_help(std::move(help)), m_handler(std::move(handler))
 {
 }
 

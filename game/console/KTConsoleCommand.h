@@ -3,6 +3,7 @@
 // it and the handler that runs it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,9 @@ class KTCheatConsole;
 
 // Called with the typed words: word 0 is the command's first word, the words beyond the
 // command's own are its arguments.
-using KTConsoleHandler = void (*)(KTCheatConsole& console, uint32_t wordCount,
-                                  const std::vector<std::string>& words);
+// A table of commands shares one handler over the rows, each row's bound to it.
+using KTConsoleHandler =
+    std::function<void(KTCheatConsole& console, uint32_t wordCount, const std::vector<std::string>& words)>;
 
 class KTConsoleCommand {
 public:
@@ -20,7 +22,7 @@ public:
     uint32_t WordCount() const { return static_cast<uint32_t>(m_words.size()); }
     const std::vector<std::string>& Words() const { return m_words; }
     const std::string& Help() const { return m_help; }
-    KTConsoleHandler Handler() const { return m_handler; }
+    const KTConsoleHandler& Handler() const { return m_handler; }
 
     // Every typed word that has a counterpart among the command's words equals it: a line with
     // fewer words than the command still matches, further words are arguments.

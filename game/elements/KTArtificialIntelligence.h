@@ -6,9 +6,10 @@
 //
 // The AI lives above the elements (game/ai): its owner registers (SetFactory) a factory that
 // makes the civilians' (KTArtificialBonhomie) and the soldiers' (KTArtificialMalignity) AI, one
-// per NPC, and its own part of the mission start (StartAll). An NPC whose class has no AI yet
-// gets the stand-in (KTArtificialIntelligenceStandIn), which records what it is told. Elements
-// are named by id; the owner pointer is the NPC that holds this AI and outlives it.
+// per NPC, and its own part of the mission start (StartAll). While no factory is registered
+// (the elements' own tests) an NPC gets the stand-in (KTArtificialIntelligenceStandIn), which
+// records what it is told. Elements are named by id; the owner pointer is the NPC that holds
+// this AI and outlives it.
 
 #include <array>
 #include <cstdint>
@@ -165,6 +166,8 @@ public:
     static constexpr int32_t RemarkFinishedLog = 6;
     // Bit of moveResultFlags set while the NPC is busy with an order.
     static constexpr uint8_t BusyFlag = 0x02;
+    // Bit of moveResultFlags set while the developer console has sent the NPC away.
+    static constexpr uint8_t AwayFlag = 0x04;
     // The saved index of no element.
     static constexpr uint16_t NoElementIndex = 54321;
 

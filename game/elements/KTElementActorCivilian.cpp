@@ -14,6 +14,7 @@
 #include "game/data/KTProfileManager.h"
 #include "game/data/KTStateHuman.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTLevelDebugDraw.h"
 #include "game/sequences/KTOrder.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
@@ -422,8 +423,11 @@ void KTElementActorCivilian::PrepareOverheadIcons(bool& skip)
                    escort->Placement().mapPosition != m_placement.mapPosition) {
             // The dot that travels from the civilian to its escort starts again at the civilian
             // once past the escort.
-            const QFGeoPoint2D d = escort->Placement().mapPosition - m_placement.mapPosition;
+            const QFGeoPoint2D from = m_placement.mapPosition, to = escort->Placement().mapPosition;
+            const QFGeoPoint2D d = to - from;
             if (escortLinePhase > std::sqrt(d.x * d.x + d.y * d.y)) escortLinePhase = 0.0f;
+            if (KTLevelDebugDraw* debug = KTLevelDebugDraw::Current())
+                debug->DrawTravellingDot(from, to, escortLinePhase, EscortDotHalfSize, EscortDotColour);
             escortLinePhase += EscortLineStep;
         }
     }

@@ -44,6 +44,9 @@ public:
     static constexpr int32_t OwnClassCommand = static_cast<int32_t>(ActorCommand::CivilianAct117);
     // The escort line's dot advances this far along the line each frame.
     static constexpr float EscortLineStep = 10.0f;
+    // The dot itself: a square of that half size in that colour.
+    static constexpr float EscortDotHalfSize = 2.0f;
+    static constexpr uint16_t EscortDotColour = 0xABCD;
     static constexpr uint16_t EscortPicture = 313;
     static constexpr uint32_t EscortRecord = 5;
     // A bribe is paid in pieces: 6 less the skill value below 5, else 1.

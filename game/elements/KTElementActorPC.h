@@ -20,6 +20,7 @@
 class KTBeamMePoint;
 class KTCharacterProfile;
 class KTEngine;
+class KTFrameDictionary;
 class KTSector;
 class KTSequence;
 class KTStateHuman;
@@ -264,6 +265,9 @@ public:
     static bool VoiceLevelSpeaks(uint16_t level, uint16_t kind);
     // A companion near by remarks on this character: 13 (hit or killed an NPC) or 14 (down).
     void CallBuddyRemark(bool hitOrKilled);
+    // The colour table of the current frame of the character's figure; null when the frame has
+    // none (or there is no frame).
+    KTFrameDictionary* GetFrameColourTable();
     // The portrait, through the interface.
     void ShowPortrait();
     void HidePortrait();
@@ -308,6 +312,8 @@ public:
     QFGeoPoint2D afterImagePoint;
     int32_t reservedElementId = -1;
     int32_t pendingTargetId = -1;
+    // Where the pending target's dotted line starts, moved on by each frame's drawing.
+    float pendingLinePhase = 0.0f;
     int32_t pendingWeaponId = -1;
     int32_t reinforcementCountdown = CountdownOff;
     KTSector* restZone = nullptr;
@@ -319,6 +325,8 @@ public:
 protected:
     // One layer of the figure at that alpha (0: nothing).
     virtual void DrawLayer(uint32_t layer, uint8_t alpha, KTRenderParams& params);
+    // The dotted line from the character to its pending target, through the debug drawing.
+    void DrawPendingTargetLine();
 
 private:
     // False, with a warning, for an index past the three slots.
@@ -331,8 +339,5 @@ private:
     void PostSlotFailed(uint32_t slot);
     // The sprite's body of the profile: graphics, surfaces, footprint and placement.
     void SetUpBody(const KTCharacterProfile* profile);
-    // The dotted line from the character to its pending target.
-    void DrawPendingTargetLine();
-
     int32_t m_frameSurface = -1;  // the draw manager's surface the layers are drawn into
 };

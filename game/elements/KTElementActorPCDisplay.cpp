@@ -23,6 +23,7 @@
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorPC.h"
 #include "game/level/KTFastFindGrid.h"
+#include "game/level/KTLevelDebugDraw.h"
 #include "game/sequences/KTSequence.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManager.h"
@@ -167,22 +168,10 @@ void KTElementActorPC::DrawPendingTargetLine()
     KTElement* target = FindElement(pendingTargetId);
     if (!target) return;
     const QFGeoPoint2D from = m_placement.mapPosition, to = target->Placement().mapPosition;
-    if (from.x == to.x && from.y == to.y) return;
-    QFDrawManager* draw = QFDrawManager::GetInstance();
-    if (!draw) return;
-    const KTEngine::SceneFrame& frame = KTEngine::CurrentSceneFrame();
-    const float dx = to.x - from.x, dy = to.y - from.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    const float h = PendingLineHalfSize;
-    for (float at = 0.0f; at <= length; at += PendingLineStep) {
-        const float x = from.x + dx * at / length, y = from.y + dy * at / length;
-        QFGeoBoundingBox2D square(x - h, y - h, x + h, y + h);
-        square = frame.viewBox.Intersection(square);
-        if (!square.IsValid() || square.max.x <= square.min.x || square.max.y <= square.min.y) continue;
-        square.Translate(QFGeoVector2D(frame.screenOffset.x - frame.viewBox.min.x,
-                                       frame.screenOffset.y - frame.viewBox.min.y));
-        draw->Fill(frame.surface, &square, PendingLineColour, 0);
-    }
+    if (from == to) return;
+    if (KTLevelDebugDraw* debug = KTLevelDebugDraw::Current())
+        debug->DrawDottedLine(from, to, pendingLinePhase, PendingLineStep, PendingLineHalfSize,
+                              PendingLineColour);
 }
 
 void KTElementActorPC::UpdateScreenBox(const QFGeoBoundingBox2D& view, const QFGeoPoint2D& /*screenOffset*/)
@@ -380,6 +369,8 @@ void KTElementActorPC::CallBuddyRemark(bool hitOrKilled)
 }
 
 // ---- The portrait ----
+
+KTFrameDictionary* KTElementActorPC::GetFrameColourTable() { return Sprite().GetCurrentColourTable(); }
 
 void KTElementActorPC::ShowPortrait() { KTInterfaceServices::Get().SetPortraitVisible(this, true); }
 

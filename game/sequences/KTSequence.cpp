@@ -22,10 +22,17 @@ void KTSequence::ResetIds(int32_t next) { g_nextSequenceId = next; }
 
 KTSequence::~KTSequence() = default;
 
+void KTSequence::List(KTSequenceElement& element)
+{
+    element.m_listedIn = this;
+    if (KTCommandState::IsLive(element.state)) ++m_live;
+}
+
 KTSequenceElement& KTSequence::AddElement(std::unique_ptr<KTSequenceElement> element)
 {
     if (!m_elements.empty()) m_elements.back()->next = element.get();
     element->sequence = this;
+    List(*element);
     m_elements.push_back(std::move(element));
     if (m_holder) m_holder->OnElementAdded(*m_elements.back());
     return *m_elements.back();
@@ -57,6 +64,8 @@ void KTSequence::StartNextGroup()
         if (element.state == KTCommandState::Ended) continue;
         if (element.commandClass == 9)
             element.StartDirect();
+        else if (manager == m_holder && manager)
+            manager->QueueHeldElement(element);
         else if (manager)
             manager->QueueElement(element);
         else if (!element.DispatchImmediate())
@@ -67,18 +76,6 @@ void KTSequence::StartNextGroup()
 void KTSequence::OnElementDone()
 {
     if (m_pending > 0 && --m_pending == 0) StartNextGroup();
-}
-
-bool KTSequence::IsFinished() const
-{
-    if (m_elements.empty()) return true;
-    if (m_running != 0) return false;
-    for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
-        const int32_t s = (*it)->state;
-        if (s == KTCommandState::Running || s == KTCommandState::New || s == KTCommandState::Waiting)
-            return false;
-    }
-    return true;
 }
 
 bool KTSequence::Serialize(QFFile& file, bool withLinks)
@@ -98,6 +95,7 @@ bool KTSequence::Serialize(QFFile& file, bool withLinks)
             return ReportError(false, "KTsequence", __LINE__, "Serialize failed reason is %s",
                                "more commands than the file holds");
         m_elements.clear();
+        m_live = 0;
     }
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t kind = file.IsReading() ? 0 : m_elements[i]->kind;
@@ -111,6 +109,7 @@ bool KTSequence::Serialize(QFFile& file, bool withLinks)
             // The links came with the record or are rebuilt below: appending sets none. An
             // element whose read failed is kept too: the manager's fix-up may fill its slots.
             element->sequence = this;
+            List(*element);
             m_elements.push_back(std::move(element));
             if (!read) return false;
         } else if (!m_elements[i]->Serialize(file, withLinks)) {

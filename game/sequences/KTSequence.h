@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/sequences/KTSequenceElement.h"
+#include "game/sequences/KTSequencePool.h"
 
 class KTSequenceManager;
 class QFFile;
@@ -19,6 +20,9 @@ public:
     virtual ~KTSequence();
     KTSequence(const KTSequence&) = delete;
     KTSequence& operator=(const KTSequence&) = delete;
+    // A sequence and its list take their blocks from the sequences' pool.
+    static void* operator new(size_t size) { return KTSequencePool::Allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { KTSequencePool::Free(block, size); }
 
     int32_t Id() const { return m_id; }
     // The number the next sequence will take.
@@ -40,12 +44,14 @@ public:
     void StartNextGroup();
     // A command of the current group is done.
     void OnElementDone();
-    // Empty, or no element running (by the count and by the states) nor new nor waiting.
-    bool IsFinished() const;
+    // Empty, or no element running (by the count and by the states) nor new nor waiting. The
+    // states are counted as they change (KTSequenceElement::SetState): no element is read.
+    bool IsFinished() const { return m_elements.empty() || (m_running == 0 && m_live == 0); }
     bool Started() const { return m_started != 0; }
     // The manager that holds the sequence, told of each element added; none for a container.
     void SetHolder(KTSequenceManager* holder) { m_holder = holder; }
     bool Held() const { return m_holder != nullptr; }
+    KTSequenceManager* Holder() const { return m_holder; }
 
     // The sequence's record: its counters and its commands, each after its kind byte, then the
     // running count. With links the elements' next and chained links are saved (the manager's
@@ -56,12 +62,20 @@ public:
     static bool SerializeStaticStuff(QFFile& file);
 
 private:
+    // The element joins the list's live count.
+    void List(KTSequenceElement& element);
+
     int32_t m_id;
-    std::vector<std::unique_ptr<KTSequenceElement>> m_elements;
+    std::vector<std::unique_ptr<KTSequenceElement>,
+                KTSequencePool::Allocator<std::unique_ptr<KTSequenceElement>>>
+        m_elements;
     int32_t m_cursor = 0;
     int32_t m_currentGroup = 0;
     int32_t m_pending = 0;
     int32_t m_running = 0;
+    // The listed elements whose state is live (KTCommandState::IsLive); not saved.
+    int32_t m_live = 0;
     uint8_t m_started = 0;
     KTSequenceManager* m_holder = nullptr;
+    friend class KTSequenceElement;
 };

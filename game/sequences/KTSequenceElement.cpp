@@ -46,12 +46,6 @@ bool SerializeLink(QFFile& file, KTSequenceElement*& link)
     if (file.IsReading()) link = nullptr;
     return true;
 }
-
-bool IsPresent(int32_t state)
-{
-    return state == KTCommandState::Running || state == KTCommandState::New ||
-           state == KTCommandState::Waiting;
-}
 }  // namespace
 
 bool KTActorlessCommands::SerializeElementId(QFFile& file, int32_t& elementId)
@@ -142,6 +136,8 @@ void KTSequenceElement::SetState(int32_t newState, uint16_t flag)
     if (newState == state) return;
     const int32_t old = state;
     state = newState;
+    if (m_listedIn && KTCommandState::IsLive(old) != KTCommandState::IsLive(newState))
+        m_listedIn->m_live += KTCommandState::IsLive(newState) ? 1 : -1;
     if (sequence) {
         if (newState == KTCommandState::Running)
             sequence->ChangeRunningCount(1);
@@ -149,7 +145,7 @@ void KTSequenceElement::SetState(int32_t newState, uint16_t flag)
             sequence->ChangeRunningCount(-1);
     }
     if (newState == KTCommandState::Done) {
-        if (!IsPresent(old)) return;
+        if (!KTCommandState::IsLive(old)) return;
         if (KTSequenceActor* actor = ActorOf(actorId)) actor->OnCommandEnded(*this);
         if (sequence) sequence->OnElementDone();
         ReleaseChained();
@@ -159,7 +155,7 @@ void KTSequenceElement::SetState(int32_t newState, uint16_t flag)
     if (newState == KTCommandState::Refused) ReleaseChained();
     m_orders.clear();
     // The actor hears of an element's end once: one that had ended already was let go then.
-    if (IsPresent(old))
+    if (KTCommandState::IsLive(old))
         if (KTSequenceActor* actor = ActorOf(actorId)) actor->OnCommandEnded(*this);
     if (flag & KTCommandState::SpreadToRest) {
         if (next) next->SetState(newState, KTCommandState::SpreadToRest);

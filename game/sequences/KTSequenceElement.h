@@ -18,6 +18,7 @@
 #include "QFLibNG/QFVector3.h"
 #include "game/level/KTMapPosition.h"
 #include "game/sequences/KTOrder.h"
+#include "game/sequences/KTSequencePool.h"
 
 class KTSectorLink;
 class KTSequence;
@@ -33,6 +34,8 @@ constexpr int32_t Refused = 5;
 constexpr int32_t Ended = 6;
 // Done, refused and ended are final: the actor is told and lets the command go.
 constexpr bool IsFinal(int32_t state) { return state == Done || state == Refused || state == Ended; }
+// Running, new or waiting: the element still has its part in its sequence to play.
+constexpr bool IsLive(int32_t state) { return state == Running || state == New || state == Waiting; }
 // The flags of SetState: a refusal or a cancellation reaches the later groups of the sequence
 // (SpreadToLaterGroups) or every element after this one (SpreadToRest).
 constexpr uint16_t SpreadToLaterGroups = 0x1;
@@ -68,6 +71,9 @@ public:
     virtual ~KTSequenceElement();
     KTSequenceElement(const KTSequenceElement&) = delete;
     KTSequenceElement& operator=(const KTSequenceElement&) = delete;
+    // Every kind of element takes its block from the sequences' pool.
+    static void* operator new(size_t size) { return KTSequencePool::Allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { KTSequencePool::Free(block, size); }
 
     uint8_t Kind() const { return kind; }
     int32_t Id() const { return id; }
@@ -192,7 +198,12 @@ protected:
     void CopyBaseInto(KTSequenceElement& clone) const;
 
 private:
+    friend class KTSequence;
     std::vector<std::unique_ptr<KTOrder>> m_orders;
+    // The sequence whose list holds the element and counts it among its live ones
+    // (KTSequence::IsFinished); none for a lone command. Unlike the saved link `sequence`, it
+    // is never copied nor read from a file.
+    KTSequence* m_listedIn = nullptr;
 };
 
 // A command with one value: the element it is about.

@@ -13,7 +13,6 @@
 namespace {
 constexpr const char* kSource = "KTsequencemanager";
 
-KTSequenceManager* g_current = nullptr;
 KTActorlessCommands* g_actorless = nullptr;
 
 bool Failed(QFFile& file)
@@ -47,9 +46,6 @@ bool SerializePointer(QFFile& file, T*& slot, int32_t id, Slots& slots)
 
 KTActorlessCommands* KTActorlessCommands::Current() { return g_actorless; }
 void KTActorlessCommands::SetCurrent(KTActorlessCommands* runner) { g_actorless = runner; }
-
-KTSequenceManager* KTSequenceManager::Current() { return g_current; }
-void KTSequenceManager::SetCurrent(KTSequenceManager* manager) { g_current = manager; }
 
 std::unique_ptr<KTSequenceElement> MakeEmptySequenceElement(uint8_t kind)
 {
@@ -86,11 +82,6 @@ KTSequenceManager::~KTSequenceManager()
     if (Current() == this) SetCurrent(nullptr);
 }
 
-KTSequenceActor* KTSequenceManager::FindActor(int32_t actorId)
-{
-    return m_resolver && actorId >= 0 ? m_resolver(actorId) : nullptr;
-}
-
 // ---- Running ----
 
 KTSequence* KTSequenceManager::CreateSequence(std::unique_ptr<KTSequenceElement> element)
@@ -119,6 +110,11 @@ void KTSequenceManager::QueueElement(KTSequenceElement& element)
     if (IsElementAlive(&element)) m_queue.push_back(&element);
 }
 
+void KTSequenceManager::QueueHeldElement(KTSequenceElement& element)
+{
+    if (!element.DispatchImmediate()) m_queue.push_back(&element);
+}
+
 void KTSequenceManager::RunQueue()
 {
     // An element that its start queues again (a chain released at once) waits for the next
@@ -132,20 +128,21 @@ void KTSequenceManager::RunQueue()
 
 void KTSequenceManager::RemoveFinished()
 {
-    bool any = false;
+    size_t finished = 0;
+    for (const auto& sequence : m_sequences) finished += sequence->IsFinished();
+    if (finished == 0) return;
+    // When every sequence goes, so does every entry of the queue and the index: they list held
+    // elements only.
+    if (finished == m_sequences.size()) {
+        Clear();
+        return;
+    }
     for (const auto& sequence : m_sequences)
-        if (sequence->IsFinished()) {
-            Unindex(*sequence);
-            any = true;
-        }
-    if (!any) return;
-    // Only an element that ended while it waited can belong to a finished sequence: when one
-    // is queued, the elements that are held no more leave the queue before their sequences go.
-    const bool ended = std::any_of(m_queue.begin(), m_queue.end(), [](const KTSequenceElement* e) {
-        return e->state != KTCommandState::Running && e->state != KTCommandState::New &&
-               e->state != KTCommandState::Waiting;
-    });
-    if (ended) std::erase_if(m_queue, [this](const KTSequenceElement* e) { return !IsElementAlive(e); });
+        if (sequence->IsFinished()) Unindex(*sequence);
+    // An element that ended while it waited may belong to a finished sequence: the elements
+    // that are held no more leave the queue before their sequences go. The index answers
+    // without reading the queued elements.
+    std::erase_if(m_queue, [this](const KTSequenceElement* e) { return !IsElementAlive(e); });
     std::erase_if(m_sequences, [](const std::unique_ptr<KTSequence>& s) { return !s->Held(); });
 }
 

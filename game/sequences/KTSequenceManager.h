@@ -83,11 +83,15 @@ public:
     KTSequenceManager(const KTSequenceManager&) = delete;
     KTSequenceManager& operator=(const KTSequenceManager&) = delete;
 
-    static KTSequenceManager* Current();
-    static void SetCurrent(KTSequenceManager* manager);
+    // Read at every hand-over and every end of an element: inline.
+    static KTSequenceManager* Current() { return s_current; }
+    static void SetCurrent(KTSequenceManager* manager) { s_current = manager; }
 
     // The actor of that element id, or null.
-    KTSequenceActor* FindActor(int32_t actorId);
+    KTSequenceActor* FindActor(int32_t actorId)
+    {
+        return m_resolver && actorId >= 0 ? m_resolver(actorId) : nullptr;
+    }
     // A sequence of its own for the element (of group 1), registered and started.
     KTSequence* CreateSequence(std::unique_ptr<KTSequenceElement> element);
     // Takes the sequence over and starts it: the immediate elements of its first group run in
@@ -95,6 +99,8 @@ public:
     KTSequence* RegisterSequence(std::unique_ptr<KTSequence> sequence);
     // Runs the element at once when its command does not wait, else queues it.
     void QueueElement(KTSequenceElement& element);
+    // The same for an element of a sequence this manager holds, which it need not look up.
+    void QueueHeldElement(KTSequenceElement& element);
     // Hands at most QueueLimit queued elements, from the head, to their actors.
     void RunQueue();
     // Deletes every finished sequence.
@@ -164,6 +170,7 @@ private:
     // Deletes every sequence and empties the queue and the index.
     void Clear();
 
+    static inline KTSequenceManager* s_current = nullptr;
     Resolver m_resolver;
     PathCanceller m_pathCanceller;
     std::vector<std::unique_ptr<KTSequence>> m_sequences;

@@ -22,15 +22,27 @@ void KTFrameDictionary::SetShadowColour(uint16_t c)
         m_shadowValue = c;
         // What was derived from the table holds the old shadow value: it is built again from
         // the new one when next selected.
-        for (uint32_t i = 0; i < LevelCount; ++i)
-            if (i != AsReadLevel) m_levels[i].clear();
-        for (std::vector<uint16_t>& table : m_shadowless) table.clear();
-        m_colourTint.clear();
-        m_redTint.clear();
-        m_current = m_levels[AsReadLevel].data();
-        m_currentLevel = AsReadLevel;
+        DropDerivedTables();
     }
     m_shadowApplied = true;
+}
+
+void KTFrameDictionary::ReplaceTable(std::vector<uint16_t> table)
+{
+    table.resize(m_levels[AsReadLevel].size());
+    m_levels[AsReadLevel] = std::move(table);
+    DropDerivedTables();
+}
+
+void KTFrameDictionary::DropDerivedTables()
+{
+    for (uint32_t i = 0; i < LevelCount; ++i)
+        if (i != AsReadLevel) m_levels[i].clear();
+    for (std::vector<uint16_t>& table : m_shadowless) table.clear();
+    m_colourTint.clear();
+    m_redTint.clear();
+    m_current = m_levels[AsReadLevel].data();
+    m_currentLevel = AsReadLevel;
 }
 
 void KTFrameDictionary::SelectBrightness(float brightness)

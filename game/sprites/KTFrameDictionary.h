@@ -39,6 +39,9 @@ public:
     // Marks shadows with c from now on: in the table as read a value equal to c is raised by one
     // first, then the old shadow value becomes c. The same colour again changes nothing.
     void SetShadowColour(uint16_t c);
+    // New entries for the table as read (as many as it has; the developer's recolouring): what
+    // was derived from the old ones is built again when next selected.
+    void ReplaceTable(std::vector<uint16_t> table);
 
     // Level trunc(min(32 b, 31)) becomes current, built on first use.
     void SelectBrightness(float brightness);
@@ -54,6 +57,8 @@ public:
     std::vector<uint16_t> BuildTint(uint16_t t) const;
 
 private:
+    // Every table derived from the one as read dropped; that one is current again.
+    void DropDerivedTables();
     bool Kept(uint16_t v) const { return v == ColourKey() || v == m_shadowValue; }
 
     uint16_t m_entryCount = 0;

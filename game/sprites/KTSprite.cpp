@@ -111,6 +111,8 @@ uint16_t KTSprite::GetRowFrameHeight(uint32_t r, uint32_t f) const
 
 KTFrameDictionary* KTSprite::GetCurrentColourTable() const
 {
+    // A sprite not yet loaded shows no frame, and so no table.
+    if (!frameHolder || !IsInTable(row, frame)) return nullptr;
     return frameHolder->GetColourTable(GetRowFrameNumber(row, frame));
 }
 

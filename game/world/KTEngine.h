@@ -575,8 +575,9 @@ public:
     uint8_t soldierCalm = 1;
     // An essential character died: it becomes the lost one, unless one is already.
     void NoteLostPC(KTWorldElement& pc);
-    // The reinforcements the alarm of a character calls (none arrives yet).
-    void CallReinforcements(KTWorldElement& pc);
+    // The reinforcements the alarm of a character calls, or the console's with none (none
+    // arrives yet).
+    void CallReinforcements(KTWorldElement* pc);
     // The act booked for the aggression of the mission; the actor's id for an act that books
     // nothing early, the victim's for a victim that is a player character, -1 when nothing is
     // shown, else the actor's (whose portrait shows its rating).
@@ -725,7 +726,10 @@ public:
     void PutAwayHeldObjects(KTWorldElement* actor);
     void OrderUseObjectOn(KTWorldElement& actor, KTWorldElement& target, KTWorldElement& object);
     // The box drags' ends: the activated characters whose screen boxes meet the box are
-    // selected (deselected).
+    // selected (deselected). With the AI log display on, the first NPC standing inside the box
+    // becomes the inspected one (none when none does); with the divine intervention on, the
+    // inspected element is cleared and every NPC whose screen box meets the box is struck by a
+    // damage command of 1000 and 1000.
     void SelectInBox();
     void DeselectInBox();
     // The world as a drop target: the drop point in screen coordinates.
@@ -860,6 +864,13 @@ public:
     uint8_t projectionDisplay = 0;
     uint8_t companyDisplay = 0;
     uint8_t railroadDisplay = 0;  // the railroads and the light levels
+    // Switched by the console with nothing that reads them yet: the shadow polygon's sphere and
+    // the player characters' sight.
+    uint8_t shadowSphereDisplay = 0;
+    uint8_t pcSight = 0;
+    // While set, a box dragged over NPCs strikes them down (SelectInBox).
+    uint8_t divineIntervention = 0;
+    static constexpr int32_t DivineDamage = 1000;
     // Where the noise view's ripples round the humans start: one phase for every frame and
     // world, 7 further on each frame of the view, and below 20.
     static uint16_t noisePhase;

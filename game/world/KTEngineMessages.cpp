@@ -364,7 +364,7 @@ void KTEngine::HandleElementCommand(const KTMessageData& message)
             if (needsElement()) element->SetReinforcementCountdown(ReinforcementDelay);
             break;
         case ElementCommand::CallReinforcements:
-            if (needsElement()) CallReinforcements(*element);
+            if (needsElement()) CallReinforcements(element);
             break;
         case ElementCommand::UseObject:
         case ElementCommand::UseObjectForced: {

@@ -138,7 +138,7 @@ void KTEngine::NoteLostPC(KTWorldElement& pc)
     if (m_lostPc < 0 && pc.IsFlaggedCharacter()) m_lostPc = pc.Id();
 }
 
-void KTEngine::CallReinforcements(KTWorldElement&)
+void KTEngine::CallReinforcements(KTWorldElement*)
 {
     QFVector<KTGateBase*>& gates = m_grid.Gates();
     for (uint32_t i = 0; i < gates.Count(); ++i) {

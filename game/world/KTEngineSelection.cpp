@@ -618,6 +618,30 @@ void KTEngine::SelectInBox()
         KTMessageData select(ElementCommand::AddToSelectionWithVoice, pc->AsElement());
         bus->Dispatch(select);
     }
+    if (aiDisplay) {
+        int32_t inspected = -1;
+        for (int32_t id : m_npcs) {
+            KTWorldElement* npc = FindById(id);
+            QFGeoPoint2D point;
+            uint16_t floor = 0;
+            QFGeoBoundingBox2D area;
+            if (!npc || !npc->Standing(point, floor, area) || !box.Contains(point)) continue;
+            inspected = id;
+            break;
+        }
+        m_view.SetInspectedElement(inspected);
+    }
+    if (divineIntervention) {
+        m_view.SetInspectedElement(-1);
+        const std::vector<int32_t> npcs = m_npcs;
+        for (int32_t id : npcs) {
+            KTWorldElement* npc = FindById(id);
+            if (!npc || !Control().ScreenBox(*npc).Intersects(box)) continue;
+            m_sequenceManager.CreateSequence(std::make_unique<KTSequenceElementDamage>(
+                1, static_cast<int32_t>(ActorCommand::Hit), id, KTSequenceElement::NoElement,
+                KTSequenceElement::NoElement, DivineDamage, DivineDamage, 0.0f));
+        }
+    }
     m_view.SetLeftDrag(false);
     m_view.SetBoxDrag(false);
     BlockPointer(false, false, true);

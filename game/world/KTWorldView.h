@@ -262,6 +262,7 @@ public:
     // Developer switch of the seek-point view, which draws on the owner's overlay canvas (not
     // owned; none: nothing is drawn).
     uint8_t SeekPointsSwitch() const { return m_seekPointsSwitch; }
+    uint8_t& SeekPointsSwitch() { return m_seekPointsSwitch; }
     void SetSeekPointsSwitch(uint8_t on) { m_seekPointsSwitch = on; }
     void SetOverlayCanvas(KTWorldOverlayCanvas* canvas) { m_overlayCanvas = canvas; }
     // Seek points: the frame round every point of the AI's seek points that meets the view, and

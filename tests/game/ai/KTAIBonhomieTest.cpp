@@ -8,6 +8,7 @@
 
 #include "DutyFixture.h"
 #include "game/ai/KTArtificialBonhomie.h"
+#include "game/ai/KTArtificialMalignity.h"
 #include "game/app/KTArchiveVersions.h"
 #include "game/data/KTCharacterProfile.h"
 #include "game/data/KTStateHuman.h"
@@ -100,7 +101,7 @@ protected:
     std::vector<std::unique_ptr<KTStateHuman>> records;
 };
 
-TEST_F(BonhomieTest, TheFactoryGivesCiviliansTheirOwnMindAndSoldiersTheStandIn)
+TEST_F(BonhomieTest, TheFactoryGivesCiviliansAndSoldiersTheirOwnMinds)
 {
     KTArtificialBonhomie& mind = AddCivilian();
     EXPECT_EQ(mind.state, KTAIState::Default);
@@ -110,7 +111,7 @@ TEST_F(BonhomieTest, TheFactoryGivesCiviliansTheirOwnMindAndSoldiersTheStandIn)
     mind.SetQuiet(true);
     EXPECT_EQ(mind.notQuiet, 0);
     npctest::TestNpc& soldier = world.Add(KTElementKind::Soldier);
-    EXPECT_NE(dynamic_cast<KTArtificialIntelligenceStandIn*>(&soldier.AI()), nullptr);
+    EXPECT_NE(dynamic_cast<KTArtificialMalignity*>(&soldier.AI()), nullptr);
 }
 
 TEST_F(BonhomieTest, FleeingLooksHorrifiedForTheTicksOfWhatFrightened)
@@ -152,7 +153,8 @@ TEST_F(BonhomieTest, TheHorrifiedLookTurnsAtRandomAndEndsInTheRunToHide)
     mind.hidePoint = At(700, 300);
     mind.Flee(At(450, 300), 50, 10);
     const uint32_t before = Sent();
-    mind.Update(16);
+    // A draw that keeps the facing turns nowhere: the look goes on at the next update.
+    for (int i = 0; i < 20 && Sent() == before; ++i) mind.Update(16);
     ASSERT_EQ(Sent(), before + 1);
     const int32_t direction = LastElement().FieldOr(KTAICommand::DirectionField, -1);
     const int32_t facing = Owner(mind).Placement().direction;

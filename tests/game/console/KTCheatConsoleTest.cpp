@@ -270,37 +270,46 @@ TEST_F(ConsoleTest, HelpListsTheCurrentCommandsCutTo255Characters)
     Unlock();
     Enter("help");
     const std::vector<std::string> lines = overlay.Of("markup ");
-    const std::vector<std::string> expected = {
-        "Drybarrel Console Help File.",
-        "Available command in this release:",
-        "HELP Display this help.",
-        "STATUS FRAMECACHE Get information about the current sprite caching system.",
-        "STATUS HARDWARE Get information about the hardware used.",
-        "STATUS SHADOW Get Information about the sprite cache.",
-        "STATUS PC Display the current status of all PC",
-        "OPTIMIZE Try to optimize the custom memory manager.",
-        "LONG ONE " + std::string(246, 'h'),
-        "",
-    };
-    EXPECT_EQ(lines, expected);
-    EXPECT_EQ(lines[8].size(), 255u);
+    // The header, the sixty commands and the one added, and the closing empty line.
+    ASSERT_EQ(lines.size(), 2u + 61u + 1u);
+    EXPECT_EQ(lines[0], "Drybarrel Console Help File.");
+    EXPECT_EQ(lines[1], "Available command in this release:");
+    EXPECT_EQ(lines[2], "AI Display AI information.");
+    EXPECT_EQ(lines[7], "BIG BROTHER Display some actor infos.");
+    EXPECT_EQ(lines[22], "HELP Display this help.");
+    EXPECT_EQ(lines[44], "STATUS PC Display the current status of all PC");
+    EXPECT_EQ(lines[61], "BLOOD See blood.");
+    EXPECT_EQ(lines[62], "LONG ONE " + std::string(246, 'h'));
+    EXPECT_EQ(lines[62].size(), 255u);
+    EXPECT_EQ(lines[63], "");
 }
 
 TEST_F(ConsoleTest, TabOffersTheFirstWordsInTurnFromTheSecondCommand)
 {
-    for (const char* word : {"AI", "ALARM", "ASSERTFALSE", "AWARE"}) console->AddCommand(word, Runs, "");
     Unlock();
     // From an empty line every command is offered, the first one last.
     std::vector<std::string> offered;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 61; ++i) {
         console->OnKey(C::kTab);
         offered.push_back(console->Line());
     }
-    EXPECT_EQ(offered, (std::vector<std::string>{"STATUS", "STATUS", "STATUS", "STATUS", "OPTIMIZE", "AI",
-                                                 "ALARM", "ASSERTFALSE", "AWARE", "HELP", "STATUS"}));
+    EXPECT_EQ(std::vector<std::string>(offered.begin(), offered.begin() + 4),
+              (std::vector<std::string>{"ALARM", "ASSERTFALSE", "AWARE", "BABYLON"}));
+    EXPECT_EQ(offered[58], "BLOOD");
+    EXPECT_EQ(offered[59], "AI");
+    EXPECT_EQ(offered[60], "ALARM");
+    // "A": ALARM (the second command) first, AI (the first) last.
+    console = std::make_unique<KTCheatConsole>();
+    Unlock();
+    Type("a");
+    offered.clear();
+    for (int i = 0; i < 5; ++i) {
+        console->OnKey(C::kTab);
+        offered.push_back(console->Line());
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"ALARM", "ASSERTFALSE", "AWARE", "AI", "ALARM"}));
     // An edit starts a new cycle with the word before the cursor; the rest of the line stays.
     console = std::make_unique<KTCheatConsole>();
-    for (const char* word : {"AI", "ALARM", "ASSERTFALSE", "AWARE"}) console->AddCommand(word, Runs, "");
     Unlock();
     Type("a pc");
     for (int i = 0; i < 3; ++i) console->OnKey(C::kLeft);
@@ -309,11 +318,11 @@ TEST_F(ConsoleTest, TabOffersTheFirstWordsInTurnFromTheSecondCommand)
         console->OnKey(C::kTab);
         offered.push_back(console->Line() + "@" + std::to_string(console->Cursor()));
     }
-    EXPECT_EQ(offered, (std::vector<std::string>{"AI PC@2", "ALARM PC@5", "ASSERTFALSE PC@11", "AWARE PC@5",
-                                                 "AI PC@2"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"ALARM PC@5", "ASSERTFALSE PC@11", "AWARE PC@5", "AI PC@2",
+                                                 "ALARM PC@5"}));
     console->OnKey(C::kBackspace);
     console->OnKey(C::kTab);
-    EXPECT_EQ(console->Line(), "AI PC");  // "A PC" again, the cycle from its start
+    EXPECT_EQ(console->Line(), "ALARM PC");  // "ALAR PC": a new cycle from the word as edited
 }
 
 TEST_F(ConsoleTest, TabCompletesOnlyFirstWordsAndNothingWhileLocked)
@@ -324,13 +333,12 @@ TEST_F(ConsoleTest, TabCompletesOnlyFirstWordsAndNothingWhileLocked)
     EXPECT_EQ(overlay.Of("input ").back(), "1|S");
     console->OnKey(C::kBackspace);
     Unlock();
-    Type("status p");
+    // STATUS PC's second word is never offered: PC begins only the first word PCSIGHT.
+    Type("status pc");
     console->OnKey(C::kTab);
-    EXPECT_EQ(console->Line(), "STATUS P");
-    console->OnKey(C::kBackspace);
-    Type("h");
+    EXPECT_EQ(console->Line(), "STATUS PCSIGHT");
     console->OnKey(C::kTab);
-    EXPECT_EQ(console->Line(), "STATUS HELP");
+    EXPECT_EQ(console->Line(), "STATUS PCSIGHT");
 }
 
 }  // namespace

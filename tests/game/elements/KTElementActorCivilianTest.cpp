@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "QFLibNG/QFFile.h"
@@ -11,9 +12,11 @@
 #include "game/data/KTObjectProfile.h"
 #include "game/elements/KTElementActorCivilian.h"
 #include "game/elements/KTElementObject.h"
+#include "game/level/KTLevelDebugDraw.h"
 #include "game/sequences/KTOrder.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentDebugDraw.h"
 #include "tools/MissionFiles.h"
 #include "tools/NpcRecordFiles.h"
 
@@ -264,6 +267,42 @@ TEST_F(KTElementActorCivilianTest, AKilledEscortableCivilianIsNoLongerEscortable
     EXPECT_EQ(civilian.GetSide(), 1);
     EXPECT_TRUE(civilian.MatchesClassMask(0x2));
     EXPECT_FALSE(civilian.MatchesClassMask(~0x2u));
+}
+
+// The dot that travels from an escorted civilian to its escort, ten units further each frame,
+// through the debug drawing.
+TEST_F(KTElementActorCivilianTest, TheEscortDotTravelsTenUnitsAFrameAndStartsAgainPastTheEscort)
+{
+    struct Dots : testsupport::SilentDebugDraw {
+        void DrawTravellingDot(const QFGeoPoint2D& from, const QFGeoPoint2D& to, float& distance, float h,
+                               uint16_t colour) override
+        {
+            EXPECT_EQ(h, 2.0f);
+            EXPECT_EQ(colour, 0xABCD);
+            ends.emplace_back(from, to);
+            distances.push_back(distance);
+        }
+        std::vector<std::pair<QFGeoPoint2D, QFGeoPoint2D>> ends;
+        std::vector<float> distances;
+    } dots;
+    KTLevelDebugDraw::SetCurrent(&dots);
+    Civilian& civilian = AddCivilian();
+    Pc& pc = AddPc(QFVector3(175, 150, 0));
+    civilian.SetEscortable(true);
+    civilian.SetEscort(pc.Id(), false);
+    civilian.escortLinePhase = 0.0f;
+    bool skip = true;
+    for (int frame = 0; frame < 4; ++frame) civilian.PrepareOverheadIcons(skip);
+    KTLevelDebugDraw::SetCurrent(nullptr);
+    // 25 units apart: 0, 10, 20, then past the escort it starts again.
+    EXPECT_EQ(dots.distances, (std::vector<float>{0, 10, 20, 0}));
+    EXPECT_EQ(civilian.escortLinePhase, 10.0f);
+    ASSERT_EQ(dots.ends.size(), 4u);
+    EXPECT_EQ(dots.ends[0].first, civilian.Placement().mapPosition);
+    EXPECT_EQ(dots.ends[0].second, pc.Placement().mapPosition);
+    // Without a debug drawing the dot still moves on.
+    civilian.PrepareOverheadIcons(skip);
+    EXPECT_EQ(civilian.escortLinePhase, 20.0f);
 }
 
 class KTElementActorCivilianRecordTest : public KTElementActorCivilianTest {

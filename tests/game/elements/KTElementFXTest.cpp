@@ -34,6 +34,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/PatternedWorld.h"
 #include "support/HeadlessScreen.h"
+#include "support/SilentDebugDraw.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "support/WorldPixels.h"
@@ -425,7 +426,7 @@ TEST_F(EffectScene, TheMaskedPartIsShadedButNeverTranslucent)
 }
 
 // Outlines handed to the debug overlay, by colour.
-class RecordingOverlay : public KTLevelDebugDraw {
+class RecordingOverlay : public testsupport::SilentDebugDraw {
 public:
     void DrawPolygon(const QFGeoVectorPolygon2D& polygon, uint32_t colour, uint32_t opacity) override
     {

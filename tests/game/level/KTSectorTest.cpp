@@ -11,6 +11,7 @@
 #include "game/level/KTSectorSightArea.h"
 #include "game/level/KTSectorZone.h"
 #include "game/level/KTSightObstacle.h"
+#include "support/SilentDebugDraw.h"
 #include "tools/LevelRecordBuilder.h"
 
 using leveltest::RecordFile;
@@ -128,7 +129,7 @@ TEST(SectorContains, EdgesAndCornersCountAsInside)
 
 TEST(SectorOutlineDrawing, NeedsThreePointsAndAnActiveSector)
 {
-    struct Overlay : KTLevelDebugDraw {
+    struct Overlay : testsupport::SilentDebugDraw {
         std::vector<std::pair<uint32_t, uint32_t>> calls;
         uint32_t points = 0;
         void DrawPolygon(const QFGeoVectorPolygon2D& polygon, uint32_t colour, uint32_t opacity) override

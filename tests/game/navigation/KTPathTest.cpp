@@ -10,6 +10,7 @@
 #include "game/level/KTPositionInterface.h"
 #include "game/level/LevelZonesTestSetup.h"
 #include "game/navigation/KTPath.h"
+#include "support/SilentDebugDraw.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -120,9 +121,8 @@ TEST(PathCursor, DirectionFilterAndQueue)
     EXPECT_TRUE(path.queue.empty());
 }
 
-class LegOverlay : public KTLevelDebugDraw {
+class LegOverlay : public testsupport::SilentDebugDraw {
 public:
-    void DrawPolygon(const QFGeoVectorPolygon2D&, uint32_t, uint32_t) override {}
     void DrawPath(const std::vector<std::unique_ptr<KTWayPoint>>& way, uint32_t leg) override
     {
         ways.push_back(&way);

@@ -13,6 +13,7 @@
 #include "game/level/KTSightObstacle.h"
 #include "game/navigation/KTShadowPolygon.h"
 #include "game/navigation/KTShadowWorld.h"
+#include "support/SilentDebugDraw.h"
 #include "tools/ShadowScene.h"
 
 namespace {
@@ -261,9 +262,8 @@ TEST(KTShadowViewer, APrismOnTheGroundShowsNoBaseAndCastsOnTheLevel)
 // eye's own level marked, and the slice at the ground.
 TEST(KTShadowViewer, TheSphereIsDrawnSliceBySlice)
 {
-    struct Circles : KTLevelDebugDraw {
-        void DrawPolygon(const QFGeoVectorPolygon2D&, uint32_t, uint32_t) override {}
-        void DrawCircle(const QFGeoPoint2D& centre, float radius, uint32_t colour) override
+    struct Circles : testsupport::SilentDebugDraw {
+        void DrawCircle(const QFGeoPoint2D& centre, float radius, uint16_t colour) override
         {
             drawn.push_back({centre, radius, colour});
         }

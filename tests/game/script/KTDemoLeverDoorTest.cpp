@@ -3,81 +3,44 @@
 
 #include <gtest/gtest.h>
 
-#include "QFLibNG/QFSimpleVirtualMachine.h"
-#include "game/app/KTMessenger.h"
 #include "game/elements/KTElementTarget.h"
-#include "game/elements/KTElementsFactory.h"
-#include "game/elements/KTElementsPlayerControl.h"
 #include "game/level/KTPatch.h"
-#include "game/level/KTScriptable.h"
-#include "game/script/KTScript.h"
-#include "game/script/KTScriptMachine.h"
-#include "game/world/KTEngine.h"
-#include "game/world/KTLevelLoad.h"
-#include "support/DemoTreeCopy.h"
-#include "support/HeadlessScreen.h"
-#include "support/TestSupport.h"
-#include "tools/DemoMissionLoad.h"
+#include "game/script/ScriptedDemoWorld.h"
 
 namespace {
 
-class DemoLeverDoor : public testsupport::HeadlessScreenTest {};
+class DemoLeverDoor : public testsupport::ScriptedDemoWorld {};
 
 TEST_F(DemoLeverDoor, WorkingTheLeverOpensTheShutDoorAndWorkingItAgainShutsIt)
 {
-    testsupport::ScratchDir dir;
-    testsupport::FatalThrows fatal;
-    std::string error;
-    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-    testsupport::DemoEffectSprites sprites(dir.Path());
-    const std::string levels = (dir.Path() / "Data" / "Levels").string();
-    ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
-    KTScript scriptHost;
-    KTScriptHost::Set(&scriptHost);
-    KTScriptable::SetMachineFactory(&KTScriptMachine::Make);
-    KTElementsFactory factory;
-    KTElementFactory::Set(&factory);
-    KTElementsPlayerControl control;
-    {
-        KTEngine world(nullptr, 800, 600);
-        demo::GroupLoadHost group;
-        KTLevelLoad load(world, nullptr, demo::DemoMissionSettings(levels), &group);
-        ASSERT_TRUE(load.Run());
-        KTElementTarget* lever = nullptr;
-        for (KTWorldElement* element : world.Elements())
-            if (auto* target = dynamic_cast<KTElementTarget*>(element)) lever = target;
-        ASSERT_NE(lever, nullptr);
-        ASSERT_TRUE(lever->IsBound());
-        ASSERT_GT(world.Grid().Patches().Count(), 0u);
-        KTPatch* door = world.Grid().Patches().At(0);
-        ASSERT_FALSE(world.PlayerCharacters().empty());
-        const int32_t worker = world.PlayerCharacters().front();
-        // The door's switch ends once its transition has played.
-        const auto settle = [&] {
-            for (int i = 0; i < 200 && door->currentState != door->targetState; ++i)
-                ASSERT_EQ(world.Update(), EndCode::None);
-        };
-        testsupport::CollectWarnings warnings;
-        ASSERT_EQ(door->currentState, KTPatch::ClosedState);
-        world.View().SetBackgroundValid(true);
-        lever->Activate(static_cast<int32_t>(KTElementTarget::HandFlag), worker);
-        EXPECT_EQ(door->targetState, KTPatch::OpenState);
-        EXPECT_FALSE(world.View().BackgroundValid());
-        settle();
-        EXPECT_EQ(door->currentState, KTPatch::OpenState);
-        lever->Activate(static_cast<int32_t>(KTElementTarget::HandFlag), worker);
-        EXPECT_EQ(door->targetState, KTPatch::ClosedState);
-        settle();
-        EXPECT_EQ(door->currentState, KTPatch::ClosedState);
-        EXPECT_TRUE(warnings.Texts().empty()) << warnings.Texts().front();
-        world.StopPathFinder();
-    }
-    KTElementFactory::Set(nullptr);
-    KTScriptable::SetMachineFactory(nullptr);
-    KTScriptHost::Set(nullptr);
-    QFSimpleVirtualMachine::Shutdown();
-    KTScriptable::SetScriptsOn(false);
-    KTMessenger::DeleteInstance();
+    ASSERT_NO_FATAL_FAILURE(LoadDemo());
+    KTElementTarget* lever = nullptr;
+    for (KTWorldElement* element : world->Elements())
+        if (auto* target = dynamic_cast<KTElementTarget*>(element)) lever = target;
+    ASSERT_NE(lever, nullptr);
+    ASSERT_TRUE(lever->IsBound());
+    ASSERT_GT(world->Grid().Patches().Count(), 0u);
+    KTPatch* door = world->Grid().Patches().At(0);
+    ASSERT_FALSE(world->PlayerCharacters().empty());
+    const int32_t worker = world->PlayerCharacters().front();
+    // The door's switch ends once its transition has played.
+    const auto settle = [&] {
+        for (int i = 0; i < 200 && door->currentState != door->targetState; ++i)
+            ASSERT_EQ(world->Update(), EndCode::None);
+    };
+    testsupport::CollectWarnings warnings;
+    ASSERT_EQ(door->currentState, KTPatch::ClosedState);
+    world->View().SetBackgroundValid(true);
+    lever->Activate(static_cast<int32_t>(KTElementTarget::HandFlag), worker);
+    EXPECT_EQ(door->targetState, KTPatch::OpenState);
+    EXPECT_FALSE(world->View().BackgroundValid());
+    settle();
+    EXPECT_EQ(door->currentState, KTPatch::OpenState);
+    lever->Activate(static_cast<int32_t>(KTElementTarget::HandFlag), worker);
+    EXPECT_EQ(door->targetState, KTPatch::ClosedState);
+    settle();
+    EXPECT_EQ(door->currentState, KTPatch::ClosedState);
+    EXPECT_TRUE(warnings.Texts().empty()) << warnings.Texts().front();
 }
 
 }  // namespace

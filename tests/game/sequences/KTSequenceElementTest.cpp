@@ -421,6 +421,51 @@ TEST_F(KTSequenceElementTest, AnEmptySequenceStartsNothingAndIsFinished)
     EXPECT_EQ(manager.QueuedCount(), 0u);
 }
 
+// The sequence counts its live elements as their states change: each way a state changes is
+// seen, a copy's changes are its own, and an element added brings a finished sequence back.
+TEST_F(KTSequenceElementTest, ASequenceIsFinishedOnceNoElementOfItsListIsLive)
+{
+    auto owned = std::make_unique<KTSequence>();
+    KTSequence& sequence = *owned;
+    KTSequenceElement& first = Add(sequence, 1);
+    KTSequenceElement& second = Add(sequence, 2);
+    manager.RegisterSequence(std::move(owned));
+    manager.RunQueue();
+    ASSERT_EQ(first.state, CS::Running);
+    // A copy of the new element ends (it names the sequence, but is none of its list).
+    std::unique_ptr<KTSequenceElement> copy = second.Clone();
+    copy->SetState(CS::Ended);
+    EXPECT_FALSE(sequence.IsFinished());
+    first.SetState(CS::Done);
+    ASSERT_EQ(second.state, CS::New);  // queued
+    EXPECT_FALSE(sequence.IsFinished());
+    // Waiting behind another actor's running command keeps the sequence.
+    auto otherOwned = std::make_unique<KTSequence>();
+    KTSequenceElement& running = Add(*otherOwned, 1, 20, other.id);
+    manager.RegisterSequence(std::move(otherOwned));
+    manager.RunQueue();
+    ASSERT_EQ(second.state, CS::Running);
+    second.SetState(CS::Done);
+    EXPECT_TRUE(sequence.IsFinished());
+    second.ChainBehind(running);
+    ASSERT_EQ(second.state, CS::Waiting);
+    EXPECT_FALSE(sequence.IsFinished());
+    manager.RemoveFinished();
+    EXPECT_TRUE(manager.HasSequence(&sequence));
+    second.Cancel(1);
+    EXPECT_TRUE(sequence.IsFinished());
+    // An element added to the finished sequence is live: the clean-up keeps it.
+    Add(sequence, 3);
+    EXPECT_FALSE(sequence.IsFinished());
+    manager.RemoveFinished();
+    EXPECT_TRUE(manager.HasSequence(&sequence));
+    sequence.ElementAt(2).SetState(CS::Refused);
+    EXPECT_TRUE(sequence.IsFinished());
+    running.SetState(CS::Done);
+    manager.RemoveFinished();
+    EXPECT_EQ(manager.SequenceCount(), 0u);
+}
+
 TEST_F(KTSequenceElementTest, ARecordWithoutLinksRebuildsTheNextLinksAndKeepsTheRunningCount)
 {
     KTSequence sequence;

@@ -208,6 +208,13 @@ TEST_F(KTSequenceManagerTest, AWaitingElementKeepsItsLinksThroughASaveGame)
     EXPECT_EQ(loaded.QueuedAt(1).type, 21);
     EXPECT_TRUE(warnings.Texts().empty());
     EXPECT_EQ(Save("again", [&](QFFile& f) { return loaded.Serialize(f); }), saved);
+    // The states read count as live: the sequence ends with its two elements.
+    KTSequence& second = loaded.SequenceAt(1);
+    behind->SetState(CS::Ended);
+    EXPECT_FALSE(second.IsFinished());
+    second.ElementAt(1).SetState(CS::Ended);
+    EXPECT_TRUE(second.IsFinished());
+    EXPECT_FALSE(loaded.SequenceAt(0).IsFinished());
 }
 
 // Pointers to an order, an element and a sequence that the load does not bring back: one

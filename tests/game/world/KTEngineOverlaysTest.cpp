@@ -26,6 +26,7 @@
 #include "game/world/KTWorldOverlayCanvas.h"
 #include "game/world/KTWorldPathActor.h"
 #include "support/HeadlessScreen.h"
+#include "support/SilentDebugDraw.h"
 #include "support/SurfacePixels.h"
 
 namespace {
@@ -67,23 +68,22 @@ public:
     Log& log;
 };
 
-class LogDebugDraw : public KTLevelDebugDraw {
+class LogDebugDraw : public testsupport::SilentDebugDraw {
 public:
     explicit LogDebugDraw(Log& into) : log(into) { SetCurrent(this); }
     ~LogDebugDraw() override { SetCurrent(nullptr); }
-    void DrawPolygon(const QFGeoVectorPolygon2D&, uint32_t, uint32_t) override {}
     bool LockTarget() override
     {
         if (!lockable) log.push_back("lock refused");
         return lockable;
     }
-    void DrawCircle(const QFGeoPoint2D& centre, float radius, uint32_t colour) override
+    void DrawCircle(const QFGeoPoint2D& centre, float radius, uint16_t colour) override
     {
         log.push_back("circle " + Hex(colour) + " " + At(centre) + " r " +
                       std::to_string(static_cast<int>(radius)));
     }
     void DrawArc(const QFGeoPoint2D& centre, float radius, const QFGeoVector2D& from, const QFGeoVector2D& to,
-                 uint32_t colour) override
+                 uint16_t colour) override
     {
         log.push_back("arc " + Hex(colour) + " " + At(centre) + " r " +
                       std::to_string(static_cast<int>(radius)) + " " + At(QFGeoPoint2D(from.x, from.y)) +

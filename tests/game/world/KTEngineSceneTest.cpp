@@ -23,6 +23,7 @@
 #include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSectorDoor.h"
 #include "support/HeadlessScreen.h"
+#include "support/SilentDebugDraw.h"
 #include "support/TestSupport.h"
 
 using namespace worldtest;
@@ -116,7 +117,7 @@ public:
 };
 
 // The debug drawing: each outline by its colour, mode and first point.
-class LogOverlay : public KTLevelDebugDraw {
+class LogOverlay : public testsupport::SilentDebugDraw {
 public:
     explicit LogOverlay(Log& into) : log(into) { SetCurrent(this); }
     ~LogOverlay() override { SetCurrent(nullptr); }
