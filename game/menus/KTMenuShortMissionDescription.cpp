@@ -8,8 +8,12 @@
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/data/KTMission.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/ui/KTMenuManager.h"
 
-KTMenuShortMissionDescription::KTMenuShortMissionDescription(Redraw redraw) : m_redraw(std::move(redraw)) {}
+KTMenuShortMissionDescription::KTMenuShortMissionDescription(KTMenuManager* manager)
+    : KTMenuPage(0, manager, 0)
+{
+}
 
 KTMenuShortMissionDescription::~KTMenuShortMissionDescription() = default;
 
@@ -68,7 +72,7 @@ void KTMenuShortMissionDescription::FollowCursor()
         changed.Extend(box.min);
         changed.Extend(box.max);
         MoveTo(box.min);
-        if (m_redraw) m_redraw(changed);
+        if (KTMenuManager* manager = GetManager()) manager->RedrawRegion(changed);
         m_lastBox = box;
     }
     Invalidate();
