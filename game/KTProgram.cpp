@@ -17,6 +17,7 @@
 #include "game/script/KTScriptMachine.h"
 #include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolderServices.h"
+#include "game/ui/KTDragDropManager.h"
 #include "game/world/KTWorldServices.h"
 #include "platform/PlatformAudio.h"
 
@@ -70,10 +71,15 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     KTLocalizedResources::GetInstance();
     KTMissionPageServices pages;
     services.pages = &pages;
+    // The drag-and-drop manager, made on the bus's first dispatch: the bus holds back the
+    // button edges while it holds a drag.
+    KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });
     // Until the menus exist, the title menu's stand-in plays the demo mission when
     // MARROWGATE_DEMO_MISSION is "1" (scripts/play sets it) and otherwise quits at once.
     KTServiceScope installed(services);
     const int32_t code = KTApplication::Run(arguments);
+    KTMessengerDragDrop::SetProvider(nullptr);
+    KTDragDropManager::DeleteInstance();
     KTArtificialIntelligenceBase::Unregister();
     KTElementFactory::Set(nullptr);
     KTScriptable::SetMachineFactory(nullptr);

@@ -11,8 +11,11 @@
 #include "game/elements/KTElementActorNPC.h"
 #include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementObject.h"
+#include "game/ui/KTUIRendererIndexed.h"
+#include "game/ui/KTUIRendererStockItem.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/FontFiles.h"
+#include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
 
@@ -294,6 +297,63 @@ bool Write(const std::filesystem::path& path, const std::string& bytes, std::str
     return true;
 }
 
+// The stock items by kind: the four-letter code the item picture shows and the demo's name.
+struct StockItem {
+    const char* code;
+    const char* name;
+};
+const StockItem kStockItems[KTUIRendererStockItem::kKinds] = {
+    {"MEDI", "Medikit"},
+    {"BATT", "Battery"},
+    {"MATT", "Matches"},
+    {"CHLF", "Chloroform"},
+    {"COLT", "Colt"},
+    {"MONY", "Money"},
+    {"SBKN", "Switchblade"},
+    {"GREN", "Grenade"},
+    {"HDCF", "Handcuffs"},
+    {"KNUC", "Knuckleduster"},
+    {"GLAS", "Glass"},
+    {"AMCO", "Colt ammo"},
+    {"AMPG", "Pump gun ammo"},
+    {"AMMG", "Machine gun ammo"},
+    {"AMWI", "Winchester ammo"},
+    {"PUMP", "Pump gun"},
+    {"ROPE", "Rope"},
+    {"THKN", "Throwing knife"},
+    {"MAGU", "Machine gun"},
+    {"WINC", "Winchester"},
+};
+
+// The item pictures: two states per kind, a plate labelled with the item's code, idle in brass
+// and lit in a brighter gold.
+std::vector<std::string> StockItemStates()
+{
+    std::vector<std::string> states;
+    for (const StockItem& item : kStockItems)
+        for (bool lit : {false, true}) {
+            auto p = Blank(44, 24, kKey);
+            fixtures::FillRect(p, 1, 1, 43, 23, Rgb(40, 30, 20));
+            fixtures::FillRect(p, 2, 2, 42, 22, lit ? Rgb(240, 200, 90) : Rgb(170, 130, 60));
+            fixtures::TextStyle style;
+            style.height = 13;
+            style.bold = true;
+            style.centred = true;
+            fixtures::DrawText(p, 22, 5, fixtures::Utf16(item.code), Rgb(30, 20, 10), style);
+            states.push_back(Record(p));
+        }
+    return states;
+}
+
+// The indexed buttons' corner badge: a gold disc edged in dark brown on the key.
+fixtures::Picture565 CornerBadge()
+{
+    auto p = Blank(18, 18, kKey);
+    fixtures::FillEllipse(p, 8.5f, 8.5f, 8.5f, 8.5f, Rgb(60, 40, 20));
+    fixtures::FillEllipse(p, 8.5f, 8.5f, 7.0f, 7.0f, Rgb(230, 190, 80));
+    return p;
+}
+
 // The printable ASCII characters of the sans face, 14 pixels high, in a warm white (or in
 // black for the subtitles' shadow).
 std::string DemoFont(const std::string& name = "Demo", uint16_t ink = Rgb(250, 240, 210))
@@ -318,7 +378,9 @@ std::string DemoFontTable()
            "SubTitle : Demo.fnt , DemoText.fnt\r\n"
            "SubtitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n"
            "Titbits  : Demo.fnt ,\r\n"
-           "Version  : Demo.fnt , DemoText.fnt\r\n";
+           "Version  : Demo.fnt , DemoText.fnt\r\n"
+           "MenuButtonEnabled  : Demo.fnt , DemoText.fnt\r\n"
+           "MenuButtonDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n";
 }
 
 }  // namespace
@@ -361,7 +423,9 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .Picture(kDemoLogo, 1, Record(Button(140, 30, 30, false)))
         .PictureList(kDemoBlinkMarker, 0, BlinkStates())
         .PictureList(kDemoGroundMark, 0, GroundMarkStates())
-        .PictureList(kDemoWorldMarker, 0, WorldMarkerStates());
+        .PictureList(kDemoWorldMarker, 0, WorldMarkerStates())
+        .PictureList(KTUIRendererStockItem::kItemPictures, 0, StockItemStates())
+        .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
     AddOverheadIcons(interface);
 
     fixtures::ResFileBuilder text;
@@ -398,6 +462,11 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         if (menu.size() <= t.id) menu.resize(t.id + 1);
         menu[t.id] = Utf16(t.wording);
     }
+    for (int32_t kind = 0; kind < KTUIRendererStockItem::kKinds; ++kind) {
+        const auto id = static_cast<size_t>(KTUIRendererStockItem::kNames[kind]);
+        if (menu.size() <= id) menu.resize(id + 1);
+        menu[id] = Utf16(kStockItems[kind].name);
+    }
     text.Text(QFResourceManager::kMenuTexts, menu);
     // Each demo mission's own texts, named by its description in the text folder.
     for (size_t i = 0; i < DemoMissions().size(); ++i) {
@@ -421,6 +490,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            Write(root / kDemoSystemFont, DemoTextFont(), error) &&
            Write(root / kDemoShadowFont, DemoFont("DemoBlack", 0), error) &&
            Write(root / kDemoShadowSystemFont, DemoTextFont("DemoTextBlack", 0), error) &&
+           Write(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
+           Write(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
            Write(root / kDemoFontTable, DemoFontTable(), error);
 }
 

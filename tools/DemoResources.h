@@ -28,10 +28,14 @@ inline constexpr const char* kDemoSystemFont = "Data/Interface/Fonts/DemoText.fn
 // The subtitles' shadow: the same faces in black.
 inline constexpr const char* kDemoShadowFont = "Data/Interface/Fonts/DemoBlack.fnt";
 inline constexpr const char* kDemoShadowSystemFont = "Data/Interface/Fonts/DemoTextBlack.fnt";
+// The disabled menu buttons' faces, in grey.
+inline constexpr const char* kDemoGreyFont = "Data/Interface/Fonts/DemoGrey.fnt";
+inline constexpr const char* kDemoGreySystemFont = "Data/Interface/Fonts/DemoTextGrey.fnt";
 inline constexpr const char* kDemoFontTable = "Data/Interface/Fonts/manager.cfg";
 // The names the font table gives, each a bitmap font in mode 0.
-inline constexpr const char* kDemoFontNames[] = {"Default",       "MenuText", "Tooltips", "SubTitle",
-                                                 "SubtitleBlack", "Titbits",  "Version"};
+inline constexpr const char* kDemoFontNames[] = {"Default",  "MenuText",          "Tooltips",
+                                                 "SubTitle", "SubtitleBlack",     "Titbits",
+                                                 "Version",  "MenuButtonEnabled", "MenuButtonDisabled"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

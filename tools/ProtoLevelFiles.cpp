@@ -1,6 +1,5 @@
 #include "tools/ProtoLevelFiles.h"
 
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -313,8 +312,11 @@ ProtoLevelRecord DemoLevel()
     level.buildings = {{1, {door}}, {0, {entrance}}};
 
     level.lights = {{{{156, 256}, {256, 156}, {356, 256}, {256, 356}}, 256, 256, 0, 10, {4}}};
+    // Room C upstairs has loose corner lines along its lower wall, where the figures keep to
+    // the wall; room B, which the group walks into through the door, has none: two characters
+    // meeting in an area with them step apart by a fall.
     level.corners = {{Box(64, 64, 96, 96), {{64, 64}, {96, 96}}, 0, 0},
-                     {{}, {{512, 440}, {736, 440}, {960, 440}}, 2, 0}};
+                     {{}, {{64, 440}, {256, 440}, {448, 440}}, 4, 1}};
     return level;
 }
 

@@ -72,10 +72,11 @@ inline constexpr uint16_t kDemoRunAnimation = 20;
 // walk's start and stop, the walk on stairs (20) and, faster, the run's start, loop and stop and
 // the changes between walk and run; on the standing frames too the idles of an area without an
 // outline of its own (452 standing, 374 otherwise); and a pick-up's kneeling (5), reaching for
-// the object (406) and standing up again (6); and the fall of a hit in a cornered area (455),
-// which two characters meeting in a door play to step apart.
+// the object (406) and standing up again (6); the knock-downs standing and crouched (370, 371),
+// the fall of a deadly hit (372) and the getting up (378); and the fall of a hit in a cornered
+// area (455).
 inline constexpr uint16_t kDemoStandingAnimations[] = {
-    kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6, 455};
+    kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6, 370, 371, 372, 378, 455};
 // The push that opens or closes a door with empty hands, on the standing frames: the door moves
 // on its key frame.
 inline constexpr uint16_t kDemoDoorAnimation = 405;

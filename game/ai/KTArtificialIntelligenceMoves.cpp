@@ -134,23 +134,15 @@ bool KTArtificialIntelligenceBase::GoTo(const KTMapPosition& goal, uint16_t flag
         sequence->AddElement(std::make_unique<KTSequenceElement>(group++, KTAICommand::StandUp, actor));
     const float arrival = (flags & Approach) ? approachDistance : 0.0f;
     if (InSameArea(target, here)) {
-        auto movement = std::make_unique<KTSequenceElementMovement>(group++, KTAICommand::GoTo, actor,
-                                                                    sequenceFlags, speed);
-        movement->walkMotion = KTMovementRequest::MovementType;
-        movement->targetPosition = target;
-        movement->stopDistance = arrival;
+        auto movement = KTSequenceElementMovement::ToPosition(
+            group++, KTAICommand::GoTo, actor, KTSequenceElementMovement::OrderedWalkMotion, target,
+            KTSequenceElement::NoElement, arrival, sequenceFlags);
+        movement->SetSpeed(speed);
         sequence->AddElement(std::move(movement));
-    } else {
-        KTSequenceManager* manager = KTSequenceManager::Current();
-        KTMovementRequest request;
-        request.actorId = actor;
-        request.start = here;
-        request.goal = target;
-        request.flags = sequenceFlags;
-        request.speed = speed;
-        request.stopDistance = arrival;
-        if (!manager || !manager->BuildMovementSequence(*sequence, request)) return MoveFailed();
-        group = static_cast<int32_t>(sequence->ElementCount()) + 1;
+    } else if (!sequence->BuildMovementSequence(group, actor, KTSequenceElementMovement::OrderedWalkMotion,
+                                                here, target, KTSequenceElement::NoElement, arrival,
+                                                sequenceFlags, speed)) {
+        return MoveFailed();
     }
     if ((flags & TakePost) && postAction != kPostNone) {
         sequence->AddElement(Turn(KTAICommand::Turn, actor, group++, DirectionOf(owner->postDirection)));

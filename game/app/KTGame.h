@@ -71,6 +71,7 @@ public:
     uint32_t GetInterfaceDrawTime() const { return m_interfaceDrawTime; }
     // The next frame selects the cursor (the drag-and-drop manager asks for one).
     void SetPendingCursor(uint16_t cursor) { m_pendingCursor = cursor; }
+    uint16_t GetPendingCursor() const { return m_pendingCursor; }
     KTSoundServices* GetSound() const { return m_sound; }
 
     // Savegames: the slot's file, the "Restart" save at the start and the mission's own block.

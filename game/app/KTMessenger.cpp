@@ -15,6 +15,7 @@
 namespace {
 
 KTMessenger* g_messenger = nullptr;
+uint64_t g_lastSerial = 0;
 
 std::function<QFGeoPoint2D()>& CursorPositionSource()
 {
@@ -58,7 +59,11 @@ KTMessenger* KTMessenger::GetInstance()
     return g_messenger;
 }
 
+KTMessenger* KTMessenger::Existing() { return g_messenger; }
+
 void KTMessenger::DeleteInstance() { delete g_messenger; }
+
+KTMessenger::KTMessenger() : m_serial(++g_lastSerial) {}
 
 void KTMessenger::SetCursorPositionSource(std::function<QFGeoPoint2D()> source)
 {

@@ -59,6 +59,8 @@ struct KTMessengerState {
 class KTMessenger : public KTMessengerState {
 public:
     static KTMessenger* GetInstance();
+    // The bus made last, null after DeleteInstance; makes none.
+    static KTMessenger* Existing();
     // The end of a mission: the next GetInstance makes a fresh bus. Listeners are not told.
     static void DeleteInstance();
     // Where Reset puts the pointer positions: the software cursor's position.
@@ -89,8 +91,12 @@ public:
     KTMessengerState State() const { return *this; }
     void RestoreState(const KTMessengerState& state) { static_cast<KTMessengerState&>(*this) = state; }
 
+    // Each bus made gets the next number, from 1: a listener that outlives a bus tells by it
+    // that the current one is fresh (a fresh bus may lie at the old one's address).
+    uint64_t Serial() const { return m_serial; }
+
 private:
-    KTMessenger() = default;
+    KTMessenger();
 
     // Each returns false when the message is dropped.
     bool PreHandleGameCommand(KTMessageCode& message);
@@ -104,4 +110,5 @@ private:
     std::vector<KTMessageListener*> m_pendingAdds;
     int32_t m_delivering = 0;
     bool m_removedWhileDelivering = false;
+    uint64_t m_serial;
 };

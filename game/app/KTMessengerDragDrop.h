@@ -1,8 +1,9 @@
 #pragma once
 // What the message bus asks of the drag-and-drop manager: whether it holds a dragged object.
-// The bus obtains the manager at the start of every dispatch; the interface toolkit installs
-// the provider, which creates the manager on first use (the manager then registers itself as a
-// listener of the bus). Without a provider there is no manager and nothing is being dragged.
+// The bus obtains the manager at the start of every dispatch; the program installs the
+// provider (the manager's GetInstance), which creates the manager on first use and registers it
+// as a listener of the current bus. Without a provider (tests of the bus alone) there is no
+// manager and nothing is being dragged.
 
 #include <functional>
 

@@ -112,9 +112,9 @@ public:
     // One tick of the order's action: a KTActionStatus.
     virtual int32_t RunAction(KTOrder* order);
     int32_t GetCommandClass(const KTSequenceElement& command) override;
-    virtual int32_t SelectAnimationA(const KTSequenceElement& /*command*/) { return KTActorAction::None; }
+    int32_t SelectAnimationA(const KTSequenceElement& /*command*/) override { return KTActorAction::None; }
     virtual int32_t SelectAnimationB(const KTSequenceElement& /*command*/) { return KTActorAction::None; }
-    virtual int32_t SelectAnimationC(const KTSequenceElement& /*command*/) { return KTActorAction::None; }
+    int32_t SelectAnimationC(const KTSequenceElement& /*command*/) override { return KTActorAction::None; }
     virtual void AdjustCommandFlags(KTSequenceElement& /*command*/) {}
     virtual void CommandHook41(int32_t /*value*/) {}
     // Slot 42 is KTElement::SetArea: the placement's layer and sector.
@@ -124,6 +124,12 @@ public:
     bool ReceiveCommand(KTSequenceElement& command) override;
     void OnCommandEnded(KTSequenceElement& command) override;
     void HandleScriptMessage(KTSequenceElement& command) override;
+    KTMapPosition SequenceMapPosition() const override { return MapPosition(); }
+    const KTLevelActor* SequenceLevelActor() const override { return this; }
+    const KTSectorLink* SequenceCrossingLink() const override { return m_placement.crossingLink; }
+    uint8_t SequenceCrossingSide() const override { return m_placement.crossingSide; }
+    bool IsPlayerCharacterActor() const override;
+    void SpeakSequenceLine(int32_t line) override { PlayVoiceLine(line, 0, -1); }
 
     // ---- What the pathfinder asks (KTPathActor) ----
     QFGeoBoundingBox2D Footprint() const override;

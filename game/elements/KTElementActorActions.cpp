@@ -104,10 +104,12 @@ int32_t KTElementActor::RunAction(KTOrder* order)
             return command && AreaLetsProceed(*command) ? KTActionStatus::Finished : KTActionStatus::Running;
         case KTActorAction::CrossingStep:
             // The first step of a crossing moves the actor over; the second finds no link.
-            if (KTSectorLink* link = m_placement.crossingLink)
+            if (KTSectorLink* link = m_placement.crossingLink) {
                 FinishCrossing(*link, m_placement.crossingSide);
-            else
+            } else {
                 m_placement.arrived = 1;
+                m_placement.anticollisionEnabled = 1;
+            }
             SendGameMessage(GameCommand::Refresh);
             return KTActionStatus::Finished;
         case KTActorAction::PlanMovement:
@@ -173,8 +175,10 @@ uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t actio
         m_placement.TurnTowardsTarget();
         const uint32_t status =
             sprite.PlayMotion(order, next, id, kind, speed, PlayMode::Loop, newOrder != 0);
+        // The planned walk is the last step of the route its plan built: nothing after it in
+        // its sequence counts as a lone command.
         if (status == KTActionStatus::Finished && command->targetPosition.sector == m_placement.sector &&
-            !next && !command->sequence)
+            !next && !command->next)
             TakeFollowUp();
         return status;
     }
@@ -221,7 +225,7 @@ uint32_t KTElementActor::FollowStep(KTOrder& order, KTOrder* next, int32_t actio
         }
         return KTActionStatus::Finished;
     }
-    if (command->sequence) return KTActionStatus::Finished;
+    if (command->next) return KTActionStatus::Finished;
     if (!sameSector || (targetMoved && l >= near)) return replan();
     if (TakeFollowUp()) return KTActionStatus::Finished;
     waitTicks = 0;
@@ -263,6 +267,9 @@ void KTElementActor::StartCrossing(KTSequenceElement& command)
     m_placement.crossingLink = link;
     m_placement.crossingSide = static_cast<uint8_t>(side);
     m_placement.arrived = 0;
+    // The crossing walks through the two areas' outlines where the gate joins them: nothing
+    // steers it aside there, and the others walk past it until it stands beyond.
+    m_placement.anticollisionEnabled = 0;
     const int32_t kind = link->LinkKind();
     if (KTLinkKind::IsPausedWalk(kind)) {
         CrossLinkWalk(command, side);

@@ -18,6 +18,7 @@
 #include "game/level/KTSectorLink.h"
 #include "game/navigation/KTPathFinder.h"
 #include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 
@@ -506,19 +507,20 @@ void KTElementActor::ExecuteMovement(KTSequenceElement& command, int32_t type)
 void KTElementActor::PlanMovement(KTSequenceElement& command)
 {
     KTSequenceManager* manager = Manager();
-    KTMovementRequest request;
-    request.actorId = Id();
-    request.start = MapPosition();
-    request.flags = command.flags | KTSequenceElement::FollowTargetFlag;
-    request.stopDistance = command.stopDistance;
+    // The planned walk: an ordered one that keeps the stop distance on its way.
+    constexpr int32_t motion = KTSequenceElementMovement::OrderedWalkMotion;
+    const uint32_t flags = command.flags | KTSequenceElement::FollowTargetFlag;
+    const KTMapPosition start = MapPosition();
     auto sequence = std::make_unique<KTSequence>();
+    int32_t group = 1;
     KTEngine* world = KTEngine::Current();
     KTWorldElement* target = world && command.targetElement != KTSequenceElement::NoElement
                                  ? world->FindById(command.targetElement)
                                  : nullptr;
     if (!target) {
-        request.goal = command.targetPosition;
-        if (!manager || !manager->BuildMovementSequence(*sequence, request)) {
+        if (!manager || !sequence->BuildMovementSequence(group, Id(), motion, start, command.targetPosition,
+                                                         KTSequenceElement::NoElement, command.stopDistance,
+                                                         flags, 1.0f)) {
             command.SetState(CS::Refused);
             return;
         }
@@ -555,9 +557,9 @@ void KTElementActor::PlanMovement(KTSequenceElement& command)
         command.SetState(CS::Refused);
         return;
     }
-    request.goal = KTMapPosition(box.Center().x, box.Center().y, goal.layer, goal.sector);
-    request.targetElement = command.targetElement;
-    if (!manager || !manager->BuildMovementSequence(*sequence, request)) {
+    const KTMapPosition near(box.Center().x, box.Center().y, goal.layer, goal.sector);
+    if (!manager || !sequence->BuildMovementSequence(group, Id(), motion, start, near, command.targetElement,
+                                                     command.stopDistance, flags, 1.0f)) {
         command.SetState(CS::Refused);
         return;
     }
@@ -598,6 +600,8 @@ void KTElementActor::OnCommandEnded(KTSequenceElement& command)
         leftMap = onMap ? 0 : 1;
     }
     if (&command == currentCommand) {
+        // A crossing that ends before its last step leaves the actor to be steered again.
+        if (command.type == Type(ActorCommand::CrossLink)) m_placement.anticollisionEnabled = 1;
         m_placement.destination = QFVector3(0, 0, 0);
         m_placement.motionFlags = 0;
         currentCommand = nullptr;
@@ -712,3 +716,5 @@ void KTElementActor::GiveUpPath(const KTPathRequest& request)
     currentCommand->type = Type(ActorCommand::Walking);
     if (currentCommand->state == CS::Running) currentCommand->SetState(CS::Refused, 1);
 }
+
+bool KTElementActor::IsPlayerCharacterActor() const { return KTElementKind::IsPlayerCharacter(Kind()); }

@@ -24,6 +24,7 @@
 #include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSightObstacle.h"
 #include "game/sequences/KTSequenceElement.h"
+#include "game/sequences/KTSequenceElementMovement.h"
 #include "game/world/KTEngine.h"
 
 namespace {
@@ -356,6 +357,25 @@ void KTElementActorHuman::AdjustCommandFlags(KTSequenceElement& command)
     } else if (!(command.flags & run)) {
         command.flags |= walk;
     }
+    // The first stretch of the way starts the walk, the last one (unless the way goes on)
+    // stops it, each as long as the sprite moves in that motion; repeated orders merge.
+    auto* movement = dynamic_cast<KTSequenceElementMovement*>(&command);
+    if (!movement) return;
+    const int32_t main = movement->motion;
+    const auto length = [this](int32_t motion) {
+        const auto id = static_cast<uint32_t>(motion);
+        return sprite.GetAnimationTable() && sprite.HasAnimation(id) ? sprite.GetAnimationDistance(id) : 0.0f;
+    };
+    const QFGeoPoint2D at = m_placement.mapPosition;
+    const int32_t starting = SelectAnimationB(command);
+    if (starting != KTSequenceElementMovement::NoMotion)
+        movement->RelabelStart(starting, main, length(starting), at);
+    if (!(command.flags & KTSequenceElementMovement::IntermediateFlag) && !movement->IsFollowedByMove()) {
+        const int32_t stopping = SelectAnimationC(command);
+        if (stopping != KTSequenceElementMovement::NoMotion)
+            movement->RelabelEnd(stopping, main, length(stopping), at);
+    }
+    movement->DropDuplicateOrders();
 }
 
 // ---- Exit placement ----

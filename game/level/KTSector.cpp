@@ -12,6 +12,8 @@
 #include "game/level/KTLevelDebugDraw.h"
 #include "game/level/KTLevelElement.h"
 #include "game/level/KTRepulsivePoint.h"
+#include "game/level/KTSectorLink.h"
+#include "game/level/KTSectorMotionArea.h"
 
 KTSector::KTSector() : id(KTLevelCounters::sectorId++) {}
 
@@ -101,6 +103,17 @@ void KTSector::OnElementInside(KTLevelElement*) {}
 void KTSector::Tick() {}
 void KTSector::SetPointerCursor(int32_t, const QFVector<KTLevelElement*>&) {}
 bool KTSector::IsBuildingPart() const { return false; }
+
+KTGateBase* KTSector::FindLinkNear(const QFGeoPoint2D& point, float distance) const
+{
+    const auto* walkable = dynamic_cast<const KTSectorMotionArea*>(this);
+    if (!walkable) return nullptr;
+    for (uint32_t i = 0; i < walkable->links.Count(); ++i) {
+        auto* link = dynamic_cast<KTSectorLink*>(walkable->links.At(i).gate);
+        if (link && (link->MiddlePoint() - point).LengthSquared(1.0f) <= distance * distance) return link;
+    }
+    return nullptr;
+}
 
 bool KTSector::ContainsPoint(const QFGeoPoint2D& point) const
 {

@@ -38,6 +38,8 @@ constexpr uint32_t Corner = 0x10000;
 constexpr uint32_t BuildingPart = 0x20000;
 }  // namespace KTSectorKind
 
+class KTGateBase;
+
 class KTSector {
 public:
     static constexpr uint16_t NoLayer = 0xFFFF;
@@ -50,6 +52,9 @@ public:
     uint16_t layer = NoLayer;
     KTSectorMotionArea* area = nullptr;  // set for corners and jump zones
     uint32_t levelValue = 0;             // kept for the motion areas' reader, unread here
+    // A walk to a point in the sector ends at once when cancelled, rather than stopping short.
+    // Nothing sets it yet.
+    uint8_t directStop = 0;
 
     // Takes the next sector id.
     KTSector();
@@ -86,6 +91,9 @@ public:
     // active.
     void DrawOutline(uint32_t colour, uint32_t opacity) const;
     void AddPoint(const QFGeoPoint2D& point);
+    // The first link of the area whose crossing point (a door's door point) lies within the
+    // distance of the point; null for none or for a sector that is no walkable area.
+    KTGateBase* FindLinkNear(const QFGeoPoint2D& point, float distance) const;
     // ---- The walk along the outline ----
     // The way from a to b along the outline: the point of the outline nearest to a, the corners
     // passed the shorter way round, the point nearest to b. forward: the corners are passed in

@@ -11,6 +11,8 @@
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequencePool.h"
 
+class KTDoor;
+class KTSector;
 class KTSequenceManager;
 class QFFile;
 
@@ -35,6 +37,37 @@ public:
     void ChangeRunningCount(int32_t by) { m_running += by; }
     uint32_t ElementCount() const { return static_cast<uint32_t>(m_elements.size()); }
     KTSequenceElement& ElementAt(uint32_t i) { return *m_elements[i]; }
+
+    // ---- The movement builders ----
+    // Each appends the steps of a route at sector level: a walk to the near end of each gate of
+    // the route, the opening and passing of each door, a sector change for any other gate, and
+    // the walk to the target; the actor finds its own way inside each sector. Every element
+    // takes its own group from the counter (used, then incremented), so the steps run one
+    // after another; every movement takes the speed. Without a route nothing is appended, a
+    // player character says so (voice line 2) and the answer is false.
+    // To a point. targetElement and stopDistance reach the last walk, and the walks on the way
+    // only with flag 0x4.
+    bool BuildMovementSequence(int32_t& groupCounter, int32_t actorId, int32_t motion,
+                               const KTMapPosition& start, const KTMapPosition& target, int32_t targetElement,
+                               float stopDistance, uint32_t moveFlags, float speedFactor);
+    // To a door and through it: a door moved by a patch is opened, or closed when it stands
+    // open; one without is opened and passed (unless flag 0x8000).
+    bool BuildMovementSequenceToDoor(int32_t& groupCounter, int32_t actorId, int32_t motion,
+                                     const KTMapPosition& start, KTDoor* door, int32_t targetElement,
+                                     float stopDistance, uint32_t moveFlags, float speedFactor);
+    // To the centre of an area.
+    bool BuildMovementSequenceToArea(int32_t& groupCounter, int32_t actorId, int32_t motion,
+                                     const KTMapPosition& start, KTSector* area, int32_t targetElement,
+                                     float stopDistance, uint32_t moveFlags, float speedFactor);
+    // Codes and values the builders use.
+    static constexpr uint32_t BuildingSectorFlag = 0x2000;
+    static constexpr uint32_t RouteKeepsStopFlag = 0x4;       // the walks on the way keep the stop
+    static constexpr uint32_t RouteRestrictedFlag = 0x80000;  // the route search's restricted entry
+    static constexpr uint32_t RouteReinforcementFlag = 0x2;   // the door route's reinforcement entry
+    static constexpr uint32_t CloseAfterLastDoorFlag = 0x10000;
+    static constexpr uint32_t CloseOpenDoorsFlag = 0x20000;
+    static constexpr uint32_t KeepDoorShutFlag = 0x8000;  // a door without a patch is not passed
+    static constexpr int32_t RefusalLine = 2;
 
     // Starts the first group (once); an empty sequence starts nothing.
     void Start();

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "game/level/KTMapPosition.h"
+
+class KTLevelActor;
+class KTSectorLink;
 class KTSequenceElement;
 
 class KTSequenceActor {
@@ -33,4 +37,19 @@ public:
     // The actor is of the human category (its kind word's low two bits 0): only then do a
     // chain's commands compare, and a cancellation asks it for the class.
     virtual bool InHumanCategory() const { return false; }
+
+    // ---- What the movement elements and their builders ask ----
+    // Where the actor stands: point, floor and area.
+    virtual KTMapPosition SequenceMapPosition() const { return {}; }
+    // The actor as the level's link search sees it; null for one that walks no route.
+    virtual const KTLevelActor* SequenceLevelActor() const { return nullptr; }
+    // The gate the actor stands in while it crosses, and from which end (1: from end B).
+    virtual const KTSectorLink* SequenceCrossingLink() const { return nullptr; }
+    virtual uint8_t SequenceCrossingSide() const { return 0; }
+    virtual bool IsPlayerCharacterActor() const { return false; }
+    // The actor speaks the voice line (2: it refuses a walk it cannot make).
+    virtual void SpeakSequenceLine(int32_t /*line*/) {}
+    // The main and the stopping motion of a movement element (600 for none).
+    virtual int32_t SelectAnimationA(const KTSequenceElement& /*command*/) { return 600; }
+    virtual int32_t SelectAnimationC(const KTSequenceElement& /*command*/) { return 600; }
 };

@@ -196,28 +196,6 @@ void KTSequenceManager::DeleteSequenceAt(uint32_t index)
 
 KTSequenceElement* KTSequenceManager::FindElement(int32_t id) { return m_byId.Find(id); }
 
-bool KTSequenceManager::BuildMovementSequence(KTSequence& sequence, const KTMovementRequest& request)
-{
-    if (request.actorId < 0) return false;
-    auto movement = std::make_unique<KTSequenceElementMovement>(
-        1, KTSequenceElementMovement::GoToType, request.actorId, request.flags, request.speed);
-    movement->targetPosition = request.goal;
-    movement->targetElement = request.targetElement;
-    movement->stopDistance = request.stopDistance;
-    const int32_t group = movement->group;
-    sequence.AddElement(std::move(movement));
-    // A walk planned for the follow step arrives as a command of this sequence, and the follow
-    // step hands the actor's follow-up over only for a lone command: the approach of the actor
-    // to itself, once the walk is done, hands it over instead.
-    if (request.flags & KTSequenceElement::FollowTargetFlag) {
-        auto handOver = std::make_unique<KTSequenceElementMovement>(
-            group + 1, static_cast<int32_t>(ActorCommand::Follow), request.actorId, 0u, 1.0f);
-        handOver->targetElement = request.actorId;
-        sequence.AddElement(std::move(handOver));
-    }
-    return true;
-}
-
 // ---- The index of the held elements ----
 
 void KTSequenceManager::Index(KTSequence& sequence)

@@ -26,21 +26,6 @@ class KTSequenceActor;
 class KTSequenceElement;
 class QFFile;
 
-// What a movement builder is asked for: the actor and where it goes (a goal point, or a target
-// element with a goal near it), with the flags and the stop distance of the walk.
-struct KTMovementRequest {
-    static constexpr int32_t MovementType = 19;
-
-    int32_t actorId = -1;
-    int32_t mode = MovementType;  // the walk's mode: 19 the player's orders
-    KTMapPosition start;
-    KTMapPosition goal;
-    int32_t targetElement = -1;
-    uint32_t flags = 0;
-    float speed = 1.0f;
-    float stopDistance = 0.0f;
-};
-
 // A sequence element that waits a number of world steps before it ends.
 class KTTimedElement {
 public:
@@ -117,10 +102,6 @@ public:
     void DeleteSequenceAt(uint32_t index);
     // The first element of that id in the held sequences, in list order; null for none.
     KTSequenceElement* FindElement(int32_t id);
-    // Fills the sequence with the movement; false when none can be built. Until the movement
-    // builders land: one go-to element to the goal, and for a walk planned for the follow step
-    // the hand-over of the actor's follow-up on arrival.
-    bool BuildMovementSequence(KTSequence& sequence, const KTMovementRequest& request);
     // A movement that waited for its path gives it up: the actor's requests are dropped.
     void SetPathCanceller(PathCanceller canceller) { m_pathCanceller = std::move(canceller); }
     void CancelPathRequests(int32_t actorId)

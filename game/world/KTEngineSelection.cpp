@@ -19,6 +19,7 @@
 #include "game/level/KTSectorLink.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceActor.h"
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
@@ -103,22 +104,6 @@ int32_t GateIndexOf(KTFastFindGrid& grid, const KTGateBase* gate)
     return -1;
 }
 
-// The door's end that lies in the area, or null when neither does.
-const KTMapPosition* DoorEndIn(const KTDoor& door, const KTSector* area)
-{
-    if (!area) return nullptr;
-    if (door.endA.sector == area) return &door.endA;
-    if (door.endB.sector == area) return &door.endB;
-    return nullptr;
-}
-
-int32_t NextGroup(KTSequence& sequence)
-{
-    int32_t group = 0;
-    for (uint32_t i = 0; i < sequence.ElementCount(); ++i)
-        group = std::max(group, sequence.ElementAt(i).group);
-    return group + 1;
-}
 }  // namespace
 
 void KTEngine::SendCommand(KTWorldElement& actor, ActorCommand command)
@@ -244,62 +229,52 @@ bool KTEngine::OrderMoveToPoint(KTWorldElement& actor, int32_t mode, const KTMap
     KTSequenceManager* manager = KTSequenceManager::Current();
     if (!manager) return false;
     KTWorldPlayerControl& control = Control();
-    const KTMapPosition start = MapPositionOf(actor);
+    KTMapPosition start = MapPositionOf(actor);
+    // An element that names no sector of its own stands where its sequences place it.
+    if (!start.sector)
+        if (KTSequenceActor* walker = manager->FindActor(actor.Id()))
+            start.sector = walker->SequenceMapPosition().sector;
     auto sequence = std::make_unique<KTSequence>();
-    KTMovementRequest request;
-    request.actorId = actor.Id();
-    request.mode = mode;
-    request.start = start;
-    request.goal = goal;
+    int32_t group = 1;
+    constexpr int32_t none = KTSequenceElement::NoElement;
     bool built = false;
+    // The grid owns its doors; the order only names one to walk to.
+    auto* door = dynamic_cast<KTDoor*>(const_cast<KTGateBase*>(target));
     if (target) {
-        const auto* door = dynamic_cast<const KTDoor*>(target);
         const KTPatch* patch = door ? door->patch : nullptr;
         if (patch && (patch->position - start).LengthSquared(1.0f) < DoorReachSquared) {
             auto toggle = std::make_unique<KTSequenceElementGeneric>(
-                1, static_cast<int32_t>(ActorCommand::ToggleDoor), actor.Id());
+                group++, static_cast<int32_t>(ActorCommand::ToggleDoor), actor.Id());
             toggle->AddField(DoorField, GateIndexOf(m_grid, door));
             sequence->AddElement(std::move(toggle));
             built = true;
-        } else if (const KTMapPosition* end = door ? DoorEndIn(*door, start.sector) : nullptr) {
-            // From one of the door's two areas: to the door's end on this side, then the door
-            // is opened, or closed when it stands open, as the route to a door ends.
-            request.goal = KTMapPosition(end->x, end->y, start.layer, start.sector);
-            built = manager->BuildMovementSequence(*sequence, request);
-            if (built) {
-                const ActorCommand command =
-                    door->IsClosed() ? ActorCommand::OpenDoor : ActorCommand::CloseDoor;
-                auto use = std::make_unique<KTSequenceElementGeneric>(
-                    NextGroup(*sequence), static_cast<int32_t>(command), actor.Id());
-                use->AddField(DoorField, GateIndexOf(m_grid, door));
-                sequence->AddElement(std::move(use));
-            }
+        } else if (door) {
+            built = sequence->BuildMovementSequenceToDoor(group, actor.Id(), mode, start, door, none, 0.0f, 0,
+                                                          1.0f);
         } else {
-            if (door)
-                request.goal = KTMapPosition(door->doorPoint.x, door->doorPoint.y, goal.layer, goal.sector);
-            built = manager->BuildMovementSequence(*sequence, request);
+            built =
+                sequence->BuildMovementSequence(group, actor.Id(), mode, start, goal, none, 0.0f, 0, 1.0f);
         }
-    } else if (withFacing) {
-        built = (goal - start).LengthSquared(1.0f) > TurnOnlySquared
-                    ? manager->BuildMovementSequence(*sequence, request)
-                    : true;
+    } else if (withFacing && (goal - start).LengthSquared(1.0f) <= TurnOnlySquared) {
+        built = true;
     } else {
-        built = manager->BuildMovementSequence(*sequence, request);
+        built = sequence->BuildMovementSequence(group, actor.Id(), mode, start, goal, none, 0.0f, 0, 1.0f);
     }
     if (!built) return false;
     if (withFacing) {
-        if (sequence->ElementCount() > 0) {
-            KTSequenceElement& first = sequence->ElementAt(0);
-            if (first.Kind() == KTSequenceKind::Movement) first.direction = m_facing;
+        KTSequenceElement* last =
+            sequence->ElementCount() > 0 ? &sequence->ElementAt(sequence->ElementCount() - 1) : nullptr;
+        if (last && last->Kind() == KTSequenceKind::Movement) {
+            last->direction = m_facing;
         } else {
             auto turn = std::make_unique<KTSequenceElementGeneric>(
-                NextGroup(*sequence), static_cast<int32_t>(ActorCommand::Turn), actor.Id());
+                group++, static_cast<int32_t>(ActorCommand::Turn), actor.Id());
             turn->AddField(DirectionField, m_facing);
             sequence->AddElement(std::move(turn));
         }
     }
     sequence->AddElement(std::make_unique<KTSequenceElement>(
-        NextGroup(*sequence), static_cast<int32_t>(ActorCommand::CloseMovement), actor.Id()));
+        group++, static_cast<int32_t>(ActorCommand::CloseMovement), actor.Id()));
     control.AddClosingStep(actor, *sequence);
     manager->RegisterSequence(std::move(sequence));
     control.PlayVoiceLine(actor, OrderedLine);

@@ -8,6 +8,8 @@
 #include "game/elements/KTElementActorNPC.h"
 #include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementObject.h"
+#include "game/ui/KTUIRendererIndexed.h"
+#include "game/ui/KTUIRendererStockItem.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoResources.h"
@@ -36,6 +38,12 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
         EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, 169, text));
         EXPECT_EQ(text, u"Game loaded");
         EXPECT_EQ(manager.GetStateCount(demo::kDemoButton), 4u);
+        // The stock items' pictures (two a kind) and names, and the indexed buttons' corner.
+        EXPECT_EQ(manager.GetStateCount(KTUIRendererStockItem::kItemPictures),
+                  2u * KTUIRendererStockItem::kKinds);
+        EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, KTUIRendererStockItem::kNames[19], text));
+        EXPECT_EQ(text, u"Winchester");
+        EXPECT_EQ(manager.GetStateCount(KTUIRendererIndexed::kCornerPicture), 1u);
         EXPECT_EQ(manager.GetCursorDelay(demo::kDemoArrowCursor), 4);
         std::string sound;
         EXPECT_TRUE(manager.GetSoundName(demo::kDemoExclamationSounds, 1, sound));

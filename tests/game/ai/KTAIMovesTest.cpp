@@ -6,6 +6,7 @@
 #include "AIFixture.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTSector.h"
+#include "game/level/KTSectorLink.h"
 #include "game/level/KTSectorMotionArea.h"
 #include "game/level/KTSectorSightArea.h"
 #include "game/level/KTSightObstacle.h"
@@ -57,7 +58,7 @@ TEST_F(MoveTest, GoToMapsTheMoveFlagsToOneMovementInTheOwnArea)
         EXPECT_EQ(movement.Speed(), 1.5f);
         EXPECT_EQ(movement.targetPosition.x, 400.0f);
         EXPECT_EQ(movement.group, 1);
-        EXPECT_EQ(movement.walkMotion, KTMovementRequest::MovementType);
+        EXPECT_EQ(movement.motion, KTSequenceElementMovement::OrderedWalkMotion);
         EXPECT_EQ(movement.targetElement, KTSequenceElement::NoElement);
         EXPECT_EQ(mind.moveGoalFlags, c.move);
     }
@@ -86,11 +87,25 @@ TEST_F(MoveTest, ABadGoalFailsAtOnceAndAnotherAreaKeepsNoStraightLine)
     EXPECT_EQ(mind.pendingCouldntReach, 1);
     KTArtificialIntelligenceBase::eventDepth = 0;
 
-    KTSector other(world.level.Area()->kind);
+    // Another area is reached through the gate between them, step by step, and no step walks
+    // the straight line; an area no gate leads to is out of reach.
+    auto* here = dynamic_cast<KTSectorMotionArea*>(world.level.Area());
+    ASSERT_NE(here, nullptr);
+    KTSectorMotionArea other, cutOff;
+    auto* gate = new KTSectorLink;  // the grid's from here on
+    gate->endA = KTMapPosition(300, 300, 0, here);
+    gate->endB = KTMapPosition(320, 300, 0, &other);
+    here->AddLink(gate, false);
+    other.AddLink(gate, true);
+    World().Grid().Gates().Add(gate);
     EXPECT_TRUE(mind.GoTo(KTMapPosition(400, 300, 0, &other), 0x0004, 1.0f));
-    ASSERT_EQ(Commands(), std::vector<int32_t>{KTAICommand::GoTo});
-    EXPECT_EQ(Last().ElementAt(0).flags, 0u);
-    EXPECT_EQ(Last().ElementAt(0).targetPosition.sector, &other);
+    ASSERT_EQ(Commands(), (std::vector<int32_t>{KTAICommand::GoTo, 100, KTAICommand::GoTo}));
+    for (uint32_t i : {0u, 2u}) EXPECT_EQ(Last().ElementAt(i).flags & 0x1, 0u) << i;
+    EXPECT_EQ(Last().ElementAt(0).targetPosition, static_cast<QFGeoPoint2D>(gate->endA));
+    EXPECT_EQ(Last().ElementAt(2).targetPosition.sector, &other);
+    EXPECT_EQ(Last().ElementAt(2).group, 3);
+    EXPECT_FALSE(mind.GoTo(KTMapPosition(400, 300, 0, &cutOff), 0, 1.0f));
+    here->links.Clear();
 }
 
 TEST_F(MoveTest, TheTakenPostAddsTheTurnAndThePostsCommand)

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/app/KTMessageData.h"
 #include "game/app/KTMessagePoint.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElement.h"
@@ -76,6 +77,15 @@ struct DemoClickWorld {
         }
         ADD_FAILURE() << "no such character";
         return *static_cast<KTElement*>(World().FindById(World().PlayerCharacters()[0]));
+    }
+    // The door between rooms A and B.
+    const KTDoor* Door()
+    {
+        QFVector<KTPatch*>& patches = World().Grid().Patches();
+        for (uint32_t i = 0; i < patches.Count(); ++i)
+            if (patches.At(i) && patches.At(i)->realDoor && patches.At(i)->doors.Count() > 0)
+                return dynamic_cast<const KTDoor*>(patches.At(i)->doors.At(0));
+        return nullptr;
     }
     // Steps until the character has stood still for longer than a failed search waits (or the
     // step budget runs out). The search thread is given time while the character waits for it.
@@ -210,7 +220,7 @@ TEST(KTDemoClickWalk, ABoxDragSelectsTheCharactersWhoseFiguresItMeets)
 }
 
 // The door between rooms A and B: the character walks up beside it; a click on the door then
-// opens it, the door leaf playing its opening.
+// opens it, the door leaf playing its opening; from farther off a click walks there and shuts it.
 TEST(KTDemoClickWalk, AClickOnTheDoorOpensItForTheCharacterBesideIt)
 {
     DemoClickWorld demo;
@@ -233,6 +243,66 @@ TEST(KTDemoClickWalk, AClickOnTheDoorOpensItForTheCharacterBesideIt)
     demo.Press(demo.ScreenPointOf(patch->position), PointerButton::LeftClick);
     for (int i = 0; i < 400 && door->IsClosed(); ++i) demo.services.UpdateWorld();
     EXPECT_FALSE(door->IsClosed());
+
+    // From farther off, a click on the open door walks the character to the door's end on its
+    // side, and it shuts the door there.
+    const QFGeoPoint2D away(300, 256);
+    demo.Press(demo.ScreenPointOf(away), PointerButton::LeftClick);
+    demo.StepUntilStill(pc);
+    demo.Press(demo.ScreenPointOf(patch->position), PointerButton::LeftClick);
+    for (int i = 0; i < 1500 && !door->IsClosed(); ++i) demo.services.UpdateWorld();
+    EXPECT_TRUE(door->IsClosed());
+    const QFGeoPoint2D end = pc.Placement().mapPosition;
+    EXPECT_LT(std::hypot(end.x - door->endA.x, end.y - door->endA.y), 6.0f) << end.x << "," << end.y;
+}
+
+// A click on the ground of room B, beyond the closed door: the character walks to the door,
+// opens it, passes and walks on to the clicked point.
+TEST(KTDemoClickWalk, AClickInTheOtherRoomWalksThroughTheDoor)
+{
+    DemoClickWorld demo;
+    ASSERT_TRUE(demo.loaded);
+    KTElement& pc = demo.Pc(0);
+    const KTSector* roomA = pc.Placement().sector;
+    const KTDoor* door = demo.Door();
+    ASSERT_NE(door, nullptr);
+    ASSERT_TRUE(door->IsClosed());
+    const QFGeoPoint2D goal(600, 350);
+    demo.Press(demo.ScreenPointOf(goal), PointerButton::LeftClick);
+    demo.StepUntilStill(pc, 4000);
+    const QFGeoPoint2D at = pc.Placement().mapPosition;
+    EXPECT_LT(std::hypot(at.x - goal.x, at.y - goal.y), 6.0f) << "stands at " << at.x << "," << at.y;
+    EXPECT_NE(pc.Placement().sector, roomA);
+    EXPECT_FALSE(door->IsClosed());
+}
+
+// Both characters of the group sent into room B with one click: both pass the door and reach
+// their spots there, alive and on their feet; neither falls where they meet in the doorway.
+TEST(KTDemoClickWalk, AGroupClickInTheOtherRoomTakesBothThroughTheDoor)
+{
+    DemoClickWorld demo;
+    ASSERT_TRUE(demo.loaded);
+    KTElement& a = demo.Pc(0);
+    KTElement& b = demo.Pc(1);
+    const int32_t ids[] = {a.Id(), b.Id()};
+    KTMessageData add(ElementCommand::AddToSelection, &b);
+    KTMessenger::GetInstance()->Dispatch(add);
+    ASSERT_EQ(demo.World().Selection().size(), 2u);
+    const KTSector* roomA = a.Placement().sector;
+    const QFGeoPoint2D goal(600, 350);
+    demo.Press(demo.ScreenPointOf(goal), PointerButton::LeftClick);
+    // Stepped by id: a character that fell would be gone from the world.
+    for (int i = 0; i < 2500; ++i) ASSERT_EQ(demo.services.UpdateWorld(), EndCode::None);
+    for (int32_t id : ids) {
+        SCOPED_TRACE(id);
+        auto* pc = dynamic_cast<KTElement*>(demo.World().FindById(id));
+        ASSERT_NE(pc, nullptr) << "the character was removed";
+        EXPECT_FALSE(pc->IsDead());
+        EXPECT_EQ(pc->GetPosture(), KTPosture::Standing);
+        EXPECT_NE(pc->Placement().sector, roomA);
+        const QFGeoPoint2D at = pc->Placement().mapPosition;
+        EXPECT_LT(std::hypot(at.x - goal.x, at.y - goal.y), 60.0f) << "stands at " << at.x << "," << at.y;
+    }
 }
 
 // The demo's soldier stands hidden in room B until a character sees it, and hides again once

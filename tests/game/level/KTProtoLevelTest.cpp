@@ -103,9 +103,11 @@ TEST(ProtoLevel, DemoLevelLoadsWithSectorIdsInFileOrder)
     EXPECT_EQ(grid.SightObstaclesInFileOrder().At(1)->flags, 0x03u);
     EXPECT_EQ(demo.level->obstacleRecords.size(), 2u);
     EXPECT_EQ(grid.LightZones().Count(), 1u);
-    EXPECT_EQ(roomB->hasLooseCornerLines, 1);
-    ASSERT_EQ(roomB->cornerPolylines.Count(), 1u);
-    EXPECT_EQ(roomB->cornerPolylines.At(0)->Count(), 3u);
+    auto* roomC = static_cast<KTSectorMotionArea*>(demo.Sector(4));
+    EXPECT_EQ(roomC->hasLooseCornerLines, 1);
+    ASSERT_EQ(roomC->cornerPolylines.Count(), 1u);
+    EXPECT_EQ(roomC->cornerPolylines.At(0)->Count(), 3u);
+    EXPECT_EQ(roomB->hasLooseCornerLines, 0);
     EXPECT_EQ(static_cast<KTSectorMotionArea*>(demo.Sector(0))->hasLooseCornerLines, 0);
 
     // Connections: the two lift doors share the lift; the door list's door and the building's

@@ -229,33 +229,9 @@ TEST_F(KTSequenceTest, TheMovementAndItsSequenceRoundTripAndAnUnknownKindFailsTh
     EXPECT_TRUE(warnings.Saw("a command of an unknown kind"));
 }
 
-// One go-to; a walk planned for the follow step (flag 0x4) is followed, in the next group, by the
-// actor's approach to itself, which hands its follow-up over once the walk is done.
-TEST_F(KTSequenceTest, TheStandInBuildsOneGoToAndResolvesSavedReferences)
+// A saved element and order pointer read back as their ids, filled by the fix-up.
+TEST_F(KTSequenceTest, SavedReferencesResolveAtTheFixUp)
 {
-    for (const uint32_t flags : {0x0u, 0x4u}) {
-        SCOPED_TRACE(flags);
-        KTSequence built;
-        KTMovementRequest request;
-        request.actorId = actor.id;
-        request.goal = KTMapPosition(40, 50, 0);
-        request.flags = flags;
-        request.stopDistance = 6.0f;
-        ASSERT_TRUE(manager.BuildMovementSequence(built, request));
-        ASSERT_EQ(built.ElementCount(), flags ? 2u : 1u);
-        EXPECT_EQ(built.ElementAt(0).type, 32);
-        EXPECT_EQ(built.ElementAt(0).targetPosition, QFGeoPoint2D(40, 50));
-        EXPECT_EQ(built.ElementAt(0).stopDistance, 6.0f);
-        if (!flags) continue;
-        const KTSequenceElement& handOver = built.ElementAt(1);
-        EXPECT_EQ(handOver.type, 33);
-        EXPECT_EQ(handOver.group, built.ElementAt(0).group + 1);
-        EXPECT_EQ(handOver.actorId, actor.id);
-        EXPECT_EQ(handOver.targetElement, actor.id);
-    }
-    KTSequence actorless;
-    EXPECT_FALSE(manager.BuildMovementSequence(actorless, KTMovementRequest{}));
-
     auto command = std::make_unique<KTSequenceElement>(0, 24, actor.id);
     KTOrder& order = *command->AddOrder(601);
     KTSequenceElement& kept = *command;

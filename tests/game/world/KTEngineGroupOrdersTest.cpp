@@ -76,8 +76,7 @@ public:
     std::map<int32_t, QFGeoPoint2D> Goals() const
     {
         std::map<int32_t, QFGeoPoint2D> goals;
-        for (const KTMovementRequest& r : manager.Requests())
-            goals[r.actorId] = QFGeoPoint2D(r.goal.x, r.goal.y);
+        for (const auto& r : manager.Requests()) goals[r.actorId] = QFGeoPoint2D(r.goal.x, r.goal.y);
         return goals;
     }
     // The ground under the point hovered, and the group ordered there.
@@ -174,7 +173,7 @@ TEST_F(GroupOrdersTest, MembersStandingOnTheirSpotStillTakeOne)
 
 // A member whose footprint fits nowhere says voice line 2 and stays; the rest of the group
 // goes. Pointing at a door makes the door every member's target: no room is looked for (the
-// same member goes too), and no ground mark is left.
+// same member goes too), each walks to the door's end on its side, and no ground mark is left.
 TEST_F(GroupOrdersTest, AMemberWithoutRoomStaysButADoorTakesEverybody)
 {
     ControlElement* a = AddPc(QFGeoPoint2D(150, 150));
@@ -199,13 +198,14 @@ TEST_F(GroupOrdersTest, AMemberWithoutRoomStaysButADoorTakesEverybody)
     KTDoor door;
     door.patch = &patch;
     door.doorPoint = QFGeoPoint2D(790, 300);
+    door.endA = KTMapPosition(770, 300, 0, level.Area());
     KTSectorDoor doorSector;
     doorSector.door = &door;
     World().View().SetHoveredSector(&doorSector);
     World().OrderSelectionTo(KTMapPosition(800, 300, 0, level.Area()), false, 19, false);
     goals = Goals();
     ASSERT_EQ(goals.size(), 3u);
-    for (const auto& [id, goal] : goals) EXPECT_EQ(goal, door.doorPoint) << id;
+    for (const auto& [id, goal] : goals) EXPECT_EQ(goal, static_cast<QFGeoPoint2D>(door.endA)) << id;
     EXPECT_EQ(MarkCount(), 0u);
     EXPECT_EQ(control.voices,
               (std::vector<std::pair<int32_t, uint32_t>>{{a->Id(), 1}, {huge->Id(), 1}, {c->Id(), 1}}));

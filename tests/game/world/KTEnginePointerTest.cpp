@@ -127,14 +127,15 @@ TEST_F(KTEnginePointerTest, OrdersThatNeedNoWalk)
     EXPECT_EQ(manager.Registered()[0]->ElementAt(0).FieldOr(7, -1), facing);
 
     // The door is named by its place in the grid's gate table. Farther than 30 units, from
-    // one of its areas the walk goes to its end there and opens it; from elsewhere to the door.
+    // one of its areas the walk goes to its end there and opens it; from elsewhere the route
+    // to it is searched, and a door no route reaches refuses the order.
     const struct {
         float patchDistance;
         bool endInArea;
         std::vector<int32_t> types;
         QFGeoPoint2D walkGoal;
     } rows[] = {{20.0f, false, {kToggleDoor, kClose}, {}},
-                {40.0f, false, {kMove, kClose}, QFGeoPoint2D(640, 210)},
+                {40.0f, false, {}, {}},
                 {40.0f, true, {kMove, kOpenDoor, kClose}, QFGeoPoint2D(630, 205)}};
     QFVector<KTGateBase*>& gates = level.world->Grid().Gates();
     for (const auto& row : rows) {
@@ -149,8 +150,12 @@ TEST_F(KTEnginePointerTest, OrdersThatNeedNoWalk)
         const int32_t index = static_cast<int32_t>(gates.Count());
         gates.Add(door);
         const KTMapPosition goal(700, 210, 0, level.Area());
-        EXPECT_TRUE(World().OrderMoveToPoint(*pc, 19, goal, door, false, false));
+        EXPECT_EQ(World().OrderMoveToPoint(*pc, 19, goal, door, false, false), !row.types.empty());
         door->patch = nullptr;
+        if (row.types.empty()) {
+            EXPECT_TRUE(manager.Registered().empty());
+            continue;
+        }
         ASSERT_EQ(manager.Registered().size(), 1u);
         KTSequence& order = *manager.Registered()[0];
         EXPECT_EQ(Types(order), row.types);

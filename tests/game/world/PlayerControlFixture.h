@@ -77,15 +77,20 @@ public:
                 out.push_back(&Manager().SequenceAt(i).ElementAt(0));
         return out;
     }
+    // A walk the movement builder made: whose and where to.
+    struct Walk {
+        int32_t actorId = -1;
+        KTMapPosition goal;
+    };
     // The walks the movement builder made, in registration order.
-    std::vector<KTMovementRequest> Requests() const
+    std::vector<Walk> Requests() const
     {
-        std::vector<KTMovementRequest> out;
+        std::vector<Walk> out;
         for (KTSequence* sequence : Registered()) {
             const KTSequenceElement& first = sequence->ElementAt(0);
             if (first.Kind() != KTSequenceKind::Movement || first.type != KTSequenceElementMovement::GoToType)
                 continue;
-            KTMovementRequest request;
+            Walk request;
             request.actorId = first.actorId;
             request.goal = first.targetPosition;
             out.push_back(request);
