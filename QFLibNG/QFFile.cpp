@@ -211,6 +211,8 @@ int32_t AddSearchPath(const std::string& folder)
 
 void ClearSearchPaths() { g_searchPaths.clear(); }
 
+std::vector<std::string> GetSearchPaths() { return g_searchPaths; }
+
 bool SetFileNotFoundCallback(QFFileNotFoundCallback callback)
 {
     g_fileNotFound = std::move(callback);

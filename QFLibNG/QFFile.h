@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace platform {
 class MappedFile;
@@ -85,6 +86,8 @@ using QFFileNotFoundCallback = std::function<bool(const std::string& name)>;
 
 int32_t AddSearchPath(const std::string& folder);
 void ClearSearchPaths();  // tests start from an empty list
+// The search paths in the order they were added.
+std::vector<std::string> GetSearchPaths();
 bool SetFileNotFoundCallback(QFFileNotFoundCallback callback);
 bool FileExists(const std::string& name);
 int32_t FindInSearchPaths(std::string& name, bool askCallback);

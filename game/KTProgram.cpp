@@ -11,6 +11,8 @@
 #include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
 #include "game/level/KTScriptable.h"
+#include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMissionPageServices.h"
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptMachine.h"
 #include "game/sound/KTSound.h"
@@ -28,6 +30,7 @@ static_assert(kDerivesFromNoStandIn<KTFrameHolderServices>);
 static_assert(kDerivesFromNoStandIn<KTSound>);
 static_assert(kDerivesFromNoStandIn<KTScript>);
 static_assert(kDerivesFromNoStandIn<KTCheatConsoleServices>);
+static_assert(kDerivesFromNoStandIn<KTMissionPageServices>);
 
 int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldServices& world)
 {
@@ -63,6 +66,11 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     // The developer console of the running missions.
     KTCheatConsoleServices console;
     services.console = &console;
+    // The running mission's pages: the loading screen and the mission's and actors' texts, read
+    // through the localized resources, which the sound system and the game data read too.
+    KTLocalizedResources::GetInstance();
+    KTMissionPageServices pages;
+    services.pages = &pages;
     // The drag-and-drop manager, made on the bus's first dispatch: the bus holds back the
     // button edges while it holds a drag.
     KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });
@@ -76,5 +84,6 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     KTElementFactory::Set(nullptr);
     KTScriptable::SetMachineFactory(nullptr);
     KTScriptHost::Set(nullptr);
+    KTLocalizedResources::DestroyInstance();
     return code;
 }

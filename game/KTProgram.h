@@ -1,8 +1,9 @@
 #pragma once
 // The program as it starts: the engine's start-up objects, the running missions, the game data,
-// the sound system, the mission world and the developer console installed as their services
-// (every other seam its stand-in), the drag-and-drop manager as the bus's, the world's elements
-// made by their classes through the element factory, then the application shell's run.
+// the sound system, the mission world, the developer console and the running mission's pages
+// installed as their services (every other seam its stand-in), the drag-and-drop manager as the
+// bus's, the world's elements made by their classes through the element factory, then the
+// application shell's run.
 
 #include <cstdint>
 #include <string>

@@ -13,6 +13,7 @@
 #include "game/elements/KTElementObject.h"
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
+#include "tools/DemoMissionTexts.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
@@ -467,6 +468,15 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         menu[id] = Utf16(kStockItems[kind].name);
     }
     text.Text(QFResourceManager::kMenuTexts, menu);
+    // Each demo mission's own texts, named by its description in the text folder.
+    for (size_t i = 0; i < DemoMissions().size(); ++i) {
+        const DemoMissionTexts& mission = DemoMissions()[i];
+        text.Text(MissionTextResource(i, 0), mission.texts)
+            .Text(MissionTextResource(i, 1), mission.results)
+            .Text(MissionTextResource(i, 2), {mission.failure})
+            .Text(MissionTextResource(i, 3), mission.popups)
+            .Text(MissionTextResource(i, 4), mission.briefings);
+    }
 
     fixtures::ResFileBuilder actors;
     actors.Wave(kDemoExclamationSounds, {"hey.wav", "stop.wav"})

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "tools/DemoMissionTexts.h"
 #include "tools/DemoResources.h"
 #include "tools/FxBankFiles.h"
 #include "tools/KeySetFiles.h"
@@ -106,6 +107,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
         std::string(kDemoStartUpScript) + kDemoGuardScript + fixtures::kDemoTargetScript;
     if (!scriptasm::AssembleToFile(script, (root / "Data/Levels/demo.scb").string(), error)) return false;
     if (!WriteDemoResources(root, error)) return false;
+    // The missions' localized resources, the characters' lines and the loading screen.
+    if (!WriteDemoMissionTexts(root, error)) return false;
     // The effects and menu banks with their samples, and the exclamations' samples.
     if (!fixtures::WriteDemoSoundFiles(root.string(), error)) return false;
     // The music, by side and alert level, and the jingles.

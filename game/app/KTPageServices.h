@@ -16,8 +16,11 @@ class KTPageServices {
 public:
     virtual ~KTPageServices() = default;
 
+    // The loading screen over the whole display: shown for a total of limit, its progress set
+    // or advanced by a loader's step (each redraws it), and closed.
     virtual void ShowLoadingScreen(KTMissionEntry* mission, float limit) = 0;
     virtual void SetLoadingProgress(float progress) = 0;
+    virtual void AdvanceLoadingProgress(float step) = 0;
     virtual void CloseLoadingScreen() = 0;
     // The in-game menu, the diary page over the mission's interface, once: its result pair,
     // the end code it chose (Restart, QuitToTitle, Load, Save; None to resume) with the slot to
@@ -53,5 +56,6 @@ public:
     virtual std::u16string GetActorLine(uint32_t actorId, int32_t kind, int32_t index) = 0;
 
     static KTPageServices& Get();
-    static void Set(KTPageServices* services);  // nullptr: the stand-in (KTStandIns.h)
+    // The menus install theirs before the program starts; a use without it is a fatal error.
+    static void Set(KTPageServices* services);
 };

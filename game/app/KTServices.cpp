@@ -6,6 +6,7 @@
 #include "QFLibNG/QFFont.h"
 #include "game/app/KTConsoleServices.h"
 #include "game/app/KTGameDataServices.h"
+#include "game/app/KTPageServices.h"
 #include "game/app/KTScriptServices.h"
 #include "game/app/KTSoundServices.h"
 #include "game/app/KTSpriteServices.h"
@@ -133,7 +134,12 @@ KTScriptServices& KTScriptServices::Get()
 }
 void KTScriptServices::Set(KTScriptServices* services) { g_installed.script = services; }
 
-KTPageServices& KTPageServices::Get() { return Resolve<KTPageStandIn>(g_installed.pages); }
+KTPageServices& KTPageServices::Get()
+{
+    KTPageServices* current = g_installed.pages.load();
+    if (!current) ReportError(true, "KTservices", __LINE__, "The pages are used before they are installed");
+    return *current;
+}
 void KTPageServices::Set(KTPageServices* services) { g_installed.pages = services; }
 
 KTConsoleServices& KTConsoleServices::Get()

@@ -2,20 +2,19 @@
 // The one stand-in of each service seam: what answers while no owner has registered its
 // implementation. Together they play the game's least road: start-up without the engine's
 // objects, a title menu whose only choice is to quit (or, asked for, the demo mission)
-// and an empty mission (a world that never ends, an interface that takes
-// no event and an in-game menu that leaves for the title). Each answers for its seam alone;
-// an owner's implementation derives from its interface, never from a stand-in, and the
-// stand-in goes when its owner lands. Test doubles derive from them and replace only what they
-// watch.
+// and an empty mission (a world that never ends and an interface that takes no event). Each
+// answers for its seam alone; an owner's implementation derives from its interface, never from
+// a stand-in, and the stand-in goes when its owner lands. Test doubles derive from them and replace only what
+// they watch.
 //
-// The game data (player profiles, savegames, campaign), the sprites (the frame holder) and the
-// sound system have no stand-in: the program installs the real ones before it starts, and a use without it is
-// a fatal error. The seams of the running mission's world (KTMessengerWorld, IWorldFrameClock) have none
-// either: outside a mission there is none, and their readers say what they do without one. The
-// mission script's seam has none: its owner, the script host, has landed, and without it
-// installed no mission script has a "PostInitialize". Nor has the developer console's: without it
-// installed there is no console, nothing is printed on its overlay and the code entry ends at
-// its first key.
+// The game data (player profiles, savegames, campaign), the sprites (the frame holder), the
+// pages of the running mission and the sound system have no stand-in: the program installs
+// the real ones before it starts, and a use without it is a fatal error. The seams of the running mission's
+// world (KTMessengerWorld, IWorldFrameClock) have none either: outside a mission there is none, and their
+// readers say what they do without one. The mission script's seam has none: its owner, the script host, has
+// landed, and without it installed no mission script has a "PostInitialize". Nor has the developer console's:
+// without it installed there is no console, nothing is printed on its overlay and the code entry ends at its
+// first key.
 
 #include <cstdint>
 #include <string>
@@ -28,7 +27,6 @@
 #include "game/app/KTMenuServices.h"
 #include "game/app/KTMissionServices.h"
 #include "game/app/KTMissionWorldServices.h"
-#include "game/app/KTPageServices.h"
 #include "game/app/KTStartupServices.h"
 
 // Start-up without the engine's objects: nothing is drawn, the boxes write to stderr and
@@ -205,34 +203,10 @@ private:
     QFUserInterface m_interface;
 };
 
-// No page shows: the loading screen is silent, the in-game menu (opened by Escape) leaves for
-// the title menu, no debriefing or result page, a quick load of another mission goes ahead
-// without asking, and no text tables (nor actor lines) are loaded. The dialogues and popups a
-// script's sequence asked for are only kept, in order, by their ids.
-class KTPageStandIn : public KTPageServices {
-public:
-    void ShowLoadingScreen(KTMissionEntry*, float) override {}
-    void SetLoadingProgress(float) override {}
-    void CloseLoadingScreen() override {}
-    KTPendingRequest RunInGameMenu(bool&) override { return {EndCode::QuitToTitle, nullptr}; }
-    bool RunDebriefing(EndCode&, KTSaveGame*&) override { return false; }
-    bool RunMissionResult(const std::u16string&, EndCode&, KTSaveGame*&) override { return false; }
-    bool AskQuickLoadOtherMission() override { return true; }
-    void RunDialogue(int32_t dialogueId) override { dialoguesRun.push_back(dialogueId); }
-    void RunPopup(int32_t textId) override { popupsRun.push_back(textId); }
-    void ResetPopupText() override {}
-    PopupText GetPopupText(int32_t, std::u16string&) override { return PopupText::NoTexts; }
-    bool GetMissionText(int32_t, std::u16string&) override { return false; }
-    int32_t GetActorLineCount(uint32_t, int32_t) override { return 0; }
-    std::u16string GetActorLine(uint32_t, int32_t, int32_t) override { return {}; }
-    std::vector<int32_t> dialoguesRun, popupsRun;
-};
-
 // Whether an implementation stands on its interfaces alone: no stand-in's silence answers for
 // an operation it forgot. Every real service is checked where the program installs it.
 template <class Service>
 inline constexpr bool kDerivesFromNoStandIn =
     !std::is_base_of_v<KTStartupStandIn, Service> && !std::is_base_of_v<KTMenuStandIn, Service> &&
     !std::is_base_of_v<KTMissionStandIn, Service> && !std::is_base_of_v<KTMissionWorldStandIn, Service> &&
-    !std::is_base_of_v<KTInterfaceStandIn, Service> && !std::is_base_of_v<KTPageStandIn, Service> &&
-    !std::is_abstract_v<Service>;
+    !std::is_base_of_v<KTInterfaceStandIn, Service> && !std::is_abstract_v<Service>;

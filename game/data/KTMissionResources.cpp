@@ -9,11 +9,6 @@ std::atomic<KTMissionResources*> g_current{nullptr};
 
 }  // namespace
 
-KTMissionResources& KTMissionResources::Get()
-{
-    static KTMissionResourcesStandIn standIn;
-    KTMissionResources* current = g_current.load();
-    return current ? *current : standIn;
-}
+KTMissionResources* KTMissionResources::Get() { return g_current.load(); }
 
 void KTMissionResources::Set(KTMissionResources* resources) { g_current = resources; }

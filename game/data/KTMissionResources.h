@@ -17,13 +17,8 @@ public:
     // False when there is no current mission resource.
     virtual bool GetCurrentMission(Description& description) = 0;
 
-    static KTMissionResources& Get();
-    // nullptr puts the stand-in back.
+    // Null while the menus' localized resources are not there: then there is no current
+    // mission resource.
+    static KTMissionResources* Get();
     static void Set(KTMissionResources* resources);
-};
-
-// No localized mission resources loaded.
-class KTMissionResourcesStandIn : public KTMissionResources {
-public:
-    bool GetCurrentMission(Description&) override { return false; }
 };

@@ -31,7 +31,8 @@ bool Failed(QFFile& file)
 KTShortBriefingList::KTShortBriefingList(bool fill)
 {
     KTMissionResources::Description mission;
-    if (!fill || !KTMissionResources::Get().GetCurrentMission(mission)) return;
+    KTMissionResources* resources = KTMissionResources::Get();
+    if (!fill || !resources || !resources->GetCurrentMission(mission)) return;
     for (int32_t id = 0; id < mission.briefingCount; ++id) Add(id, true, false);
 }
 
@@ -65,7 +66,8 @@ std::u16string KTShortBriefingList::GetText(int32_t id)
     KTMissionResources::Description mission;
     QFResourceManager* resources = QFResourceManager::GetInstance();
     std::u16string text;
-    if (id >= 0 && resources && KTMissionResources::Get().GetCurrentMission(mission) &&
+    KTMissionResources* missions = KTMissionResources::Get();
+    if (id >= 0 && resources && missions && missions->GetCurrentMission(mission) &&
         resources->GetText(mission.textTable, uint32_t(id), text))
         return text;
     return u"Invalid short briefing ID...";

@@ -2,11 +2,10 @@
 
 namespace {
 
-KTExclamationTableStandIn g_standIn;
 KTExclamationTable* g_table = nullptr;
 
 }  // namespace
 
-KTExclamationTable& KTExclamationTable::Get() { return g_table ? *g_table : g_standIn; }
+KTExclamationTable* KTExclamationTable::Get() { return g_table; }
 
 void KTExclamationTable::Set(KTExclamationTable* table) { g_table = table; }

@@ -1,8 +1,8 @@
 #pragma once
 // The characters' exclamations, read by the menus' localized resources at start-up before the
 // sound system exists: per character entry its id, the resource that names its WAVE sounds,
-// and its exclamations, each a list of sound numbers in that resource. The menus implement it;
-// until they register theirs the table is empty.
+// and its exclamations, each a list of sound numbers in that resource. The menus' localized
+// resources implement it and register themselves while they live.
 
 #include <cstdint>
 #include <vector>
@@ -18,15 +18,7 @@ public:
     virtual ~KTExclamationTable() = default;
     virtual const std::vector<KTExclamationEntry>& GetEntries() = 0;
 
-    static KTExclamationTable& Get();
-    static void Set(KTExclamationTable* table);  // nullptr: the empty stand-in
-};
-
-// The stand-in: no character has exclamations.
-class KTExclamationTableStandIn : public KTExclamationTable {
-public:
-    const std::vector<KTExclamationEntry>& GetEntries() override { return m_none; }
-
-private:
-    std::vector<KTExclamationEntry> m_none;
+    // Null while none is registered: then no character has exclamations.
+    static KTExclamationTable* Get();
+    static void Set(KTExclamationTable* table);
 };

@@ -274,8 +274,10 @@ void KTSoundCache::ReadMenuBank(const std::string& bytes, const std::string& nam
 
 void KTSoundCache::LoadExclamations()
 {
+    KTExclamationTable* table = KTExclamationTable::Get();
+    if (!table) return;
     QFResourceManager* resources = QFResourceManager::GetInstance();
-    for (const KTExclamationEntry& character : KTExclamationTable::Get().GetEntries()) {
+    for (const KTExclamationEntry& character : table->GetEntries()) {
         for (size_t j = 0; j < character.exclamations.size(); ++j) {
             const uint32_t id = (character.id & 0xFFFF0000u) + static_cast<uint32_t>(j);
             KTSoundGroup& group = AllocateGroup(m_speechGroups, KTSoundGroup::Random, id, 0);

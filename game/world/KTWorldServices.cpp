@@ -10,6 +10,7 @@
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessenger.h"
+#include "game/app/KTPageServices.h"
 #include "game/app/KTServices.h"
 #include "game/data/KTCampaign.h"
 #include "game/data/KTMission.h"
@@ -26,9 +27,14 @@ void KTWorldLoadHost::Print(const char* text)
     if (draw && draw->IsConsoleOpen()) draw->ConsolePrint("%s", text);
 }
 
+void KTWorldLoadHost::Advance(float step) { KTPageServices::Get().AdvanceLoadingProgress(step); }
+
 void KTWorldLoadHost::AssignGroup(const std::vector<KTCharacterSlot*>& slots)
 {
-    if (KTCampaign* campaign = KTCampaign::GetInstance()) campaign->AssignGroupToMission(slots);
+    // Each placed member moves the loading screen on.
+    if (KTCampaign* campaign = KTCampaign::GetInstance())
+        campaign->AssignGroupToMission(
+            slots, [](float step) { KTPageServices::Get().AdvanceLoadingProgress(step); });
 }
 
 KTWorldServices::KTWorldServices() = default;

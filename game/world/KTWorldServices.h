@@ -16,8 +16,8 @@ class QFSurfaceHost;
 // How the level load reaches the loading screen and the campaign.
 class KTWorldLoadHost : public KTLevelLoadHost {
 public:
-    // The loading screen's progress belongs to the pages; nothing shows it yet.
-    void Advance(float) override {}
+    // Each loading stage moves the pages' loading screen on and redraws it.
+    void Advance(float step) override;
     // The loading texts go to the draw manager's console while it is open.
     void Print(const char* text) override;
     // The current campaign fills the slots.

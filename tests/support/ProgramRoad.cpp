@@ -7,6 +7,7 @@
 
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTApplication.h"
+#include "game/menus/KTLocalizedResources.h"
 #include "platform/PlatformInput.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
@@ -39,6 +40,7 @@ bool ProgramRoadServices::Install(const std::filesystem::path& folder, KTGameDat
     services.menus = &menus;
     services.sprites = &sprites;
     services.sound = &sound;
+    services.pages = &pages;
     m_installed.emplace(services);
     return true;
 }
@@ -46,6 +48,8 @@ bool ProgramRoadServices::Install(const std::filesystem::path& folder, KTGameDat
 void ProgramRoadServices::Uninstall()
 {
     m_installed.reset();
+    // The next road's tree is read afresh.
+    KTLocalizedResources::DestroyInstance();
     EndProgramState();
 }
 

@@ -13,6 +13,7 @@
 
 #include "game/app/KTEngineServices.h"
 #include "game/app/KTServices.h"
+#include "game/menus/KTMissionPageServices.h"
 #include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformAudio.h"
@@ -30,9 +31,9 @@ void EndProgramState();
 int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const std::vector<SDL_Event>& events,
                                std::atomic<bool>& sawMission);
 
-// The program's own start-up, frame holder and sound system (on SDL's dummy audio device) for a
-// road over a copy of the demo tree with an empty intro; each road brings its own game data,
-// missions and menus.
+// The program's own start-up, frame holder, sound system (on SDL's dummy audio device) and
+// running mission's pages for a road over a copy of the demo tree with an empty intro; each road
+// brings its own game data, missions and menus.
 class ProgramRoadServices {
 public:
     // Copies the demo tree into folder, resets the program's state and installs the services.
@@ -44,6 +45,7 @@ public:
     KTFrameHolderServices sprites;
     platform::MixerAudioLibrary mixer;
     KTSound sound{mixer};
+    KTMissionPageServices pages;
 
 private:
     std::optional<KTServiceScope> m_installed;

@@ -20,6 +20,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/sprites/KTFrameHolderServices.h"
+#include "support/SilentPages.h"
 #include "support/SilentSound.h"
 
 namespace {
@@ -68,6 +69,7 @@ struct WindowedGame {
     KTServiceSet services;
     KTFrameHolderServices sprites;  // no frame holder: nothing to release
     testsupport::SilentSound sound;
+    testsupport::SilentPages pages;
     std::optional<KTServiceScope> installed;
     WindowedGame()
     {
@@ -78,6 +80,7 @@ struct WindowedGame {
         services.world = &world;
         services.sprites = &sprites;
         services.sound = &sound;
+        services.pages = &pages;
         installed.emplace(services);
         engine.CreateDrawManager(false);
         engine.InitializeDisplay(800, 600, 1);

@@ -25,6 +25,7 @@
 #include "game/app/KTStandIns.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
+#include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "tools/KeySetFiles.h"
 #include "tools/MemorySurfaceHost.h"
@@ -34,7 +35,7 @@ namespace {
 using apptest::Name;
 
 // The pages and the world's end state as each case sets them; calls are logged.
-struct EndOfMission : KTMissionWorldStandIn, KTPageStandIn, testsupport::SilentSound {
+struct EndOfMission : KTMissionWorldStandIn, testsupport::SilentPages, testsupport::SilentSound {
     EndCode UpdateWorld() override { return tick(++passes); }
     void SetMode(SoundMode mode, bool) override { calls.push_back("SoundMode " + Name(mode)); }
     void PlayJingle(Jingle jingle) override { calls.push_back("Jingle " + Name(jingle)); }

@@ -18,6 +18,7 @@
 #include "game/app/KTStandIns.h"
 
 #include "game/app/KTShortBriefings.h"
+#include "support/SilentPages.h"
 #include "tools/MemorySurfaceHost.h"
 
 #include "CodeNames.h"
@@ -46,7 +47,7 @@ std::string Name(KTElement* e)
 // the console. Element i has the id 10 + i while it is in the world.
 class PortraitServices : public KTMissionWorldStandIn,
                          public KTInterfaceStandIn,
-                         public KTPageStandIn,
+                         public testsupport::SilentPages,
                          public testsupport::SilentSound,
                          public testsupport::SilentConsole {
 public:

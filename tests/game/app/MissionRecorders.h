@@ -18,6 +18,7 @@
 #include "game/app/KTSpriteServices.h"
 #include "game/app/KTStandIns.h"
 #include "support/SilentConsole.h"
+#include "support/SilentPages.h"
 #include "support/SilentSound.h"
 
 namespace apptest {
@@ -150,7 +151,7 @@ private:
     CallLog& m_log;
 };
 
-class RecordingPages : public KTPageStandIn {
+class RecordingPages : public testsupport::SilentPages {
 public:
     explicit RecordingPages(CallLog& log) : m_log(log) {}
     EndCode menuResult = EndCode::QuitToTitle;

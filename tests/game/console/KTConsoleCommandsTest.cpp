@@ -17,6 +17,7 @@
 #include "game/console/KTConsoleMissionCommands.h"
 #include "game/elements/KTArtificialIntelligence.h"
 #include "game/world/KTEngine.h"
+#include "support/SilentPages.h"
 
 namespace {
 
@@ -315,6 +316,7 @@ TEST_F(CommandsTest, FpsShowsTheOverlayAtTheMessengersNextReset)
 
 TEST_F(CommandsTest, WinAndLooseEndTheMissionAndCloseTheConsole)
 {
+    testsupport::InstalledPages pages;  // the newspaper of the won mission
     Unlock();
     EXPECT_FALSE(Enter("WIN"));
     EXPECT_EQ(overlay.Of("print "), std::vector<std::string>{"Mission won !"});

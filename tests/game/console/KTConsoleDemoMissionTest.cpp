@@ -33,6 +33,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/SpriteBankFiles.h"
@@ -57,7 +58,7 @@ protected:
         bool InventoryHasItemFor(KTElement* pc, KTElement*) override { return !full.count(pc); }
         std::set<KTElement*> shown, full;
     };
-    struct Pages : KTPageStandIn {
+    struct Pages : testsupport::SilentPages {
         void RunNewspaper() override { ++newspapers; }
         int newspapers = 0;
     };

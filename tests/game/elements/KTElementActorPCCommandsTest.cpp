@@ -23,6 +23,7 @@
 #include "game/data/KTDifficulty.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
+#include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "tools/ProfileTables.h"
 
@@ -68,7 +69,7 @@ struct Interface : KTInterfaceStandIn {
     std::vector<KTElement*> asked, reset;
     bool room = false;
 };
-struct Pages : KTPageStandIn {
+struct Pages : testsupport::SilentPages {
     int32_t GetActorLineCount(uint32_t actor, int32_t kind) override
     {
         return actor == 7 && kind == 2 ? 3 : 0;

@@ -16,6 +16,7 @@
 #include "game/elements/KTElementsFactory.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
+#include "support/SilentPages.h"
 #include "support/SilentSound.h"
 
 namespace {
@@ -48,6 +49,8 @@ TEST(PortraitFlags, AnElementThatLeftTheWorldFlaggedIsNotTouchedByTheUnflag)
     set.world = &world;
     set.ui = &portraits;
     set.gameData = &data;
+    testsupport::SilentPages pages;
+    set.pages = &pages;
     KTServiceScope installed(set);
     KTApplication::ResetFlags();
     KTElementsFactory factory;

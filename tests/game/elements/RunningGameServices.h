@@ -1,6 +1,7 @@
 #pragma once
 // The services a running mission's game needs in a test: the world's, the stand-in interface, the
-// game data double, the frame holder and a silent sound system, installed for the object's life.
+// game data double, the frame holder, a silent sound system and silent pages, installed for the object's
+// life.
 
 #include "game/app/GameDataDouble.h"
 #include "game/app/KTApplication.h"
@@ -8,6 +9,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
+#include "support/SilentPages.h"
 #include "support/SilentSound.h"
 
 namespace elementstest {
@@ -20,6 +22,7 @@ struct RunningGameServices {
     apptest::GameDataDouble data;
     KTFrameHolderServices sprites;
     testsupport::SilentSound sound;
+    testsupport::SilentPages pages;
 
 private:
     KTServiceSet Set()
@@ -30,6 +33,7 @@ private:
         set.world = &world;
         set.ui = &ui;
         set.gameData = &data;
+        set.pages = &pages;
         return set;
     }
     KTServiceScope installed;

@@ -27,6 +27,7 @@
 #include "game/script/KTScriptObjectNatives.h"
 #include "game/world/WorldFixture.h"
 #include "support/HeadlessScreen.h"
+#include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/ByteWriter.h"
 #include "tools/LevelZoneFiles.h"
@@ -278,7 +279,7 @@ TEST_F(ObjectNatives, TheMissionParameterStartsAtZeroAndTakesTheScriptsValue)
 
 TEST_F(ObjectNatives, ShowDialogueRunsTheDialoguePageOfTheId)
 {
-    KTPageStandIn pages;
+    testsupport::SilentPages pages;
     KTPageServices::Set(&pages);
     N::ShowDialogue(14);
     N::ShowDialogue(3);

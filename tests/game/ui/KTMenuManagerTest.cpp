@@ -18,6 +18,7 @@
 #include "game/sprites/KTFontManager.h"
 #include "support/MenuTestPage.h"
 #include "support/PageDriver.h"
+#include "support/SilentPages.h"
 #include "support/SurfacePixels.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureFiles.h"
@@ -433,7 +434,10 @@ TEST_F(KTMenuManagerTest, PagesOverEachOtherLeaveTheBackgroundAsItWas)
 TEST_F(KTMenuManagerTest, EndCodeSixFromTheTranslatorClosesEveryPage)
 {
     KTKeyConfig keyConfig;
-    apptest::BeginMissionTest(clock, KTServiceSet{}, keyConfig);
+    testsupport::SilentPages pages;
+    KTServiceSet seams;
+    seams.pages = &pages;
+    apptest::BeginMissionTest(clock, seams, keyConfig);
     KTApplication::SetActive(true);
     auto game = std::make_unique<KTGame>(nullptr, input.get(), nullptr);
     {

@@ -13,6 +13,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldOrders.h"
+#include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/ScriptNotingMachine.h"
 
@@ -161,7 +162,7 @@ public:
     std::map<KTElement*, int32_t> ratings, shown;
 };
 
-class RecordingPages : public KTPageStandIn {
+class RecordingPages : public testsupport::SilentPages {
 public:
     RecordingPages() { KTPageServices::Set(this); }
     ~RecordingPages() override { KTPageServices::Set(nullptr); }

@@ -20,6 +20,7 @@
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
 
@@ -39,6 +40,7 @@ protected:
         set.gameData = &slots;
         set.sprites = &sprites;
         set.sound = &sound;
+        set.pages = &pages;
         installed.emplace(set);
         profile.protoLevelName = "demo";
         profile.missionFileName = "demo";
@@ -66,6 +68,7 @@ protected:
     apptest::Slots slots;
     KTFrameHolderServices sprites;
     testsupport::SilentSound sound;
+    testsupport::SilentPages pages;
     KTServiceSet set;
     std::optional<KTServiceScope> installed;
     KTMissionProfile profile;

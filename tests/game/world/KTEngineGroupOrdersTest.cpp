@@ -25,6 +25,7 @@
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTWorldPathActor.h"
 #include "support/HeadlessScreen.h"
+#include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/ScriptNotingMachine.h"
 
@@ -538,7 +539,7 @@ struct ScriptsSwitch {
 // run, and is dropped (but still ended) while they do not.
 TEST_F(ActorlessCommandsTest, PagesAndScriptMessages)
 {
-    KTPageStandIn pages;
+    testsupport::SilentPages pages;
     KTPageServices::Set(&pages);
     testsupport::ScratchDir folder;
     scripttest::NotingScripts script(kMessageScript, folder.Path());

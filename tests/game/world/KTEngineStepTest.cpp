@@ -10,6 +10,7 @@
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTMessengerWorld.h"
+#include "support/SilentPages.h"
 
 using namespace worldtest;
 
@@ -191,6 +192,7 @@ TEST(KTEngineStep, LostAndWonEndInTheSameStep)
     }
     {
         // The won flag with an end code posts the leave command, which the world itself takes.
+        testsupport::InstalledPages pages;  // the newspaper of a won mission
         KTEngine world(nullptr, 800, 600);
         world.RequestWon(1);
         EXPECT_EQ(world.Update(), EndCode::Accomplished);

@@ -79,6 +79,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
@@ -111,6 +112,8 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
             testsupport::CurrentDirIn in(dir.Path());
             ASSERT_TRUE(frames.Load());
         }
+        // The level load's steps go to the pages.
+        testsupport::InstalledPages pages;
         KTWorldServices services;
         ASSERT_EQ(services.GetScriptName(&mission), "demo");
         ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(g_launchSettings.levelsFolder + "\\demo"));
@@ -168,6 +171,7 @@ protected:
         set.gameData = &data;
         set.sprites = &sprites;
         set.sound = &sound;
+        set.pages = &pages;
         installed.emplace(set);
         KTApplication::ResetFlags();
     }
@@ -212,6 +216,7 @@ protected:
     } data;
     KTFrameHolderServices sprites;  // no frame holder: the mission's start releases nothing
     testsupport::SilentSound sound;
+    testsupport::SilentPages pages;
     KTServiceSet set;
     std::optional<KTServiceScope> installed;
     KTMissionProfile profile;

@@ -1,0 +1,69 @@
+#include "game/menus/KTMissionPageServices.h"
+
+#include "game/menus/KTLocalizedResources.h"
+
+KTMissionPageServices::KTMissionPageServices(KTLoadingScreen::FontSource fonts) : m_loading(std::move(fonts))
+{
+}
+
+void KTMissionPageServices::ShowLoadingScreen(KTMissionEntry*, float limit)
+{
+    m_loading.Show(0, limit);
+    m_loadingShown = true;
+    m_loading.progress += 0.0f;
+    m_loading.Draw();
+}
+
+void KTMissionPageServices::SetLoadingProgress(float progress)
+{
+    if (!m_loadingShown) return;
+    m_loading.progress = progress;
+    m_loading.Draw();
+}
+
+void KTMissionPageServices::AdvanceLoadingProgress(float step)
+{
+    // A load outside a mission's start (a savegame read into the level) has no screen to move.
+    if (!m_loadingShown) return;
+    m_loading.progress += step;
+    m_loading.Draw();
+}
+
+void KTMissionPageServices::CloseLoadingScreen()
+{
+    if (!m_loadingShown) return;
+    m_loading.Close();
+    m_loadingShown = false;
+}
+
+KTPendingRequest KTMissionPageServices::RunInGameMenu(bool&) { return {EndCode::QuitToTitle, nullptr}; }
+
+bool KTMissionPageServices::RunDebriefing(EndCode&, KTSaveGame*&) { return false; }
+
+bool KTMissionPageServices::RunMissionResult(const std::u16string&, EndCode&, KTSaveGame*&) { return false; }
+
+// A negative number is beyond every table's end.
+KTPageServices::PopupText KTMissionPageServices::GetPopupText(int32_t number, std::u16string& text)
+{
+    return KTLocalizedResources::GetInstance().GetPopupText(uint32_t(number), text);
+}
+
+bool KTMissionPageServices::GetMissionText(int32_t number, std::u16string& text)
+{
+    KTLocalizedResources& resources = KTLocalizedResources::GetInstance();
+    if (!resources.GetMissionResource(0)) return false;
+    resources.GetMissionText(text, uint32_t(number), 0);
+    return true;
+}
+
+int32_t KTMissionPageServices::GetActorLineCount(uint32_t actorId, int32_t kind)
+{
+    return KTLocalizedResources::GetInstance().GetActorLineCount(actorId, uint32_t(kind));
+}
+
+std::u16string KTMissionPageServices::GetActorLine(uint32_t actorId, int32_t kind, int32_t index)
+{
+    std::u16string text;
+    KTLocalizedResources::GetInstance().GetActorText(actorId, uint32_t(kind), uint32_t(index), text);
+    return text;
+}
