@@ -28,8 +28,8 @@ public:
 
     KTMenuPushButtonLayer()
     {
-        m_sounds.Map(QFUIMessageCode::PointerOver, kMenuSoundOver);
-        m_sounds.Map(QFUIMessageCode::Activated, kMenuSoundActivate);
+        m_sounds.Map(QFUIMessageCode::PointerOver, MenuSound::PointerOver);
+        m_sounds.Map(QFUIMessageCode::Activated, MenuSound::Activate);
     }
 
     using Base::SetFocused;
@@ -176,7 +176,7 @@ protected:
         if (event.owner) event.owner->SetCapture(nullptr);
     }
 
-    KTWidgetSoundMap m_sounds{KTMenuSoundBank::Buttons};
+    KTWidgetSoundMap m_sounds{MenuSoundBank::Buttons};
     int32_t m_keyLook = KeyNone;
     bool m_hoverMuted = false;
 };

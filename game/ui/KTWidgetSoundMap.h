@@ -8,12 +8,7 @@
 #include <map>
 
 #include "QFLibNG/QFUIMessage.h"
-
-// The groups of the menu sound bank, by control kind; in each, sound 1 is the pointer-over or
-// step sound and sound 0 the activation sound.
-enum class KTMenuSoundBank : int32_t { Buttons = 2, Sliders = 11, Lists = 20, EditFields = 42 };
-inline constexpr int32_t kMenuSoundOver = 1;
-inline constexpr int32_t kMenuSoundActivate = 0;
+#include "game/app/KTCodes.h"
 
 // The id KTSound::PlayMenuSound takes: the bank in the high 16 bits, the sound in the low.
 inline constexpr uint32_t KTMenuSoundId(int32_t bank, int32_t sound)
@@ -23,7 +18,7 @@ inline constexpr uint32_t KTMenuSoundId(int32_t bank, int32_t sound)
 
 class KTWidgetSoundMap {
 public:
-    explicit KTWidgetSoundMap(KTMenuSoundBank bank) : m_bank(static_cast<int32_t>(bank)) {}
+    explicit KTWidgetSoundMap(MenuSoundBank bank) : m_bank(static_cast<int32_t>(bank)) {}
     ~KTWidgetSoundMap() { m_events.clear(); }
     KTWidgetSoundMap(const KTWidgetSoundMap&) = delete;
     KTWidgetSoundMap& operator=(const KTWidgetSoundMap&) = delete;

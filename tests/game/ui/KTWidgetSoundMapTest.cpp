@@ -13,10 +13,10 @@ class KTWidgetSoundMapTest : public menusound::MenuSoundTest {
 protected:
     KTWidgetSoundMapTest()
     {
-        map.Map(QFUIMessageCode::PointerOver, kMenuSoundOver);
-        map.Map(QFUIMessageCode::Activated, kMenuSoundActivate);
+        map.Map(QFUIMessageCode::PointerOver, MenuSound::PointerOver);
+        map.Map(QFUIMessageCode::Activated, MenuSound::Activate);
     }
-    KTWidgetSoundMap map{KTMenuSoundBank::Buttons};
+    KTWidgetSoundMap map{MenuSoundBank::Buttons};
     QFUIMessage over{QFUIMessageCode::PointerOver, nullptr, 0, nullptr};
     QFUIMessage activated{QFUIMessageCode::Activated, nullptr, 0, nullptr};
 };
@@ -47,8 +47,8 @@ TEST_F(KTWidgetSoundMapTest, APressReArmsAndTheReleaseActivates)
 
 TEST_F(KTWidgetSoundMapTest, AForcedResetSoundsEveryStep)
 {
-    KTWidgetSoundMap list(KTMenuSoundBank::Lists);
-    list.Map(QFUIMessageCode::RowChanged, kMenuSoundOver);
+    KTWidgetSoundMap list(MenuSoundBank::Lists);
+    list.Map(QFUIMessageCode::RowChanged, MenuSound::PointerOver);
     QFUIMessage step{QFUIMessageCode::RowChanged, nullptr, 0, nullptr};
     for (int i = 0; i < 3; ++i) list.Play(&step, 2, true);
     EXPECT_EQ(Played(), (Ids{20 * 65536 + 1, 20 * 65536 + 1, 20 * 65536 + 1}));
@@ -81,7 +81,7 @@ TEST_F(KTWidgetSoundMapTest, TheFirstMappedRecordWins)
 // Sound off or a bank without the sample: the sound counts as played all the same.
 TEST_F(KTWidgetSoundMapTest, AnUnplayableSoundCountsAsPlayed)
 {
-    KTWidgetSoundMap missing(KTMenuSoundBank::Buttons);
+    KTWidgetSoundMap missing(MenuSoundBank::Buttons);
     missing.Map(QFUIMessageCode::PointerOver, 7);
     missing.Play(&over, 1, false);
     EXPECT_TRUE(missing.Played());
