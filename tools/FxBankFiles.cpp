@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/app/KTCodes.h"
 #include "tools/ByteWriter.h"
 #include "tools/WavFiles.h"
 
@@ -112,10 +113,11 @@ bool WriteDemoSoundFiles(const std::string& root, std::string& error)
         return false;
     }
     const std::string effects = FxBankBuilder().Single(1, "shot1").Group(1, 2, 0, {"step1", "step2"}).Build();
-    // Menu sounds by control kind: bank 2 buttons, 11 sliders, 20 lists, 42 edit fields; sound 0
-    // activates, sound 1 is the pointer-over.
+    // The activation sound first, then the pointer-over one, in every bank.
     FxBankBuilder menu;
-    for (uint32_t bank : {2u, 11u, 20u, 42u}) menu.Group(0, bank, 0, {"click", "hover"});
+    for (MenuSoundBank bank :
+         {MenuSoundBank::Buttons, MenuSoundBank::Sliders, MenuSoundBank::Lists, MenuSoundBank::EditFields})
+        menu.Group(0, uint32_t(bank), 0, {"click", "hover"});
     return WriteBytes(sounds / "drybarrel.fxg", effects, error) &&
            WriteBytes(sounds / "menu/menu.fxg", menu.Build(), error);
 }

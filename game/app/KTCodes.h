@@ -224,6 +224,15 @@ enum class Jingle : int32_t {
 #undef KT_CODE
 };
 
+// The groups of the menu sound bank, by the kind of control that plays them. Within each group
+// the position of the sample is the sound: MenuSound::Activate and MenuSound::PointerOver (the
+// pointer coming over a control, or a list's or slider's step).
+enum class MenuSoundBank : int32_t { Buttons = 2, Sliders = 11, Lists = 20, EditFields = 42 };
+namespace MenuSound {
+constexpr int32_t Activate = 0;
+constexpr int32_t PointerOver = 1;
+}  // namespace MenuSound
+
 // Cursor ids of the interface's cursor resources; callers compute ids from bases, so these are
 // plain numbers.
 namespace CursorId {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "QFLibNG/QFRenderedControl.h"
+#include "game/ui/KTMenuRenderedControls.h"
 #include "game/ui/KTUIRendererPicture.h"
 
 // Draws nothing (state 255); each control says how it takes the pointer.
@@ -15,28 +16,19 @@ public:
     KTMenuStateWidgetBase() = default;
     ~KTMenuStateWidgetBase() override;
 
+    void Update() override { m_renderer.SetState(GetState()); }
     int32_t GetState() override { return QFUIRenderer::NoState; }
 };
 
-class KTMenuStateWidget : public KTMenuStateWidgetBase {
+// A push picture: 0 shown, 255 hidden; it takes the pointer as KTMenuPushHandling does.
+class KTMenuStateWidget : public KTMenuPushPicture<KTMenuStateWidgetBase> {
 public:
     KTMenuStateWidget() = default;
     ~KTMenuStateWidget() override;
 
-    void Update() override { m_renderer.SetState(GetState()); }
-    // Over an opaque pixel: a click presses (Activated, ActivatedAgain when the last record was
-    // a press), else PointerOver. Elsewhere the hot key's tap presses; otherwise nothing. A hidden
-    // control takes nothing.
-    QFUIMessage* HandlePointer(const QFPointerEvent& event) override;
-    // 0 shown, 255 hidden.
-    int32_t GetState() override { return IsVisible() ? 0 : QFUIRenderer::NoState; }
-
     // The surface replaces the state picture; the control's box follows the renderer's.
     void SetPicture(int32_t surface);
     void ResetPicture();
-
-private:
-    QFUIMessage* Press();
 };
 
 class KTMenuPicture : public KTMenuStateWidget {

@@ -47,6 +47,9 @@ void MenuTestPage::Build(const std::u16string& name)
     AddChild(&ok);
     AddChild(&cancel);
     LayoutRowCentred({&ok, &cancel}, kButtonSpacing);
+    text.SetText(GetManager(), u"text", uipage::kStatesResource);
+    text.MoveTo(kTextButtonAt);
+    AddChild(&text);
     GetFocusManager().AddItem(&ok, 1);
     GetFocusManager().AddItem(&cancel, 1);
     GetFocusManager().SetShortcut(&cancel, QFScanCode::Escape);

@@ -1,7 +1,9 @@
 #pragma once
 // The menus' test page: a keyboard page of 400 x 300 with two of the toolkit test page's
 // buttons, "ok" and "cancel", in a row centred across it; both are focus items (the arrows move
-// between them, Return activates the focused one, Escape presses cancel). It keeps a copy of
+// between them, Return activates the focused one, Escape presses cancel), and above them a menu
+// text button "text" over the same four pictures (its looks 0 to 3; the corners transparent),
+// in the window only, not in the focus chain. It keeps a copy of
 // every record it is given, counts its frames and closes itself on a chosen record. Built over
 // the toolkit test page's resource file (uipage::UiTestPageFiles), which must outlive it.
 
@@ -12,6 +14,7 @@
 
 #include "game/ui/KTFocusItem.h"
 #include "game/ui/KTMenuKeyboardPage.h"
+#include "game/ui/KTMenuTextButton.h"
 #include "support/UiTestPage.h"
 
 namespace menutest {
@@ -20,6 +23,8 @@ inline const QFGeoBoundingBox2D kPageBox{0, 0, 400, 300};
 // Relative to the page; the row layout moves them across.
 inline const QFGeoBoundingBox2D kButtonBox{0, 200, 96, 232};
 inline constexpr uint32_t kButtonSpacing = 20;
+// Where the text button's top-left corner lies in the page.
+inline const QFGeoPoint2D kTextButtonAt{152, 100};
 
 // A test page button that the keys can focus and activate.
 class MenuTestButton : public uipage::UiTestButton, public KTFocusItem {
@@ -86,6 +91,7 @@ public:
     std::vector<ReceivedMessage> Received(QFUIMessageCode code) const;
 
     MenuTestButton ok, cancel;
+    KTMenuTextButton text;
     std::vector<ReceivedMessage> received;
     int frames = 0;
     int invalidations = 0;

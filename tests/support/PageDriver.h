@@ -30,13 +30,15 @@
 namespace menutest {
 
 struct PageStep {
-    enum Kind { Nothing, Click, Key };
+    enum Kind { Nothing, Click, Key, Point };
     Kind kind = Nothing;
     const QFControl* control = nullptr;
     uint32_t scanCode = 0;
 
     static PageStep ClickOn(const QFControl& control) { return {Click, &control, 0}; }
     static PageStep Press(uint32_t scanCode) { return {Key, nullptr, scanCode}; }
+    // The pointer to the control's centre, no button.
+    static PageStep PointAt(const QFControl& control) { return {Point, &control, 0}; }
     static PageStep Wait() { return {}; }
 };
 
@@ -102,14 +104,16 @@ private:
         if (step.kind == PageStep::Key) {
             Keyboard(step.scanCode, 0x80);
             Keyboard(step.scanCode, 0);
-        } else if (step.kind == PageStep::Click && step.control) {
+        } else if ((step.kind == PageStep::Click || step.kind == PageStep::Point) && step.control) {
             const QFUIPointer* pointer = manager.GetUIRoot()->GetPointer();
             const QFGeoPoint2D at = pointer ? pointer->Position() : QFGeoPoint2D(0, 0);
             const QFGeoPoint2D centre = step.control->Box().Center();
             Mouse(platform::kMouseX, uint32_t(int32_t(centre.x - at.x)));
             Mouse(platform::kMouseY, uint32_t(int32_t(centre.y - at.y)));
-            Mouse(platform::kMouseButton0, 0x80);
-            Mouse(platform::kMouseButton0, 0);
+            if (step.kind == PageStep::Click) {
+                Mouse(platform::kMouseButton0, 0x80);
+                Mouse(platform::kMouseButton0, 0);
+            }
         }
     }
 

@@ -1,7 +1,9 @@
 // The menus' test page in its manager's modal loop in a real window: the menu lies over a
 // gradient picture, the arrow key has put the keyboard focus on "ok", and the frame read back
 // from the window shows "ok" lit, "cancel" in its normal look and the picture around the page.
-// The frame is written beside the test as "menu-test-page.ppm".
+// Then the pointer rests on the text button, and a later frame shows it lit (its look 2, the
+// resource's third picture) with the corners' key left out. The first frame is written beside
+// the test as "menu-test-page.ppm".
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,20 +70,31 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
         KTMenuManager manager(0, int32_t(kBackdrop), 0, nullptr, nullptr);
         // Over the manager's background as it is: no picture, no copy of the screen.
         menutest::MenuTestPage page(&manager, -1, 0);
-        std::vector<uint32_t> out;
-        int32_t w = 0, h = 0;
+        std::vector<uint32_t> out, hovered;
+        int32_t w = 0, h = 0, hw = 0, hh = 0;
+        // The pointer's move onto the text button takes the keyboard focus away later.
+        uint8_t okFocused = 0;
         driver.onPass = [&](KTMenuManager& m, uint32_t pass) {
-            if (pass != 10) return;
+            if (pass != 10 && pass != 20) return;
             const uint64_t before = dm.GetWindow()->PresentedCount();
             m.GetUIRoot()->Frame();
             ASSERT_TRUE(dm.GetWindow()->WaitPresented(before + 1, 5000));
-            ASSERT_TRUE(dm.GetWindow()->ReadBack(out, w, h));
+            if (pass == 10) {
+                okFocused = page.ok.focused;
+                ASSERT_TRUE(dm.GetWindow()->ReadBack(out, w, h));
+                return;
+            }
+            ASSERT_TRUE(dm.GetWindow()->ReadBack(hovered, hw, hh));
             page.Close();
         };
-        ASSERT_TRUE(
-            driver.Run(page, {menutest::PageStep::Wait(), menutest::PageStep::Press(QFScanCode::Down)}, 30));
+        std::vector<menutest::PageStep> steps{menutest::PageStep::Wait(),
+                                              menutest::PageStep::Press(QFScanCode::Down)};
+        steps.resize(12);
+        steps.push_back(menutest::PageStep::PointAt(page.text));
+        ASSERT_TRUE(driver.Run(page, steps, 40));
         ASSERT_FALSE(out.empty());
-        EXPECT_EQ(page.ok.focused, 1);
+        ASSERT_FALSE(hovered.empty());
+        EXPECT_EQ(okFocused, 1);
 
         const platform::DisplayRect r = platform::LetterboxRect(w, h, 800, 600);
         const int scale = r.Width() / 800;
@@ -109,6 +122,16 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
         EXPECT_TRUE(Near(shown(460, 366), From565(uipage::kStateColours[uipage::UiTestButton::Normal]), 9));
         for (auto [x, y] : {std::pair{100, 100}, {700, 500}, {400, 200}})
             EXPECT_TRUE(Near(shown(x, y), From565(uipage::Gradient(x, y)), 9)) << x << "," << y;
+        // The text button in the first frame in its normal look (picture 1), then lit.
+        const QFGeoBoundingBox2D textBox = page.text.Box();
+        EXPECT_EQ(textBox, QFGeoBoundingBox2D(352, 250, 448, 282));
+        EXPECT_TRUE(Near(shown(400, 266), From565(uipage::kStateColours[1]), 9));
+        ASSERT_EQ(hw, w);
+        ASSERT_EQ(hh, h);
+        out.swap(hovered);
+        EXPECT_EQ(page.text.GetState(), 2);
+        EXPECT_TRUE(Near(shown(400, 266), From565(uipage::kStateColours[2]), 9));
+        EXPECT_TRUE(Near(shown(353, 251), From565(uipage::Gradient(353, 251)), 9));
     }
     KTApplication::ResetFlags();
     platform::SetClock(nullptr);

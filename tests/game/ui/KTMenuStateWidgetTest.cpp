@@ -10,6 +10,7 @@
 #include "RendererFixture.h"
 #include "game/sprites/KTFontManager.h"
 #include "game/ui/KTMenuManager.h"
+#include "game/ui/KTMenuTextButton.h"
 #include "game/ui/KTUIRendererMenuButton.h"
 #include "game/ui/KTUIRendererStockItem.h"
 #include "support/MenuTestPage.h"
@@ -188,7 +189,8 @@ TEST(KTUIRendererPicture, SetPictureSizesTheBox)
     s.screen->DeleteSurface(surface);
 }
 
-// The menu button's fonts and the stock item's font come from the page's manager by name.
+// The menu button's fonts and the stock item's font come from the page's manager by name; the
+// text button's too.
 class KTMenuFontsTest : public menutest::MenuScreenTest {};
 
 TEST_F(KTMenuFontsTest, RenderersTakeTheirFontsByName)
@@ -211,6 +213,12 @@ TEST_F(KTMenuFontsTest, RenderersTakeTheirFontsByName)
     EXPECT_EQ(button.EnabledFont(), manager.GetFont("MenuButtonEnabled"));
     EXPECT_EQ(button.DisabledFont(), manager.GetFont("MenuButtonDisabled"));
     EXPECT_NE(button.EnabledFont(), button.DisabledFont());
+    // The text button takes the same two when it is made, as the test page's one did.
+    KTMenuTextButton text;
+    EXPECT_TRUE(text.SetText(&manager, u"ab", uipage::kStatesResource));
+    EXPECT_EQ(text.GetRenderer().EnabledFont(), button.EnabledFont());
+    EXPECT_EQ(text.GetRenderer().DisabledFont(), button.DisabledFont());
+    EXPECT_EQ(page.text.GetRenderer().EnabledFont(), button.EnabledFont());
 
     KTUIRendererStockItem item;
     item.SetItem(&page, 3);
