@@ -50,6 +50,8 @@ public:
     uint16_t layer = NoLayer;
     KTSectorMotionArea* area = nullptr;  // set for corners and jump zones
     uint32_t levelValue = 0;             // kept for the motion areas' reader, unread here
+    // The floor's height in map units, which scripts raise; nothing reads it yet.
+    float height = 0.0f;
 
     // Takes the next sector id.
     KTSector();
