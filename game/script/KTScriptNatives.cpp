@@ -6,6 +6,7 @@
 #include "game/script/KTNativeChecks.h"
 #include "game/script/KTNativeWrapper.h"
 #include "game/script/KTScriptElementNatives.h"
+#include "game/script/KTScriptIndexNatives.h"
 #include "game/script/KTScriptLevelNatives.h"
 #include "game/script/KTScriptObjectNatives.h"
 
@@ -29,13 +30,13 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {7, "GetSoundSource", 1, 0x00, V, nullptr},
     Built<8, &KTScriptObjectNatives::GetBuilding, 1, 0, V>("GetBuilding"),
     Built<9, &KTScriptObjectNatives::GetWay, 1, 0, V>("GetWay"),
-    {10, "GetActorIndex", 1, 0x00, V, nullptr},
-    {11, "GetGateIndex", 1, 0x00, V, nullptr},
-    {12, "GetPatchIndex", 1, 0x00, V, nullptr},
-    {13, "GetZoneIndex", 1, 0x00, V, nullptr},
-    {14, "GetSoundSourceIndex", 1, 0x00, V, nullptr},
-    {15, "GetBuildingIndex", 1, 0x00, V, nullptr},
-    {16, "GetWayIndex", 1, 0x00, V, nullptr},
+    Built<10, &KTScriptIndexNatives::GetActorIndex, 1, 0, V>("GetActorIndex"),
+    Built<11, &KTScriptIndexNatives::GetGateIndex, 1, 0, V>("GetGateIndex"),
+    Built<12, &KTScriptIndexNatives::GetPatchIndex, 1, 0, V>("GetPatchIndex"),
+    Built<13, &KTScriptIndexNatives::GetZoneIndex, 1, 0, V>("GetZoneIndex"),
+    Built<14, &KTScriptIndexNatives::GetSoundSourceIndex, 1, 0, V>("GetSoundSourceIndex"),
+    Built<15, &KTScriptIndexNatives::GetBuildingIndex, 1, 0, V>("GetBuildingIndex"),
+    Built<16, &KTScriptIndexNatives::GetWayIndex, 1, 0, V>("GetWayIndex"),
     Built<17, &KTScriptObjectNatives::ShowDialogue, 1, 0, N>("ShowDialogue"),
     {18, "ScrollCameraTo", 1, 0x00, T, nullptr},
     {19, "MoveCameraTo", 2, 0x00, T, nullptr},
