@@ -7,6 +7,7 @@
 #include "game/script/KTNativeWrapper.h"
 #include "game/script/KTScriptElementNatives.h"
 #include "game/script/KTScriptIndexNatives.h"
+#include "game/script/KTScriptInventoryNatives.h"
 #include "game/script/KTScriptLevelNatives.h"
 #include "game/script/KTScriptObjectNatives.h"
 
@@ -203,7 +204,7 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {180, "RemoveRepulsivePoint", 1, 0x00, N, nullptr},
     {181, "AreAllPCsInside", 1, 0x00, T, nullptr},
     {182, "AreAllEnemiesInsideHS", 1, 0x00, T, nullptr},
-    {183, "IsBonusItemPickedUp", 1, 0x00, T, nullptr},
+    Built<183, &KTScriptInventoryNatives::IsBonusItemPickedUp, 1, 0, T>("IsBonusItemPickedUp"),
     {184, "GetDifficultyLevel", 0, 0x00, V, nullptr},
     Built<185, &KTScriptElementNatives::IsActorActive, 1, 0, T>("IsActorActive"),
     Built<186, &KTScriptLevelNatives::SetAttachedActive, 2, 0x02, N>("SetAttachedActive"),
@@ -229,7 +230,7 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     Built<206, &KTScriptObjectNatives::GetLightZoneIndex, 1, 0, V>("GetLightZoneIndex"),
     Built<207, &KTScriptLevelNatives::SetSectorHeight, 2, 0, N>("SetSectorHeight"),
     Built<208, &KTScriptLevelNatives::ResetSectorHeight, 1, 0, N>("ResetSectorHeight"),
-    {209, "HasObjectOfProfile", 2, 0x00, T, nullptr},
+    Built<209, &KTScriptInventoryNatives::HasObjectOfProfile, 2, 0, T>("HasObjectOfProfile"),
     {210, "RecordTurn", 2, 0x00, T, nullptr},
     {211, "RecordSitDown", 1, 0x00, T, nullptr},
     {212, "AddShortBriefingMarked", 2, 0x02, N, nullptr},
@@ -249,7 +250,7 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {226, "ClearAllDisplayFlags", 0, 0x00, N, nullptr},
     {227, "SetGroupColour", 4, 0x00, N, nullptr},
     Built<228, &KTScriptLevelNatives::ResetPatch, 1, 0, N>("ResetPatch"),
-    {229, "AddObjectToInventory", 2, 0x00, N, nullptr},
+    Built<229, &KTScriptInventoryNatives::AddObjectToInventory, 2, 0, N>("AddObjectToInventory"),
     {230, "SetDoorKey", 2, 0x00, N, nullptr},
     {231, "RecordDestroyTarget", 1, 0x00, T, nullptr},
     {232, "SetSpeakMessageOnce", 2, 0x00, N, nullptr},
@@ -257,8 +258,8 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {234, "SetLegalStatus", 2, 0x00, N, nullptr},
     {235, "MakeCivilianHostage", 2, 0x02, N, nullptr},
     {236, "MakeCivilianPrey", 2, 0x02, N, nullptr},
-    {237, "RemoveObjectFromInventory", 2, 0x00, N, nullptr},
-    {238, "SetTargetValue", 2, 0x02, N, nullptr},
+    Built<237, &KTScriptInventoryNatives::RemoveObjectFromInventory, 2, 0, N>("RemoveObjectFromInventory"),
+    Built<238, &KTScriptInventoryNatives::SetTargetValue, 2, 0x02, N>("SetTargetValue"),
     {239, "IsActorHoldingWeapon", 1, 0x00, T, nullptr},
     {240, "IsEscortable", 1, 0x00, T, nullptr},
     {241, "SetEscortable", 2, 0x02, N, nullptr},
@@ -268,18 +269,18 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     {245, "RecordSpeakSubtitled", 3, 0x04, T, nullptr},
     {246, "RecordSpeakVariantSubtitled", 4, 0x08, T, nullptr},
     {247, "IsActorVIP", 1, 0x00, T, nullptr},
-    {248, "RemoveProfileFromInventory", 2, 0x00, T, nullptr},
+    Built<248, &KTScriptInventoryNatives::RemoveProfileFromInventory, 2, 0, T>("RemoveProfileFromInventory"),
     {249, "AddPopupTextToDiaryNamed", 3, 0x00, N, nullptr},
-    {250, "CanTakeObject", 2, 0x00, T, nullptr},
+    Built<250, &KTScriptInventoryNatives::CanTakeObject, 2, 0, T>("CanTakeObject"),
     {251, "RecordAddExclamationToDiary", 3, 0x00, T, nullptr},
     {252, "RecordAddExclamationToDiaryNamed", 4, 0x00, T, nullptr},
     {253, "RecordAddPopupTextToDiary", 1, 0x00, T, nullptr},
     {254, "RecordAddPopupTextToDiaryNamed", 3, 0x00, T, nullptr},
     {255, "AreAllMafiaMissionsDone", 0, 0x00, T, nullptr},
     {256, "AutoSaveGame", 0, 0x00, N, nullptr},
-    {257, "SetTargetDestroyed", 2, 0x00, T, nullptr},
+    Built<257, &KTScriptInventoryNatives::SetTargetDestroyed, 2, 0, T>("SetTargetDestroyed"),
     {258, "SetFleePoint", 2, 0x00, T, nullptr},
-    {259, "IsInventoryEmpty", 1, 0x00, T, nullptr},
+    Built<259, &KTScriptInventoryNatives::IsInventoryEmpty, 1, 0, T>("IsInventoryEmpty"),
     {260, "NeverGiveUpNeverSurrender", 2, 0x02, T, nullptr},
     {261, "GetNumberOfCivilianVictims", 0, 0x00, V, nullptr},
     {262, "MoveActor", 2, 0x02, N, nullptr},
