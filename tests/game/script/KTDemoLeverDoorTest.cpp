@@ -58,4 +58,40 @@ TEST_F(DemoLeverDoor, TheLeverUnlocksAndOpensTheLockedDoorAndWorkingItAgainShuts
     EXPECT_TRUE(warnings.Texts().empty()) << warnings.Texts().front();
 }
 
+// A character sent to the door from its room: the door the mission's start locked stays shut
+// (the order is refused and the character stays where it stood), while in the same world
+// without that start the order opens it; unlocked, the same order opens it again.
+TEST_F(DemoLeverDoor, TheDoorTheMissionLockedStaysShutWhenACharacterIsSentToIt)
+{
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "as loaded");
+        ASSERT_NO_FATAL_FAILURE(LoadDemo());
+        KTPatch* door = world->Grid().Patches().At(0);
+        ASSERT_GT(door->doors.Count(), 0u);
+        auto* gate = static_cast<KTDoor*>(door->doors.At(0));
+        ASSERT_FALSE(world->PlayerCharacters().empty());
+        KTWorldElement* pc = world->FindById(world->PlayerCharacters().front());
+        ASSERT_NE(pc, nullptr);
+        if (locked) {
+            KTMissionStartServices start;
+            start.SetWorld(&*world);
+            start.RunScriptInitialize();
+            ASSERT_EQ(gate->locked, 1);
+        }
+        world->StartPathFinder();
+        ASSERT_TRUE(world->OrderMoveToPoint(*pc, 19, gate->endB, gate, false, false));
+        for (int i = 0; i < 1500 && door->targetState == KTPatch::ClosedState; ++i)
+            ASSERT_EQ(world->Update(), EndCode::None);
+        EXPECT_EQ(door->targetState, locked ? KTPatch::ClosedState : KTPatch::OpenState);
+        if (locked) {
+            door->SetLocked(0);
+            ASSERT_TRUE(world->OrderMoveToPoint(*pc, 19, gate->endB, gate, false, false));
+            for (int i = 0; i < 1500 && door->targetState == KTPatch::ClosedState; ++i)
+                ASSERT_EQ(world->Update(), EndCode::None);
+            EXPECT_EQ(door->targetState, KTPatch::OpenState);
+        }
+        world->StopPathFinder();
+    }
+}
+
 }  // namespace
