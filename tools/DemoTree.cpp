@@ -38,8 +38,8 @@ const char* const kFolders[] = {
     "1033",
 };
 // The demo mission's "StartUp": "Initialize" keeps its argument in "Started", sets script
-// global 1 up for the seconds and returns 7; "Hourglass" keeps the seconds in global 1;
-// "CheckVictoryCondition" reads them back and loses the mission (2) once 300 seconds have
+// global 1 up for the seconds, locks the door between the rooms and returns 7; "Hourglass" keeps the seconds
+// in global 1; "CheckVictoryCondition" reads them back and loses the mission (2) once 300 seconds have
 // passed, and otherwise lets it go on (0).
 constexpr const char* kDemoStartUpScript =
     "class StartUp\n"
@@ -53,6 +53,15 @@ constexpr const char* kDemoStartUpScript =
     " nativeparam S0\n"
     " nativeparam S4\n"
     " nativecall InitScriptGlobal\n"
+    // The door between the rooms (the level's patch 0) stays shut until the lever is worked.
+    " assignconsti S0, 0\n"
+    " nativeparam S0\n"
+    " nativecall GetPatch\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " assignconsti S4, 1\n"
+    " nativeparam S4\n"
+    " nativecall LockRealDoor\n"
     " assignconsti S0, 7\n"
     " returnvalue S0\n"
     "function Hourglass frame 4\n"
@@ -101,8 +110,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     }
     // The demo mission's compiled script: the mission world binds "StartUp", the mission
     // start runs its "Initialize"; the demo way's script point binds "Guard"; the lever in
-    // room A binds "Lever", which counts how often it is worked and opens or shuts the door
-    // between the rooms.
+    // room A binds "Lever", which counts how often it is worked and unlocks and opens or shuts
+    // the door between the rooms.
     const std::string script =
         std::string(kDemoStartUpScript) + kDemoGuardScript + fixtures::kDemoTargetScript;
     if (!scriptasm::AssembleToFile(script, (root / "Data/Levels/demo.scb").string(), error)) return false;

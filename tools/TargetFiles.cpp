@@ -75,12 +75,16 @@ const char* const kDemoTargetScript =
     " getparam S0, 0\n"
     " assignconsti S4, 0\n"
     " addi H4, S0, S4\n"
-    // The door between the rooms is the level's patch 0: shut (state 0) it opens (state 1),
-    // open it shuts.
+    // The door between the rooms is the level's real door, patch 0, locked from the start:
+    // unlocked, shut (state 0) it opens, open it shuts.
     " assignconsti S0, 0\n"
     " nativeparam S0\n"
     " nativecall GetPatch\n"
     " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " assignconsti S4, 0\n"
+    " nativeparam S4\n"
+    " nativecall LockRealDoor\n"
     " nativeparam S0\n"
     " nativecall IsPatchPlaying\n"
     " nativegetreturn S4\n"
@@ -88,7 +92,7 @@ const char* const kDemoTargetScript =
     " subi S8, S8, S4\n"
     " nativeparam S0\n"
     " nativeparam S8\n"
-    " nativecall PlayPatch\n"
+    " nativecall SetRealDoorState\n"
     " return\n";
 
 }  // namespace fixtures

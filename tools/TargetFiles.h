@@ -38,8 +38,9 @@ std::string TargetRecordBytes(const TargetRecord& target);
 constexpr const char* kDemoTargetClass = "Lever";
 TargetRecord DemoTarget();
 // "Lever" counts its "ActivatedByHand" calls in its member Count (offset 0), keeps the
-// acting element in Who (offset 4), and opens the level's patch 0 (the door between the rooms)
-// when it rests shut, shuts it otherwise.
+// acting element in Who (offset 4), unlocks the level's patch 0 (the real door between the
+// rooms, which the mission locks at its start) and opens it when it rests shut, shuts it
+// otherwise.
 extern const char* const kDemoTargetScript;
 
 }  // namespace fixtures

@@ -153,6 +153,8 @@ public:
     int32_t recordFlag = 0;
     int32_t evidenceFlag = 0;
     KTRepulsivePoint repulsivePoint;
+    // Not 0 once a bonus object has been picked up; scripts ask it. Not saved.
+    int32_t pickedUp = 0;
     int32_t ownerId = -1;    // the human carrying it
     int32_t holderId = -1;   // the human holding it in hand
     int32_t throwerId = -1;  // the human that threw it last

@@ -95,6 +95,8 @@ public:
     uint32_t debrisType = 0;
     const KTObjectProfile* codeProfile = nullptr;  // a row of the profile tables, not owned
     uint8_t repeat = 0;
+    // The value scripts set (0 or 1); nothing of the target reads it yet. Not saved.
+    int32_t value = 0;
     uint8_t npcDetection = 0;
     std::string scriptClass;
 

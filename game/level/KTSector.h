@@ -55,6 +55,8 @@ public:
     // A walk to a point in the sector ends at once when cancelled, rather than stopping short.
     // Nothing sets it yet.
     uint8_t directStop = 0;
+    // The floor's height in map units, which scripts raise; nothing reads it yet.
+    float height = 0.0f;
 
     // Takes the next sector id.
     KTSector();

@@ -98,6 +98,9 @@ public:
     // After a move the sprite's height offset is recomputed with nothing under the element; an
     // element without a sprite has no offset.
     virtual void ResetHeightOffset() {}
+    // The element's top height recomputed after a floor under it changed height; with nothing
+    // under an element that is its height offset.
+    virtual void UpdateHeight() { ResetHeightOffset(); }
     // Once the level is loaded: the placement brought up to date, the player's element display
     // switch taken, and the light zones of humans and objects found.
     virtual void AfterLevelLoad(uint8_t /*displaySwitch*/) {}

@@ -1,17 +1,21 @@
-// The demo mission's lever works the door between the rooms by its script: worked while the
-// door is shut it opens it, worked again it shuts it, through the game's natives.
+// The demo mission's lever works the door between the rooms by its script: the mission's start
+// locks the door, the lever unlocks it and, worked while the door is shut, opens it; worked again
+// it shuts it, through the game's natives.
 
 #include <gtest/gtest.h>
 
 #include "game/elements/KTElementTarget.h"
+#include "game/level/KTDoor.h"
+#include "game/level/KTGateBase.h"
 #include "game/level/KTPatch.h"
 #include "game/script/ScriptedDemoWorld.h"
+#include "game/world/KTMissionStartServices.h"
 
 namespace {
 
 class DemoLeverDoor : public testsupport::ScriptedDemoWorld {};
 
-TEST_F(DemoLeverDoor, WorkingTheLeverOpensTheShutDoorAndWorkingItAgainShutsIt)
+TEST_F(DemoLeverDoor, TheLeverUnlocksAndOpensTheLockedDoorAndWorkingItAgainShutsIt)
 {
     ASSERT_NO_FATAL_FAILURE(LoadDemo());
     KTElementTarget* lever = nullptr;
@@ -30,10 +34,21 @@ TEST_F(DemoLeverDoor, WorkingTheLeverOpensTheShutDoorAndWorkingItAgainShutsIt)
     };
     testsupport::CollectWarnings warnings;
     ASSERT_EQ(door->currentState, KTPatch::ClosedState);
-    world->View().SetBackgroundValid(true);
+    ASSERT_TRUE(door->realDoor);
+    EXPECT_EQ(door->locked, 0);
+    KTMissionStartServices start;
+    start.SetWorld(&*world);
+    start.RunScriptInitialize();
+    EXPECT_EQ(door->locked, 1);
+    // Its doors are locked with it: a click on the door leaves a character before it.
+    ASSERT_GT(door->doors.Count(), 0u);
+    for (uint32_t i = 0; i < door->doors.Count(); ++i) {
+        ASSERT_EQ(door->doors.At(i)->kind, KTGateKind::Door);
+        EXPECT_EQ(static_cast<KTDoor*>(door->doors.At(i))->locked, 1);
+    }
     lever->Activate(static_cast<int32_t>(KTElementTarget::HandFlag), worker);
+    EXPECT_EQ(door->locked, 0);
     EXPECT_EQ(door->targetState, KTPatch::OpenState);
-    EXPECT_FALSE(world->View().BackgroundValid());
     settle();
     EXPECT_EQ(door->currentState, KTPatch::OpenState);
     lever->Activate(static_cast<int32_t>(KTElementTarget::HandFlag), worker);
@@ -41,6 +56,42 @@ TEST_F(DemoLeverDoor, WorkingTheLeverOpensTheShutDoorAndWorkingItAgainShutsIt)
     settle();
     EXPECT_EQ(door->currentState, KTPatch::ClosedState);
     EXPECT_TRUE(warnings.Texts().empty()) << warnings.Texts().front();
+}
+
+// A character sent to the door from its room: the door the mission's start locked stays shut
+// (the order is refused and the character stays where it stood), while in the same world
+// without that start the order opens it; unlocked, the same order opens it again.
+TEST_F(DemoLeverDoor, TheDoorTheMissionLockedStaysShutWhenACharacterIsSentToIt)
+{
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "as loaded");
+        ASSERT_NO_FATAL_FAILURE(LoadDemo());
+        KTPatch* door = world->Grid().Patches().At(0);
+        ASSERT_GT(door->doors.Count(), 0u);
+        auto* gate = static_cast<KTDoor*>(door->doors.At(0));
+        ASSERT_FALSE(world->PlayerCharacters().empty());
+        KTWorldElement* pc = world->FindById(world->PlayerCharacters().front());
+        ASSERT_NE(pc, nullptr);
+        if (locked) {
+            KTMissionStartServices start;
+            start.SetWorld(&*world);
+            start.RunScriptInitialize();
+            ASSERT_EQ(gate->locked, 1);
+        }
+        world->StartPathFinder();
+        ASSERT_TRUE(world->OrderMoveToPoint(*pc, 19, gate->endB, gate, false, false));
+        for (int i = 0; i < 1500 && door->targetState == KTPatch::ClosedState; ++i)
+            ASSERT_EQ(world->Update(), EndCode::None);
+        EXPECT_EQ(door->targetState, locked ? KTPatch::ClosedState : KTPatch::OpenState);
+        if (locked) {
+            door->SetLocked(0);
+            ASSERT_TRUE(world->OrderMoveToPoint(*pc, 19, gate->endB, gate, false, false));
+            for (int i = 0; i < 1500 && door->targetState == KTPatch::ClosedState; ++i)
+                ASSERT_EQ(world->Update(), EndCode::None);
+            EXPECT_EQ(door->targetState, KTPatch::OpenState);
+        }
+        world->StopPathFinder();
+    }
 }
 
 }  // namespace
