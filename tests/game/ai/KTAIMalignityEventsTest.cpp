@@ -176,6 +176,17 @@ TEST_F(EventsTest, NoisesAreAnsweredByTheirKind)
     EXPECT_EQ(slow.Mind().state, KTAIState::Default);
 }
 
+TEST_F(EventsTest, AHitSoldiersCryIsWatchedByTheSoldiersWithinAHundred)
+{
+    Soldier& hit = AddSoldier(QFVector3(100, 400, 0), 0, KTSoldierAttitude::Guard);
+    Soldier& near = AddSoldier(QFVector3(180, 400, 0), 0, KTSoldierAttitude::Guard);
+    Soldier& far = AddSoldier(QFVector3(220, 400, 0), 0, KTSoldierAttitude::Guard);
+    for (Soldier* s : {&hit, &near, &far}) Calm(s->Mind());
+    hit.CryOut();
+    EXPECT_EQ(near.Mind().substate, KTAISubstate::WonderingWatching);
+    EXPECT_EQ(far.Mind().state, KTAIState::Default);
+}
+
 TEST_F(EventsTest, ASecondBodyIsExaminedAfterTheFirstUnlessItGotUp)
 {
     RecordingMalignity& mind = AddSoldier(QFVector3(100, 400, 0), 0, KTSoldierAttitude::Aggressive).Mind();
