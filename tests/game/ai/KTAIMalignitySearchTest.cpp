@@ -208,5 +208,45 @@ TEST_F(SearchTest, APointPassedByIsLetGoAndTheLookAroundSkipsWhatIsBehind)
     EXPECT_EQ(mind.state, KTAIState::Default);
 }
 
+TEST_F(SearchTest, ANoiseIsSearchedOverThreeSeekPointsAndTheSoldierGoesBackToDuty)
+{
+    // What the AI logs, step by step, as "kind:value" (events 0, states 2, remarks 4, timers 7).
+    srand(1078);
+    AddPoint(280, 380, {0, 4});
+    AddPoint(320, 420, {8});
+    AddPoint(350, 400, {12, 4});
+    RecordingMalignity& mind = Searcher(QFVector3(100, 400, 0), 0);
+    mind.SetState(KTAIState::Default, KTAISubstate::DefaultOnPost);
+    std::string logged;
+    const auto deliver = [&](KTStimulus stimulus) {
+        mind.log.clear();
+        mind.HandleEvent(stimulus);
+        for (const KTAILogEntry& entry : mind.log)
+            logged += std::to_string(entry.kind) + ":" + std::to_string(entry.value) + " ";
+        logged += "| ";
+    };
+    KTStimulus shot;
+    shot.event = KTAIEvent::Hear;
+    shot.sourceKind = KTStimulusSource::Perception;
+    shot.noise.kind = 0;
+    shot.noise.position = KTMapPosition(300, 400, 0, world.level.Area());
+    deliver(shot);
+    KTStimulus timer, reached;
+    timer.event = KTAIEvent::Timer;
+    reached.event = KTAIEvent::ReachPoint;
+    deliver(timer);
+    for (int step = 0; step < 40 && mind.state == KTAIState::Seeking; ++step)
+        deliver(mind.substate == KTAISubstate::SeekingSeekPoint ? reached : timer);
+    EXPECT_EQ(mind.state, KTAIState::Default);
+    // The shot: the reaction time of 50. Its end: the search starts with remark 15 for the own
+    // point at the centre (bit 1 of 514), looked round in four directions 20 ticks each; the
+    // next point's remark is silenced; a point whose only direction lies behind is left at
+    // once; the last point's end is the way back to the post.
+    EXPECT_EQ(logged,
+              "0:2 2:39 7:50 | 0:7 4:15 2:40 | 0:3 2:41 7:20 | 0:7 2:41 7:20 | 0:7 2:41 7:20 | "
+              "0:7 2:41 7:20 | 0:7 4:15 5:2 2:40 | 0:3 2:41 7:20 | 0:7 2:41 7:20 0:5 | "
+              "0:7 4:15 5:2 2:40 | 0:3 4:15 5:2 2:40 | 0:3 2:41 7:20 | 0:7 2:41 7:20 | 0:7 2:8 | ");
+}
+
 }  // namespace
 }  // namespace aitest
