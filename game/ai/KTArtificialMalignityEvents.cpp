@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "QFLibNG/QFRandom.h"
 #include "game/ai/KTArtificialMalignity.h"
 #include "game/app/KTCodes.h"
 #include "game/data/KTCharacterProfile.h"
@@ -240,7 +241,7 @@ bool KTArtificialMalignity::HandleProgressEvent(const KTStimulus& stimulus)
             if (!timer) break;
             SetState(KTAIState::Wondering, substate + 1);
             TurnToDirection((owner->Placement().direction + kLookTurn) % 16, false);
-            LaunchTimer(kLookTicks + static_cast<uint32_t>(rand() & 7));
+            LaunchTimer(kLookTicks + static_cast<uint32_t>(QFRandom() & 7));
             break;
         case WonderingLooking3:
             if (done) ResumeDuty(0);
@@ -475,8 +476,8 @@ uint32_t KTArtificialMalignity::ReactionTicks() const
 {
     const uint32_t v = static_cast<uint32_t>(ReactionValue());
     uint32_t ticks = kReactionTicks;
-    if (v + static_cast<uint32_t>(rand() % 10) >= static_cast<uint32_t>(kReactionSum))
-        ticks = v + static_cast<uint32_t>(rand() % 10);
+    if (v + static_cast<uint32_t>(QFRandom() % 10) >= static_cast<uint32_t>(kReactionSum))
+        ticks = v + static_cast<uint32_t>(QFRandom() % 10);
     const int32_t difficulty = KTDifficulty::GetCurrent();
     if (difficulty == kEasy) ticks = static_cast<uint32_t>(static_cast<float>(ticks) * kEasyFactor);
     if (difficulty == kHard) ticks = static_cast<uint32_t>(static_cast<float>(ticks) * kHardFactor);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "QFLibNG/QFRandom.h"
 #include "game/ai/KTArtificialMalignity.h"
 #include "game/elements/KTElementActorNPC.h"
 #include "game/level/KTLevelAI.h"
@@ -112,8 +113,8 @@ void KTArtificialMalignity::SearchPosition(const KTMapPosition& center, float ra
         for (size_t next = 0; static_cast<float>(n) > sum && next < candidates.size(); ++next) {
             KTSeekPoint* p = candidates[next].point;
             const uint8_t freshness = p->GetFreshness();
-            if (rand() % 100 >= freshness) continue;
-            const size_t at = static_cast<size_t>(rand()) % (picked.size() + 1);
+            if (QFRandom() % 100 >= freshness) continue;
+            const size_t at = static_cast<size_t>(QFRandom()) % (picked.size() + 1);
             picked.insert(picked.begin() + static_cast<std::ptrdiff_t>(at), p);
             sum += static_cast<float>(freshness) * 0.01f;
         }
@@ -182,7 +183,7 @@ void KTArtificialMalignity::GoToNextSearchPoint()
         searchPlan.erase(searchPlan.begin());
         // A point another soldier heads for is passed by (and let go on the way).
         if (currentSearchPoint->flag ||
-            rand() % 100 >= static_cast<int8_t>(currentSearchPoint->GetFreshness()))
+            QFRandom() % 100 >= static_cast<int8_t>(currentSearchPoint->GetFreshness()))
             continue;
         break;
     }
@@ -211,7 +212,7 @@ void KTArtificialMalignity::LookAroundAtSearchPoint()
             const int32_t g = ((static_cast<int32_t>(d) - facing + 16) ^ 8) & 15;
             // Behind the soldier or next to behind.
             if (g <= 1 || g == 15) continue;
-            const size_t at = static_cast<size_t>(rand()) % (lookDirections.size() + 1);
+            const size_t at = static_cast<size_t>(QFRandom()) % (lookDirections.size() + 1);
             lookDirections.insert(lookDirections.begin() + static_cast<std::ptrdiff_t>(at),
                                   static_cast<int32_t>(d));
         }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "MalignityFixture.h"
+#include "QFLibNG/QFRandom.h"
 #include "game/level/KTLevelAI.h"
 #include "game/level/KTSeekPoint.h"
 
@@ -126,19 +127,19 @@ TEST_F(SearchTest, APointTwoStepsAsideIsTakenWhenNoneLiesAhead)
 TEST_F(SearchTest, APointGoesWhereABruteForceFindsTheShortestTour)
 {
     RecordingMalignity& mind = Searcher();
-    srand(78);
+    QFSeedRandom(78);
     std::vector<std::unique_ptr<KTSeekPoint>> points;
     auto random = [&] {
         points.push_back(std::make_unique<KTSeekPoint>());
-        points.back()->x = static_cast<float>(rand() % 900);
-        points.back()->y = static_cast<float>(rand() % 600);
+        points.back()->x = static_cast<float>(QFRandom() % 900);
+        points.back()->y = static_cast<float>(QFRandom() % 600);
         return points.back().get();
     };
     for (int trial = 0; trial < 50; ++trial) {
         mind.searchCenter =
-            KTMapPosition(static_cast<float>(rand() % 900), static_cast<float>(rand() % 600), 0);
+            KTMapPosition(static_cast<float>(QFRandom() % 900), static_cast<float>(QFRandom() % 600), 0);
         mind.searchPlan.clear();
-        const int size = 1 + rand() % 6;
+        const int size = 1 + QFRandom() % 6;
         for (int i = 0; i < size; ++i) mind.searchPlan.push_back(random());
         KTSeekPoint* p = random();
         auto length = [&](const std::vector<KTSeekPoint*>& tour) {
@@ -211,7 +212,7 @@ TEST_F(SearchTest, APointPassedByIsLetGoAndTheLookAroundSkipsWhatIsBehind)
 TEST_F(SearchTest, ANoiseIsSearchedOverThreeSeekPointsAndTheSoldierGoesBackToDuty)
 {
     // What the AI logs, step by step, as "kind:value" (events 0, states 2, remarks 4, timers 7).
-    srand(1078);
+    QFSeedRandom(1078);
     AddPoint(280, 380, {0, 4});
     AddPoint(320, 420, {8});
     AddPoint(350, 400, {12, 4});
@@ -239,13 +240,13 @@ TEST_F(SearchTest, ANoiseIsSearchedOverThreeSeekPointsAndTheSoldierGoesBackToDut
         deliver(mind.substate == KTAISubstate::SeekingSeekPoint ? reached : timer);
     EXPECT_EQ(mind.state, KTAIState::Default);
     // The shot: the reaction time of 50. Its end: the search starts with remark 15 for the own
-    // point at the centre (bit 1 of 514), looked round in four directions 20 ticks each; the
+    // point at the centre (bit 1 of 514), looked round in three directions 20 ticks each; the
     // next point's remark is silenced; a point whose only direction lies behind is left at
     // once; the last point's end is the way back to the post.
     EXPECT_EQ(logged,
               "0:2 2:39 7:50 | 0:7 4:15 2:40 | 0:3 2:41 7:20 | 0:7 2:41 7:20 | 0:7 2:41 7:20 | "
-              "0:7 2:41 7:20 | 0:7 4:15 5:2 2:40 | 0:3 2:41 7:20 | 0:7 2:41 7:20 0:5 | "
-              "0:7 4:15 5:2 2:40 | 0:3 4:15 5:2 2:40 | 0:3 2:41 7:20 | 0:7 2:41 7:20 | 0:7 2:8 | ");
+              "0:7 4:15 5:2 2:40 | 0:3 2:41 7:20 | 0:7 2:41 7:20 0:5 | 0:7 4:15 5:2 2:40 | "
+              "0:3 4:15 5:2 2:40 | 0:3 2:41 7:20 | 0:7 2:41 7:20 | 0:7 2:8 | ");
 }
 
 }  // namespace
