@@ -134,7 +134,10 @@ SoldierRecord DemoSoldier()
     soldier.profile = "FED1";
     NpcRecord& npc = soldier.npc;
     npc.actor.x = 880, npc.actor.y = 160;
-    npc.actor.direction = 12;
+    // Its back to the prisoner, who comes from the room's west; on its post from the start, where
+    // it takes its revolver in hand.
+    npc.actor.direction = 4;
+    npc.actor.idleAction = 0;
     npc.actor.sector = 2;
     // On its post: neither a duty route nor an alert route.
     npc.npc.aiValueA = 0xFFFF;
@@ -142,6 +145,7 @@ SoldierRecord DemoSoldier()
     npc.npc.hasPost = true;
     npc.npc.postX = 880, npc.npc.postY = 160, npc.npc.postSector = 2;
     soldier.objects = {{"REVO", 0, 0, false}};
+    soldier.attitude = 2;
     return soldier;
 }
 

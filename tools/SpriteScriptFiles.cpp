@@ -158,7 +158,7 @@ SpriteScript DemoHumansScript()
         }
         for (uint16_t id : kDemoMovingAnimations)
             for (uint32_t d = 0; d < kDemoDirections; ++d) {
-                const bool run = id == kDemoRunAnimation || (id >= 21 && id <= 25);
+                const bool run = DemoRuns(id);
                 ScriptAnimation a =
                     RunOfFrames(id, DemoWalkingFrame(d, 0, kind), kDemoWalkSteps, run ? 1 : 3, run ? 6 : 3);
                 a.keyFrame = 2;
@@ -240,7 +240,7 @@ std::vector<DemoTitbitScript> DemoObjectScripts()
     for (uint16_t id : kDemoStandingAnimations)
         rows(id, std::vector<ScriptFrame>(kDemoIdlePhases, frame(inHand, 7)), held);
     for (uint16_t id : kDemoMovingAnimations) {
-        const bool run = id == kDemoRunAnimation || (id >= 21 && id <= 25);
+        const bool run = DemoRuns(id);
         rows(id, std::vector<ScriptFrame>(kDemoWalkSteps, frame(inHand, run ? 1 : 3)), held);
     }
     for (ScriptAnimation& a : held) a.keyFrame = a.frames.size() == kDemoWalkSteps ? 2 : 0;

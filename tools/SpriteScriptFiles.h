@@ -74,16 +74,44 @@ inline constexpr uint16_t kDemoRunAnimation = 20;
 // outline of its own (452 standing, 374 otherwise); and a pick-up's kneeling (5), reaching for
 // the object (406) and standing up again (6); the knock-downs standing and crouched (370, 371),
 // the fall of a deadly hit (372) and the getting up (378); and the fall of a hit in a cornered
-// area (455).
+// area (455). With a revolver in hand, the rows a soldier's commands play: taking it in hand and
+// putting it away (54, 55, 79, 80), the blow, the crouch and the rise (56 to 59), standing with it
+// (78), reloading (81, 82), the hit (83), raising and lowering it (84, 85, 88, 89) and firing
+// (86, 87, 90, 91).
+// clang-format off
 inline constexpr uint16_t kDemoStandingAnimations[] = {
-    kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6, 370, 371, 372, 378, 455};
+    kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6, 370, 371, 372, 378, 455,
+    54, 55, 56, 57, 58, 59, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91};
+// clang-format on
 // The push that opens or closes a door with empty hands, on the standing frames: the door moves
 // on its key frame.
 inline constexpr uint16_t kDemoDoorAnimation = 405;
 // The walks, then the steps into and out of a cornered link and the walks round a cornered
 // area's outline (the rooms have loose corner lines), walked on the walking frames.
-inline constexpr uint16_t kDemoMovingAnimations[] = {
-    17, kDemoWalkAnimation, 18, kDemoRunAnimation, 21, 22, 23, 24, 25, 450, 451, 453, 454, 459, 460};
+// Then, with a revolver in hand, the crouched and upright moves (60 to 77).
+inline constexpr uint16_t kDemoMovingAnimations[] = {17,  kDemoWalkAnimation,
+                                                     18,  kDemoRunAnimation,
+                                                     21,  22,
+                                                     23,  24,
+                                                     25,  450,
+                                                     451, 453,
+                                                     454, 459,
+                                                     460, 60,
+                                                     61,  62,
+                                                     63,  64,
+                                                     65,  66,
+                                                     67,  68,
+                                                     69,  70,
+                                                     71,  72,
+                                                     73,  74,
+                                                     75,  76,
+                                                     77};
+// The moves among those that run.
+constexpr bool DemoRuns(uint16_t id)
+{
+    return id == kDemoRunAnimation || (id >= 21 && id <= 25) || id == 63 || id == 67 ||
+           (id >= 73 && id <= 76);
+}
 std::vector<std::string> DemoHumanProfiles();
 // The kind of figure a profile of the demo humans is drawn as, by its name.
 DemoFigureKind DemoHumanKind(const std::string& profile);

@@ -122,7 +122,12 @@ int32_t KTArtificialMalignity::Attitude() const
 
 void KTArtificialMalignity::SetAttitude(int32_t value)
 {
-    if (KTElementActorSoldier* soldier = Soldier()) soldier->attitude = static_cast<uint32_t>(value);
+    KTElementActorSoldier* soldier = Soldier();
+    if (!soldier) return;
+    soldier->attitude = static_cast<uint32_t>(value);
+    // A calm soldier looks at what it sees again with its new attitude.
+    if (state == KTAIState::Default || state == KTAIState::Wondering || state == KTAIState::Seeking)
+        soldier->ClearDetectionFlags();
 }
 
 // ---- Attitude and priorities ----
@@ -416,7 +421,8 @@ bool KTArtificialMalignity::SerializeDerived(QFFile& file)
         return false;
     int32_t attitude = Attitude();
     if (!Fields(file, startValue, attitude)) return false;
-    if (reading) SetAttitude(attitude);
+    if (KTElementActorSoldier* soldier = Soldier(); reading && soldier)
+        soldier->attitude = static_cast<uint32_t>(attitude);
 
     // The plan by numbers: the level's seek points by index, the own points by their markers.
     if (!reading)

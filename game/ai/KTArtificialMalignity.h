@@ -26,12 +26,28 @@ constexpr int32_t DefaultGoToPost = 8;
 constexpr int32_t DefaultGoToRoute = 10;
 constexpr int32_t DefaultEnRoute = 14;
 constexpr int32_t DefaultShowingOrHidingFirearm = 20;
+constexpr int32_t WonderingHeardStepsReactionTime = 24;
 constexpr int32_t WonderingWatching = 25;
+constexpr int32_t WonderingLooking1 = 26;
+constexpr int32_t WonderingLooking2 = 27;
+constexpr int32_t WonderingLooking3 = 28;
+constexpr int32_t WonderingHesitatingCornice = 36;
+constexpr int32_t SeekingSeekPoint = 40;
+constexpr int32_t SeekingSeekPointWatching = 41;
+constexpr int32_t SeekingBodyReactionTime = 42;
 constexpr int32_t SeekingBody = 43;
+constexpr int32_t SeekingBodyLookingDeadBody = 44;
+constexpr int32_t SeekingBodyAwakeningSleeper = 45;
 constexpr int32_t SeekingJustWatching = 46;
 constexpr int32_t SeekingAlertReactionTime = 47;
+constexpr int32_t SeekingFriendInTroubleReactionTime = 48;
+constexpr int32_t SeekingRunningToFarEndOfCornice = 49;
+constexpr int32_t SeekingRunningToNearEndOfCornice = 50;
 constexpr int32_t SeekingInterceptingOnCornice = 51;
 constexpr int32_t SeekingTakingObject = 52;
+constexpr int32_t SeekingBrokenAquariumReactionTime = 53;
+constexpr int32_t SeekingBrokenAquarium = 54;
+constexpr int32_t SeekingBrokenAquariumWatching = 55;
 constexpr int32_t SeekingSurroundingEnemy = 56;
 constexpr int32_t AttackingRunningToCover = 71;
 constexpr int32_t AttackingCovering = 72;
@@ -39,10 +55,13 @@ constexpr int32_t AttackingShootingFromCover = 73;
 constexpr int32_t AttackingShootingFromCoverPause = 74;
 constexpr int32_t AttackingWaitingFriendInLineOfFire = 76;
 constexpr int32_t AttackingLaunchingGrenade = 77;
+constexpr int32_t AttackingApproachingCornice = 78;
 constexpr int32_t AttackingGrenadeAlertApproaching = 86;
 constexpr int32_t AttackingGrenadeAlertTaking = 87;
 constexpr int32_t AttackingGrenadeAlertThrowing = 88;
+constexpr int32_t AttackingReactionTimeCivilianToKill = 89;
 constexpr int32_t AttackingTakingObject = 92;
+constexpr int32_t FleeingRunForHelp = 105;
 }  // namespace KTAISubstate
 
 // The soldiers' attitudes (the script's SetAttitude, the level's EVIL record).
@@ -173,6 +192,46 @@ public:
     // ---- Surrounding the enemy ----
     void SearchSector();
 
+    // ---- Events of the calm states (KTArtificialMalignityEvents.cpp) ----
+    bool HandleProgressEvent(const KTStimulus& stimulus);
+    bool HandleSetbackEvent(const KTStimulus& stimulus);
+    bool HandlePerceptionEvent(const KTStimulus& stimulus);
+    void ReactToSeenEnemy(int32_t enemy);
+    void ReactToNoise(const KTStimulus& stimulus);
+    void ReactToBody(int32_t body);
+    void ReactToFriendInTrouble(int32_t comrade, const KTMapPosition& position);
+    void ReactToBrokenAquarium(int32_t aquarium);
+    void ReactToObject(int32_t object);
+    // Once per soldier, to its hide point; false without one (the point (0, 0)).
+    bool RunForHelp(const KTMapPosition& position);
+    void ExamineBody(int32_t body);
+    // The next queued body still out of action, examined; false for none.
+    bool ExamineNextBody();
+    void HandleUnreachable();
+    void CollectVisibleEnemies();
+    // The nearest enemy in sight by the weighted distance and the flags' penalties; -1 for none.
+    virtual int32_t PickTarget(uint16_t flags);
+    // The ticks before a seen enemy is answered: the reaction value with a random draw, by the
+    // difficulty.
+    uint32_t ReactionTicks() const;
+    // The character record's reaction value.
+    int32_t ReactionValue() const;
+    // The fight's decisions: the one taken at a reaction time and the entry of the attack's
+    // choice. The fight fills them in.
+    virtual void ComputeDecision() {}
+    virtual void Decide(int32_t /*entry*/) {}
+
+    // ---- The search plan (KTArtificialMalignitySearch.cpp) ----
+    void SearchPosition(const KTMapPosition& center, float radius, uint32_t flags,
+                        int32_t direction) override;
+    void SearchAroundSelf();
+    // Into the plan at its cheapest place in a path from the search centre.
+    void InsertSearchPoint(KTSeekPoint* point);
+    void GoToNextSearchPoint();
+    // The look-around on arrival at a search point, and its next turn.
+    void LookAroundAtSearchPoint();
+    void LookAtNextDirection();
+
     // ---- The fields ----
     int32_t lastLostEnemy = -1;
     uint8_t reservedFlag = 0;
@@ -221,9 +280,13 @@ public:
 protected:
     // The soldier's record after the AI's.
     bool SerializeDerived(QFFile& file) override;
+    void OnEventAccepted(KTStimulus& stimulus) override { SetEventPriority(stimulus); }
+    bool DispatchEvent(KTStimulus& stimulus) override;
 
 private:
     KTElementActorSoldier* Soldier() const;
+    // Step 4 of a body's examination: the soldier has reached the body's place.
+    void ArriveAtBody();
     // The slot of a player character: the one of its own team place when it holds it, else the
     // first that holds it; null for none.
     HostilitySlot* SlotOf(int32_t pc);

@@ -313,6 +313,9 @@ public:
     int32_t GetCategoryListEntry(uint32_t index) const;
     // The seen and heard flags and the level of every record of list 0 cleared.
     void ClearDetectionFlags();
+    // The element is looked at anew: it enters list 0 as newly seen (the value is the asker's
+    // and read by nobody).
+    void RequestReaction(int32_t elementId, int32_t value);
     // The tick's update of the five lists: levels, seen and lost, heard and ended, each told to
     // the On... operations. Force runs it on a human that is not aware (all is lost).
     void UpdatePerception(bool force);

@@ -198,6 +198,14 @@ void KTElementActorHuman::ClearDetectionFlags()
     }
 }
 
+void KTElementActorHuman::RequestReaction(int32_t elementId, int32_t /*value*/)
+{
+    // A fresh record: the next update tells it as seen for the first time.
+    while (RemoveFromCategoryList(elementId, WatchList)) {
+    }
+    AddDetectable(elementId, WatchList);
+}
+
 // ---- Visibility ----
 
 float KTElementActorHuman::ComputeVisibility(const QFVector3& point, float rangeFactor, bool wideOpen) const

@@ -262,6 +262,12 @@ void KTElementActorNPC::OnNoiseStart(KTDetectable& record)
     KTPerception perception;
     perception.position = source->MapPosition();
     perception.sourceId = source->Id();
+    // A human is heard by the noise it makes (footsteps): its noise source's place and kind.
+    if (const KTElementActorHuman* human = FindHuman(record.elementId)) {
+        perception.position = human->noiseSource.position;
+        perception.kind = human->noiseSource.kind;
+        perception.range = human->noiseSource.radius;
+    }
     SendPerceptionStimulus(KTAIEvent::Hear, perception);
 }
 
@@ -368,7 +374,9 @@ void KTElementActorNPC::CryOut()
     int32_t remark = soldier ? PainRemarkSoldier : PainRemarkCivilian;
     if (IsDead()) remark = soldier ? DeathRemarkSoldier : DeathRemarkCivilian;
     ai.PlayRemark(remark, CryRemarkFlags, -1);
-    // The cry's stimulus to the others comes with the world's stimuli.
+    // The other NPCs near hear the cry.
+    if (KTEngine* world = KTEngine::Current())
+        world->DispatchStimulus(KTStimulusKind::Cry, MapPosition(), 0.0f, this, KTEngine::NpcMask);
 }
 
 void KTElementActorNPC::CommandHook41(int32_t remark)

@@ -392,6 +392,8 @@ void KTElementActorSoldier::TakeWeaponInHand()
     }
     const int32_t chosen = firearm >= 0 ? firearm : club;
     if (chosen < 0) return;
-    heldObjectId = chosen;
+    // Through the hand, so that the object shows in the figure's hand (its held sprite follows
+    // the holder's animations; a lying object's sprite has none of them and would be let go).
+    SetHeldObject(chosen);
     StartIdleAction(kIdle);
 }

@@ -21,6 +21,7 @@ struct KTPerception {
 namespace KTStimulusKind {
 constexpr uint32_t Shot = 0;
 constexpr uint32_t Unused1 = 1;
+constexpr uint32_t Footsteps = 2;  // a human's noise source
 constexpr uint32_t Cry = 3;
 constexpr uint32_t Explosion = 4;
 constexpr uint32_t LandingObject = 5;

@@ -308,7 +308,8 @@ TEST_F(MalignityObjectTest, TheGunAtThePostFollowsTheAttitudeAndThePostAction)
     const uint32_t sentBefore = Sent();
     unarmed.Mind().ResumeDuty(0);
     EXPECT_EQ(unarmed.Mind().state, KTAIState::Default);
-    EXPECT_EQ(unarmed.Mind().substate, KTAISubstate::DefaultGoToPost);
+    // It stands on its post already: the walk there ends at once.
+    EXPECT_EQ(unarmed.Mind().substate, KTAISubstate::DefaultOnPost);
     EXPECT_TRUE(Sent() == sentBefore || LastElement().type != static_cast<int32_t>(ActorCommand::TakeInHand));
 }
 

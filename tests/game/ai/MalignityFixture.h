@@ -25,6 +25,22 @@ public:
     {
         searches.push_back(
             {centre.x, centre.y, radius, static_cast<float>(flags), static_cast<float>(direction)});
+        if (plans) KTArtificialMalignity::SearchPosition(centre, radius, flags, direction);
+    }
+    void ComputeDecision() override { ++decisionsComputed; }
+    void Decide(int32_t entry) override { decided.push_back(entry); }
+    // The values of the log's entries of a kind.
+    std::vector<int32_t> Logged(int32_t kind) const
+    {
+        std::vector<int32_t> values;
+        for (const KTAILogEntry& entry : log)
+            if (entry.kind == kind) values.push_back(entry.value);
+        return values;
+    }
+    int32_t LastTimer() const
+    {
+        const std::vector<int32_t> timers = Logged(KTAILogKind::TimerLaunched);
+        return timers.empty() ? -1 : timers.back();
     }
     void AttackWith(int32_t element) override
     {
@@ -41,6 +57,10 @@ public:
     std::vector<std::vector<float>> searches;
     std::vector<int32_t> attacked;
     std::vector<KTStimulus> received;
+    // The search plans for real (else it is only recorded).
+    bool plans = false;
+    int32_t decisionsComputed = 0;
+    std::vector<int32_t> decided;
 };
 
 inline std::unique_ptr<KTArtificialIntelligence> MakeRecordingMind(KTAIClass aiClass,

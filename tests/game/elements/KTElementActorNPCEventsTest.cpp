@@ -137,6 +137,9 @@ TEST_F(KTElementActorNPCEventsTest, NoOutOfViewForAKnockedOutCharacterAndCivilia
     soldier.OnSightLost(record);
     EXPECT_EQ(Events(soldier), (std::vector<int32_t>{KTAIEvent::OutOfView}));
 
+    // The character is heard by its noise source: where its steps are, as footsteps.
+    pc.noiseSource.position = KTMapPosition(230.0f, 210.0f, 0, level.Area());
+    pc.noiseSource.kind = KTStimulusKind::Footsteps;
     KTDetectable noise = Record(pc.Id(), 0);
     civilian.OnNoiseStart(noise);
     EXPECT_TRUE(Events(civilian).empty());
@@ -146,8 +149,9 @@ TEST_F(KTElementActorNPCEventsTest, NoOutOfViewForAKnockedOutCharacterAndCivilia
     const KTStimulus& heard = soldier.Mind().events.back();
     EXPECT_EQ(heard.event, KTAIEvent::Hear);
     EXPECT_EQ(heard.sourceKind, KTStimulusSource::Perception);
-    EXPECT_EQ(heard.noise.position.x, 200.0f);
+    EXPECT_EQ(heard.noise.position.x, 230.0f);
     EXPECT_EQ(heard.noise.position.sector, level.Area());
+    EXPECT_EQ(heard.noise.kind, KTStimulusKind::Footsteps);
     EXPECT_EQ(heard.noise.sourceId, pc.Id());
 }
 
@@ -293,10 +297,20 @@ TEST_F(KTElementActorNPCEventsTest, CriesArePainOrDeathRemarksByClassAndAnUncons
     const uint16_t flags = KTElementActorNPC::CryRemarkFlags;
     EXPECT_EQ(soldier.Mind().remarks.back(), (KTArtificialIntelligenceStandIn::Remark{18, flags, -1}));
     EXPECT_EQ(civilian.Mind().remarks.back(), (KTArtificialIntelligenceStandIn::Remark{24, flags, -1}));
+    // The cry goes out as the world's stimulus from where the NPC stands, to the NPCs near.
+    level.world->noiseDisplay = 1;
+    soldier.CryOut();
+    ASSERT_EQ(level.world->NoiseEvents().size(), 1u);
+    const KTPerception& cry = level.world->NoiseEvents().back().stimulus;
+    EXPECT_EQ(cry.kind, KTStimulusKind::Cry);
+    EXPECT_EQ(cry.range, 100);
+    EXPECT_EQ(cry.position.x, 150.0f);
+    EXPECT_EQ(cry.sourceId, soldier.Id());
     soldier.record->SetKnockout(100);
     ASSERT_TRUE(soldier.IsUnconscious());
     soldier.CryOut();
-    EXPECT_EQ(soldier.Mind().remarks.size(), 1u);
+    EXPECT_EQ(soldier.Mind().remarks.size(), 2u);
+    EXPECT_EQ(level.world->NoiseEvents().size(), 1u);
     EXPECT_EQ(soldier.AI().pendingRemark, KTArtificialIntelligence::NoRemark);
 }
 
