@@ -28,6 +28,7 @@
 #include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformWindow.h"
+#include "tests/support/SilentPages.h"
 #include "tests/support/SilentSound.h"
 
 namespace {
@@ -110,6 +111,8 @@ void PacingOvershoot(benchmark::State& state)
     services.sprites = &sprites;
     testsupport::SilentSound sound;  // the pacing is measured without a mixer thread
     services.sound = &sound;
+    testsupport::SilentPages pages;  // the frame loop closes the loading screen
+    services.pages = &pages;
     const KTServiceScope installed(services);
     std::vector<double> overshoot;
     for (auto _ : state) {

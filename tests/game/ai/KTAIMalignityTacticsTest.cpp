@@ -504,7 +504,11 @@ TEST_F(TacticsTest, SoldiersSentToAnAreaTakeItsEntrancesInTurn)
         EXPECT_EQ(mind.substate, KTAISubstate::SeekingSurroundingEnemy) << i;
         EXPECT_EQ(mind.moveGoal.x, goals[i]) << i;
         EXPECT_EQ(KTArtificialIntelligenceBase::searchCounter, counters[i]) << i;
-        EXPECT_TRUE(mind.searches.empty());
+        // The zone's entrances are not the level's gates, so no route reaches the goal: the
+        // walk is refused at once and the soldier searches round where it stands instead.
+        ASSERT_EQ(mind.searches.size(), 1u) << i;
+        EXPECT_EQ(mind.searches[0][0], 300.0f) << i;
+        EXPECT_EQ(mind.searches[0][1], 300.0f + 10.0f * i) << i;
     }
 
     // A look point in the soldier's own area, or in one without entrances, is searched round.
