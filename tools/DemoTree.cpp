@@ -38,9 +38,11 @@ const char* const kFolders[] = {
     "1033",
 };
 // The demo mission's "StartUp": "Initialize" keeps its argument in "Started", sets script
-// global 1 up for the seconds, locks the door between the rooms and returns 7; "Hourglass" keeps the seconds
-// in global 1; "CheckVictoryCondition" reads them back and loses the mission (2) once 300 seconds have
-// passed, and otherwise lets it go on (0).
+// global 1 up for the seconds, locks the door between the rooms and returns 7; "Hourglass" keeps
+// the seconds in global 1; "CheckVictoryCondition" wins the mission (1) once both characters of
+// the group (script ids 11 and 12, after the level's elements and the mission's own character)
+// stand in the way out (location 2), loses it (2) once 300 seconds have passed, and otherwise
+// lets it go on (0).
 constexpr const char* kDemoStartUpScript =
     "class StartUp\n"
     "member int Started 0\n"
@@ -73,7 +75,32 @@ constexpr const char* kDemoStartUpScript =
     " nativecall SetScriptGlobal\n"
     " return\n"
     "function CheckVictoryCondition frame 4\n"
-    " beginfunction 8, 4\n"
+    " beginfunction 12, 4\n"
+    " assignconsti S0, 2\n"
+    " nativeparam S0\n"
+    " nativecall GetLocation\n"
+    " nativegetreturn S8\n"
+    " assignconsti S0, 11\n"
+    " nativeparam S0\n"
+    " nativecall GetActor\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativeparam S8\n"
+    " nativecall IsCharacterInside\n"
+    " nativegetreturn S4\n"
+    " ifzero S4, @clock\n"
+    " assignconsti S0, 12\n"
+    " nativeparam S0\n"
+    " nativecall GetActor\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativeparam S8\n"
+    " nativecall IsCharacterInside\n"
+    " nativegetreturn S4\n"
+    " ifzero S4, @clock\n"
+    " assignconsti S4, 1\n"
+    " returnvalue S4\n"
+    "clock:\n"
     " assignconsti S0, 1\n"
     " nativeparam S0\n"
     " nativecall GetScriptGlobal\n"
@@ -85,6 +112,19 @@ constexpr const char* kDemoStartUpScript =
     " assignconsti S4, 2\n"
     "going:\n"
     " returnvalue S4\n";
+
+// The way out: the zone counts who walks in and out itself, and its class does nothing more.
+constexpr const char* kDemoExitScript =
+    "class Exit\n"
+    "function Initialize\n"
+    " beginfunction 0, 0\n"
+    " return\n"
+    "function EnterZone frame 4\n"
+    " beginfunction 0, 0\n"
+    " return\n"
+    "function ExitZone frame 4\n"
+    " beginfunction 0, 0\n"
+    " return\n";
 
 // The demo way's point class: told of its start and of whoever reaches it, it does nothing.
 constexpr const char* kDemoGuardScript =
@@ -113,7 +153,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     // room A binds "Lever", which counts how often it is worked and unlocks and opens or shuts
     // the door between the rooms.
     const std::string script =
-        std::string(kDemoStartUpScript) + kDemoGuardScript + fixtures::kDemoTargetScript;
+        std::string(kDemoStartUpScript) + kDemoGuardScript + kDemoExitScript + fixtures::kDemoTargetScript;
     if (!scriptasm::AssembleToFile(script, (root / "Data/Levels/demo.scb").string(), error)) return false;
     if (!WriteDemoResources(root, error)) return false;
     // The missions' localized resources, the characters' lines and the loading screen.

@@ -203,7 +203,10 @@ MissionRecord DemoMission()
 {
     MissionRecord mission;
     mission.scriptPoints = {{300, 300, 0, 0}};
-    mission.scriptSectors = {{BoxOutline(100, 100, 250, 250), 5, 0, 0, ""}};
+    // The zone in room A, then the way out: room B's far corner, beyond the platform, bound to
+    // "Exit" so that it counts who walks in and out (location 2).
+    mission.scriptSectors = {{BoxOutline(100, 100, 250, 250), 5, 0, 0, ""},
+                             {BoxOutline(904, 320, 956, 444), 0, 0, 1, kDemoExitClass}};
     mission.doorData = {{0, 0, 1, 0, 1}};
     WayPointRecord p0{{600, 150, 2, 0}, 0, DemoWayStartProgram()};
     WayPointRecord p1{{800, 150, 2, 0}, 0, ""};

@@ -104,10 +104,13 @@ std::string MissionFile(const MissionRecord& mission);
 
 // The demo level's two jump zones (in room C on floor 1 and room A below it, joined by one pair
 // of lines), its masks, the patches and grey zones of the patch builder; and its mission: a
-// script point and a script sector in room A, the patches' door data, one way across room B, one
-// round room A's pillar and the civilian's way across room A with a pause at its middle point,
+// script point and a script sector in room A, the way out in room B, the patches' door data, one way across
+// room B, one round room A's pillar and the civilian's way across room A with a pause at its middle point,
 // cover, search and waypoint points, and a reinforcement entry at the level's bottom edge.
 LevelZonesRecord DemoLevelZones();
+// The class of the demo's way out, a script zone at room B's far corner: location 2.
+constexpr const char* kDemoExitClass = "Exit";
+constexpr int32_t kDemoExitLocation = 2;
 MissionRecord DemoMission();
 bool WriteDemoMission(const std::filesystem::path& root, std::string& error);
 

@@ -145,6 +145,12 @@ uint32_t KTScript::AddLocation(std::unique_ptr<KTMapPointRef> location)
     return handle;
 }
 
+QFGeoPoint2D KTScript::ComputeCameraOrigin(const QFGeoPoint2D& point)
+{
+    KTEngine* world = World();
+    return world ? world->View().OriginFor(point) : point;
+}
+
 KTWorldElement* KTScript::Element(uint32_t handle)
 {
     if (!IsRegisteredObject(handle)) return nullptr;

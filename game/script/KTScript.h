@@ -72,6 +72,10 @@ public:
     // Appends a point to the world's locations and gives its handle; none without a world.
     static uint32_t AddLocation(std::unique_ptr<KTMapPointRef> location);
 
+    // The view's top-left position that shows the map point in the middle of the view, inside
+    // the map and inside the band of that position; the point itself outside a mission.
+    static QFGeoPoint2D ComputeCameraOrigin(const QFGeoPoint2D& point);
+
     // What handles name, null when a handle is none, of another kind, or names nothing (an
     // element that is gone or unregistered, a slot past its table).
     static KTWorldElement* Element(uint32_t handle);

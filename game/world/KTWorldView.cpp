@@ -169,6 +169,7 @@ QFGeoPoint2D KTWorldView::OriginFor(const QFGeoPoint2D& point) const
 {
     QFGeoPoint2D origin = Floor(QFGeoPoint2D(point.x - 0.5f * m_size.x, point.y - 0.5f * m_size.y));
     ClampPosition(origin);
+    ClampToBand(origin);
     return origin;
 }
 

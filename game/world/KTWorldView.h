@@ -82,7 +82,8 @@ public:
     // Keeps a candidate view position inside the level, the lower limits first, so that a level
     // smaller than the view gives a negative position on that axis; true when it changed.
     bool ClampPosition(QFGeoPoint2D& point) const;
-    // The view position that centres a map point, floored and kept inside the level.
+    // The view position that centres a map point, floored, kept inside the level and then inside
+    // the floor band of its top.
     QFGeoPoint2D OriginFor(const QFGeoPoint2D& point) const;
     // A new size: the view keeps the map point at its centre, the camera's target the point it
     // centres, and the background is drawn again.
@@ -157,6 +158,9 @@ public:
     // view's size from the points they centre, and the pointer's state back to rest.
     void AfterSaveGameRead();
     float CameraSpeed() const { return m_cameraSpeed; }
+    // A script's glide: the speed it starts at, and the map point it is to show.
+    void SetCameraSpeed(float speed) { m_cameraSpeed = speed; }
+    void SetCameraTargetPoint(const QFGeoPoint2D& point) { m_cameraTargetPoint = point; }
     // The sequence element ended when the camera move ends (not owned).
     KTTimedElement* CameraElement() const { return m_cameraElement; }
     void SetCameraElement(KTTimedElement* element) { m_cameraElement = element; }

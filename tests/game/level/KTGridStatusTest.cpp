@@ -44,13 +44,13 @@ TEST(ScriptChunk, PointsAndSectorsJoinTheGridAndTheScriptObjects)
     KTFastFindGrid& grid = *demo.grid;
     EXPECT_EQ(warnings.Count("ACHTUNG : Script sector with less than 3 points !"), 1u);
 
-    // Two points, then two sectors, in reading order.
+    // Two points, then three sectors (room A's, the way out and the flat one), in reading order.
     QFVector<KTScriptObjectRef>& objects = grid.ScriptObjects();
-    ASSERT_EQ(objects.Count(), 4u);
+    ASSERT_EQ(objects.Count(), 5u);
     EXPECT_NE(objects.At(0).point, nullptr);
     EXPECT_NE(objects.At(1).point, nullptr);
     KTSectorScript* room = ScriptSector(demo, 2);
-    KTSectorScript* flat = ScriptSector(demo, 3);
+    KTSectorScript* flat = ScriptSector(demo, 4);
     ASSERT_NE(room, nullptr);
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(room->kind, KTSectorKind::Script);  // no script: bit 0x80 cleared

@@ -578,8 +578,10 @@ TEST(LevelWays, BareWayStreamChecksItsVersion)
     }
 }
 
-// The way point's class counts its "Initialize" calls in member 0.
+// The way point's class counts its "Initialize" calls in member 0; the demo's way out binds a
+// class of its own.
 const char* const kGuardScript =
+    "class Exit\n"
     "class Guard\n"
     "member int Started 0\n"
     "function Initialize\n"

@@ -155,14 +155,14 @@ protected:
         effectSprites.emplace(dir.Path());
         const std::filesystem::path levels = dir.Path() / "Data" / "Levels";
         // "other": the demo's level files under a name of their own, with a script whose
-        // "Initialize" answers 9 where the demo's answers 7 (and the classes the demo way and the
-        // demo's lever name).
+        // "Initialize" answers 9 where the demo's answers 7 (and the classes the demo way, the
+        // demo's way out and the demo's lever name).
         for (const char* extension : {".lwp", ".lwm"})
             std::filesystem::copy_file(levels / (std::string("demo") + extension),
                                        levels / (std::string("other") + extension));
         std::string script = scripttest::kStartUpScript;
         script.replace(script.find("assignconsti S0, 7"), 18, "assignconsti S0, 9");
-        script += std::string("class Guard\n") + fixtures::kDemoTargetScript;
+        script += std::string("class Guard\nclass Exit\n") + fixtures::kDemoTargetScript;
         ASSERT_TRUE(scriptasm::AssembleToFile(script, (levels / "other.scb").string(), error)) << error;
         saved = g_launchSettings;
         g_launchSettings.levelsFolder = levels.string();
