@@ -18,6 +18,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
 #include "support/HeadlessScreen.h"
+#include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 
@@ -69,6 +70,8 @@ protected:
     KTElementsFactory factory;
     KTElementsPlayerControl control;
     demo::GroupLoadHost group;
+    // A mission that ends asks its pages for the result.
+    InstalledPages pages;
     std::optional<KTEngine> world;
 };
 
