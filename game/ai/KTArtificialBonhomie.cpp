@@ -6,6 +6,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFRandom.h"
+#include "game/ai/KTAIRecordIO.h"
 #include "game/ai/KTAIScriptFilter.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTArchiveVersions.h"
@@ -20,6 +21,7 @@
 
 namespace {
 constexpr const char* kSource = "KTartificialbonhomie";
+constexpr KTAIRecordIO kRecord(kSource);
 
 namespace Sub {
 constexpr int32_t GoToPost = 8;
@@ -65,9 +67,6 @@ constexpr int32_t kPanicAlert = 2;
 constexpr float kPickUpReach = 5.0f;
 // Every fourth update checks a walk that may have stalled; the third check in a row sends it
 // again.
-constexpr uint32_t kStallCheckMask = 0x3F;
-constexpr uint16_t kStallChecks = 3;
-constexpr int32_t kNoAction = 25;
 // The script code of a state change is this plus the state.
 constexpr int32_t kStateScriptBase = 100;
 
@@ -113,17 +112,6 @@ KTMapPosition StimulusPosition(const KTStimulus& stimulus)
         default:
             return {};
     }
-}
-
-bool Failed(QFFile& file)
-{
-    return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
-}
-
-template <class... T>
-bool Fields(QFFile& file, T&... values)
-{
-    return ((file.ReadWriteValue(values) >= 0) && ...) || Failed(file);
 }
 
 bool IsDutySubstate(int32_t substate)
@@ -527,23 +515,8 @@ void KTArtificialBonhomie::Update(uint32_t phase)
     if (substate == Sub::Horrified)
         TurnToDirection((owner->Placement().direction + 15 + static_cast<int32_t>(QFRandom() % 3)) % 16,
                         false);
-    if ((phase & kStallCheckMask) != 0) return;
     const bool walking = substate == Sub::GoToPost || substate == Sub::GoToRoute || substate == Sub::EnRoute;
-    const KTSequenceManager* manager = KTSequenceManager::Current();
-    const bool queued = manager && manager->HasQueuedElementFor(owner->Id(), 0);
-    if (!walking || owner->GetActionType() != kNoAction || queued) {
-        blockedRetries = 0;
-        return;
-    }
-    if (blockedRetries < kStallChecks) {
-        ++blockedRetries;
-        return;
-    }
-    blockedRetries = 0;
-    if (moveGoal.sector)
-        GoTo(moveGoal, moveGoalFlags, 1.0f);
-    else
-        SendEvent(KTAIEvent::CouldntReachPoint);
+    RetryStalledWalk(phase, walking);
 }
 
 void KTArtificialBonhomie::RefreshGoalPoint()
@@ -557,8 +530,8 @@ void KTArtificialBonhomie::RefreshGoalPoint()
 bool KTArtificialBonhomie::SerializeDerived(QFFile& file)
 {
     SerializeClassSignature(file, ClassName);
-    if (file.Version() >= KTArchiveVersion::BonhomieHostage && !Fields(file, hostage)) return false;
-    if (!Fields(file, panicWord, reservedWord, startPending)) return false;
+    if (file.Version() >= KTArchiveVersion::BonhomieHostage && !kRecord.Fields(file, hostage)) return false;
+    if (!kRecord.Fields(file, panicWord, reservedWord, startPending)) return false;
     if (!SerializeElementRef(file, reservedElement)) return false;
-    return Fields(file, notQuiet);
+    return kRecord.Fields(file, notQuiet);
 }

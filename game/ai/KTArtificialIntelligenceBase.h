@@ -253,6 +253,9 @@ public:
     bool GoNear(const KTMapPosition& goal, float distance, uint16_t flags);
     // A go-to that avoids the links of the area.
     bool GoToWithLinkWeight(const KTMapPosition& goal, KTSector* zone, uint16_t flags, float speed);
+    // Every 64th tick of a walk of duty: a walker that has stood idle with nothing queued for
+    // three checks in a row is sent to its goal again, or told it cannot reach it.
+    void RetryStalledWalk(uint32_t phase, bool walking);
     bool TurnToDirection(int32_t direction, bool variant);
     bool TurnAlong(const QFGeoVector2D& vector, bool variant);
     // Height -1: the floor's height at the point against the owner's.

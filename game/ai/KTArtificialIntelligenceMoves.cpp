@@ -17,6 +17,11 @@
 #include "game/world/KTEngine.h"
 
 namespace {
+// A walk of duty is checked for a stall every 64th tick, and sent again after three stalled
+// checks; an owner doing nothing does action 25.
+constexpr uint32_t kStallCheckMask = 0x3F;
+constexpr uint16_t kStallChecks = 3;
+constexpr int32_t kNoAction = 25;
 // Closer than this (largest coordinate difference) the NPC is at its goal already.
 constexpr float kThereAlready = 5.0f;
 // The NPC's post actions that the arrival at the post ends with, and their commands.
@@ -398,4 +403,24 @@ QFVector3 KTArtificialIntelligenceBase::GetHeightAbove(const KTMapPosition& posi
         }
     }
     return QFVector3(position.x, position.y + height, height);
+}
+
+void KTArtificialIntelligenceBase::RetryStalledWalk(uint32_t phase, bool walking)
+{
+    if ((phase & kStallCheckMask) != 0) return;
+    const KTSequenceManager* manager = KTSequenceManager::Current();
+    const bool queued = manager && manager->HasQueuedElementFor(owner->Id(), 0);
+    if (!walking || owner->GetActionType() != kNoAction || queued) {
+        blockedRetries = 0;
+        return;
+    }
+    if (blockedRetries < kStallChecks) {
+        ++blockedRetries;
+        return;
+    }
+    blockedRetries = 0;
+    if (moveGoal.sector)
+        GoTo(moveGoal, moveGoalFlags, 1.0f);
+    else
+        SendEvent(KTAIEvent::CouldntReachPoint);
 }

@@ -9,6 +9,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFRandom.h"
+#include "game/ai/KTAIRecordIO.h"
 #include "game/ai/KTArtificialIntelligenceBase.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTArchiveVersions.h"
@@ -25,34 +26,12 @@
 
 namespace {
 constexpr const char* kSource = "KTartificialintelligence";
-
-bool Failed(QFFile& file)
-{
-    return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
-}
-
-bool Refused(const char* reason)
-{
-    return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s", reason);
-}
-
-template <class... T>
-bool Fields(QFFile& file, T&... values)
-{
-    return ((file.ReadWriteValue(values) >= 0) && ...) || Failed(file);
-}
-
-// A count of entries of that size that the bytes left can hold.
-bool Fits(const QFFile& file, uint32_t count, uint32_t size)
-{
-    const uint64_t left = file.Size() > file.Position() ? file.Size() - file.Position() : 0;
-    return uint64_t(count) * size <= left;
-}
+constexpr KTAIRecordIO kRecord(kSource);
 
 bool SectorRef(QFFile& file, KTSector*& sector)
 {
     KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
-    if (!grid) return Refused("no level is loaded");
+    if (!grid) return kRecord.Refused("no level is loaded");
     return grid->SerializeSectorRef(file, sector);
 }
 
@@ -60,7 +39,8 @@ bool SectorRef(QFFile& file, KTSector*& sector)
 bool StimulusPosition(QFFile& file, KTMapPosition& position)
 {
     int16_t layer = static_cast<int16_t>(position.layer);
-    if (!Fields(file, position.x, position.y) || !SectorRef(file, position.sector) || !Fields(file, layer))
+    if (!kRecord.Fields(file, position.x, position.y) || !SectorRef(file, position.sector) ||
+        !kRecord.Fields(file, layer))
         return false;
     position.layer = static_cast<uint16_t>(layer);
     return true;
@@ -111,7 +91,7 @@ float HeightOf(uint16_t half)
 bool KTArtificialIntelligenceBase::SerializeElementRef(QFFile& file, int32_t& element)
 {
     const KTEngine* world = KTEngine::Current();
-    if (!world) return Refused("no world is running");
+    if (!world) return kRecord.Refused("no world is running");
     return world->SerializeSavedIndex(file, element);
 }
 
@@ -119,7 +99,8 @@ bool KTArtificialIntelligenceBase::SerializePosition(QFFile& file, KTMapPosition
 {
     SerializeClassSignature(file, PositionTag);
     int16_t layer = static_cast<int16_t>(position.layer);
-    if (!Fields(file, position.x, position.y, layer) || !SectorRef(file, position.sector)) return false;
+    if (!kRecord.Fields(file, position.x, position.y, layer) || !SectorRef(file, position.sector))
+        return false;
     position.layer = static_cast<uint16_t>(layer);
     return true;
 }
@@ -129,7 +110,7 @@ bool KTArtificialIntelligenceBase::SerializePointerList(QFFile& file, std::vecto
 {
     SerializeClassSignature(file, Tag(kind));
     uint32_t count = static_cast<uint32_t>(list.size());
-    if (!Fields(file, count)) return false;
+    if (!kRecord.Fields(file, count)) return false;
     if (!file.IsReading()) {
         for (int32_t id : list)
             if (!SerializeElementRef(file, id)) return false;
@@ -165,7 +146,7 @@ bool KTArtificialIntelligenceBase::SerializePointerList(QFFile& file, std::vecto
 bool KTArtificialIntelligenceBase::SerializeStimulus(QFFile& file, KTStimulus& stimulus)
 {
     SerializeClassSignature(file, StimulusTag);
-    if (!Fields(file, stimulus.flag, stimulus.event, stimulus.sourceKind) ||
+    if (!kRecord.Fields(file, stimulus.flag, stimulus.event, stimulus.sourceKind) ||
         !KTEngine::SerializeCurrentElementPointer(file, stimulus.sender))
         return false;
     switch (stimulus.sourceKind) {
@@ -175,8 +156,9 @@ bool KTArtificialIntelligenceBase::SerializeStimulus(QFFile& file, KTStimulus& s
             KTPerception& noise = stimulus.noise;
             int16_t layer = static_cast<int16_t>(noise.position.layer);
             uint16_t height = HeightBits(noise.height);
-            if (!Fields(file, noise.position.x, noise.position.y, layer) ||
-                !SectorRef(file, noise.position.sector) || !Fields(file, noise.kind, noise.range, height) ||
+            if (!kRecord.Fields(file, noise.position.x, noise.position.y, layer) ||
+                !SectorRef(file, noise.position.sector) ||
+                !kRecord.Fields(file, noise.kind, noise.range, height) ||
                 !KTEngine::SerializeCurrentElementPointer(file, noise.sourceId))
                 return false;
             noise.position.layer = static_cast<uint16_t>(layer);
@@ -189,7 +171,7 @@ bool KTArtificialIntelligenceBase::SerializeStimulus(QFFile& file, KTStimulus& s
             return SerializeElementRef(file, stimulus.element3);
         case KTStimulusSource::PositionValue:
             return StimulusPosition(file, stimulus.position4) &&
-                   SerializeElementRef(file, stimulus.element4) && Fields(file, stimulus.value4);
+                   SerializeElementRef(file, stimulus.element4) && kRecord.Fields(file, stimulus.value4);
         case KTStimulusSource::Value:
             return SerializeElementRef(file, stimulus.element5);
         case KTStimulusSource::ElementPair:
@@ -200,10 +182,10 @@ bool KTArtificialIntelligenceBase::SerializeStimulus(QFFile& file, KTStimulus& s
         case KTStimulusSource::PositionElement:
             return StimulusPosition(file, stimulus.position7) && SerializeElementRef(file, stimulus.element7);
         case KTStimulusSource::PositionValues:
-            return Fields(file, stimulus.value8a, stimulus.value8b) &&
+            return kRecord.Fields(file, stimulus.value8a, stimulus.value8b) &&
                    StimulusPosition(file, stimulus.position8) && SerializeElementRef(file, stimulus.element8);
         case KTStimulusSource::Value16:
-            return Fields(file, stimulus.value9);
+            return kRecord.Fields(file, stimulus.value9);
         case KTStimulusSource::Value11:
             return SerializeElementRef(file, stimulus.element11);
         default:
@@ -225,7 +207,7 @@ bool KTArtificialIntelligenceBase::SerializeGlobal(QFFile& file)
     int32_t searches = searchCounter;
     uint32_t valueB = savedValueB, valueA = savedValueA;
     uint32_t seed = file.IsReading() ? randomSeed : platform::GetClock().CalendarSeconds();
-    if (!Fields(file, counters[0], counters[1], counters[2], flag, searches, valueB, valueA, seed))
+    if (!kRecord.Fields(file, counters[0], counters[1], counters[2], flag, searches, valueB, valueA, seed))
         return false;
     KTAlertCounters::soldiersAtLevel = counters;
     soldierFlag = flag;
@@ -256,38 +238,40 @@ bool KTArtificialIntelligenceBase::SerializeLocalAI(QFFile& file)
     SerializeClassSignature(file, LocalAITag);
     const uint32_t version = file.Version();
     if (version >= KTArchiveVersion::AINeverSurrender) {
-        if (!Fields(file, neverSurrender) || !SerializePosition(file, hidePoint)) return false;
+        if (!kRecord.Fields(file, neverSurrender) || !SerializePosition(file, hidePoint)) return false;
     } else if (version == KTArchiveVersion::AIHidePoint || version == KTArchiveVersion::AIHidePointAgain) {
         if (!SerializePosition(file, hidePoint)) return false;
     }
-    if (!SerializePosition(file, moveGoal) || !Fields(file, moveGoalFlags, blockedRetries)) return false;
+    if (!SerializePosition(file, moveGoal) || !kRecord.Fields(file, moveGoalFlags, blockedRetries))
+        return false;
 
     uint32_t count = static_cast<uint32_t>(forbiddenRemarks.size());
-    if (!Fields(file, count)) return false;
+    if (!kRecord.Fields(file, count)) return false;
     if (file.IsReading()) {
-        if (!Fits(file, count, sizeof(uint32_t))) return Refused("a count beyond the bytes left");
+        if (!KTAIRecordIO::Fits(file, count, sizeof(uint32_t)))
+            return kRecord.Refused("a count beyond the bytes left");
         forbiddenRemarks.assign(count, 0);
     }
     for (uint32_t& remark : forbiddenRemarks)
-        if (!Fields(file, remark)) return false;
-    if (!Fields(file, pendingRemarkFlags)) return false;
+        if (!kRecord.Fields(file, remark)) return false;
+    if (!kRecord.Fields(file, pendingRemarkFlags)) return false;
 
     count = static_cast<uint32_t>(log.size());
-    if (!Fields(file, count)) return false;
+    if (!kRecord.Fields(file, count)) return false;
     if (file.IsReading()) {
-        if (!Fits(file, count, 12)) return Refused("a count beyond the bytes left");
+        if (!KTAIRecordIO::Fits(file, count, 12)) return kRecord.Refused("a count beyond the bytes left");
         log.assign(count, KTAILogEntry());
     }
     for (KTAILogEntry& entry : log)
-        if (!Fields(file, entry.kind, entry.value, entry.tick)) return false;
+        if (!kRecord.Fields(file, entry.kind, entry.value, entry.tick)) return false;
 
     // The owner is the NPC whose record this is: read only to pass it.
     int32_t self = owner->Id();
     if (!SerializeElementRef(file, self)) return false;
-    if (!Fields(file, state, previousState, substate, alertLevel, timerSubstate, reservedByte1, approachSet,
-                approachStop, approachDistance))
+    if (!kRecord.Fields(file, state, previousState, substate, alertLevel, timerSubstate, reservedByte1,
+                        approachSet, approachStop, approachDistance))
         return false;
-    if (!route.SerializeStatus(file) || !Fields(file, onRoute)) return false;
+    if (!route.SerializeStatus(file) || !kRecord.Fields(file, onRoute)) return false;
     if (onRoute) {
         // The macro runs in the current way point's behaviour block: only the offset is saved.
         const KTWayPoint* point =
@@ -295,28 +279,28 @@ bool KTArtificialIntelligenceBase::SerializeLocalAI(QFFile& file)
         const uint8_t* block = point ? point->commandData.data() : nullptr;
         const size_t size = point ? point->commandData.size() : 0;
         uint16_t offset = macroCursor && block ? static_cast<uint16_t>(macroCursor - block) : 0;
-        if (!Fields(file, offset)) return false;
+        if (!kRecord.Fields(file, offset)) return false;
         if (file.IsReading()) {
-            if (offset > size) return Refused("a macro offset past its way point's behaviour");
+            if (offset > size) return kRecord.Refused("a macro offset past its way point's behaviour");
             macroCursor = block ? block + offset : nullptr;
         }
     }
-    if (!Fields(file, macroBytesLeft, inMacro) || !SerializeElementRef(file, targetElement) ||
+    if (!kRecord.Fields(file, macroBytesLeft, inMacro) || !SerializeElementRef(file, targetElement) ||
         !SerializeElementRef(file, spareElement) || !SerializeElementRef(file, objectElement) ||
         !SerializeElementRef(file, auxElement) || !SerializeElementRef(file, lastSourceElement))
         return false;
-    if (!Fields(file, eventTimerOn, eventTimerEnd, macroTimerOn, macroTimerEnd, eventScratch,
-                reservedByte2) ||
+    if (!kRecord.Fields(file, eventTimerOn, eventTimerEnd, macroTimerOn, macroTimerEnd, eventScratch,
+                        reservedByte2) ||
         !SerializeElementRef(file, auxElement2) || !SerializePosition(file, lookPoint) ||
-        !Fields(file, dangerPoint.x, dangerPoint.y, panicLevel, panicSeen) ||
+        !kRecord.Fields(file, dangerPoint.x, dangerPoint.y, panicLevel, panicSeen) ||
         !SerializePointerList(file, friendsInSight, PointerList::Humans))
         return false;
-    if (!Fields(file, pendingCouldntReach, pendingReached, pendingDone, postAction, ranForHelp,
-                routeStartPending, moveResultFlags, moveFailedLatch))
+    if (!kRecord.Fields(file, pendingCouldntReach, pendingReached, pendingDone, postAction, ranForHelp,
+                        routeStartPending, moveResultFlags, moveFailedLatch))
         return false;
 
     count = static_cast<uint32_t>(queuedStimuli.size());
-    if (!Fields(file, count)) return false;
+    if (!kRecord.Fields(file, count)) return false;
     if (file.IsReading()) {
         queuedStimuli.clear();
         for (uint32_t i = 0; i < count; ++i) {
@@ -329,25 +313,25 @@ bool KTArtificialIntelligenceBase::SerializeLocalAI(QFFile& file)
             if (!SerializeStimulus(file, stimulus)) return false;
     }
 
-    if (!Fields(file, locked, queueWhileLocked)) return false;
+    if (!kRecord.Fields(file, locked, queueWhileLocked)) return false;
     KTFastFindGrid* grid = KTFastFindGrid::GetInstance();
-    if (!grid) return Refused("no level is loaded");
+    if (!grid) return kRecord.Refused("no level is loaded");
     if (!grid->SerializeDoorRef(file, door) || !KTEngine::SerializeCurrentElementPointer(file, auxElement3))
         return false;
-    if (!Fields(file, stoppingAction, macroRestart)) return false;
+    if (!kRecord.Fields(file, stoppingAction, macroRestart)) return false;
 
     const bool civilian = KTElementKind::IsCivilian(owner->Kind());
     if (!file.IsReading() && civilian && (defaultMoveFlags & CivilianWalkingFlags)) {
         ReportError(false, kSource, __LINE__, "Bad walking flags for civilians written!");
         defaultMoveFlags = static_cast<uint16_t>(defaultMoveFlags & ~CivilianWalkingFlags);
     }
-    if (!Fields(file, defaultMoveFlags)) return false;
+    if (!kRecord.Fields(file, defaultMoveFlags)) return false;
     if (file.IsReading() && civilian && (defaultMoveFlags & CivilianWalkingFlags)) {
         ReportError(false, kSource, __LINE__, "Bad walking flags for civilians read!");
         defaultMoveFlags = static_cast<uint16_t>(defaultMoveFlags & ~CivilianWalkingFlags);
     }
     uint8_t percentCachedAgain = percentCached;
-    if (!Fields(file, pendingRemark, cachedPercent, percentCached, percentCachedAgain)) return false;
+    if (!kRecord.Fields(file, pendingRemark, cachedPercent, percentCached, percentCachedAgain)) return false;
     if (file.IsReading()) {
         percentCached = percentCachedAgain;
         // A remark being said when the game was saved is not said on.

@@ -11,6 +11,7 @@
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFGeoVectorPolygon2D.h"
+#include "game/ai/KTAIRecordIO.h"
 #include "game/ai/KTAIScriptFilter.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTCodes.h"
@@ -30,12 +31,10 @@
 
 namespace {
 constexpr const char* kSource = "KTartificialmalignity";
+constexpr KTAIRecordIO kRecord(kSource);
 
 // Every fourth update checks a walk that may have stalled; the fourth check in a row sends it
 // again.
-constexpr uint32_t kStallCheckMask = 0x3F;
-constexpr uint16_t kStallChecks = 3;
-constexpr int32_t kNoAction = 25;
 // The script code of a state change is this plus the state.
 constexpr int32_t kStateScriptBase = 100;
 // The post actions that show a gun.
@@ -52,40 +51,19 @@ constexpr uint32_t kStuckOpacity = 256;
 // Loaded guns only.
 constexpr uint32_t kLoadedOnly = 1;
 
-bool Failed(QFFile& file)
-{
-    return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s", file.ErrorText().c_str());
-}
-
-bool Refused(const char* reason)
-{
-    return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s", reason);
-}
-
-template <class... T>
-bool Fields(QFFile& file, T&... values)
-{
-    return ((file.ReadWriteValue(values) >= 0) && ...) || Failed(file);
-}
-
-bool Fits(const QFFile& file, uint32_t count, uint32_t size)
-{
-    const uint64_t left = file.Size() > file.Position() ? file.Size() - file.Position() : 0;
-    return uint64_t(count) * size <= left;
-}
-
 // A list of 16-step directions: a count and a u32 each.
 bool Directions(QFFile& file, std::vector<int32_t>& list)
 {
     uint32_t count = static_cast<uint32_t>(list.size());
-    if (!Fields(file, count)) return false;
+    if (!kRecord.Fields(file, count)) return false;
     if (file.IsReading()) {
-        if (!Fits(file, count, sizeof(uint32_t))) return Refused("a count beyond the bytes left");
+        if (!KTAIRecordIO::Fits(file, count, sizeof(uint32_t)))
+            return kRecord.Refused("a count beyond the bytes left");
         list.assign(count, 0);
     }
     for (int32_t& value : list) {
         uint32_t word = static_cast<uint32_t>(value);
-        if (!Fields(file, word)) return false;
+        if (!kRecord.Fields(file, word)) return false;
         value = static_cast<int32_t>(word);
     }
     return true;
@@ -95,7 +73,7 @@ bool Directions(QFFile& file, std::vector<int32_t>& list)
 bool HealthByte(QFFile& file, int32_t& health)
 {
     uint8_t byte = static_cast<uint8_t>(std::clamp(health, 0, 100));
-    if (!Fields(file, byte)) return false;
+    if (!kRecord.Fields(file, byte)) return false;
     health = byte;
     return true;
 }
@@ -286,25 +264,10 @@ void KTArtificialMalignity::Update(uint32_t phase)
     if (HasCornerFlag(owner->Placement().sector) &&
         (animation == kCorniceLeft || animation == kCorniceRight) && IsEnemyNearOnCornice())
         SendEvent(KTAIEvent::CorniceProximityAlert);
-    if ((phase & kStallCheckMask) != 0) return;
     const bool walking = substate == KTAISubstate::DefaultGoToPost ||
                          substate == KTAISubstate::DefaultGoToRoute ||
                          substate == KTAISubstate::DefaultEnRoute;
-    const KTSequenceManager* manager = KTSequenceManager::Current();
-    const bool queued = manager && manager->HasQueuedElementFor(owner->Id(), 0);
-    if (!walking || owner->GetActionType() != kNoAction || queued) {
-        blockedRetries = 0;
-        return;
-    }
-    if (blockedRetries < kStallChecks) {
-        ++blockedRetries;
-        return;
-    }
-    blockedRetries = 0;
-    if (moveGoal.sector)
-        GoTo(moveGoal, moveGoalFlags, 1.0f);
-    else
-        SendEvent(KTAIEvent::CouldntReachPoint);
+    RetryStalledWalk(phase, walking);
 }
 
 void KTArtificialMalignity::SetState(int32_t newState, int32_t newSubstate)
@@ -413,14 +376,14 @@ bool KTArtificialMalignity::SerializeDerived(QFFile& file)
 {
     const bool reading = file.IsReading();
     SerializeClassSignature(file, ClassName);
-    if (!Fields(file, reservedValue6, reservedWord, reservedValue) ||
+    if (!kRecord.Fields(file, reservedValue6, reservedWord, reservedValue) ||
         !SerializePosition(file, reservedPosition) || !SerializeElementRef(file, lastLostEnemy) ||
-        !Fields(file, reservedFlag, enemyLost, priorityThreshold, reservedCounter, eventPriority) ||
+        !kRecord.Fields(file, reservedFlag, enemyLost, priorityThreshold, reservedCounter, eventPriority) ||
         !SerializePointerList(file, pendingBodies, PointerList::Humans) || !HealthByte(file, startHealth) ||
         !HealthByte(file, lastHealth) || !SerializePointerList(file, enemiesInSight, PointerList::Humans))
         return false;
     int32_t attitude = Attitude();
-    if (!Fields(file, startValue, attitude)) return false;
+    if (!kRecord.Fields(file, startValue, attitude)) return false;
     if (KTElementActorSoldier* soldier = Soldier(); reading && soldier)
         soldier->attitude = static_cast<uint32_t>(attitude);
 
@@ -430,21 +393,22 @@ bool KTArtificialMalignity::SerializeDerived(QFFile& file)
     std::vector<uint32_t> numbers;
     for (const KTSeekPoint* point : searchPlan) numbers.push_back(NumberOf(point));
     uint32_t count = static_cast<uint32_t>(numbers.size());
-    if (!Fields(file, count)) return false;
+    if (!kRecord.Fields(file, count)) return false;
     if (reading) {
-        if (!Fits(file, count, sizeof(uint32_t))) return Refused("a count beyond the bytes left");
+        if (!KTAIRecordIO::Fits(file, count, sizeof(uint32_t)))
+            return kRecord.Refused("a count beyond the bytes left");
         numbers.assign(count, 0);
         // The plan may name the own points about to be replaced: it is rebuilt once they are read.
         searchPlan.clear();
         currentSearchPoint = nullptr;
     }
     for (uint32_t& number : numbers)
-        if (!Fields(file, number)) return false;
+        if (!kRecord.Fields(file, number)) return false;
     uint32_t current = NumberOf(currentSearchPoint);
-    if (!Fields(file, current) || !Directions(file, lookDirections)) return false;
+    if (!kRecord.Fields(file, current) || !Directions(file, lookDirections)) return false;
     for (std::unique_ptr<KTSeekPoint>* own : {&ownSearchPointA, &ownSearchPointB}) {
         uint8_t present = *own ? 1 : 0;
-        if (!Fields(file, present)) return false;
+        if (!kRecord.Fields(file, present)) return false;
         if (reading) {
             own->reset();
             if (present) *own = std::make_unique<KTSeekPoint>();
@@ -459,21 +423,22 @@ bool KTArtificialMalignity::SerializeDerived(QFFile& file)
     }
     if (!SerializePosition(file, searchCenter) || !Directions(file, lookDirections)) return false;
     uint32_t spare = 0;
-    if (!Fields(file, searchFlags, reservedValue7, reservedFlag2, bodyRemarkDone, spare)) return false;
-    if (!Fields(file, searchFlags, reservedValue4, reservedValue5) ||
+    if (!kRecord.Fields(file, searchFlags, reservedValue7, reservedFlag2, bodyRemarkDone, spare))
+        return false;
+    if (!kRecord.Fields(file, searchFlags, reservedValue4, reservedValue5) ||
         !SerializePointerList(file, examinedBodies, PointerList::Humans) ||
-        !Fields(file, alertRouteTaken, comradeAttacked, engaged))
+        !kRecord.Fields(file, alertRouteTaken, comradeAttacked, engaged))
         return false;
     for (HostilitySlot& slot : hostility)
-        if (!Fields(file, slot.level) || !KTEngine::SerializeCurrentElementPointer(file, slot.pc))
+        if (!kRecord.Fields(file, slot.level) || !KTEngine::SerializeCurrentElementPointer(file, slot.pc))
             return false;
-    if (!Fields(file, otherHostility)) return false;
+    if (!kRecord.Fields(file, otherHostility)) return false;
 
     auto& covers = KTLevelAI::CoverPoints();
     uint16_t cover = NoCoverIndex;
     for (size_t i = 0; coverPoint && i < covers.size(); ++i)
         if (covers[i].get() == coverPoint) cover = static_cast<uint16_t>(i);
-    if (!Fields(file, cover)) return false;
+    if (!kRecord.Fields(file, cover)) return false;
     if (reading) coverPoint = cover != NoCoverIndex && cover < covers.size() ? covers[cover].get() : nullptr;
-    return Fields(file, hasGrenade, decision);
+    return kRecord.Fields(file, hasGrenade, decision);
 }

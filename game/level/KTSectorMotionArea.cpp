@@ -129,10 +129,10 @@ KTSightObstacle* KTSectorMotionArea::FindProjectionAreaAt(const QFGeoPoint2D& po
         KTSightObstacle* candidate = projectionAreas.At(i);
         if (!HoldsPoint(candidate, point)) continue;
         if (!first) first = candidate;
-        const float height = HeightOf(candidate);
-        if (height > bestHeight) {
+        const float candidateHeight = HeightOf(candidate);
+        if (candidateHeight > bestHeight) {
             best = candidate;
-            bestHeight = height;
+            bestHeight = candidateHeight;
         }
     }
     return best ? best : first;

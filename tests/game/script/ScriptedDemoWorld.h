@@ -58,7 +58,7 @@ protected:
         world.emplace(nullptr, 800, 600);
         KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
         settings.scriptsOn = scriptsOn;
-        KTLevelLoad load(*world, nullptr, settings, &group);
+        KTLevelLoad load(*world, nullptr, settings, &groupHost);
         ASSERT_TRUE(load.Run());
     }
 
@@ -69,7 +69,7 @@ protected:
     KTScript scriptHost;
     KTElementsFactory factory;
     KTElementsPlayerControl control;
-    demo::GroupLoadHost group;
+    demo::GroupLoadHost groupHost;
     // A mission that ends asks its pages for the result.
     InstalledPages pages;
     std::optional<KTEngine> world;
