@@ -22,6 +22,7 @@
 #include "game/level/KTSectorScript.h"
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptActorNatives.h"
+#include "game/script/NativesWorld.h"
 #include "game/sequences/KTSequence.h"
 #include "game/world/WorldFixture.h"
 #include "support/TestSupport.h"
@@ -31,46 +32,17 @@ namespace {
 using KTScriptHandle::Kind;
 namespace N = KTScriptActorNatives;
 
-class ActorNatives : public ::testing::Test {
+class ActorNatives : public nativestest::NativesWorld {
 protected:
-    void SetUp() override
+    ActorNatives()
     {
-        KTScriptHost::Set(&host);
-        world = std::make_unique<KTEngine>(nullptr, 800, 600);
-        world->Grid().SetSize(1000, 1000);
-        world->Grid().SetFloorCount(2);
-        warnings.Clear();
+        gridSize = 1000;
+        floorCount = 2;
     }
     void TearDown() override
     {
         KTScript::CloseRecording();
-        world.reset();
-        KTScriptHost::Set(nullptr);
-        KTMessenger::DeleteInstance();
-    }
-    template <typename T>
-    uint32_t Add(T* element, bool script = true)
-    {
-        world->AddElement(element, script, true, -1);
-        return KTScriptHandle::Element(element->Id());
-    }
-    // A new point of the world's locations.
-    uint32_t Point(float x, float y, uint16_t layer = 0)
-    {
-        auto point = std::make_unique<KTMapPointRef>();
-        point->x = x;
-        point->y = y;
-        point->layer = layer;
-        return KTScript::AddLocation(std::move(point));
-    }
-    // A script zone of the level's table of locations.
-    uint32_t Zone(KTSectorScript*& zone)
-    {
-        zone = new KTSectorScript;
-        zone->id = world->Grid().Sectors().Count();
-        world->Grid().RegisterSector(zone, 0, false);
-        world->Grid().ScriptObjects().Add(KTScriptObjectRef{nullptr, zone});
-        return KTScriptHandle::Make(Kind::LevelLocation, world->Grid().ScriptObjects().Count() - 1);
+        NativesWorld::TearDown();
     }
     KTMapPosition Where(KTElement& element)
     {
@@ -78,10 +50,6 @@ protected:
         element.Placement().GetMapPosition(at);
         return at;
     }
-
-    testsupport::CollectWarnings warnings;
-    KTScript host;
-    std::unique_ptr<KTEngine> world;
 };
 
 // The element commands the bus carries: code, element and value.

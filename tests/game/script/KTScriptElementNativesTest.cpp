@@ -19,6 +19,7 @@
 #include "game/level/KTScriptHandle.h"
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptElementNatives.h"
+#include "game/script/NativesWorld.h"
 #include "game/world/WorldFixture.h"
 #include "support/TestSupport.h"
 #include "tools/ScriptNotingMachine.h"
@@ -30,34 +31,10 @@ using worldtest::TestElement;
 namespace N = KTScriptElementNatives;
 
 // A mission world with the script host installed.
-class ElementNatives : public ::testing::Test {
+class ElementNatives : public nativestest::NativesWorld {
 protected:
-    void SetUp() override
-    {
-        KTScriptHost::Set(&host);
-        world = std::make_unique<KTEngine>(nullptr, 800, 600);
-        world->Grid().SetSize(16, 16);
-        world->Grid().SetFloorCount(1);
-        // The first world of the process warns of the fonts the tests have none of.
-        warnings.Clear();
-    }
-    void TearDown() override
-    {
-        world.reset();
-        KTScriptHost::Set(nullptr);
-        KTMessenger::DeleteInstance();
-    }
-    template <typename T>
-    uint32_t Add(T* element, bool script = true)
-    {
-        world->AddElement(element, script, true, -1);
-        return KTScriptHandle::Element(element->Id());
-    }
+    using NativesWorld::Add;
     uint32_t Add(uint32_t kind, bool script = true) { return Add(new TestElement(kind), script); }
-
-    testsupport::CollectWarnings warnings;
-    KTScript host;
-    std::unique_ptr<KTEngine> world;
 };
 
 using KindTest = bool (*)(uint32_t);

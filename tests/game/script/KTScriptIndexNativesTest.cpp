@@ -19,6 +19,7 @@
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptIndexNatives.h"
 #include "game/script/KTScriptObjectNatives.h"
+#include "game/script/NativesWorld.h"
 #include "game/sound/KTSound.h"
 #include "game/sound/KTSoundSource.h"
 #include "game/sound/KTSoundSourceManager.h"
@@ -34,51 +35,13 @@ using KTScriptHandle::Kind;
 using worldtest::TestElement;
 namespace N = KTScriptIndexNatives;
 
-class IndexNatives : public ::testing::Test {
+class IndexNatives : public nativestest::NativesWorld {
 protected:
-    void SetUp() override
-    {
-        KTScriptHost::Set(&host);
-        world = std::make_unique<KTEngine>(nullptr, 800, 600);
-        Grid().SetSize(16, 16);
-        Grid().SetFloorCount(1);
-        warnings.Clear();
-    }
     void TearDown() override
     {
         Grid().ScriptObjects().Clear();
-        world.reset();
-        KTScriptHost::Set(nullptr);
-        KTMessenger::DeleteInstance();
+        NativesWorld::TearDown();
     }
-    KTFastFindGrid& Grid() { return world->Grid(); }
-    uint32_t Add(KTWorldElement* element, bool script)
-    {
-        world->AddElement(element, script, true, -1);
-        return KTScriptHandle::Element(element->Id());
-    }
-    void AddSector(KTSector* sector)
-    {
-        sector->id = Grid().Sectors().Count();
-        Grid().RegisterSector(sector, 0, false);
-    }
-    void LoadWays(size_t count)
-    {
-        std::vector<std::vector<fixtures::WayPointRecord>> ways(count,
-                                                                std::vector<fixtures::WayPointRecord>(1));
-        fixtures::ByteWriter bytes;
-        bytes.U32(1).Bytes(fixtures::WaysBody(ways));
-        const std::string path = (dir.Path() / "ways.bin").string();
-        testsupport::WriteFile(path, bytes.Str());
-        QFFile file;
-        ASSERT_EQ(file.Open(path, QFFile::ModeRead), 0);
-        world->Ways().LoadWays(file);
-    }
-
-    testsupport::ScratchDir dir;
-    testsupport::CollectWarnings warnings;
-    KTScript host;
-    std::unique_ptr<KTEngine> world;
 };
 
 TEST_F(IndexNatives, AnActorIsNumberedInTheRegistryElseAmongTheMobilesWithoutTheRegistrysSize)

@@ -20,6 +20,7 @@
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptInventoryNatives.h"
 #include "game/script/KTScriptNatives.h"
+#include "game/script/NativesWorld.h"
 #include "game/sprites/KTSpriteScriptor.h"
 #include "game/world/WorldFixture.h"
 #include "support/TestSupport.h"
@@ -36,7 +37,7 @@ constexpr const char* kRemoveActor = "OJE ! Script Error (RemoveObjectFromInvent
 constexpr const char* kRemoveObject = "OJE ! Script Error (RemoveObjectFromInventory) : Invalid object.";
 
 // A world with a registered civilian and the object profiles "KEYA" and "DOCU".
-class InventoryNatives : public ::testing::Test {
+class InventoryNatives : public nativestest::NativesWorld {
 protected:
     void SetUp() override
     {
@@ -46,25 +47,11 @@ protected:
         testsupport::WriteFile(dir.Path() / "objects.csv", objects.Text());
         ASSERT_TRUE(profiles.ReadObjectTable((dir.Path() / "objects.csv").string()));
         profiles.FinishObjectTable();
-        KTScriptHost::Set(&host);
-        world = std::make_unique<KTEngine>(nullptr, 800, 600);
-        world->Grid().SetSize(16, 16);
-        world->Grid().SetFloorCount(1);
+        NativesWorld::SetUp();
         civilian = new KTElementActorCivilian(true);
         civilian->character = &record;
         human = Add(civilian);
         warnings.Clear();
-    }
-    void TearDown() override
-    {
-        world.reset();
-        KTScriptHost::Set(nullptr);
-        KTMessenger::DeleteInstance();
-    }
-    uint32_t Add(KTWorldElement* element, bool script = true)
-    {
-        world->AddElement(element, script, true, -1);
-        return KTScriptHandle::Element(element->Id());
     }
     static uint32_t Id(const char* profile) { return fixtures::ProfileIdOf(profile); }
     // A registered object of the profile.
@@ -77,12 +64,8 @@ protected:
     }
     std::vector<int32_t> Items() const { return record.GetItems(); }
 
-    testsupport::ScratchDir dir;
-    testsupport::CollectWarnings warnings;
     KTProfileManager profiles;
     KTStateHuman record;
-    KTScript host;
-    std::unique_ptr<KTEngine> world;
     KTElementActorCivilian* civilian = nullptr;
     uint32_t human = 0;
 };

@@ -29,6 +29,7 @@
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptLevelNatives.h"
 #include "game/script/KTScriptNatives.h"
+#include "game/script/NativesWorld.h"
 #include "game/world/WorldFixture.h"
 #include "support/TestSupport.h"
 #include "tools/NpcRecordFiles.h"
@@ -42,30 +43,9 @@ using worldtest::TestElement;
 namespace N = KTScriptLevelNatives;
 
 // A mission world of two floors with the script host installed.
-class LevelNatives : public ::testing::Test {
+class LevelNatives : public nativestest::NativesWorld {
 protected:
-    void SetUp() override
-    {
-        KTScriptHost::Set(&host);
-        world = std::make_unique<KTEngine>(nullptr, 800, 600);
-        Grid().SetSize(16, 16);
-        Grid().SetFloorCount(2);
-        warnings.Clear();
-    }
-    void TearDown() override
-    {
-        world.reset();
-        KTScriptHost::Set(nullptr);
-        KTMessenger::DeleteInstance();
-    }
-    KTFastFindGrid& Grid() { return world->Grid(); }
-    template <typename T>
-    T* AddSector(T* sector)
-    {
-        sector->id = Grid().Sectors().Count();
-        Grid().RegisterSector(sector, 0, false);
-        return sector;
-    }
+    LevelNatives() { floorCount = 2; }
     // A door of the gate table and its handle.
     uint32_t AddDoor(KTDoor*& door)
     {
@@ -73,10 +53,6 @@ protected:
         Grid().Gates().Add(door);
         return KTScriptHandle::Make(Kind::Gate, Grid().Gates().Count() - 1);
     }
-
-    testsupport::CollectWarnings warnings;
-    KTScript host;
-    std::unique_ptr<KTEngine> world;
 };
 
 TEST_F(LevelNatives, EachDoorFlagNativeReadsAndWritesItsOwnBit)

@@ -25,6 +25,7 @@
 #include "game/level/KTSectorScript.h"
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptObjectNatives.h"
+#include "game/script/NativesWorld.h"
 #include "game/world/WorldFixture.h"
 #include "support/HeadlessScreen.h"
 #include "support/SilentPages.h"
@@ -39,55 +40,17 @@ using worldtest::TestElement;
 namespace N = KTScriptObjectNatives;
 
 // A mission world with the script host installed.
-class ObjectNatives : public ::testing::Test {
+class ObjectNatives : public nativestest::NativesWorld {
 protected:
-    void SetUp() override
-    {
-        KTScriptHost::Set(&host);
-        world = std::make_unique<KTEngine>(nullptr, 800, 600);
-        Grid().SetSize(16, 16);
-        Grid().SetFloorCount(1);
-        // The first world of the process warns of the fonts the tests have none of.
-        warnings.Clear();
-    }
-    void TearDown() override
-    {
-        world.reset();
-        KTScriptHost::Set(nullptr);
-        KTMessenger::DeleteInstance();
-    }
+    using NativesWorld::Add;
     TestElement* Add(uint32_t kind, bool script)
     {
         auto* element = new TestElement(kind);
-        world->AddElement(element, script, true, -1);
+        Add(element, script);
         return element;
     }
-    KTFastFindGrid& Grid() { return world->Grid(); }
-    KTSector* AddSector(KTSector* sector)
-    {
-        sector->id = Grid().Sectors().Count();
-        Grid().RegisterSector(sector, 0, false);
-        return sector;
-    }
-    // Ways of one point each, through the ways' own reader.
-    void LoadWays(size_t count)
-    {
-        std::vector<std::vector<fixtures::WayPointRecord>> ways(count,
-                                                                std::vector<fixtures::WayPointRecord>(1));
-        fixtures::ByteWriter bytes;
-        bytes.U32(1).Bytes(fixtures::WaysBody(ways));
-        const std::string path = (dir.Path() / "ways.bin").string();
-        testsupport::WriteFile(path, bytes.Str());
-        QFFile file;
-        ASSERT_EQ(file.Open(path, QFFile::ModeRead), 0);
-        world->Ways().LoadWays(file);
-    }
 
-    testsupport::ScratchDir dir;
-    testsupport::CollectWarnings warnings;
     KTMapPointRef point;
-    KTScript host;
-    std::unique_ptr<KTEngine> world;
 };
 
 TEST_F(ObjectNatives, GetActorGivesTheRegistryThenTheMobilesAndReportsWhatLiesBeyond)

@@ -22,6 +22,7 @@
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptNatives.h"
 #include "game/script/KTScriptPlaceNatives.h"
+#include "game/script/NativesWorld.h"
 #include "game/world/WorldFixture.h"
 #include "support/TestSupport.h"
 
@@ -30,56 +31,20 @@ namespace {
 using KTScriptHandle::Kind;
 namespace N = KTScriptPlaceNatives;
 
-class PlaceNatives : public ::testing::Test {
+class PlaceNatives : public nativestest::NativesWorld {
 protected:
+    PlaceNatives()
+    {
+        gridSize = 1000;
+        floorCount = 2;
+    }
     void SetUp() override
     {
-        KTScriptHost::Set(&host);
-        world = std::make_unique<KTEngine>(nullptr, 800, 600);
-        world->Grid().SetSize(1000, 1000);
-        world->Grid().SetFloorCount(2);
+        NativesWorld::SetUp();
         world->levelSize = QFGeoVector2D(2000.0f, 1500.0f);
-        warnings.Clear();
-    }
-    void TearDown() override
-    {
-        world.reset();
-        KTScriptHost::Set(nullptr);
-        KTMessenger::DeleteInstance();
-    }
-    template <typename T>
-    uint32_t Add(T* element, bool script = true)
-    {
-        world->AddElement(element, script, true, -1);
-        return KTScriptHandle::Element(element->Id());
-    }
-    uint32_t Point(float x, float y, uint16_t layer = 0)
-    {
-        auto point = std::make_unique<KTMapPointRef>();
-        point->x = x;
-        point->y = y;
-        point->layer = layer;
-        return KTScript::AddLocation(std::move(point));
-    }
-    KTSector* AddSector(KTSector* sector)
-    {
-        sector->id = world->Grid().Sectors().Count();
-        world->Grid().RegisterSector(sector, 0, false);
-        return sector;
-    }
-    // A script zone of the level's table of locations.
-    uint32_t Zone(KTSectorScript*& zone)
-    {
-        zone = static_cast<KTSectorScript*>(AddSector(new KTSectorScript));
-        world->Grid().ScriptObjects().Add(KTScriptObjectRef{nullptr, zone});
-        return KTScriptHandle::Make(Kind::LevelLocation, world->Grid().ScriptObjects().Count() - 1);
     }
     int32_t Id(uint32_t handle) { return KTScriptHandle::ElementId(handle); }
     KTWorldView& View() { return world->View(); }
-
-    testsupport::CollectWarnings warnings;
-    KTScript host;
-    std::unique_ptr<KTEngine> world;
 };
 
 TEST_F(PlaceNatives, TheCameraOriginCentresThePointInsideTheMapAndItsBand)
