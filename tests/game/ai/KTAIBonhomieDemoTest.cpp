@@ -6,26 +6,15 @@
 
 #include <string>
 
+#include "game/ai/DemoAIGame.h"
 #include "game/ai/KTArtificialBonhomie.h"
 #include "game/elements/KTElementActorCivilian.h"
-#include "game/world/DemoMissionGame.h"
 #include "platform/PlatformClock.h"
 
 namespace {
 
-class DemoCivilian : public DemoMissionGame<> {
+class DemoCivilian : public DemoAIGame {
 protected:
-    void SetUp() override
-    {
-        KTArtificialIntelligenceBase::Register();
-        DemoMissionGame::SetUp();
-    }
-    void TearDown() override
-    {
-        DemoMissionGame::TearDown();
-        KTArtificialIntelligenceBase::Unregister();
-        platform::SetClock(nullptr);
-    }
     KTElementActorCivilian* Civilian()
     {
         for (int32_t id : services.World()->Npcs())
@@ -40,17 +29,6 @@ protected:
             if (element && KTElementKind::IsPlayerCharacter(element->Kind())) return element->Id();
         return -1;
     }
-    // The savegame's bytes, written while the calendar stands still (the AI saves its seed as
-    // the calendar's second).
-    std::string SavedBytes()
-    {
-        platform::SetClock(&clock);
-        const bool written = Save();
-        platform::SetClock(nullptr);
-        EXPECT_TRUE(written);
-        return slots.File("QuickSave");
-    }
-    platform::SteppedClock clock;
 };
 
 TEST_F(DemoCivilian, StartsOnItsOwnWayAndTheSoldierOnItsPost)

@@ -6,27 +6,16 @@
 
 #include <string>
 
+#include "game/ai/DemoAIGame.h"
 #include "game/ai/KTArtificialMalignity.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/elements/KTElementActorSoldier.h"
-#include "game/world/DemoMissionGame.h"
 #include "platform/PlatformClock.h"
 
 namespace {
 
-class DemoSoldier : public DemoMissionGame<> {
+class DemoSoldier : public DemoAIGame {
 protected:
-    void SetUp() override
-    {
-        KTArtificialIntelligenceBase::Register();
-        DemoMissionGame::SetUp();
-    }
-    void TearDown() override
-    {
-        DemoMissionGame::TearDown();
-        KTArtificialIntelligenceBase::Unregister();
-        platform::SetClock(nullptr);
-    }
     KTElementActorSoldier* Soldier()
     {
         for (int32_t id : services.World()->Soldiers())
@@ -43,15 +32,6 @@ protected:
             services.World()->FindById(id)->SetActivated(true);
         for (int i = 0; i < ticks; ++i) services.World()->Update();
     }
-    std::string SavedBytes()
-    {
-        platform::SetClock(&clock);
-        const bool written = Save();
-        platform::SetClock(nullptr);
-        EXPECT_TRUE(written);
-        return slots.File("QuickSave");
-    }
-    platform::SteppedClock clock;
 };
 
 TEST_F(DemoSoldier, StandsOnItsPostRevolverInHandWithItsBackToThePrisoner)
