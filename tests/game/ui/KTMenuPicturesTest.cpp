@@ -11,7 +11,6 @@ using namespace renderertest;
 
 namespace {
 
-constexpr uint16_t kHotKey = 30;
 constexpr uint16_t kClick = QFUIPointer::LeftClick;
 
 QFPointerEvent At(float x, float y, uint16_t edges = 0, QFKeyState* keys = nullptr)
@@ -30,19 +29,6 @@ int32_t Code(QFUIMessage* answer, QFControl& control)
     EXPECT_EQ(answer->next, nullptr);
     return static_cast<int32_t>(answer->code);
 }
-
-struct TappedKey {
-    QFKeyState keys{250};
-    TappedKey()
-    {
-        uint8_t raw[QFKeyState::kKeys] = {};
-        keys.Update(raw);
-        raw[kHotKey] = 0x80;
-        keys.Update(raw);
-        raw[kHotKey] = 0;
-        keys.Update(raw);
-    }
-};
 
 // Every clickable picture at (20, 20) over the half-keyed 6 x 4 pictures: the left half is the
 // key, so (21, 21) is transparent and (24, 21) opaque.

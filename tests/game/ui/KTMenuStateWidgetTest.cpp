@@ -21,8 +21,6 @@ using namespace renderertest;
 
 namespace {
 
-constexpr uint16_t kHotKey = 30;
-
 QFPointerEvent At(float x, float y, uint16_t edges = 0, QFKeyState* keys = nullptr)
 {
     QFPointerEvent event;
@@ -40,20 +38,6 @@ int32_t Code(QFUIMessage* answer, QFControl& control)
     EXPECT_EQ(answer->value, 0);
     return static_cast<int32_t>(answer->code);
 }
-
-// A key state whose hot key was tapped in its last update.
-struct TappedKey {
-    QFKeyState keys{250};
-    TappedKey()
-    {
-        uint8_t raw[QFKeyState::kKeys] = {};
-        keys.Update(raw);
-        raw[kHotKey] = 0x80;
-        keys.Update(raw);
-        raw[kHotKey] = 0;
-        keys.Update(raw);
-    }
-};
 
 // The picture control at (20, 20): its 6 x 4 state pictures are the key on the left half.
 template <class Control>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QFLibNG/QFBitmapFont.h"
+#include "QFLibNG/QFKeyState.h"
 #include "QFLibNG/QFPictureSurfaceCache.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "QFLibNG/ScreenFixture.h"
@@ -174,6 +175,22 @@ struct RendererScreen {
             nextX = at.second + kCell;
         }
         return out.empty() ? out : out + '\n';
+    }
+};
+
+// The hot key the menu pictures' tests give their controls, and a key state in whose last
+// update it was tapped.
+constexpr uint16_t kHotKey = 30;
+struct TappedKey {
+    QFKeyState keys{250};
+    TappedKey()
+    {
+        uint8_t raw[QFKeyState::kKeys] = {};
+        keys.Update(raw);
+        raw[kHotKey] = 0x80;
+        keys.Update(raw);
+        raw[kHotKey] = 0;
+        keys.Update(raw);
     }
 };
 
