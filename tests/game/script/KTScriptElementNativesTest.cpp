@@ -234,7 +234,6 @@ protected:
         return whats;
     }
 
-    testsupport::ScratchDir dir;
     scripttest::NotingScripts scripts{"class Door\n" + scripttest::NotingHandler("Open", 1, false, "0") +
                                           scripttest::NotingHandler("Close", 2, false, "0"),
                                       dir.Path()};

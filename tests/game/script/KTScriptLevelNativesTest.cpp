@@ -113,7 +113,6 @@ TEST_F(LevelNatives, TheUnlockableNativesAreObsoleteAndSaySo)
 
 TEST_F(LevelNatives, SetDoorKeyTakesTheProfileOfTheIdAndNoneForAnUnknownId)
 {
-    testsupport::ScratchDir dir;
     fixtures::ProfileTable objects = fixtures::ProfileTable::Objects();
     fixtures::AddObjectRow(objects, {"KEYA", "key", "key a", "", 9});
     testsupport::WriteFile(dir.Path() / "objects.csv", objects.Text());
@@ -195,7 +194,6 @@ protected:
         return whats;
     }
 
-    testsupport::ScratchDir dir;
     scripttest::NotingScripts scripts{"class Door\n" + scripttest::NotingHandler("Open", 1, false, "0") +
                                           scripttest::NotingHandler("Close", 2, false, "0"),
                                       dir.Path()};
