@@ -23,6 +23,10 @@
 namespace uipage {
 
 inline constexpr int32_t kStatesResource = 10;
+// Pictures of a menu slider's segment: normal, lit and selected, solid 64 x 32 in the first three
+// state colours.
+inline constexpr int32_t kSegmentResource = 11;
+inline constexpr uint16_t kSegmentWidth = 64;
 // A cursor of the page's resource: a 16 x 16 square of kCursorColour, for interface frames.
 inline constexpr uint16_t kCursor = 20;
 inline constexpr uint16_t kCursorSize = 16;

@@ -70,12 +70,13 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
         KTMenuManager manager(0, int32_t(kBackdrop), 0, nullptr, nullptr);
         // Over the manager's background as it is: no picture, no copy of the screen.
         menutest::MenuTestPage page(&manager, -1, 0);
-        std::vector<uint32_t> out, hovered;
-        int32_t w = 0, h = 0, hw = 0, hh = 0;
+        std::vector<uint32_t> out, hovered, chosen;
+        int32_t w = 0, h = 0, hw = 0, hh = 0, cw = 0, ch = 0;
         // The pointer's move onto the text button takes the keyboard focus away later.
         uint8_t okFocused = 0;
+        int32_t textLook = -1;
         driver.onPass = [&](KTMenuManager& m, uint32_t pass) {
-            if (pass != 10 && pass != 20) return;
+            if (pass != 10 && pass != 20 && pass != 40) return;
             const uint64_t before = dm.GetWindow()->PresentedCount();
             m.GetUIRoot()->Frame();
             ASSERT_TRUE(dm.GetWindow()->WaitPresented(before + 1, 5000));
@@ -84,16 +85,29 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
                 ASSERT_TRUE(dm.GetWindow()->ReadBack(out, w, h));
                 return;
             }
-            ASSERT_TRUE(dm.GetWindow()->ReadBack(hovered, hw, hh));
+            if (pass == 20) {
+                textLook = page.text.GetState();
+                ASSERT_TRUE(dm.GetWindow()->ReadBack(hovered, hw, hh));
+                return;
+            }
+            ASSERT_TRUE(dm.GetWindow()->ReadBack(chosen, cw, ch));
             page.Close();
         };
         std::vector<menutest::PageStep> steps{menutest::PageStep::Wait(),
                                               menutest::PageStep::Press(QFScanCode::Down)};
         steps.resize(12);
         steps.push_back(menutest::PageStep::PointAt(page.text));
-        ASSERT_TRUE(driver.Run(page, steps, 40));
+        steps.resize(22);
+        for (const QFControl* c :
+             {static_cast<const QFControl*>(&page.checkBox), static_cast<const QFControl*>(&page.radios[1]),
+              static_cast<const QFControl*>(&page.slider.At(3))}) {
+            steps.push_back(menutest::PageStep::ClickOn(*c));
+            steps.push_back(menutest::PageStep::Wait());
+        }
+        ASSERT_TRUE(driver.Run(page, steps, 60));
         ASSERT_FALSE(out.empty());
         ASSERT_FALSE(hovered.empty());
+        ASSERT_FALSE(chosen.empty());
         EXPECT_EQ(okFocused, 1);
 
         const platform::DisplayRect r = platform::LetterboxRect(w, h, 800, 600);
@@ -129,9 +143,29 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
         ASSERT_EQ(hw, w);
         ASSERT_EQ(hh, h);
         out.swap(hovered);
-        EXPECT_EQ(page.text.GetState(), 2);
+        EXPECT_EQ(textLook, 2);
         EXPECT_TRUE(Near(shown(400, 266), From565(uipage::kStateColours[2]), 9));
         EXPECT_TRUE(Near(shown(353, 251), From565(uipage::Gradient(353, 251)), 9));
+
+        // A point of each picture away from its caption and its keyed corners.
+        ASSERT_EQ(cw, w);
+        ASSERT_EQ(ch, h);
+        out.swap(chosen);
+        auto look = [&](const QFControl& c) {
+            const QFGeoBoundingBox2D& b = c.Box();
+            return shown(int(b.min.x) + 8, int(b.min.y) + 8);
+        };
+        EXPECT_EQ(page.checkBox.Box(), QFGeoBoundingBox2D(220, 170, 316, 202));
+        EXPECT_EQ(page.slider.Box(), QFGeoBoundingBox2D(240, 400, 560, 432));
+        EXPECT_TRUE(page.checkBox.IsOn());
+        EXPECT_EQ(page.slider.Selected(), 3);
+        EXPECT_TRUE(Near(look(page.checkBox), From565(uipage::kStateColours[3]), 9));
+        EXPECT_TRUE(Near(look(page.radios[0]), From565(uipage::kStateColours[1]), 9));
+        EXPECT_TRUE(Near(look(page.radios[1]), From565(uipage::kStateColours[3]), 9));
+        EXPECT_TRUE(Near(look(page.radios[2]), From565(uipage::kStateColours[1]), 9));
+        EXPECT_TRUE(Near(look(page.slider.At(3)), From565(uipage::kStateColours[2]), 9));
+        for (int32_t i : {0, 1, 2, 4})
+            EXPECT_TRUE(Near(look(page.slider.At(i)), From565(uipage::kStateColours[0]), 9)) << i;
     }
     KTApplication::ResetFlags();
     platform::SetClock(nullptr);
