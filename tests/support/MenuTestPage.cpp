@@ -50,6 +50,12 @@ void MenuTestPage::Build(const std::u16string& name)
     text.SetText(GetManager(), u"text", uipage::kStatesResource);
     text.MoveTo(kTextButtonAt);
     AddChild(&text);
+    edit.Setup(kEditFieldAt, GetManager());
+    AddChild(&edit);
+    blink.CreateWithResource(u"blink", QFGeoBoundingBox2D(kBlinkAt.x, kBlinkAt.y, kBlinkAt.x, kBlinkAt.y), 4,
+                             uipage::kStatesResource);
+    blink.SetBlink(true, kBlinkPeriod);
+    AddChild(&blink);
     GetFocusManager().AddItem(&ok, 1);
     GetFocusManager().AddItem(&cancel, 1);
     GetFocusManager().SetShortcut(&cancel, QFScanCode::Escape);

@@ -3,7 +3,9 @@
 // buttons, "ok" and "cancel", in a row centred across it; both are focus items (the arrows move
 // between them, Return activates the focused one, Escape presses cancel), and above them a menu
 // text button "text" over the same four pictures (its looks 0 to 3; the corners transparent),
-// in the window only, not in the focus chain. It keeps a copy of
+// in the window only, not in the focus chain. Above that an edit field "edit" (the page's
+// manager's option fonts), also outside the focus chain, and left of the text button a blinking
+// picture "blink" over the four pictures. It keeps a copy of
 // every record it is given, counts its frames and closes itself on a chosen record. Built over
 // the toolkit test page's resource file (uipage::UiTestPageFiles), which must outlive it.
 
@@ -13,8 +15,10 @@
 #include <vector>
 
 #include "game/ui/KTFocusItem.h"
+#include "game/ui/KTMenuFocusPicture.h"
 #include "game/ui/KTMenuKeyboardPage.h"
 #include "game/ui/KTMenuTextButton.h"
+#include "game/ui/KTWidgetEditField.h"
 #include "support/UiTestPage.h"
 
 namespace menutest {
@@ -25,6 +29,11 @@ inline const QFGeoBoundingBox2D kButtonBox{0, 200, 96, 232};
 inline constexpr uint32_t kButtonSpacing = 20;
 // Where the text button's top-left corner lies in the page.
 inline const QFGeoPoint2D kTextButtonAt{152, 100};
+// Where the edit field's and the blinking picture's top-left corners lie in the page; the field
+// is a little wider than the page.
+inline const QFGeoPoint2D kEditFieldAt{-2, 150};
+inline const QFGeoPoint2D kBlinkAt{20, 100};
+inline constexpr uint32_t kBlinkPeriod = 500;
 
 // A test page button that the keys can focus and activate.
 class MenuTestButton : public uipage::UiTestButton, public KTFocusItem {
@@ -92,6 +101,8 @@ public:
 
     MenuTestButton ok, cancel;
     KTMenuTextButton text;
+    KTWidgetEditField edit;
+    KTMenuBlinkPicture blink;
     std::vector<ReceivedMessage> received;
     int frames = 0;
     int invalidations = 0;

@@ -2,8 +2,10 @@
 // gradient picture, the arrow key has put the keyboard focus on "ok", and the frame read back
 // from the window shows "ok" lit, "cancel" in its normal look and the picture around the page.
 // Then the pointer rests on the text button, and a later frame shows it lit (its look 2, the
-// resource's third picture) with the corners' key left out. The first frame is written beside
-// the test as "menu-test-page.ppm".
+// resource's third picture) with the corners' key left out. Then a click on the edit field and
+// two keys type "ab": a later frame shows the editing look, the two glyphs at the start of the
+// text box and the caret after them. The first frame is written beside the test as
+// "menu-test-page.ppm".
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,10 +17,12 @@
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTApplication.h"
+#include "game/sprites/KTFontManager.h"
 #include "game/ui/KTMenuManager.h"
 #include "platform/PlatformClock.h"
 #include "support/MenuTestPage.h"
 #include "support/PageDriver.h"
+#include "tools/FontFiles.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
 
@@ -66,16 +70,29 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
         ASSERT_TRUE(files.resources->AddResourceFile(files.dir / "backdrop.res"));
         QFThreadedInput input;
         menutest::PageDriver driver(input, clock);
+        // The edit field's two option fonts: block glyphs of 4 x 8.
+        const std::filesystem::path testDir = std::filesystem::current_path();
+        testsupport::CurrentDirIn here(files.dir.Path());
+        std::filesystem::create_directories(files.dir.Path() / "data/interface/fonts");
+        fixtures::BitmapFontFixture font = fixtures::BlockFont(u" ab", 8, 4);
+        for (auto& [code, glyph] : font.glyphs) glyph.leading = glyph.trailing = 0;
+        testsupport::WriteFile(files.dir.Path() / "data/interface/fonts/options.fnt",
+                               fixtures::BitmapFontFile(font));
+        testsupport::WriteFile(
+            files.dir.Path() / "data/interface/fonts/options.cfg",
+            "MenuOptionsEnabled : options.fnt ,\r\nMenuOptionsDisabled : options.fnt ,\r\n");
+        ASSERT_TRUE(KTFontManager::Instance().LoadTable("data\\interface\\fonts\\options.cfg"));
 
         KTMenuManager manager(0, int32_t(kBackdrop), 0, nullptr, nullptr);
         // Over the manager's background as it is: no picture, no copy of the screen.
         menutest::MenuTestPage page(&manager, -1, 0);
-        std::vector<uint32_t> out, hovered;
+        std::vector<uint32_t> out, hovered, typed;
         int32_t w = 0, h = 0, hw = 0, hh = 0;
         // The pointer's move onto the text button takes the keyboard focus away later.
         uint8_t okFocused = 0;
+        int32_t hoveredLook = -1;
         driver.onPass = [&](KTMenuManager& m, uint32_t pass) {
-            if (pass != 10 && pass != 20) return;
+            if (pass != 10 && pass != 20 && pass != 30) return;
             const uint64_t before = dm.GetWindow()->PresentedCount();
             m.GetUIRoot()->Frame();
             ASSERT_TRUE(dm.GetWindow()->WaitPresented(before + 1, 5000));
@@ -84,13 +101,23 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
                 ASSERT_TRUE(dm.GetWindow()->ReadBack(out, w, h));
                 return;
             }
-            ASSERT_TRUE(dm.GetWindow()->ReadBack(hovered, hw, hh));
+            if (pass == 20) {
+                hoveredLook = page.text.GetState();
+                ASSERT_TRUE(dm.GetWindow()->ReadBack(hovered, hw, hh));
+                return;
+            }
+            int32_t tw = 0, th = 0;
+            ASSERT_TRUE(dm.GetWindow()->ReadBack(typed, tw, th));
             page.Close();
         };
         std::vector<menutest::PageStep> steps{menutest::PageStep::Wait(),
                                               menutest::PageStep::Press(QFScanCode::Down)};
         steps.resize(12);
         steps.push_back(menutest::PageStep::PointAt(page.text));
+        steps.resize(20);
+        steps.push_back(menutest::PageStep::ClickOn(page.edit));
+        steps.push_back(menutest::PageStep::Press(0x1E));  // a
+        steps.push_back(menutest::PageStep::Press(0x30));  // b
         ASSERT_TRUE(driver.Run(page, steps, 40));
         ASSERT_FALSE(out.empty());
         ASSERT_FALSE(hovered.empty());
@@ -103,8 +130,7 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
             const uint32_t px = out[size_t(r.top + y * scale) * w + r.left + x * scale];
             return Rgb{int((px >> 16) & 0xFF), int((px >> 8) & 0xFF), int(px & 0xFF)};
         };
-        std::ofstream ppm(std::filesystem::current_path() / "menu-test-page.ppm",
-                          std::ios::binary | std::ios::trunc);
+        std::ofstream ppm(testDir / "menu-test-page.ppm", std::ios::binary | std::ios::trunc);
         ppm << "P6\n800 600\n255\n";
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 800; ++x) {
@@ -129,9 +155,31 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
         ASSERT_EQ(hw, w);
         ASSERT_EQ(hh, h);
         out.swap(hovered);
-        EXPECT_EQ(page.text.GetState(), 2);
+        EXPECT_EQ(hoveredLook, 2);
         EXPECT_TRUE(Near(shown(400, 266), From565(uipage::kStateColours[2]), 9));
         EXPECT_TRUE(Near(shown(353, 251), From565(uipage::Gradient(353, 251)), 9));
+
+        // Typed: the field in its editing look (3), "ab" from the text box's corner plus the
+        // layout's margin (x 210 to 217, rows 312 to 319), the caret after it at the offset
+        // (-1, -5): x 208 + 8 - 1, y 310 - 5.
+        ASSERT_FALSE(typed.empty());
+        out.swap(typed);
+        EXPECT_EQ(page.edit.Box(), QFGeoBoundingBox2D(198, 300, 602, 324));
+        EXPECT_EQ(page.edit.GetLineBuffer().GetText(), u"ab");
+        EXPECT_TRUE(page.edit.IsEditing());
+        const Rgb field = From565(uipage::kFieldColours[3]);
+        EXPECT_TRUE(Near(shown(400, 320), field, 9));
+        EXPECT_TRUE(Near(shown(212, 302), field, 9));  // above the text
+        int ink = 0;
+        for (int y = 312; y < 320; ++y)
+            for (int x = 210; x < 215; ++x) ink += Near(shown(x, y), field, 9) ? 0 : 1;
+        EXPECT_GT(ink, 8);
+        for (int y = 312; y < 320; ++y)
+            for (int x = 220; x < 260; ++x) EXPECT_TRUE(Near(shown(x, y), field, 9)) << x << "," << y;
+        const Rgb caret = From565(uipage::kCaretColour);
+        EXPECT_TRUE(Near(shown(215, 306), caret, 9));
+        EXPECT_TRUE(Near(shown(216, 318), caret, 9));
+        EXPECT_TRUE(Near(shown(217, 306), field, 9));
     }
     KTApplication::ResetFlags();
     platform::SetClock(nullptr);
