@@ -259,9 +259,13 @@ TEST_F(KTMenuFocusPictureTest, TheSlidingPictureOpensFromItsCentre)
         EXPECT_NEAR(box.max.x, pass.box.max.x, 1e-3);
         EXPECT_NEAR(box.max.y, pass.box.max.y, 1e-3);
         const auto px = s.Pixels();
-        if (pass.box.max.x - pass.box.min.x > 10) EXPECT_EQ(s.At(px, 50, 40), s.Colour(kRed));
+        if (pass.box.max.x - pass.box.min.x > 10) {
+            EXPECT_EQ(s.At(px, 50, 40), s.Colour(kRed));
+        }
         EXPECT_EQ(s.At(px, int(pass.box.min.x) - 1, 40), s.Back());
-        if (pass.box == kBox) EXPECT_EQ(s.At(px, 20, 20), s.Colour(kRed));
+        if (pass.box == kBox) {
+            EXPECT_EQ(s.At(px, 20, 20), s.Colour(kRed));
+        }
     }
 
     // Over: both back buffers drawn once more, then up to date like any picture.

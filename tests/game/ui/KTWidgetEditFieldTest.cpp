@@ -330,7 +330,9 @@ TEST_F(KTWidgetEditFieldTest, KeyScripts)
         EXPECT_EQ(ui->GetCapture() == &field, script.editing);
         EXPECT_EQ(last, script.lastCodes);
         ASSERT_EQ(int(warnings.size()), script.warnings);
-        if (script.warnings) EXPECT_EQ(warnings[0], "No conversion for the scan code 45\n");
+        if (script.warnings) {
+            EXPECT_EQ(warnings[0], "No conversion for the scan code 45\n");
+        }
         ui->SetCapture(nullptr);
     }
 }
