@@ -50,18 +50,6 @@ void MenuTestPage::Build(const std::u16string& name)
     text.SetText(GetManager(), u"text", uipage::kStatesResource);
     text.MoveTo(kTextButtonAt);
     AddChild(&text);
-    checkBox.SetTextAndPicture(GetManager(), u"check", kCheckBoxAt, uipage::kStatesResource);
-    AddChild(&checkBox);
-    for (int32_t i = 0; i < kRadios; ++i) {
-        radios[i].SetTextAndPicture(GetManager(), u"radio",
-                                    kRadioAt + QFGeoVector2D(0, kRadioSpacing * float(i)),
-                                    uipage::kStatesResource);
-        radios[i].SetLink(&radios[(i + 1) % kRadios]);
-        AddChild(&radios[i]);
-    }
-    slider.CreateSegments(u"level", QFGeoBoundingBox2D(kSliderAt), 0, uipage::kSegmentResource,
-                          kSliderSegments);
-    AddChild(&slider);
     GetFocusManager().AddItem(&ok, 1);
     GetFocusManager().AddItem(&cancel, 1);
     GetFocusManager().SetShortcut(&cancel, QFScanCode::Escape);

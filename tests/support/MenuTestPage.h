@@ -3,9 +3,7 @@
 // buttons, "ok" and "cancel", in a row centred across it; both are focus items (the arrows move
 // between them, Return activates the focused one, Escape presses cancel), and above them a menu
 // text button "text" over the same four pictures (its looks 0 to 3; the corners transparent),
-// in the window only, not in the focus chain. Down its left side a check box "check" and a ring
-// of three radio buttons "radio" over the same pictures, and below the row a slider "level" of
-// five segments (the resource's segment pictures), all outside the focus chain. It keeps a copy of
+// in the window only, not in the focus chain. It keeps a copy of
 // every record it is given, counts its frames and closes itself on a chosen record. Built over
 // the toolkit test page's resource file (uipage::UiTestPageFiles), which must outlive it.
 
@@ -15,10 +13,8 @@
 #include <vector>
 
 #include "game/ui/KTFocusItem.h"
-#include "game/ui/KTMenuFocusButton.h"
 #include "game/ui/KTMenuKeyboardPage.h"
 #include "game/ui/KTMenuTextButton.h"
-#include "support/MenuTestSlider.h"
 #include "support/UiTestPage.h"
 
 namespace menutest {
@@ -29,14 +25,6 @@ inline const QFGeoBoundingBox2D kButtonBox{0, 200, 96, 232};
 inline constexpr uint32_t kButtonSpacing = 20;
 // Where the text button's top-left corner lies in the page.
 inline const QFGeoPoint2D kTextButtonAt{152, 100};
-// The check box's corner, the first radio button's (the others follow downwards) and the
-// slider's row.
-inline const QFGeoPoint2D kCheckBoxAt{20, 20};
-inline const QFGeoPoint2D kRadioAt{20, 60};
-inline constexpr float kRadioSpacing = 40;
-inline constexpr int32_t kRadios = 3;
-inline const QFGeoPoint2D kSliderAt{40, 250};
-inline constexpr int32_t kSliderSegments = 5;
 
 // A test page button that the keys can focus and activate.
 class MenuTestButton : public uipage::UiTestButton, public KTFocusItem {
@@ -104,9 +92,6 @@ public:
 
     MenuTestButton ok, cancel;
     KTMenuTextButton text;
-    KTMenuFocusButton checkBox;
-    KTMenuFocusButtonEx radios[kRadios];
-    MenuTestSlider slider;
     std::vector<ReceivedMessage> received;
     int frames = 0;
     int invalidations = 0;

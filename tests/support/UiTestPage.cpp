@@ -94,6 +94,15 @@ UiTestPageFiles::UiTestPageFiles()
         kCursorSize, kCursorSize, std::vector<uint16_t>(size_t(kCursorSize) * kCursorSize, kCursorColour)};
     fixtures::ResFileBuilder res;
     res.States("BTTN", kStatesResource, 0, 0b1111, records);
+    std::vector<std::string> field;
+    for (uint16_t colour : kFieldColours)
+        field.push_back(fixtures::PictureRecord(
+            {kFieldWidth, kFieldHeight, std::vector<uint16_t>(size_t(kFieldWidth) * kFieldHeight, colour)},
+            0));
+    field.push_back(fixtures::PictureRecord(
+        {kCaretWidth, kCaretHeight, std::vector<uint16_t>(size_t(kCaretWidth) * kCaretHeight, kCaretColour)},
+        0));
+    res.PictureList(kFieldResource, 0, field);
     res.Cursor(kCursor, 1, 0, 0, 4, {fixtures::PictureRecord(cursor, 0)});
     std::vector<std::string> segments;
     for (int i = 0; i < 3; ++i)
