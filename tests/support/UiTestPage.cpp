@@ -95,6 +95,13 @@ UiTestPageFiles::UiTestPageFiles()
     fixtures::ResFileBuilder res;
     res.States("BTTN", kStatesResource, 0, 0b1111, records);
     res.Cursor(kCursor, 1, 0, 0, 4, {fixtures::PictureRecord(cursor, 0)});
+    std::vector<std::string> bar;
+    for (size_t i = 0; i < 6; ++i) {
+        const uint16_t w = i < 3 ? 8 : 4, h = i == 1 || i == 4 ? 1 : kScrollbarCap;
+        bar.push_back(fixtures::PictureRecord(
+            fixtures::Picture565{w, h, std::vector<uint16_t>(size_t(w) * h, kScrollbarColours[i])}, 0));
+    }
+    res.PictureList(kScrollbarResource, 0, bar);
     testsupport::WriteFile(dir / "page.res", res.Build());
     resources = std::make_unique<QFResourceManager>();
     EXPECT_TRUE(resources->AddResourceFile(dir / "page.res"));

@@ -23,6 +23,11 @@
 namespace uipage {
 
 inline constexpr int32_t kStatesResource = 10;
+// A list's scroll bar: track top, middle and bottom 8 pixels wide, thumb top, middle and bottom 4
+// wide, each solid in its colour of kScrollbarColours.
+inline constexpr int32_t kScrollbarResource = 77;
+inline constexpr uint16_t kScrollbarColours[6] = {0xF800, 0x8410, 0xF800, 0xFFE0, 0xFD20, 0xFFE0};
+inline constexpr uint16_t kScrollbarCap = 7;
 // A cursor of the page's resource: a 16 x 16 square of kCursorColour, for interface frames.
 inline constexpr uint16_t kCursor = 20;
 inline constexpr uint16_t kCursorSize = 16;

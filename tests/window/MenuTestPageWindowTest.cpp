@@ -3,7 +3,9 @@
 // from the window shows "ok" lit, "cancel" in its normal look and the picture around the page.
 // Then the pointer rests on the text button, and a later frame shows it lit (its look 2, the
 // resource's third picture) with the corners' key left out. The first frame is written beside
-// the test as "menu-test-page.ppm".
+// the test as "menu-test-page.ppm". Last a click on the list box's middle row selects it: a later
+// frame shows that row in the selected ink and the others in white, beside the scroll bar's
+// track and its thumb over the top six of ten lines.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,12 +72,13 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
         KTMenuManager manager(0, int32_t(kBackdrop), 0, nullptr, nullptr);
         // Over the manager's background as it is: no picture, no copy of the screen.
         menutest::MenuTestPage page(&manager, -1, 0);
-        std::vector<uint32_t> out, hovered;
-        int32_t w = 0, h = 0, hw = 0, hh = 0;
+        std::vector<uint32_t> out, hovered, listed;
+        int32_t w = 0, h = 0, hw = 0, hh = 0, lw = 0, lh = 0;
         // The pointer's move onto the text button takes the keyboard focus away later.
         uint8_t okFocused = 0;
+        int32_t textLook = -1;
         driver.onPass = [&](KTMenuManager& m, uint32_t pass) {
-            if (pass != 10 && pass != 20) return;
+            if (pass != 10 && pass != 20 && pass != 30) return;
             const uint64_t before = dm.GetWindow()->PresentedCount();
             m.GetUIRoot()->Frame();
             ASSERT_TRUE(dm.GetWindow()->WaitPresented(before + 1, 5000));
@@ -84,14 +87,22 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
                 ASSERT_TRUE(dm.GetWindow()->ReadBack(out, w, h));
                 return;
             }
-            ASSERT_TRUE(dm.GetWindow()->ReadBack(hovered, hw, hh));
+            if (pass == 20) {
+                ASSERT_TRUE(dm.GetWindow()->ReadBack(hovered, hw, hh));
+                textLook = page.text.GetState();
+                return;
+            }
+            ASSERT_TRUE(dm.GetWindow()->ReadBack(listed, lw, lh));
             page.Close();
         };
         std::vector<menutest::PageStep> steps{menutest::PageStep::Wait(),
                                               menutest::PageStep::Press(QFScanCode::Down)};
         steps.resize(12);
         steps.push_back(menutest::PageStep::PointAt(page.text));
+        steps.resize(22);
+        steps.push_back(menutest::PageStep::ClickOn(page.list));
         ASSERT_TRUE(driver.Run(page, steps, 40));
+        ASSERT_FALSE(listed.empty());
         ASSERT_FALSE(out.empty());
         ASSERT_FALSE(hovered.empty());
         EXPECT_EQ(okFocused, 1);
@@ -129,9 +140,34 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
         ASSERT_EQ(hw, w);
         ASSERT_EQ(hh, h);
         out.swap(hovered);
-        EXPECT_EQ(page.text.GetState(), 2);
+        EXPECT_EQ(textLook, 2);
         EXPECT_TRUE(Near(shown(400, 266), From565(uipage::kStateColours[2]), 9));
         EXPECT_TRUE(Near(shown(353, 251), From565(uipage::Gradient(353, 251)), 9));
+
+        // The list box at (300, 290) to (500, 342): row d (the middle one) selected, its glyphs
+        // in the selected ink, those of row c above it white; the track at the right edge, red
+        // at its top cap, grey in the middle, and the thumb over its upper 0.6.
+        ASSERT_EQ(lw, w);
+        ASSERT_EQ(lh, h);
+        out.swap(listed);
+        EXPECT_EQ(page.list.GetSelection(), 3);
+        EXPECT_EQ(page.list.GetSelectedValue(), 3);
+        auto inkIn = [&](int top, const Rgb& ink) {
+            int count = 0;
+            for (int y = top; y < top + 8; ++y)
+                for (int x = 300; x < 340; ++x) count += Near(shown(x, y), ink, 9) ? 1 : 0;
+            return count;
+        };
+        const Rgb selected = From565(menutest::kSelectedInk), white = From565(menutest::kTextInk);
+        EXPECT_GT(inkIn(314, selected), 0);
+        EXPECT_EQ(inkIn(314, white), 0);
+        EXPECT_GT(inkIn(306, white), 0);
+        EXPECT_EQ(inkIn(306, selected), 0);
+        EXPECT_TRUE(Near(shown(493, 292), From565(uipage::kScrollbarColours[0]), 9));
+        EXPECT_TRUE(Near(shown(493, 325), From565(uipage::kScrollbarColours[1]), 9));
+        const Rgb thumb = shown(497, 305), below = shown(497, 325);
+        EXPECT_FALSE(Near(thumb, below, 9)) << thumb.r << "," << thumb.g << "," << thumb.b;
+        EXPECT_TRUE(Near(below, From565(uipage::kScrollbarColours[1]), 9));
     }
     KTApplication::ResetFlags();
     platform::SetClock(nullptr);
