@@ -232,7 +232,9 @@ TEST(KTUIRendererTextRows, TheOverflowContinuesTheText)
         for (size_t at = shown.find('='); at != std::string::npos; at = shown.find('=', at + 1))
             words += shown.substr(at + 1, 2) + ' ';
         page = rows.r.GetOverflow();
-        if (pages == 0) EXPECT_FALSE(page.empty());
+        if (pages == 0) {
+            EXPECT_FALSE(page.empty());
+        }
     }
     EXPECT_EQ(words, "aa bb cc dd ee ff gg hh ii jj kk ll mm nn oo pp qq rr ss tt ");
 }
