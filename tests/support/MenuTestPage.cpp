@@ -89,6 +89,12 @@ void MenuTestPage::BuildTexts()
     for (int32_t i = 0; i < kListEntries; ++i)
         list.AddItem(std::u16string(u"row ") + char16_t(u'a' + i), i, 0);
     AddChild(&list);
+
+    for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i) keySet.KeyAt(i) = kKeySetKeys[i];
+    keyList.CreateWithResource(u"keys", kKeyListBox, 6, uipage::kScrollbarResource);
+    keyList.GetRenderer().SetFonts(m_textFont.get(), m_selectedFont.get(), m_selectedFont.get(), false);
+    keyList.SetKeySet(&keySet);
+    AddChild(&keyList);
 }
 
 MenuTestPage::~MenuTestPage()

@@ -6,7 +6,8 @@
 // in the window only, not in the focus chain. Across its top a caption "menu test page" and
 // between the text button and the row a list box of ten entries "row a" to "row j" over the
 // scroll bar resource (six lines show), both in block fonts of the page's own: white glyphs, the
-// selected and hovered rows in kSelectedInk. It keeps a copy of
+// selected and hovered rows in kSelectedInk. Below the row the key list over `keySet`, whose
+// action i is bound to the letter key kKeySetKeys[i]. It keeps a copy of
 // every record it is given, counts its frames and closes itself on a chosen record. Built over
 // the toolkit test page's resource file (uipage::UiTestPageFiles), which must outlive it.
 
@@ -24,6 +25,7 @@
 #include "game/ui/KTMenuListBox.h"
 #include "game/ui/KTMenuStaticText.h"
 #include "game/ui/KTMenuTextButton.h"
+#include "game/ui/KTWidgetKeyConfig.h"
 #include "support/UiTestPage.h"
 
 namespace menutest {
@@ -40,6 +42,9 @@ inline const QFGeoBoundingBox2D kListBox{100, 140, 300, 192};
 inline constexpr int32_t kListEntries = 10;
 inline constexpr uint16_t kTextInk = 0xFFFF;
 inline constexpr uint16_t kSelectedInk = 0x07FF;
+inline const QFGeoBoundingBox2D kKeyListBox{20, 240, 380, 296};
+// Q W E R T Y U I O P A S D F G H.
+inline constexpr uint16_t kKeySetKeys[16] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35};
 
 // A test page button that the keys can focus and activate.
 class MenuTestButton : public uipage::UiTestButton, public KTFocusItem {
@@ -109,6 +114,8 @@ public:
     KTMenuTextButton text;
     KTMenuButton caption;
     KTMenuListBox list;
+    KTKeyConfig keySet;
+    KTWidgetKeyConfig keyList;
     std::vector<ReceivedMessage> received;
     int frames = 0;
     int invalidations = 0;

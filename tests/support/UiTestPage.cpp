@@ -102,6 +102,9 @@ UiTestPageFiles::UiTestPageFiles()
             fixtures::Picture565{w, h, std::vector<uint16_t>(size_t(w) * h, kScrollbarColours[i])}, 0));
     }
     res.PictureList(kScrollbarResource, 0, bar);
+    std::vector<std::u16string> texts(kMenuTextCount, u"key");
+    for (int32_t i = 0; i < 16; ++i) texts[size_t(73 + i)] = std::u16string(u"action ") + char16_t(u'a' + i);
+    res.Text(QFResourceManager::kMenuTexts, texts);
     testsupport::WriteFile(dir / "page.res", res.Build());
     resources = std::make_unique<QFResourceManager>();
     EXPECT_TRUE(resources->AddResourceFile(dir / "page.res"));

@@ -5,7 +5,8 @@
 // resource's third picture) with the corners' key left out. The first frame is written beside
 // the test as "menu-test-page.ppm". Last a click on the list box's middle row selects it: a later
 // frame shows that row in the selected ink and the others in white, beside the scroll bar's
-// track and its thumb over the top six of ten lines.
+// track and its thumb over the top six of ten lines, and the key list's first row in two columns:
+// "action a : " on the left, the key's letter alone in the right column.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -168,6 +169,20 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
         const Rgb thumb = shown(497, 305), below = shown(497, 325);
         EXPECT_FALSE(Near(thumb, below, 9)) << thumb.r << "," << thumb.g << "," << thumb.b;
         EXPECT_TRUE(Near(below, From565(uipage::kScrollbarColours[1]), 9));
+
+        // The key list at (220, 390) to (580, 446): its text column 352 wide, the right 30 %
+        // from 466.4; the letter q (4 pixels) centred there, nothing between the columns.
+        EXPECT_EQ(page.keyList.GetRowText(0), u"action a|q");
+        auto inkBetween = [&](int left, int right) {
+            int count = 0;
+            for (int y = 390; y < 398; ++y)
+                for (int x = left; x < right; ++x) count += Near(shown(x, y), white, 9) ? 1 : 0;
+            return count;
+        };
+        EXPECT_GT(inkBetween(222, 262), 0);  // "action a"
+        EXPECT_EQ(inkBetween(270, 510), 0);
+        EXPECT_GT(inkBetween(510, 526), 0);  // "q"
+        EXPECT_EQ(inkBetween(526, 572), 0);
     }
     KTApplication::ResetFlags();
     platform::SetClock(nullptr);
