@@ -16,6 +16,9 @@ void KTMenuTextLabelBase::SetText(const std::u16string& text)
 {
     m_name = text;
     m_renderer.SetText(text);
+    if (!m_box.IsValid() || !m_renderer.Box().IsValid()) return;
+    m_renderer.MoveTo(m_box.min);
+    m_box = m_renderer.Box();
 }
 
 bool KTMenuTextLabelBase::CreateWithResource(const std::u16string& name, const QFGeoBoundingBox2D& box,

@@ -4,8 +4,9 @@
 // (KTMenuTextLabel). None takes the pointer, so a click passes on to what lies below. Each is
 // drawn only after a change: one to-draw flag per back buffer, set by construction, SetText and
 // Invalidate, cleared by the collection of that buffer; showing or hiding alone draws nothing.
-// A new text is drawn over the box cleared back to the background, so that no glyph of the old
-// one is left under it.
+// Whatever the renderer remembers of its drawing, a collected text is drawn over its box cleared
+// back to the background, so that no glyph of the old text is left under the new one, and a
+// hidden one collected clears its box.
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,8 @@ public:
 };
 
 // The label renderer sizes its box from the text and the font: a resource is its two frame
-// pictures, and the control takes the renderer's box.
+// pictures, and the control takes the renderer's box. A new text keeps the label where it is
+// (the renderer's new box lies at the screen's origin until its control moves it).
 class KTMenuTextLabelBase : public QFRenderedControl<KTUIRendererText> {
 public:
     ~KTMenuTextLabelBase() override;
@@ -52,7 +54,7 @@ public:
         if (toDraw != 1) return nullptr;
         toDraw = 0;
         QFDrawRecord* record = Base::CollectDraw(frame);
-        if (record->status == QFDrawStatus::Draw) record->status = QFDrawStatus::ClearAndDraw;
+        record->status = this->IsVisible() ? QFDrawStatus::ClearAndDraw : QFDrawStatus::Clear;
         return record;
     }
     QFUIMessage* HandlePointer(const QFPointerEvent&) override { return nullptr; }

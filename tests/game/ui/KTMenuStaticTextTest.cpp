@@ -103,6 +103,17 @@ TEST(KTMenuButton, DrawsEachBufferOnceAfterAChange)
     page.Frames(2);
     EXPECT_EQ(caption.updates, 6);
     EXPECT_EQ(s.Glyphs(), "");
+
+    // A text set while hidden clears the box too.
+    caption.SetVisible(true);
+    caption.SetText(u"hi");
+    page.Frames(2);
+    ASSERT_EQ(s.Glyphs(), "20: 22=hi\n");
+    caption.SetVisible(false);
+    caption.SetText(u"jk");
+    page.Frames(2);
+    EXPECT_EQ(s.Glyphs(), "");
+    EXPECT_EQ(caption.updates, 8);
 }
 
 // The static texts take no pointer: the button under a caption gets the click alone.
@@ -154,6 +165,25 @@ TEST(KTMenuTextLabel, ZeroWidthTakesTheRenderersBox)
         label.SetVisible(false);
         EXPECT_EQ(label.GetState(), QFUIRenderer::NoState);
     }
+}
+
+// A new text keeps a placed label where it is, sized to the new text, and draws it there.
+TEST(KTMenuTextLabel, ANewTextStaysInPlace)
+{
+    ListScreen s;
+    TextPage page(s);
+    KTMenuTextLabel label;
+    label.GetRenderer().SetStyle(s[Font::First]);
+    label.CreateWithResource(u"ab", {0, 0, 0, 0}, 7, 0);
+    page.window.AddChild(&label);
+    label.MoveTo({40, 30});
+    page.Frames(2);
+    label.SetText(u"abcdef");
+    EXPECT_EQ(label.Box(), QFGeoBoundingBox2D(40, 30, 68, 42));
+    EXPECT_EQ(label.GetRenderer().Box(), label.Box());
+    s.Clear();
+    page.Frames(2);
+    EXPECT_EQ(s.Glyphs(), "32: 42=abcdef\n");
 }
 
 namespace {
