@@ -120,7 +120,8 @@ QFUIMessage* KTWidgetKeyConfig::HandlePointer(const QFPointerEvent& event)
             }
             EndCapture();
         }
-        if (m_selected != kNone) {
+        // Only the set's own rows capture a key.
+        if (m_selected < KTKeyConfig::kKeyCount) {
             const bool clicked = (event.edges & QFUIPointer::LeftClick) && InItems(event.position);
             if (clicked || (returnReleased && !m_ignoreReturn && m_focused)) {
                 m_captureRow = m_selected;
