@@ -167,9 +167,15 @@ bool RecordPlain(int32_t type, int32_t actorId, const char* native)
 // The camera natives' checks, then their point.
 const KTMapPointRef* CameraPoint(uint32_t location, int32_t line)
 {
-    if (!Open()) return Refuse(line, kNotStartedFireAt), nullptr;
-    if (location == 0)
-        return Refuse(line, "JETZT GEHT'S LOS ! Script error : Trying to move the camera to NULL !"), nullptr;
+    const char* refusal = nullptr;
+    if (!Open())
+        refusal = kNotStartedFireAt;
+    else if (location == 0)
+        refusal = "JETZT GEHT'S LOS ! Script error : Trying to move the camera to NULL !";
+    if (refusal) {
+        Refuse(line, refusal);
+        return nullptr;
+    }
     const KTMapPointRef* point = PointOf(location);
     if (!point) Refuse(line, "Script Error: Wrong kind of location for this operation");
     return point;
@@ -909,11 +915,8 @@ bool RecordLeaveGame(uint32_t actor, uint32_t location, int32_t direction, uint3
     KTSequence* sequence = KTScript::RecordedSequence();
     if (!sequence) return false;
     const uint32_t flags = FlagsOf(style, kOffMapFlag);
-    const uint32_t before = sequence->ElementCount();
     int32_t level = Level();
     sequence->BuildMovementSequence(level, walker->Id(), kMotion, start, target, kNone, 0.0f, flags, kSpeed);
-    // Without a route to the point there is no walk off the map from it either.
-    if (sequence->ElementCount() == before) return false;
     const int32_t from = direction == kOwnFacing ? FacingOf(walker) : direction;
     const QFGeoPoint2D outside = OutsideFrom(target, (from + kDirections / 2) % kDirections);
     KTSequenceElement::AddToSequence(Movement::ToPoint(level, Code(ActorCommand::GoTo), walker->Id(), kMotion,

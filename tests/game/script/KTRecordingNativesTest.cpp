@@ -258,8 +258,12 @@ TEST_F(Recording, EachNativeAppendsItsElementOrRefusesWithItsTextInItsOrder)
         EXPECT_EQ(e.ActorId(), v.actor);
         EXPECT_EQ(e.group, 2);
         EXPECT_EQ(e.sequence, KTScript::RecordedSequence());
-        if (auto* g = dynamic_cast<KTSequenceElementGeneric*>(&e)) EXPECT_EQ(g->Fields(), v.fields);
-        if (auto* d = dynamic_cast<KTSequenceElementDerived*>(&e)) EXPECT_EQ(d->value, v.target);
+        if (auto* g = dynamic_cast<KTSequenceElementGeneric*>(&e)) {
+            EXPECT_EQ(g->Fields(), v.fields);
+        }
+        if (auto* d = dynamic_cast<KTSequenceElementDerived*>(&e)) {
+            EXPECT_EQ(d->value, v.target);
+        }
         if (auto* damage = dynamic_cast<KTSequenceElementDamage*>(&e)) {
             EXPECT_EQ(damage->attackerId, -1);
             EXPECT_EQ(damage->objectId, -1);
@@ -588,8 +592,8 @@ TEST_F(Recording, EnteringABuildingTakesTheNearestDoorWithin300)
     // The door point itself is moved to a whole number so that 300 is exact.
     const QFGeoPoint2D kept = first.doorPoint;
     doors.front()->doorPoint = QFGeoPoint2D(std::floor(kept.x), std::floor(kept.y));
-    const QFGeoPoint2D dir((away.x - first.doorPoint.x) / 300.0f, (away.y - first.doorPoint.y) / 300.0f);
-    const uint32_t near = Point(first.doorPoint.x + dir.x * 299.9f, first.doorPoint.y + dir.y * 299.9f);
+    const QFGeoPoint2D along((away.x - first.doorPoint.x) / 300.0f, (away.y - first.doorPoint.y) / 300.0f);
+    const uint32_t near = Point(first.doorPoint.x + along.x * 299.9f, first.doorPoint.y + along.y * 299.9f);
     const uint32_t far = Point(away.x, away.y);
 
     EXPECT_EQ(Script({{"Start", {}}, {"RecordEnterBuilding", {pc, near, 0}}}), (std::vector<uint32_t>{1, 1}));
