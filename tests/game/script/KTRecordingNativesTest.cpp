@@ -640,10 +640,15 @@ TEST_F(Recording, EnteringAndLeavingTheGameAskTheMapEdgeByTheFacing)
     EXPECT_EQ(Last().group, 1);
     EXPECT_EQ(static_cast<QFGeoPoint2D>(Last().targetPosition), static_cast<QFGeoPoint2D>(target));
     EXPECT_EQ(KTScript::RecordingLevel(), 1u);
+    // Already walking in this recording: only its reservation moves.
+    const uint32_t roomB = Where(soldier);
+    EXPECT_EQ(Run("RecordEnterGame", {pc, roomB, 8, 0}), 1u);
+    EXPECT_EQ(walker->MapPosition(), KTMapPosition(outside.x, outside.y, target.layer, target.sector));
+    EXPECT_EQ(KTScript::ReachedPositions().at(0), PositionOf(roomB));
+    EXPECT_EQ(Recorded(), 2u);
 
     // Leaving towards direction 4 walks off the edge in direction 12's ray, one group on.
     KTScript::CloseRecording();
-    const uint32_t roomB = Where(soldier);
     EXPECT_EQ(Script({{"Start", {}}, {"RecordLeaveGame", {pc, roomA, 4, 0}}}), (std::vector<uint32_t>{1, 1}));
     ASSERT_GE(Recorded(), 2u);
     EXPECT_EQ(static_cast<QFGeoPoint2D>(Last().targetPosition), back);

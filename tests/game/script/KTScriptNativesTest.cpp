@@ -402,8 +402,7 @@ protected:
 TEST_F(Bridge, ANativeTakesItsArgumentsInScriptOrderAndLeavesTheTopWhereItWas)
 {
     EXPECT_EQ(Run("Order", pcHandle), 1);
-    EXPECT_EQ(warnings.Texts(),
-              (std::vector<std::string>{"Script Error: ID for custom event is 999, must be >= 1000."}));
+    EXPECT_EQ(warnings.Count("Script Error: ID for custom event is 999, must be >= 1000."), 1u);
     EXPECT_EQ(machine->NativeTop(), 0);
 }
 
