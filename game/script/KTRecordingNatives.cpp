@@ -294,7 +294,7 @@ bool RecordSeekWithMessage(uint32_t actor, uint32_t target, uint32_t style, floa
     const char* native = withArguments ? "RecordSeekActorMessageWithArguments" : "RecordSeekActorMessage";
     KTWorldElement* told = nullptr;
     if (receiver != 0) {
-        told = Registered(receiver);
+        told = Any(receiver);
         if (!InHumanCategory(told)) {
             Warn(__LINE__, "Script Error: Wrong parameters for %s method", native);
             return false;

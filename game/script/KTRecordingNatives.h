@@ -4,9 +4,10 @@
 // level as its group, IncrementSequenceLevel opens the next group and Thanx hands the sequence
 // to the world's sequence manager. The recording state is the script host's (KTScript).
 //
-// Styles of the walks: 0 walk, 1 run, 2 and 3 the same with the walk's class raised so that
-// the player's orders do not cancel it; anything above 3 is refused. A refusal is a warning
-// and false; what a walk reserved before its style was refused stays reserved.
+// Styles of the walks: 0 walk, 1 run, 2 and 3 the same with the command class of a move's steps
+// set (6, or 7 for a move near), which decides what cancels them; anything above 3 is refused.
+// A refusal is a warning and false; what a walk reserved before its style was refused stays
+// reserved.
 
 #include <cstdint>
 
