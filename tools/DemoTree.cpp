@@ -38,7 +38,8 @@ const char* const kFolders[] = {
     "1033",
 };
 // The demo mission's "StartUp": "Initialize" keeps its argument in "Started", sets script
-// global 1 up for the seconds, locks the door between the rooms and returns 7; "Hourglass" keeps
+// global 1 up for the seconds, locks the door between the rooms, records the opening (the view
+// on the soldier's room B, 50 steps later back on the group) and returns 7; "Hourglass" keeps
 // the seconds in global 1; "CheckVictoryCondition" wins the mission (1) once both characters of
 // the group (script ids 11 and 12, after the level's elements and the mission's own character)
 // stand in the way out (location 2), loses it (2) once 300 seconds have passed, and otherwise
@@ -64,6 +65,32 @@ constexpr const char* kDemoStartUpScript =
     " assignconsti S4, 1\n"
     " nativeparam S4\n"
     " nativecall LockRealDoor\n"
+    // The opening: the view shows the soldier's room (script id 4) for 50 steps, then the
+    // group's first character.
+    " nativecall Start\n"
+    " assignconsti S0, 4\n"
+    " nativeparam S0\n"
+    " nativecall GetActor\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativecall GetActorLocation\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativecall RecordJumpCameraTo\n"
+    " assignconsti S0, 50\n"
+    " nativeparam S0\n"
+    " nativecall RecordTimer\n"
+    " nativecall IncrementSequenceLevel\n"
+    " assignconsti S0, 11\n"
+    " nativeparam S0\n"
+    " nativecall GetActor\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativecall GetActorLocation\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativecall RecordJumpCameraTo\n"
+    " nativecall Thanx\n"
     " assignconsti S0, 7\n"
     " returnvalue S0\n"
     "function Hourglass frame 4\n"
