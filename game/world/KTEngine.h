@@ -124,6 +124,7 @@ public:
     static constexpr float NudgeStep = 0.001f;
     static void PlaceElement(KTWorldElement& element, const KTMapPosition& position);
     static void NudgeElement(KTWorldElement& element, bool up);
+
     const std::vector<IDisplayable*>& DisplayList() const { return m_displayList; }
     const std::vector<int32_t>& Actors() const { return m_actors; }
     const std::vector<int32_t>& PlayerCharacters() const { return m_pcs; }
