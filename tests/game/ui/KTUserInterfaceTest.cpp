@@ -5,15 +5,18 @@
 #include <vector>
 
 #include "QFLibNG/QFResourceManager.h"
+#include "QFLibNG/QFThreadedInput.h"
 #include "QFLibNG/QFUIPointer.h"
 #include "QFLibNG/QFWidget.h"
 #include "game/app/GameDataDouble.h"
+#include "game/app/KTCodes.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessageListener.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTServices.h"
 #include "game/ui/KTCharacterPortraits.h"
+#include "game/ui/KTGameInterface.h"
 #include "game/ui/KTMenuRenderedControls.h"
 #include "game/ui/KTPortraitSlot.h"
 #include "game/ui/KTUserInterface.h"
@@ -547,4 +550,61 @@ TEST_F(UserInterface, PortraitQueries)
     EXPECT_FALSE(a->IsBound());
     EXPECT_TRUE(c->IsBound());
     EXPECT_EQ(root->FindFreePortrait(), a);
+}
+
+// The game's interface owns the mission's root: the pointer is the root's (it follows the
+// mouse inside the screen and turns buttons into edges), an event over a control is taken,
+// the play ground is the layout's, and the root goes with DestroyInterface.
+TEST_F(UserInterface, GameInterfaceAnswersThroughItsRoot)
+{
+    Write("layout",
+          InterfaceLayout("ui.res", {LayoutFrame("0", "-100", "-0", "-0",
+                                                 {LayoutControl("Standing", "+0", "+0", "Standing", "10")}),
+                                     LayoutPlayGround("0", "0", "-0", "-100")}));
+    Write("binding", InterfaceLayout("", {}));
+    KTGameInterface game;
+    EXPECT_EQ(game.Root(), nullptr);
+    EXPECT_FALSE(game.GetPlayGround().IsValid());
+    game.InitializeInterface("Data\\Configuration\\layout.xml", "Data\\Configuration\\binding.xml");
+    ASSERT_NE(game.Root(), nullptr);
+    EXPECT_EQ(game.GetPlayGround().max, QFGeoPoint2D(800, 500));
+
+    using namespace PointerButton;
+    uint8_t keys[256] = {};
+    QFMouseRecord none;
+    game.SetPointerPosition(QFGeoPoint2D(100, 100));  // no pointer before the first event
+    EXPECT_EQ(game.GetPointerPosition(), QFGeoPoint2D(0, 0));
+    EXPECT_FALSE(game.RouteEvent(none, keys, true));
+    game.SetPointerPosition(QFGeoPoint2D(100, 100));
+    struct Move {
+        int16_t dx, dy;
+        QFGeoPoint2D after;
+        bool taken;
+    } moves[] = {// Inside the band's window the interface takes the event, over its control or not.
+                 {25, -40, {125, 60}, false},
+                 {1000, 1000, {799, 599}, true},
+                 {-799, -98, {0, 501}, true}};
+    for (const Move& m : moves) {
+        QFMouseRecord mouse;
+        mouse.dx = m.dx;
+        mouse.dy = m.dy;
+        EXPECT_EQ(game.RouteEvent(mouse, keys, false), m.taken) << m.dx;
+        EXPECT_EQ(game.GetPointerPosition(), m.after) << m.dx;
+    }
+    QFMouseRecord down;
+    down.button0 = 1;
+    game.RouteEvent(down, keys, false);
+    EXPECT_EQ(game.GetPointerButtons(), LeftHeld);
+    down.button0 = 0;
+    bus.sent.clear();
+    game.RouteEvent(down, keys, false);
+    EXPECT_EQ(game.GetPointerButtons(), LeftClick);
+    EXPECT_EQ(bus.sent, (std::vector<Sent>{{2, 38, 1}}));
+    game.ResetInterfaceInput();
+    EXPECT_EQ(game.GetPointerButtons(), 0);
+    EXPECT_FALSE(game.IsDragging());
+
+    game.DestroyInterface();
+    EXPECT_EQ(game.Root(), nullptr);
+    EXPECT_FALSE(game.RouteEvent(none, keys, false));
 }
