@@ -22,6 +22,7 @@
 #include "game/ui/KTUserInterface.h"
 #include "game/ui/KTWidgetButtons.h"
 #include "game/world/KTEngine.h"
+#include "support/DemoTreeCopy.h"
 #include "support/HeadlessScreen.h"
 #include "support/TestSupport.h"
 #include "tools/InterfaceLayoutFiles.h"
@@ -607,4 +608,39 @@ TEST_F(UserInterface, GameInterfaceAnswersThroughItsRoot)
     game.DestroyInterface();
     EXPECT_EQ(game.Root(), nullptr);
     EXPECT_FALSE(game.RouteEvent(none, keys, false));
+}
+
+// The demo tree's layout: at each width the band below the map holds every control of the
+// interface, the map takes the rest of the screen, and every demo character has a portrait of
+// its own besides the default.
+TEST_F(UserInterface, TheDemoLayoutBuildsTheBandAtEveryWidth)
+{
+    std::string error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    for (float width : {640.0f, 800.0f, 1024.0f}) {
+        SCOPED_TRACE(width);
+        SetWidth(width);
+        root = std::make_unique<KTUserInterface>();
+        root->Initialize(KTUserInterface::LayoutFile, KTUserInterface::BindingFile);
+        ASSERT_EQ(root->WidgetCount(), 1u);
+        const float height = width * 3 / 4;
+        EXPECT_EQ(root->WidgetAt(0)->GetBox().min, QFGeoPoint2D(0, height - 120));
+        EXPECT_EQ(root->GetPlayGround().max, QFGeoPoint2D(width, height - 120));
+        for (const char16_t* name : {u"Standing", u"Crouching", u"Surrender", u"Bubble", u"FloorSwitch",
+                                     u"Clock", u"SlowMotion", u"QuitMission"}) {
+            QFControl* control = Find(name);
+            ASSERT_NE(control, nullptr);
+            // Inside the band, with a picture of its own.
+            EXPECT_GE(control->Box().min.y, height - 120);
+            EXPECT_LE(control->Box().max.x, width);
+            EXPECT_GT(control->Box().max.x, control->Box().min.x);
+        }
+        EXPECT_EQ(root->FloorTitlePoint(), QFGeoPoint2D(12, 12));
+    }
+    const int32_t fallback = KTUserInterface::GetPortraitResource(KTCharacterTag("DEF"));
+    EXPECT_NE(fallback, 0);
+    for (const char* code : {"GAN1", "GAN4", "FED1", "FED4"}) {
+        EXPECT_NE(KTUserInterface::GetPortraitResource(KTCharacterTag(code)), fallback) << code;
+        EXPECT_NE(KTUserInterface::GetMenuPortraitResource(KTCharacterTag(code)), 0) << code;
+    }
 }
