@@ -117,6 +117,8 @@ public:
     void UpdateInterface() override { m_log.Note("ui.UpdateInterface"); }
     void UpdateClock(uint32_t value) override { m_log.Note("ui.UpdateClock " + std::to_string(value)); }
     void SetFloor(uint32_t band) override { m_log.Note("ui.SetFloor " + std::to_string(band)); }
+    void ReconfigureInterface() override { m_log.Note("ui.ReconfigureInterface"); }
+    void DestroyInterface() override { m_log.Note("ui.DestroyInterface"); }
     void DrawDragDrop(int32_t surface) override { m_log.Note("ui.DrawDragDrop " + std::to_string(surface)); }
     void DeleteDragDropManager() override { m_log.Note("ui.DeleteDragDropManager"); }
 
