@@ -9,9 +9,11 @@
 // PointerOver and PointerOverDisabled; the others belong to the game's controls and pages.
 enum class QFUIMessageCode : int32_t {
     PointerOver = 0,  // the pointer is over a control (or it gained the keyboard focus)
+    PointerLeft = 1,  // the pointer left a game control
     Activated = 2,    // activated, or a check box turned on
     DoubleClick = 3,
     FocusChanged = 4,
+    RightClicked = 4,    // a game control right-clicked or hidden
     ActivatedAgain = 7,  // a check box turned off; also when a check box gains the focus
     EditStarted = 8,
     EditEnded = 9,  // or a key captured

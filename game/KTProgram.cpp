@@ -18,6 +18,7 @@
 #include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/ui/KTDragDropManager.h"
+#include "game/ui/KTGameInterface.h"
 #include "game/world/KTWorldServices.h"
 #include "platform/PlatformAudio.h"
 
@@ -31,6 +32,7 @@ static_assert(kDerivesFromNoStandIn<KTSound>);
 static_assert(kDerivesFromNoStandIn<KTScript>);
 static_assert(kDerivesFromNoStandIn<KTCheatConsoleServices>);
 static_assert(kDerivesFromNoStandIn<KTMissionPageServices>);
+static_assert(kDerivesFromNoStandIn<KTGameInterface>);
 
 int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldServices& world)
 {
@@ -71,6 +73,9 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     KTLocalizedResources::GetInstance();
     KTMissionPageServices pages;
     services.pages = &pages;
+    // The in-game interface, its root made by each mission from the layout files.
+    KTGameInterface ui;
+    services.ui = &ui;
     // The drag-and-drop manager, made on the bus's first dispatch: the bus holds back the
     // button edges while it holds a drag.
     KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });

@@ -403,7 +403,9 @@ std::string DemoFontTable()
            "MenuButtonEnabled  : Demo.fnt , DemoText.fnt\r\n"
            "MenuButtonDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n"
            "MenuOptionsEnabled  : Demo.fnt , DemoText.fnt\r\n"
-           "MenuOptionsDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n";
+           "MenuOptionsDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n"
+           "FloorTitle : Demo.fnt , DemoText.fnt\r\n"
+           "FloorTitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n";
 }
 
 }  // namespace
@@ -481,6 +483,21 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         {416, "The key is used up"},
         {419, "The mission is over"},
         {420, "The mission is over"},
+        // The in-game interface's tooltips and the demo missions' floors.
+        {191, "Crouch"},
+        {192, "Stand up"},
+        {383, "Grand Hotel - upper floor"},
+        {384, "Grand Hotel - ground floor"},
+        {385, "Factory - upper floor"},
+        {386, "Factory - ground floor"},
+        {403, "Port - upper floor"},
+        {404, "Port - quay"},
+        {405, "Brothel - upper floor"},
+        {406, "Brothel - ground floor"},
+        {477, "Slow down time"},
+        {478, "Speech bubbles"},
+        {479, "Surrender"},
+        {480, "Change floor"},
     };
     for (const auto& t : gameTexts) {
         if (menu.size() <= t.id) menu.resize(t.id + 1);
@@ -512,6 +529,10 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         if (menu.size() <= id) menu.resize(id + 1);
         menu[id] = Utf16(kStockItems[kind].name);
     }
+    // Every text the game may ask for by number has an entry: the others are numbered.
+    if (menu.size() < kDemoMenuTexts) menu.resize(kDemoMenuTexts);
+    for (size_t id = 0; id < menu.size(); ++id)
+        if (menu[id].empty()) menu[id] = Utf16(("Text " + std::to_string(id)).c_str());
     text.Text(QFResourceManager::kMenuTexts, menu);
     // Each demo mission's own texts, named by its description in the text folder.
     for (size_t i = 0; i < DemoMissions().size(); ++i) {

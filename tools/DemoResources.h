@@ -4,6 +4,7 @@
 // the bitmap font "Data\Interface\Fonts\Demo.fnt", the system font "DemoText.fnt" beside it and
 // the font table "manager.cfg" naming the game's fonts over the two.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -32,6 +33,8 @@ inline constexpr const char* kDemoShadowSystemFont = "Data/Interface/Fonts/DemoT
 inline constexpr const char* kDemoGreyFont = "Data/Interface/Fonts/DemoGrey.fnt";
 inline constexpr const char* kDemoGreySystemFont = "Data/Interface/Fonts/DemoTextGrey.fnt";
 inline constexpr const char* kDemoFontTable = "Data/Interface/Fonts/manager.cfg";
+// The menu texts the demo holds: 0 to 497.
+inline constexpr size_t kDemoMenuTexts = 498;
 // The names the font table gives, each a bitmap font in mode 0.
 inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "MenuText",
@@ -43,7 +46,9 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "MenuButtonEnabled",
                                                  "MenuButtonDisabled",
                                                  "MenuOptionsEnabled",
-                                                 "MenuOptionsDisabled"};
+                                                 "MenuOptionsDisabled",
+                                                 "FloorTitle",
+                                                 "FloorTitleBlack"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

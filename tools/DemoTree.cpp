@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "tools/DemoInterface.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoResources.h"
 #include "tools/FxBankFiles.h"
@@ -199,6 +200,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
         std::string(kDemoStartUpScript) + kDemoGuardScript + kDemoExitScript + fixtures::kDemoTargetScript;
     if (!scriptasm::AssembleToFile(script, (root / "Data/Levels/demo.scb").string(), error)) return false;
     if (!WriteDemoResources(root, error)) return false;
+    if (!WriteDemoInterface(root, error)) return false;
     // The missions' localized resources, the characters' lines and the loading screen.
     if (!WriteDemoMissionTexts(root, error)) return false;
     // The effects and menu banks with their samples, and the exclamations' samples.

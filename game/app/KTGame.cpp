@@ -153,6 +153,7 @@ KTGame::~KTGame()
         World().DeleteWorld();
         m_inputTranslator.reset();
     }
+    Ui().DestroyInterface();
     KTMessenger::DeleteInstance();
     // What the mission made on first use goes with it.
     Console().DeleteConsole();
@@ -589,6 +590,7 @@ void KTGame::SetUiCaptured(bool taken)
 
 void KTGame::OnDisplayChanged()
 {
+    Ui().ReconfigureInterface();
     PostEvent(G::ResetInput);
     ReadScreenSize();
 }

@@ -60,6 +60,13 @@ public:
     virtual void UpdateClock(uint32_t value) = 0;
     // The floor shown for the band under the middle of the view.
     virtual void SetFloor(uint32_t band) = 0;
+    // The screen box the world draws the map in; invalid when the layout names none (the
+    // whole screen).
+    virtual QFGeoBoundingBox2D GetPlayGround() = 0;
+    // After a display change: the layout read again for the new screen.
+    virtual void ReconfigureInterface() = 0;
+    // The mission's interface goes, after its world.
+    virtual void DestroyInterface() = 0;
 
     // The portraits.
     virtual KTElement* GetPortraitActor(uint16_t index) = 0;
@@ -118,6 +125,8 @@ public:
     // The surrender button's state, as a savegame gives it back.
     virtual void SetSurrenderState(uint8_t /*state*/) {}
 
+    // None installed is a fatal fault: the program installs the game's interface, tests one
+    // of their own.
     static KTInterfaceServices& Get();
-    static void Set(KTInterfaceServices* services);  // nullptr: the stand-in (KTStandIns.h)
+    static void Set(KTInterfaceServices* services);
 };

@@ -117,7 +117,12 @@ KTMissionWorldServices& KTMissionWorldServices::Get()
 }
 void KTMissionWorldServices::Set(KTMissionWorldServices* services) { g_installed.world = services; }
 
-KTInterfaceServices& KTInterfaceServices::Get() { return Resolve<KTInterfaceStandIn>(g_installed.ui); }
+KTInterfaceServices& KTInterfaceServices::Get()
+{
+    KTInterfaceServices* current = g_installed.ui.load();
+    if (!current) ReportError(true, "KTservices", __LINE__, "The interface is used before it is installed");
+    return *current;
+}
 void KTInterfaceServices::Set(KTInterfaceServices* services) { g_installed.ui = services; }
 
 KTScriptServices& KTScriptServices::Get()

@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide services of the shell, kept together: start-up and a test fixture install
 // and remove the whole set at once. A null entry means the seam's stand-in (KTStandIns.h); the
-// game data, the sprites and the sound system have none and must be installed before they are
+// game data, the sprites, the sound system and the interface have none and must be installed before they are
 // used; without a mission script or a developer console installed there is none.
 // Each seam's own Get and Set read and write its entry here.
 

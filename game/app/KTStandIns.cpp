@@ -60,25 +60,6 @@ MapResult KTMenuStandIn::RunCampaignMap(KTPendingRequest&)
     return MapResult::Play;
 }
 
-bool KTInterfaceStandIn::RouteEvent(QFMouseRecord& mouse, uint8_t* keys, bool busy)
-{
-    return m_interface.RouteEvent(mouse, keys, busy ? 1 : 0) != nullptr;
-}
-
-QFGeoPoint2D KTInterfaceStandIn::GetPointerPosition()
-{
-    const QFUIPointer* pointer = m_interface.GetPointer();
-    return pointer ? pointer->Position() : QFGeoPoint2D();
-}
-
-uint16_t KTInterfaceStandIn::GetPointerButtons()
-{
-    const QFUIPointer* pointer = m_interface.GetPointer();
-    return pointer ? pointer->Edges() : 0;
-}
-
-void KTInterfaceStandIn::ResetInterfaceInput() { m_interface.Reset(); }
-
 bool KTMissionWorldStandIn::SerializeWorld(QFFile& file)
 {
     KTGame* game = KTGame::GetCurrent();

@@ -154,59 +154,10 @@ public:
     std::u16string GetCharacterName(KTElement*) override { return {}; }
 };
 
-// An interface without widgets: it takes no event and shows no portrait. Its toolkit interface
-// keeps the pointer, which follows the mouse's moves inside the screen (so that the screen's
-// edges scroll the view) and turns the buttons into the clicks, double clicks and held buttons
-// the world reads. No drag ever starts.
-class KTInterfaceStandIn : public KTInterfaceServices {
-public:
-    void InitializeInterface(const std::string&, const std::string&) override {}
-    bool RouteEvent(QFMouseRecord& mouse, uint8_t* keys, bool busy) override;
-    QFGeoPoint2D GetPointerPosition() override;
-    uint16_t GetPointerButtons() override;
-    void SetPointerPosition(const QFGeoPoint2D& position) override
-    {
-        m_interface.SetPointerPosition(position);
-    }
-    void SetPointerHotSpot(const QFGeoPoint2D& hotSpot) override
-    {
-        m_interface.SetPointerHotSpot(QFGeoVector2D(hotSpot));
-    }
-    void ResetInterfaceInput() override;
-    void SetTooltips(const std::string&, uint32_t) override {}
-    void UpdateInterface() override {}
-    void UpdateClock(uint32_t) override {}
-    void SetFloor(uint32_t) override {}
-    KTElement* GetPortraitActor(uint16_t) override { return nullptr; }
-    bool HasPortrait(KTElement*) override { return false; }
-    void ActivatePortrait(KTElement*) override {}
-    void DeactivatePortrait(KTElement*) override {}
-    void RefreshPortrait(KTElement*) override {}
-    void NotifySelectedInventories(void*) override {}
-    void SetPortraitFlag(KTElement*, uint8_t) override {}
-    bool IsPortraitVisible(KTElement*) override { return false; }
-    void SetPortraitVisible(KTElement*, bool) override {}
-    // Without portraits no inventory strip limits what a character carries.
-    bool InventoryHasItemFor(KTElement*, KTElement*) override { return true; }
-    void ResetInventoryItemFlag(KTElement*, KTElement*) override {}
-    int32_t RootSurface() override { return 0; }
-    bool CurrentOverlaySurface(int32_t&) override { return false; }
-    std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override
-    {
-        return std::make_unique<KTWorldMovieEffectStandIn>();
-    }
-    bool IsDragging() override { return false; }
-    void DrawDragDrop(int32_t) override {}
-    void DeleteDragDropManager() override {}
-
-private:
-    QFUserInterface m_interface;
-};
-
 // Whether an implementation stands on its interfaces alone: no stand-in's silence answers for
 // an operation it forgot. Every real service is checked where the program installs it.
 template <class Service>
 inline constexpr bool kDerivesFromNoStandIn =
     !std::is_base_of_v<KTStartupStandIn, Service> && !std::is_base_of_v<KTMenuStandIn, Service> &&
     !std::is_base_of_v<KTMissionStandIn, Service> && !std::is_base_of_v<KTMissionWorldStandIn, Service> &&
-    !std::is_base_of_v<KTInterfaceStandIn, Service> && !std::is_abstract_v<Service>;
+    !std::is_abstract_v<Service>;

@@ -3,6 +3,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "game/app/KTGameDataServices.h"
+#include "game/app/KTInterfaceServices.h"
 #include "game/app/KTServices.h"
 #include "game/data/KTPlayerProfile.h"
 #include "game/world/KTEngine.h"
@@ -17,7 +18,15 @@ bool KTEngine::RefreshElementsConfig() { return RefreshElementsConfig(GraphicCon
 
 bool KTEngine::ResizeView()
 {
-    const QFGeoPoint2D size = GraphicConfig().screenSize;
+    QFGeoPoint2D size = GraphicConfig().screenSize;
+    // The interface's play ground, when its layout names one, is where the map shows; a world
+    // built without an interface (the tools, tests) takes the whole screen.
+    KTInterfaceServices* ui = KTServices::Current().ui;
+    const QFGeoBoundingBox2D ground = ui ? ui->GetPlayGround() : QFGeoBoundingBox2D();
+    if (ground.IsValid()) {
+        size = QFGeoPoint2D(ground.max.x - ground.min.x, ground.max.y - ground.min.y);
+        m_view.SetScreenOffset(ground.min);
+    }
     // The view's sides are 16-bit: a side outside what a profile may hold would not convert.
     auto fits = [](float side) {
         return std::isfinite(side) && side >= 1.0f &&

@@ -8,6 +8,7 @@
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "game/app/KTGame.h"
 #include "game/app/KTGameDataServices.h"
+#include "game/app/KTInterfaceServices.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTPageServices.h"
@@ -55,10 +56,19 @@ void KTWorldServices::BuildWorld()
     // The player's graphic configuration; a world built without the game data (tests) takes
     // the default screen.
     if (KTGameDataServices* data = KTServices::Current().gameData) data->GetScreenSize(width, height);
+    // The interface's play ground, when its layout names one, is where the map shows; a world
+    // built without an interface (the tools, tests) takes the whole screen.
+    KTInterfaceServices* ui = KTServices::Current().ui;
+    const QFGeoBoundingBox2D ground = ui ? ui->GetPlayGround() : QFGeoBoundingBox2D();
+    if (ground.IsValid()) {
+        width = ground.max.x - ground.min.x;
+        height = ground.max.y - ground.min.y;
+    }
     KTWorldCompanions built = companions;
     built.start = &m_start;
     m_world = std::make_unique<KTEngine>(m_surfaces.get(), static_cast<uint16_t>(width),
                                          static_cast<uint16_t>(height), built);
+    if (ground.IsValid()) m_world->View().SetScreenOffset(ground.min);
     m_start.SetWorld(m_world.get());
     KTMessengerWorld::Set(this);
 }

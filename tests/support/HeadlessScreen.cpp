@@ -8,10 +8,12 @@ void HeadlessScreenTest::SetUp()
     draw = std::make_unique<QFDrawManager>();
     ASSERT_TRUE(draw->Init(800, 600, 1));
     host = std::make_unique<QFDrawManagerSurfaces>(*draw);
+    silentInterface.emplace();
 }
 
 void HeadlessScreenTest::TearDown()
 {
+    silentInterface.reset();
     host.reset();
     draw.reset();
     QFDrawManager::ClearPixelFormatSetting();

@@ -1,14 +1,17 @@
 #pragma once
 // The headless screen the world's drawing tests share: an 800 x 600 draw manager in 5-6-5 and
 // the surface host the world draws through. Fixtures that add to SetUp or TearDown call these
-// first and last; the pixel format setting is cleared again when the screen goes.
+// first and last; the pixel format setting is cleared again when the screen goes. While no
+// interface is installed, a silent one is, for the test's length.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
+#include "support/SilentInterface.h"
 
 namespace testsupport {
 
@@ -19,6 +22,7 @@ protected:
 
     std::unique_ptr<QFDrawManager> draw;
     std::unique_ptr<QFDrawManagerSurfaces> host;
+    std::optional<SilentInterfaceScope> silentInterface;
 };
 
 }  // namespace testsupport

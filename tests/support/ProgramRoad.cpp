@@ -40,6 +40,7 @@ bool ProgramRoadServices::Install(const std::filesystem::path& folder, KTGameDat
     services.menus = &menus;
     services.sprites = &sprites;
     services.sound = &sound;
+    services.ui = &ui;
     services.pages = &pages;
     m_installed.emplace(services);
     return true;

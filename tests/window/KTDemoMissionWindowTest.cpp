@@ -22,6 +22,7 @@
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -48,6 +49,7 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
     setenv("MARROWGATE_WINDOWED", "1", 1);
+    testsupport::SilentInterfaceScope silentInterface;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     std::string error;

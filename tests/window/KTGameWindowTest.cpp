@@ -20,6 +20,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/sprites/KTFrameHolderServices.h"
+#include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 
@@ -69,6 +70,7 @@ struct WindowedGame {
     KTServiceSet services;
     KTFrameHolderServices sprites;  // no frame holder: nothing to release
     testsupport::SilentSound sound;
+    testsupport::SilentInterface ui;
     testsupport::SilentPages pages;
     std::optional<KTServiceScope> installed;
     WindowedGame()
@@ -80,6 +82,7 @@ struct WindowedGame {
         services.world = &world;
         services.sprites = &sprites;
         services.sound = &sound;
+        services.ui = &ui;
         services.pages = &pages;
         installed.emplace(services);
         engine.CreateDrawManager(false);

@@ -16,6 +16,7 @@
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTStandIns.h"
+#include "support/SilentInterface.h"
 
 #include "game/app/KTShortBriefings.h"
 #include "support/SilentPages.h"
@@ -46,7 +47,7 @@ std::string Name(KTElement* e)
 // Records what the bus's commands ask of the world, the portraits, the pages, the sound and
 // the console. Element i has the id 10 + i while it is in the world.
 class PortraitServices : public KTMissionWorldStandIn,
-                         public KTInterfaceStandIn,
+                         public testsupport::SilentInterface,
                          public testsupport::SilentPages,
                          public testsupport::SilentSound,
                          public testsupport::SilentConsole {

@@ -150,6 +150,7 @@ TEST_F(KTGameTest, TheRunningMissionsCallsOfItsSeamsInOrder)
          {"end", "sound.Deactivate"},
          {"end", "world.StopPathFinder"},
          {"end", "world.DeleteWorld"},
+         {"end", "ui.DestroyInterface"},
          {"end", "console.DeleteConsole"},
          {"end", "sprites.DeleteSpriteScriptor"},
          {"end", "ui.DeleteDragDropManager"}});
@@ -404,6 +405,20 @@ TEST_F(KTGameTest, TheOnScreenTextsCountIntoTheInterfacesDrawTime)
     game->Draw(false, false);
     platform::SetClock(&clock);
     EXPECT_EQ(game->GetInterfaceDrawTime(), 7u);
+}
+
+// After a display change the interface reads its layout again for the new screen before the
+// mission resets its input.
+TEST_F(KTGameTest, ADisplayChangeReconfiguresTheInterfaceFirst)
+{
+    MakeGame();
+    services.log.calls.clear();
+    bus.sent.clear();
+    game->OnDisplayChanged();
+    ASSERT_FALSE(services.log.calls.empty());
+    EXPECT_EQ(services.log.calls.front(), "ui.ReconfigureInterface");
+    EXPECT_EQ(services.log.Count("ui.ReconfigureInterface"), 1u);
+    EXPECT_EQ(bus.Count("game ResetInput v0"), 1u);
 }
 
 }  // namespace

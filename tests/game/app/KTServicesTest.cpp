@@ -7,9 +7,12 @@
 
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTCodes.h"
+#include "game/app/KTInterfaceServices.h"
 #include "game/app/KTScriptServices.h"
 #include "game/app/KTStandIns.h"
+#include "support/SilentInterface.h"
 #include "support/SilentSound.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -52,48 +55,17 @@ TEST(Services, WithoutTheScriptHostThereIsNoPostInitialize)
     KTScriptServices::Get().CallPostInitialize();
 }
 
-// The stand-in answers from the toolkit's interface, which takes no event: its pointer exists
-// from the first routed event on, follows the mouse's moves and stops at the screen's edges
-// (where the view's edge scrolling takes over), and its buttons are the pointer's edges.
-TEST(Services, TheStandInPointerIsTheToolkitsPointer)
+// The interface has no stand-in: one used before it is installed ends the program.
+TEST(Services, AnInterfaceUsedBeforeItIsInstalledIsFatal)
 {
+    KTServiceScope scope(KTServiceSet{});
+    testsupport::ExpectFatal([] { KTInterfaceServices::Get(); },
+                             "The interface is used before it is installed");
+    testsupport::SilentInterface silent;
     KTServiceSet set;
-    apptest::GameDataDouble data;
-    set.gameData = &data;
-    KTServiceScope scope(set);
-    using namespace PointerButton;
-    KTInterfaceStandIn game;
-    uint8_t keys[256] = {};
-    QFMouseRecord none;
-    game.SetPointerPosition(QFGeoPoint2D(100, 100));  // no pointer yet
-    EXPECT_EQ(game.GetPointerPosition(), QFGeoPoint2D(0, 0));
-    EXPECT_EQ(game.GetPointerButtons(), 0);
-    EXPECT_FALSE(game.RouteEvent(none, keys, true));
-    game.SetPointerPosition(QFGeoPoint2D(100, 100));
-    struct Move {
-        int16_t dx, dy;
-        QFGeoPoint2D after;
-    } moves[] = {{25, -40, {125, 60}}, {-200, 0, {0, 60}}, {1000, 1000, {799, 599}}, {-1, -1, {798, 598}}};
-    for (const Move& m : moves) {
-        QFMouseRecord mouse;
-        mouse.dx = m.dx;
-        mouse.dy = m.dy;
-        EXPECT_FALSE(game.RouteEvent(mouse, keys, false));
-        EXPECT_EQ(game.GetPointerPosition(), m.after) << m.dx << "," << m.dy;
-    }
-
-    QFMouseRecord down;
-    down.button0 = 1;
-    down.button1 = 1;
-    game.RouteEvent(down, keys, false);
-    EXPECT_EQ(game.GetPointerButtons(), LeftHeld | RightHeld);
-    down.button0 = 0;
-    game.RouteEvent(down, keys, false);
-    EXPECT_EQ(game.GetPointerButtons(), LeftClick | RightHeld);
-    game.ResetInterfaceInput();
-    EXPECT_EQ(game.GetPointerButtons(), 0);
-    game.RouteEvent(none, keys, false);
-    EXPECT_EQ(game.GetPointerButtons(), 0);  // the reset forgot the held right button
+    set.ui = &silent;
+    KTServiceScope installed(set);
+    EXPECT_EQ(&KTInterfaceServices::Get(), &silent);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/app/KTSpriteServices.h"
 #include "game/app/KTStandIns.h"
 #include "support/SilentConsole.h"
+#include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 
@@ -82,7 +83,7 @@ private:
     CallLog& m_log;
 };
 
-class RecordingInterface : public KTInterfaceStandIn {
+class RecordingInterface : public testsupport::SilentInterface {
 public:
     explicit RecordingInterface(CallLog& log) : m_log(log) {}
     bool taken = false;  // whether a control takes every event
@@ -116,6 +117,8 @@ public:
     void UpdateInterface() override { m_log.Note("ui.UpdateInterface"); }
     void UpdateClock(uint32_t value) override { m_log.Note("ui.UpdateClock " + std::to_string(value)); }
     void SetFloor(uint32_t band) override { m_log.Note("ui.SetFloor " + std::to_string(band)); }
+    void ReconfigureInterface() override { m_log.Note("ui.ReconfigureInterface"); }
+    void DestroyInterface() override { m_log.Note("ui.DestroyInterface"); }
     void DrawDragDrop(int32_t surface) override { m_log.Note("ui.DrawDragDrop " + std::to_string(surface)); }
     void DeleteDragDropManager() override { m_log.Note("ui.DeleteDragDropManager"); }
 

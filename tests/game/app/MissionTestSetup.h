@@ -17,6 +17,7 @@
 #include "game/app/KTSpriteServices.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
+#include "support/SilentInterface.h"
 #include "support/SilentSound.h"
 #include "tools/KeySetFiles.h"
 
@@ -71,15 +72,21 @@ inline testsupport::SilentSound& DefaultSound()
     return sound;
 }
 
+inline testsupport::SilentInterface& DefaultInterface()
+{
+    static testsupport::SilentInterface ui;
+    return ui;
+}
+
 // The running mission's seams of the set are installed (the others and its null entries stay
-// stand-ins); the game data is the default one unless one is installed, the sound a silent one
-// unless the set has one.
+// stand-ins); the game data is the default one unless one is installed, the sound and the
+// interface silent ones unless the set has its own.
 inline void BeginMissionTest(platform::Clock& clock, const KTServiceSet& seams, KTKeyConfig& keyConfig)
 {
     platform::SetClock(&clock);
     KTServiceSet set = KTServices::Current();
     set.world = seams.world;
-    set.ui = seams.ui;
+    set.ui = seams.ui ? seams.ui : &DefaultInterface();
     set.sound = seams.sound ? seams.sound : &DefaultSound();
     set.script = seams.script;
     set.pages = seams.pages;

@@ -33,6 +33,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -45,7 +46,7 @@ namespace {
 // remember which are shown.
 class ConsoleOnDemo : public ::testing::Test {
 protected:
-    struct Portraits : KTInterfaceStandIn {
+    struct Portraits : testsupport::SilentInterface {
         bool IsPortraitVisible(KTElement* pc) override { return shown.count(pc) != 0; }
         void SetPortraitVisible(KTElement* pc, bool visible) override
         {

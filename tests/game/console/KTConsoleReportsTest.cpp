@@ -14,6 +14,7 @@
 #include "game/elements/KTElementActorPC.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTEngine.h"
+#include "support/SilentInterface.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ TEST(ConsoleReports, OptimizeLinesGiveTheChangeOfEachSizeClass)
 // A console unlocked over a world with a frame holder; the portrait of visiblePortrait is shown.
 class ReportsTest : public ConsoleTest {
 protected:
-    struct Portraits : KTInterfaceStandIn {
+    struct Portraits : testsupport::SilentInterface {
         bool IsPortraitVisible(KTElement* element) override { return element == visible; }
         KTElement* visible = nullptr;
     };

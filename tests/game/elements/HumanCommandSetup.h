@@ -17,6 +17,7 @@
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/PathWorld.h"
+#include "support/SilentInterface.h"
 #include "support/TestSupport.h"
 
 namespace humantest {
@@ -100,6 +101,8 @@ inline std::vector<uint32_t> Orders(KTSequenceElement& command)
 
 class HumanCommandTest : public ::testing::Test {
 protected:
+    testsupport::SilentInterfaceScope silentInterface;
+
     HumanCommandTest()
         : manager([this](int32_t id) -> KTSequenceActor* {
               return dynamic_cast<KTElementActor*>(level.world->FindById(id));

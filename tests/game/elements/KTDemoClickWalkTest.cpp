@@ -25,6 +25,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/PatchLevelFiles.h"
@@ -32,6 +33,8 @@
 namespace {
 
 struct DemoClickWorld {
+    testsupport::SilentInterfaceScope silentInterface;
+
     DemoClickWorld()
     {
         std::string error;

@@ -33,6 +33,7 @@
 #include "tools/SpriteScriptFiles.h"
 
 #include "HumanFixture.h"
+#include "support/SilentInterface.h"
 
 namespace {
 
@@ -111,6 +112,8 @@ KTObjectProfile Revolver()
 
 class SightTest : public ::testing::Test {
 protected:
+    testsupport::SilentInterfaceScope silentInterface;
+
     SightTest()
         : manager([this](int32_t id) -> KTSequenceActor* {
               return dynamic_cast<KTElementActor*>(world->FindById(id));

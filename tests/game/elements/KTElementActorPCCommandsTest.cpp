@@ -23,6 +23,7 @@
 #include "game/data/KTDifficulty.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
+#include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "tools/ProfileTables.h"
@@ -59,7 +60,7 @@ struct Bus : KTMessageListener {
 };
 
 // The portrait inventory and the actor lines, as the character asks for them.
-struct Interface : KTInterfaceStandIn {
+struct Interface : testsupport::SilentInterface {
     bool InventoryHasItemFor(KTElement*, KTElement* object) override
     {
         asked.push_back(object);

@@ -14,6 +14,7 @@
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
+#include "support/SilentInterface.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -51,6 +52,8 @@ public:
 
 class PCWorld : public ::testing::Test {
 protected:
+    testsupport::SilentInterfaceScope silentInterface;
+
     void SetUp() override
     {
         world = std::make_unique<KTEngine>(nullptr, 800, 600);

@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 
 #include "HumanFixture.h"
+#include "support/SilentInterface.h"
 
 namespace npctest {
 
@@ -53,6 +54,8 @@ public:
 
 class NpcTest : public ::testing::Test {
 protected:
+    testsupport::SilentInterfaceScope silentInterface;
+
     NpcTest()
         : manager([this](int32_t id) -> KTSequenceActor* {
               return dynamic_cast<KTElementActor*>(level.world->FindById(id));

@@ -20,6 +20,7 @@
 #include "game/data/KTDifficulty.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/elements/KTElementActorPC.h"
+#include "support/SilentInterface.h"
 
 namespace pcdisplaytest {
 
@@ -37,7 +38,7 @@ struct Commands : KTMessageListener {
 };
 
 // The portraits as the character reaches them.
-class PortraitRecorder : public KTInterfaceStandIn {
+class PortraitRecorder : public testsupport::SilentInterface {
 public:
     PortraitRecorder() { KTInterfaceServices::Set(this); }
     ~PortraitRecorder() override { KTInterfaceServices::Set(nullptr); }

@@ -9,6 +9,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
+#include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 
@@ -18,7 +19,7 @@ struct RunningGameServices {
     RunningGameServices() : installed(Set()) { KTApplication::ResetFlags(); }
 
     KTWorldServices world;
-    KTInterfaceStandIn ui;
+    testsupport::SilentInterface ui;
     apptest::GameDataDouble data;
     KTFrameHolderServices sprites;
     testsupport::SilentSound sound;

@@ -13,6 +13,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldOrders.h"
+#include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/ScriptNotingMachine.h"
@@ -152,7 +153,7 @@ public:
 };
 
 // The portraits' ratings and display counters, by element.
-class RecordingInterface : public KTInterfaceStandIn {
+class RecordingInterface : public testsupport::SilentInterface {
 public:
     RecordingInterface() { KTInterfaceServices::Set(this); }
     ~RecordingInterface() override { KTInterfaceServices::Set(nullptr); }

@@ -20,6 +20,7 @@
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
@@ -40,6 +41,7 @@ protected:
         set.gameData = &slots;
         set.sprites = &sprites;
         set.sound = &sound;
+        set.ui = &ui;
         set.pages = &pages;
         installed.emplace(set);
         profile.protoLevelName = "demo";
@@ -68,6 +70,7 @@ protected:
     apptest::Slots slots;
     KTFrameHolderServices sprites;
     testsupport::SilentSound sound;
+    testsupport::SilentInterface ui;
     testsupport::SilentPages pages;
     KTServiceSet set;
     std::optional<KTServiceScope> installed;

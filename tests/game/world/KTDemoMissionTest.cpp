@@ -6,6 +6,7 @@
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
@@ -36,6 +37,7 @@ public:
 
 TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
 {
+    testsupport::SilentInterfaceScope silentInterface;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     std::string error;

@@ -28,6 +28,7 @@
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -40,6 +41,8 @@ namespace {
 // The demo mission on an 800 x 600 back buffer, its 640 x 480 play ground at (80, 60).
 class KTDemoView : public testing::Test {
 protected:
+    testsupport::SilentInterfaceScope silentInterface;
+
     void SetUp() override
     {
         std::string error;

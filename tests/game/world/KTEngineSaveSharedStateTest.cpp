@@ -17,6 +17,7 @@
 #include "game/world/KTEngine.h"
 #include "platform/PlatformAudioFake.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoSaveGames.h"
 
@@ -107,6 +108,8 @@ using testsupport::WriteFile;
 
 class WorldSaveSharedState : public ::testing::Test {
 protected:
+    testsupport::SilentInterfaceScope silentInterface;
+
     void SetUp() override
     {
         saved = g_launchSettings;

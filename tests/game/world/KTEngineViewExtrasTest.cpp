@@ -15,6 +15,7 @@
 #include "WorldFixture.h"
 #include "game/world/KTWorldServices.h"
 #include "support/HeadlessScreen.h"
+#include "support/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/PictureFiles.h"
@@ -37,7 +38,7 @@ public:
 };
 
 // The in-game interface for its lifetime.
-class RecordingInterface : public KTInterfaceStandIn {
+class RecordingInterface : public testsupport::SilentInterface {
 public:
     RecordingInterface() : m_installed(WithInterface(this)) {}
     std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override

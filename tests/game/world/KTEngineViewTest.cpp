@@ -18,6 +18,7 @@
 #include "game/app/KTMessenger.h"
 #include "game/level/KTGreyZone.h"
 #include "support/HeadlessScreen.h"
+#include "support/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "support/WorldPixels.h"
@@ -178,6 +179,22 @@ TEST_F(ViewTest, ResizingTakesTheScreenSizeOfTheGraphicConfiguration)
         EXPECT_EQ(warnings.Saw("cannot hold the view"), !row.resized) << name;
         world.reset();
     }
+}
+
+// With an interface whose layout names a play ground, the view takes its size and shows at
+// its corner; the screen size no longer counts.
+TEST_F(ViewTest, ResizingTakesTheInterfacesPlayGround)
+{
+    struct Ground : testsupport::SilentInterface {
+        QFGeoBoundingBox2D GetPlayGround() override { return QFGeoBoundingBox2D(10, 20, 810, 500); }
+    } ground;
+    MakeWorld(320, 240, 1000, 700);
+    KTServiceSet set = KTServices::Current();
+    set.ui = &ground;
+    KTServiceScope scope(set);
+    EXPECT_TRUE(world->ResizeView());
+    EXPECT_EQ(world->View().Size(), QFGeoVector2D(800, 480));
+    EXPECT_EQ(world->View().ScreenOffset(), QFGeoPoint2D(10, 20));
 }
 
 // A level lower than the view, with floor bands: a view centred above the level's top lies in

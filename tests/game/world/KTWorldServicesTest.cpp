@@ -10,6 +10,7 @@
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTWorldServices.h"
+#include "support/SilentInterface.h"
 
 using namespace worldtest;
 
@@ -79,6 +80,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
 #include "support/DemoTreeCopy.h"
+#include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
@@ -91,6 +93,7 @@ namespace {
 
 TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
 {
+    testsupport::SilentInterfaceScope silentInterface;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     std::string error;
@@ -171,6 +174,7 @@ protected:
         set.gameData = &data;
         set.sprites = &sprites;
         set.sound = &sound;
+        set.ui = &ui;
         set.pages = &pages;
         installed.emplace(set);
         KTApplication::ResetFlags();
@@ -216,6 +220,7 @@ protected:
     } data;
     KTFrameHolderServices sprites;  // no frame holder: the mission's start releases nothing
     testsupport::SilentSound sound;
+    testsupport::SilentInterface ui;
     testsupport::SilentPages pages;
     KTServiceSet set;
     std::optional<KTServiceScope> installed;

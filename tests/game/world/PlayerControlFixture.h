@@ -20,6 +20,7 @@
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTWorldPlayerControl.h"
+#include "support/SilentInterface.h"
 
 namespace worldtest {
 
@@ -245,6 +246,8 @@ inline KTObjectProfile Profile(KTObjectType type, KTObjectSubtype subtype)
 
 class PlayerControlTest : public ::testing::Test {
 public:
+    testsupport::SilentInterfaceScope silentInterface;
+
     static constexpr uint32_t kPc = 12, kObject = 3;
 
     void SetUp() override

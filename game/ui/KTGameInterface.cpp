@@ -1,0 +1,122 @@
+#include "game/ui/KTGameInterface.h"
+
+#include "game/elements/KTElement.h"
+#include "game/sprites/KTFontManager.h"
+#include "game/ui/KTDragDropManager.h"
+
+KTGameInterface::KTGameInterface() = default;
+
+KTGameInterface::~KTGameInterface() { DestroyInterface(); }
+
+void KTGameInterface::InitializeInterface(const std::string& layout, const std::string& portraitBinding)
+{
+    DestroyInterface();
+    m_root = std::make_unique<KTUserInterface>();
+    m_root->Initialize(layout.c_str(), portraitBinding.c_str());
+}
+
+bool KTGameInterface::RouteEvent(QFMouseRecord& mouse, uint8_t* keys, bool busy)
+{
+    return m_root && m_root->RouteEvent(mouse, keys, busy ? 1 : 0) != nullptr;
+}
+
+QFGeoPoint2D KTGameInterface::GetPointerPosition()
+{
+    const QFUIPointer* pointer = m_root ? m_root->GetPointer() : nullptr;
+    return pointer ? pointer->Position() : QFGeoPoint2D();
+}
+
+uint16_t KTGameInterface::GetPointerButtons()
+{
+    const QFUIPointer* pointer = m_root ? m_root->GetPointer() : nullptr;
+    return pointer ? pointer->Edges() : 0;
+}
+
+void KTGameInterface::SetPointerPosition(const QFGeoPoint2D& position)
+{
+    if (m_root) m_root->SetPointerPosition(position);
+}
+
+void KTGameInterface::SetPointerHotSpot(const QFGeoPoint2D& hotSpot)
+{
+    if (m_root) m_root->SetPointerHotSpot(QFGeoVector2D(hotSpot));
+}
+
+void KTGameInterface::ResetInterfaceInput()
+{
+    if (m_root) m_root->Reset();
+}
+
+void KTGameInterface::SetTooltips(const std::string& fontName, uint32_t delay)
+{
+    if (!m_root) return;
+    std::unique_ptr<QFFont> font = KTFontManager::Instance().GetFont(fontName);
+    // The root lets go of the old font before it goes.
+    m_root->SetTooltipFont(font.get());
+    m_tooltipFont = std::move(font);
+    m_root->SetTooltipDelay(delay);
+}
+
+void KTGameInterface::UpdateInterface()
+{
+    if (m_root) m_root->Update(m_frame++);
+}
+
+void KTGameInterface::UpdateClock(uint32_t value)
+{
+    if (m_root) m_root->UpdateClock(static_cast<uint16_t>(value));
+}
+
+void KTGameInterface::SetFloor(uint32_t band)
+{
+    if (m_root) m_root->SetFloor(band);
+}
+
+QFGeoBoundingBox2D KTGameInterface::GetPlayGround()
+{
+    return m_root ? m_root->GetPlayGround() : QFGeoBoundingBox2D();
+}
+
+void KTGameInterface::ReconfigureInterface()
+{
+    if (m_root) m_root->Reconfigure();
+}
+
+void KTGameInterface::DestroyInterface()
+{
+    if (m_root) m_root->SetTooltipFont(nullptr);
+    m_root.reset();
+    m_tooltipFont.reset();
+}
+
+void KTGameInterface::SetSurrenderState(uint8_t state)
+{
+    if (m_root) m_root->SetSurrenderState(state != 0);
+}
+
+void KTGameInterface::UnbindActor(KTElement* element)
+{
+    if (m_root && element) m_root->UnbindActor(element->ElementId());
+}
+
+void KTGameInterface::SetPortraitFlag(KTElement* element, uint8_t flag)
+{
+    if (m_root && element) m_root->SetPortraitFlag(element->ElementId(), flag);
+}
+
+std::unique_ptr<KTWorldMovieEffect> KTGameInterface::CreateMovieEffect()
+{
+    return std::make_unique<KTWorldMovieEffectStandIn>();
+}
+
+bool KTGameInterface::IsDragging() { return KTDragDropManager::GetInstance()->IsDragging(); }
+
+void KTGameInterface::DrawDragDrop(int32_t)
+{
+    KTDragDropManager* manager = KTDragDropManager::GetInstance();
+    if (manager->IsDragging()) manager->Update(GetPointerPosition());
+}
+
+void KTGameInterface::DeleteDragDropManager() { KTDragDropManager::DeleteInstance(); }
+
+void KTGameInterface::CancelDrag() { KTDragDropManager::GetInstance()->CancelDrag(); }

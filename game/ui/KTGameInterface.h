@@ -1,0 +1,63 @@
+#pragma once
+// The running mission's in-game interface: it owns the mission's interface root, made by
+// InitializeInterface and gone with DestroyInterface, and answers the shell's and the world's
+// calls through it; the drag calls go to the drag-and-drop manager. Until the portrait and
+// the inventory strip exist no character has a portrait.
+
+#include <memory>
+
+#include "QFLibNG/QFFont.h"
+#include "game/app/KTInterfaceServices.h"
+#include "game/ui/KTUserInterface.h"
+
+class KTGameInterface : public KTInterfaceServices {
+public:
+    KTGameInterface();
+    ~KTGameInterface() override;
+
+    // Null outside a mission.
+    KTUserInterface* Root() { return m_root.get(); }
+
+    void InitializeInterface(const std::string& layout, const std::string& portraitBinding) override;
+    bool RouteEvent(QFMouseRecord& mouse, uint8_t* keys, bool busy) override;
+    QFGeoPoint2D GetPointerPosition() override;
+    uint16_t GetPointerButtons() override;
+    void SetPointerPosition(const QFGeoPoint2D& position) override;
+    void SetPointerHotSpot(const QFGeoPoint2D& hotSpot) override;
+    void ResetInterfaceInput() override;
+    void SetTooltips(const std::string& fontName, uint32_t delay) override;
+    void UpdateInterface() override;
+    void UpdateClock(uint32_t value) override;
+    void SetFloor(uint32_t band) override;
+    QFGeoBoundingBox2D GetPlayGround() override;
+    void ReconfigureInterface() override;
+    void DestroyInterface() override;
+    void SetSurrenderState(uint8_t state) override;
+    void UnbindActor(KTElement* element) override;
+    void SetPortraitFlag(KTElement* element, uint8_t flag) override;
+
+    KTElement* GetPortraitActor(uint16_t) override { return nullptr; }
+    bool HasPortrait(KTElement*) override { return false; }
+    void ActivatePortrait(KTElement*) override {}
+    void DeactivatePortrait(KTElement*) override {}
+    void RefreshPortrait(KTElement*) override {}
+    void NotifySelectedInventories(void*) override {}
+    bool IsPortraitVisible(KTElement*) override { return false; }
+    void SetPortraitVisible(KTElement*, bool) override {}
+    // Without portraits no inventory strip limits what a character carries.
+    bool InventoryHasItemFor(KTElement*, KTElement*) override { return true; }
+    void ResetInventoryItemFlag(KTElement*, KTElement*) override {}
+    int32_t RootSurface() override { return 0; }
+    bool CurrentOverlaySurface(int32_t&) override { return false; }
+    std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override;
+
+    bool IsDragging() override;
+    void DrawDragDrop(int32_t surface) override;
+    void DeleteDragDropManager() override;
+    void CancelDrag() override;
+
+private:
+    std::unique_ptr<KTUserInterface> m_root;
+    std::unique_ptr<QFFont> m_tooltipFont;
+    uint32_t m_frame = 0;
+};
