@@ -33,6 +33,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
+#include "support/ProgramAI.h"
 #include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -149,6 +150,7 @@ protected:
     testsupport::FatalThrows fatal;
     std::optional<testsupport::DemoEffectSprites> sprites;
     KTElementsFactory factory;
+    testsupport::ProgramAI ai;
     KTElementsPlayerControl control;
     Portraits portraits;
     Pages pages;

@@ -33,6 +33,7 @@
 #include "tools/SpriteScriptFiles.h"
 
 #include "HumanFixture.h"
+#include "RecordingAI.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ protected:
 
     testsupport::FatalThrows fatal;
     testsupport::ScratchDir dir;
+    elementstest::RecordingAIScope ai;
     KTSequenceManager manager;
     std::unique_ptr<KTEngine> world;
     float savedAmbient = 0.5f;

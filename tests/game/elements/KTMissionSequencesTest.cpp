@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QFLibNG/QFFile.h"
+#include "RecordingAI.h"
 #include "RunningGameServices.h"
 #include "game/app/GameDataDouble.h"
 #include "game/app/KTApplication.h"
@@ -126,6 +127,7 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     testsupport::DemoEffectSprites sprites(dir.Path());
     WalkerFactory factory;
+    elementstest::RecordingAIScope ai;
     KTElementFactory::Set(&factory);
     {
         KTWorldServices services;
@@ -190,6 +192,7 @@ TEST(KTMissionSequences, AGroupOrderSendsBothCharactersToTheirSpots)
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     testsupport::DemoEffectSprites sprites(dir.Path());
     WalkerFactory factory;
+    elementstest::RecordingAIScope ai;
     KTElementFactory::Set(&factory);
     {
         KTWorldServices services;

@@ -28,6 +28,7 @@
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
+#include "support/ProgramAI.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -93,6 +94,7 @@ protected:
     std::unique_ptr<QFDrawManager> draw;
     std::unique_ptr<QFDrawManagerSurfaces> host;
     KTElementsFactory factory;
+    testsupport::ProgramAI ai;
     demo::GroupLoadHost group;
     std::unique_ptr<KTEngine> world;
 };

@@ -79,6 +79,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
 #include "support/DemoTreeCopy.h"
+#include "support/ProgramAI.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
@@ -105,6 +106,7 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     KTMission mission(&profile);
     DemoRecordFactory factory;
     KTElementFactory::Set(&factory);
+    testsupport::ProgramAI ai;
     {
         KTFrameHolder frames;
         {
@@ -198,6 +200,7 @@ protected:
     std::optional<testsupport::DemoEffectSprites> effectSprites;
     KTLaunchSettings saved;
     DemoRecordFactory factory;
+    testsupport::ProgramAI ai;
     KTWorldServices world;
     // The briefing record, as the calls it got.
     struct Briefings : KTShortBriefings {
