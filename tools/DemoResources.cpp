@@ -13,6 +13,7 @@
 #include "game/elements/KTElementObject.h"
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
+#include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -144,6 +145,26 @@ fixtures::Picture565 Ring(uint16_t w, uint16_t h, float inner, uint16_t colour)
             if (r <= 1.0f && r >= inner) p.pixels[y * w + x] = colour;
         }
     return p;
+}
+
+// The edit field: a sunken panel of 413 x 30 in its five looks (hidden, normal, under the
+// pointer, editing, pressed) and the caret, a thin upright bar, as picture 5.
+std::vector<std::string> EditFieldStates()
+{
+    const uint16_t fills[5] = {Rgb(70, 70, 70), Rgb(25, 30, 45), Rgb(35, 45, 70), Rgb(20, 20, 30),
+                               Rgb(45, 55, 85)};
+    const uint16_t rims[5] = {Rgb(110, 110, 110), Rgb(90, 110, 170), Rgb(150, 170, 230), Rgb(230, 200, 90),
+                              Rgb(200, 210, 250)};
+    std::vector<std::string> states;
+    for (int look = 0; look < 5; ++look) {
+        auto p = Blank(413, 30, fills[look]);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 413; ++x)
+                if (y < 2 || y > 27 || x < 2 || x > 410) p.pixels[size_t(y) * 413 + x] = rims[look];
+        states.push_back(Record(p));
+    }
+    states.push_back(Record(Blank(2, 18, Rgb(250, 240, 200))));
+    return states;
 }
 
 // The markers' states: the blinking marker's ring brightening (9), the ground mark's ring
@@ -380,7 +401,9 @@ std::string DemoFontTable()
            "Titbits  : Demo.fnt ,\r\n"
            "Version  : Demo.fnt , DemoText.fnt\r\n"
            "MenuButtonEnabled  : Demo.fnt , DemoText.fnt\r\n"
-           "MenuButtonDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n";
+           "MenuButtonDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n"
+           "MenuOptionsEnabled  : Demo.fnt , DemoText.fnt\r\n"
+           "MenuOptionsDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n";
 }
 
 }  // namespace
@@ -422,6 +445,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
                  Record(Button(90, 110, 170, true)), Record(Button(80, 80, 80, false))})
         .Picture(kDemoLogo, 1, Record(Button(140, 30, 30, false)))
         .PictureList(kDemoBlinkMarker, 0, BlinkStates())
+        .PictureList(KTWidgetEditField::kResource, 0, EditFieldStates())
         .PictureList(kDemoGroundMark, 0, GroundMarkStates())
         .PictureList(kDemoWorldMarker, 0, WorldMarkerStates())
         .PictureList(KTUIRendererStockItem::kItemPictures, 0, StockItemStates())

@@ -23,6 +23,19 @@
 namespace uipage {
 
 inline constexpr int32_t kStatesResource = 10;
+// Pictures of a menu slider's segment: normal, lit and selected, solid 64 x 32 in the first three
+// state colours.
+inline constexpr int32_t kSegmentResource = 11;
+inline constexpr uint16_t kSegmentWidth = 64;
+// The edit field's pictures (the game's edit field resource): looks 0 to 4 of kFieldWidth x
+// kFieldHeight in kFieldColours, a caret of kCaretWidth x kCaretHeight in kCaretColour as picture 5.
+inline constexpr int32_t kFieldResource = 277;
+inline constexpr uint16_t kFieldWidth = 404;
+inline constexpr uint16_t kFieldHeight = 24;
+inline constexpr uint16_t kFieldColours[5] = {0x8410, 0x2104, 0x3186, 0x0010, 0x4208};
+inline constexpr uint16_t kCaretWidth = 2;
+inline constexpr uint16_t kCaretHeight = 14;
+inline constexpr uint16_t kCaretColour = 0xFFFF;
 // A cursor of the page's resource: a 16 x 16 square of kCursorColour, for interface frames.
 inline constexpr uint16_t kCursor = 20;
 inline constexpr uint16_t kCursorSize = 16;
