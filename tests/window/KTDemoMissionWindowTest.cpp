@@ -64,7 +64,7 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
     ASSERT_NE(draw, nullptr);
     KTElementsFactory factory;
     KTElementFactory::Set(&factory);
-    testsupport::ProgramAI ai;
+    testsupport::ProgramAI programAI;
     {
         QFDrawManagerSurfaces host(*draw);
         KTEngine world(&host, 800, 600);

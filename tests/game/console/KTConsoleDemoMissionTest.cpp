@@ -150,7 +150,7 @@ protected:
     testsupport::FatalThrows fatal;
     std::optional<testsupport::DemoEffectSprites> sprites;
     KTElementsFactory factory;
-    testsupport::ProgramAI ai;
+    testsupport::ProgramAI programAI;
     KTElementsPlayerControl control;
     Portraits portraits;
     Pages pages;

@@ -152,7 +152,7 @@ protected:
 
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
-    elementstest::RecordingAIScope ai;
+    elementstest::RecordingAIScope recordingAI;
     KTSequenceManager manager;
     worldtest::PathWorld level{pathtest::BlocksPlan()};
 };

@@ -107,7 +107,7 @@ struct DemoClickWorld {
     testsupport::FatalThrows fatal;
     std::unique_ptr<testsupport::DemoEffectSprites> sprites;
     KTElementsFactory factory;
-    elementstest::RecordingAIScope ai;
+    elementstest::RecordingAIScope recordingAI;
     KTElementsPlayerControl control;  // the world's side of the characters, as the program has it
     demo::GroupLoadHost group;
     KTWorldServices services;

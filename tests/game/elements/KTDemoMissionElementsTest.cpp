@@ -42,7 +42,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     KTElementsFactory factory;
-    elementstest::RecordingAIScope ai;
+    elementstest::RecordingAIScope recordingAI;
     testsupport::DemoEffectSprites sprites(dir.Path());
     KTElementFactory::Set(&factory);
     {
@@ -145,7 +145,7 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
     mission.trailingChunks = bonuses.Str();
     testsupport::WriteFile(dir.Path() / "Data" / "Levels" / "demo.lwm", fixtures::MissionFile(mission));
     KTElementsFactory factory;
-    elementstest::RecordingAIScope ai;
+    elementstest::RecordingAIScope recordingAI;
     KTElementFactory::Set(&factory);
     {
         KTEngine world(nullptr, 800, 600);
@@ -200,7 +200,7 @@ TEST_F(DemoLever, AClickOnItSendsTheSelectedCharacterToWorkIt)
     const std::string levels = (dir.Path() / "Data" / "Levels").string();
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
     KTElementsFactory factory;
-    elementstest::RecordingAIScope ai;
+    elementstest::RecordingAIScope recordingAI;
     KTElementFactory::Set(&factory);
     KTElementsPlayerControl control;
     {

@@ -219,7 +219,7 @@ protected:
 
     testsupport::FatalThrows fatal;
     testsupport::ScratchDir dir;
-    elementstest::RecordingAIScope ai;
+    elementstest::RecordingAIScope recordingAI;
     KTSequenceManager manager;
     std::unique_ptr<KTEngine> world;
     float savedAmbient = 0.5f;

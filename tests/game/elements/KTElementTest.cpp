@@ -142,7 +142,7 @@ TEST(KTElementBase, IdsFollowTheCounterThatAWorldResets)
     EXPECT_EQ(b.Id(), a.Id() + 1);
     KTEngine world(nullptr, 800, 600);
     KTElementsFactory factory;
-    elementstest::RecordingAIScope ai;
+    elementstest::RecordingAIScope recordingAI;
     KTWorldElement* made = factory.Create(KTElementKind::Target, KTElementClassCode::Target, true);
     EXPECT_EQ(made->Id(), 0);
     EXPECT_EQ(made->ClassCode(), KTElementClassCode::Target);
@@ -515,7 +515,7 @@ TEST(KTElementBase, TheSoundSystemFindsSpeakersByIdThroughTheWorld)
     {
         KTEngine world(nullptr, 800, 600);
         KTElementsFactory factory;
-        elementstest::RecordingAIScope ai;
+        elementstest::RecordingAIScope recordingAI;
         KTWorldElement* made = factory.Create(KTElementKind::Civilian, KTElementClassCode::Civilian, true);
         world.AddElement(made, false, true, -1);
         world.LinkSound(sound);

@@ -69,7 +69,7 @@ protected:
     }
 
     KTElementsFactory factory;
-    elementstest::RecordingAIScope ai;
+    elementstest::RecordingAIScope recordingAI;
     std::unique_ptr<KTEngine> world;
 };
 

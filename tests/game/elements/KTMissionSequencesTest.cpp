@@ -127,7 +127,7 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     testsupport::DemoEffectSprites sprites(dir.Path());
     WalkerFactory factory;
-    elementstest::RecordingAIScope ai;
+    elementstest::RecordingAIScope recordingAI;
     KTElementFactory::Set(&factory);
     {
         KTWorldServices services;
@@ -192,7 +192,7 @@ TEST(KTMissionSequences, AGroupOrderSendsBothCharactersToTheirSpots)
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     testsupport::DemoEffectSprites sprites(dir.Path());
     WalkerFactory factory;
-    elementstest::RecordingAIScope ai;
+    elementstest::RecordingAIScope recordingAI;
     KTElementFactory::Set(&factory);
     {
         KTWorldServices services;

@@ -92,7 +92,7 @@ protected:
     testsupport::ScratchDir dir;
     testsupport::CollectWarnings warnings;
     // The NPCs a test adds get the characters' own AI.
-    testsupport::ProgramAI ai;
+    testsupport::ProgramAI programAI;
     KTScript host;
     std::unique_ptr<KTEngine> world;
 };

@@ -69,7 +69,7 @@ protected:
     std::string levels;
     KTScript scriptHost;
     KTElementsFactory factory;
-    ProgramAI ai;
+    ProgramAI programAI;
     KTElementsPlayerControl control;
     demo::GroupLoadHost groupHost;
     // A mission that ends asks its pages for the result.

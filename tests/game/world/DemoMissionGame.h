@@ -65,7 +65,7 @@ protected:
     std::optional<testsupport::DemoEffectSprites> effectSprites;
     KTLaunchSettings saved;
     KTElementsFactory factory;
-    testsupport::ProgramAI ai;
+    testsupport::ProgramAI programAI;
     Services services;
     apptest::Slots slots;
     KTFrameHolderServices sprites;

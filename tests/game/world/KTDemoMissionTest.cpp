@@ -46,7 +46,7 @@ TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
     DemoFactory factory;
     KTElementFactory::Set(&factory);
-    testsupport::ProgramAI ai;
+    testsupport::ProgramAI programAI;
     {
         KTEngine world(nullptr, 800, 600);
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);

@@ -94,7 +94,7 @@ protected:
     std::unique_ptr<QFDrawManager> draw;
     std::unique_ptr<QFDrawManagerSurfaces> host;
     KTElementsFactory factory;
-    testsupport::ProgramAI ai;
+    testsupport::ProgramAI programAI;
     demo::GroupLoadHost group;
     std::unique_ptr<KTEngine> world;
 };

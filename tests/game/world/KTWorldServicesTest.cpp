@@ -106,7 +106,7 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     KTMission mission(&profile);
     DemoRecordFactory factory;
     KTElementFactory::Set(&factory);
-    testsupport::ProgramAI ai;
+    testsupport::ProgramAI programAI;
     {
         KTFrameHolder frames;
         {
@@ -200,7 +200,7 @@ protected:
     std::optional<testsupport::DemoEffectSprites> effectSprites;
     KTLaunchSettings saved;
     DemoRecordFactory factory;
-    testsupport::ProgramAI ai;
+    testsupport::ProgramAI programAI;
     KTWorldServices world;
     // The briefing record, as the calls it got.
     struct Briefings : KTShortBriefings {
