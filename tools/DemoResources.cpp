@@ -486,6 +486,27 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         if (menu.size() <= t.id) menu.resize(t.id + 1);
         menu[t.id] = Utf16(t.wording);
     }
+    // The key page's words: the sixteen actions of a key set from 73, the keys' names from 101,
+    // then the names of no key and of a key that cannot be bound.
+    static const char* const actionNames[] = {"Scroll up",   "Scroll down", "Scroll left",  "Scroll right",
+                                              "Character 1", "Character 2", "Character 3",  "Character 4",
+                                              "Character 5", "Select all",  "Deselect all", "Crouch",
+                                              "Stand up",    "Hold",        "Quick save",   "Quick load"};
+    static const char* const keyNames[] = {
+        "Up",        "Down",       "Left",         "Right",       "Left Shift", "Right Shift", "Caps Lock",
+        "Left Ctrl", "Right Ctrl", "Space",        "Backspace",   "Escape",     "F1",          "F2",
+        "F3",        "F4",         "F5",           "F6",          "F7",         "F8",          "F9",
+        "F10",       "F11",        "F12",          "Return",      "Num Lock",   "Keypad /",    "Keypad *",
+        "Keypad -",  "Keypad +",   "Keypad Enter", "Keypad 7",    "Keypad 8",   "Keypad 9",    "Keypad 4",
+        "Keypad 5",  "Keypad 6",   "Keypad 1",     "Keypad 2",    "Keypad 3",   "Keypad 0",    "Keypad .",
+        "Insert",    "Delete",     "Left Alt",     "Right Alt",   "Tab",        "Page Up",     "Page Down",
+        "Home",      "End",        "Print Screen", "Scroll Lock", "Pause",      "None",        "Reserved"};
+    const auto place = [&menu](size_t id, const char* wording) {
+        if (menu.size() <= id) menu.resize(id + 1);
+        menu[id] = Utf16(wording);
+    };
+    for (size_t i = 0; i < std::size(actionNames); ++i) place(73 + i, actionNames[i]);
+    for (size_t i = 0; i < std::size(keyNames); ++i) place(101 + i, keyNames[i]);
     for (int32_t kind = 0; kind < KTUIRendererStockItem::kKinds; ++kind) {
         const auto id = static_cast<size_t>(KTUIRendererStockItem::kNames[kind]);
         if (menu.size() <= id) menu.resize(id + 1);

@@ -36,6 +36,14 @@ inline constexpr uint16_t kFieldColours[5] = {0x8410, 0x2104, 0x3186, 0x0010, 0x
 inline constexpr uint16_t kCaretWidth = 2;
 inline constexpr uint16_t kCaretHeight = 14;
 inline constexpr uint16_t kCaretColour = 0xFFFF;
+// A list's scroll bar: track top, middle and bottom 8 pixels wide, thumb top, middle and bottom 4
+// wide, each solid in its colour of kScrollbarColours.
+inline constexpr int32_t kScrollbarResource = 77;
+inline constexpr uint16_t kScrollbarColours[6] = {0xF800, 0x8410, 0xF800, 0xFFE0, 0xFD20, 0xFFE0};
+inline constexpr uint16_t kScrollbarCap = 7;
+// The menu texts of the page's resource file: "action a" to "action p" for the key list's
+// actions (73 to 88), "key" for every other id up to 160.
+inline constexpr int32_t kMenuTextCount = 160;
 // A cursor of the page's resource: a 16 x 16 square of kCursorColour, for interface frames.
 inline constexpr uint16_t kCursor = 20;
 inline constexpr uint16_t kCursorSize = 16;

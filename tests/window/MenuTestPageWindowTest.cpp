@@ -3,9 +3,13 @@
 // from the window shows "ok" lit, "cancel" in its normal look and the picture around the page.
 // Then the pointer rests on the text button, and a later frame shows it lit (its look 2, the
 // resource's third picture) with the corners' key left out. The first frame is written beside
-// the test as "menu-test-page.ppm". Two more pages over the same one follow in the same
-// manager: clicks on a check box, a radio button and a slider's segment show their looks; a
-// click on an edit field and two keys show the editing look, the typed glyphs and the caret.
+// the test as "menu-test-page.ppm". Last a click on the list box's middle row selects it: a later
+// frame shows that row in the selected ink and the others in white, beside the scroll bar's
+// track and its thumb over the top six of ten lines, and the key list's first row in two columns:
+// "action a : " on the left, the key's letter alone in the right column. Two more pages follow
+// in the same manager: clicks on a check box, a radio button and a slider's segment show their
+// looks; a click on an edit field and two keys show the editing look, the typed glyphs and the
+// caret.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,13 +73,22 @@ struct WindowFrame {
     }
 };
 
-// The test page with a check box "check" and a ring of three radio buttons "radio" down its
-// left side over the same pictures, and below the row a slider "level" of five segments (the
-// resource's segment pictures), all outside the focus chain.
-class ChoicesPage : public menutest::MenuTestPage {
+// A page of the test page's size over the screen as it is, with nothing on it.
+class BarePage : public KTMenuKeyboardPage {
+public:
+    BarePage(KTMenuManager* manager, const std::u16string& name) : KTMenuKeyboardPage(0, manager, -1, 0, 0)
+    {
+        Create(name, menutest::kPageBox, 1);
+    }
+};
+
+// A check box "check" and a ring of three radio buttons "radio" down the page's left side over
+// the test page's pictures, and a slider "level" of five segments (the resource's segment
+// pictures), none in the focus chain.
+class ChoicesPage : public BarePage {
 public:
     static constexpr int32_t kRadios = 3;
-    explicit ChoicesPage(KTMenuManager* manager) : MenuTestPage(manager, -1, 0)
+    explicit ChoicesPage(KTMenuManager* manager) : BarePage(manager, u"choices")
     {
         checkBox.SetTextAndPicture(GetManager(), u"check", QFGeoPoint2D(20, 20), uipage::kStatesResource);
         AddChild(&checkBox);
@@ -96,11 +109,11 @@ public:
     menutest::MenuTestSlider slider;
 };
 
-// The test page with an edit field "edit" (the manager's option fonts) a little wider than the
-// page, and a blinking picture "blink" over the four pictures, both outside the focus chain.
-class EditPage : public menutest::MenuTestPage {
+// An edit field "edit" (the manager's option fonts) a little wider than the page, and a
+// blinking picture "blink" over the test page's four pictures, neither in the focus chain.
+class EditPage : public BarePage {
 public:
-    explicit EditPage(KTMenuManager* manager) : MenuTestPage(manager, -1, 0)
+    explicit EditPage(KTMenuManager* manager) : BarePage(manager, u"edit")
     {
         edit.Setup(QFGeoPoint2D(-2, 150), GetManager());
         AddChild(&edit);
@@ -162,7 +175,7 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
         };
 
         // Over the manager's background as it is: no picture, no copy of the screen.
-        WindowFrame first, hovered;
+        WindowFrame first, hovered, listed;
         {
             menutest::MenuTestPage page(&manager, -1, 0);
             // The pointer's move onto the text button takes the keyboard focus away later.
@@ -175,6 +188,8 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
                 } else if (pass == 20) {
                     textLook = page.text.GetState();
                     readBack(m, hovered);
+                } else if (pass == 30) {
+                    readBack(m, listed);
                     page.Close();
                 }
             };
@@ -182,7 +197,10 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
                                                   menutest::PageStep::Press(QFScanCode::Down)};
             steps.resize(12);
             steps.push_back(menutest::PageStep::PointAt(page.text));
+            steps.resize(22);
+            steps.push_back(menutest::PageStep::ClickOn(page.list));
             ASSERT_TRUE(driver.Run(page, steps, 40));
+            ASSERT_FALSE(listed.pixels.empty());
             ASSERT_FALSE(first.pixels.empty());
             ASSERT_FALSE(hovered.pixels.empty());
             EXPECT_EQ(okFocused, 1);
@@ -217,11 +235,51 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
             EXPECT_EQ(textLook, 2);
             EXPECT_TRUE(Near(hovered.At(400, 266), From565(uipage::kStateColours[2]), 9));
             EXPECT_TRUE(Near(hovered.At(353, 251), From565(uipage::Gradient(353, 251)), 9));
+
+            // The list box at (300, 290) to (500, 342): row d (the middle one) selected, its
+            // glyphs in the selected ink, those of row c above it white; the track at the right
+            // edge, red at its top cap, grey in the middle, and the thumb over its upper 0.6.
+            ASSERT_EQ(listed.w, first.w);
+            ASSERT_EQ(listed.h, first.h);
+            EXPECT_EQ(page.list.GetSelection(), 3);
+            EXPECT_EQ(page.list.GetSelectedValue(), 3);
+            auto inkIn = [&](int top, const Rgb& ink) {
+                int count = 0;
+                for (int y = top; y < top + 8; ++y)
+                    for (int x = 300; x < 340; ++x) count += Near(listed.At(x, y), ink, 9) ? 1 : 0;
+                return count;
+            };
+            const Rgb selected = From565(menutest::kSelectedInk), white = From565(menutest::kTextInk);
+            EXPECT_GT(inkIn(314, selected), 0);
+            EXPECT_EQ(inkIn(314, white), 0);
+            EXPECT_GT(inkIn(306, white), 0);
+            EXPECT_EQ(inkIn(306, selected), 0);
+            EXPECT_TRUE(Near(listed.At(493, 292), From565(uipage::kScrollbarColours[0]), 9));
+            EXPECT_TRUE(Near(listed.At(493, 325), From565(uipage::kScrollbarColours[1]), 9));
+            const Rgb thumb = listed.At(497, 305), below = listed.At(497, 325);
+            EXPECT_FALSE(Near(thumb, below, 9)) << thumb.r << "," << thumb.g << "," << thumb.b;
+            EXPECT_TRUE(Near(below, From565(uipage::kScrollbarColours[1]), 9));
+
+            // The key list at (220, 390) to (580, 446): its text column 352 wide, the right 30 %
+            // from 466.4; the letter q (4 pixels) centred there, nothing between the columns.
+            EXPECT_EQ(page.keyList.GetRowText(0), u"action a|q");
+            auto inkBetween = [&](int left, int right) {
+                int count = 0;
+                for (int y = 390; y < 398; ++y)
+                    for (int x = left; x < right; ++x) count += Near(listed.At(x, y), white, 9) ? 1 : 0;
+                return count;
+            };
+            EXPECT_GT(inkBetween(222, 262), 0);  // "action a"
+            EXPECT_EQ(inkBetween(270, 510), 0);
+            EXPECT_GT(inkBetween(510, 526), 0);  // "q"
+            EXPECT_EQ(inkBetween(526, 572), 0);
         }
 
         // Chosen: the check box on, the second radio on and the others off, the fourth segment
         // selected beside unselected ones.
         {
+            // The last page's click is forgotten: this page's first is no double click.
+            manager.GetUIRoot()->Reset();
             ChoicesPage page(&manager);
             WindowFrame chosen;
             std::vector<menutest::PageStep> steps(2);
@@ -256,7 +314,6 @@ TEST(MenuTestPageWindow, TheFocusedPageReachesTheWindow)
         // layout's margin (x 210 to 217, rows 312 to 319), the caret after it at the offset
         // (-1, -5): x 208 + 8 - 1, y 310 - 5.
         {
-            // The last page's click is forgotten: this one is no double click.
             manager.GetUIRoot()->Reset();
             EditPage page(&manager);
             WindowFrame typed;
