@@ -19,6 +19,7 @@
 #include "QFLibNG/QFRandom.h"
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "bench/BenchSupport.h"
+#include "game/ai/KTArtificialIntelligenceBase.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementsFactory.h"
@@ -171,6 +172,8 @@ struct DemoLevel {
         const std::string levels = (dir / "Data" / "Levels").string();
         QFSimpleVirtualMachine::Initialize(levels + "/demo");
         KTElementFactory::Set(&factory);
+        // Its civilians and soldiers with their AI, as the program registers it.
+        KTArtificialIntelligenceBase::Register();
         world = std::make_unique<KTEngine>(TheScreen().host.get(), 800, 600);
         world->View().SetBands(768, world->View().BandGap());
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);
@@ -181,6 +184,7 @@ struct DemoLevel {
     ~DemoLevel()
     {
         world.reset();
+        KTArtificialIntelligenceBase::Unregister();
         sprites.reset();
         std::error_code ignored;
         if (!dir.empty()) std::filesystem::remove_all(dir, ignored);

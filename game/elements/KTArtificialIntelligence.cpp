@@ -6,13 +6,14 @@
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTArchive.h"
 
-#include "game/elements/KTArtificialIntelligenceStandIn.h"
 #include "game/elements/KTElementActorNPC.h"
 #include "game/level/KTElementKind.h"
 #include "game/sound/KTSound.h"
 #include "game/world/KTEngine.h"
 
 namespace {
+constexpr const char* kSource = "KTArtificialIntelligence";
+
 KTArtificialIntelligence::Factory g_factory = nullptr;
 KTArtificialIntelligence::Starter g_starter = nullptr;
 KTArtificialIntelligence::GlobalRecord g_globalRecord = nullptr;
@@ -123,11 +124,16 @@ KTArtificialIntelligence::Factory KTArtificialIntelligence::GetFactory() { retur
 std::unique_ptr<KTArtificialIntelligence> KTArtificialIntelligence::Make(KTAIClass aiClass,
                                                                          KTElementActorNPC& owner)
 {
-    if (g_factory) {
-        std::unique_ptr<KTArtificialIntelligence> made = g_factory(aiClass, owner);
-        if (made) return made;
-    }
-    return std::make_unique<KTArtificialIntelligenceStandIn>(owner);
+    // The AI lives above the elements: an NPC without one could neither perceive nor act, and
+    // saving it would write a record no game reads back.
+    if (!g_factory)
+        ReportError(true, kSource, __LINE__, "No AI factory is registered to make the %s of an NPC",
+                    ClassNameOf(aiClass));
+    else if (std::unique_ptr<KTArtificialIntelligence> made = g_factory(aiClass, owner))
+        return made;
+    else
+        ReportError(true, kSource, __LINE__, "The AI factory made no %s for an NPC", ClassNameOf(aiClass));
+    return nullptr;  // not reached: a fatal report does not return
 }
 
 const char* KTArtificialIntelligence::ClassNameOf(KTAIClass aiClass)
@@ -161,10 +167,10 @@ bool KTArtificialIntelligence::Serialize(QFFile& file)
     SerializeClassSignature(file, ClassName);
     uint32_t count = 0;
     if (file.ReadWriteValue(count) < 0)
-        return ReportError(false, "KTArtificialIntelligence", __LINE__, "Serialize failed reason is %s",
+        return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s",
                            file.ErrorText().c_str());
     if (file.IsReading() && count != 0)
-        return ReportError(false, "KTArtificialIntelligence", __LINE__, "Serialize failed reason is %s",
+        return ReportError(false, kSource, __LINE__, "Serialize failed reason is %s",
                            "the AI record holds records this AI cannot read");
     return true;
 }

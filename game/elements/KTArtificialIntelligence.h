@@ -6,10 +6,9 @@
 //
 // The AI lives above the elements (game/ai): its owner registers (SetFactory) a factory that
 // makes the civilians' (KTArtificialBonhomie) and the soldiers' (KTArtificialMalignity) AI, one
-// per NPC, and its own part of the mission start (StartAll). While no factory is registered
-// (the elements' own tests) an NPC gets the stand-in (KTArtificialIntelligenceStandIn), which
-// records what it is told. Elements are named by id; the owner pointer is the NPC that holds
-// this AI and outlives it.
+// per NPC, and its own part of the mission start (StartAll). An NPC made while no factory is
+// registered is a program fault. Elements are named by id; the owner pointer is the NPC that
+// holds this AI and outlives it.
 
 #include <array>
 #include <cstdint>
@@ -171,19 +170,18 @@ public:
     // The saved index of no element.
     static constexpr uint16_t NoElementIndex = 54321;
 
-    // Makes the AI of an NPC. The owner is being built: the factory only keeps it. A factory
-    // that answers null leaves that NPC the stand-in.
+    // Makes the AI of an NPC. The owner is being built: the factory only keeps it.
     using Factory = std::unique_ptr<KTArtificialIntelligence> (*)(KTAIClass aiClass,
                                                                   KTElementActorNPC& owner);
     // The AI's own part of a mission's start, run before any NPC starts (its shared state).
     using Starter = void (*)(KTEngine& world);
     // The AI's global savegame record, by the archive's direction.
     using GlobalRecord = bool (*)(QFFile& file);
-    // The AI's owner registers them at once (nulls: back to the stand-in, no part of its own at
-    // the start and the stand-in's global record).
+    // The AI's owner registers them at once (nulls: no AI, no part of its own at the start and
+    // the fixed global record).
     static void SetFactory(Factory factory, Starter starter, GlobalRecord record = nullptr);
     static Factory GetFactory();
-    // The registered factory's AI, else the stand-in's.
+    // The registered factory's AI; no factory, or one that makes none, is reported fatally.
     static std::unique_ptr<KTArtificialIntelligence> Make(KTAIClass aiClass, KTElementActorNPC& owner);
     // The name of an AI class.
     static const char* ClassNameOf(KTAIClass aiClass);

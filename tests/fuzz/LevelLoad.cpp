@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FuzzFile.h"
+#include "game/ai/KTArtificialIntelligenceBase.h"
 #include "game/app/KTChunks.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/world/KTEngine.h"
@@ -28,6 +29,8 @@ struct Demo {
         // The mission's civilians and soldiers are made from the tree's tables and humans.
         sprites = std::make_unique<demo::DemoTreeSprites>(root);
         KTElementFactory::Set(&factory);
+        // Their AI, as the program registers it: an NPC made without one is a fatal fault.
+        KTArtificialIntelligenceBase::Register();
         SetWarningCallback([](const std::string&) {});
         SetFatalHook([](const char*, int32_t, const char*) { throw fuzzfile::Fatal(); });
     }

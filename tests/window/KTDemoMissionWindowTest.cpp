@@ -22,6 +22,7 @@
 #include "game/world/KTEngine.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
+#include "support/ProgramAI.h"
 #include "support/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
@@ -65,6 +66,7 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
     ASSERT_NE(draw, nullptr);
     KTElementsFactory factory;
     KTElementFactory::Set(&factory);
+    testsupport::ProgramAI programAI;
     {
         QFDrawManagerSurfaces host(*draw);
         KTEngine world(&host, 800, 600);

@@ -33,6 +33,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
+#include "support/ProgramAI.h"
 #include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/TestSupport.h"
@@ -150,6 +151,7 @@ protected:
     testsupport::FatalThrows fatal;
     std::optional<testsupport::DemoEffectSprites> sprites;
     KTElementsFactory factory;
+    testsupport::ProgramAI programAI;
     KTElementsPlayerControl control;
     Portraits portraits;
     Pages pages;

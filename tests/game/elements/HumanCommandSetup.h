@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HumanFixture.h"
+#include "RecordingAI.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
@@ -154,6 +155,7 @@ protected:
 
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
+    elementstest::RecordingAIScope recordingAI;
     KTSequenceManager manager;
     worldtest::PathWorld level{pathtest::BlocksPlan()};
 };

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "RecordingAI.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessagePoint.h"
 #include "game/app/KTMessenger.h"
@@ -109,6 +110,7 @@ struct DemoClickWorld {
     testsupport::FatalThrows fatal;
     std::unique_ptr<testsupport::DemoEffectSprites> sprites;
     KTElementsFactory factory;
+    elementstest::RecordingAIScope recordingAI;
     KTElementsPlayerControl control;  // the world's side of the characters, as the program has it
     demo::GroupLoadHost group;
     KTWorldServices services;

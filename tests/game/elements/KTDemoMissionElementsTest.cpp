@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "RecordingAI.h"
 #include "game/app/KTCodes.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
@@ -43,6 +44,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     KTElementsFactory factory;
+    elementstest::RecordingAIScope recordingAI;
     testsupport::DemoEffectSprites sprites(dir.Path());
     KTElementFactory::Set(&factory);
     {
@@ -146,6 +148,7 @@ TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
     mission.trailingChunks = bonuses.Str();
     testsupport::WriteFile(dir.Path() / "Data" / "Levels" / "demo.lwm", fixtures::MissionFile(mission));
     KTElementsFactory factory;
+    elementstest::RecordingAIScope recordingAI;
     KTElementFactory::Set(&factory);
     {
         KTEngine world(nullptr, 800, 600);
@@ -200,6 +203,7 @@ TEST_F(DemoLever, AClickOnItSendsTheSelectedCharacterToWorkIt)
     const std::string levels = (dir.Path() / "Data" / "Levels").string();
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
     KTElementsFactory factory;
+    elementstest::RecordingAIScope recordingAI;
     KTElementFactory::Set(&factory);
     KTElementsPlayerControl control;
     {

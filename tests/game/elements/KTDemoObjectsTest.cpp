@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "RecordingAI.h"
 #include "game/app/KTCodes.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTStateHuman.h"
@@ -35,6 +36,7 @@ TEST(KTDemoObjects, TheObjectsOfRoomALieInTheWorldAndAClickedOneIsWalkedToAndPic
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     testsupport::DemoEffectSprites sprites(dir.Path());
     KTElementsFactory factory;
+    elementstest::RecordingAIScope recordingAI;
     KTElementFactory::Set(&factory);
     KTElementsPlayerControl control;
     {

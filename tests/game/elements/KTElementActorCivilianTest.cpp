@@ -27,7 +27,7 @@ namespace {
 class Civilian : public KTElementActorCivilian {
 public:
     Civilian() : KTElementActorCivilian(true) {}
-    KTArtificialIntelligenceStandIn& Mind() { return dynamic_cast<KTArtificialIntelligenceStandIn&>(AI()); }
+    elementstest::RecordingAI& Mind() { return elementstest::RecordingAI::Of(*this); }
     KTPositionInterface& Where() { return m_placement; }
 };
 

@@ -382,7 +382,7 @@ TEST_F(NpcDamageTest, ASoldierThatKillsRemarksOnIt)
     npctest::TestNpc& soldier = Add(KTElementKind::Soldier);
     npctest::TestNpc& civilian = Add(KTElementKind::Civilian);
     civilian.Die(soldier.Id(), -1);
-    EXPECT_EQ(soldier.Mind().remarks, (std::vector<KTArtificialIntelligenceStandIn::Remark>{{2, 0, -1}}));
+    EXPECT_EQ(soldier.Mind().remarks, (std::vector<elementstest::RecordingAI::Remark>{{2, 0, -1}}));
     EXPECT_TRUE(civilian.IsDead());
     EXPECT_EQ(civilian.aware, 0u);
 }

@@ -33,6 +33,7 @@
 #include "tools/SpriteScriptFiles.h"
 
 #include "HumanFixture.h"
+#include "RecordingAI.h"
 #include "support/SilentInterface.h"
 
 namespace {
@@ -221,6 +222,7 @@ protected:
 
     testsupport::FatalThrows fatal;
     testsupport::ScratchDir dir;
+    elementstest::RecordingAIScope recordingAI;
     KTSequenceManager manager;
     std::unique_ptr<KTEngine> world;
     float savedAmbient = 0.5f;

@@ -1,4 +1,4 @@
-// What a non-player character tells its AI (the stand-in AI's log): what it sees and hears by
+// What a non-player character tells its AI (the recording AI's log): what it sees and hears by
 // detection list, the ends of its commands by code and state, the script messages of talk and
 // escort, finished remarks, cries, death and the introduction of its body to the other NPCs;
 // and what it shows and accepts of a character with empty hands.
@@ -279,7 +279,7 @@ TEST_F(KTElementActorNPCEventsTest, AFinishedRemarkClearsTheCurrentOneAndIsLogge
     say->state = KTCommandState::Running;
     soldier.ExecuteCommand(*say, 0);
     EXPECT_EQ(soldier.Mind().remarks.back(),
-              (KTArtificialIntelligenceStandIn::Remark{7, KTElementActorNPC::WaitForRemarkFlag, 2}));
+              (elementstest::RecordingAI::Remark{7, KTElementActorNPC::WaitForRemarkFlag, 2}));
     EXPECT_EQ(say->state, KTCommandState::Done);
 
     // The log keeps its last 26 entries.
@@ -295,8 +295,8 @@ TEST_F(KTElementActorNPCEventsTest, CriesArePainOrDeathRemarksByClassAndAnUncons
     soldier.CryOut();
     civilian.CryOut();
     const uint16_t flags = KTElementActorNPC::CryRemarkFlags;
-    EXPECT_EQ(soldier.Mind().remarks.back(), (KTArtificialIntelligenceStandIn::Remark{18, flags, -1}));
-    EXPECT_EQ(civilian.Mind().remarks.back(), (KTArtificialIntelligenceStandIn::Remark{24, flags, -1}));
+    EXPECT_EQ(soldier.Mind().remarks.back(), (elementstest::RecordingAI::Remark{18, flags, -1}));
+    EXPECT_EQ(civilian.Mind().remarks.back(), (elementstest::RecordingAI::Remark{24, flags, -1}));
     // The cry goes out as the world's stimulus from where the NPC stands, to the NPCs near.
     level.world->noiseDisplay = 1;
     soldier.CryOut();

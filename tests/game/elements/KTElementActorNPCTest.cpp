@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFMd5.h"
@@ -408,6 +409,34 @@ TEST_F(KTElementActorNPCTest, NumbersComeFromOneCounterAndTheTimersAndPostAreSet
     first.SetNPCCustomValue(10, 5);
     EXPECT_EQ(first.GetNPCCustomValue(10), 0);
     EXPECT_EQ(warnings.Texts().size(), before + 2);
+}
+
+std::unique_ptr<KTArtificialIntelligence> MakeNone(KTAIClass, KTElementActorNPC&) { return nullptr; }
+
+// The AI lives above the elements: an NPC made with no factory, or with one that makes nothing,
+// is a program fault that names the class it lacks, never an NPC without a mind.
+TEST_F(KTElementActorNPCTest, AnNpcMadeWithoutAnAIIsAFatalReportNamingItsClass)
+{
+    struct Case {
+        KTArtificialIntelligence::Factory factory;
+        uint32_t kind;
+        const char* format;
+        const char* className;
+    };
+    const Case cases[] = {
+        {nullptr, KTElementKind::Soldier, "No AI factory is registered to make the %s of an NPC",
+         KTArtificialIntelligence::MalignityName},
+        {nullptr, KTElementKind::Civilian, "No AI factory is registered to make the %s of an NPC",
+         KTArtificialIntelligence::BonhomieName},
+        {&MakeNone, KTElementKind::Soldier, "The AI factory made no %s for an NPC",
+         KTArtificialIntelligence::MalignityName},
+    };
+    for (const Case& c : cases) {
+        KTArtificialIntelligence::SetFactory(c.factory, nullptr);
+        warnings.Clear();
+        testsupport::ExpectFatal([&] { TestNpc npc(c.kind); }, c.format);
+        EXPECT_TRUE(warnings.Saw(c.className)) << c.format;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "QFLibNG/QFFile.h"
+#include "RecordingAI.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/level/KTSectorMotionArea.h"
@@ -141,6 +142,7 @@ TEST(KTElementBase, IdsFollowTheCounterThatAWorldResets)
     EXPECT_EQ(b.Id(), a.Id() + 1);
     KTEngine world(nullptr, 800, 600);
     KTElementsFactory factory;
+    elementstest::RecordingAIScope recordingAI;
     KTWorldElement* made = factory.Create(KTElementKind::Target, KTElementClassCode::Target, true);
     EXPECT_EQ(made->Id(), 0);
     EXPECT_EQ(made->ClassCode(), KTElementClassCode::Target);
@@ -513,6 +515,7 @@ TEST(KTElementBase, TheSoundSystemFindsSpeakersByIdThroughTheWorld)
     {
         KTEngine world(nullptr, 800, 600);
         KTElementsFactory factory;
+        elementstest::RecordingAIScope recordingAI;
         KTWorldElement* made = factory.Create(KTElementKind::Civilian, KTElementClassCode::Civilian, true);
         world.AddElement(made, false, true, -1);
         world.LinkSound(sound);

@@ -9,6 +9,7 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
+#include "RecordingAI.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTMessenger.h"
 #include "game/data/KTCharacterProfile.h"
@@ -68,6 +69,7 @@ protected:
     }
 
     KTElementsFactory factory;
+    elementstest::RecordingAIScope recordingAI;
     std::unique_ptr<KTEngine> world;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QFLibNG/QFFile.h"
+#include "RecordingAI.h"
 #include "RunningGameServices.h"
 #include "game/app/GameDataDouble.h"
 #include "game/app/KTApplication.h"
@@ -128,6 +129,7 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     testsupport::DemoEffectSprites sprites(dir.Path());
     WalkerFactory factory;
+    elementstest::RecordingAIScope recordingAI;
     KTElementFactory::Set(&factory);
     {
         KTWorldServices services;
@@ -193,6 +195,7 @@ TEST(KTMissionSequences, AGroupOrderSendsBothCharactersToTheirSpots)
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
     testsupport::DemoEffectSprites sprites(dir.Path());
     WalkerFactory factory;
+    elementstest::RecordingAIScope recordingAI;
     KTElementFactory::Set(&factory);
     {
         KTWorldServices services;

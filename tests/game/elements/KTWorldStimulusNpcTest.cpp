@@ -2,9 +2,10 @@
 // keeps them: a heard stimulus at its AI as a heard event, the marker's countdown on the NPC.
 #include <gtest/gtest.h>
 
-#include "game/elements/KTArtificialIntelligenceStandIn.h"
 #include "game/elements/KTElementActorNPC.h"
 #include "game/world/KTEngine.h"
+
+#include "RecordingAI.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ public:
 
 TEST(KTWorldStimulusNpc, TheWorldsCallsReachTheNpcsAIAndItsMarker)
 {
+    elementstest::RecordingAIScope recording;
     KTEngine world(nullptr, 800, 600);
     auto* npc = new Civilian;
     world.AddElement(npc, true, true, -1);
@@ -28,7 +30,7 @@ TEST(KTWorldStimulusNpc, TheWorldsCallsReachTheNpcsAIAndItsMarker)
     cry.sourceId = 7;
     cry.position = KTMapPosition(10, 20, 0);
     EXPECT_TRUE(element.SendPerceptionStimulus(KTEngine::HearEvent, cry));
-    const auto& ai = dynamic_cast<const KTArtificialIntelligenceStandIn&>(npc->AI());
+    const auto& ai = elementstest::RecordingAI::Of(*npc);
     ASSERT_EQ(ai.events.size(), 1u);
     EXPECT_EQ(ai.events[0].event, 2);
     EXPECT_EQ(ai.events[0].sourceKind, KTStimulusSource::Perception);

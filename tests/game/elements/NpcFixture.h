@@ -1,13 +1,12 @@
 #pragma once
 // A non-player character of the tests in a loaded world: a civilian or a soldier by its kind
-// word, with its own character record and the stand-in AI, which records what it is told.
+// word, with its own character record and the recording AI, which keeps what it is told.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "game/data/KTStateHuman.h"
-#include "game/elements/KTArtificialIntelligenceStandIn.h"
 #include "game/elements/KTElementActorNPC.h"
 #include "game/navigation/PathTestSetup.h"
 #include "game/sequences/KTSequence.h"
@@ -16,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include "HumanFixture.h"
+#include "RecordingAI.h"
 #include "support/SilentInterface.h"
 
 namespace npctest {
@@ -32,7 +32,7 @@ public:
     }
     int32_t GetSide() const override { return 0; }
     bool MatchesClassMask(uint32_t) const override { return false; }
-    KTArtificialIntelligenceStandIn& Mind() { return dynamic_cast<KTArtificialIntelligenceStandIn&>(AI()); }
+    elementstest::RecordingAI& Mind() { return elementstest::RecordingAI::Of(*this); }
     KTPositionInterface& Where() { return m_placement; }
     // The layers Display hands to the drawing, with their intensities and mode.
     struct Drawn {
@@ -93,6 +93,7 @@ protected:
 
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
+    elementstest::RecordingAIScope recordingAI;
     KTSequenceManager manager;
     worldtest::PathWorld level{pathtest::BlocksPlan()};
 };

@@ -17,6 +17,7 @@
 #include "game/level/KTSectorScript.h"
 #include "game/script/KTScript.h"
 #include "game/world/KTEngine.h"
+#include "support/ProgramAI.h"
 #include "support/TestSupport.h"
 #include "tools/ByteWriter.h"
 #include "tools/LevelZoneFiles.h"
@@ -90,6 +91,8 @@ protected:
     uint16_t floorCount = 1;
     testsupport::ScratchDir dir;
     testsupport::CollectWarnings warnings;
+    // The NPCs a test adds get the characters' own AI.
+    testsupport::ProgramAI programAI;
     KTScript host;
     std::unique_ptr<KTEngine> world;
 };

@@ -18,6 +18,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
 #include "support/HeadlessScreen.h"
+#include "support/ProgramAI.h"
 #include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -68,6 +69,7 @@ protected:
     std::string levels;
     KTScript scriptHost;
     KTElementsFactory factory;
+    ProgramAI programAI;
     KTElementsPlayerControl control;
     demo::GroupLoadHost groupHost;
     // A mission that ends asks its pages for the result.

@@ -1,7 +1,7 @@
 #pragma once
 // The demo mission run by a game, with its savegame slots as files: the fixture of the tests
-// that save and load a running mission. Services is the world's services (a test may put a
-// failing read in them).
+// that save and load a running mission, its NPCs with the characters' own AI. Services is the
+// world's services (a test may put a failing read in them).
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
+#include "support/ProgramAI.h"
 #include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
@@ -66,6 +67,7 @@ protected:
     std::optional<testsupport::DemoEffectSprites> effectSprites;
     KTLaunchSettings saved;
     KTElementsFactory factory;
+    testsupport::ProgramAI programAI;
     Services services;
     apptest::Slots slots;
     KTFrameHolderServices sprites;

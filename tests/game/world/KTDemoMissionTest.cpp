@@ -6,6 +6,7 @@
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
+#include "support/ProgramAI.h"
 #include "support/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -47,6 +48,7 @@ TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
     ASSERT_TRUE(QFSimpleVirtualMachine::Initialize(levels + "/demo"));
     DemoFactory factory;
     KTElementFactory::Set(&factory);
+    testsupport::ProgramAI programAI;
     {
         KTEngine world(nullptr, 800, 600);
         const KTLevelLoadSettings settings = demo::DemoMissionSettings(levels);

@@ -28,6 +28,7 @@
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
+#include "support/ProgramAI.h"
 #include "support/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
@@ -96,6 +97,7 @@ protected:
     std::unique_ptr<QFDrawManager> draw;
     std::unique_ptr<QFDrawManagerSurfaces> host;
     KTElementsFactory factory;
+    testsupport::ProgramAI programAI;
     demo::GroupLoadHost group;
     std::unique_ptr<KTEngine> world;
 };

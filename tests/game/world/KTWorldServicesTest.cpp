@@ -80,6 +80,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "game/data/KTMission.h"
 #include "game/data/KTMissionProfile.h"
 #include "support/DemoTreeCopy.h"
+#include "support/ProgramAI.h"
 #include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
@@ -108,6 +109,7 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
     KTMission mission(&profile);
     DemoRecordFactory factory;
     KTElementFactory::Set(&factory);
+    testsupport::ProgramAI programAI;
     {
         KTFrameHolder frames;
         {
@@ -202,6 +204,7 @@ protected:
     std::optional<testsupport::DemoEffectSprites> effectSprites;
     KTLaunchSettings saved;
     DemoRecordFactory factory;
+    testsupport::ProgramAI programAI;
     KTWorldServices world;
     // The briefing record, as the calls it got.
     struct Briefings : KTShortBriefings {
