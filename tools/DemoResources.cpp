@@ -14,6 +14,7 @@
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
+#include "tools/DemoAnnouncements.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -451,6 +452,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .PictureList(KTUIRendererStockItem::kItemPictures, 0, StockItemStates())
         .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
     AddOverheadIcons(interface);
+    AddAnnouncementPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -512,6 +514,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         if (menu.size() <= id) menu.resize(id + 1);
         menu[id] = Utf16(kStockItems[kind].name);
     }
+    AddAnnouncementTexts(menu);
     text.Text(QFResourceManager::kMenuTexts, menu);
     // Each demo mission's own texts, named by its description in the text folder.
     for (size_t i = 0; i < DemoMissions().size(); ++i) {
