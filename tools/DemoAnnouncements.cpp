@@ -21,7 +21,8 @@ constexpr uint16_t kEmblemW = 300, kEmblemH = 200;
 std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 2); }
 
 // A sheet of the city map in a dark wooden frame: faded blocks between streets, a river across
-// it and a few pins, under a headline.
+// it and a few pins, under a headline; at its foot a dark plaque, where the page writes its
+// line in the light menu face.
 fixtures::Picture565 Notice()
 {
     constexpr int W = 600, H = 400, kFrame = 16;
@@ -32,8 +33,8 @@ fixtures::Picture565 Notice()
                            Rgb565(214, 194, 150));
     // Blocks between the streets, every one a shade of its own.
     for (int by = 0; by < 8; ++by)
-        for (int bx = 0; bx < 12; ++bx) {
-            const int x0 = kFrame + 8 + bx * 48, y0 = kFrame + 34 + by * 42;
+        for (int bx = 0; bx < 11; ++bx) {
+            const int x0 = kFrame + 24 + bx * 48, y0 = kFrame + 34 + by * 42;
             const uint16_t shade = Rgb565(214 - (bx * 7 + by * 13) % 24, 198 - (bx * 11 + by * 5) % 20, 158);
             FillRect(p, x0, y0, x0 + 40, y0 + 34, shade);
         }
@@ -48,6 +49,8 @@ fixtures::Picture565 Notice()
         FillEllipse(p, x, y, 6, 6, Rgb565(60, 30, 20));
         FillEllipse(p, x, y, 4, 4, Rgb565(200, 40, 30));
     }
+    FillRect(p, 136, 292, 464, 380, Rgb565(90, 60, 30));
+    FillRect(p, 140, 296, 460, 376, Rgb565(50, 32, 18));
     fixtures::TextStyle headline;
     headline.face = "DejaVu Serif";
     headline.height = 22;

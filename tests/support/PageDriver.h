@@ -39,17 +39,38 @@ struct PageStep {
     uint32_t button = 0;
     int32_t dx = 0, dy = 0;
 
-    static PageStep ClickOn(const QFControl& control) { return {Click, &control, 0}; }
-    static PageStep Press(uint32_t scanCode) { return {Key, nullptr, scanCode}; }
+    static PageStep ClickOn(const QFControl& control) { return Make(Click, &control); }
+    static PageStep Press(uint32_t scanCode) { return Make(Key, nullptr, scanCode); }
     // The pointer to the control's centre, no button.
-    static PageStep PointAt(const QFControl& control) { return {Point, &control, 0}; }
+    static PageStep PointAt(const QFControl& control) { return Make(Point, &control); }
     static PageStep Wait() { return {}; }
     // A key that goes down (and stays down until its KeyUp).
-    static PageStep HoldKey(uint32_t scanCode) { return {KeyDown, nullptr, scanCode}; }
-    static PageStep ReleaseKey(uint32_t scanCode) { return {KeyUp, nullptr, scanCode}; }
+    static PageStep HoldKey(uint32_t scanCode) { return Make(KeyDown, nullptr, scanCode); }
+    static PageStep ReleaseKey(uint32_t scanCode) { return Make(KeyUp, nullptr, scanCode); }
     // A press and release of the mouse button where the pointer is.
-    static PageStep ClickButton(uint32_t button) { return {Button, nullptr, 0, button}; }
-    static PageStep MoveBy(int32_t dx, int32_t dy) { return {Move, nullptr, 0, 0, dx, dy}; }
+    static PageStep ClickButton(uint32_t button)
+    {
+        PageStep step = Make(Button);
+        step.button = button;
+        return step;
+    }
+    static PageStep MoveBy(int32_t dx, int32_t dy)
+    {
+        PageStep step = Make(Move);
+        step.dx = dx;
+        step.dy = dy;
+        return step;
+    }
+
+private:
+    static PageStep Make(Kind kind, const QFControl* control = nullptr, uint32_t scanCode = 0)
+    {
+        PageStep step;
+        step.kind = kind;
+        step.control = control;
+        step.scanCode = scanCode;
+        return step;
+    }
 };
 
 class PageDriver {

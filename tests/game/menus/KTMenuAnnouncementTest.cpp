@@ -47,16 +47,17 @@ const QFGeoBoundingBox2D kScreenTextBox{250, 400, 550, 500};
 struct KindRow {
     int32_t kind;
     int32_t picture;
+    int32_t textId;
     const char16_t* text;
     const char* jingle;
 };
 // What each kind shows and plays: the place whose conquest it tells.
 const KindRow kKinds[] = {
-    {0, 369, u"sportsclub", "jingle_Conquered_Sportsclub.wav"},
-    {1, 371, u"speakeasy", "jingle_Conquered_Speakeasy.wav"},
-    {2, 370, u"weaponery", "jingle_Conquered_Weaponery.wav"},
-    {3, 372, u"tribunal", "jingle_Conquered_Tribunal.wav"},
-    {4, 373, u"newspaper", "jingle_Conquered_Newspaper.wav"},
+    {0, 369, 425, u"sportsclub", "jingle_Conquered_Sportsclub.wav"},
+    {1, 371, 423, u"speakeasy", "jingle_Conquered_Speakeasy.wav"},
+    {2, 370, 424, u"weaponery", "jingle_Conquered_Weaponery.wav"},
+    {3, 372, 427, u"tribunal", "jingle_Conquered_Tribunal.wav"},
+    {4, 373, 426, u"newspaper", "jingle_Conquered_Newspaper.wav"},
 };
 
 std::vector<uint16_t> Screen()
@@ -98,8 +99,7 @@ protected:
             res.Picture(uint32_t(row.picture), 0,
                         fixtures::PictureRecord(Solid(kPictureW, kPictureH, PictureColour(row.picture)), 0));
         std::vector<std::u16string> texts(430, u"none");
-        for (const KindRow& row : kKinds)
-            texts[size_t(KTMenuAnnouncement::FindKind(row.kind)->text)] = row.text;
+        for (const KindRow& row : kKinds) texts[size_t(row.textId)] = row.text;
         res.Text(QFResourceManager::kMenuTexts, texts);
         testsupport::WriteFile(files->dir / "announcements.res", res.Build());
         // The menu texts are the first file's: a manager of these alone, taken by a new input
@@ -133,7 +133,7 @@ protected:
     }
     void TearDown() override
     {
-        sound->DestroySound();
+        if (sound) sound->DestroySound();
         sound.reset();
         KTFontManager::Instance().LoadTable("data\\interface\\fonts\\none.cfg");
         m_here.reset();
@@ -348,8 +348,9 @@ TEST_F(KTMenuAnnouncementTest, TwoAnnouncementsInARowEachWaitForTheirOwnKeyOrCli
         EXPECT_EQ(JinglesOpened(), (std::vector<std::string>{"jingle_Conquered_Sportsclub.wav",
                                                              "jingle_Conquered_Tribunal.wav"}));
         EXPECT_NE(sound->jingle.handle, 0u);
-        if (row.lastEdges)
+        if (row.lastEdges) {
             EXPECT_EQ(manager.GetUIRoot()->GetPointer()->Edges() & row.lastEdges, row.lastEdges);
+        }
         EXPECT_EQ(manager.ListCount(), 0u);
         input->ClearEvents();
     }
