@@ -165,11 +165,9 @@ void AddAnnouncementPictures(fixtures::ResFileBuilder& interface)
 void AddAnnouncementTexts(std::vector<std::u16string>& menu)
 {
     const char16_t* const lines[KTMenuAnnouncement::kKinds] = {
-        u"The sportsclub is ours: new recruits can train there.",
-        u"The speakeasy is ours: its back room is open to us.",
-        u"The weaponery is ours: its stock is at our service.",
-        u"The tribunal is ours: the judges listen to us now.",
-        u"The newspaper is ours: the city reads our story.",
+        u"The sportsclub is ours: it trains our men.",   u"The speakeasy is ours: its back room is open.",
+        u"The weaponery is ours: its stock is at hand.", u"The tribunal is ours: the judges listen now.",
+        u"The newspaper is ours: the city reads us.",
     };
     for (int32_t kind = 0; kind < KTMenuAnnouncement::kKinds; ++kind) {
         const auto id = size_t(KTMenuAnnouncement::FindKind(kind)->text);
