@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "QFLibNG/QFGeoBoundingBox2D.h"
+#include "QFLibNG/QFGeoPoint2D.h"
 #include "game/app/KTCodes.h"
 #include "game/ui/KTMenuPage.h"
 #include "game/ui/KTMenuSlidingPicture.h"
