@@ -14,6 +14,7 @@
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
+#include "tools/DemoAnnouncements.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -453,6 +454,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .PictureList(KTUIRendererStockItem::kItemPictures, 0, StockItemStates())
         .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
     AddOverheadIcons(interface);
+    AddAnnouncementPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -529,6 +531,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         if (menu.size() <= id) menu.resize(id + 1);
         menu[id] = Utf16(kStockItems[kind].name);
     }
+    AddAnnouncementTexts(menu);
     // Every text the game may ask for by number has an entry: the others are numbered.
     if (menu.size() < kDemoMenuTexts) menu.resize(kDemoMenuTexts);
     for (size_t id = 0; id < menu.size(); ++id)

@@ -223,6 +223,14 @@ bool IsKeyPressed(const QFPointerEvent& event, uint32_t scanCode)
            (repeat == QFKeyState::NotHeld || repeat == QFKeyState::Pulse);
 }
 
+bool IsKeyNewlyPressed(const QFPointerEvent& event, uint32_t scanCode)
+{
+    if (!event.keys) return false;
+    const auto key = static_cast<int32_t>(scanCode);
+    return event.keys->GetState(key) == QFKeyState::Down &&
+           event.keys->RepeatState(key) == QFKeyState::NotHeld;
+}
+
 bool AskRetryMissingFile(const std::string&)
 {
     KTStartupServices& startup = KTStartupServices::Get();

@@ -66,6 +66,9 @@ void ResetSwitchedAwayFlag();
 // Whether a key (DirectInput scan code) strikes in this event: down, in the update of its press
 // or on an auto-repeat pulse. False for an event without a key table.
 bool IsKeyPressed(const QFPointerEvent& event, uint32_t scanCode);
+// Whether the key went down in this event: its auto-repeat pulses do not count, so a key held
+// from before never does. False for an event without a key table.
+bool IsKeyNewlyPressed(const QFPointerEvent& event, uint32_t scanCode);
 
 // Failure: the missing-file callback until the intro has played; true for a retry.
 bool AskRetryMissingFile(const std::string& fileName);

@@ -1,10 +1,11 @@
 #pragma once
 // Running a menu page in its manager's modal loop on the headless screen, as a player would:
 // a script of steps, one queued at the head of each pass (a click at a control's centre, a key
-// by scan code, or nothing), the stepped clock moved on by one pass each time, and a budget of
-// passes after which the driver reports the page that would not close and closes every page, so
-// that the loop returns. MenuScreenTest is the screen, clock, input thread and resource file a
-// page test runs over.
+// by scan code pressed, held or let go, a mouse button where the pointer is, a move, or
+// nothing), the stepped clock moved on by one pass each time, and a budget of passes after
+// which the driver reports the page that would not close and closes every page, so that the
+// loop returns. MenuScreenTest is the screen, clock, input thread and resource file a page test
+// runs over.
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,46 @@
 namespace menutest {
 
 struct PageStep {
-    enum Kind { Nothing, Click, Key, Point };
+    enum Kind { Nothing, Click, Key, Point, KeyDown, KeyUp, Button, Move };
     Kind kind = Nothing;
     const QFControl* control = nullptr;
     uint32_t scanCode = 0;
+    // Button: the mouse button (0 left, 1 right, 2 middle); Move: the relative motion.
+    uint32_t button = 0;
+    int32_t dx = 0, dy = 0;
 
-    static PageStep ClickOn(const QFControl& control) { return {Click, &control, 0}; }
-    static PageStep Press(uint32_t scanCode) { return {Key, nullptr, scanCode}; }
+    static PageStep ClickOn(const QFControl& control) { return Make(Click, &control); }
+    static PageStep Press(uint32_t scanCode) { return Make(Key, nullptr, scanCode); }
     // The pointer to the control's centre, no button.
-    static PageStep PointAt(const QFControl& control) { return {Point, &control, 0}; }
+    static PageStep PointAt(const QFControl& control) { return Make(Point, &control); }
     static PageStep Wait() { return {}; }
+    // A key that goes down (and stays down until its KeyUp).
+    static PageStep HoldKey(uint32_t scanCode) { return Make(KeyDown, nullptr, scanCode); }
+    static PageStep ReleaseKey(uint32_t scanCode) { return Make(KeyUp, nullptr, scanCode); }
+    // A press and release of the mouse button where the pointer is.
+    static PageStep ClickButton(uint32_t button)
+    {
+        PageStep step = Make(Button);
+        step.button = button;
+        return step;
+    }
+    static PageStep MoveBy(int32_t dx, int32_t dy)
+    {
+        PageStep step = Make(Move);
+        step.dx = dx;
+        step.dy = dy;
+        return step;
+    }
+
+private:
+    static PageStep Make(Kind kind, const QFControl* control = nullptr, uint32_t scanCode = 0)
+    {
+        PageStep step;
+        step.kind = kind;
+        step.control = control;
+        step.scanCode = scanCode;
+        return step;
+    }
 };
 
 class PageDriver {
@@ -58,11 +89,18 @@ public:
     // was still open after the budget.
     bool Run(KTMenuPage& page, std::vector<PageStep> steps, uint32_t budget = 200)
     {
+        return RunLoop(
+            ToNarrowString(page.Name()), [&page] { page.Open(1, 1); }, std::move(steps), budget);
+    }
+    // The same around a runner that opens its pages itself (one after the other, or none): the
+    // steps and the budget go on across its loops, the name is the runner's for the report.
+    bool RunLoop(const std::string& name, const std::function<void()>& open, std::vector<PageStep> steps,
+                 uint32_t budget = 200)
+    {
         m_steps = std::move(steps);
         m_next = 0;
         m_passes = 0;
         m_timedOut = false;
-        const std::string name = ToNarrowString(page.Name());
         KTMenuManager::SetPassHook([this, budget, name](KTMenuManager& manager) {
             ++m_passes;
             if (m_passes > budget) {
@@ -75,7 +113,7 @@ public:
             if (onPass) onPass(manager, m_passes);
             m_clock.Advance(KTMenuManager::kPassMs);
         });
-        page.Open(1, 1);
+        open();
         KTMenuManager::SetPassHook(nullptr);
         return !m_timedOut;
     }
@@ -104,6 +142,14 @@ private:
         if (step.kind == PageStep::Key) {
             Keyboard(step.scanCode, 0x80);
             Keyboard(step.scanCode, 0);
+        } else if (step.kind == PageStep::KeyDown || step.kind == PageStep::KeyUp) {
+            Keyboard(step.scanCode, step.kind == PageStep::KeyDown ? 0x80 : 0);
+        } else if (step.kind == PageStep::Button) {
+            Mouse(platform::kMouseButton0 + step.button, 0x80);
+            Mouse(platform::kMouseButton0 + step.button, 0);
+        } else if (step.kind == PageStep::Move) {
+            Mouse(platform::kMouseX, uint32_t(step.dx));
+            Mouse(platform::kMouseY, uint32_t(step.dy));
         } else if ((step.kind == PageStep::Click || step.kind == PageStep::Point) && step.control) {
             const QFUIPointer* pointer = manager.GetUIRoot()->GetPointer();
             const QFGeoPoint2D at = pointer ? pointer->Position() : QFGeoPoint2D(0, 0);

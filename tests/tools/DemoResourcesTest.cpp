@@ -8,6 +8,7 @@
 #include "game/elements/KTElementActorNPC.h"
 #include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementObject.h"
+#include "game/menus/KTMenuAnnouncement.h"
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
@@ -51,6 +52,20 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
         std::string sound;
         EXPECT_TRUE(manager.GetSoundName(demo::kDemoExclamationSounds, 1, sound));
         EXPECT_EQ(sound, "stop.wav");
+        // The map announcements' notice fills their page; each kind's emblem fits above the text
+        // and has its line.
+        QFGeoPoint2D size;
+        EXPECT_TRUE(manager.GetResourceSize(uint32_t(KTMenuAnnouncement::kBackground), size));
+        EXPECT_EQ(size, QFGeoPoint2D(600, 400));
+        for (int32_t kind = 0; kind < KTMenuAnnouncement::kKinds; ++kind) {
+            SCOPED_TRACE(kind);
+            const KTMenuAnnouncement::KindEntry& entry = *KTMenuAnnouncement::FindKind(kind);
+            ASSERT_TRUE(manager.GetResourceSize(uint32_t(entry.picture), size));
+            EXPECT_LE(KTMenuAnnouncement::kPictureAt.x + size.x, KTMenuAnnouncement::kPageBox.max.x);
+            EXPECT_LE(KTMenuAnnouncement::kPictureAt.y + size.y, KTMenuAnnouncement::kTextBox.min.y);
+            EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, uint32_t(entry.text), text));
+            EXPECT_NE(text, u"");
+        }
     }
     QFPicturePacked start;
     EXPECT_TRUE(start.Load("Data\\Interface\\Start.sxt"));

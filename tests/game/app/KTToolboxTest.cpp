@@ -247,29 +247,39 @@ TEST(KTToolbox, MenuTextsAndTheRetryBoxComeFromTheResourceFiles)
 
 }  // namespace
 
-// A key strikes on its press and on each repeat pulse only.
-TEST(KTToolbox, IsKeyPressedOnThePressAndEachPulse)
+// A key strikes on its press and on each repeat pulse only; it is new only on its press, so a
+// key held down never is again until it is released and pressed anew.
+TEST(KTToolbox, IsKeyPressedOnThePressAndEachPulseNewlyOnThePressOnly)
 {
     platform::SteppedClock clock(100'000'000);
     platform::SetClock(&clock);
     QFKeyState keys(500);
     QFPointerEvent event;
     EXPECT_FALSE(IsKeyPressed(event, QFScanCode::Return));  // no key table
+    EXPECT_FALSE(IsKeyNewlyPressed(event, QFScanCode::Return));
     event.keys = &keys;
     uint8_t raw[256] = {};
     keys.Update(raw);
     raw[QFScanCode::Return] = 1;
-    std::vector<bool> pressed;
+    std::vector<bool> pressed, newly;
     for (uint32_t ms : {0, 200, 201, 20, 31, 100}) {
         clock.Advance(ms);
         keys.Update(raw);
         pressed.push_back(IsKeyPressed(event, QFScanCode::Return));
+        newly.push_back(IsKeyNewlyPressed(event, QFScanCode::Return));
     }
     EXPECT_EQ(pressed, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_EQ(newly, (std::vector<bool>{true, false, false, false, false, false}));
     EXPECT_FALSE(IsKeyPressed(event, QFScanCode::Escape));
     EXPECT_FALSE(IsKeyPressed(event, 300));
+    EXPECT_FALSE(IsKeyNewlyPressed(event, 300));
     raw[QFScanCode::Return] = 0;
     keys.Update(raw);
     EXPECT_FALSE(IsKeyPressed(event, QFScanCode::Return));
+    EXPECT_FALSE(IsKeyNewlyPressed(event, QFScanCode::Return));
+    raw[QFScanCode::Return] = 1;
+    clock.Advance(1000);
+    keys.Update(raw);
+    EXPECT_TRUE(IsKeyNewlyPressed(event, QFScanCode::Return));
     platform::SetClock(nullptr);
 }
