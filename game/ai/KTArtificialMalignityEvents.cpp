@@ -126,8 +126,10 @@ bool KTArtificialMalignity::HandlePerceptionEvent(const KTStimulus& stimulus)
                 const int32_t shown = human->GetHeldWeaponClass(*owner);
                 if (shown == kShowsGun || shown == kShowsClub) RaiseHostility(seen, 1);
             }
-            if (IsCalm(state)) ReactToSeenEnemy(seen);
-            if (state == KTAIState::Attacking) HandleFightPerception(stimulus);
+            if (state == KTAIState::Attacking)
+                HandleFightPerception(stimulus);
+            else if (IsCalm(state))
+                ReactToSeenEnemy(seen);
             break;
         }
         case KTAIEvent::EnemyRisesWeapon:
