@@ -220,6 +220,8 @@ struct CrowdLevel {
 
 struct PhaseFigures {
     double mean = 0, p99 = 0;
+    // The soldiers seeking and fighting at the phase's end.
+    int seeking = 0, fighting = 0;
 };
 
 // The three phases' step times of one run.
@@ -244,6 +246,10 @@ std::vector<PhaseFigures> RunPhases(bool ownAI)
         for (double v : ms) f.mean += v;
         f.mean /= static_cast<double>(ms.size());
         f.p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        for (const KTElementActorSoldier* soldier : level.soldiers) {
+            f.seeking += soldier->AI().state == KTAIState::Seeking;
+            f.fighting += soldier->AI().state >= KTAIState::Attacking;
+        }
         figures.push_back(f);
     }
     return figures;
@@ -260,9 +266,11 @@ void BM_AITickInACrowd(benchmark::State& state)
         const double share = own[p].mean - idle[p].mean, shareP99 = own[p].p99 - idle[p].p99;
         std::printf(
             "%-13s own AI %.3f ms (p99 %.3f), idle AI %.3f ms (p99 %.3f); the AI's share %.3f ms "
-            "(p99 %.3f) of the %.0f ms frame, %.1f%%; own / idle %.2f\n",
+            "(p99 %.3f) of the %.0f ms frame, %.1f%%; own / idle %.2f; at its end %d soldiers seeking, %d "
+            "fighting or fleeing\n",
             kPhaseNames[p], own[p].mean, own[p].p99, idle[p].mean, idle[p].p99, share, shareP99, kFrameMs,
-            100.0 * shareP99 / kFrameMs, idle[p].mean > 0 ? own[p].mean / idle[p].mean : 0.0);
+            100.0 * shareP99 / kFrameMs, idle[p].mean > 0 ? own[p].mean / idle[p].mean : 0.0, own[p].seeking,
+            own[p].fighting);
         state.counters[std::string("share_p99_ms_") + std::to_string(p)] = shareP99;
     }
 }

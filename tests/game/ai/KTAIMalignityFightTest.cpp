@@ -1,6 +1,7 @@
 // The soldiers' fight: the decision by attitude, what the enemy shows and the cornice; the weapon
-// chosen; the bursts; waiting for a line of fire; the club's charge or guard; the grenade alarm
-// and the throw-back; enemies lost from view; the menace and the arrest; the run for a weapon.
+// chosen; the bursts; waiting for a line of fire; the alarm a shot gives friends; cover taken and
+// left; the club's charge or guard; the grenade alarm and the throw-back; enemies lost from view;
+// the menace and the arrest; the run for a weapon.
 
 #include <algorithm>
 #include <set>
@@ -9,6 +10,7 @@
 #include "QFLibNG/QFRandom.h"
 #include "game/app/KTCodes.h"
 #include "game/elements/KTDetectable.h"
+#include "game/level/KTCoverPoint.h"
 #include "game/level/KTLevelAI.h"
 #include "game/level/KTSectorLink.h"
 #include "game/level/KTSectorMotionArea.h"
@@ -196,7 +198,9 @@ TEST_F(FightTest, TheWeaponIsChosenByWhatIsInHandAndCarried)
         mind.targetElement = enemy.Id();
         int32_t object = -2;
         EXPECT_EQ(mind.ChooseWeapon(object), c.mode);
-        if (c.object >= 0) EXPECT_EQ(object, ids[static_cast<size_t>(c.object)]);
+        if (c.object >= 0) {
+            EXPECT_EQ(object, ids[static_cast<size_t>(c.object)]);
+        }
         EXPECT_EQ(mind.Logged(KTAILogKind::Custom).size(), c.hand == None && c.mode == 7 ? 1u : 0u);
         soldier.SetInWorld(false);
     }
@@ -274,6 +278,84 @@ TEST_F(FightTest, ASoldierWaitsWhileABystanderIsInTheLineOfFireThenShoots)
     EXPECT_EQ(LastElement().type, static_cast<int32_t>(ActorCommand::Fire));
     // Shots are heard by the friends that see the shooter.
     EXPECT_EQ(mind.targetElement, enemy.Id());
+}
+
+TEST_F(FightTest, AShotAlarmsTheFriendsOffGuardThatSeeTheShooter)
+{
+    Soldier& shooter = AddSoldier(QFVector3(200, 300, 0), 0, KTSoldierAttitude::Aggressive, 4);
+    InHand(shooter, gun);
+    Pc& enemy = AddPc(QFVector3(450, 300, 0), 1);
+    struct Case {
+        const char* name;
+        QFVector3 at;
+        int32_t side, direction, state;
+        bool alarmed;
+    } cases[] = {
+        {"a friend facing the shooter", {320, 330, 0}, 0, 12, KTAIState::Default, true},
+        {"a friend beyond the sight's 300", {510, 360, 0}, 0, 12, KTAIState::Default, false},
+        {"a friend already fighting", {320, 390, 0}, 0, 12, KTAIState::Attacking, false},
+        {"a soldier of the other side", {320, 270, 0}, 1, 12, KTAIState::Default, false},
+    };
+    std::vector<Soldier*> others;
+    for (const Case& c : cases) {
+        Soldier& other = AddSoldier(c.at, c.side, KTSoldierAttitude::Passive, c.direction);
+        other.Mind().state = c.state;
+        others.push_back(&other);
+    }
+    shooter.Mind().Shoot(enemy.Id());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::vector<KTStimulus>& got = others[i]->Mind().received;
+        const auto alarm = std::find_if(got.begin(), got.end(), [](const KTStimulus& s) {
+            return s.event == KTAIEvent::SeesFriendInTrouble;
+        });
+        EXPECT_EQ(alarm != got.end(), cases[i].alarmed) << cases[i].name;
+        if (alarm != got.end()) {
+            EXPECT_EQ(alarm->element7, shooter.Id());
+            EXPECT_EQ(alarm->position7.x, 450.0f);
+        }
+    }
+}
+
+TEST_F(FightTest, AFriendShootingSendsTheSoldierToCoverWhichItLeavesOnceItNoLongerProtects)
+{
+    Soldier& soldier = AddSoldier(QFVector3(200, 300, 0), 0, KTSoldierAttitude::Aggressive, 4);
+    InHand(soldier, gun);
+    Pc& enemy = AddPc(QFVector3(450, 300, 0), 1);
+    Sees(soldier, enemy);
+    Soldier& mate = AddSoldier(QFVector3(260, 360, 0), 0, KTSoldierAttitude::Aggressive, 4);
+    auto& covers = KTLevelAI::CoverPoints();
+    covers.push_back(std::make_unique<KTCoverPoint>());
+    KTCoverPoint& cover = *covers.back();
+    cover.x = 180;
+    cover.y = 380;
+    cover.sector = world.level.Area();
+    // Only the ground sees out of a protecting cover: its eye lies under the floor.
+    cover.eyePoint = QFVector3(180, 330, -50);
+    cover.groundPoint = QFVector3(180, 385, 5);
+    RecordingMalignity& mind = soldier.Mind();
+    mind.targetElement = enemy.Id();
+
+    // Without a friend shooting the soldier stands and shoots.
+    mind.DecideAttack();
+    EXPECT_EQ(mind.substate, AttackingShooting);
+    mate.Mind().state = KTAIState::Attacking;
+    mate.Mind().substate = AttackingShootingPause;
+    mind.DecideAttack();
+    EXPECT_EQ(mind.substate, AttackingRunningToCover);
+    EXPECT_EQ(mind.coverPoint, &cover);
+    EXPECT_EQ(cover.occupied, 1);
+    EXPECT_EQ(mind.moveGoal.x, 180.0f);
+    MoveTo(soldier, QFVector3(180, 380, 0));
+    mind.HandleProgressEvent(Event(KTAIEvent::ReachPoint));
+    EXPECT_EQ(mind.substate, AttackingCovering);
+    EXPECT_EQ(LastElement().type, static_cast<int32_t>(ActorCommand::Crouch));
+    // Seen from where the enemy now stands the cover protects no longer.
+    cover.eyePoint = QFVector3(180, 430, 50);
+    mind.HandleProgressEvent(Event(KTAIEvent::Done));
+    EXPECT_EQ(mind.substate, AttackingLeavingCover);
+    EXPECT_EQ(LastElement().type, static_cast<int32_t>(ActorCommand::StandUp));
+    EXPECT_EQ(mind.coverPoint, nullptr);
+    EXPECT_EQ(cover.occupied, 0);
 }
 
 TEST_F(FightTest, AClubTargetFarOffKeepsAGuardWaitingAndIsChargedByOthers)
