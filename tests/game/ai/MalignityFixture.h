@@ -1,7 +1,7 @@
 #pragma once
 // The soldiers' AI tests' world: real soldiers of the three sides with the soldiers' AI, whose
-// searches, decisions and attacks are recorded with every event that reaches it, player characters of a side,
-// civilians and objects lying or carried.
+// searches, decisions and attacks are recorded with every event that reaches it, player
+// characters of a side, civilians and objects lying or carried.
 
 #include <memory>
 #include <vector>
