@@ -1,11 +1,11 @@
 // The characters' AI in a crowd: the demo level with 50 soldiers (attitude 2, revolvers in hand)
 // and 50 civilians added in rooms A and B, and two player characters walking to and fro through
-// room B, run for 3000 world steps in three phases of 1000: calm (the soldiers do not see yet),
-// after a shot (a shot heard in room B, the soldiers still not seeing), and fighting (the
-// soldiers see the walkers). Beside it, in the same run, the same crowd and walks with the
-// bench's idle AI, which takes every event and does nothing. Figures per phase: the mean and
-// p99 milliseconds of a step with either AI, and the AI's share (the difference) against the
-// 40 ms frame.
+// room B, run for 3000 world steps in three phases of 1000: calm (the added crowd does not watch
+// the walkers yet), after a shot (a shot heard in room B, still unwatched), and fighting (the
+// crowd and the walkers watch each other). Beside it, in the same run, the same crowd and walks
+// with the bench's idle AI, which takes every event and does nothing. Figures per phase: the
+// mean and p99 milliseconds of a step with either AI, and the AI's share (the difference)
+// against the 40 ms frame.
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +104,9 @@ struct CrowdLevel {
         KTLevelLoad load(*world, nullptr, settings, &group);
         if (!load.Run()) std::fprintf(stderr, "the demo level did not load\n");
         AddCrowd();
+        if (soldiers.size() < kCrowd)
+            std::fprintf(stderr, "only %zu soldiers among %zu characters\n", soldiers.size(),
+                         world->Npcs().size());
         KTArtificialIntelligence::StartAll(*world);
         for (int32_t id : world->PlayerCharacters()) world->FindById(id)->SetActivated(true);
         world->StartPathFinder();
@@ -166,6 +169,7 @@ struct CrowdLevel {
             where.previousWorldPosition = where.worldPosition;
             npc->RecomputePlacement();
             npc->SetPostHere();
+            newcomers.push_back(npc);
             if (auto* soldier = dynamic_cast<KTElementActorSoldier*>(npc)) {
                 auto* gun = new KTElementObject();
                 gun->InitFromProfile(revolver, nullptr, nullptr, 0);
@@ -177,10 +181,17 @@ struct CrowdLevel {
             }
         }
     }
-    // Until the fight, the soldiers do not see.
-    void SetSoldiersSeeing(bool seeing)
+    // Until the fight, the newcomers do not watch the walkers (the level's first notice is over
+    // when they come); then they and the walkers are told of each other as the level tells its
+    // own characters.
+    void LetCrowdSeeWalkers()
     {
-        for (KTElementActorSoldier* soldier : soldiers) soldier->aware = seeing ? 1 : 0;
+        for (KTElementActorNPC* npc : newcomers)
+            for (int32_t pcId : world->PlayerCharacters()) {
+                npc->AddDetectable(pcId, KTElementActorHuman::WatchList);
+                if (auto* pc = dynamic_cast<KTElementActorHuman*>(world->FindById(pcId)))
+                    pc->AddDetectable(npc->Id(), KTElementActorHuman::WatchList);
+            }
     }
     // The walkers go to the far side of room B and back.
     void Walk(int step)
@@ -216,6 +227,8 @@ struct CrowdLevel {
     demo::GroupLoadHost group;
     std::unique_ptr<KTEngine> world;
     std::vector<KTElementActorSoldier*> soldiers;  // the world's
+    std::vector<KTElementActorNPC*> newcomers;     // the world's
+    bool ended = false;
 };
 
 struct PhaseFigures {
@@ -232,13 +245,17 @@ std::vector<PhaseFigures> RunPhases(bool ownAI)
     std::vector<PhaseFigures> figures;
     int step = 0;
     for (int phase = 0; phase < kPhases; ++phase) {
-        level.SetSoldiersSeeing(phase == 2);
+        if (phase == 2) level.LetCrowdSeeWalkers();
         if (phase == 1) level.Shot();
         std::vector<double> ms;
         for (int i = 0; i < PhaseSteps(); ++i, ++step) {
             level.Walk(step);
             const auto t0 = Clock::now();
-            level.world->Update();
+            const EndCode end = level.world->Update();
+            if (end != EndCode::None && !level.ended) {
+                level.ended = true;
+                std::fprintf(stderr, "the mission ended at step %d (code %d)\n", step, static_cast<int>(end));
+            }
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }
         std::sort(ms.begin(), ms.end());

@@ -78,12 +78,13 @@ inline constexpr uint16_t kDemoRunAnimation = 20;
 // putting it away (54, 55, 79, 80), the blow, the crouch and the rise (56 to 59), standing with it
 // (78), reloading (81, 82), the hit (83), raising and lowering it (84, 85, 88, 89) and firing
 // (86, 87, 90, 91). The flinches of a shot that does not fell: standing with empty hands (27) or
-// a revolver (94) and crouched (28); and lying unconscious (373).
+// a revolver (94) and crouched (28); and lying unconscious (373). The hands raised, lowered and
+// held up of a surrender (430 to 432).
 // clang-format off
 inline constexpr uint16_t kDemoStandingAnimations[] = {
     kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6, 370, 371, 372, 378, 455,
     54, 55, 56, 57, 58, 59, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91,
-    27, 28, 94, 373};
+    27, 28, 94, 373, 430, 431, 432};
 // clang-format on
 // The push that opens or closes a door with empty hands, on the standing frames: the door moves
 // on its key frame; and the same push with a revolver in hand.
