@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "QFLibNG/QFRandom.h"
@@ -69,18 +70,28 @@ std::unique_ptr<KTArtificialIntelligence> MakeIdle(KTAIClass, KTElementActorNPC&
     return std::make_unique<IdleMind>(owner);
 }
 
-// The demo tree, written once for both runs.
+// The demo tree, written once for both runs and removed at exit.
+struct ScratchTree {
+    ScratchTree()
+    {
+        char pattern[] = "/tmp/aitickbench-XXXXXX";
+        if (mkdtemp(pattern)) dir = pattern;
+        std::string error;
+        if (dir.empty() || !demo::WriteDemoTree(dir, error))
+            std::fprintf(stderr, "no demo tree: %s\n", error.c_str());
+    }
+    ~ScratchTree()
+    {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+    std::filesystem::path dir;
+};
+
 const std::filesystem::path& Tree()
 {
-    static const std::filesystem::path dir = [] {
-        char pattern[] = "/tmp/aitickbench-XXXXXX";
-        std::filesystem::path made = mkdtemp(pattern) ? pattern : "";
-        std::string error;
-        if (made.empty() || !demo::WriteDemoTree(made, error))
-            std::fprintf(stderr, "no demo tree: %s\n", error.c_str());
-        return made;
-    }();
-    return dir;
+    static const ScratchTree tree;
+    return tree.dir;
 }
 
 // The demo level with the crowd, its AI the characters' own or the idle one.
