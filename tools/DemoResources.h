@@ -33,9 +33,17 @@ inline constexpr const char* kDemoGreyFont = "Data/Interface/Fonts/DemoGrey.fnt"
 inline constexpr const char* kDemoGreySystemFont = "Data/Interface/Fonts/DemoTextGrey.fnt";
 inline constexpr const char* kDemoFontTable = "Data/Interface/Fonts/manager.cfg";
 // The names the font table gives, each a bitmap font in mode 0.
-inline constexpr const char* kDemoFontNames[] = {"Default",  "MenuText",          "Tooltips",
-                                                 "SubTitle", "SubtitleBlack",     "Titbits",
-                                                 "Version",  "MenuButtonEnabled", "MenuButtonDisabled"};
+inline constexpr const char* kDemoFontNames[] = {"Default",
+                                                 "MenuText",
+                                                 "Tooltips",
+                                                 "SubTitle",
+                                                 "SubtitleBlack",
+                                                 "Titbits",
+                                                 "Version",
+                                                 "MenuButtonEnabled",
+                                                 "MenuButtonDisabled",
+                                                 "MenuOptionsEnabled",
+                                                 "MenuOptionsDisabled"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 
