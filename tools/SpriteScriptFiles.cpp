@@ -148,14 +148,15 @@ SpriteScript DemoHumansScript()
                     stand.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase, kind), 7, 0, 0, 0, 0});
                 animations.push_back(stand);
             }
-        for (uint32_t d = 0; d < kDemoDirections; ++d) {
-            ScriptAnimation push;
-            push.id = kDemoDoorAnimation;
-            push.keyFrame = 2;
-            for (uint32_t phase = 0; phase < kDemoIdlePhases; ++phase)
-                push.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase, kind), 4, 0, 0, 0, 0});
-            animations.push_back(push);
-        }
+        for (uint16_t id : kDemoDoorAnimations)
+            for (uint32_t d = 0; d < kDemoDirections; ++d) {
+                ScriptAnimation push;
+                push.id = id;
+                push.keyFrame = 2;
+                for (uint32_t phase = 0; phase < kDemoIdlePhases; ++phase)
+                    push.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase, kind), 4, 0, 0, 0, 0});
+                animations.push_back(push);
+            }
         for (uint16_t id : kDemoMovingAnimations)
             for (uint32_t d = 0; d < kDemoDirections; ++d) {
                 const bool run = DemoRuns(id);
@@ -239,6 +240,7 @@ std::vector<DemoTitbitScript> DemoObjectScripts()
     const uint32_t inHand = DemoObjectFrameNumber(F::Held);
     for (uint16_t id : kDemoStandingAnimations)
         rows(id, std::vector<ScriptFrame>(kDemoIdlePhases, frame(inHand, 7)), held);
+    rows(kDemoDoorWithRevolverAnimation, std::vector<ScriptFrame>(kDemoIdlePhases, frame(inHand, 4)), held);
     for (uint16_t id : kDemoMovingAnimations) {
         const bool run = DemoRuns(id);
         rows(id, std::vector<ScriptFrame>(kDemoWalkSteps, frame(inHand, run ? 1 : 3)), held);

@@ -77,15 +77,20 @@ inline constexpr uint16_t kDemoRunAnimation = 20;
 // area (455). With a revolver in hand, the rows a soldier's commands play: taking it in hand and
 // putting it away (54, 55, 79, 80), the blow, the crouch and the rise (56 to 59), standing with it
 // (78), reloading (81, 82), the hit (83), raising and lowering it (84, 85, 88, 89) and firing
-// (86, 87, 90, 91).
+// (86, 87, 90, 91). The flinches of a shot that does not fell: standing with empty hands (27) or
+// a revolver (94) and crouched (28); and lying unconscious (373). The hands raised, lowered and
+// held up of a surrender (430 to 432).
 // clang-format off
 inline constexpr uint16_t kDemoStandingAnimations[] = {
     kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6, 370, 371, 372, 378, 455,
-    54, 55, 56, 57, 58, 59, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91};
+    54, 55, 56, 57, 58, 59, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91,
+    27, 28, 94, 373, 430, 431, 432};
 // clang-format on
 // The push that opens or closes a door with empty hands, on the standing frames: the door moves
-// on its key frame.
+// on its key frame; and the same push with a revolver in hand.
 inline constexpr uint16_t kDemoDoorAnimation = 405;
+inline constexpr uint16_t kDemoDoorWithRevolverAnimation = 95;
+inline constexpr uint16_t kDemoDoorAnimations[] = {kDemoDoorAnimation, kDemoDoorWithRevolverAnimation};
 // The walks, then the steps into and out of a cornered link and the walks round a cornered
 // area's outline (the rooms have loose corner lines), walked on the walking frames.
 // Then, with a revolver in hand, the crouched and upright moves (60 to 77).

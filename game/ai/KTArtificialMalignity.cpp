@@ -319,12 +319,6 @@ void KTArtificialMalignity::ResumeDuty(uint16_t argument)
     if (!ShowOrHideFirearm()) KTArtificialIntelligenceBase::ResumeDuty(argument);
 }
 
-void KTArtificialMalignity::RefreshGoalPoint()
-{
-    // The fight looks for a target here; a soldier without the fight's decisions has none.
-    ResumeDuty(0);
-}
-
 bool KTArtificialMalignity::ShowOrHideFirearm()
 {
     const bool shows = owner->HeldType() == static_cast<int32_t>(KTObjectType::Gun);

@@ -49,19 +49,44 @@ constexpr int32_t SeekingBrokenAquariumReactionTime = 53;
 constexpr int32_t SeekingBrokenAquarium = 54;
 constexpr int32_t SeekingBrokenAquariumWatching = 55;
 constexpr int32_t SeekingSurroundingEnemy = 56;
+constexpr int32_t AttackingReactionTimeRunning = 61;
+constexpr int32_t AttackingShooting = 62;
+constexpr int32_t AttackingShootingPause = 63;
+constexpr int32_t AttackingLoading = 64;
+constexpr int32_t AttackingChargingClub = 67;
+constexpr int32_t AttackingGuardWaitingClub = 68;
+constexpr int32_t AttackingHittingClub = 69;
+constexpr int32_t AttackingHittingFirearm = 70;
 constexpr int32_t AttackingRunningToCover = 71;
 constexpr int32_t AttackingCovering = 72;
 constexpr int32_t AttackingShootingFromCover = 73;
 constexpr int32_t AttackingShootingFromCoverPause = 74;
+constexpr int32_t AttackingLeavingCover = 75;
 constexpr int32_t AttackingWaitingFriendInLineOfFire = 76;
 constexpr int32_t AttackingLaunchingGrenade = 77;
 constexpr int32_t AttackingApproachingCornice = 78;
+constexpr int32_t AttackingWaitingCornice = 79;
+constexpr int32_t AttackingApproaching = 80;
+constexpr int32_t AttackingGrenadeAlertReactionTime = 81;
+constexpr int32_t AttackingGrenadeAlertRunning = 82;
+constexpr int32_t AttackingGrenadeAlertCovering = 83;
+constexpr int32_t AttackingGrenadeAlertLeavingCover = 84;
+constexpr int32_t AttackingGrenadeAlertLeavingCoverTurn = 85;
 constexpr int32_t AttackingGrenadeAlertApproaching = 86;
 constexpr int32_t AttackingGrenadeAlertTaking = 87;
 constexpr int32_t AttackingGrenadeAlertThrowing = 88;
 constexpr int32_t AttackingReactionTimeCivilianToKill = 89;
+constexpr int32_t AttackingRunningToBetterPosition = 90;
+constexpr int32_t AttackingRunningToBetterPositionTurn = 91;
 constexpr int32_t AttackingTakingObject = 92;
+constexpr int32_t AttackingDummyBehaviour = 93;
+constexpr int32_t MenacingArrestingEnemy = 96;
+constexpr int32_t MenacingArrestedEnemy = 97;
+constexpr int32_t FleeingLookingHorrified = 100;
 constexpr int32_t FleeingRunForHelp = 105;
+constexpr int32_t FleeingAlerting = 106;
+constexpr int32_t FleeingRunToGetNewWeapons = 108;
+constexpr int32_t SurrenderingHandsUp = 111;
 }  // namespace KTAISubstate
 
 // The soldiers' attitudes (the script's SetAttitude, the level's EVIL record).
@@ -73,6 +98,31 @@ constexpr int32_t Alarmist = 3;
 constexpr int32_t Coward = 4;
 constexpr int32_t Vengeful = 5;
 }  // namespace KTSoldierAttitude
+
+// The decisions taken at the end of a reaction time (none: 0).
+namespace KTSoldierDecision {
+constexpr int32_t None = 0;
+constexpr int32_t ApproachCornice = 10;
+constexpr int32_t Attack = 11;
+constexpr int32_t HandsUp = 12;
+constexpr int32_t RunForHelp = 13;
+constexpr int32_t Ignore = 14;
+constexpr int32_t Flee = 15;
+}  // namespace KTSoldierDecision
+
+// The fight's weapon modes: ChooseWeapon's and those DecideAttack adds (8, 9, 16).
+namespace KTWeaponMode {
+constexpr int32_t DrawGun = 1;
+constexpr int32_t DrawClub = 2;
+constexpr int32_t Shoot = 3;
+constexpr int32_t Menace = 4;
+constexpr int32_t Load = 5;
+constexpr int32_t UseClub = 6;
+constexpr int32_t NoWeapon = 7;
+constexpr int32_t RunToCover = 8;
+constexpr int32_t LeaveCover = 9;
+constexpr int32_t BetterPosition = 16;
+}  // namespace KTWeaponMode
 
 // What HasCapability is asked.
 namespace KTSoldierCapability {
@@ -127,7 +177,7 @@ public:
     // Facing the target at the reaction time, an enemy near on a cornice, and a walk that
     // stalled sent again (every fourth call).
     void Update(uint32_t phase) override;
-    // The fight's goal; until the fight's decisions come, the soldier goes back to its duty.
+    // The fight's goal: a target in sight fought (or run from, by the attitude), else duty.
     void RefreshGoalPoint() override;
     bool StopsAfterMacro() override { return false; }
     void ReservedHook10() override {}
@@ -176,7 +226,7 @@ public:
     void SpreadGrenadeWarning(int32_t grenade);
     bool IsEnemyNearOnCornice() const;
     bool AttackNearestVisible();
-    // The fight's attack on an element; the fight's decisions replace it.
+    // The element attacked with the weapon ChooseWeapon gives (KTArtificialMalignityFight.cpp).
     virtual void AttackWith(int32_t element);
 
     // ---- Better position ----
@@ -216,10 +266,39 @@ public:
     uint32_t ReactionTicks() const;
     // The character record's reaction value.
     int32_t ReactionValue() const;
-    // The fight's decisions: the one taken at a reaction time and the entry of the attack's
-    // choice. The fight fills them in.
-    virtual void ComputeDecision() {}
-    virtual void Decide(int32_t /*entry*/) {}
+
+    // ---- The fight (KTArtificialMalignityFight.cpp) ----
+    // The decision at a reaction time by the attitude, what the enemy shows and the cornice;
+    // it sets the alert level.
+    virtual void ComputeDecision();
+    // The decision acted on at the end of the reaction time.
+    void ApplyDecision();
+    // One step of the fight, which every attack substate comes back to; Decide is its entry
+    // from the event handling, whose argument nobody reads.
+    void DecideAttack();
+    virtual void Decide(int32_t entry);
+    // The weapon mode (KTWeaponMode 1 to 7) and the object it needs, -1 for none.
+    int32_t ChooseWeapon(int32_t& object);
+    void Shoot(int32_t element);
+    void ClubAttack(int32_t element);
+    // SEES-FRIEND-IN-TROUBLE to the soldiers of the side off guard that see the soldier (by
+    // sight) or have a line of fire to it.
+    void SignalFriendsInTrouble(int32_t target, bool bySight);
+    void CollectVisibleFriends();
+    bool IsFriendShooting() const;
+    // The rows of the fight's states: progress, perception and setbacks of ATTACKING, and the
+    // progress of MENACING, FLEEING and SURRENDERING. False when the row is not theirs.
+    bool HandleFightProgress(const KTStimulus& stimulus);
+    void HandleFightPerception(const KTStimulus& stimulus);
+    void HandleFightSetback(const KTStimulus& stimulus);
+    // The enemy lost from view in a fight: watched, intercepted on its cornice, searched for or
+    // a new decision.
+    void LoseEnemy(int32_t element);
+    // The grenade in hand thrown back at the floor by its thrower.
+    void ThrowGrenadeBack();
+    // The burst of a gun of that sub-kind with that many cartridges loaded (draws the game's
+    // random numbers as the fight does).
+    static int32_t BurstLength(int32_t subtype, int32_t loaded);
 
     // ---- The search plan (KTArtificialMalignitySearch.cpp) ----
     void SearchPosition(const KTMapPosition& center, float radius, uint32_t flags,

@@ -71,6 +71,8 @@ constexpr int32_t kSeenAgain = 1;
 constexpr uint16_t kUnreachableDuty = 2;
 // The entry of the attack's choice taken after a goal out of reach.
 constexpr int32_t kDecideAfterUnreachable = 1;
+// A grenade called out is answered within this many ticks.
+constexpr uint32_t kGrenadeReactionSpread = 20;
 
 KTElementActorHuman* Human(int32_t id) { return KTElementActorHuman::FindHuman(id); }
 
@@ -124,7 +126,10 @@ bool KTArtificialMalignity::HandlePerceptionEvent(const KTStimulus& stimulus)
                 const int32_t shown = human->GetHeldWeaponClass(*owner);
                 if (shown == kShowsGun || shown == kShowsClub) RaiseHostility(seen, 1);
             }
-            if (IsCalm(state)) ReactToSeenEnemy(seen);
+            if (state == KTAIState::Attacking)
+                HandleFightPerception(stimulus);
+            else if (IsCalm(state))
+                ReactToSeenEnemy(seen);
             break;
         }
         case KTAIEvent::EnemyRisesWeapon:
@@ -133,9 +138,11 @@ bool KTArtificialMalignity::HandlePerceptionEvent(const KTStimulus& stimulus)
             break;
         case KTAIEvent::Hear:
             if (IsAwakeOrCalm(state) && substate != SeekingSurroundingEnemy) ReactToNoise(stimulus);
+            if (state == KTAIState::Attacking) HandleFightPerception(stimulus);
             break;
         case KTAIEvent::LostLife:
         case KTAIEvent::GotHit:
+            if (state == KTAIState::Attacking) HandleFightPerception(stimulus);
             if (!IsCalm(state) || seen < 0) break;
             StopMoving();
             TurnTowardsElement(seen, false);
@@ -163,6 +170,7 @@ bool KTArtificialMalignity::HandlePerceptionEvent(const KTStimulus& stimulus)
             LaunchTimer(kCorniceTicks);
             break;
         case KTAIEvent::ViewCivilianToKill:
+            if (state == KTAIState::Attacking) HandleFightPerception(stimulus);
             if (!IsCalm(state)) break;
             StopMoving();
             PlayRemark(kRemarkWhoGoesThere, 0, -1);
@@ -173,6 +181,13 @@ bool KTArtificialMalignity::HandlePerceptionEvent(const KTStimulus& stimulus)
             break;
         case KTAIEvent::SeesBrokenAquarium:
             if (IsCalmNotSeeking(state)) ReactToBrokenAquarium(stimulus.element11);
+            break;
+        case KTAIEvent::CallGrenade:
+            // In any state: the grenade comes first.
+            SetState(KTAIState::Attacking, AttackingGrenadeAlertReactionTime);
+            auxElement = stimulus.element5;
+            TurnTowardsPoint(GetElementMapPosition(auxElement), false);
+            LaunchTimer(static_cast<uint32_t>(QFRandom() % kGrenadeReactionSpread));
             break;
         default:
             break;
@@ -359,6 +374,7 @@ bool KTArtificialMalignity::HandleProgressEvent(const KTStimulus& stimulus)
             if (reached) SearchPosition(lookPoint, kFriendRadius, kFriendSearchFlags, NoDirection);
             break;
         default:
+            HandleFightProgress(stimulus);
             break;
     }
     return false;
@@ -409,6 +425,9 @@ void KTArtificialMalignity::ArriveAtBody()
 bool KTArtificialMalignity::HandleSetbackEvent(const KTStimulus& stimulus)
 {
     switch (stimulus.event) {
+        case KTAIEvent::OutOfView:
+            if (state == KTAIState::Attacking) HandleFightSetback(stimulus);
+            break;
         case KTAIEvent::CouldntReachPoint:
             if (substate == SeekingSeekPoint) {
                 GoToNextSearchPoint();
@@ -425,7 +444,7 @@ bool KTArtificialMalignity::HandleSetbackEvent(const KTStimulus& stimulus)
             if (substate == DefaultShowingOrHidingFirearm) {
                 LaunchTimer(kRetryTicks);
             } else if (substate == AttackingPause || state == KTAIState::Attacking) {
-                // The fight's substates answer for themselves.
+                HandleFightSetback(stimulus);
             } else {
                 SendEvent(KTAIEvent::Done);
             }

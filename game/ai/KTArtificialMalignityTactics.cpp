@@ -471,12 +471,6 @@ bool KTArtificialMalignity::AttackNearestVisible()
     return true;
 }
 
-void KTArtificialMalignity::AttackWith(int32_t element)
-{
-    // The fight's choice of weapon takes over from here.
-    targetElement = element;
-}
-
 // ---- Better position ----
 
 void KTArtificialMalignity::CollectCandidatePositions(std::vector<KTMapPosition>& out) const

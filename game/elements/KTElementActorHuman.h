@@ -234,6 +234,8 @@ public:
     // ---- The human's operations (slots 43 to 82) ----
     virtual void PlanHitReaction(KTSequenceElementDamage& command);
     virtual bool IsOffGuard() const { return false; }
+    // Slot 81: a soldier that can join a fight; every other human answers false.
+    virtual bool IsReadyToFight() const { return false; }
     virtual int32_t GetMaxHealth() const { return 100; }
     virtual uint16_t ReservedValue46() const { return 0; }
     virtual uint16_t ReservedValue47() const { return 0; }

@@ -348,6 +348,16 @@ bool KTElementActorSoldier::IsOffGuard() const
     return ai.state == KTAIState::Seeking && ai.substate == kSeekingOffGuardSubstate;
 }
 
+bool KTElementActorSoldier::IsReadyToFight() const
+{
+    if (IsDead() || IsUnconscious() || IsCarried() || !InWorld()) return false;
+    const uint16_t posture = GetPosture();
+    if (posture == KTHumanPosture::Tied || posture == CarriedTiedPosture) return false;
+    const int32_t state = AI().state;
+    return state == KTAIState::Default || state == KTAIState::Wondering || state == KTAIState::Seeking ||
+           state == KTAIState::Attacking;
+}
+
 bool KTElementActorSoldier::IsEngaged() const
 {
     if (legalStatus == kLegalFighter) return true;

@@ -75,6 +75,9 @@ public:
 
     // ---- Human operations the soldier replaces ----
     bool IsOffGuard() const override;
+    // Alive, conscious, neither lying bound nor carried, on the map, and calm, seeking or
+    // fighting.
+    bool IsReadyToFight() const override;
     int32_t GetMaxHealth() const override;
     // A hit passed to the NPC; a player character that drugs it to sleep earns the experience.
     void OnHit(int32_t lifeDamage, int32_t stunDamage, int32_t attackerId, int32_t weaponId) override;

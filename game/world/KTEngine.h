@@ -583,6 +583,9 @@ public:
     uint8_t newspaper = 1;
     // Cleared once a player character acts against a soldier of the calm kind.
     uint8_t soldierCalm = 1;
+    // A soldier menacing a player character also has it raise its hands. Cleared when the world
+    // is built and saved with it; nothing sets it yet.
+    uint8_t arrestFlag = 0;
     // An essential character died: it becomes the lost one, unless one is already.
     void NoteLostPC(KTWorldElement& pc);
     // The reinforcements the alarm of a character calls, or the console's with none (none

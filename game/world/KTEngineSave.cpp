@@ -553,8 +553,8 @@ bool KTEngine::Serialize(QFFile& file)
     m_view.SetBackgroundValid(false);
     if (!Field(file, m_slowed) || !Field(file, m_reserve)) return false;
     victoryTestRequest = 1;
-    uint8_t reserved = 0;
-    if (!Field(file, reserved) || !Field(file, soldierCalm) || !SerializeAggressionEvents(file)) return false;
+    if (!Field(file, arrestFlag) || !Field(file, soldierCalm) || !SerializeAggressionEvents(file))
+        return false;
     uint8_t effectState = effect->State();
     if (!Field(file, effectState)) return false;
     shared.Keep();

@@ -1,14 +1,18 @@
 // The demo mission's soldier on its own mind: on its post with its back to the prisoner and its
-// revolver in hand, it takes the prisoner brought into its sight for its target, and a game
-// saved while it searches reads into a fresh world that saves the same bytes again.
+// revolver in hand, it shoots at the prisoner brought into its sight; a game saved while it
+// searches or fights reads into a fresh world that saves the same bytes again, and a fight goes
+// on after the load as it went on in the game that was not loaded.
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "game/ai/DemoAIGame.h"
 #include "game/ai/KTArtificialMalignity.h"
 #include "game/data/KTObjectProfile.h"
+#include "game/elements/KTElementActorNPC.h"
 #include "game/elements/KTElementActorSoldier.h"
 #include "platform/PlatformClock.h"
 
@@ -16,6 +20,7 @@ namespace {
 
 class DemoSoldier : public DemoAIGame {
 protected:
+    static constexpr int32_t kWalk = 19;
     KTElementActorSoldier* Soldier()
     {
         for (int32_t id : services.World()->Soldiers())
@@ -32,6 +37,48 @@ protected:
             services.World()->FindById(id)->SetActivated(true);
         for (int i = 0; i < ticks; ++i) services.World()->Update();
     }
+    // The prisoner walks to a place ahead of the soldier and to its side.
+    KTElementActorHuman* WalkPrisoner()
+    {
+        KTEngine& world = *services.World();
+        KTElementActorHuman* prisoner = nullptr;
+        for (int32_t id : world.PlayerCharacters()) {
+            KTElementActorHuman* pc = KTElementActorHuman::FindHuman(id);
+            if (pc && pc->MapPosition().x > 600.0f) prisoner = pc;
+        }
+        if (!prisoner) return nullptr;
+        const QFGeoPoint2D own = Soldier()->MapPosition();
+        const KTMapPosition goal(own.x + 40.0f, own.y + 40.0f, 0, prisoner->Placement().sector);
+        EXPECT_TRUE(world.OrderMoveToPoint(*prisoner, kWalk, goal, nullptr, false, false));
+        return prisoner;
+    }
+    // Each tick run: every NPC's AI state and log, and where every human stands.
+    std::vector<std::string> Trace(int ticks)
+    {
+        std::vector<std::string> trace;
+        for (int i = 0; i < ticks; ++i) {
+            Run(1);
+            KTEngine& world = *services.World();
+            std::string line = "t" + std::to_string(world.WorldTime());
+            for (int32_t id : world.Actors()) {
+                const KTElementActorHuman* human = KTElementActorHuman::FindHuman(id);
+                if (!human) continue;
+                line += " | " + std::to_string(id) + " at " + std::to_string(human->MapPosition().x) + " " +
+                        std::to_string(human->MapPosition().y) + " " +
+                        std::to_string(human->Sprite().animation);
+                const auto* npc = dynamic_cast<const KTElementActorNPC*>(human);
+                const auto* mind =
+                    npc ? dynamic_cast<const KTArtificialIntelligenceBase*>(&npc->AI()) : nullptr;
+                if (!mind) continue;
+                line += " ai " + std::to_string(mind->state) + " " + std::to_string(mind->substate) + " log";
+                for (const KTAILogEntry& logged : mind->log)
+                    line += " " + std::to_string(logged.kind) + ":" + std::to_string(logged.value) + "@" +
+                            std::to_string(logged.tick);
+            }
+            trace.push_back(line);
+        }
+        return trace;
+    }
 };
 
 TEST_F(DemoSoldier, StandsOnItsPostRevolverInHandWithItsBackToThePrisoner)
@@ -45,28 +92,40 @@ TEST_F(DemoSoldier, StandsOnItsPostRevolverInHandWithItsBackToThePrisoner)
     EXPECT_EQ(Soldier()->Placement().direction, 4);
 }
 
-TEST_F(DemoSoldier, TakesThePrisonerBroughtIntoItsSightForItsTarget)
+TEST_F(DemoSoldier, ShootsAtThePrisonerWalkedIntoItsSight)
 {
     Run(100);
-    KTElementActorHuman* prisoner = nullptr;
-    for (int32_t id : services.World()->PlayerCharacters()) {
-        KTElementActorHuman* pc = KTElementActorHuman::FindHuman(id);
-        if (pc && pc->MapPosition().x > 600.0f) prisoner = pc;
-    }
+    KTElementActorHuman* prisoner = WalkPrisoner();
     ASSERT_NE(prisoner, nullptr);
-    // Ahead of the soldier and to its side.
-    KTPositionInterface& where = prisoner->Placement();
-    const QFVector3& own = Soldier()->Placement().worldPosition;
-    const QFVector3 at(own.x + 40.0f, own.y + 40.0f, own.z);
-    where.worldPosition = at;
-    where.placementFlags = KTPlacementValid::World;
-    where.Update();
-    where.previousWorldPosition = at;
-    Run(400);
-    // The reaction time runs on until the fight decides.
-    EXPECT_EQ(Mind().state, KTAIState::Attacking);
-    EXPECT_EQ(Mind().substate, KTAISubstate::AttackingReactionTime);
+    const KTElement* revolver = Soldier()->HeldObject();
+    ASSERT_NE(revolver, nullptr);
+    const int32_t loaded = revolver->GetObjectCount();
+    std::set<int32_t> substates;
+    for (int i = 0; i < 400; ++i) {
+        Run(1);
+        substates.insert(Mind().substate);
+    }
     EXPECT_EQ(Mind().targetElement, prisoner->Id());
+    // The reaction time, then shots with pauses between them.
+    for (int32_t substate : {KTAISubstate::AttackingReactionTime, KTAISubstate::AttackingShooting,
+                             KTAISubstate::AttackingShootingPause})
+        EXPECT_EQ(substates.count(substate), 1u) << substate;
+    EXPECT_LT(revolver->GetObjectCount(), loaded);
+}
+
+TEST_F(DemoSoldier, AGameSavedMidFightReadsIntoAFreshWorldAndGoesOnAsTheGameThatWasNotLoaded)
+{
+    clock.SetCalendarSeconds(1234567);
+    Run(100);
+    WalkPrisoner();
+    for (int i = 0; i < 400 && Mind().substate != KTAISubstate::AttackingShootingPause; ++i) Run(1);
+    ASSERT_EQ(Mind().substate, KTAISubstate::AttackingShootingPause);
+    const std::string first = SavedBytes();
+    const std::vector<std::string> goingOn = Trace(500);
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Mind().substate, KTAISubstate::AttackingShootingPause);
+    EXPECT_EQ(SavedBytes(), first);
+    EXPECT_EQ(Trace(500), goingOn);
 }
 
 TEST_F(DemoSoldier, ASaveWhileItSearchesReadsIntoAFreshWorldThatSavesTheSameBytes)

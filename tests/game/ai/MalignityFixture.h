@@ -1,7 +1,7 @@
 #pragma once
 // The soldiers' AI tests' world: real soldiers of the three sides with the soldiers' AI, whose
-// searches and attacks (the seams the calm states and the fight fill) are recorded with every
-// event that reaches it, player characters of a side, civilians and objects lying or carried.
+// searches, decisions and attacks are recorded with every event that reaches it, player
+// characters of a side, civilians and objects lying or carried.
 
 #include <memory>
 #include <vector>
@@ -27,8 +27,16 @@ public:
             {centre.x, centre.y, radius, static_cast<float>(flags), static_cast<float>(direction)});
         if (plans) KTArtificialMalignity::SearchPosition(centre, radius, flags, direction);
     }
-    void ComputeDecision() override { ++decisionsComputed; }
-    void Decide(int32_t entry) override { decided.push_back(entry); }
+    void ComputeDecision() override
+    {
+        ++decisionsComputed;
+        KTArtificialMalignity::ComputeDecision();
+    }
+    void Decide(int32_t entry) override
+    {
+        decided.push_back(entry);
+        KTArtificialMalignity::Decide(entry);
+    }
     // The values of the log's entries of a kind.
     std::vector<int32_t> Logged(int32_t kind) const
     {

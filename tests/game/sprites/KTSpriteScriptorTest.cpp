@@ -174,7 +174,8 @@ TEST_F(Scriptor, TheDemoHumansHoldEveryProfileTheDemoTablesName)
                                   std::end(fixtures::kDemoStandingAnimations));
         ids.insert(ids.end(), std::begin(fixtures::kDemoMovingAnimations),
                    std::end(fixtures::kDemoMovingAnimations));
-        ids.push_back(fixtures::kDemoDoorAnimation);
+        ids.insert(ids.end(), std::begin(fixtures::kDemoDoorAnimations),
+                   std::end(fixtures::kDemoDoorAnimations));
         for (uint16_t id : ids) {
             const uint16_t first = (*p.index)[id];
             ASSERT_NE(first, KTNoRow) << name << " " << id;
