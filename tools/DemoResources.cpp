@@ -11,6 +11,7 @@
 #include "game/elements/KTElementActorNPC.h"
 #include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementObject.h"
+#include "game/ui/KTMovieEffect.h"
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
@@ -186,6 +187,26 @@ std::vector<std::string> GroundMarkStates()
         states.push_back(Record(Ring(w, h, 0.4f, Rgb(240, 220, 60))));
     }
     return states;
+}
+
+// The old film's edge: a dark strip with a row of rounded sprocket holes and a thin frame line
+// between them, taller than any view so that its scroll never shows a seam.
+fixtures::Picture565 FilmStrip()
+{
+    constexpr uint16_t w = 24, h = 1024, pitch = 32;
+    auto p = Blank(w, h, Rgb(28, 22, 16));
+    for (int y = 0; y < h; ++y) {
+        p.pixels[y * w + 1] = p.pixels[y * w + w - 2] = Rgb(70, 58, 40);
+        const int inHole = y % pitch;
+        if (inHole == pitch - 1) {
+            for (int x = 3; x < w - 3; ++x) p.pixels[y * w + x] = Rgb(60, 50, 36);
+            continue;
+        }
+        if (inHole < 8 || inHole > 22) continue;
+        const bool corner = inHole == 8 || inHole == 22;
+        for (int x = corner ? 8 : 7; x < (corner ? 16 : 17); ++x) p.pixels[y * w + x] = Rgb(236, 228, 206);
+    }
+    return p;
 }
 
 std::vector<std::string> WorldMarkerStates()
@@ -451,6 +472,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .PictureList(KTWidgetEditField::kResource, 0, EditFieldStates())
         .PictureList(kDemoGroundMark, 0, GroundMarkStates())
         .PictureList(kDemoWorldMarker, 0, WorldMarkerStates())
+        .Picture(KTMovieEffect::kFilmPicture, 0, Record(FilmStrip()))
         .PictureList(KTUIRendererStockItem::kItemPictures, 0, StockItemStates())
         .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
     AddOverheadIcons(interface);

@@ -15,31 +15,15 @@ struct QFMouseRecord;
 class QFFile;
 class KTElement;
 
-// The black bands drawn over the view for cut scenes. The world owns its one movie effect.
+// The old-film look of the slowed world, drawn over the scene each frame. The world owns its one
+// movie effect.
 class KTWorldMovieEffect {
 public:
     virtual ~KTWorldMovieEffect() = default;
-    // The view box in map coordinates.
-    virtual void Draw(const QFGeoBoundingBox2D& viewBox) = 0;
+    // The play ground's box on the screen.
+    virtual void Draw(const QFGeoBoundingBox2D& playGround) = 0;
     // Its savegame record, by the archive's direction; false when a field fails.
     virtual bool Serialize(QFFile& file) = 0;
-    // The state byte the world saves after its own fields.
-    virtual uint8_t State() const = 0;
-    virtual void SetState(uint8_t state) = 0;
-};
-
-// Until the interface's movie effect lands: it draws nothing and saves a fixed record, its
-// class signature and its state byte.
-class KTWorldMovieEffectStandIn final : public KTWorldMovieEffect {
-public:
-    static constexpr const char* ClassName = "KTMovieEffect";
-    void Draw(const QFGeoBoundingBox2D&) override {}
-    bool Serialize(QFFile& file) override;
-    uint8_t State() const override { return m_state; }
-    void SetState(uint8_t state) override { m_state = state; }
-
-private:
-    uint8_t m_state = 0;
 };
 
 class KTInterfaceServices {

@@ -4,24 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFThreadedInput.h"
-#include "game/app/KTArchive.h"
 #include "game/app/KTChunks.h"
 #include "game/app/KTCodes.h"
 #include "game/app/KTGame.h"
 #include "platform/PlatformClock.h"
-
-bool KTWorldMovieEffectStandIn::Serialize(QFFile& file)
-{
-    SerializeClassSignature(file, ClassName);
-    uint8_t shown = 0;
-    if (file.ReadWriteValue(shown) < 0)
-        return ReportError(false, "KTMovieEffect", __LINE__, "Serialize failed reason is %s",
-                           file.ErrorText().c_str());
-    return true;
-}
 
 bool KTStartupStandIn::AttachResourceFile(const std::string& name) { return FileExists(name); }
 

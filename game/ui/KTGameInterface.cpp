@@ -3,6 +3,7 @@
 #include "game/elements/KTElement.h"
 #include "game/sprites/KTFontManager.h"
 #include "game/ui/KTDragDropManager.h"
+#include "game/ui/KTMovieEffect.h"
 
 KTGameInterface::KTGameInterface() = default;
 
@@ -106,7 +107,7 @@ void KTGameInterface::SetPortraitFlag(KTElement* element, uint8_t flag)
 
 std::unique_ptr<KTWorldMovieEffect> KTGameInterface::CreateMovieEffect()
 {
-    return std::make_unique<KTWorldMovieEffectStandIn>();
+    return std::make_unique<KTMovieEffect>();
 }
 
 bool KTGameInterface::IsDragging() { return KTDragDropManager::GetInstance()->IsDragging(); }

@@ -466,10 +466,14 @@ bool KTEngine::Serialize(QFFile& file)
     uint32_t repulsiveId = KTLevelCounters::repulsivePointId;
     if (!Field(file, nextId) || !Field(file, repulsiveId)) return false;
     if (reading) KTLevelCounters::repulsivePointId = repulsiveId;
-    KTWorldMovieEffectStandIn noEffect;
-    KTWorldMovieEffect* effect = MovieEffect();
-    if (!effect) effect = &noEffect;
-    if (!fine(effect->Serialize(file))) return false;
+    if (KTWorldMovieEffect* effect = MovieEffect()) {
+        if (!fine(effect->Serialize(file))) return false;
+    } else {
+        // Without an effect: the record of one that shows nothing.
+        SerializeClassSignature(file, "KTMovieEffect");
+        uint8_t fade = 0;
+        if (!fine(Field(file, fade))) return false;
+    }
     if (!Field(file, m_endNow) || !Field(file, m_won) || !Field(file, m_lost)) return false;
     if (!m_view.SerializeTargetPoint(file)) return false;
     // The sound system's part, or the elements (which start and stop their sources), come next.
@@ -555,12 +559,10 @@ bool KTEngine::Serialize(QFFile& file)
     victoryTestRequest = 1;
     if (!Field(file, arrestFlag) || !Field(file, soldierCalm) || !SerializeAggressionEvents(file))
         return false;
-    uint8_t effectState = effect->State();
-    if (!Field(file, effectState)) return false;
+    if (!Field(file, surrender)) return false;
     shared.Keep();
     if (reading) {
-        effect->SetState(effectState);
-        KTInterfaceServices::Get().SetSurrenderState(effectState);
+        KTInterfaceServices::Get().SetSurrenderState(surrender);
         m_pointerPosition.sector = nullptr;
         m_pointerPosition.layer = 0;
         m_pointerBlocked = m_ignoreNextClick = m_clickRestore = m_firstHeldDone = 0;

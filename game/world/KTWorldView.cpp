@@ -576,7 +576,7 @@ void KTWorldView::UpdateListenerAndMovieEffect()
 {
     const QFGeoPoint2D centre(m_position.x + 0.5f * m_size.x, m_position.y + 0.5f * m_size.y);
     if (KTSound* sound = KTSound::GetInstance()) sound->SetListener(centre, CoordinateToBand(centre.y));
-    if (KTWorldMovieEffect* effect = MovieEffect()) effect->Draw(Box());
+    if (KTWorldMovieEffect* effect = MovieEffect()) effect->Draw(PlayGroundBox());
 }
 
 void KTWorldView::DrawCentredPicture() const

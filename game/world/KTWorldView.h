@@ -275,7 +275,8 @@ public:
     static constexpr uint16_t SeekDirectionColour = 2047;
     // Made through the interface on first use; null without one.
     KTWorldMovieEffect* MovieEffect();
-    // The sound listener at the view's centre and in its band, and the movie effect's bands.
+    // The sound listener at the view's centre and in its band, and the movie effect over the play
+    // ground on the screen.
     void UpdateListenerAndMovieEffect();
     void DrawCentredPicture() const;
     // The group colour squares along the bottom of the back buffer, and the seek points.

@@ -64,10 +64,8 @@ public:
     void ResetInventoryItemFlag(KTElement*, KTElement*) override {}
     int32_t RootSurface() override { return 0; }
     bool CurrentOverlaySurface(int32_t&) override { return false; }
-    std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override
-    {
-        return std::make_unique<KTWorldMovieEffectStandIn>();
-    }
+    // No effect: the world saves the record of one that shows nothing.
+    std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override { return nullptr; }
     bool IsDragging() override { return false; }
     void DrawDragDrop(int32_t) override {}
     void DeleteDragDropManager() override {}

@@ -529,6 +529,35 @@ TEST_F(WorldSave, AFailedReadAnswersFalse)
     }
 }
 
+// The surrender mode is the world's to save: a load gives it back to the world and to the
+// interface's button.
+TEST_F(WorldSave, TheSurrenderModeSurvivesASaveGameAndReachesTheInterface)
+{
+    struct SurrenderInterface : testsupport::SilentInterface {
+        void SetSurrenderState(uint8_t state) override { states.push_back(state); }
+        std::vector<int> states;
+    } ui;
+    KTInterfaceServices* before = KTServices::Current().ui;
+    KTInterfaceServices::Set(&ui);
+    struct Restore {
+        KTInterfaceServices* ui;
+        ~Restore() { KTInterfaceServices::Set(ui); }
+    } restore{before};
+    for (const uint8_t surrender : {1, 0}) {
+        std::unique_ptr<KTEngine> world = Fresh();
+        world->surrender = surrender;
+        const std::filesystem::path path = Write(*world, "surrender" + std::to_string(surrender));
+        End(world);
+        world = Fresh();
+        world->surrender = surrender ? 0 : 1;
+        ui.states.clear();
+        ASSERT_TRUE(Read(*world, path));
+        EXPECT_EQ(world->surrender, surrender);
+        EXPECT_EQ(ui.states, std::vector<int>{surrender});
+        End(world);
+    }
+}
+
 // The scroll block names two surfaces, which are the world's own and never the file's: a file
 // whose block names surfaces that exist, whole or cut inside the block, releases none of them.
 TEST_F(WorldSave, SurfacesAScrollBlockNamesAreNeverTheFiles)

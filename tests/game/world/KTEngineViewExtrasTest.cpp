@@ -31,8 +31,6 @@ public:
     ~RecordingMovieEffect() override { ++deleted; }
     void Draw(const QFGeoBoundingBox2D& box) override { boxes.push_back(box); }
     bool Serialize(QFFile&) override { return true; }
-    uint8_t State() const override { return 0; }
-    void SetState(uint8_t) override {}
     std::vector<QFGeoBoundingBox2D> boxes;
     int& deleted;
 };
@@ -146,19 +144,20 @@ TEST_F(ViewExtrasTest, TheListenerGetsTheViewCentreAndItsBandEveryFrame)
     EXPECT_EQ(sound.listeners.back().second, 2u);
 }
 
-TEST_F(ViewExtrasTest, TheMovieEffectIsDrawnOverTheViewBoxAndOwnedByTheWorld)
+TEST_F(ViewExtrasTest, TheMovieEffectIsDrawnOverThePlayGroundOnTheScreenAndOwnedByTheWorld)
 {
     MakeWorld(320, 240, 1000, 1000);
+    // Wherever the view is on the map, the effect is given the play ground's place on the screen.
     world->SetViewPosition(QFGeoPoint2D(100, 200));
     world->UpdateView();
     world->SetViewPosition(QFGeoPoint2D(130, 210));
     world->UpdateView();
     ASSERT_EQ(ui.created, 1);
     ASSERT_EQ(ui.effect_->boxes.size(), 2u);
-    EXPECT_EQ(ui.effect_->boxes[0].min, QFGeoPoint2D(100, 200));
-    EXPECT_EQ(ui.effect_->boxes[0].max, QFGeoPoint2D(420, 440));
-    EXPECT_EQ(ui.effect_->boxes[1].min, QFGeoPoint2D(130, 210));
-    EXPECT_EQ(ui.effect_->boxes[1].max, QFGeoPoint2D(450, 450));
+    for (const QFGeoBoundingBox2D& box : ui.effect_->boxes) {
+        EXPECT_EQ(box.min, QFGeoPoint2D(40, 30));
+        EXPECT_EQ(box.max, QFGeoPoint2D(360, 270));
+    }
     EXPECT_EQ(world->MovieEffect(), ui.effect_);
     world.reset();
     EXPECT_EQ(ui.deletedEffects, 1);
