@@ -276,6 +276,9 @@ public:
     // One step of the fight, which every attack substate comes back to; Decide is its entry
     // from the event handling, whose argument nobody reads.
     void DecideAttack();
+    // The weapon modes both attack paths answer alike (drawing a gun or a club, reloading,
+    // clubbing the element); false for the others, which each path answers its own way.
+    bool ApplyWeaponChange(int32_t mode, int32_t object, int32_t element);
     virtual void Decide(int32_t entry);
     // The weapon mode (KTWeaponMode 1 to 7) and the object it needs, -1 for none.
     int32_t ChooseWeapon(int32_t& object);

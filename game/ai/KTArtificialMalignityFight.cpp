@@ -259,17 +259,8 @@ void KTArtificialMalignity::DecideAttack()
             mode = Mode::BetterPosition;
         }
     }
+    if (ApplyWeaponChange(mode, object, targetElement)) return;
     switch (mode) {
-        case Mode::DrawGun:
-            if (substate == AttackingRisingFirearm) break;
-            RunWithObject(ActorCommand::TakeInHand, owner->Id(), KTCommandField::Object, object);
-            SetState(KTAIState::Attacking, AttackingRisingFirearm);
-            break;
-        case Mode::DrawClub:
-            if (substate == AttackingRisingClub) break;
-            RunWithObject(ActorCommand::TakeInHand, owner->Id(), KTCommandField::Object, object);
-            SetState(KTAIState::Attacking, AttackingRisingClub);
-            break;
         case Mode::Shoot:
             if (owner->CanAimAtElement(*target)) {
                 if (HasClearShot(targetElement)) {
@@ -300,17 +291,6 @@ void KTArtificialMalignity::DecideAttack()
             LaunchTimer(kMenaceTicks);
             break;
         }
-        case Mode::Load: {
-            auto command = Command(ActorCommand::Reload, owner->Id());
-            command->AddField(KTCommandField::Object, object);
-            command->AddField(3, owner->heldObjectId);
-            RunCommand(std::move(command));
-            SetState(KTAIState::Attacking, AttackingLoading);
-            break;
-        }
-        case Mode::UseClub:
-            ClubAttack(targetElement);
-            break;
         case Mode::NoWeapon: {
             if (GoTakeWantedObject()) break;
             engaged = 0;
@@ -339,6 +319,35 @@ void KTArtificialMalignity::DecideAttack()
             break;
         default:
             break;
+    }
+}
+
+bool KTArtificialMalignity::ApplyWeaponChange(int32_t mode, int32_t object, int32_t element)
+{
+    switch (mode) {
+        case Mode::DrawGun:
+            if (substate == AttackingRisingFirearm) return true;
+            RunWithObject(ActorCommand::TakeInHand, owner->Id(), KTCommandField::Object, object);
+            SetState(KTAIState::Attacking, AttackingRisingFirearm);
+            return true;
+        case Mode::DrawClub:
+            if (substate == AttackingRisingClub) return true;
+            RunWithObject(ActorCommand::TakeInHand, owner->Id(), KTCommandField::Object, object);
+            SetState(KTAIState::Attacking, AttackingRisingClub);
+            return true;
+        case Mode::Load: {
+            auto command = Command(ActorCommand::Reload, owner->Id());
+            command->AddField(KTCommandField::Object, object);
+            command->AddField(KTCommandField::Ammunition, owner->heldObjectId);
+            RunCommand(std::move(command));
+            SetState(KTAIState::Attacking, AttackingLoading);
+            return true;
+        }
+        case Mode::UseClub:
+            ClubAttack(element);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -375,17 +384,9 @@ void KTArtificialMalignity::AttackWith(int32_t element)
     targetElement = element;
     KTElementActorHuman* target = Human(element);
     int32_t object = -1;
-    switch (ChooseWeapon(object)) {
-        case Mode::DrawGun:
-            if (substate == AttackingRisingFirearm) break;
-            RunWithObject(ActorCommand::TakeInHand, owner->Id(), KTCommandField::Object, object);
-            SetState(KTAIState::Attacking, AttackingRisingFirearm);
-            break;
-        case Mode::DrawClub:
-            if (substate == AttackingRisingClub) break;
-            RunWithObject(ActorCommand::TakeInHand, owner->Id(), KTCommandField::Object, object);
-            SetState(KTAIState::Attacking, AttackingRisingClub);
-            break;
+    const int32_t mode = ChooseWeapon(object);
+    if (ApplyWeaponChange(mode, object, element)) return;
+    switch (mode) {
         case Mode::Shoot:
             if (target && owner->CanAimAtElement(*target)) {
                 Shoot(element);
@@ -394,17 +395,6 @@ void KTArtificialMalignity::AttackWith(int32_t element)
                 TurnTowardsElement(element, false);
                 LaunchTimer(kWaitTicks);
             }
-            break;
-        case Mode::Load: {
-            auto command = Command(ActorCommand::Reload, owner->Id());
-            command->AddField(KTCommandField::Object, object);
-            command->AddField(3, owner->heldObjectId);
-            RunCommand(std::move(command));
-            SetState(KTAIState::Attacking, AttackingLoading);
-            break;
-        }
-        case Mode::UseClub:
-            ClubAttack(element);
             break;
         default:
             break;

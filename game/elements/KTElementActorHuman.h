@@ -47,6 +47,7 @@ namespace KTCommandField {
 constexpr int32_t ThrowTarget = 0;  // the element a throw aims at
 constexpr int32_t Item = 1;         // the object to throw or pick up
 constexpr int32_t Object = 2;
+constexpr int32_t Ammunition = 3;  // a reload's other object
 constexpr int32_t TargetElement = 4;
 constexpr int32_t TargetLocation = 5;
 constexpr int32_t Flag = 6;

@@ -276,8 +276,6 @@ constexpr uint32_t kDoorOpenState = 1;
 // A strike's damage command.
 constexpr int32_t kDamageGroup = 1;
 constexpr int32_t kDamageCode = static_cast<int32_t>(ActorCommand::HitPlain);
-// A reload's command field naming the ammunition it uses.
-constexpr int32_t kAmmunitionField = 3;
 // The skill level step of a blow's stun and knockback.
 constexpr float kSkillStep = 0.2f;
 
@@ -653,7 +651,8 @@ int32_t KTElementActorHuman::RunAction(KTOrder* order)
             set(handsPosture, 0);
             turn();
             status = play(code);
-            if (status == AS::KeyFrame) Reload(field(KTCommandField::Object), field(kAmmunitionField));
+            if (status == AS::KeyFrame)
+                Reload(field(KTCommandField::Object), field(KTCommandField::Ammunition));
             break;
         case Family::Collect: {
             const int32_t object = command ? PartnerOf(*command) : -1;
