@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuSoundFixture.h"
+#include "MenuControlFixture.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFKeyState.h"
 #include "QFLibNG/QFUIPointer.h"
@@ -15,6 +15,7 @@
 #include "game/ui/KTFocusManager.h"
 
 using namespace renderertest;
+using menusound::HasRecord;
 
 namespace {
 
@@ -27,12 +28,11 @@ constexpr uint16_t kHeld = QFUIPointer::LeftHeld, kClick = QFUIPointer::LeftClic
 constexpr int32_t kToggle = 60;
 constexpr uint16_t kLookColours[5] = {kRed, kGreen, kBlue, kWhite, kYellow};
 
-class KTMenuFocusButtonTest : public menusound::MenuSoundTest {
+class KTMenuFocusButtonTest : public menusound::MenuControlTest {
 protected:
     void SetUp() override
     {
-        menusound::MenuSoundTest::SetUp();
-        screen = std::make_unique<RendererScreen>();
+        menusound::MenuControlTest::SetUp();
         fixtures::ResFileBuilder b;
         std::vector<std::string> looks;
         for (uint16_t colour : kLookColours) looks.push_back(Record(Solid(10, 10, colour)));
@@ -40,24 +40,11 @@ protected:
         testsupport::WriteFile(screen->dir / "toggle.res", b.Build());
         ASSERT_TRUE(screen->resources->AddResourceFile(screen->dir / "toggle.res"));
     }
-    void TearDown() override
-    {
-        screen.reset();
-        menusound::MenuSoundTest::TearDown();
-    }
     // The half-keyed 6 x 4 pictures at (x, 20): x + 1 is a transparent pixel, x + 4 an opaque one.
     void Place(KTMenuFocusButton& b, float x = 20)
     {
         b.CreateWithResource(u"box", {x, 20, x, 20}, 0, kHalfKeyed);
         b.SetDrawTarget(0);
-    }
-    QFPointerEvent At(float x, float y, uint16_t edges)
-    {
-        QFPointerEvent event;
-        event.position = QFGeoPoint2D(x, y);
-        event.edges = edges;
-        event.owner = &ui;
-        return event;
     }
     // The chain's codes; every record is the control's own.
     Codes Chain(QFUIMessage* answer, QFControl& control)
@@ -74,9 +61,6 @@ protected:
     {
         return Chain(b.HandlePointer(At(x, y, edges)), b);
     }
-
-    std::unique_ptr<RendererScreen> screen;
-    QFUserInterface ui;
 };
 
 struct Step {
@@ -420,22 +404,17 @@ TEST_F(KTMenuFocusButtonTest, KeyboardThroughTheFocusManager)
             keys.Update(raw);
             return focus.HandleKeys(nullptr, event, &ui);
         };
-        auto has = [&](QFUIMessage* chain, QFUIMessageCode code) {
-            for (; chain; chain = chain->next)
-                if (chain->source == static_cast<void*>(static_cast<QFControl*>(&b)) && chain->code == code)
-                    return true;
-            return false;
-        };
         constexpr uint8_t kRight = 205;
         keys.Update(raw);
-        EXPECT_TRUE(has(step(kRight, true), QFUIMessageCode::ActivatedAgain));
+        EXPECT_TRUE(HasRecord(step(kRight, true), b, QFUIMessageCode::ActivatedAgain));
         step(kRight, false);
         EXPECT_EQ(b.GetState(), 2);
         step(QFScanCode::Return, true);
         EXPECT_EQ(b.GetState(), 3);
         step(QFScanCode::Return, false);
         QFUIMessage* released = step(QFScanCode::Return, false);
-        EXPECT_TRUE(has(released, startOn ? QFUIMessageCode::ActivatedAgain : QFUIMessageCode::Activated));
+        EXPECT_TRUE(
+            HasRecord(released, b, startOn ? QFUIMessageCode::ActivatedAgain : QFUIMessageCode::Activated));
         EXPECT_EQ(b.IsOn(), !startOn);
         EXPECT_EQ(b.GetState(), startOn ? 1 : 3);
         EXPECT_EQ(Played(), Ids{});

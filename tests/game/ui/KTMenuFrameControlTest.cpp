@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "MenuSoundFixture.h"
+#include "MenuControlFixture.h"
 #include "QFLibNG/QFUIPointer.h"
 #include "QFLibNG/QFUserInterface.h"
 #include "RendererFixture.h"
 #include "support/MenuTestSlider.h"
 
 using namespace renderertest;
+using menusound::AnswerCode;
 using menutest::MenuTestSegment;
 using menutest::MenuTestSlider;
 
@@ -25,39 +26,9 @@ constexpr uint16_t kHeld = QFUIPointer::LeftHeld, kClick = QFUIPointer::LeftClic
 // Segments of 60 x 40 from (10, 10): the slider spans (10, 10)-(310, 50) with five.
 const QFGeoBoundingBox2D kAt{10, 10, 10, 10};
 
-class KTMenuFrameControlTest : public menusound::MenuSoundTest {
+class KTMenuFrameControlTest : public menusound::MenuControlTest {
 protected:
-    void SetUp() override
-    {
-        menusound::MenuSoundTest::SetUp();
-        screen = std::make_unique<RendererScreen>();
-    }
-    void TearDown() override
-    {
-        screen.reset();
-        menusound::MenuSoundTest::TearDown();
-    }
-    QFPointerEvent At(float x, float y, uint16_t edges)
-    {
-        QFPointerEvent event;
-        event.position = QFGeoPoint2D(x, y);
-        event.edges = edges;
-        event.owner = &ui;
-        return event;
-    }
-
-    std::unique_ptr<RendererScreen> screen;
-    QFUserInterface ui;
 };
-
-int32_t Code(QFUIMessage* answer, QFControl& control)
-{
-    if (!answer) return -1;
-    EXPECT_EQ(answer->source, static_cast<void*>(&control));
-    EXPECT_EQ(answer->value, 0);
-    EXPECT_EQ(answer->next, nullptr);
-    return static_cast<int32_t>(answer->code);
-}
 
 struct Step {
     float x, y;
@@ -162,7 +133,7 @@ TEST_F(KTMenuFrameControlTest, PointerScripts)
         for (size_t i = 0; i < script.steps.size(); ++i) {
             const Step& step = script.steps[i];
             SCOPED_TRACE(i);
-            EXPECT_EQ(Code(slider.HandlePointer(At(step.x, step.y, step.edges)), slider), step.code);
+            EXPECT_EQ(AnswerCode(slider.HandlePointer(At(step.x, step.y, step.edges)), slider), step.code);
             EXPECT_EQ(slider.State(), step.state);
             EXPECT_EQ(slider.Value(), step.value);
             EXPECT_EQ(ui.GetCapture() == &slider, step.captured);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MenuSoundFixture.h"
+#include "MenuControlFixture.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFKeyState.h"
 #include "QFLibNG/QFUIPointer.h"
@@ -15,6 +15,8 @@
 #include "game/ui/KTFocusManager.h"
 
 using namespace renderertest;
+using menusound::AnswerCode;
+using menusound::HasRecord;
 
 namespace {
 
@@ -32,18 +34,8 @@ struct FontAccess : KTUIRendererMenuButton {
     }
 };
 
-class KTMenuTextButtonTest : public menusound::MenuSoundTest {
+class KTMenuTextButtonTest : public menusound::MenuControlTest {
 protected:
-    void SetUp() override
-    {
-        menusound::MenuSoundTest::SetUp();
-        screen = std::make_unique<RendererScreen>();
-    }
-    void TearDown() override
-    {
-        screen.reset();
-        menusound::MenuSoundTest::TearDown();
-    }
     // The half-keyed 6 x 4 pictures at (20, 20): (21, 21) is a transparent pixel, (24, 21) an
     // opaque one.
     void Place(KTMenuTextButton& b)
@@ -51,27 +43,7 @@ protected:
         b.CreateWithResource(u"ok", {20, 20, 20, 20}, 0, kHalfKeyed);
         b.SetDrawTarget(0);
     }
-    QFPointerEvent At(float x, float y, uint16_t edges)
-    {
-        QFPointerEvent event;
-        event.position = QFGeoPoint2D(x, y);
-        event.edges = edges;
-        event.owner = &ui;
-        return event;
-    }
-
-    std::unique_ptr<RendererScreen> screen;
-    QFUserInterface ui;
 };
-
-int32_t Code(QFUIMessage* answer, QFControl& control)
-{
-    if (!answer) return -1;
-    EXPECT_EQ(answer->source, static_cast<void*>(&control));
-    EXPECT_EQ(answer->value, 0);
-    EXPECT_EQ(answer->next, nullptr);
-    return static_cast<int32_t>(answer->code);
-}
 
 struct Step {
     float x, y;
@@ -156,7 +128,7 @@ TEST_F(KTMenuTextButtonTest, PointerScripts)
         for (size_t i = 0; i < script.steps.size(); ++i) {
             const Step& step = script.steps[i];
             SCOPED_TRACE(i);
-            EXPECT_EQ(Code(b.HandlePointer(At(step.x, step.y, step.edges)), b), step.code);
+            EXPECT_EQ(AnswerCode(b.HandlePointer(At(step.x, step.y, step.edges)), b), step.code);
             EXPECT_EQ(b.State(), step.state);
             EXPECT_EQ(ui.GetCapture() == &b, step.captured);
         }
@@ -174,14 +146,14 @@ TEST_F(KTMenuTextButtonTest, HiddenButtonsAreDisabled)
     b.SetState(3);
     b.SetVisible(false);
     EXPECT_EQ(b.GetState(), 0);
-    EXPECT_EQ(Code(b.HandlePointer(At(24, 21, kClick)), b), 18);
+    EXPECT_EQ(AnswerCode(b.HandlePointer(At(24, 21, kClick)), b), 18);
     EXPECT_EQ(b.State(), 0);
-    EXPECT_EQ(Code(b.HandlePointer(At(21, 21, 0)), b), -1);
+    EXPECT_EQ(AnswerCode(b.HandlePointer(At(21, 21, 0)), b), -1);
     b.SetVisible(true);
-    EXPECT_EQ(Code(b.HandlePointer(At(24, 21, 0)), b), -1);
+    EXPECT_EQ(AnswerCode(b.HandlePointer(At(24, 21, 0)), b), -1);
     b.SetVisible(false);
-    EXPECT_EQ(Code(b.HandlePointer(At(24, 21, kHeld)), b), 18);
-    EXPECT_EQ(Code(b.HandlePointer(At(24, 21, kClick)), b), 18);
+    EXPECT_EQ(AnswerCode(b.HandlePointer(At(24, 21, kHeld)), b), 18);
+    EXPECT_EQ(AnswerCode(b.HandlePointer(At(24, 21, kClick)), b), 18);
     EXPECT_EQ(b.Activate(), nullptr);
     EXPECT_EQ(b.SetFocused(uint8_t(1)), nullptr);
     EXPECT_EQ(b.GetState(), 0);
@@ -203,13 +175,13 @@ TEST_F(KTMenuTextButtonTest, FocusInterface)
     EXPECT_FALSE(item.HitTest(At(26, 21, 0)));
 
     EXPECT_EQ(b.GetState(), 1);
-    EXPECT_EQ(Code(item.SetFocused(1), b), 0);
+    EXPECT_EQ(AnswerCode(item.SetFocused(1), b), 0);
     EXPECT_EQ(b.GetState(), 2);
     EXPECT_EQ(Played(), Ids{kOver});
     item.SetOption(1);
     EXPECT_EQ(b.GetState(), 1);
     EXPECT_EQ(item.SetFocused(0), nullptr);
-    EXPECT_EQ(Code(item.SetFocused(1), b), 0);
+    EXPECT_EQ(AnswerCode(item.SetFocused(1), b), 0);
     EXPECT_EQ(Played(), Ids{kOver});
     EXPECT_EQ(b.GetState(), 1);
     EXPECT_EQ(item.SetHighlight(1), nullptr);
@@ -220,7 +192,7 @@ TEST_F(KTMenuTextButtonTest, FocusInterface)
     b.SetState(3);  // the pointer's press wins over a weaker keyboard look
     EXPECT_EQ(b.GetState(), 3);
     EXPECT_FALSE(item.IsDisabled());
-    EXPECT_EQ(Code(item.Activate(), b), 2);
+    EXPECT_EQ(AnswerCode(item.Activate(), b), 2);
     EXPECT_EQ(Played(), Ids{kActivate});
 }
 
@@ -242,23 +214,17 @@ TEST_F(KTMenuTextButtonTest, KeyboardThroughTheFocusManager)
         keys.Update(raw);
         return focus.HandleKeys(nullptr, event, &ui);
     };
-    auto has = [&](QFUIMessage* chain, QFUIMessageCode code) {
-        for (; chain; chain = chain->next)
-            if (chain->source == static_cast<void*>(static_cast<QFControl*>(&b)) && chain->code == code)
-                return true;
-        return false;
-    };
     constexpr uint8_t kRight = 205;
     keys.Update(raw);
-    EXPECT_TRUE(has(step(kRight, true), QFUIMessageCode::PointerOver));
+    EXPECT_TRUE(HasRecord(step(kRight, true), b, QFUIMessageCode::PointerOver));
     step(kRight, false);
     step(kRight, false);
     EXPECT_EQ(b.GetState(), 2);
     EXPECT_EQ(Played(), Ids{kOver});
-    EXPECT_FALSE(has(step(QFScanCode::Return, true), QFUIMessageCode::Activated));
+    EXPECT_FALSE(HasRecord(step(QFScanCode::Return, true), b, QFUIMessageCode::Activated));
     EXPECT_EQ(b.GetState(), 3);
-    EXPECT_FALSE(has(step(QFScanCode::Return, false), QFUIMessageCode::Activated));
-    EXPECT_TRUE(has(step(QFScanCode::Return, false), QFUIMessageCode::Activated));
+    EXPECT_FALSE(HasRecord(step(QFScanCode::Return, false), b, QFUIMessageCode::Activated));
+    EXPECT_TRUE(HasRecord(step(QFScanCode::Return, false), b, QFUIMessageCode::Activated));
     EXPECT_EQ(Played(), Ids{kActivate});
     EXPECT_EQ(b.GetState(), 1);
 }
