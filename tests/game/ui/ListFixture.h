@@ -15,6 +15,7 @@
 #include "QFLibNG/QFUIPointer.h"
 #include "QFLibNG/QFUserInterface.h"
 #include "RendererFixture.h"
+#include "support/GlyphLines.h"
 #include "tools/FontFiles.h"
 
 namespace listtest {
@@ -62,7 +63,7 @@ struct ListScreen {
         const std::u16string codes = Codes(font);
         const std::vector<uint16_t> px = s.screen.Pixels(0);
         const int w = s.screen->GetSurfaceWidth(1);
-        std::map<std::pair<int, int>, char16_t> origins;
+        testsupport::GlyphOrigins origins;
         for (size_t i = 0; i < px.size(); ++i) {
             const int cell = px[i] / 0x0800 - 1;
             if (cell < 0 || cell >= int(codes.size())) continue;
@@ -71,20 +72,7 @@ struct ListScreen {
             const int x = int(i) % w - column, y = int(i) / w - row;
             origins[{y, x}] = codes[size_t(cell)];
         }
-        std::string out;
-        int lineY = -1000000, nextX = 0;
-        for (const auto& [at, c] : origins) {
-            if (at.first != lineY) {
-                if (!out.empty()) out += '\n';
-                out += std::to_string(at.first) + ':';
-                lineY = at.first;
-                nextX = -1000000;
-            }
-            if (at.second != nextX) out += ' ' + std::to_string(at.second) + '=';
-            out += c < 0x80 ? static_cast<char>(c) : '?';
-            nextX = at.second + renderertest::kCell;
-        }
-        return out.empty() ? out : out + '\n';
+        return testsupport::GlyphLines(origins, renderertest::kCell);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
 #include "platform/PlatformPixelFormat.h"
+#include "support/GlyphLines.h"
 #include "support/TestSupport.h"
 #include "tools/FontFiles.h"
 #include "tools/ResFileBuilder.h"
@@ -152,7 +153,7 @@ struct RendererScreen {
     {
         const std::vector<uint16_t> px = screen.Pixels(0);
         const int w = screen->GetSurfaceWidth(1);
-        std::map<std::pair<int, int>, char16_t> origins;
+        testsupport::GlyphOrigins origins;
         for (size_t i = 0; i < px.size(); ++i) {
             const int cell = px[i] / 0x0800 - 1;
             if (cell < 0 || cell >= static_cast<int>(std::size(kCodes)) - 1) continue;
@@ -161,20 +162,7 @@ struct RendererScreen {
             const int x = static_cast<int>(i) % w - column, y = static_cast<int>(i) / w - row;
             origins[{y, x}] = kCodes[cell];
         }
-        std::string out;
-        int lineY = -1000000, nextX = 0;
-        for (const auto& [at, c] : origins) {
-            if (at.first != lineY) {
-                if (!out.empty()) out += '\n';
-                out += std::to_string(at.first) + ':';
-                lineY = at.first;
-                nextX = -1000000;
-            }
-            if (at.second != nextX) out += ' ' + std::to_string(at.second) + '=';
-            out += static_cast<char>(c);
-            nextX = at.second + kCell;
-        }
-        return out.empty() ? out : out + '\n';
+        return testsupport::GlyphLines(origins, kCell);
     }
 };
 
