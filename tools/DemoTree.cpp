@@ -219,10 +219,11 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     // in front.
     if (!fixtures::WriteDemoMissionFiles(root, error)) return false;
     // The sprite bank: the figures of each kind (gangster, police, man, woman, reporter) in 16
-    // directions, standing, breathing and walking.
+    // directions, standing, breathing and walking, and crouching still and walking.
     if (!fixtures::WriteDemoSpriteBank(root, error)) return false;
     // The humans' sprite profiles over those figures: the rows a move plays (standing, idling,
-    // turning, the starts and stops of walks and runs, walking and running).
+    // turning, the starts and stops of walks and runs, walking and running, crouching, walking
+    // crouched and standing up).
     if (!fixtures::WriteDemoHumans(root, error)) return false;
     if (!fixtures::WriteDemoTitbits(root, error)) return false;
     // The objects' sprites: lying, flying and in each figure's hand.

@@ -169,9 +169,23 @@ void OutlineFigure(Picture565& p)
     for (size_t i : rim) p.pixels[i] = kDemoFigureOutline;
 }
 
+Picture565 DrawFigure(uint32_t direction, int32_t step, DemoFigureKind kind, bool crouched);
+
 }  // namespace
 
 Picture565 DemoFigure(uint32_t direction, int32_t step, DemoFigureKind kind)
+{
+    return DrawFigure(direction, step, kind, false);
+}
+
+Picture565 DemoCrouchedFigure(uint32_t direction, int32_t step, DemoFigureKind kind)
+{
+    return DrawFigure(direction, step, kind, true);
+}
+
+namespace {
+
+Picture565 DrawFigure(uint32_t direction, int32_t step, DemoFigureKind kind, bool crouched)
 {
     const DemoFigureColours colours = DemoFigurePalette(kind);
     const uint16_t skin = colours.skin, hair = colours.hair, coat = colours.coat, trousers = colours.trousers,
@@ -193,57 +207,66 @@ Picture565 DemoFigure(uint32_t direction, int32_t step, DemoFigureKind kind)
             if (ex * ex + ey * ey <= 1.0) set(x, y, kShadowMarker);
         }
     // Legs: apart in the walk's steps 1 and 3, across the walking direction's side. Under a
-    // skirt they show from its hem, bare.
-    const int32_t stride = step == 1 ? 3 : step == 3 ? -3 : 0;
+    // skirt they show from its hem, bare. Crouched, the upper body sits lower by the drop, the
+    // steps are shorter and the thighs reach forward to the bent knees.
+    const int32_t drop = crouched ? int32_t(kDemoCrouchDrop) : 0;
+    const int32_t stride = (step == 1 ? 3 : step == 3 ? -3 : 0) / (crouched ? 2 : 1);
     const int32_t spread = int32_t(std::lround(stride * dx)), lift = int32_t(std::lround(stride * dy));
-    const int32_t hem = colours.skirt ? 37 : 30;
+    const int32_t waist = crouched ? 37 : 31;
+    const int32_t hem = colours.skirt ? (crouched ? 41 : 37) : waist - 1;
+    const int32_t knee = crouched ? 40 : 0, reach = int32_t(std::lround(3.0 * dx));
     for (int32_t y = hem; y < 44; ++y) {
         const bool foot = y >= 42;
         const uint16_t leg = foot ? boots : colours.skirt ? skin : trousers;
+        const int32_t forward = y < knee ? reach : 0;
         for (int32_t x = 0; x < 3; ++x) {
-            set(cx - 4 + x - spread, y - (y > 36 ? lift : 0), leg);
-            set(cx + 1 + x + spread, y + (y > 36 ? lift : 0), leg);
+            set(cx - 4 + x - spread + forward, y - (y > 36 ? lift : 0), leg);
+            set(cx + 1 + x + spread + forward, y + (y > 36 ? lift : 0), leg);
         }
     }
     // Body and arms; a skirt flares from the waist to its hem.
-    for (int32_t y = 14; y < 31; ++y)
+    for (int32_t y = 14 + drop; y < waist; ++y)
         for (int32_t x = cx - 6; x < cx + 6; ++x)
-            set(x, y, (x == cx - 6 || x == cx + 5) && y > 16 ? skin : coat);
+            set(x, y, (x == cx - 6 || x == cx + 5) && y > 16 + drop ? skin : coat);
     if (colours.skirt)
-        for (int32_t y = 30; y < hem; ++y) {
-            const int32_t half = 5 + (y - 30) / 2;
+        for (int32_t y = waist - 1; y < hem; ++y) {
+            const int32_t half = 5 + (y - waist + 1) / 2;
             for (int32_t x = cx - half; x < cx + half; ++x) set(x, y, coat);
         }
     // Head: hair on top and on the side turned away, all hair from behind (direction 0 faces up
     // the screen, away from the viewer); eyes towards the faced side.
     const bool fromBehind = dy < -0.5;
-    for (int32_t y = 2; y < 14; ++y)
+    for (int32_t y = 2 + drop; y < 14 + drop; ++y)
         for (int32_t x = cx - 5; x < cx + 5; ++x) {
-            const double hx = (x + 0.5 - cx) / 5.0, hy = (y + 0.5 - 8.0) / 6.0;
+            const double hx = (x + 0.5 - cx) / 5.0, hy = (y + 0.5 - 8.0 - drop) / 6.0;
             if (hx * hx + hy * hy > 1.0) continue;
-            set(x, y, fromBehind || y < 5 || hx * dx < -0.4 ? hair : skin);
+            set(x, y, fromBehind || y < 5 + drop || hx * dx < -0.4 ? hair : skin);
         }
     // A hat or a cap over the hair, its brim wider than the head.
     if (colours.hat != 0) {
-        for (int32_t y = 1; y < 5; ++y)
+        for (int32_t y = 1 + drop; y < 5 + drop; ++y)
             for (int32_t x = cx - 4; x < cx + 4; ++x) set(x, y, colours.hat);
-        for (int32_t x = cx - 6; x < cx + 6; ++x) set(x, 5, colours.hat);
+        for (int32_t x = cx - 6; x < cx + 6; ++x) set(x, 5 + drop, colours.hat);
     }
     // The shirt's collar in the open coat, seen from the front.
     if (colours.shirt != 0 && dy > -0.2)
-        for (int32_t y = 14; y < 19; ++y)
-            for (int32_t x = cx - 1 - (18 - y) / 2; x <= cx + (18 - y) / 2; ++x)
+        for (int32_t y = 14 + drop; y < 19 + drop; ++y)
+            for (int32_t x = cx - 1 - (18 + drop - y) / 2; x <= cx + (18 + drop - y) / 2; ++x)
                 set(x + int32_t(std::lround(2.0 * dx)), y, colours.shirt);
     if (!fromBehind) {
         const int32_t ex = cx + int32_t(std::lround(3.0 * dx));
-        set(ex - 2, 8, eye);
-        if (std::fabs(dx) < 0.8) set(ex + 1, 8, eye);
+        set(ex - 2, 8 + drop, eye);
+        if (std::fabs(dx) < 0.8) set(ex + 1, 8 + drop, eye);
     }
     // A marker on the chest towards the facing, so that every direction is told apart.
-    set(cx + int32_t(std::lround(4.0 * dx)), 22 + int32_t(std::lround(4.0 * dy)), 0xFFE0);
+    const int32_t chest =
+        crouched ? 32 + int32_t(std::lround(3.0 * dy)) : 22 + int32_t(std::lround(4.0 * dy));
+    set(cx + int32_t(std::lround(4.0 * dx)), chest, 0xFFE0);
     OutlineFigure(p);
     return p;
 }
+
+}  // namespace
 
 Picture565 DemoIdleFigure(uint32_t direction, uint32_t phase, DemoFigureKind kind)
 {
@@ -413,6 +436,13 @@ SpriteBank DemoSpriteBank()
             for (uint32_t s = 0; s < kDemoWalkSteps; ++s) add(DemoFigure(d, int32_t(s), kind));
         for (uint32_t d = 0; d < kDemoDirections; ++d)
             for (uint32_t phase = 1; phase < kDemoIdlePhases; ++phase) add(DemoIdleFigure(d, phase, kind));
+    }
+    // Every kind crouching, as DemoCrouchedFrame numbers them.
+    for (uint32_t k = 0; k < static_cast<uint32_t>(DemoFigureKind::Count); ++k) {
+        const auto kind = static_cast<DemoFigureKind>(k);
+        for (uint32_t d = 0; d < kDemoDirections; ++d) add(DemoCrouchedFigure(d, -1, kind));
+        for (uint32_t d = 0; d < kDemoDirections; ++d)
+            for (uint32_t s = 0; s < kDemoWalkSteps; ++s) add(DemoCrouchedFigure(d, int32_t(s), kind));
     }
     return bank;
 }

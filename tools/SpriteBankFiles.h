@@ -181,6 +181,23 @@ inline constexpr uint16_t kDemoFigureOutline = 0x0841;
 Picture565 DemoFigure(uint32_t direction, int32_t step, DemoFigureKind kind = DemoFigureKind::Gangster);
 // The standing figure in a phase of its breath (0 to 3).
 Picture565 DemoIdleFigure(uint32_t direction, uint32_t phase, DemoFigureKind kind = DemoFigureKind::Gangster);
+
+// After every kind's frames: each kind's crouching figure, kind by kind from the gangster's, still
+// in each direction and then in the steps of its crouched walk. Its head and body sit lower by
+// the drop, over bent legs.
+inline constexpr uint32_t kDemoCrouchDrop = 12;
+inline constexpr uint32_t kDemoCrouchedFramesPerKind = kDemoDirections * (1 + kDemoWalkSteps);
+inline constexpr uint32_t DemoCrouchedFrame(uint32_t direction, int32_t step,
+                                            DemoFigureKind kind = DemoFigureKind::Gangster)
+{
+    return DemoKindFirstFrame(DemoFigureKind::Count) +
+           static_cast<uint32_t>(kind) * kDemoCrouchedFramesPerKind +
+           (step < 0 ? direction % kDemoDirections
+                     : kDemoDirections + (direction % kDemoDirections) * kDemoWalkSteps +
+                           static_cast<uint32_t>(step) % kDemoWalkSteps);
+}
+Picture565 DemoCrouchedFigure(uint32_t direction, int32_t step,
+                              DemoFigureKind kind = DemoFigureKind::Gangster);
 SpriteBank DemoSpriteBank();
 bool WriteDemoSpriteBank(const std::filesystem::path& root, std::string& error);
 

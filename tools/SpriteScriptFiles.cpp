@@ -144,8 +144,15 @@ SpriteScript DemoHumansScript()
             for (uint32_t d = 0; d < kDemoDirections; ++d) {
                 ScriptAnimation stand;
                 stand.id = id;
-                for (uint32_t phase = 0; phase < kDemoIdlePhases; ++phase)
-                    stand.frames.push_back(ScriptFrame{DemoIdleFrame(d, phase, kind), 7, 0, 0, 0, 0});
+                // A change of posture shows the figure standing, then crouching (or the other
+                // way round) from its second frame.
+                for (uint32_t phase = 0; phase < kDemoIdlePhases; ++phase) {
+                    const bool crouched = DemoCrouches(id) || (DemoGetsDown(id) && phase > 0) ||
+                                          (DemoStandsUp(id) && phase < 2);
+                    const uint32_t number =
+                        crouched ? DemoCrouchedFrame(d, -1, kind) : DemoIdleFrame(d, phase, kind);
+                    stand.frames.push_back(ScriptFrame{number, 7, 0, 0, 0, 0});
+                }
                 animations.push_back(stand);
             }
         for (uint16_t id : kDemoDoorAnimations)
@@ -162,6 +169,9 @@ SpriteScript DemoHumansScript()
                 const bool run = DemoRuns(id);
                 ScriptAnimation a =
                     RunOfFrames(id, DemoWalkingFrame(d, 0, kind), kDemoWalkSteps, run ? 1 : 3, run ? 6 : 3);
+                if (DemoCrouches(id))
+                    for (uint32_t step = 0; step < kDemoWalkSteps; ++step)
+                        a.frames[step].number = DemoCrouchedFrame(d, int32_t(step), kind);
                 a.keyFrame = 2;
                 animations.push_back(a);
             }
@@ -245,7 +255,12 @@ std::vector<DemoTitbitScript> DemoObjectScripts()
         const bool run = DemoRuns(id);
         rows(id, std::vector<ScriptFrame>(kDemoWalkSteps, frame(inHand, run ? 1 : 3)), held);
     }
-    for (ScriptAnimation& a : held) a.keyFrame = a.frames.size() == kDemoWalkSteps ? 2 : 0;
+    for (ScriptAnimation& a : held) {
+        a.keyFrame = a.frames.size() == kDemoWalkSteps ? 2 : 0;
+        // A crouching figure's hand is lower by the crouch.
+        if (DemoCrouches(a.id))
+            for (ScriptFrame& f : a.frames) f.y = int16_t(kDemoCrouchDrop);
+    }
     SpriteScript weapons;
     for (const std::string& figure : DemoHumanFigures())
         weapons.profiles.push_back(small(figure + " Weapon", held, 28));

@@ -77,13 +77,13 @@ inline constexpr uint16_t kDemoRunAnimation = 20;
 // area (455). With a revolver in hand, the rows a soldier's commands play: taking it in hand and
 // putting it away (54, 55, 79, 80), the blow, the crouch and the rise (56 to 59), standing with it
 // (78), reloading (81, 82), the hit (83), raising and lowering it (84, 85, 88, 89) and firing
-// (86, 87, 90, 91). The flinches of a shot that does not fell: standing with empty hands (27) or
-// a revolver (94) and crouched (28); and lying unconscious (373). The hands raised, lowered and
-// held up of a surrender (430 to 432).
+// (86, 87, 90, 91); crouched with empty hands (7). The flinches of a shot that does not fell:
+// standing with empty hands (27) or a revolver (94) and crouched (28); and lying unconscious
+// (373). The hands raised, lowered and held up of a surrender (430 to 432).
 // clang-format off
 inline constexpr uint16_t kDemoStandingAnimations[] = {
     kDemoStandAnimation, 1, 2, 3, 4, 26, 374, 452, 5, 406, 6, 370, 371, 372, 378, 455,
-    54, 55, 56, 57, 58, 59, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91,
+    54, 55, 56, 57, 58, 59, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 7,
     27, 28, 94, 373, 430, 431, 432};
 // clang-format on
 // The push that opens or closes a door with empty hands, on the standing frames: the door moves
@@ -93,7 +93,9 @@ inline constexpr uint16_t kDemoDoorWithRevolverAnimation = 95;
 inline constexpr uint16_t kDemoDoorAnimations[] = {kDemoDoorAnimation, kDemoDoorWithRevolverAnimation};
 // The walks, then the steps into and out of a cornered link and the walks round a cornered
 // area's outline (the rooms have loose corner lines), walked on the walking frames.
-// Then, with a revolver in hand, the crouched and upright moves (60 to 77).
+// Then, with a revolver in hand, the crouched and upright moves (60 to 77), and with empty
+// hands the crouched moves (8 to 16): the crouched walk, its start and stop, the rises from it
+// to a walk or a run and the changes from a walk into it.
 inline constexpr uint16_t kDemoMovingAnimations[] = {17,  kDemoWalkAnimation,
                                                      18,  kDemoRunAnimation,
                                                      21,  22,
@@ -110,13 +112,51 @@ inline constexpr uint16_t kDemoMovingAnimations[] = {17,  kDemoWalkAnimation,
                                                      71,  72,
                                                      73,  74,
                                                      75,  76,
-                                                     77};
+                                                     77,  8,
+                                                     9,   10,
+                                                     11,  12,
+                                                     13,  14,
+                                                     15,  16};
 // The moves among those that run.
 constexpr bool DemoRuns(uint16_t id)
 {
-    return id == kDemoRunAnimation || (id >= 21 && id <= 25) || id == 63 || id == 67 ||
-           (id >= 73 && id <= 76);
+    return id == kDemoRunAnimation || (id >= 21 && id <= 25) || id == 11 || id == 15 || id == 63 ||
+           id == 67 || (id >= 73 && id <= 76);
 }
+// The animations the figures play crouching, empty-handed and with the revolver: the crouched
+// rest and hand action, the crouched weapon handling and aim, and the crouched walks with their
+// starts and stops. The rises from a crouch to a walk or a run walk upright.
+constexpr bool DemoCrouches(uint16_t id)
+{
+    switch (id) {
+        case 7:
+        case 8:
+        case 9:
+        case 12:
+        case 14:
+        case 16:
+        case 406:
+        case 59:
+        case 60:
+        case 61:
+        case 64:
+        case 66:
+        case 68:
+        case 79:
+        case 80:
+        case 82:
+        case 88:
+        case 89:
+        case 90:
+        case 91:
+            return true;
+        default:
+            return false;
+    }
+}
+// The changes of posture: getting down into the crouch (5, 57) and standing up from it (6, 58).
+constexpr bool DemoGetsDown(uint16_t id) { return id == 5 || id == 57; }
+constexpr bool DemoStandsUp(uint16_t id) { return id == 6 || id == 58; }
 std::vector<std::string> DemoHumanProfiles();
 // The kind of figure a profile of the demo humans is drawn as, by its name.
 DemoFigureKind DemoHumanKind(const std::string& profile);

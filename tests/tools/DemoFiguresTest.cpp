@@ -3,8 +3,10 @@
 // within its limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/SpriteBankFiles.h"
@@ -51,28 +53,62 @@ TEST(DemoFigures, EveryKindWearsBodyColoursOfItsOwn)
 
 TEST(DemoFigures, AFiguresPixelsNeverTouchTheFloorWithoutTheRim)
 {
-    for (uint32_t k = 0; k < kKinds; ++k)
-        for (uint32_t d = 0; d < fixtures::kDemoDirections; d += 3)
-            for (int32_t step : {-1, 1, 3}) {
-                const Picture565 p = fixtures::DemoFigure(d, step, static_cast<DemoFigureKind>(k));
-                const auto at = [&p](int32_t x, int32_t y) -> uint16_t {
-                    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return fixtures::kFrameKey;
-                    return p.pixels[size_t(y) * p.width + size_t(x)];
-                };
-                for (int32_t y = 0; y < p.height; ++y)
-                    for (int32_t x = 0; x < p.width; ++x) {
-                        const uint16_t v = at(x, y);
-                        if (v == fixtures::kFrameKey || v == fixtures::kShadowMarker ||
-                            v == fixtures::kDemoFigureOutline)
-                            continue;
-                        for (const auto& [nx, ny] :
-                             {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
-                            const uint16_t n = at(nx, ny);
-                            ASSERT_TRUE(n != fixtures::kFrameKey && n != fixtures::kShadowMarker)
-                                << "kind " << k << " direction " << d << " step " << step << " at " << x
-                                << "," << y;
+    for (bool crouched : {false, true})
+        for (uint32_t k = 0; k < kKinds; ++k)
+            for (uint32_t d = 0; d < fixtures::kDemoDirections; d += 3)
+                for (int32_t step : {-1, 1, 3}) {
+                    const auto kind = static_cast<DemoFigureKind>(k);
+                    const Picture565 p = crouched ? fixtures::DemoCrouchedFigure(d, step, kind)
+                                                  : fixtures::DemoFigure(d, step, kind);
+                    const auto at = [&p](int32_t x, int32_t y) -> uint16_t {
+                        if (x < 0 || y < 0 || x >= p.width || y >= p.height) return fixtures::kFrameKey;
+                        return p.pixels[size_t(y) * p.width + size_t(x)];
+                    };
+                    for (int32_t y = 0; y < p.height; ++y)
+                        for (int32_t x = 0; x < p.width; ++x) {
+                            const uint16_t v = at(x, y);
+                            if (v == fixtures::kFrameKey || v == fixtures::kShadowMarker ||
+                                v == fixtures::kDemoFigureOutline)
+                                continue;
+                            for (const auto& [nx, ny] :
+                                 {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+                                const uint16_t n = at(nx, ny);
+                                ASSERT_TRUE(n != fixtures::kFrameKey && n != fixtures::kShadowMarker)
+                                    << (crouched ? "crouched " : "") << "kind " << k << " direction " << d
+                                    << " step " << step << " at " << x << "," << y;
+                            }
                         }
-                    }
+                }
+}
+
+// The first and last rows a picture draws anything but its shadow in.
+std::pair<uint32_t, uint32_t> DrawnRows(const Picture565& p)
+{
+    uint32_t top = p.height, bottom = 0;
+    for (uint32_t y = 0; y < p.height; ++y)
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const uint16_t v = p.pixels[size_t(y) * p.width + x];
+            if (v == fixtures::kFrameKey || v == fixtures::kShadowMarker) continue;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    return {top, bottom};
+}
+
+// A crouching figure keeps its feet on the ground and its colours, its head lower by the drop.
+TEST(DemoFigures, ACrouchingFigureStandsOnTheSameGroundWithItsHeadLower)
+{
+    for (uint32_t k = 0; k < kKinds; ++k)
+        for (uint32_t d = 0; d < fixtures::kDemoDirections; ++d)
+            for (int32_t step : {-1, 0, 1, 2, 3}) {
+                const auto kind = static_cast<DemoFigureKind>(k);
+                const auto [standingTop, standingFeet] = DrawnRows(fixtures::DemoFigure(d, step, kind));
+                const auto [crouchedTop, crouchedFeet] =
+                    DrawnRows(fixtures::DemoCrouchedFigure(d, step, kind));
+                EXPECT_EQ(crouchedTop, standingTop + fixtures::kDemoCrouchDrop)
+                    << "kind " << k << " direction " << d << " step " << step;
+                EXPECT_NEAR(double(crouchedFeet), double(standingFeet), 2.0)
+                    << "kind " << k << " direction " << d << " step " << step;
             }
 }
 
@@ -113,6 +149,20 @@ TEST(DemoFigures, EachProfilePlaysItsKindsFramesWhichTheBankHoldsWithinItsLimits
         EXPECT_EQ(walking.data, fixtures::PackStream(fixtures::DemoFigure(4, 1, kind))) << profile.name;
         const fixtures::BankFrame& breath = bank.frames[fixtures::DemoIdleFrame(4, 2, kind)];
         EXPECT_EQ(breath.data, fixtures::PackStream(fixtures::DemoIdleFigure(4, 2, kind))) << profile.name;
+        // The crouched rest and the crouched walk show the kind's crouching figure.
+        const fixtures::BankFrame& crouched = bank.frames[fixtures::DemoCrouchedFrame(4, -1, kind)];
+        EXPECT_EQ(crouched.data, fixtures::PackStream(fixtures::DemoCrouchedFigure(4, -1, kind)))
+            << profile.name;
+        const fixtures::BankFrame& step = bank.frames[fixtures::DemoCrouchedFrame(4, 1, kind)];
+        EXPECT_EQ(step.data, fixtures::PackStream(fixtures::DemoCrouchedFigure(4, 1, kind))) << profile.name;
+        const uint32_t first = fixtures::DemoCrouchedFrame(0, -1, kind);
+        for (const fixtures::ScriptAnimation& a : profile.animations)
+            if (fixtures::DemoCrouches(a.id))
+                for (const fixtures::ScriptFrame& f : a.frames) {
+                    EXPECT_GE(f.number, first) << profile.name << " animation " << a.id;
+                    EXPECT_LT(f.number, first + fixtures::kDemoCrouchedFramesPerKind)
+                        << profile.name << " animation " << a.id;
+                }
     }
     // The tables' profiles name every kind: the gangsters, the police and the three civilians.
     EXPECT_EQ(kinds.size(), size_t(kKinds));

@@ -16,6 +16,7 @@
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTElementActor.h"
+#include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
 #include "game/level/KTDoor.h"
@@ -308,6 +309,45 @@ TEST(KTDemoClickWalk, AGroupClickInTheOtherRoomTakesBothThroughTheDoor)
         const QFGeoPoint2D at = pc->Placement().mapPosition;
         EXPECT_LT(std::hypot(at.x - goal.x, at.y - goal.y), 60.0f) << "stands at " << at.x << "," << at.y;
     }
+}
+
+// The band's Crouch button (and the crouch key) sends the posture message for the selection: both
+// characters of the group get down, rest crouched, walk crouched to a click and stand up again on
+// the Stand button, the demo figures playing every row of the way without a fatal report.
+TEST(KTDemoClickWalk, TheGroupCrouchesWalksCrouchedAndStandsUpOnThePostureButtons)
+{
+    DemoClickWorld demo;
+    ASSERT_TRUE(demo.loaded);
+    KTElement& a = demo.Pc(0);
+    KTElement& b = demo.Pc(1);
+    const int32_t ids[] = {a.Id(), b.Id()};
+    KTMessageData add(ElementCommand::AddToSelection, &b);
+    KTMessenger::GetInstance()->Dispatch(add);
+    ASSERT_EQ(demo.World().Selection().size(), 2u);
+    const auto posture = [&](uint16_t wanted, const char* when) {
+        for (int32_t id : ids) {
+            auto* pc = dynamic_cast<KTElement*>(demo.World().FindById(id));
+            ASSERT_NE(pc, nullptr) << when;
+            EXPECT_EQ(pc->GetPosture(), wanted) << when << ", character " << id;
+        }
+    };
+    const auto press = [&](bool standing) {
+        KTMessageData button(ElementCommand::Stance, nullptr, standing ? 1 : 0);
+        KTMessenger::GetInstance()->Dispatch(button);
+        for (int i = 0; i < 200; ++i) ASSERT_EQ(demo.services.UpdateWorld(), EndCode::None);
+    };
+    press(false);
+    posture(KTHumanPosture::Crouched, "after Crouch");
+    // At rest crouched, the figure plays its crouched rest.
+    EXPECT_EQ(a.GetSprite()->animation, 7u);
+    const QFGeoPoint2D from = a.Placement().mapPosition, goal(380, 390);
+    demo.Press(demo.ScreenPointOf(goal), PointerButton::LeftClick);
+    for (int i = 0; i < 1500; ++i) ASSERT_EQ(demo.services.UpdateWorld(), EndCode::None);
+    posture(KTHumanPosture::Crouched, "after the crouched walk");
+    const QFGeoPoint2D at = a.Placement().mapPosition;
+    EXPECT_GT(std::hypot(at.x - from.x, at.y - from.y), 20.0f) << "stayed at " << at.x << "," << at.y;
+    press(true);
+    posture(KTHumanPosture::Standing, "after Stand");
 }
 
 // The demo's soldier stands hidden in room B until a character sees it, and hides again once
