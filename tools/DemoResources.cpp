@@ -382,7 +382,8 @@ std::string DemoFontTable()
            "MenuButtonEnabled  : Demo.fnt , DemoText.fnt\r\n"
            "MenuButtonDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n"
            "FloorTitle : Demo.fnt , DemoText.fnt\r\n"
-           "FloorTitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n";
+           "FloorTitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n"
+           "PortraitName : Demo.fnt , DemoText.fnt\r\n";
 }
 
 }  // namespace
@@ -462,6 +463,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         // The in-game interface's tooltips and the demo missions' floors.
         {191, "Crouch"},
         {192, "Stand up"},
+        {366, "Rating %d/%d"},
         {383, "Grand Hotel - upper floor"},
         {384, "Grand Hotel - ground floor"},
         {385, "Factory - upper floor"},
