@@ -17,8 +17,11 @@
 #include "game/app/KTServices.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/data/KTStateHuman.h"
+#include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorPC.h"
 #include "game/navigation/PathTestSetup.h"
+#include "game/sequences/KTSequenceElement.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/ui/KTDragDropManager.h"
 #include "game/ui/KTDragValue.h"
 #include "game/ui/KTGameInterface.h"
@@ -113,6 +116,19 @@ struct AllSelected : KTMessengerWorld {
     bool IsPCReady(KTElement*) override { return true; }
     bool IsSelected(KTElement*) override { return true; }
     uint32_t GetSelectionCount() override { return 1; }
+};
+
+// The world's side of a sequence without an actor: what it was asked to run.
+struct ActorlessRecorder : KTActorlessCommands {
+    ActorlessRecorder() : previous(KTActorlessCommands::Current()) { KTActorlessCommands::SetCurrent(this); }
+    ~ActorlessRecorder() override { KTActorlessCommands::SetCurrent(previous); }
+    void RunSequence(KTSequenceElement& element) override
+    {
+        ran.push_back({element.type, element.actorId, element.FieldOr(KTCommandField::Message, -1)});
+    }
+    bool SerializeElementReference(QFFile&, int32_t&) override { return true; }
+    KTActorlessCommands* previous;
+    std::vector<std::vector<int32_t>> ran;
 };
 
 class Portraits : public ::testing::Test {
@@ -415,6 +431,29 @@ TEST_F(Portraits, ClicksSelectDeselectAndADoubleClickCentresTheView)
     EXPECT_EQ(portrait.HandlePointer(At(x + 300, y, QFUIPointer::LeftClick)), nullptr);
     portrait.HandlePointer(At(x, y, QFUIPointer::LeftDoubleClick));
     EXPECT_TRUE(bus.events.empty());
+}
+
+TEST_F(Portraits, TheCarButtonHandsTheMissionScriptItsMessageBeforeAnyClickOnThePortrait)
+{
+    KTElementActorPC* pc = nullptr;
+    KTWidgetPortrait& portrait = Shown(pc);
+    KTSequenceManager sequences;
+    ActorlessRecorder world;
+    AllSelected selected;
+    ui.ActivatePortrait(pc);
+    const QFGeoPoint2D car = portrait.Car()->Box().min;
+    // Without the car flag the button is not asked.
+    portrait.HandlePointer(At(car.x + 2, car.y + 2, QFUIPointer::LeftClick));
+    EXPECT_TRUE(world.ran.empty());
+
+    ui.SetPortraitFlag(pc, 1);
+    QFUIMessage* answer = portrait.HandlePointer(At(car.x + 2, car.y + 2, QFUIPointer::LeftClick));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->source, static_cast<void*>(portrait.Car()));
+    EXPECT_EQ(world.ran, (std::vector<std::vector<int32_t>>{
+                             {int32_t(WorldCommand::SendMessage), KTSequenceElement::NoElement, 1876}}));
+    for (const Bus::Command& c : bus.commands)
+        EXPECT_NE(c.code, int32_t(ElementCommand::SelectAloneWithVoice));
 }
 
 TEST_F(Portraits, ACharacterIsDraggedOffItsPortraitAfterTenPixels)
