@@ -169,7 +169,7 @@ std::vector<std::string> ClockFaces()
     return out;
 }
 
-// The band's background: dark wood with four empty portrait places.
+// The band's background: dark wood with four portrait places (each slot draws its own look).
 Picture565 Panel(int width)
 {
     Picture565 p = fixtures::SolidPicture(uint16_t(width), kBand, 0);
@@ -179,9 +179,6 @@ Picture565 Panel(int width)
         const int x = 10 + i * 68;
         fixtures::FillRect(p, x, 10, x + 60, 110, Rgb565(20, 16, 12));
         fixtures::FillRect(p, x + 2, 12, x + 58, 108, Rgb565(45, 40, 34));
-        fixtures::FillEllipse(p, float(x) + 30, 45, 11, 13, Rgb565(60, 55, 48));
-        fixtures::FillEllipse(p, float(x) + 30, 90, 22, 16, Rgb565(60, 55, 48));
-        fixtures::DrawText(p, x + 30, 92, u"empty", Rgb565(120, 110, 95), {"DejaVu Sans", 10, false, true});
     }
     return p;
 }

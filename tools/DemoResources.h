@@ -37,8 +37,8 @@ inline constexpr const char* kDemoFontTable = "Data/Interface/Fonts/manager.cfg"
 inline constexpr size_t kDemoMenuTexts = 498;
 // The names the font table gives, each a bitmap font in mode 0.
 inline constexpr const char* kDemoFontNames[] = {
-    "Default", "MenuText",          "Tooltips",           "SubTitle",   "SubtitleBlack",  "Titbits",
-    "Version", "MenuButtonEnabled", "MenuButtonDisabled", "FloorTitle", "FloorTitleBlack"};
+    "Default", "MenuText",          "Tooltips",           "SubTitle",   "SubtitleBlack",   "Titbits",
+    "Version", "MenuButtonEnabled", "MenuButtonDisabled", "FloorTitle", "FloorTitleBlack", "PortraitName"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

@@ -270,7 +270,8 @@ void KTWidgetPortrait::Update()
     if (rating > 9 && m_ratingIcon) m_ratingIcon->Update();
     if (ratingCountdown == 0) {
         const KTStateHuman* record = pc->CharacterRecord();
-        DrawText(record ? record->GetName() : std::u16string());
+        const KTCharacterProfile* profile = record ? record->GetProfile() : nullptr;
+        DrawText(profile ? profile->displayName : std::u16string());
         return;
     }
     if (ratingCountdown != kRatingShownUntilReset) {

@@ -170,6 +170,7 @@ protected:
         ui.InitializeInterface("Data\\Configuration\\layout.xml", "Data\\Configuration\\binding.xml");
         profile.id = 0x314E4147;  // "GAN1"
         profile.maximumLife = 120;
+        profile.displayName = u"Vinnie";
     }
     void TearDown() override
     {
@@ -188,7 +189,6 @@ protected:
     KTElementActorPC& AddPc()
     {
         records.push_back(std::make_unique<KTStateHuman>(&profile));
-        records.back()->SetName(u"Vinnie");
         auto* pc = new KTElementActorPC();
         pc->Placement().layer = 0;
         pc->Placement().sector = level->Area();
