@@ -169,7 +169,7 @@ std::vector<std::string> ClockFaces()
     return out;
 }
 
-// The band's background: dark wood with four empty portrait places.
+// The band's background: dark wood with four portrait places (each slot draws its own look).
 Picture565 Panel(int width)
 {
     Picture565 p = fixtures::SolidPicture(uint16_t(width), kBand, 0);
@@ -179,15 +179,13 @@ Picture565 Panel(int width)
         const int x = 10 + i * 68;
         fixtures::FillRect(p, x, 10, x + 60, 110, Rgb565(20, 16, 12));
         fixtures::FillRect(p, x + 2, 12, x + 58, 108, Rgb565(45, 40, 34));
-        fixtures::FillEllipse(p, float(x) + 30, 45, 11, 13, Rgb565(60, 55, 48));
-        fixtures::FillEllipse(p, float(x) + 30, 90, 22, 16, Rgb565(60, 55, 48));
-        fixtures::DrawText(p, x + 30, 92, u"empty", Rgb565(120, 110, 95), {"DejaVu Sans", 10, false, true});
     }
     return p;
 }
 
-// A character's portrait: head and shoulders over the side's colour, the name below.
-Picture565 Portrait(const std::u16string& name, bool fed, int size)
+// A character's portrait: head and shoulders over the side's colour, the name below; the
+// inactive look is the same face dimmed.
+Picture565 Portrait(const std::u16string& name, bool fed, int size, bool dim = false)
 {
     Picture565 p =
         fixtures::SolidPicture(uint16_t(size), uint16_t(size), fed ? Rgb565(40, 60, 90) : Rgb565(90, 40, 40));
@@ -196,7 +194,105 @@ Picture565 Portrait(const std::u16string& name, bool fed, int size)
     fixtures::FillEllipse(p, c, c * 0.8f, c * 0.38f, c * 0.45f, Rgb565(225, 185, 150));
     fixtures::FillRect(p, int(c * 0.55f), int(c * 0.25f), int(c * 1.45f), int(c * 0.45f), Rgb565(40, 30, 25));
     fixtures::DrawText(p, int(c), size - 14, name, Rgb565(250, 240, 210), {"DejaVu Sans", 11, true, true});
+    if (dim)
+        for (uint16_t& px : p.pixels) {
+            const int r = (px >> 11) & 31, g = (px >> 5) & 63, b = px & 31;
+            px = uint16_t(((r / 2) << 11) | ((g / 2) << 5) | (b / 2));
+        }
     return p;
+}
+
+constexpr int kSlotWidth = 60, kSlotHeight = 100, kFace = 60;
+
+// The empty place a portrait shows without a character, lit under the pointer.
+Picture565 SlotFrame(bool lit)
+{
+    Picture565 p = fixtures::SolidPicture(kSlotWidth, kSlotHeight, Rgb565(20, 16, 12));
+    fixtures::FillRect(p, 2, 2, kSlotWidth - 2, kSlotHeight - 2,
+                       lit ? Rgb565(70, 62, 50) : Rgb565(45, 40, 34));
+    fixtures::FillEllipse(p, 30, 35, 11, 13, Rgb565(60, 55, 48));
+    fixtures::FillEllipse(p, 30, 80, 22, 16, Rgb565(60, 55, 48));
+    fixtures::DrawText(p, 30, 82, u"empty", Rgb565(120, 110, 95), {"DejaVu Sans", 10, false, true});
+    return p;
+}
+
+// Row n is the colour of n per cent of life: red through yellow to green.
+Picture565 LifeGauge()
+{
+    Picture565 p = fixtures::SolidPicture(kSlotWidth, 101, 0);
+    for (int row = 0; row <= 100; ++row) {
+        const int red = row < 50 ? 230 : 230 - (row - 50) * 4;
+        const int green = row < 50 ? 40 + row * 4 : 230;
+        fixtures::FillRect(p, 0, row, kSlotWidth, row + 1, Rgb565(uint8_t(red), uint8_t(green), 40));
+    }
+    return p;
+}
+
+// A frame around the band, open (the key) inside.
+Picture565 LifeFrame(uint16_t edge)
+{
+    Picture565 p = fixtures::SolidPicture(kSlotWidth, 10, edge);
+    fixtures::FillRect(p, 1, 1, kSlotWidth - 1, 9, kKey);
+    return p;
+}
+
+Picture565 Star(uint16_t colour)
+{
+    Picture565 p = fixtures::SolidPicture(9, 9, kKey);
+    fixtures::FillPolygon(p,
+                          {{4.5f, 0},
+                           {6, 3.5f},
+                           {9, 3.5f},
+                           {6.5f, 5.5f},
+                           {7.5f, 9},
+                           {4.5f, 7},
+                           {1.5f, 9},
+                           {2.5f, 5.5f},
+                           {0, 3.5f},
+                           {3, 3.5f}},
+                          colour);
+    return p;
+}
+
+// A little car: leave the car.
+void Car(Picture565& p, uint16_t ink, int)
+{
+    fixtures::FillRect(p, 5, 7, 25, 12, ink);
+    fixtures::FillRect(p, 9, 3, 20, 7, ink);
+    fixtures::FillEllipse(p, 9, 12, 2.5f, 2.5f, Rgb565(20, 20, 20));
+    fixtures::FillEllipse(p, 21, 12, 2.5f, 2.5f, Rgb565(20, 20, 20));
+}
+
+// The rating icon: a badge of the side (a sheriff's star, a gangster's hat).
+Picture565 RatingIcon(bool police)
+{
+    Picture565 p = fixtures::SolidPicture(16, 16, kKey);
+    if (police) {
+        fixtures::FillPolygon(
+            p, {{8, 0}, {10, 6}, {16, 6}, {11, 10}, {13, 16}, {8, 12}, {3, 16}, {5, 10}, {0, 6}, {6, 6}},
+            Rgb565(240, 200, 60));
+    } else {
+        fixtures::FillRect(p, 0, 11, 16, 13, Rgb565(30, 30, 30));
+        fixtures::FillRect(p, 3, 3, 13, 11, Rgb565(30, 30, 30));
+        fixtures::FillRect(p, 3, 9, 13, 10, Rgb565(200, 40, 40));
+    }
+    return p;
+}
+
+fixtures::LayoutNode Character(int x, int index)
+{
+    using fixtures::LayoutControl;
+    auto res = [](int32_t id) { return std::to_string(id); };
+    fixtures::LayoutNode life =
+        LayoutControl("Life", "+0", "+" + std::to_string(kFace + 2), "", res(kDemoLifeGauge));
+    life.attributes.emplace_back("frameres", res(kDemoLifeFrame));
+    fixtures::LayoutNode name{
+        "Name", {{"xmin", "+0"}, {"ymin", "+74"}, {"xmax", "+60"}, {"ymax", "+88"}}, {}};
+    fixtures::LayoutNode node = LayoutControl("Character", "+" + std::to_string(x), "+10",
+                                              "Slot" + std::to_string(index), res(kDemoSlotFrame));
+    node.children = {life, name, LayoutControl("Stars", "+50", "+2", "", res(kDemoStars)),
+                     LayoutControl("Car", "+15", "+88", "", res(kDemoCarButton))};
+    return node;
 }
 
 // One variant of the band for a screen width: the controls spread with the spare width.
@@ -213,9 +309,7 @@ fixtures::LayoutNode Band(int width)
                                         : width == 800 ? 1
                                                        : 2))),
     };
-    for (int i = 0; i < 4; ++i)
-        controls.push_back(
-            LayoutControl("Character", at(10 + i * 68), "+10", "Slot" + std::to_string(i + 1)));
+    for (int i = 0; i < 4; ++i) controls.push_back(Character(10 + i * 68, i + 1));
     controls.push_back(LayoutControl("Standing", at(x0), "+14", "Standing", res(kDemoStandButton)));
     controls.push_back(LayoutControl("Crouching", at(x0), "+64", "Crouching", res(kDemoCrouchButton)));
     controls.push_back(LayoutControl("Surrender", at(x0 + gap), "+14", "", res(kDemoSurrenderToggle)));
@@ -260,6 +354,16 @@ bool WriteDemoInterface(const std::filesystem::path& root, std::string& error)
         .PictureList(kDemoClockFace, 0, ClockFaces());
     const int widths[3] = {1024, 800, 640};
     for (int i = 0; i < 3; ++i) pictures.Picture(uint32_t(kDemoPanel + i), 0, Record(Panel(widths[i])));
+    pictures.PictureList(kDemoSlotFrame, 0, {Record(SlotFrame(false)), Record(SlotFrame(true))})
+        .PictureList(kDemoLifeGauge, 0, {Record(LifeGauge()), Record(LifeGauge())})
+        .PictureList(kDemoLifeFrame, 0,
+                     {Record(LifeFrame(Rgb565(230, 190, 90))), Record(LifeFrame(Rgb565(110, 95, 70)))})
+        .PictureList(kDemoStars, 0,
+                     {Record(Star(Rgb565(250, 210, 60))), Record(Star(Rgb565(120, 220, 120))),
+                      Record(Star(Rgb565(200, 60, 50)))})
+        .States("BTTN", kDemoCarButton, 0, 0b1111, States(4, 30, 16, Car))
+        .Picture(kDemoRatingSideZero, 0, Record(RatingIcon(false)))
+        .Picture(kDemoRatingOtherSide, 0, Record(RatingIcon(true)));
 
     // Every demo character, then the default.
     const struct {
@@ -274,12 +378,16 @@ bool WriteDemoInterface(const std::filesystem::path& root, std::string& error)
     int place = 0;
     for (const auto& c : characters) {
         const bool fed = c.code[0] == 'F';
-        faces.Picture(uint32_t(kDemoPortraits + place), 0, Record(Portrait(c.name, fed, 56)))
+        faces
+            .PictureList(uint32_t(kDemoPortraits + place), 0,
+                         {Record(Portrait(c.name, fed, kFace)), Record(Portrait(c.name, fed, kFace, true))})
             .Picture(uint32_t(kDemoPortraits + 100 + place), 0, Record(Portrait(c.name, fed, 96)));
         binding.push_back({c.code, kDemoPortraits + place, kDemoPortraits + 100 + place});
         ++place;
     }
-    faces.Picture(uint32_t(kDemoPortraits + place), 0, Record(Portrait(u"?", false, 56)))
+    faces
+        .PictureList(uint32_t(kDemoPortraits + place), 0,
+                     {Record(Portrait(u"?", false, kFace)), Record(Portrait(u"?", false, kFace, true))})
         .Picture(uint32_t(kDemoPortraits + 100 + place), 0, Record(Portrait(u"?", false, 96)));
     binding.push_back({"DEF", kDemoPortraits + place, kDemoPortraits + 100 + place});
 

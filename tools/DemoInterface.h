@@ -1,7 +1,8 @@
 #pragma once
 // The demo tree's in-game interface: "Data\Configuration\interface_configuration.xml" (a band
 // below the map for 640, 800 and 1024 pixels wide screens, with the stance, surrender, clock,
-// quit, bubble and floor controls and four portrait places), "interface_portrait_binding.xml"
+// quit, bubble and floor controls and four portrait places with face, life gauge, stars, name
+// and car button), "interface_portrait_binding.xml"
 // and the controls' pictures in "Data\Interface\Interface.res", the portraits in
 // "Portraits.res".
 
@@ -22,6 +23,13 @@ enum DemoInterfaceResource : int32_t {
     kDemoSlowButton = 1106,
     kDemoClockFace = 1107,  // 30 steps of the slowed-world reserve used
     kDemoPanel = 1110,      // +0 for 1024, +1 for 800, +2 for 640 pixels wide
+    kDemoSlotFrame = 1120,  // an empty portrait place: normal, under the pointer
+    kDemoLifeGauge = 1121,  // one colour row per per cent, red at 0 to green at 100, for both looks
+    kDemoLifeFrame = 1122,  // the gauge's frame: active, inactive
+    kDemoStars = 1123,      // a full star, a bonus star, a missing one
+    kDemoCarButton = 1124,
+    kDemoRatingSideZero = 386,  // the rating icon by the campaign's side
+    kDemoRatingOtherSide = 387,
     kDemoPortraits = 1200,  // + the profile's place in the binding; menu portraits at +100
 };
 

@@ -427,7 +427,8 @@ std::string DemoFontTable()
            "MenuOptionsEnabled  : Demo.fnt , DemoText.fnt\r\n"
            "MenuOptionsDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n"
            "FloorTitle : Demo.fnt , DemoText.fnt\r\n"
-           "FloorTitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n";
+           "FloorTitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n"
+           "PortraitName : Demo.fnt , DemoText.fnt\r\n";
 }
 
 }  // namespace
@@ -510,6 +511,16 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         // The in-game interface's tooltips and the demo missions' floors.
         {191, "Crouch"},
         {192, "Stand up"},
+        {366, "Rating %d/%d"},
+        // The demo characters' display names: 2 * row + 231 of the soldiers' table.
+        {233, "Vinnie"},
+        {235, "Lou"},
+        {237, "Sal"},
+        {239, "Frankie"},
+        {241, "Eliot"},
+        {243, "Jim"},
+        {245, "Ness"},
+        {247, "Oscar"},
         {383, "Grand Hotel - upper floor"},
         {384, "Grand Hotel - ground floor"},
         {385, "Factory - upper floor"},

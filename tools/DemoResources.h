@@ -48,7 +48,8 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "MenuOptionsEnabled",
                                                  "MenuOptionsDisabled",
                                                  "FloorTitle",
-                                                 "FloorTitleBlack"};
+                                                 "FloorTitleBlack",
+                                                 "PortraitName"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

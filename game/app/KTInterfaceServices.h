@@ -57,6 +57,9 @@ public:
     virtual bool HasPortrait(KTElement* element) = 0;
     virtual void ActivatePortrait(KTElement* element) = 0;
     virtual void DeactivatePortrait(KTElement* element) = 0;
+    // The running mission's first free portrait takes the character; nothing when none is free
+    // or outside a mission (the card pages bind theirs).
+    virtual void BindFreePortrait(KTElement* /*pc*/) {}
     // The character's portrait lets go of it (a savegame read deletes it to make it again).
     virtual void UnbindActor(KTElement* /*element*/) {}
     // Rebuilds the portrait's inventory strip and resets its display state.

@@ -53,6 +53,7 @@ constexpr int32_t TargetLocation = 5;
 constexpr int32_t Flag = 6;
 constexpr int32_t Direction = 7;
 constexpr int32_t Duration = 9;
+constexpr int32_t Message = 10;  // a script message and its two arguments after it
 constexpr int32_t Location = 13;
 constexpr int32_t Door = 32;  // the door's index in the grid's gate table
 }  // namespace KTCommandField
@@ -191,6 +192,8 @@ public:
     QFGeoVector2D GetFacingVector() const;
     // The character's level with the object's skill, never below 0.
     virtual int32_t GetSkillValue(const KTObjectProfile& object) const;
+    // The profile's signed bonus with the object that GetSkillValue adds; 0 without one.
+    int32_t GetSkillModifier(const KTObjectProfile& object) const;
 
     // ---- Reading commands ----
     // The door of field 32; null when the field names no door.

@@ -210,6 +210,14 @@ int32_t KTElementActorHuman::GetSkillValue(const KTObjectProfile& object) const
     return value < 0 ? 0 : static_cast<int32_t>(value);
 }
 
+int32_t KTElementActorHuman::GetSkillModifier(const KTObjectProfile& object) const
+{
+    if (!character || !TakesSkill(object.type)) return 0;
+    size_t bonus = 0;
+    const KTCharacterProfile* profile = character->GetProfile();
+    return profile && BonusIndex(object, bonus) ? profile->bonuses[bonus] : 0;
+}
+
 float KTElementActorHuman::GetThrowRange(const KTObjectProfile& object, bool useSkillLevel) const
 {
     float level = 0.0f;

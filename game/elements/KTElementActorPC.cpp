@@ -79,6 +79,7 @@ void KTElementActorPC::SetCharacter(KTStateHuman* record, KTEngine* world, bool 
 {
     const bool newRecord = record != character;
     character = record;
+    KTInterfaceServices::Get().BindFreePortrait(this);
     KTInterfaceServices::Get().DeactivatePortrait(this);
     SetUpBody(record ? record->GetProfile() : nullptr);
     heldObjectId = -1;

@@ -1,9 +1,12 @@
 #include "game/ui/KTGameInterface.h"
 
 #include "game/elements/KTElement.h"
+#include "game/elements/KTElementActorPC.h"
 #include "game/sprites/KTFontManager.h"
 #include "game/ui/KTDragDropManager.h"
 #include "game/ui/KTMovieEffect.h"
+#include "game/ui/KTWidgetPortrait.h"
+#include "game/world/KTEngine.h"
 
 KTGameInterface::KTGameInterface() = default;
 
@@ -121,3 +124,85 @@ void KTGameInterface::DrawDragDrop(int32_t)
 void KTGameInterface::DeleteDragDropManager() { KTDragDropManager::DeleteInstance(); }
 
 void KTGameInterface::CancelDrag() { KTDragDropManager::GetInstance()->CancelDrag(); }
+
+KTWidgetPortrait* KTGameInterface::PortraitOf(KTElement* element)
+{
+    if (!m_root || !element) return nullptr;
+    return dynamic_cast<KTWidgetPortrait*>(m_root->GetPortraitOf(element->ElementId()));
+}
+
+KTElement* KTGameInterface::GetPortraitActor(uint16_t index)
+{
+    KTPortraitSlot* slot = m_root ? m_root->GetPortraitByIndex(index) : nullptr;
+    KTEngine* world = KTEngine::Current();
+    if (!slot || !slot->IsBound() || !world) return nullptr;
+    return dynamic_cast<KTElement*>(world->FindById(slot->BoundActor()));
+}
+
+bool KTGameInterface::HasPortrait(KTElement* element) { return PortraitOf(element) != nullptr; }
+
+void KTGameInterface::ActivatePortrait(KTElement* element)
+{
+    if (KTWidgetPortrait* portrait = PortraitOf(element)) portrait->Activate();
+}
+
+void KTGameInterface::DeactivatePortrait(KTElement* element)
+{
+    if (KTWidgetPortrait* portrait = PortraitOf(element)) portrait->Deactivate();
+}
+
+void KTGameInterface::BindFreePortrait(KTElement* pc)
+{
+    auto* character = dynamic_cast<KTElementActorPC*>(pc);
+    // A character given its record again keeps the portrait it has.
+    if (!m_root || !character || HasPortrait(pc)) return;
+    if (auto* portrait = dynamic_cast<KTWidgetPortrait*>(m_root->FindFreePortrait()))
+        portrait->Bind(*character, -1);
+}
+
+bool KTGameInterface::IsPortraitVisible(KTElement* element)
+{
+    KTWidgetPortrait* portrait = PortraitOf(element);
+    return portrait && portrait->IsVisible();
+}
+
+void KTGameInterface::SetPortraitVisible(KTElement* element, bool visible)
+{
+    if (KTWidgetPortrait* portrait = PortraitOf(element)) portrait->SetVisible(visible);
+}
+
+void KTGameInterface::SetPortraitRating(KTElement* element, int32_t rating)
+{
+    if (KTWidgetPortrait* portrait = PortraitOf(element)) portrait->rating = static_cast<uint32_t>(rating);
+}
+
+int32_t KTGameInterface::GetPortraitRating(KTElement* element)
+{
+    KTWidgetPortrait* portrait = PortraitOf(element);
+    return portrait ? static_cast<int32_t>(portrait->rating) : 0;
+}
+
+void KTGameInterface::SetPortraitRatingDisplay(KTElement* element, int32_t countdown)
+{
+    if (KTWidgetPortrait* portrait = PortraitOf(element)) portrait->ratingCountdown = countdown;
+}
+
+void KTGameInterface::UpdatePortraitLifeGauge(KTElement* pc, int32_t lifePoints)
+{
+    if (KTWidgetPortrait* portrait = PortraitOf(pc))
+        portrait->UpdateLifeGauge(lifePoints > 0 ? uint32_t(lifePoints) : 0);
+}
+
+void KTGameInterface::UpdatePortraitSkillGauge(KTElement* pc, KTElement* actor)
+{
+    KTWidgetPortrait* portrait = PortraitOf(pc);
+    if (!portrait) return;
+    // The actor's object: an object element's own profile, else what the actor holds.
+    const KTObjectProfile* object = actor ? actor->GetObjectProfile() : nullptr;
+    portrait->UpdateSkillGauge(object);
+}
+
+void KTGameInterface::UpdatePortraitGaugeByIndex(KTElement* pc, int32_t skill)
+{
+    if (KTWidgetPortrait* portrait = PortraitOf(pc)) portrait->UpdateGaugeByIndex(skill);
+}

@@ -1,14 +1,16 @@
 #pragma once
 // The running mission's in-game interface: it owns the mission's interface root, made by
 // InitializeInterface and gone with DestroyInterface, and answers the shell's and the world's
-// calls through it; the drag calls go to the drag-and-drop manager. Until the portrait and
-// the inventory strip exist no character has a portrait.
+// calls through it (the characters' through their portraits); the drag calls go to the
+// drag-and-drop manager. Until the inventory strip exists a portrait shows none.
 
 #include <memory>
 
 #include "QFLibNG/QFFont.h"
 #include "game/app/KTInterfaceServices.h"
 #include "game/ui/KTUserInterface.h"
+
+class KTWidgetPortrait;
 
 class KTGameInterface : public KTInterfaceServices {
 public:
@@ -36,14 +38,21 @@ public:
     void UnbindActor(KTElement* element) override;
     void SetPortraitFlag(KTElement* element, uint8_t flag) override;
 
-    KTElement* GetPortraitActor(uint16_t) override { return nullptr; }
-    bool HasPortrait(KTElement*) override { return false; }
-    void ActivatePortrait(KTElement*) override {}
-    void DeactivatePortrait(KTElement*) override {}
+    KTElement* GetPortraitActor(uint16_t index) override;
+    bool HasPortrait(KTElement* element) override;
+    void ActivatePortrait(KTElement* element) override;
+    void DeactivatePortrait(KTElement* element) override;
+    void BindFreePortrait(KTElement* pc) override;
     void RefreshPortrait(KTElement*) override {}
     void NotifySelectedInventories(void*) override {}
-    bool IsPortraitVisible(KTElement*) override { return false; }
-    void SetPortraitVisible(KTElement*, bool) override {}
+    bool IsPortraitVisible(KTElement* element) override;
+    void SetPortraitVisible(KTElement* element, bool visible) override;
+    void SetPortraitRating(KTElement* element, int32_t rating) override;
+    int32_t GetPortraitRating(KTElement* element) override;
+    void SetPortraitRatingDisplay(KTElement* element, int32_t countdown) override;
+    void UpdatePortraitLifeGauge(KTElement* pc, int32_t lifePoints) override;
+    void UpdatePortraitSkillGauge(KTElement* pc, KTElement* actor) override;
+    void UpdatePortraitGaugeByIndex(KTElement* pc, int32_t skill) override;
     // Without portraits no inventory strip limits what a character carries.
     bool InventoryHasItemFor(KTElement*, KTElement*) override { return true; }
     void ResetInventoryItemFlag(KTElement*, KTElement*) override {}
@@ -57,6 +66,9 @@ public:
     void CancelDrag() override;
 
 private:
+    // The portrait bound to the element in the running mission, or null.
+    KTWidgetPortrait* PortraitOf(KTElement* element);
+
     std::unique_ptr<KTUserInterface> m_root;
     std::unique_ptr<QFFont> m_tooltipFont;
     uint32_t m_frame = 0;

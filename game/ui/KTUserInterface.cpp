@@ -28,6 +28,7 @@
 #include "game/ui/KTCharacterPortraits.h"
 #include "game/ui/KTMenuRenderedControls.h"
 #include "game/ui/KTWidgetButtons.h"
+#include "game/ui/KTWidgetPortrait.h"
 #include "game/world/KTEngine.h"
 #include "platform/PlatformFiles.h"
 
@@ -317,7 +318,7 @@ QFWidget* KTUserInterface::BuildFrame(const xercesc::DOMElement* element)
     const QFGeoPoint2D corner = window->GetBox().min;
     ForEachChild(element, [&](const xercesc::DOMElement* child) {
         if (Named(child, "Character")) {
-            // The portrait control comes with its own reader.
+            window->AddChild(new KTWidgetPortrait(child, corner));
         } else if (Named(child, "Standing") || Named(child, "Crouching")) {
             const bool standing = Named(child, "Standing");
             auto* message = Own<KTMessageData>(ElementCommand::Stance, nullptr, standing ? 1 : 0);

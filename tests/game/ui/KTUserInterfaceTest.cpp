@@ -21,6 +21,7 @@
 #include "game/ui/KTPortraitSlot.h"
 #include "game/ui/KTUserInterface.h"
 #include "game/ui/KTWidgetButtons.h"
+#include "game/ui/KTWidgetPortrait.h"
 #include "game/world/KTEngine.h"
 #include "support/DemoTreeCopy.h"
 #include "support/HeadlessScreen.h"
@@ -336,9 +337,9 @@ TEST_F(UserInterface, EachElementMakesItsControlAndSendsItsMessage)
         if (c.click.code == 49) expected.push_back({0, 50, 0});
         EXPECT_EQ(bus.sent, expected);
     }
-    // Neither the radio group nor a character makes a control (yet); the quit button starts hidden.
+    // The radio group makes no control, a character its portrait; the quit button starts hidden.
     EXPECT_EQ(Find(u"Formation"), nullptr);
-    EXPECT_EQ(Find(u"Slot"), nullptr);
+    EXPECT_NE(dynamic_cast<KTWidgetPortrait*>(Find(u"Slot")), nullptr);
     QFControl* quit = root->GetQuitMissionControl();
     ASSERT_NE(quit, nullptr);
     EXPECT_FALSE(quit->IsVisible());
