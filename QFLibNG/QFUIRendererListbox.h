@@ -53,8 +53,11 @@ public:
     uint16_t LineCursor() const { return m_lineCursor; }
     int32_t ThumbStrip() const { return m_thumbStrip; }
     int32_t TrackStrip() const { return m_trackStrip; }
+    // The scroll bar's six pictures; unlike SetResource the box keeps its size, since the pictures
+    // are pieces of the bar, not the list's picture.
+    void BindResource(int32_t id) { m_resourceId = id; }
 
-private:
+protected:
     // The first main font's height, 0 without it.
     int32_t LineHeight() const;
     float TrackWidth();

@@ -13,6 +13,7 @@
 #include "game/elements/KTElementObject.h"
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
+#include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -144,6 +145,26 @@ fixtures::Picture565 Ring(uint16_t w, uint16_t h, float inner, uint16_t colour)
             if (r <= 1.0f && r >= inner) p.pixels[y * w + x] = colour;
         }
     return p;
+}
+
+// The edit field: a sunken panel of 413 x 30 in its five looks (hidden, normal, under the
+// pointer, editing, pressed) and the caret, a thin upright bar, as picture 5.
+std::vector<std::string> EditFieldStates()
+{
+    const uint16_t fills[5] = {Rgb(70, 70, 70), Rgb(25, 30, 45), Rgb(35, 45, 70), Rgb(20, 20, 30),
+                               Rgb(45, 55, 85)};
+    const uint16_t rims[5] = {Rgb(110, 110, 110), Rgb(90, 110, 170), Rgb(150, 170, 230), Rgb(230, 200, 90),
+                              Rgb(200, 210, 250)};
+    std::vector<std::string> states;
+    for (int look = 0; look < 5; ++look) {
+        auto p = Blank(413, 30, fills[look]);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 413; ++x)
+                if (y < 2 || y > 27 || x < 2 || x > 410) p.pixels[size_t(y) * 413 + x] = rims[look];
+        states.push_back(Record(p));
+    }
+    states.push_back(Record(Blank(2, 18, Rgb(250, 240, 200))));
+    return states;
 }
 
 // The markers' states: the blinking marker's ring brightening (9), the ground mark's ring
@@ -381,6 +402,8 @@ std::string DemoFontTable()
            "Version  : Demo.fnt , DemoText.fnt\r\n"
            "MenuButtonEnabled  : Demo.fnt , DemoText.fnt\r\n"
            "MenuButtonDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n"
+           "MenuOptionsEnabled  : Demo.fnt , DemoText.fnt\r\n"
+           "MenuOptionsDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n"
            "FloorTitle : Demo.fnt , DemoText.fnt\r\n"
            "FloorTitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n";
 }
@@ -424,6 +447,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
                  Record(Button(90, 110, 170, true)), Record(Button(80, 80, 80, false))})
         .Picture(kDemoLogo, 1, Record(Button(140, 30, 30, false)))
         .PictureList(kDemoBlinkMarker, 0, BlinkStates())
+        .PictureList(KTWidgetEditField::kResource, 0, EditFieldStates())
         .PictureList(kDemoGroundMark, 0, GroundMarkStates())
         .PictureList(kDemoWorldMarker, 0, WorldMarkerStates())
         .PictureList(KTUIRendererStockItem::kItemPictures, 0, StockItemStates())
@@ -479,6 +503,27 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         if (menu.size() <= t.id) menu.resize(t.id + 1);
         menu[t.id] = Utf16(t.wording);
     }
+    // The key page's words: the sixteen actions of a key set from 73, the keys' names from 101,
+    // then the names of no key and of a key that cannot be bound.
+    static const char* const actionNames[] = {"Scroll up",   "Scroll down", "Scroll left",  "Scroll right",
+                                              "Character 1", "Character 2", "Character 3",  "Character 4",
+                                              "Character 5", "Select all",  "Deselect all", "Crouch",
+                                              "Stand up",    "Hold",        "Quick save",   "Quick load"};
+    static const char* const keyNames[] = {
+        "Up",        "Down",       "Left",         "Right",       "Left Shift", "Right Shift", "Caps Lock",
+        "Left Ctrl", "Right Ctrl", "Space",        "Backspace",   "Escape",     "F1",          "F2",
+        "F3",        "F4",         "F5",           "F6",          "F7",         "F8",          "F9",
+        "F10",       "F11",        "F12",          "Return",      "Num Lock",   "Keypad /",    "Keypad *",
+        "Keypad -",  "Keypad +",   "Keypad Enter", "Keypad 7",    "Keypad 8",   "Keypad 9",    "Keypad 4",
+        "Keypad 5",  "Keypad 6",   "Keypad 1",     "Keypad 2",    "Keypad 3",   "Keypad 0",    "Keypad .",
+        "Insert",    "Delete",     "Left Alt",     "Right Alt",   "Tab",        "Page Up",     "Page Down",
+        "Home",      "End",        "Print Screen", "Scroll Lock", "Pause",      "None",        "Reserved"};
+    const auto place = [&menu](size_t id, const char* wording) {
+        if (menu.size() <= id) menu.resize(id + 1);
+        menu[id] = Utf16(wording);
+    };
+    for (size_t i = 0; i < std::size(actionNames); ++i) place(73 + i, actionNames[i]);
+    for (size_t i = 0; i < std::size(keyNames); ++i) place(101 + i, keyNames[i]);
     for (int32_t kind = 0; kind < KTUIRendererStockItem::kKinds; ++kind) {
         const auto id = static_cast<size_t>(KTUIRendererStockItem::kNames[kind]);
         if (menu.size() <= id) menu.resize(id + 1);

@@ -36,9 +36,19 @@ inline constexpr const char* kDemoFontTable = "Data/Interface/Fonts/manager.cfg"
 // The menu texts the demo holds: 0 to 497.
 inline constexpr size_t kDemoMenuTexts = 498;
 // The names the font table gives, each a bitmap font in mode 0.
-inline constexpr const char* kDemoFontNames[] = {
-    "Default", "MenuText",          "Tooltips",           "SubTitle",   "SubtitleBlack",  "Titbits",
-    "Version", "MenuButtonEnabled", "MenuButtonDisabled", "FloorTitle", "FloorTitleBlack"};
+inline constexpr const char* kDemoFontNames[] = {"Default",
+                                                 "MenuText",
+                                                 "Tooltips",
+                                                 "SubTitle",
+                                                 "SubtitleBlack",
+                                                 "Titbits",
+                                                 "Version",
+                                                 "MenuButtonEnabled",
+                                                 "MenuButtonDisabled",
+                                                 "MenuOptionsEnabled",
+                                                 "MenuOptionsDisabled",
+                                                 "FloorTitle",
+                                                 "FloorTitleBlack"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

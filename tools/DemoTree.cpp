@@ -39,11 +39,13 @@ const char* const kFolders[] = {
     "1033",
 };
 // The demo mission's "StartUp": "Initialize" keeps its argument in "Started", sets script
-// global 1 up for the seconds, locks the door between the rooms and returns 7; "Hourglass" keeps
-// the seconds in global 1; "CheckVictoryCondition" wins the mission (1) once both characters of
-// the group (script ids 11 and 12, after the level's elements and the mission's own character)
-// stand in the way out (location 2), loses it (2) once 300 seconds have passed, and otherwise
-// lets it go on (0).
+// global 1 up for the seconds, locks the door between the rooms, records the opening (the view
+// on the soldier's room B, 50 steps later back on the group), selects the group (the bus adds
+// every character that can be selected, so not the mission's deactivated prisoner) and returns
+// 7; "Hourglass" keeps the seconds in global 1; "CheckVictoryCondition" takes the two characters
+// of the group (player characters 1 and 2, after the mission's prisoner), loses the mission (2)
+// once both are dead, wins it (1) once both stand in the way out (location 2), loses it once 300
+// seconds have passed, and otherwise lets it go on (0).
 constexpr const char* kDemoStartUpScript =
     "class StartUp\n"
     "member int Started 0\n"
@@ -65,6 +67,36 @@ constexpr const char* kDemoStartUpScript =
     " assignconsti S4, 1\n"
     " nativeparam S4\n"
     " nativecall LockRealDoor\n"
+    // The opening: the view shows the soldier's room (script id 4) for 50 steps, then the
+    // group's first character.
+    " nativecall Start\n"
+    " assignconsti S0, 4\n"
+    " nativeparam S0\n"
+    " nativecall GetActor\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativecall GetActorLocation\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativecall RecordJumpCameraTo\n"
+    " assignconsti S0, 50\n"
+    " nativeparam S0\n"
+    " nativecall RecordTimer\n"
+    " nativecall IncrementSequenceLevel\n"
+    " assignconsti S0, 11\n"
+    " nativeparam S0\n"
+    " nativecall GetActor\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativecall GetActorLocation\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativecall RecordJumpCameraTo\n"
+    " nativecall Thanx\n"
+    // The player starts with the whole group in hand.
+    " assignconsti S0, 31\n"
+    " nativeparam S0\n"
+    " nativecall Select\n"
     " assignconsti S0, 7\n"
     " returnvalue S0\n"
     "function Hourglass frame 4\n"
@@ -76,26 +108,37 @@ constexpr const char* kDemoStartUpScript =
     " nativecall SetScriptGlobal\n"
     " return\n"
     "function CheckVictoryCondition frame 4\n"
-    " beginfunction 12, 4\n"
+    " beginfunction 16, 4\n"
+    " assignconsti S0, 1\n"
+    " nativeparam S0\n"
+    " nativecall GetPCByIndex\n"
+    " nativegetreturn S8\n"
+    " assignconsti S0, 2\n"
+    " nativeparam S0\n"
+    " nativecall GetPCByIndex\n"
+    " nativegetreturn S12\n"
+    " nativeparam S8\n"
+    " nativecall IsActorDead\n"
+    " nativegetreturn S4\n"
+    " ifzero S4, @alive\n"
+    " nativeparam S12\n"
+    " nativecall IsActorDead\n"
+    " nativegetreturn S4\n"
+    " ifzero S4, @alive\n"
+    " assignconsti S4, 2\n"
+    " returnvalue S4\n"
+    "alive:\n"
     " assignconsti S0, 2\n"
     " nativeparam S0\n"
     " nativecall GetLocation\n"
-    " nativegetreturn S8\n"
-    " assignconsti S0, 11\n"
-    " nativeparam S0\n"
-    " nativecall GetActor\n"
     " nativegetreturn S0\n"
-    " nativeparam S0\n"
     " nativeparam S8\n"
+    " nativeparam S0\n"
     " nativecall IsCharacterInside\n"
     " nativegetreturn S4\n"
     " ifzero S4, @clock\n"
-    " assignconsti S0, 12\n"
+    " nativeparam S12\n"
     " nativeparam S0\n"
-    " nativecall GetActor\n"
-    " nativegetreturn S0\n"
-    " nativeparam S0\n"
-    " nativeparam S8\n"
     " nativecall IsCharacterInside\n"
     " nativegetreturn S4\n"
     " ifzero S4, @clock\n"

@@ -94,6 +94,7 @@ public:
     KTSprite& Sprite() { return sprite; }
     const KTSprite& Sprite() const { return sprite; }
     void ResetHeightOffset() override { sprite.SetHeightOffset(nullptr, true); }
+    void ResetDepth() override { sprite.SetDepth(nullptr); }
 
     // ---- The actor's operations (28 to 42) ----
     // A one-command sequence of the idle: type 25 for 600, else type 30 playing the code.

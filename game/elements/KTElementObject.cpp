@@ -142,6 +142,11 @@ void KTElementObject::ResetHeightOffset()
     if (KTSprite* sprite = GetSprite()) sprite->SetHeightOffset(nullptr, false);
 }
 
+void KTElementObject::ResetDepth()
+{
+    if (KTSprite* sprite = GetSprite()) sprite->SetDepth(nullptr);
+}
+
 void KTElementObject::JoinWorld(KTEngine& world, bool script, uint16_t detectionMask)
 {
     UpdatePlacement();

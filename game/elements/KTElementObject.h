@@ -128,6 +128,7 @@ public:
     int32_t GetObjectCount() const override { return count; }
     void SetObjectCount(int32_t value) override { count = value; }
     void ResetHeightOffset() override;
+    void ResetDepth() override;
     // Whether the sprite flies (thrown or homing).
     bool IsThrown() const { return (motionMode & ThrownBit) != 0; }
     // A flight from start to target: the trajectory walked one record a tick with the flight

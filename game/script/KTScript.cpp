@@ -8,7 +8,10 @@
 #include "game/level/KTScriptHandle.h"
 #include "game/level/KTSectorBuilding.h"
 #include "game/level/KTSectorScript.h"
+#include "game/script/KTNativeChecks.h"
 #include "game/sequences/KTSequence.h"
+#include "game/sequences/KTSequenceActor.h"
+#include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
 
 namespace {
@@ -85,6 +88,39 @@ void KTScript::ClearReservedPositions()
 {
     State().movers.clear();
     State().reached.clear();
+}
+
+bool KTScript::RecordCheck(std::unique_ptr<KTSequenceElement> element, const char* native)
+{
+    KTSequence* sequence = RecordedSequence();
+    if (!sequence) {
+        KTScriptNatives::Warn(
+            __LINE__, "Script error in %s: trying to record in a sequence without having started one.",
+            native);
+        return false;
+    }
+    KTSequenceElement::AddToSequence(std::move(element), *sequence);
+    return true;
+}
+
+KTMapPosition KTScript::FindReservedLocation(int32_t actorId, const KTMapPosition& location)
+{
+    std::vector<int32_t>& movers = State().movers;
+    std::vector<KTMapPosition>& reached = State().reached;
+    const auto at = std::find(movers.begin(), movers.end(), actorId);
+    if (at != movers.end()) {
+        KTMapPosition& reservation = reached[static_cast<size_t>(at - movers.begin())];
+        const KTMapPosition start = reservation;
+        reservation = location;
+        return start;
+    }
+    KTMapPosition start;
+    KTEngine* world = World();
+    if (KTSequenceActor* actor = world ? world->SequenceManager().FindActor(actorId) : nullptr)
+        start = actor->SequenceMapPosition();
+    movers.push_back(actorId);
+    reached.push_back(location);
+    return start;
 }
 
 uint32_t KTScript::LastSoundSource() { return State().lastSoundSource; }

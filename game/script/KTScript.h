@@ -23,6 +23,7 @@ class KTSector;
 class KTSectorBuilding;
 class KTSectorScript;
 class KTSequence;
+class KTSequenceElement;
 class KTWorldElement;
 
 class KTScript : public KTScriptHost, public KTScriptServices {
@@ -50,6 +51,12 @@ public:
     static std::vector<int32_t>& Movers();
     static std::vector<KTMapPosition>& ReachedPositions();
     static void ClearReservedPositions();
+    // Every recording native's last step: the element joins the open recording, or, with none
+    // open, the native is named in the warning, the element dropped and the answer false.
+    static bool RecordCheck(std::unique_ptr<KTSequenceElement> element, const char* native);
+    // Where the actor's next recorded walk starts: the end of its last one in this recording,
+    // else where it stands. The walk's end (the location) becomes its reservation.
+    static KTMapPosition FindReservedLocation(int32_t actorId, const KTMapPosition& location);
     // The handle GetSoundSource gave last.
     static uint32_t LastSoundSource();
     static void SetLastSoundSource(uint32_t handle);

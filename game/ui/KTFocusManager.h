@@ -47,6 +47,7 @@ public:
     // A control whose pointer records do not take the focus away.
     void AddPointerControl(QFControl* control);
     void SetNavigationEnabled(uint8_t enabled) { m_navigationEnabled = enabled; }
+    uint8_t IsNavigationEnabled() const { return m_navigationEnabled; }
     void SetShortcutsEnabled(uint8_t enabled) { m_shortcutsEnabled = enabled; }
     KTFocusTarget* GetFocusedTarget();
     // The interface handed to the HandleKeys that runs now; null outside it.

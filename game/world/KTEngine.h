@@ -115,6 +115,16 @@ public:
     int32_t IndexOf(const KTWorldElement* element) const;
 
     const std::vector<KTWorldElement*>& Elements() const { return m_elements; }
+
+    // An element put down at once, as a script moves it: the placement's map point (with a
+    // position also its floor and sector, taken as they come), the placement recomputed and the
+    // sprite's depth its own again. The nudge moves the point NudgeStep up or down in y: too
+    // little to be seen, it changes the depth order against elements at the same y. An element
+    // without a placement stays.
+    static constexpr float NudgeStep = 0.001f;
+    static void PlaceElement(KTWorldElement& element, const KTMapPosition& position);
+    static void NudgeElement(KTWorldElement& element, bool up);
+
     const std::vector<IDisplayable*>& DisplayList() const { return m_displayList; }
     const std::vector<int32_t>& Actors() const { return m_actors; }
     const std::vector<int32_t>& PlayerCharacters() const { return m_pcs; }

@@ -38,7 +38,6 @@ constexpr int32_t FreezeField = 35;
 constexpr int32_t DoorField = 36;  // the door patch's position in the grid's patch table
 constexpr int32_t LockField = 37;
 constexpr int32_t OpenField = 38;
-constexpr float MoveActorStep = 0.001f;
 
 // A hold on a command by its id, resolved through the current sequence manager for each call.
 class CommandHold final : public KTTimedElement {
@@ -92,14 +91,37 @@ KTPatch* KTEngine::RecordedDoor(const KTSequenceElement& element)
 
 void KTEngine::MoveRecordedActor(const KTSequenceElement& element)
 {
-    KTWorldElement* moved = FindById(element.FieldOr(MovedField, -1));
-    KTPlacementElement* placed = moved ? moved->AsPlacement() : nullptr;
+    if (KTWorldElement* moved = FindById(element.FieldOr(MovedField, -1)))
+        NudgeElement(*moved, element.FieldOr(TowardsPlusYField, 0) != 0);
+}
+
+namespace {
+
+void Settle(KTWorldElement& element, KTPositionInterface& placement)
+{
+    placement.Update();
+    element.ResetDepth();
+}
+
+}  // namespace
+
+void KTEngine::PlaceElement(KTWorldElement& element, const KTMapPosition& position)
+{
+    KTPlacementElement* placed = element.AsPlacement();
     if (!placed) return;
     KTPositionInterface& placement = placed->Placement();
-    const float step = element.FieldOr(TowardsPlusYField, 0) != 0 ? MoveActorStep : -MoveActorStep;
+    placement.SetMapPosition(position);
+    Settle(element, placement);
+}
+
+void KTEngine::NudgeElement(KTWorldElement& element, bool up)
+{
+    KTPlacementElement* placed = element.AsPlacement();
+    if (!placed) return;
+    KTPositionInterface& placement = placed->Placement();
+    const float step = up ? NudgeStep : -NudgeStep;
     placement.SetMapPoint(QFGeoPoint2D(placement.mapPosition.x, placement.mapPosition.y + step));
-    placement.Update();
-    moved->ResetHeightOffset();
+    Settle(element, placement);
 }
 
 KTEngine::ActorlessCommands::ActorlessCommands(KTEngine& owner) : world(owner) { SetCurrent(this); }

@@ -98,6 +98,9 @@ public:
     // After a move the sprite's height offset is recomputed with nothing under the element; an
     // element without a sprite has no offset.
     virtual void ResetHeightOffset() {}
+    // After the element was put down at once: its sprite's depth taken from its own position
+    // again, set before or behind no other element; an element without a sprite has none.
+    virtual void ResetDepth() {}
     // The element's top height recomputed after a floor under it changed height; with nothing
     // under an element that is its height offset.
     virtual void UpdateHeight() { ResetHeightOffset(); }

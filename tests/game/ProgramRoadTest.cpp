@@ -25,18 +25,19 @@
 
 namespace {
 
-// The program's world, watched: its step count and where its view was at the first step and
-// at the 250th.
+// The program's world, watched: its step count and where its view was once the demo's opening
+// (50 steps on room B) has jumped back to the group, and at the 250th step.
 class WatchedWorld : public KTWorldServices {
 public:
     EndCode UpdateWorld() override
     {
         const EndCode code = KTWorldServices::UpdateWorld();
         const int32_t step = ++steps;
-        if (step == 1) first = World()->View().Position();
+        if (step == kOpening + 1) first = World()->View().Position();
         if (step == kSteps) atLast = World()->View().Position();
         return code;
     }
+    static constexpr int32_t kOpening = 50;
     static constexpr int32_t kSteps = 250;
     std::atomic<int32_t> steps{0};
     std::atomic<int32_t> missions{0};

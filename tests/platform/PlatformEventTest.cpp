@@ -84,7 +84,8 @@ TEST(PlatformEventTest, ATimedWaitOnTheSystemClockTimesOutInRealTime)
     Event never;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(never.Wait(30));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    // The clock counts whole milliseconds, so the wait may start late in its first one.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(29));
 }
 
 TEST(PlatformEventTest, WaitForAnyGivesTheLowestSetEventAndClearsOnlyIt)

@@ -1,6 +1,7 @@
 #include "support/MenuTestPage.h"
 
 #include "QFLibNG/QFInput.h"
+#include "tools/FontFiles.h"
 
 namespace menutest {
 
@@ -53,9 +54,55 @@ void MenuTestPage::Build(const std::u16string& name)
     GetFocusManager().AddItem(&ok, 1);
     GetFocusManager().AddItem(&cancel, 1);
     GetFocusManager().SetShortcut(&cancel, QFScanCode::Escape);
+    BuildTexts();
 }
 
-MenuTestPage::~MenuTestPage() { RemoveChild(nullptr); }
+namespace {
+
+// Block glyphs 4 wide and 8 high, every glyph pixel of the ink.
+std::unique_ptr<QFBitmapFont> InkFont(const testsupport::ScratchDir& dir, const std::string& name,
+                                      uint16_t ink)
+{
+    fixtures::BitmapFontFixture spec = fixtures::BlockFont(u" abcdefghijklmnopqrstuvwxyz", 8, 4);
+    spec.header.name = name;
+    for (auto& [code, glyph] : spec.glyphs) glyph.leading = glyph.trailing = 0;
+    for (uint16_t& pixel : spec.picture.pixels) pixel = ink;
+    testsupport::WriteFile(dir / (name + ".fnt"), fixtures::BitmapFontFile(spec));
+    return std::make_unique<QFBitmapFont>(dir / (name + ".fnt"));
+}
+
+}  // namespace
+
+void MenuTestPage::BuildTexts()
+{
+    m_textFont = InkFont(m_fontDir, "menutext", kTextInk);
+    m_selectedFont = InkFont(m_fontDir, "menuselected", kSelectedInk);
+    m_textFont->Attach(&m_fontCache, 0);
+    m_selectedFont->Attach(&m_fontCache, 0);
+
+    caption.CreateWithResource(u"menu test page", kCaptionBox, 4, 0);
+    caption.GetRenderer().SetFonts(m_textFont.get(), m_textFont.get(), m_textFont.get(), m_textFont.get());
+    AddChild(&caption);
+
+    list.CreateWithResource(u"list", kListBox, 5, uipage::kScrollbarResource);
+    list.GetRenderer().SetFonts(m_textFont.get(), m_selectedFont.get(), m_textFont.get(), false);
+    for (int32_t i = 0; i < kListEntries; ++i)
+        list.AddItem(std::u16string(u"row ") + char16_t(u'a' + i), i, 0);
+    AddChild(&list);
+
+    for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i) keySet.KeyAt(i) = kKeySetKeys[i];
+    keyList.CreateWithResource(u"keys", kKeyListBox, 6, uipage::kScrollbarResource);
+    keyList.GetRenderer().SetFonts(m_textFont.get(), m_selectedFont.get(), m_selectedFont.get(), false);
+    keyList.SetKeySet(&keySet);
+    AddChild(&keyList);
+}
+
+MenuTestPage::~MenuTestPage()
+{
+    RemoveChild(nullptr);
+    m_textFont->Detach();
+    m_selectedFont->Detach();
+}
 
 void MenuTestPage::OnMessage(const QFUIMessage& message)
 {

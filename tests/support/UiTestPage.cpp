@@ -94,7 +94,34 @@ UiTestPageFiles::UiTestPageFiles()
         kCursorSize, kCursorSize, std::vector<uint16_t>(size_t(kCursorSize) * kCursorSize, kCursorColour)};
     fixtures::ResFileBuilder res;
     res.States("BTTN", kStatesResource, 0, 0b1111, records);
+    std::vector<std::string> field;
+    for (uint16_t colour : kFieldColours)
+        field.push_back(fixtures::PictureRecord(
+            {kFieldWidth, kFieldHeight, std::vector<uint16_t>(size_t(kFieldWidth) * kFieldHeight, colour)},
+            0));
+    field.push_back(fixtures::PictureRecord(
+        {kCaretWidth, kCaretHeight, std::vector<uint16_t>(size_t(kCaretWidth) * kCaretHeight, kCaretColour)},
+        0));
+    res.PictureList(kFieldResource, 0, field);
     res.Cursor(kCursor, 1, 0, 0, 4, {fixtures::PictureRecord(cursor, 0)});
+    std::vector<std::string> segments;
+    for (int i = 0; i < 3; ++i)
+        segments.push_back(fixtures::PictureRecord(
+            fixtures::Picture565{
+                kSegmentWidth, kPictureHeight,
+                std::vector<uint16_t>(size_t(kSegmentWidth) * kPictureHeight, kStateColours[i])},
+            0));
+    res.PictureList(kSegmentResource, 0, segments);
+    std::vector<std::string> bar;
+    for (size_t i = 0; i < 6; ++i) {
+        const uint16_t w = i < 3 ? 8 : 4, h = i == 1 || i == 4 ? 1 : kScrollbarCap;
+        bar.push_back(fixtures::PictureRecord(
+            fixtures::Picture565{w, h, std::vector<uint16_t>(size_t(w) * h, kScrollbarColours[i])}, 0));
+    }
+    res.PictureList(kScrollbarResource, 0, bar);
+    std::vector<std::u16string> texts(kMenuTextCount, u"key");
+    for (int32_t i = 0; i < 16; ++i) texts[size_t(73 + i)] = std::u16string(u"action ") + char16_t(u'a' + i);
+    res.Text(QFResourceManager::kMenuTexts, texts);
     testsupport::WriteFile(dir / "page.res", res.Build());
     resources = std::make_unique<QFResourceManager>();
     EXPECT_TRUE(resources->AddResourceFile(dir / "page.res"));

@@ -23,6 +23,27 @@
 namespace uipage {
 
 inline constexpr int32_t kStatesResource = 10;
+// Pictures of a menu slider's segment: normal, lit and selected, solid 64 x 32 in the first three
+// state colours.
+inline constexpr int32_t kSegmentResource = 11;
+inline constexpr uint16_t kSegmentWidth = 64;
+// The edit field's pictures (the game's edit field resource): looks 0 to 4 of kFieldWidth x
+// kFieldHeight in kFieldColours, a caret of kCaretWidth x kCaretHeight in kCaretColour as picture 5.
+inline constexpr int32_t kFieldResource = 277;
+inline constexpr uint16_t kFieldWidth = 404;
+inline constexpr uint16_t kFieldHeight = 24;
+inline constexpr uint16_t kFieldColours[5] = {0x8410, 0x2104, 0x3186, 0x0010, 0x4208};
+inline constexpr uint16_t kCaretWidth = 2;
+inline constexpr uint16_t kCaretHeight = 14;
+inline constexpr uint16_t kCaretColour = 0xFFFF;
+// A list's scroll bar: track top, middle and bottom 8 pixels wide, thumb top, middle and bottom 4
+// wide, each solid in its colour of kScrollbarColours.
+inline constexpr int32_t kScrollbarResource = 77;
+inline constexpr uint16_t kScrollbarColours[6] = {0xF800, 0x8410, 0xF800, 0xFFE0, 0xFD20, 0xFFE0};
+inline constexpr uint16_t kScrollbarCap = 7;
+// The menu texts of the page's resource file: "action a" to "action p" for the key list's
+// actions (73 to 88), "key" for every other id up to 160.
+inline constexpr int32_t kMenuTextCount = 160;
 // A cursor of the page's resource: a 16 x 16 square of kCursorColour, for interface frames.
 inline constexpr uint16_t kCursor = 20;
 inline constexpr uint16_t kCursorSize = 16;

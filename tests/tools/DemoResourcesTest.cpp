@@ -10,6 +10,7 @@
 #include "game/elements/KTElementObject.h"
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
+#include "game/ui/KTWidgetEditField.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "tools/DemoResources.h"
@@ -38,6 +39,8 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
         EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, 169, text));
         EXPECT_EQ(text, u"Game loaded");
         EXPECT_EQ(manager.GetStateCount(demo::kDemoButton), 4u);
+        // The edit field's five looks and its caret.
+        EXPECT_EQ(manager.GetStateCount(KTWidgetEditField::kResource), 6u);
         // The stock items' pictures (two a kind) and names, and the indexed buttons' corner.
         EXPECT_EQ(manager.GetStateCount(KTUIRendererStockItem::kItemPictures),
                   2u * KTUIRendererStockItem::kKinds);

@@ -356,13 +356,14 @@ protected:
     static constexpr const char* kScript =
         "class Bridge\n"
         // The player character under slot 63's eight arguments: IsActorPC finds it on top again.
+        // Style and receiver 0 in third and fifth place let the sixth, 999, be refused.
         "function Order frame 4\n"
         " beginfunction 12, 0\n"
         " getparam S0, 0\n"
         " nativeparam S0\n"
         " assignconsti S4, 11\n nativeparam S4\n assignconsti S4, 12\n nativeparam S4\n"
-        " assignconsti S4, 13\n nativeparam S4\n assignconsti S4, 14\n nativeparam S4\n"
-        " assignconsti S4, 15\n nativeparam S4\n assignconsti S4, 16\n nativeparam S4\n"
+        " assignconsti S4, 0\n nativeparam S4\n assignconsti S4, 14\n nativeparam S4\n"
+        " assignconsti S4, 0\n nativeparam S4\n assignconsti S4, 999\n nativeparam S4\n"
         " assignconsti S4, 17\n nativeparam S4\n assignconsti S4, 18\n nativeparam S4\n"
         " nativecall RecordSeekActorMessageWithArguments\n"
         " nativecall 69\n"
@@ -401,13 +402,8 @@ protected:
 TEST_F(Bridge, ANativeTakesItsArgumentsInScriptOrderAndLeavesTheTopWhereItWas)
 {
     EXPECT_EQ(Run("Order", pcHandle), 1);
-    EXPECT_EQ(
-        warnings.Count("native 63 \"RecordSeekActorMessageWithArguments\" (11, 12, 13, 14, 15, 16, 17, 18)"),
-        1u);
+    EXPECT_EQ(warnings.Count("Script Error: ID for custom event is 999, must be >= 1000."), 1u);
     EXPECT_EQ(machine->NativeTop(), 0);
-    // Warned once per slot: the second call is quiet.
-    EXPECT_EQ(Run("Order", pcHandle), 1);
-    EXPECT_EQ(warnings.Count("native 63 "), 1u);
 }
 
 TEST_F(Bridge, TruthArgumentsArriveAsZeroOrOne)
@@ -415,6 +411,9 @@ TEST_F(Bridge, TruthArgumentsArriveAsZeroOrOne)
     Run("Truths");
     EXPECT_TRUE(warnings.Saw("native 22 \"AddShortBriefing\" (7, 1)"));
     EXPECT_TRUE(warnings.Saw("native 212 \"AddShortBriefingMarked\" (7, 0)"));
+    // Warned once per slot: the second call is quiet.
+    Run("Truths");
+    EXPECT_EQ(warnings.Count("native 22 "), 1u);
 }
 
 TEST_F(Bridge, ANativeWithoutAResultLeavesZero) { EXPECT_EQ(Run("NoResult", pcHandle), 10); }
@@ -429,7 +428,7 @@ TEST_F(Bridge, ANativeShortOfArgumentsIsReportedAndTakesNone)
 TEST_F(Bridge, TheLastMachineTakesTheTableAndTheNextBuildsItAfresh)
 {
     EXPECT_EQ(VMCore::NativeCount(), KTScriptNatives::kCount);
-    Run("Order", pcHandle);
+    Run("Truths");
     {
         KTScriptMachine second;  // the table stands: it is not built again
         EXPECT_EQ(VMCore::NativeCount(), KTScriptNatives::kCount);
@@ -441,8 +440,8 @@ TEST_F(Bridge, TheLastMachineTakesTheTableAndTheNextBuildsItAfresh)
     ASSERT_TRUE(machine->Bind("Bridge"));
     EXPECT_EQ(VMCore::NativeCount(), KTScriptNatives::kCount);
     // A fresh table warns anew.
-    Run("Order", pcHandle);
-    EXPECT_EQ(warnings.Count("native 63 "), 2u);
+    Run("Truths");
+    EXPECT_EQ(warnings.Count("native 22 "), 2u);
 }
 
 }  // namespace

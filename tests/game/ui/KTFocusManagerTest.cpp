@@ -39,6 +39,8 @@ std::string CodeText(const QFUIMessage& m)
 class TestItem : public uipage::UiTestButton, public KTFocusItem {
 public:
     TestItem(std::string name, Log& log) : m_tag(std::move(name)), m_log(log) {}
+    // The control's own focus flag stays reachable beside the focus item's.
+    using uipage::UiTestButton::SetFocused;
     const std::string& Tag() const { return m_tag; }
     const QFUIMessage& Record() const { return m_record; }
 
@@ -83,6 +85,7 @@ private:
 class TestTarget : public uipage::UiTestBitmap, public KTFocusTarget {
 public:
     TestTarget(std::string name, Log& log) : m_tag(std::move(name)), m_log(log) {}
+    using uipage::UiTestBitmap::SetFocused;
     const std::string& Tag() const { return m_tag; }
     QFUserInterface* rootSeen = nullptr;
     QFControl* GetControl() override { return this; }

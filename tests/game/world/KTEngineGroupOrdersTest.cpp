@@ -637,10 +637,10 @@ public:
                       const KTPlacementElement&) override
     {
     }
-    void ResetHeightOffset() override { ++heightResets; }
+    void ResetDepth() override { ++depthResets; }
     void SetActivated(bool on) override { activations.push_back(on); }
     KTPositionInterface placement;
-    int heightResets = 0;
+    int depthResets = 0;
     std::vector<bool> activations;
 };
 
@@ -659,7 +659,7 @@ public:
 };
 
 // The move command nudges the element of field 1 by a thousandth along y, towards +y when field
-// 7 is set, and resets its height offset; the action command offers (28) or withdraws (27) the
+// 7 is set, and gives its sprite its own depth again; the action command offers (28) or withdraws (27) the
 // action of field 15 for its actor; the character command sets its actor's activated flag by
 // field 17. A move naming no element only ends.
 TEST_F(ActorlessCommandsTest, ActorCommandsNudgeOfferAndActivate)
@@ -706,7 +706,7 @@ TEST_F(ActorlessCommandsTest, ActorCommandsNudgeOfferAndActivate)
     EXPECT_FLOAT_EQ(ys[2], 199.999f);
     EXPECT_FLOAT_EQ(ys[3], 199.999f);
     EXPECT_EQ(moved->placement.mapPosition.x, 300.0f);
-    EXPECT_EQ(moved->heightResets, 3);
+    EXPECT_EQ(moved->depthResets, 3);
     EXPECT_EQ(commands.posted,
               (std::vector<std::pair<ElementCommand, int32_t>>{{ElementCommand::ActionOffered, 4},
                                                                {ElementCommand::ActionWithdrawn, 6}}));

@@ -1,0 +1,3 @@
+#include "game/ui/KTMenuListBox.h"
+
+KTMenuListBox::~KTMenuListBox() = default;
