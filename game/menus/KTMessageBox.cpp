@@ -41,7 +41,7 @@ bool KTMessageBox::Layout()
     if (!resources || !resources->GetResourceSize(uint32_t(GetPicture()), size) || size.x <= 0 || size.y <= 0)
         return false;
     if (!Create(u"", QFGeoBoundingBox2D(0, 0, size.x, size.y), 0)) return false;
-    const QFGeoBoundingBox2D page = Box();
+    const QFGeoBoundingBox2D page = GetBox();
     m_first.MoveTo(QFGeoPoint2D(page.max.x, page.max.y - kButtonRise));
     LayoutRowCentred({&m_first, &m_second}, kButtonSpacing);
     m_message.SetBox(QFGeoBoundingBox2D(page.min.x + kTextLeft, page.min.y + kTextTop,

@@ -13,6 +13,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFResourceManager.h"
+#include "QFLibNG/QFTextLayout.h"
 #include "game/menus/KTMissionPageServices.h"
 #include "game/sprites/KTFontManager.h"
 #include "game/ui/KTMenuManager.h"
@@ -30,6 +31,7 @@ using menutest::PageStep;
 constexpr uint16_t kPanelWidth = 400, kPanelHeight = 200;
 constexpr uint16_t kButtonWidth = 96, kButtonHeight = 32;
 constexpr uint16_t kPanelColour = 0x0010, kInk = 0xFFFF;
+constexpr int kGlyphHeight = 8;
 constexpr uint32_t kMissingPicture = 253;
 
 fixtures::Picture565 Plain(uint16_t w, uint16_t h, uint16_t colour)
@@ -58,9 +60,14 @@ protected:
         texts[210] = u"no";
         res.Text(QFResourceManager::kMenuTexts, texts);
         testsupport::WriteFile(root / "box.res", res.Build());
+        // The input's cursor keeps the resource manager it was made with: both are made again.
+        driver.reset();
+        input.reset();
         files->resources.reset();
         files->resources = std::make_unique<QFResourceManager>();
         ASSERT_TRUE(files->resources->AddResourceFile(root / "box.res"));
+        input = std::make_unique<QFThreadedInput>();
+        driver = std::make_unique<menutest::PageDriver>(*input, clock);
 
         here = std::make_unique<testsupport::CurrentDirIn>(root);
         std::filesystem::create_directories(root / "data/interface/fonts");
@@ -119,7 +126,7 @@ protected:
 };
 
 // The box's controls relative to its page.
-QFGeoBoundingBox2D InPage(const QFControl& control, const QFWidget& page)
+QFGeoBoundingBox2D InPage(const QFControl& control, QFWidget& page)
 {
     return control.Box().OffsetBack(QFGeoVector2D(page.GetBox().min.x, page.GetBox().min.y));
 }
@@ -197,6 +204,9 @@ TEST_F(KTMessageBoxTest, TheButtonsStandInACentredRowAndTheMessageInItsInset)
 }
 
 // The ink's first and last column on each line of text drawn on the screen.
+// The glyphs' white as the screen keeps it (its lowest bits may go); nothing else drawn is
+// nearly as red.
+bool IsInk(uint16_t pixel) { return (pixel >> 11) >= 0x1E; }
 struct InkLine {
     int top, left, right;
 };
@@ -208,12 +218,12 @@ std::vector<InkLine> InkLines(const QFGeoBoundingBox2D& area, const std::vector<
                                                                     {0, 0, 800, 600}, QFBLIT_SOURCEPRIMARY);
     std::vector<InkLine> lines;
     inkOutside = 0;
-    bool inLine = false;
+    int firstRow = -1;
     for (int y = 0; y < 600; ++y) {
         int left = 800, right = -1;
         for (int x = 0; x < 800; ++x) {
-            if (px[size_t(y) * 800 + x] != kInk) continue;
-            const QFGeoPoint2D at(float(x), float(y));
+            if (!IsInk(px[size_t(y) * 800 + x])) continue;
+            const QFGeoPoint2D at{float(x), float(y)};
             if (!area.ContainsHalfOpen(at)) {
                 if (std::none_of(ignored.begin(), ignored.end(),
                                  [&](const QFGeoBoundingBox2D& b) { return b.ContainsHalfOpen(at); }))
@@ -222,14 +232,14 @@ std::vector<InkLine> InkLines(const QFGeoBoundingBox2D& area, const std::vector<
             }
             left = std::min(left, x), right = std::max(right, x);
         }
-        if (right < 0) {
-            inLine = false;
-            continue;
-        }
-        if (!inLine) lines.push_back({y, left, right});
-        inLine = true;
-        lines.back().left = std::min(lines.back().left, left);
-        lines.back().right = std::max(lines.back().right, right);
+        if (right < 0) continue;
+        // The lines follow each other without a gap: one line every glyph height.
+        if (firstRow < 0) firstRow = y;
+        const size_t line = size_t(y - firstRow) / kGlyphHeight;
+        if (line >= lines.size()) lines.resize(line + 1, InkLine{0, 800, -1});
+        InkLine& l = lines[line];
+        if (l.right < 0) l.top = y;
+        l.left = std::min(l.left, left), l.right = std::max(l.right, right);
     }
     return lines;
 }
@@ -258,18 +268,18 @@ TEST_F(KTMessageBoxTest, TheMessageWrapsInsideItsBoxCentredOrFromTheLeft)
             driver->Run(box, {PageStep::Wait(), PageStep::Wait(), PageStep::Wait(), PageStep::Wait(),
                               PageStep::Wait(), PageStep::Wait(), PageStep::Press(QFScanCode::Escape)}));
         driver->onPass = nullptr;
-        // 20 words of 12 cells, 48 pixels each, in 260 pixels: five words a line, four lines and
-        // the last word.
-        ASSERT_EQ(lines.size(), 5u);
-        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        // 20 words of 12 cells (48 pixels, the last cell blank) and "end" in 260 pixels: five
+        // words a line, the last with "end" too.
+        const std::vector<int> widths = {5 * 48 - 4, 5 * 48 - 4, 5 * 48 - 4, 5 * 48 + 12};
+        ASSERT_EQ(lines.size(), widths.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
             SCOPED_TRACE(i);
-            const int width = lines[i].right + 1 - lines[i].left;
-            EXPECT_EQ(width, 5 * 48 - 4);
+            EXPECT_EQ(lines[i].right + 1 - lines[i].left, widths[i]);
+            const int leftGap = lines[i].left - int(area.min.x),
+                      rightGap = int(area.max.x) - 1 - lines[i].right;
             if (alignment) {
-                EXPECT_EQ(lines[i].left, int(area.min.x));
+                EXPECT_EQ(leftGap, int(QFTextLayout().Margin())) << "the layout's own margin alone";
             } else {
-                const int leftGap = lines[i].left - int(area.min.x),
-                          rightGap = int(area.max.x) - 1 - lines[i].right;
                 EXPECT_LE(std::abs(leftGap - rightGap), 4);
                 EXPECT_GT(leftGap, 0);
             }
