@@ -314,6 +314,28 @@ TEST_F(KTMessageBoxTest, AskRetryReopensTheFileUntilCancel)
               u"Unable to find the file 'Data/gone.dat' ! Would you like to try to load the file again ?");
 }
 
+// The notice: its narrow text widened, "OK" alone on button 1, centred.
+TEST_F(KTMessageBoxTest, ANoticeShowsOneOkButton)
+{
+    std::u16string text, label;
+    bool secondHidden = false;
+    float left = 0;
+    onPass = [&](KTMenuManager& manager) {
+        if (KTMessageBox* box = TopBox(manager)) {
+            text = box->Message().GetRenderer().Text();
+            label = box->Button(1).GetRenderer().Text();
+            secondHidden = box->IsChildHidden(&box->Button(2));
+            left = InPage(box->Button(1), *box).min.x;
+        }
+    };
+    PressInTurn({QFScanCode::Return});
+    KTMessageBox::ShowNotice("the file is saved");
+    EXPECT_EQ(text, u"the file is saved");
+    EXPECT_EQ(label, u"OK");
+    EXPECT_TRUE(secondHidden);
+    EXPECT_EQ(left, (kPanelWidth - kButtonWidth) / 2);
+}
+
 // A box whose window cannot be made (its picture is missing) closes as soon as it opens.
 TEST_F(KTMessageBoxTest, ABoxWithoutItsWindowClosesAtOnce)
 {
