@@ -114,8 +114,8 @@ fixtures::Picture565 Button(uint32_t r, uint32_t g, uint32_t b, bool pressed)
     return p;
 }
 
-// The message box's panel: a dark slate face inside a bright rim and a darker bevel, so that
-// the box stands out over whatever screen lies behind it.
+// The message box's panel: a dark slate face inside a bright rim and a bevel (lit along the top
+// and the left), so that the box stands out over whatever screen lies behind it.
 fixtures::Picture565 FramedPanel(uint16_t w, uint16_t h)
 {
     auto p = Blank(w, h, Rgb(28, 34, 52));
@@ -125,7 +125,8 @@ fixtures::Picture565 FramedPanel(uint16_t w, uint16_t h)
             if (edge < 2)
                 p.pixels[size_t(y) * w + x] = Rgb(210, 180, 110);
             else if (edge < 5)
-                p.pixels[size_t(y) * w + x] = (x < w / 2 && y < h / 2) ? Rgb(90, 90, 110) : Rgb(12, 14, 22);
+                p.pixels[size_t(y) * w + x] =
+                    std::min(x, y) < std::min(w - 1 - x, h - 1 - y) ? Rgb(90, 90, 110) : Rgb(12, 14, 22);
             else if (edge == 5)
                 p.pixels[size_t(y) * w + x] = Rgb(150, 125, 80);
         }

@@ -46,9 +46,11 @@ bool KTMessageBox::Layout()
     LayoutRowCentred({&m_first, &m_second}, kButtonSpacing);
     m_message.SetBox(QFGeoBoundingBox2D(page.min.x + kTextLeft, page.min.y + kTextTop,
                                         page.max.x - kTextRight, page.max.y - kTextBottom));
+    // The message's box reaches 20 pixels into the button row, and a text clears its box before
+    // it draws: drawn first, it leaves the buttons whole.
+    AddChild(&m_message);
     AddChild(&m_first);
     AddChild(&m_second);
-    AddChild(&m_message);
     KTFocusManager& focus = GetFocusManager();
     focus.AddItem(&m_first, 1);
     focus.AddItem(&m_second, 1);
