@@ -210,7 +210,7 @@ bool IsInk(uint16_t pixel) { return (pixel >> 11) >= 0x1E; }
 struct InkLine {
     int top, left, right;
 };
-// Ink outside the area and the ignored boxes is counted.
+// Ink in the ignored boxes is skipped; ink outside the area is counted.
 std::vector<InkLine> InkLines(const QFGeoBoundingBox2D& area, const std::vector<QFGeoBoundingBox2D>& ignored,
                               int& inkOutside)
 {
@@ -224,10 +224,12 @@ std::vector<InkLine> InkLines(const QFGeoBoundingBox2D& area, const std::vector<
         for (int x = 0; x < 800; ++x) {
             if (!IsInk(px[size_t(y) * 800 + x])) continue;
             const QFGeoPoint2D at{float(x), float(y)};
+            // The buttons' labels, where the buttons reach into the message's box too.
+            if (std::any_of(ignored.begin(), ignored.end(),
+                            [&](const QFGeoBoundingBox2D& b) { return b.ContainsHalfOpen(at); }))
+                continue;
             if (!area.ContainsHalfOpen(at)) {
-                if (std::none_of(ignored.begin(), ignored.end(),
-                                 [&](const QFGeoBoundingBox2D& b) { return b.ContainsHalfOpen(at); }))
-                    ++inkOutside;
+                ++inkOutside;
                 continue;
             }
             left = std::min(left, x), right = std::max(right, x);
@@ -258,11 +260,17 @@ TEST_F(KTMessageBoxTest, TheMessageWrapsInsideItsBoxCentredOrFromTheLeft)
         std::vector<InkLine> lines;
         QFGeoBoundingBox2D area;
         int outside = -1;
+        uint16_t buttonTop = kPanelColour;
         driver->onPass = [&](KTMenuManager&, uint32_t pass) {
             if (pass != 6) return;
             area = box.Message().Box();
             // The buttons' labels are drawn in the same font.
             lines = InkLines(area, {box.Button(1).Box(), box.Button(2).Box()}, outside);
+            // The buttons' tops lie inside the message's box: the message must not clear them.
+            const QFGeoPoint2D corner = box.Button(1).Box().min;
+            buttonTop = testsupport::ReadSurfacePixels(
+                *QFDrawManager::GetInstance(), 0, {corner.x + 2, corner.y + 1, corner.x + 3, corner.y + 2},
+                QFBLIT_SOURCEPRIMARY)[0];
         };
         ASSERT_TRUE(
             driver->Run(box, {PageStep::Wait(), PageStep::Wait(), PageStep::Wait(), PageStep::Wait(),
@@ -284,6 +292,7 @@ TEST_F(KTMessageBoxTest, TheMessageWrapsInsideItsBoxCentredOrFromTheLeft)
                 EXPECT_GT(leftGap, 0);
             }
         }
+        EXPECT_NE(buttonTop, kPanelColour);
         EXPECT_EQ(outside, 0) << "no ink but the message's and the labels'";
     }
 }
