@@ -12,6 +12,7 @@
 #include "game/elements/KTElementsPlayerControl.h"
 #include "game/level/KTScriptable.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMessageBox.h"
 #include "game/menus/KTMissionPageServices.h"
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptMachine.h"
@@ -76,6 +77,12 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     // The in-game interface, its root made by each mission from the layout files.
     KTGameInterface ui;
     services.ui = &ui;
+    // The quick load's question over a running mission stands over its interface.
+    pages.SetGameInterface(&ui);
+    // Until the menus exist, their stand-in asks about a missing file with the message box.
+    KTMenuStandIn menus;
+    menus.SetRetryBox(&KTMessageBox::AskRetry);
+    services.menus = &menus;
     // The drag-and-drop manager, made on the bus's first dispatch: the bus holds back the
     // button edges while it holds a drag.
     KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });

@@ -116,6 +116,25 @@ fixtures::Picture565 Button(uint32_t r, uint32_t g, uint32_t b, bool pressed)
     return p;
 }
 
+// The message box's panel: a dark slate face inside a bright rim and a bevel (lit along the top
+// and the left), so that the box stands out over whatever screen lies behind it.
+fixtures::Picture565 FramedPanel(uint16_t w, uint16_t h)
+{
+    auto p = Blank(w, h, Rgb(28, 34, 52));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int edge = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+            if (edge < 2)
+                p.pixels[size_t(y) * w + x] = Rgb(210, 180, 110);
+            else if (edge < 5)
+                p.pixels[size_t(y) * w + x] =
+                    std::min(x, y) < std::min(w - 1 - x, h - 1 - y) ? Rgb(90, 90, 110) : Rgb(12, 14, 22);
+            else if (edge == 5)
+                p.pixels[size_t(y) * w + x] = Rgb(150, 125, 80);
+        }
+    return p;
+}
+
 // The start picture: a dusk gradient over a city skyline.
 fixtures::Picture565 StartPicture()
 {
@@ -424,6 +443,7 @@ std::string DemoFontTable()
            "Version  : Demo.fnt , DemoText.fnt\r\n"
            "MenuButtonEnabled  : Demo.fnt , DemoText.fnt\r\n"
            "MenuButtonDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n"
+           "Loading : Demo.fnt , DemoText.fnt\r\n"
            "MenuOptionsEnabled  : Demo.fnt , DemoText.fnt\r\n"
            "MenuOptionsDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n"
            "FloorTitle : Demo.fnt , DemoText.fnt\r\n"
@@ -469,6 +489,10 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
                 {Record(Button(60, 70, 110, false)), Record(Button(90, 110, 170, false)),
                  Record(Button(90, 110, 170, true)), Record(Button(80, 80, 80, false))})
         .Picture(kDemoLogo, 1, Record(Button(140, 30, 30, false)))
+        .States("BTTN", kDemoBoxButton, 0, 0b1111,
+                {Record(Button(80, 80, 80, false)), Record(Button(60, 70, 110, false)),
+                 Record(Button(90, 110, 170, false)), Record(Button(90, 110, 170, true))})
+        .Picture(kDemoBoxPanel, 0, Record(FramedPanel(440, 220)))
         .PictureList(kDemoBlinkMarker, 0, BlinkStates())
         .PictureList(KTWidgetEditField::kResource, 0, EditFieldStates())
         .PictureList(kDemoGroundMark, 0, GroundMarkStates())
@@ -502,6 +526,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         {168, "Game saved"},
         {169, "Game loaded"},
         {171, "Load the quick save of another mission?"},
+        {209, "Yes"},
+        {210, "No"},
         {355, "All your characters are out of action"},
         {356, "%s is lost"},
         {414, "A character has fallen"},

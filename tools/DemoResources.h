@@ -20,6 +20,8 @@ enum DemoResource : uint32_t {
     kDemoArrowCursor = 100,
     kDemoButton = 200,
     kDemoLogo = 300,
+    kDemoBoxButton = 167,  // the message box's buttons: disabled, normal, lit, pressed
+    kDemoBoxPanel = 252,   // the message box's framed panel
     kDemoExclamationSounds = 5000,
     kDemoExclamationTexts = 5001,
 };
@@ -49,7 +51,8 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "MenuOptionsDisabled",
                                                  "FloorTitle",
                                                  "FloorTitleBlack",
-                                                 "PortraitName"};
+                                                 "PortraitName",
+                                                 "Loading"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

@@ -17,6 +17,7 @@
 // first key.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -93,12 +94,15 @@ public:
     MapResult RunCampaignMap(KTPendingRequest& request) override;
     void LoadExclamations() override {}
     void DestroyLocalizedResources() override {}
-    bool AskRetryInGame(const std::string&) override { return false; }
+    // The retry box the program gives (the message box's), else no retry.
+    bool AskRetryInGame(const std::string& fileName) override { return m_retryBox && m_retryBox(fileName); }
+    void SetRetryBox(std::function<bool(const std::string&)> box) { m_retryBox = std::move(box); }
 
     int32_t TitleMenuRuns() const { return m_titleRuns; }
 
 private:
     bool m_playDemo;
+    std::function<bool(const std::string&)> m_retryBox;
     int32_t m_titleRuns = 0;
 };
 

@@ -1,6 +1,10 @@
 #include "game/menus/KTMissionPageServices.h"
 
+#include "game/app/KTToolbox.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMessageBox.h"
+#include "game/ui/KTGameInterface.h"
+#include "game/ui/KTMenuManager.h"
 
 KTMissionPageServices::KTMissionPageServices(KTLoadingScreen::FontSource fonts) : m_loading(std::move(fonts))
 {
@@ -41,6 +45,21 @@ KTPendingRequest KTMissionPageServices::RunInGameMenu(bool&) { return {EndCode::
 bool KTMissionPageServices::RunDebriefing(EndCode&, KTSaveGame*&) { return false; }
 
 bool KTMissionPageServices::RunMissionResult(const std::u16string&, EndCode&, KTSaveGame*&) { return false; }
+
+namespace {
+
+constexpr int32_t kQuickLoadOtherMissionText = 171;
+
+}  // namespace
+
+// Over a tinted copy of the mission's screen, its view drawn first; the mission's interface gets
+// the pointer back when the box goes.
+bool KTMissionPageServices::AskQuickLoadOtherMission()
+{
+    KTUserInterface* root = m_interface ? m_interface->Root() : nullptr;
+    KTMenuManager manager(0, 0, 1, 1, root, nullptr);
+    return KTMessageBox::Run(&manager, GetMenuText(kQuickLoadOtherMissionText), KTMessageBox::kPicture);
+}
 
 // A negative number is beyond every table's end.
 KTPageServices::PopupText KTMissionPageServices::GetPopupText(int32_t number, std::u16string& text)

@@ -2,11 +2,13 @@
 // The pages the running mission opens and the localized texts they own, as the menus give them:
 // the loading screen and the current mission's and actors' texts. The pages not built yet keep
 // their least answers: the in-game menu leaves for the title menu, no debriefing or result page
-// shows, a quick load of another mission goes ahead without asking, and the dialogues and
-// popups a script's sequence asks for are not shown.
+// shows, and the dialogues and popups a script's sequence asks for are not shown. A quick load
+// of another mission asks first, in a message box over the game's interface.
 
 #include "game/app/KTPageServices.h"
 #include "game/menus/KTLoadingScreen.h"
+
+class KTGameInterface;
 
 class KTMissionPageServices : public KTPageServices {
 public:
@@ -19,7 +21,8 @@ public:
     KTPendingRequest RunInGameMenu(bool& displayChanged) override;
     bool RunDebriefing(EndCode& code, KTSaveGame*& slot) override;
     bool RunMissionResult(const std::u16string& text, EndCode& code, KTSaveGame*& slot) override;
-    bool AskQuickLoadOtherMission() override { return true; }
+    // Menu text 171 over the game's interface root (none outside a mission): true for yes.
+    bool AskQuickLoadOtherMission() override;
     void RunDialogue(int32_t) override {}
     void RunPopup(int32_t) override {}
     void ResetPopupText() override {}
@@ -29,8 +32,12 @@ public:
     std::u16string GetActorLine(uint32_t actorId, int32_t kind, int32_t index) override;
 
     KTLoadingScreen& LoadingScreen() { return m_loading; }
+    // The interface whose root the questions over the running mission give back their pointer
+    // to; null: none.
+    void SetGameInterface(KTGameInterface* ui) { m_interface = ui; }
 
 private:
     KTLoadingScreen m_loading;
     bool m_loadingShown = false;
+    KTGameInterface* m_interface = nullptr;
 };

@@ -1,6 +1,7 @@
 // What the running mission does with each end code, its quick save and quick load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,11 @@ struct EndOfMission : KTMissionWorldStandIn, testsupport::SilentPages, testsuppo
         return menu;
     }
     void RefreshElementsConfig() override { calls.push_back("RefreshElementsConfig"); }
+    bool AskQuickLoadOtherMission() override
+    {
+        calls.push_back("AskQuickLoadOtherMission");
+        return quickLoadAnswer;
+    }
 
     KTPendingRequest menu{EndCode::QuitToTitle, nullptr};
 
@@ -72,6 +78,7 @@ struct EndOfMission : KTMissionWorldStandIn, testsupport::SilentPages, testsuppo
     std::optional<std::pair<EndCode, KTSaveGame*>> debriefing, result;
     std::u16string resultText;
     bool allOut = false, lost = false, endFlag = false;
+    bool quickLoadAnswer = true;
 };
 
 class KTGameEndCodesTest : public ::testing::Test {
@@ -370,6 +377,36 @@ TEST_F(KTGameEndCodesTest, QuickSaveAndQuickLoadThroughTheBus)
     game->GetHistory().Add(u"three");
     EXPECT_EQ(game->Run(), EndCode::QuitToTitle);
     EXPECT_EQ(game->GetHistory().Lines(), (std::vector<std::u16string>{u"one"}));
+}
+
+// A quick save of another mission is loaded only on yes; one of this mission without asking.
+TEST_F(KTGameEndCodesTest, AQuickLoadOfAnotherMissionAsksFirst)
+{
+    const struct {
+        const char* what;
+        uint32_t savedMission;
+        bool answer;
+        bool asked;
+        EndCode code;
+    } cases[] = {
+        {"another mission, no", 13, false, true, EndCode::None},
+        {"another mission, yes", 13, true, true, EndCode::Load},
+        {"this mission", 12, false, false, EndCode::Load},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        KTSaveGame* quick = SavedSlot("QuickSave", c.savedMission);
+        services.quickLoadAnswer = c.answer;
+        MakeGame();
+        KTMessenger::GetInstance()->alternateMode = false;
+        KTMessageCode load(GameCommand::QuickLoad);
+        KTMessenger::GetInstance()->Dispatch(load);
+        EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "AskQuickLoadOtherMission"),
+                  c.asked ? 1 : 0);
+        EXPECT_EQ(game->GetEndCode(), c.code);
+        EXPECT_EQ(game->GetEndArgument(), c.code == EndCode::Load ? quick : nullptr);
+    }
 }
 
 // The back buffer's pixels in a box that are not black.
