@@ -98,8 +98,12 @@ TEST_F(AINatives, SetAIStateMapsTheScriptsStatesOntoTheAIsRequests)
             EXPECT_NE(soldier->AI().state, KTAIState::Wondering);
         else
             EXPECT_EQ(soldier->AI().state, row.state < 0 ? KTAIState::Wondering : row.state);
-        if (row.substate >= 0) EXPECT_EQ(soldier->AI().substate, row.substate);
-        if (row.state == -1) EXPECT_EQ(soldier->AI().substate, 20);
+        if (row.substate >= 0) {
+            EXPECT_EQ(soldier->AI().substate, row.substate);
+        }
+        if (row.state == -1) {
+            EXPECT_EQ(soldier->AI().substate, 20);
+        }
     }
 
     // The script reads its own numbers back: a fleeing soldier is 5, an attacking one 6.
