@@ -44,7 +44,7 @@ const char* const kFolders[] = {
 // every character that can be selected, so not the mission's deactivated prisoner) and returns
 // 7; "Hourglass" keeps the seconds in global 1; "CheckVictoryCondition" takes the two characters
 // of the group (player characters 1 and 2, after the mission's prisoner), loses the mission (2)
-// once both are dead, wins it (1) once both stand in the way out (location 2), loses it once 300
+// once both are dead, wins it (1) once both stand in the way out (location 3), loses it once 300
 // seconds have passed, and otherwise lets it go on (0).
 constexpr const char* kDemoStartUpScript =
     "class StartUp\n"
@@ -128,7 +128,7 @@ constexpr const char* kDemoStartUpScript =
     " assignconsti S4, 2\n"
     " returnvalue S4\n"
     "alive:\n"
-    " assignconsti S0, 2\n"
+    " assignconsti S0, 3\n"
     " nativeparam S0\n"
     " nativecall GetLocation\n"
     " nativegetreturn S0\n"

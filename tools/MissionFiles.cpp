@@ -183,7 +183,9 @@ MissionSpec DemoMissionSpec()
     mission.tenants = {{}};
     // The chunks inside the zone builder's mission file, past its outer chunk's header.
     constexpr size_t OuterHeader = 12;
-    mission.extraChunks = MissionFile(DemoMission()).substr(OuterHeader);
+    MissionRecord record = DemoMission();
+    record.scriptPoints.push_back({580, 230, 2, 0});
+    mission.extraChunks = MissionFile(record).substr(OuterHeader);
     // The cart, once the ways are read, and the objects lying in room A.
     mission.trailingChunks = CartChunk({DemoCart()}) + BonusChunk(DemoBonuses());
     return mission;

@@ -63,6 +63,11 @@ bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& 
 bool WriteLevelPictures(const std::filesystem::path& folder, const std::string& name, uint16_t width,
                         uint16_t height, std::string& error);
 
+// The demo mission's script point beside the door in room B, where the lever sends the soldier
+// (location 1, after room A's point), and its way out, which comes after it (location 3).
+constexpr int32_t kDemoPostLocation = 1;
+constexpr int32_t kDemoMissionExitLocation = 3;
+
 // The demo's civilian (a "CIV1" the player may talk to, the building's tenant) and soldier (a
 // "GAN1" carrying a "REVO", posted in room B).
 CivilianRecord DemoCivilian();

@@ -93,6 +93,20 @@ const char* const kDemoTargetScript =
     " nativeparam S0\n"
     " nativeparam S8\n"
     " nativecall SetRealDoorState\n"
+    // Room B's soldier (script id 4) takes a post beside the door (location 1), facing it (west).
+    " assignconsti S0, 4\n"
+    " nativeparam S0\n"
+    " nativecall GetActor\n"
+    " nativegetreturn S0\n"
+    " assignconsti S4, 1\n"
+    " nativeparam S4\n"
+    " nativecall GetLocation\n"
+    " nativegetreturn S4\n"
+    " nativeparam S0\n"
+    " nativeparam S4\n"
+    " assignconsti S8, 12\n"
+    " nativeparam S8\n"
+    " nativecall SetPost\n"
     " return\n";
 
 }  // namespace fixtures

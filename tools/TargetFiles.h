@@ -40,7 +40,7 @@ TargetRecord DemoTarget();
 // "Lever" counts its "ActivatedByHand" calls in its member Count (offset 0), keeps the
 // acting element in Who (offset 4), unlocks the level's patch 0 (the real door between the
 // rooms, which the mission locks at its start) and opens it when it rests shut, shuts it
-// otherwise.
+// otherwise; then it sends room B's soldier to its post beside the door, facing it.
 extern const char* const kDemoTargetScript;
 
 }  // namespace fixtures

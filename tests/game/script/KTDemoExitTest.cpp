@@ -9,6 +9,7 @@
 #include "game/script/ScriptedDemoWorld.h"
 #include "game/world/KTMissionStartServices.h"
 #include "tools/LevelZoneFiles.h"
+#include "tools/MissionFiles.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(DemoExit, BothCharactersOfTheGroupInTheWayOutWinTheMission)
     KTMissionStartServices start;
     start.SetWorld(&*world);
     start.RunScriptInitialize();
-    const KTScriptObjectRef& entry = world->Grid().ScriptObjects().At(fixtures::kDemoExitLocation);
+    const KTScriptObjectRef& entry = world->Grid().ScriptObjects().At(fixtures::kDemoMissionExitLocation);
     ASSERT_NE(entry.sector, nullptr);
     KTSectorScript& exit = *entry.sector;
     EXPECT_EQ(exit.className, fixtures::kDemoExitClass);

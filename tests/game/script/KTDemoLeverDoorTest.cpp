@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementTarget.h"
 #include "game/level/KTDoor.h"
 #include "game/level/KTGateBase.h"
+#include "game/level/KTMapPointRef.h"
 #include "game/level/KTPatch.h"
 #include "game/script/ScriptedDemoWorld.h"
 #include "game/world/KTMissionStartServices.h"
+#include "tools/MissionFiles.h"
 
 namespace {
 
@@ -46,11 +49,27 @@ TEST_F(DemoLeverDoor, TheLeverUnlocksAndOpensTheLockedDoorAndWorkingItAgainShuts
         ASSERT_EQ(door->doors.At(i)->kind, KTGateKind::Door);
         EXPECT_EQ(static_cast<KTDoor*>(door->doors.At(i))->locked, 1);
     }
+    KTElementActorSoldier* soldier = nullptr;
+    for (KTWorldElement* element : world->Elements())
+        if (auto* found = dynamic_cast<KTElementActorSoldier*>(element)) soldier = found;
+    ASSERT_NE(soldier, nullptr);
+    const float startX = soldier->MapPosition().x;
     lever->Activate(static_cast<int32_t>(KTElementTarget::HandFlag), worker);
     EXPECT_EQ(door->locked, 0);
     EXPECT_EQ(door->targetState, KTPatch::OpenState);
     settle();
     EXPECT_EQ(door->currentState, KTPatch::OpenState);
+    // Room B's soldier is given its post beside the door, facing it, and walks there.
+    const KTMapPointRef* post = world->Grid().ScriptObjects().At(fixtures::kDemoPostLocation).place;
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(soldier->postPosition.x, post->x);
+    EXPECT_EQ(soldier->postPosition.y, post->y);
+    EXPECT_LT(soldier->postDirection.x, 0.0f);
+    world->StartPathFinder();
+    for (int i = 0; i < 600 && soldier->MapPosition().x > post->x + 40.0f; ++i)
+        ASSERT_EQ(world->Update(), EndCode::None);
+    world->StopPathFinder();
+    EXPECT_LT(soldier->MapPosition().x, startX - 100.0f);
     lever->Activate(static_cast<int32_t>(KTElementTarget::HandFlag), worker);
     EXPECT_EQ(door->targetState, KTPatch::ClosedState);
     settle();
