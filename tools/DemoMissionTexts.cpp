@@ -7,6 +7,7 @@
 
 #include "QFLibNG/QFActorRecord.h"
 #include "tools/DemoResources.h"
+#include "tools/DemoTown.h"
 #include "tools/LocalizedTableFiles.h"
 #include "tools/PakFiles.h"
 #include "tools/PictureDrawing.h"
@@ -17,13 +18,12 @@ namespace {
 
 using fixtures::FillEllipse;
 using fixtures::FillGradient;
-using fixtures::FillRect;
 using fixtures::Mix565;
 using fixtures::Picture565;
 using fixtures::Rgb565;
 
-constexpr uint16_t kWidth = 800, kHeight = 600;
-constexpr int32_t kHorizon = 430;  // where the quay meets the water
+constexpr int32_t kWidth = kTownWidth, kHeight = kTownHeight;
+constexpr float kMoonX = kTownMoonX, kMoonY = kTownMoonY;
 
 uint32_t IdOf(const char* chars)
 {
@@ -31,90 +31,6 @@ uint32_t IdOf(const char* chars)
     for (int i = 0; i < 4 && chars[i]; ++i) id |= uint32_t(uint8_t(chars[i])) << (8 * i);
     return id;
 }
-
-// The town's houses along the quay and the windows in them, the same in every picture.
-struct House {
-    int32_t x0, x1, top;
-    bool roofPeak;
-};
-struct Window {
-    int32_t x, y;
-    bool lit;  // lit at night
-};
-
-struct Town {
-    std::vector<House> houses;
-    std::vector<Window> windows;
-};
-
-const Town& TheTown()
-{
-    static const Town town = [] {
-        Town t;
-        uint32_t seed = 12345;
-        const auto next = [&seed](uint32_t range) {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 16) % range;
-        };
-        for (int32_t x = 0; x < kWidth;) {
-            const int32_t width = 60 + int32_t(next(70));
-            const int32_t top = kHorizon - 90 - int32_t(next(170));
-            t.houses.push_back({x, std::min<int32_t>(x + width, kWidth), top, next(3) == 0});
-            for (int32_t wy = top + 18; wy + 16 < kHorizon - 10; wy += 30)
-                for (int32_t wx = x + 12; wx + 10 < x + width - 8; wx += 22)
-                    t.windows.push_back({wx, wy, next(5) < 3});
-            x += width + 4;
-        }
-        return t;
-    }();
-    return town;
-}
-
-void DrawHouses(Picture565& p, uint16_t wall, uint16_t roof, uint16_t window, uint16_t litWindow)
-{
-    const Town& town = TheTown();
-    for (const House& h : town.houses) {
-        FillRect(p, h.x0, h.top, h.x1, kHorizon, wall);
-        if (h.roofPeak)
-            fixtures::FillPolygon(p,
-                                  {{float(h.x0), float(h.top)},
-                                   {float(h.x0 + h.x1) / 2.0f, float(h.top - 30)},
-                                   {float(h.x1), float(h.top)}},
-                                  roof);
-        else
-            FillRect(p, h.x0 - 2, h.top - 6, h.x1 + 2, h.top, roof);
-    }
-    for (const Window& w : town.windows)
-        FillRect(p, w.x, w.y, w.x + 10, w.y + 16, w.lit ? litWindow : window);
-}
-
-// The quay and the water below the houses, with the reflection of the lights at night.
-void DrawHarbour(Picture565& p, uint16_t quay, uint16_t waterTop, uint16_t waterBottom, uint16_t glint)
-{
-    FillRect(p, 0, kHorizon, kWidth, kHorizon + 14, quay);
-    FillGradient(p, 0, kHorizon + 14, kWidth, kHeight, waterTop, waterBottom);
-    if (glint != waterTop)
-        for (const Window& w : TheTown().windows)
-            if (w.lit && w.y > kHorizon - 140)
-                FillRect(p, w.x, kHorizon + 20 + (kHorizon - w.y) / 3, w.x + 10,
-                         kHorizon + 24 + (kHorizon - w.y) / 3, glint);
-}
-
-void DrawTitle(Picture565& p, uint16_t colour)
-{
-    fixtures::TextStyle title;
-    title.face = "DejaVu Serif";
-    title.height = 56;
-    title.bold = true;
-    title.centred = true;
-    fixtures::DrawText(p, kWidth / 2, 470, u"Marrowgate", colour, title);
-    fixtures::TextStyle line;
-    line.height = 20;
-    line.centred = true;
-    fixtures::DrawText(p, kWidth / 2, 540, u"Loading the mission...", colour, line);
-}
-
-constexpr float kMoonX = 640.0f, kMoonY = 110.0f;
 
 std::vector<std::u16string> Texts(std::initializer_list<const char16_t*> list)
 {
@@ -196,30 +112,21 @@ QFMissionRecord DemoMissionRecord(size_t index)
 Picture565 LoadingDuskPicture()
 {
     Picture565 p = fixtures::SolidPicture(kWidth, kHeight, 0);
-    FillGradient(p, 0, 0, kWidth, kHorizon, Rgb565(120, 150, 200), Rgb565(240, 170, 110));
+    FillGradient(p, 0, 0, kWidth, kTownHorizon, Rgb565(120, 150, 200), Rgb565(240, 170, 110));
     FillEllipse(p, 150.0f, 300.0f, 45.0f, 45.0f, Rgb565(255, 210, 120));  // the setting sun
     DrawHouses(p, Rgb565(120, 90, 70), Rgb565(90, 50, 40), Rgb565(60, 70, 90), Rgb565(60, 70, 90));
     DrawHarbour(p, Rgb565(110, 100, 90), Rgb565(120, 130, 160), Rgb565(50, 60, 90), Rgb565(120, 130, 160));
-    DrawTitle(p, Rgb565(250, 240, 220));
+    DrawTitle(p, Rgb565(250, 240, 220), u"Loading the mission...");
     return p;
 }
 
 Picture565 LoadingNightPicture()
 {
     Picture565 p = fixtures::SolidPicture(kWidth, kHeight, 0);
-    FillGradient(p, 0, 0, kWidth, kHorizon, Rgb565(5, 8, 30), Rgb565(30, 40, 80));
-    uint32_t seed = 777;
-    for (int i = 0; i < 120; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const int32_t x = int32_t((seed >> 8) % kWidth);
-        seed = seed * 1103515245u + 12345u;
-        const int32_t y = int32_t((seed >> 8) % 260);
-        FillRect(p, x, y, x + 2, y + 2, Rgb565(220, 220, 240));
-    }
-    FillEllipse(p, kMoonX, kMoonY, 40.0f, 40.0f, Rgb565(245, 240, 210));
+    DrawNightSky(p);
     DrawHouses(p, Rgb565(25, 22, 30), Rgb565(15, 12, 20), Rgb565(35, 35, 50), Rgb565(255, 200, 90));
     DrawHarbour(p, Rgb565(30, 28, 30), Rgb565(15, 20, 45), Rgb565(2, 4, 15), Rgb565(200, 160, 70));
-    DrawTitle(p, Rgb565(255, 200, 90));
+    DrawTitle(p, Rgb565(255, 200, 90), u"Loading the mission...");
     return p;
 }
 
@@ -238,7 +145,7 @@ Picture565 LoadingOrderPicture()
     const uint16_t houses = Rgb565(30, 30, 30);
     DrawHouses(p, houses, houses, houses, Rgb565(255, 255, 255));
     DrawHarbour(p, Rgb565(20, 20, 20), Rgb565(25, 25, 25), Rgb565(10, 10, 10), Rgb565(235, 235, 235));
-    DrawTitle(p, Rgb565(120, 120, 120));
+    DrawTitle(p, Rgb565(120, 120, 120), u"Loading the mission...");
     // The one darkest place, which the stretched map gives 0 and so never turns: a corner pixel.
     p.pixels[0] = 0;
     return p;

@@ -5,12 +5,12 @@
 #include "tools/DemoInterface.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoResources.h"
+#include "tools/DemoSlideShows.h"
 #include "tools/FxBankFiles.h"
 #include "tools/KeySetFiles.h"
 #include "tools/LevelZoneFiles.h"
 #include "tools/MissionFiles.h"
 #include "tools/MusicFiles.h"
-#include "tools/PakFiles.h"
 #include "tools/ProfileTables.h"
 #include "tools/ProtoLevelFiles.h"
 #include "tools/ScriptAssembler.h"
@@ -210,7 +210,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     // The demo level's sound sources' samples.
     if (!fixtures::WriteDemoLevelSamples(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;
-    if (!fixtures::WriteDemoSlideShows(root, error)) return false;
+    if (!WriteDemoSlideShows(root, error)) return false;
     // The campaign's profile tables: missions, soldiers, civilians, objects and map places.
     if (!fixtures::WriteDemoProfileTables(root, error)) return false;
     // The demo mission's level geometry (two rooms joined by a door, a lift, a building, jump

@@ -1,7 +1,5 @@
 #include "tools/PakFiles.h"
 
-#include <fstream>
-
 namespace fixtures {
 
 std::string PakFile(const std::vector<Picture565>& pictures, uint32_t compression)
@@ -30,28 +28,6 @@ Picture565 CardPicture(uint16_t width, uint16_t height, uint32_t seed)
             picture.pixels[size_t(y) * width + x] = pixel;
         }
     return picture;
-}
-
-namespace {
-
-bool Write(const std::filesystem::path& path, const std::string& bytes, std::string& error)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (out) return true;
-    error = path.string() + ": cannot be written";
-    return false;
-}
-
-}  // namespace
-
-bool WriteDemoSlideShows(const std::filesystem::path& root, std::string& error)
-{
-    const std::filesystem::path folder = root / "Data" / "Interface";
-    if (!Write(folder / "Start.sxt", PakFile({CardPicture(800, 600, 7)}), error)) return false;
-    return Write(folder / "Slideshow_in.pak",
-                 PakFile({CardPicture(640, 480, 0), CardPicture(640, 480, 1), CardPicture(640, 480, 2)}),
-                 error);
 }
 
 }  // namespace fixtures

@@ -2,7 +2,6 @@
 // Builder of slide-show files (".pak") and of the start picture: picture records one after
 // the other, with no header and no count.
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,12 +12,8 @@ namespace fixtures {
 // The pictures as records of the given compression (0 raw, 1 zlib, 2 bzip2).
 std::string PakFile(const std::vector<Picture565>& pictures, uint32_t compression = 2);
 
-// A picture that reads as a title card: a vertical colour ramp with a bright frame and a
-// band across the middle, different for each seed.
+// A test card for the builders' tests: a vertical colour ramp with a bright frame and a
+// chequered band across the middle, different for each seed.
 Picture565 CardPicture(uint16_t width, uint16_t height, uint32_t seed);
-
-// The demo tree's start picture "Data/Interface/Start.sxt" (800 x 600) and intro slide show
-// "Data/Interface/Slideshow_in.pak" (three 640 x 480 pictures).
-bool WriteDemoSlideShows(const std::filesystem::path& root, std::string& error);
 
 }  // namespace fixtures

@@ -11,27 +11,51 @@
 namespace {
 
 // Reads every record of a slide-show file the way the game does: until the end, no count.
-std::vector<std::pair<uint16_t, uint16_t>> Sizes(const std::string& path)
+std::vector<fixtures::Picture565> Pictures(const std::string& path)
 {
     QFFile file;
-    std::vector<std::pair<uint16_t, uint16_t>> sizes;
-    if (file.Open(path, QFFile::ModeRead) != 0) return sizes;
+    std::vector<fixtures::Picture565> pictures;
+    if (file.Open(path, QFFile::ModeRead) != 0) return pictures;
     while (uint32_t(file.Tell()) < file.Size()) {
         QFPicturePacked picture;
         if (!picture.Read(file)) break;
-        sizes.emplace_back(picture.Width(), picture.Height());
+        const size_t count = size_t(picture.Width()) * picture.Height();
+        if (picture.DataSize() < count * 2) break;
+        pictures.push_back({uint16_t(picture.Width()), uint16_t(picture.Height()),
+                            std::vector<uint16_t>(picture.Pixels16(), picture.Pixels16() + count)});
     }
-    return sizes;
+    return pictures;
 }
 
+// The demo's start picture and entry slides are drawn scenes, one different from the other,
+// and never the builders' test cards.
 TEST(PakFiles, DemoTreeHoldsTheStartPictureAndTheIntroShow)
 {
     testsupport::ScratchDir dir;
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-    using Sizes_ = std::vector<std::pair<uint16_t, uint16_t>>;
-    EXPECT_EQ(Sizes(dir / "Data/Interface/Start.sxt"), (Sizes_{{800, 600}}));
-    EXPECT_EQ(Sizes(dir / "Data/Interface/Slideshow_in.pak"), (Sizes_{{640, 480}, {640, 480}, {640, 480}}));
+    const struct {
+        const char* file;
+        std::vector<std::pair<uint16_t, uint16_t>> sizes;
+    } cases[] = {
+        {"Data/Interface/Start.sxt", {{800, 600}}},
+        {"Data/Interface/Slideshow_in.pak", {{640, 480}, {640, 480}, {640, 480}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<fixtures::Picture565> pictures = Pictures(dir / c.file);
+        std::vector<std::pair<uint16_t, uint16_t>> sizes;
+        for (const fixtures::Picture565& p : pictures) sizes.emplace_back(p.width, p.height);
+        ASSERT_EQ(sizes, c.sizes);
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            for (uint32_t seed = 0; seed < 8; ++seed)
+                EXPECT_NE(pictures[i].pixels,
+                          fixtures::CardPicture(pictures[i].width, pictures[i].height, seed).pixels)
+                    << "picture " << i << " is test card " << seed;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_NE(pictures[i].pixels, pictures[j].pixels) << i << " and " << j;
+        }
+    }
 }
 
 TEST(PakFiles, RecordsFollowEachOtherInEveryCompression)
