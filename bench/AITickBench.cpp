@@ -37,6 +37,7 @@
 #include "tests/support/SilentSound.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ struct CrowdLevel {
     {
         set.pages = &pages;
         set.sound = &sound;
+        set.ui = &ui;
         installed = std::make_unique<KTServiceScope>(set);
         if (ownAI)
             KTArtificialIntelligenceBase::Register();
@@ -231,6 +233,7 @@ struct CrowdLevel {
 
     testsupport::SilentPages pages;
     testsupport::SilentSound sound;
+    fixtures::SilentInterface ui;
     KTServiceSet set;
     std::unique_ptr<KTServiceScope> installed;
     std::unique_ptr<demo::DemoTreeSprites> sprites;

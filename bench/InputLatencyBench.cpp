@@ -30,6 +30,7 @@
 #include "platform/PlatformWindow.h"
 #include "tests/support/SilentPages.h"
 #include "tests/support/SilentSound.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ void PacingOvershoot(benchmark::State& state)
     services.sound = &sound;
     testsupport::SilentPages pages;  // the frame loop closes the loading screen
     services.pages = &pages;
+    fixtures::SilentInterface ui;  // the frame loop routes the pointer through it
+    services.ui = &ui;
     const KTServiceScope installed(services);
     std::vector<double> overshoot;
     for (auto _ : state) {

@@ -27,6 +27,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ struct Screen {
     }
     std::unique_ptr<QFDrawManager> draw;
     std::unique_ptr<QFDrawManagerSurfaces> host;
+    // The worlds' view and characters reach the interface; the program's is not here.
+    fixtures::SilentInterfaceScope ui;
 };
 
 Screen& TheScreen()

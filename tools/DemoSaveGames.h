@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "tools/SilentInterface.h"
+
 class KTCampaignServices;
 class KTElementsPlayerControl;
 class KTEngine;
@@ -45,6 +47,9 @@ public:
     void SetSurfaces(QFSurfaceHost* surfaces) { m_surfaces = surfaces; }
 
 private:
+    // The characters' records bind their portraits through an interface; outside the program
+    // there is none, so a silent one stands in (unless one is installed).
+    fixtures::SilentInterfaceScope m_ui;
     std::filesystem::path m_root;
     bool m_scriptsOn;
     bool m_owned;

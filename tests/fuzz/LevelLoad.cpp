@@ -17,6 +17,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ struct Demo {
     std::string levels;
     KTElementsFactory factory;
     std::unique_ptr<demo::DemoTreeSprites> sprites;
+    // The characters' records bind their portraits through it.
+    fixtures::SilentInterfaceScope ui;
 };
 
 void Write(const std::string& path, const uint8_t* data, size_t size)

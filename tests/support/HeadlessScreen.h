@@ -11,7 +11,7 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFDrawManagerSurfaces.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 
 namespace testsupport {
 
@@ -22,7 +22,7 @@ protected:
 
     std::unique_ptr<QFDrawManager> draw;
     std::unique_ptr<QFDrawManagerSurfaces> host;
-    std::optional<SilentInterfaceScope> silentInterface;
+    std::optional<fixtures::SilentInterfaceScope> silentInterface;
 };
 
 }  // namespace testsupport

@@ -17,7 +17,7 @@
 #include "game/sound/KTSound.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformAudio.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 
 namespace testsupport {
 
@@ -47,7 +47,7 @@ public:
     platform::MixerAudioLibrary mixer;
     KTSound sound{mixer};
     KTMissionPageServices pages;
-    testsupport::SilentInterface ui;
+    fixtures::SilentInterface ui;
 
 private:
     std::optional<KTServiceScope> m_installed;

@@ -23,7 +23,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramAI.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -50,7 +50,7 @@ TEST(KTDemoMissionWindow, TheDemoLevelShowsInARealWindow)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
     setenv("MARROWGATE_WINDOWED", "1", 1);
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     std::string error;

@@ -20,7 +20,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/sprites/KTFrameHolderServices.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 
@@ -70,7 +70,7 @@ struct WindowedGame {
     KTServiceSet services;
     KTFrameHolderServices sprites;  // no frame holder: nothing to release
     testsupport::SilentSound sound;
-    testsupport::SilentInterface ui;
+    fixtures::SilentInterface ui;
     testsupport::SilentPages pages;
     std::optional<KTServiceScope> installed;
     WindowedGame()

@@ -16,7 +16,7 @@
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTStandIns.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 
 #include "game/app/KTShortBriefings.h"
 #include "support/SilentPages.h"
@@ -47,7 +47,7 @@ std::string Name(KTElement* e)
 // Records what the bus's commands ask of the world, the portraits, the pages, the sound and
 // the console. Element i has the id 10 + i while it is in the world.
 class PortraitServices : public KTMissionWorldStandIn,
-                         public testsupport::SilentInterface,
+                         public fixtures::SilentInterface,
                          public testsupport::SilentPages,
                          public testsupport::SilentSound,
                          public testsupport::SilentConsole {

@@ -10,7 +10,7 @@
 #include "game/app/KTInterfaceServices.h"
 #include "game/app/KTScriptServices.h"
 #include "game/app/KTStandIns.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
 
@@ -61,7 +61,7 @@ TEST(Services, AnInterfaceUsedBeforeItIsInstalledIsFatal)
     KTServiceScope scope(KTServiceSet{});
     testsupport::ExpectFatal([] { KTInterfaceServices::Get(); },
                              "The interface is used before it is installed");
-    testsupport::SilentInterface silent;
+    fixtures::SilentInterface silent;
     KTServiceSet set;
     set.ui = &silent;
     KTServiceScope installed(set);

@@ -18,7 +18,7 @@
 #include "game/app/KTSpriteServices.h"
 #include "game/app/KTStandIns.h"
 #include "support/SilentConsole.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 
@@ -83,7 +83,7 @@ private:
     CallLog& m_log;
 };
 
-class RecordingInterface : public testsupport::SilentInterface {
+class RecordingInterface : public fixtures::SilentInterface {
 public:
     explicit RecordingInterface(CallLog& log) : m_log(log) {}
     bool taken = false;  // whether a control takes every event

@@ -17,7 +17,7 @@
 #include "game/app/KTSpriteServices.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentSound.h"
 #include "tools/KeySetFiles.h"
 
@@ -72,9 +72,9 @@ inline testsupport::SilentSound& DefaultSound()
     return sound;
 }
 
-inline testsupport::SilentInterface& DefaultInterface()
+inline fixtures::SilentInterface& DefaultInterface()
 {
-    static testsupport::SilentInterface ui;
+    static fixtures::SilentInterface ui;
     return ui;
 }
 

@@ -34,7 +34,7 @@
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramAI.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -47,7 +47,7 @@ namespace {
 // remember which are shown.
 class ConsoleOnDemo : public ::testing::Test {
 protected:
-    struct Portraits : testsupport::SilentInterface {
+    struct Portraits : fixtures::SilentInterface {
         bool IsPortraitVisible(KTElement* pc) override { return shown.count(pc) != 0; }
         void SetPortraitVisible(KTElement* pc, bool visible) override
         {

@@ -14,7 +14,7 @@
 #include "game/elements/KTElementActorPC.h"
 #include "game/sprites/KTFrameHolder.h"
 #include "game/world/KTEngine.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ TEST(ConsoleReports, OptimizeLinesGiveTheChangeOfEachSizeClass)
 // A console unlocked over a world with a frame holder; the portrait of visiblePortrait is shown.
 class ReportsTest : public ConsoleTest {
 protected:
-    struct Portraits : testsupport::SilentInterface {
+    struct Portraits : fixtures::SilentInterface {
         bool IsPortraitVisible(KTElement* element) override { return element == visible; }
         KTElement* visible = nullptr;
     };

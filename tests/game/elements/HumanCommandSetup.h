@@ -18,7 +18,7 @@
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/PathWorld.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 
 namespace humantest {
@@ -102,7 +102,7 @@ inline std::vector<uint32_t> Orders(KTSequenceElement& command)
 
 class HumanCommandTest : public ::testing::Test {
 protected:
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
 
     HumanCommandTest()
         : manager([this](int32_t id) -> KTSequenceActor* {

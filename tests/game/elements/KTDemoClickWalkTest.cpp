@@ -27,7 +27,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/PatchLevelFiles.h"
@@ -35,7 +35,7 @@
 namespace {
 
 struct DemoClickWorld {
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
 
     DemoClickWorld()
     {

@@ -23,7 +23,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
 #include "support/HeadlessScreen.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
@@ -37,7 +37,7 @@ namespace {
 // boxes at their arrival points, in free room, and the world steps them.
 TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
 {
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
@@ -123,7 +123,7 @@ TEST(KTDemoMissionElements, PlayerCharactersStandAtTheirPointsInFreeRoom)
 // inside; a target is refused.
 TEST(KTDemoMissionElements, HumanTenantsGoIntoTheirBuilding)
 {
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;

@@ -19,7 +19,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/NpcRecordFiles.h"
@@ -28,7 +28,7 @@ namespace {
 
 TEST(KTDemoObjects, TheObjectsOfRoomALieInTheWorldAndAClickedOneIsWalkedToAndPickedUp)
 {
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;

@@ -34,7 +34,7 @@
 
 #include "HumanFixture.h"
 #include "RecordingAI.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ KTObjectProfile Revolver()
 
 class SightTest : public ::testing::Test {
 protected:
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
 
     SightTest()
         : manager([this](int32_t id) -> KTSequenceActor* {

@@ -23,7 +23,7 @@
 #include "game/data/KTDifficulty.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "tools/ProfileTables.h"
@@ -60,7 +60,7 @@ struct Bus : KTMessageListener {
 };
 
 // The portrait inventory and the actor lines, as the character asks for them.
-struct Interface : testsupport::SilentInterface {
+struct Interface : fixtures::SilentInterface {
     bool InventoryHasItemFor(KTElement*, KTElement* object) override
     {
         asked.push_back(object);

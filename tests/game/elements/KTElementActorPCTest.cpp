@@ -14,7 +14,7 @@
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -52,7 +52,7 @@ public:
 
 class PCWorld : public ::testing::Test {
 protected:
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
 
     void SetUp() override
     {

@@ -29,7 +29,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -121,7 +121,7 @@ void SendGoTo(int32_t actor, const QFGeoPoint2D& goal, KTSector* sector)
 
 TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
 {
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
@@ -187,7 +187,7 @@ TEST(KTMissionSequences, CommandsSentThroughTheMissionsManagerWalkItsActors)
 // circle's first spot taking it. Each gets its own walk there, closed by command 98.
 TEST(KTMissionSequences, AGroupOrderSendsBothCharactersToTheirSpots)
 {
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     testsupport::CollectWarnings warnings;
@@ -252,7 +252,7 @@ TEST(KTMissionSequences, AGroupOrderSendsBothCharactersToTheirSpots)
 // no popup texts); both end at once.
 TEST(KTMissionSequences, DiaryCommandsAddTheirLinesToTheHistory)
 {
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
     elementstest::RunningGameServices services;
     KTWorldServices& world = services.world;
     {

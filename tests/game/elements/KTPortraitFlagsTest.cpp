@@ -16,14 +16,14 @@
 #include "game/elements/KTElementsFactory.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 
 namespace {
 
 // Reads the element it is handed, as a portrait would.
-struct PortraitReader : testsupport::SilentInterface {
+struct PortraitReader : fixtures::SilentInterface {
     void SetPortraitFlag(KTElement* element, uint8_t flag) override
     {
         flags.push_back(std::to_string(element->Kind()) + " " + std::to_string(flag));

@@ -16,7 +16,7 @@
 
 #include "HumanFixture.h"
 #include "RecordingAI.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 
 namespace npctest {
 
@@ -54,7 +54,7 @@ public:
 
 class NpcTest : public ::testing::Test {
 protected:
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
 
     NpcTest()
         : manager([this](int32_t id) -> KTSequenceActor* {

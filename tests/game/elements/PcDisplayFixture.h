@@ -20,7 +20,7 @@
 #include "game/data/KTDifficulty.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/elements/KTElementActorPC.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 
 namespace pcdisplaytest {
 
@@ -38,7 +38,7 @@ struct Commands : KTMessageListener {
 };
 
 // The portraits as the character reaches them.
-class PortraitRecorder : public testsupport::SilentInterface {
+class PortraitRecorder : public fixtures::SilentInterface {
 public:
     PortraitRecorder() { KTInterfaceServices::Set(this); }
     ~PortraitRecorder() override { KTInterfaceServices::Set(nullptr); }

@@ -9,7 +9,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 
@@ -19,7 +19,7 @@ struct RunningGameServices {
     RunningGameServices() : installed(Set()) { KTApplication::ResetFlags(); }
 
     KTWorldServices world;
-    testsupport::SilentInterface ui;
+    fixtures::SilentInterface ui;
     apptest::GameDataDouble data;
     KTFrameHolderServices sprites;
     testsupport::SilentSound sound;

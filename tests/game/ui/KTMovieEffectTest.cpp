@@ -18,7 +18,7 @@
 #include "game/ui/KTMovieEffect.h"
 #include "game/world/KTEngine.h"
 #include "support/DemoTreeCopy.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoSaveGames.h"
 #include "tools/PictureFiles.h"
@@ -393,7 +393,7 @@ TEST(MovieEffect, TheRecordIsTheSignatureAndTheFadeAndAShortOneFails)
 }
 
 // The game's interface as far as the world's save goes: the effect is the real one.
-class EffectInterface : public testsupport::SilentInterface {
+class EffectInterface : public fixtures::SilentInterface {
 public:
     std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override
     {

@@ -13,7 +13,7 @@
 #include "game/app/KTStandIns.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldOrders.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/ScriptNotingMachine.h"
@@ -153,7 +153,7 @@ public:
 };
 
 // The portraits' ratings and display counters, by element.
-class RecordingInterface : public testsupport::SilentInterface {
+class RecordingInterface : public fixtures::SilentInterface {
 public:
     RecordingInterface() { KTInterfaceServices::Set(this); }
     ~RecordingInterface() override { KTInterfaceServices::Set(nullptr); }

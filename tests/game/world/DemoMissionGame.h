@@ -21,7 +21,7 @@
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramAI.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
@@ -72,7 +72,7 @@ protected:
     apptest::Slots slots;
     KTFrameHolderServices sprites;
     testsupport::SilentSound sound;
-    testsupport::SilentInterface ui;
+    fixtures::SilentInterface ui;
     testsupport::SilentPages pages;
     KTServiceSet set;
     std::optional<KTServiceScope> installed;

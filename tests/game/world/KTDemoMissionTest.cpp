@@ -7,7 +7,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramAI.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
@@ -38,7 +38,7 @@ public:
 
 TEST(KTDemoMission, LoadsWithItsStartUpScriptAndRuns250Steps)
 {
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     std::string error;

@@ -29,7 +29,7 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramAI.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
@@ -42,7 +42,7 @@ namespace {
 // The demo mission on an 800 x 600 back buffer, its 640 x 480 play ground at (80, 60).
 class KTDemoView : public testing::Test {
 protected:
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
 
     void SetUp() override
     {

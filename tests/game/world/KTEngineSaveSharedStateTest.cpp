@@ -17,7 +17,7 @@
 #include "game/world/KTEngine.h"
 #include "platform/PlatformAudioFake.h"
 #include "support/DemoTreeCopy.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoSaveGames.h"
 
@@ -108,7 +108,7 @@ using testsupport::WriteFile;
 
 class WorldSaveSharedState : public ::testing::Test {
 protected:
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
 
     void SetUp() override
     {

@@ -26,7 +26,7 @@
 #include "game/world/KTEngine.h"
 #include "platform/PlatformClock.h"
 #include "support/DemoTreeCopy.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoSaveGames.h"
 #include "tools/MemorySurfaceHost.h"
@@ -73,11 +73,11 @@ public:
 // over the next 100 steps, made once for the suite.
 class WorldSave : public ::testing::Test {
 protected:
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
 
     static void SetUpTestSuite()
     {
-        testsupport::SilentInterfaceScope suiteInterface;
+        fixtures::SilentInterfaceScope suiteInterface;
         platform::SetClock(&s_clock);
         s_dir = new testsupport::ScratchDir;
         std::string error;
@@ -533,7 +533,7 @@ TEST_F(WorldSave, AFailedReadAnswersFalse)
 // interface's button.
 TEST_F(WorldSave, TheSurrenderModeSurvivesASaveGameAndReachesTheInterface)
 {
-    struct SurrenderInterface : testsupport::SilentInterface {
+    struct SurrenderInterface : fixtures::SilentInterface {
         void SetSurrenderState(uint8_t state) override { states.push_back(state); }
         std::vector<int> states;
     } ui;
@@ -639,7 +639,7 @@ TEST_F(WorldSave, EachPlayerCharactersNoiseNamesItAfterALoad)
 // Scripts off (the "-NOSCRIPT" launch): the script states a savegame holds are stepped over.
 TEST(WorldSaveScripts, ASaveWithScriptsReadsWithoutThem)
 {
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
     testsupport::FatalThrows fatal;
     testsupport::ScratchDir dir;
     const std::filesystem::path golden = dir.Path() / "golden";

@@ -15,7 +15,7 @@
 #include "WorldFixture.h"
 #include "game/world/KTWorldServices.h"
 #include "support/HeadlessScreen.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/PictureFiles.h"
@@ -36,7 +36,7 @@ public:
 };
 
 // The in-game interface for its lifetime.
-class RecordingInterface : public testsupport::SilentInterface {
+class RecordingInterface : public fixtures::SilentInterface {
 public:
     RecordingInterface() : m_installed(WithInterface(this)) {}
     std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override

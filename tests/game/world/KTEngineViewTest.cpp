@@ -18,7 +18,7 @@
 #include "game/app/KTMessenger.h"
 #include "game/level/KTGreyZone.h"
 #include "support/HeadlessScreen.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "support/WorldPixels.h"
@@ -185,7 +185,7 @@ TEST_F(ViewTest, ResizingTakesTheScreenSizeOfTheGraphicConfiguration)
 // its corner; the screen size no longer counts.
 TEST_F(ViewTest, ResizingTakesTheInterfacesPlayGround)
 {
-    struct Ground : testsupport::SilentInterface {
+    struct Ground : fixtures::SilentInterface {
         QFGeoBoundingBox2D GetPlayGround() override { return QFGeoBoundingBox2D(10, 20, 810, 500); }
     } ground;
     MakeWorld(320, 240, 1000, 700);

@@ -10,7 +10,7 @@
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTElementFactory.h"
 #include "game/world/KTWorldServices.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 
 using namespace worldtest;
 
@@ -81,7 +81,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "game/data/KTMissionProfile.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramAI.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
@@ -94,7 +94,7 @@ namespace {
 
 TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
 {
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
     testsupport::ScratchDir dir;
     testsupport::FatalThrows fatal;
     std::string error;
@@ -223,7 +223,7 @@ protected:
     } data;
     KTFrameHolderServices sprites;  // no frame holder: the mission's start releases nothing
     testsupport::SilentSound sound;
-    testsupport::SilentInterface ui;
+    fixtures::SilentInterface ui;
     testsupport::SilentPages pages;
     KTServiceSet set;
     std::optional<KTServiceScope> installed;

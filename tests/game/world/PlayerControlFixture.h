@@ -20,7 +20,7 @@
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTWorldPlayerControl.h"
-#include "support/SilentInterface.h"
+#include "tools/SilentInterface.h"
 
 namespace worldtest {
 
@@ -246,7 +246,7 @@ inline KTObjectProfile Profile(KTObjectType type, KTObjectSubtype subtype)
 
 class PlayerControlTest : public ::testing::Test {
 public:
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
 
     static constexpr uint32_t kPc = 12, kObject = 3;
 

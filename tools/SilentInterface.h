@@ -15,7 +15,7 @@
 #include "game/app/KTInterfaceServices.h"
 #include "game/app/KTServices.h"
 
-namespace testsupport {
+namespace fixtures {
 
 class SilentInterface : public KTInterfaceServices {
 public:
@@ -94,4 +94,4 @@ private:
     std::optional<SilentInterface> m_ui;
 };
 
-}  // namespace testsupport
+}  // namespace fixtures
