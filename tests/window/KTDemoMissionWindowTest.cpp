@@ -23,11 +23,11 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramAI.h"
-#include "tools/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "game/app/KTStandIns.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/sprites/KTFrameHolderServices.h"
-#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 

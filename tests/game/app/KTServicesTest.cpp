@@ -10,9 +10,9 @@
 #include "game/app/KTInterfaceServices.h"
 #include "game/app/KTScriptServices.h"
 #include "game/app/KTStandIns.h"
-#include "tools/SilentInterface.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "game/app/KTSpriteServices.h"
 #include "game/app/KTStandIns.h"
 #include "support/SilentConsole.h"
-#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
+#include "tools/SilentInterface.h"
 
 namespace apptest {
 

@@ -17,9 +17,9 @@
 #include "game/app/KTSpriteServices.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
-#include "tools/SilentInterface.h"
 #include "support/SilentSound.h"
 #include "tools/KeySetFiles.h"
+#include "tools/SilentInterface.h"
 
 namespace apptest {
 

@@ -34,10 +34,10 @@
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramAI.h"
-#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
+#include "tools/SilentInterface.h"
 #include "tools/SpriteBankFiles.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/PathWorld.h"
-#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
+#include "tools/SilentInterface.h"
 
 namespace humantest {
 

@@ -27,10 +27,10 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
-#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/PatchLevelFiles.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 

@@ -23,12 +23,12 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
 #include "support/HeadlessScreen.h"
-#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
 #include "tools/MissionFiles.h"
 #include "tools/ObjectRecordFiles.h"
+#include "tools/SilentInterface.h"
 #include "tools/TargetFiles.h"
 
 namespace {

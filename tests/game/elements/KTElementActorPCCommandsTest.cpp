@@ -23,10 +23,10 @@
 #include "game/data/KTDifficulty.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
-#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "tools/ProfileTables.h"
+#include "tools/SilentInterface.h"
 
 #include "PcFixture.h"
 

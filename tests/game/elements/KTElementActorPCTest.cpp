@@ -14,8 +14,8 @@
 #include "game/sequences/KTSequenceElementMovement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/world/KTEngine.h"
-#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 

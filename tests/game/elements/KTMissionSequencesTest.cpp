@@ -29,10 +29,10 @@
 #include "game/world/KTLevelLoad.h"
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
-#include "tools/SilentInterface.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "game/app/KTStandIns.h"
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
-#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
+#include "tools/SilentInterface.h"
 
 namespace elementstest {
 

@@ -18,11 +18,11 @@
 #include "game/ui/KTMovieEffect.h"
 #include "game/world/KTEngine.h"
 #include "support/DemoTreeCopy.h"
-#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoSaveGames.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 

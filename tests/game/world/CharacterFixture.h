@@ -13,10 +13,10 @@
 #include "game/app/KTStandIns.h"
 #include "game/world/KTEngine.h"
 #include "game/world/KTWorldOrders.h"
-#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/ScriptNotingMachine.h"
+#include "tools/SilentInterface.h"
 
 namespace worldtest {
 

@@ -21,10 +21,10 @@
 #include "game/world/KTWorldServices.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramAI.h"
-#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
+#include "tools/SilentInterface.h"
 
 template <class Services = KTWorldServices>
 class DemoMissionGame : public ::testing::Test {

@@ -7,10 +7,10 @@
 #include "game/world/KTLevelLoad.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramAI.h"
-#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoMissionLoad.h"
 #include "tools/DemoTree.h"
+#include "tools/SilentInterface.h"
 
 using namespace worldtest;
 

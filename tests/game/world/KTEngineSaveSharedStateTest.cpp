@@ -17,9 +17,9 @@
 #include "game/world/KTEngine.h"
 #include "platform/PlatformAudioFake.h"
 #include "support/DemoTreeCopy.h"
-#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoSaveGames.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 

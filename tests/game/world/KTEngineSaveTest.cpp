@@ -26,11 +26,11 @@
 #include "game/world/KTEngine.h"
 #include "platform/PlatformClock.h"
 #include "support/DemoTreeCopy.h"
-#include "tools/SilentInterface.h"
 #include "support/TestSupport.h"
 #include "tools/DemoSaveGames.h"
 #include "tools/MemorySurfaceHost.h"
 #include "tools/SaveGameFiles.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 

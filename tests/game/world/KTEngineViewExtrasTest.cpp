@@ -15,11 +15,11 @@
 #include "WorldFixture.h"
 #include "game/world/KTWorldServices.h"
 #include "support/HeadlessScreen.h"
-#include "tools/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
+#include "tools/SilentInterface.h"
 
 using namespace worldtest;
 

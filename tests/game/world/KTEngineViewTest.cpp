@@ -18,10 +18,10 @@
 #include "game/app/KTMessenger.h"
 #include "game/level/KTGreyZone.h"
 #include "support/HeadlessScreen.h"
-#include "tools/SilentInterface.h"
 #include "support/SurfacePixels.h"
 #include "support/TestSupport.h"
 #include "support/WorldPixels.h"
+#include "tools/SilentInterface.h"
 
 using namespace worldtest;
 

@@ -81,13 +81,13 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "game/data/KTMissionProfile.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramAI.h"
-#include "tools/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
 #include "tools/DemoTree.h"
 #include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
+#include "tools/SilentInterface.h"
 #include "tools/TargetFiles.h"
 
 namespace {
