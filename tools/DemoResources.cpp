@@ -591,6 +591,10 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         menu[id] = Utf16(kStockItems[kind].name);
     }
     AddAnnouncementTexts(menu);
+    // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
+    place(407, "New goal:");
+    place(408, "Goal reached");
+    place(418, "%s : %s");
     // Every text the game may ask for by number has an entry: the others are numbered.
     if (menu.size() < kDemoMenuTexts) menu.resize(kDemoMenuTexts);
     for (size_t id = 0; id < menu.size(); ++id)

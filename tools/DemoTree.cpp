@@ -42,10 +42,10 @@ const char* const kFolders[] = {
 // global 1 up for the seconds, locks the door between the rooms, records the opening (the view
 // on the soldier's room B, 50 steps later back on the group), selects the group (the bus adds
 // every character that can be selected, so not the mission's deactivated prisoner) and returns
-// 7; "Hourglass" keeps the seconds in global 1; "CheckVictoryCondition" takes the two characters
-// of the group (player characters 1 and 2, after the mission's prisoner), loses the mission (2)
-// once both are dead, wins it (1) once both stand in the way out (location 3), loses it once 300
-// seconds have passed, and otherwise lets it go on (0).
+// 7, the first goal given; "Hourglass" keeps the seconds in global 1; "CheckVictoryCondition" takes the two
+// characters of the group (player characters 1 and 2, after the mission's prisoner), loses the mission (2)
+// once both are dead, wins it (1, after a fade) once both stand in the way out (location 3), loses it once
+// 300 seconds have passed, and otherwise lets it go on (0).
 constexpr const char* kDemoStartUpScript =
     "class StartUp\n"
     "member int Started 0\n"
@@ -93,6 +93,11 @@ constexpr const char* kDemoStartUpScript =
     " nativeparam S0\n"
     " nativecall RecordJumpCameraTo\n"
     " nativecall Thanx\n"
+    // The first goal, active: reach the way out.
+    " assignconsti S0, 1\n"
+    " nativeparam S0\n"
+    " nativeparam S0\n"
+    " nativecall AddShortBriefing\n"
     // The player starts with the whole group in hand.
     " assignconsti S0, 31\n"
     " nativeparam S0\n"
@@ -142,6 +147,10 @@ constexpr const char* kDemoStartUpScript =
     " nativecall IsCharacterInside\n"
     " nativegetreturn S4\n"
     " ifzero S4, @clock\n"
+    // Won: the picture fades to dark and back before the mission ends.
+    " assignconsti S0, 8\n"
+    " nativeparam S0\n"
+    " nativecall FadeOutIn\n"
     " assignconsti S4, 1\n"
     " returnvalue S4\n"
     "clock:\n"
@@ -157,14 +166,23 @@ constexpr const char* kDemoStartUpScript =
     "going:\n"
     " returnvalue S4\n";
 
-// The way out: the zone counts who walks in and out itself, and its class does nothing more.
+// The way out: the zone counts who walks in and out itself; a player character walking in asks
+// for the victory test at the next whole second rather than at the next third.
 constexpr const char* kDemoExitScript =
     "class Exit\n"
     "function Initialize\n"
     " beginfunction 0, 0\n"
     " return\n"
     "function EnterZone frame 4\n"
-    " beginfunction 0, 0\n"
+    " beginfunction 4, 0\n"
+    " nativecall GetSelf\n"
+    " nativegetreturn S0\n"
+    " nativeparam S0\n"
+    " nativecall IsActorPC\n"
+    " nativegetreturn S0\n"
+    " ifzero S0, @other\n"
+    " nativecall RequestVictoryCheck\n"
+    "other:\n"
     " return\n"
     "function ExitZone frame 4\n"
     " beginfunction 0, 0\n"

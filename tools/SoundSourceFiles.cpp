@@ -42,6 +42,7 @@ std::vector<SoundSourceRecord> DemoSoundSources()
     SoundSourceRecord door;
     door.sampleId = 2;
     door.kind = 2;
+    door.enabled = 0;  // the lever's script switches it on with the door
     door.minPause = 25;
     door.maxPause = 75;
     door.storedSteps = 4;

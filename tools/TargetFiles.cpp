@@ -93,6 +93,21 @@ const char* const kDemoTargetScript =
     " nativeparam S0\n"
     " nativeparam S8\n"
     " nativecall SetRealDoorState\n"
+    // The first goal is reached, the second given: cross into room B.
+    " assignconsti S4, 1\n"
+    " nativeparam S4\n"
+    " nativecall AcknowledgeShortBriefing\n"
+    " assignconsti S4, 2\n"
+    " nativeparam S4\n"
+    " nativeparam S4\n"
+    " nativecall AddShortBriefing\n"
+    // The door's sound (the level's source 1) plays from now on.
+    " assignconsti S4, 1\n"
+    " nativeparam S4\n"
+    " nativecall GetSoundSource\n"
+    " nativegetreturn S4\n"
+    " nativeparam S4\n"
+    " nativecall EnableSoundSource\n"
     // Room B's soldier (script id 4) takes a post beside the door (location 1), facing it (west).
     " assignconsti S0, 4\n"
     " nativeparam S0\n"

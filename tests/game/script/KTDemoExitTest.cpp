@@ -1,5 +1,5 @@
 // The demo mission is won by its script once both characters of the group stand in the way out
-// at room B's far corner.
+// at room B's far corner, within a second of the last one walking in.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTSectorScript.h"
 #include "game/script/ScriptedDemoWorld.h"
+#include "game/world/KTEngine.h"
 #include "game/world/KTMissionStartServices.h"
 #include "tools/LevelZoneFiles.h"
 #include "tools/MissionFiles.h"
@@ -15,6 +16,7 @@ namespace {
 
 class DemoExit : public testsupport::ScriptedDemoWorld {
 protected:
+    static constexpr uint32_t kStepsPerSecond = KTEngine::EndTestEvery;
     // The group's characters: script ids 11 and 12, the world's last two player characters.
     std::vector<KTElement*> Group()
     {
@@ -66,7 +68,9 @@ TEST_F(DemoExit, BothCharactersOfTheGroupInTheWayOutWinTheMission)
     EXPECT_FALSE(world->Won());
     StepInto(exit, *group[1], QFGeoPoint2D(940, 420));
     ASSERT_EQ(exit.occupants.Count(), 2u);
-    Run(400);
+    // The character walking in asked for the victory test: it comes at the next whole second,
+    // not at the next third.
+    Run(kStepsPerSecond + 1);
     EXPECT_TRUE(world->Won());
     EXPECT_FALSE(world->Lost());
 }

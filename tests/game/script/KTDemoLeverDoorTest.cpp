@@ -11,7 +11,10 @@
 #include "game/level/KTMapPointRef.h"
 #include "game/level/KTPatch.h"
 #include "game/script/ScriptedDemoWorld.h"
+#include "game/sound/KTSound.h"
+#include "game/sound/KTSoundSourceManager.h"
 #include "game/world/KTMissionStartServices.h"
+#include "platform/PlatformAudioFake.h"
 #include "tools/MissionFiles.h"
 
 namespace {
@@ -111,6 +114,32 @@ TEST_F(DemoLeverDoor, TheDoorTheMissionLockedStaysShutWhenACharacterIsSentToIt)
         }
         world->StopPathFinder();
     }
+}
+
+// With the sound up, the lever switches on the door's sound source, which the level keeps off.
+TEST_F(DemoLeverDoor, TheLeverSwitchesOnTheDoorsSound)
+{
+    platform::FakeAudioLibrary library;
+    ASSERT_TRUE(library.Init(44100, 32, 0));
+    KTSound& sound = KTSound::Create(library);
+    sound.libraryUp = true;
+    ASSERT_NO_FATAL_FAILURE(LoadDemo());
+    KTElementTarget* lever = nullptr;
+    for (KTWorldElement* element : world->Elements())
+        if (auto* target = dynamic_cast<KTElementTarget*>(element)) lever = target;
+    ASSERT_NE(lever, nullptr);
+    ASSERT_EQ(sound.Sources().SlotCount(), 2u);
+    KTSoundSource* door = sound.Sources().GetSource(1);
+    EXPECT_EQ(door->enabled, 0);
+    KTMissionStartServices start;
+    start.SetWorld(&*world);
+    start.RunScriptInitialize();
+    lever->Activate(static_cast<int32_t>(KTElementTarget::HandFlag), world->PlayerCharacters().front());
+    EXPECT_EQ(door->enabled, 1);
+    EXPECT_TRUE(sound.HasPendingRequest(*door));
+    world.reset();
+    sound.libraryUp = false;
+    KTSound::Destroy();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/app/KTMessenger.h"
 #include "game/level/KTElementKind.h"
 #include "game/level/KTScriptHandle.h"
 #include "game/script/KTScript.h"
@@ -369,14 +370,18 @@ protected:
         " nativecall 69\n"
         " nativegetreturn S8\n"
         " returnvalue S8\n"
-        // A truth argument of 5 and one of 0.
+        // A truth argument of 5 sets the display toggle, and the toggle reads back as 1; one
+        // of 0 clears it: 10 * 1 + 0.
         "function Truths frame 4\n"
-        " beginfunction 8, 0\n"
-        " assignconsti S0, 7\n assignconsti S4, 5\n"
-        " nativeparam S0\n nativeparam S4\n nativecall AddShortBriefing\n"
+        " beginfunction 12, 0\n"
+        " assignconsti S4, 5\n"
+        " nativeparam S4\n nativecall SetMessengerToggle\n"
+        " nativecall GetMessengerToggle\n nativegetreturn S0\n"
         " assignconsti S4, 0\n"
-        " nativeparam S0\n nativeparam S4\n nativecall AddShortBriefingMarked\n"
-        " returnvalue S4\n"
+        " nativeparam S4\n nativecall SetMessengerToggle\n"
+        " nativecall GetMessengerToggle\n nativegetreturn S4\n"
+        " assignconsti S8, 10\n muli S0, S0, S8\n addi S0, S0, S4\n"
+        " returnvalue S0\n"
         // IsActorPC leaves 1, then a native without a result leaves 0: 10 * 1 + 0.
         "function NoResult frame 4\n"
         " beginfunction 16, 0\n"
@@ -386,6 +391,12 @@ protected:
         " nativegetreturn S4\n"
         " assignconsti S12, 10\n muli S8, S8, S12\n addi S8, S8, S4\n"
         " returnvalue S8\n"
+        // The stub of slot 230 (not built yet) with a door and a key of 7 and 8.
+        "function Stubbed frame 4\n"
+        " beginfunction 8, 0\n"
+        " assignconsti S0, 7\n assignconsti S4, 8\n"
+        " nativeparam S0\n nativeparam S4\n nativecall 230\n"
+        " returnvalue S4\n"
         // Slot 63 called with one argument of its eight: it takes none of them.
         "function Missing frame 4\n"
         " beginfunction 8, 0\n"
@@ -408,12 +419,10 @@ TEST_F(Bridge, ANativeTakesItsArgumentsInScriptOrderAndLeavesTheTopWhereItWas)
 
 TEST_F(Bridge, TruthArgumentsArriveAsZeroOrOne)
 {
-    Run("Truths");
-    EXPECT_TRUE(warnings.Saw("native 22 \"AddShortBriefing\" (7, 1)"));
-    EXPECT_TRUE(warnings.Saw("native 212 \"AddShortBriefingMarked\" (7, 0)"));
-    // Warned once per slot: the second call is quiet.
-    Run("Truths");
-    EXPECT_EQ(warnings.Count("native 22 "), 1u);
+    KTMessenger::GetInstance()->displayToggle = false;
+    EXPECT_EQ(Run("Truths"), 10);
+    EXPECT_FALSE(KTMessenger::GetInstance()->displayToggle);
+    KTMessenger::DeleteInstance();
 }
 
 TEST_F(Bridge, ANativeWithoutAResultLeavesZero) { EXPECT_EQ(Run("NoResult", pcHandle), 10); }
@@ -428,7 +437,9 @@ TEST_F(Bridge, ANativeShortOfArgumentsIsReportedAndTakesNone)
 TEST_F(Bridge, TheLastMachineTakesTheTableAndTheNextBuildsItAfresh)
 {
     EXPECT_EQ(VMCore::NativeCount(), KTScriptNatives::kCount);
-    Run("Truths");
+    Run("Stubbed");
+    Run("Stubbed");
+    EXPECT_EQ(warnings.Count("native 230 \"SetDoorKey\" (7, 8)"), 1u);
     {
         KTScriptMachine second;  // the table stands: it is not built again
         EXPECT_EQ(VMCore::NativeCount(), KTScriptNatives::kCount);
@@ -440,8 +451,8 @@ TEST_F(Bridge, TheLastMachineTakesTheTableAndTheNextBuildsItAfresh)
     ASSERT_TRUE(machine->Bind("Bridge"));
     EXPECT_EQ(VMCore::NativeCount(), KTScriptNatives::kCount);
     // A fresh table warns anew.
-    Run("Truths");
-    EXPECT_EQ(warnings.Count("native 22 "), 2u);
+    Run("Stubbed");
+    EXPECT_EQ(warnings.Count("native 230 \"SetDoorKey\" (7, 8)"), 2u);
 }
 
 }  // namespace

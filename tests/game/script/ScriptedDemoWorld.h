@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/app/GameDataDouble.h"
 #include "game/app/KTMessenger.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
@@ -38,12 +39,14 @@ protected:
         KTScriptHost::Set(&scriptHost);
         KTScriptable::SetMachineFactory(&KTScriptMachine::Make);
         KTElementFactory::Set(&factory);
+        KTGameDataServices::Set(&data);
     }
 
     void TearDown() override
     {
         if (world) world->StopPathFinder();
         world.reset();
+        KTGameDataServices::Set(nullptr);
         KTElementFactory::Set(nullptr);
         KTScriptable::SetMachineFactory(nullptr);
         KTScriptHost::Set(nullptr);
@@ -72,6 +75,8 @@ protected:
     ProgramAI programAI;
     KTElementsPlayerControl control;
     demo::GroupLoadHost groupHost;
+    // The profile's display size, which the won mission's fade asks.
+    apptest::GameDataDouble data;
     // A mission that ends asks its pages for the result.
     InstalledPages pages;
     std::optional<KTEngine> world;
