@@ -27,10 +27,10 @@
 #include "game/sprites/KTFrameHolderServices.h"
 #include "game/world/KTWorldServices.h"
 #include "game/world/WorldFixture.h"
-#include "support/SilentInterface.h"
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
+#include "tools/SilentInterface.h"
 
 namespace {
 
@@ -96,9 +96,9 @@ protected:
     }
     const std::vector<std::u16string>& Diary() { return game->GetHistory().Lines(); }
 
-    testsupport::SilentInterfaceScope silentInterface;
+    fixtures::SilentInterfaceScope silentInterface;
     KTWorldServices worldServices;
-    testsupport::SilentInterface ui;
+    fixtures::SilentInterface ui;
     Data data;
     KTFrameHolderServices sprites;
     testsupport::SilentSound sound;
