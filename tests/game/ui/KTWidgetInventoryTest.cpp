@@ -327,7 +327,6 @@ TEST_F(Strip, RefusedAmmunitionGoesBackToItsPlaceAndAFittingOneLeavesAPendingRel
 
 TEST(StripInTheMenus, AnotherCharactersObjectIsTakenForTheCardPages)
 {
-    KTStateHuman record(nullptr);
     KTElementActorPC pc;
     KTWidgetInventory strip;
     strip.Create(u"Inventory", QFGeoBoundingBox2D(0, 0, 0, 0), 0, -1, kCell, kCell);
