@@ -279,6 +279,59 @@ Picture565 RatingIcon(bool police)
     return p;
 }
 
+// The inventory strip's cells: 3 x 2 of them under the name, where the car button shows while
+// the character drives.
+constexpr int kCellWidth = 20, kCellHeight = 12, kItemPictures = 33;
+
+// One carried object in a cell: the revolver, its bullets and the grenade drawn as themselves,
+// any other index as a plain token; hovered lit, selected framed, disabled dim.
+Picture565 Item(int index, int state)
+{
+    const uint16_t ink = state == 2 ? Rgb565(90, 85, 80) : Rgb565(215, 205, 185);
+    Picture565 p = fixtures::SolidPicture(kCellWidth, kCellHeight, kKey);
+    if (state == 0) fixtures::FillRect(p, 0, 0, kCellWidth, kCellHeight, Rgb565(90, 75, 50));
+    if (state == 1) {
+        fixtures::FillRect(p, 0, 0, kCellWidth, kCellHeight, Rgb565(230, 190, 90));
+        fixtures::FillRect(p, 1, 1, kCellWidth - 1, kCellHeight - 1, kKey);
+    }
+    if (index == 3) {  // revolver: barrel, cylinder, grip
+        fixtures::FillRect(p, 3, 3, 17, 6, ink);
+        fixtures::FillRect(p, 8, 6, 12, 8, ink);
+        fixtures::FillRect(p, 4, 6, 8, 11, ink);
+    } else if (index == 11) {  // bullets: three cartridges
+        for (int i = 0; i < 3; ++i) {
+            fixtures::FillRect(p, 4 + i * 5, 5, 7 + i * 5, 11, Rgb565(200, 160, 60));
+            fixtures::FillEllipse(p, 5.5f + i * 5, 4.5f, 1.5f, 2, ink);
+        }
+    } else if (index == 7) {  // grenade: body and lever
+        fixtures::FillEllipse(p, 10, 7, 4.5f, 4.5f, state == 2 ? ink : Rgb565(80, 110, 60));
+        fixtures::FillRect(p, 9, 0, 13, 3, ink);
+    } else {
+        fixtures::FillEllipse(p, 10, 7, 4, 4, ink);
+    }
+    return p;
+}
+
+// A small red cross in the picture's corner.
+Picture565 ForbiddenMark()
+{
+    Picture565 p = fixtures::SolidPicture(kCellWidth, kCellHeight, kKey);
+    for (int i = 0; i < 5; ++i) {
+        fixtures::FillRect(p, 1 + i, 1 + i, 2 + i, 2 + i, Rgb565(220, 40, 30));
+        fixtures::FillRect(p, 5 - i, 1 + i, 6 - i, 2 + i, Rgb565(220, 40, 30));
+    }
+    return p;
+}
+
+fixtures::LayoutNode Strip()
+{
+    fixtures::LayoutNode strip =
+        fixtures::LayoutControl("Inventory", "+0", "+86", "", std::to_string(kDemoItems));
+    strip.attributes.emplace_back("xspace", std::to_string(kCellWidth));
+    strip.attributes.emplace_back("yspace", std::to_string(kCellHeight));
+    return strip;
+}
+
 fixtures::LayoutNode Character(int x, int index)
 {
     using fixtures::LayoutControl;
@@ -291,7 +344,7 @@ fixtures::LayoutNode Character(int x, int index)
     fixtures::LayoutNode node = LayoutControl("Character", "+" + std::to_string(x), "+10",
                                               "Slot" + std::to_string(index), res(kDemoSlotFrame));
     node.children = {life, name, LayoutControl("Stars", "+50", "+2", "", res(kDemoStars)),
-                     LayoutControl("Car", "+15", "+88", "", res(kDemoCarButton))};
+                     LayoutControl("Car", "+15", "+88", "", res(kDemoCarButton)), Strip()};
     return node;
 }
 
@@ -362,8 +415,14 @@ bool WriteDemoInterface(const std::filesystem::path& root, std::string& error)
                      {Record(Star(Rgb565(250, 210, 60))), Record(Star(Rgb565(120, 220, 120))),
                       Record(Star(Rgb565(200, 60, 50)))})
         .States("BTTN", kDemoCarButton, 0, 0b1111, States(4, 30, 16, Car))
+        .Picture(kDemoForbiddenMark, 0, Record(ForbiddenMark()))
         .Picture(kDemoRatingSideZero, 0, Record(RatingIcon(false)))
         .Picture(kDemoRatingOtherSide, 0, Record(RatingIcon(true)));
+
+    std::vector<std::string> items;
+    for (int index = 0; index < kItemPictures; ++index)
+        for (int state = 0; state < 4; ++state) items.push_back(Record(Item(index, state)));
+    pictures.PictureList(kDemoItems, 0, items);
 
     // Every demo character, then the default.
     const struct {

@@ -2,7 +2,7 @@
 // The demo tree's in-game interface: "Data\Configuration\interface_configuration.xml" (a band
 // below the map for 640, 800 and 1024 pixels wide screens, with the stance, surrender, clock,
 // quit, bubble and floor controls and four portrait places with face, life gauge, stars, name
-// and car button), "interface_portrait_binding.xml"
+// car button and inventory strip), "interface_portrait_binding.xml"
 // and the controls' pictures in "Data\Interface\Interface.res", the portraits in
 // "Portraits.res".
 
@@ -28,6 +28,8 @@ enum DemoInterfaceResource : int32_t {
     kDemoLifeFrame = 1122,  // the gauge's frame: active, inactive
     kDemoStars = 1123,      // a full star, a bonus star, a missing one
     kDemoCarButton = 1124,
+    kDemoItems = 1125,          // the inventory strips' objects: 4 states per picture index
+    kDemoForbiddenMark = 345,   // on an object the character's side may not use
     kDemoRatingSideZero = 386,  // the rating icon by the campaign's side
     kDemoRatingOtherSide = 387,
     kDemoPortraits = 1200,  // + the profile's place in the binding; menu portraits at +100

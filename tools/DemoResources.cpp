@@ -448,7 +448,9 @@ std::string DemoFontTable()
            "MenuOptionsDisabled : DemoGrey.fnt , DemoTextGrey.fnt\r\n"
            "FloorTitle : Demo.fnt , DemoText.fnt\r\n"
            "FloorTitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n"
-           "PortraitName : Demo.fnt , DemoText.fnt\r\n";
+           "PortraitName : Demo.fnt , DemoText.fnt\r\n"
+           "Ammunition : Demo.fnt , DemoText.fnt\r\n"
+           "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n";
 }
 
 }  // namespace
@@ -481,6 +483,17 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         {CursorId::HeldKnife, Mark::Cross, Rgb(200, 220, 240)},
         {CursorId::HeldKnuckle, Mark::Disc, Rgb(120, 120, 150)},
         {CursorId::HeldRope, Mark::Steps, Rgb(200, 160, 90)},
+        // A free place of an inventory strip (also a body to take up, an NPC to disarm).
+        {CursorId::StripPlace, Mark::Disc, Rgb(230, 230, 150)},
+        // Ammunition over a gun of the strip, by calibre: the reload ring, or its cross.
+        {CursorId::ReloadRevolver, Mark::Ring, Rgb(200, 200, 200)},
+        {CursorId::ReloadRevolverRefused, Mark::Cross, Rgb(200, 200, 200)},
+        {CursorId::ReloadShotgun, Mark::Ring, Rgb(220, 150, 60)},
+        {CursorId::ReloadShotgunRefused, Mark::Cross, Rgb(220, 150, 60)},
+        {CursorId::ReloadMachineGun, Mark::Ring, Rgb(120, 160, 230)},
+        {CursorId::ReloadMachineGunRefused, Mark::Cross, Rgb(120, 160, 230)},
+        {CursorId::ReloadRifle, Mark::Ring, Rgb(150, 210, 110)},
+        {CursorId::ReloadRifleRefused, Mark::Cross, Rgb(150, 210, 110)},
     };
     for (const auto& c : worldCursors)
         interface.Cursor(c.id, 2, 12, 12, 8, {Record(WorldCursor(c.mark, c.colour))});

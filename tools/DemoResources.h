@@ -52,7 +52,9 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "FloorTitle",
                                                  "FloorTitleBlack",
                                                  "PortraitName",
-                                                 "Loading"};
+                                                 "Loading",
+                                                 "Ammunition",
+                                                 "AmmunitionBlack"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

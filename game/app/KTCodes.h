@@ -301,6 +301,17 @@ constexpr uint16_t CivilianTalk = 326;
 constexpr uint16_t TargetOpen = 322;
 constexpr uint16_t TargetOpenRefused = 323;
 constexpr uint16_t TargetHand = 172;
+// Over a character's inventory strip: a free place for the dragged object, and ammunition over
+// a gun of the strip, the reload possible or refused, by calibre.
+constexpr uint16_t StripPlace = 172;
+constexpr uint16_t ReloadRevolver = 328;
+constexpr uint16_t ReloadRevolverRefused = 329;
+constexpr uint16_t ReloadShotgun = 330;
+constexpr uint16_t ReloadShotgunRefused = 331;
+constexpr uint16_t ReloadMachineGun = 332;
+constexpr uint16_t ReloadMachineGunRefused = 333;
+constexpr uint16_t ReloadRifle = 334;
+constexpr uint16_t ReloadRifleRefused = 335;
 }  // namespace CursorId
 
 // The input translator's 27 key slots; 0..15 are the entries of the player's key set.

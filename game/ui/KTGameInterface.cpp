@@ -1,10 +1,14 @@
 #include "game/ui/KTGameInterface.h"
 
+#include "QFLibNG/QFFile.h"
+
 #include "game/elements/KTElement.h"
 #include "game/elements/KTElementActorPC.h"
+#include "game/elements/KTElementObject.h"
 #include "game/sprites/KTFontManager.h"
 #include "game/ui/KTDragDropManager.h"
 #include "game/ui/KTMovieEffect.h"
+#include "game/ui/KTWidgetInventory.h"
 #include "game/ui/KTWidgetPortrait.h"
 #include "game/world/KTEngine.h"
 
@@ -106,6 +110,74 @@ void KTGameInterface::UnbindActor(KTElement* element)
 void KTGameInterface::SetPortraitFlag(KTElement* element, uint8_t flag)
 {
     if (m_root && element) m_root->SetPortraitFlag(element->ElementId(), flag);
+}
+
+namespace {
+
+KTWidgetInventory* StripOf(KTWidgetPortrait* portrait) { return portrait ? portrait->Inventory() : nullptr; }
+
+int32_t IdOf(KTElement* element) { return element ? element->ElementId() : -1; }
+
+KTElement* ElementOf(int32_t id)
+{
+    KTEngine* world = KTEngine::Current();
+    KTWorldElement* found = world && id >= 0 ? world->FindById(id) : nullptr;
+    return found ? found->AsElement() : nullptr;
+}
+
+}  // namespace
+
+void KTGameInterface::RefreshPortrait(KTElement* element)
+{
+    KTWidgetPortrait* portrait = PortraitOf(element);
+    if (!portrait) return;
+    if (KTWidgetInventory* strip = StripOf(portrait)) strip->Refresh();
+    portrait->ResetState();
+}
+
+void KTGameInterface::NotifySelectedInventories(void* value)
+{
+    // The word is the object taken in hand, or none.
+    const auto* object = static_cast<KTElementObject*>(value);
+    if (m_root) m_root->NotifySelectedInventories(object ? object->Id() : -1);
+}
+
+bool KTGameInterface::TakeStripPendingUse(KTElement* pc, KTElement*& target, KTElement*& object)
+{
+    KTWidgetInventory* strip = StripOf(PortraitOf(pc));
+    int32_t gun = -1, ammunition = -1;
+    if (!strip || !strip->TakePendingReload(gun, ammunition)) return false;
+    target = ElementOf(gun);
+    object = ElementOf(ammunition);
+    return true;
+}
+
+bool KTGameInterface::InventoryHasItemFor(KTElement* pc, KTElement* object)
+{
+    KTWidgetInventory* strip = StripOf(PortraitOf(pc));
+    return !strip || strip->HasItemFor(IdOf(object));
+}
+
+void KTGameInterface::ResetInventoryItemFlag(KTElement* pc, KTElement* object)
+{
+    if (KTWidgetInventory* strip = StripOf(PortraitOf(pc))) strip->ResetItemFlag(IdOf(object));
+}
+
+void KTGameInterface::ClearPortraitSelection(KTElement* pc)
+{
+    if (KTWidgetInventory* strip = StripOf(PortraitOf(pc))) strip->SelectItem(-1);
+}
+
+bool KTGameInterface::SerializePortrait(KTElement* pc, QFFile& file)
+{
+    KTWidgetPortrait* portrait = PortraitOf(pc);
+    if (portrait) return portrait->Serialize(file);
+    // A character without a portrait keeps the record's shape: a clear car flag and an empty
+    // strip are written, and what is read goes nowhere.
+    uint8_t car = 0;
+    if (file.ReadWriteValue(car) < 0) return false;
+    KTWidgetInventory unbound;
+    return unbound.Serialize(file);
 }
 
 std::unique_ptr<KTWorldMovieEffect> KTGameInterface::CreateMovieEffect()

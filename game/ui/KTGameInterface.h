@@ -2,7 +2,7 @@
 // The running mission's in-game interface: it owns the mission's interface root, made by
 // InitializeInterface and gone with DestroyInterface, and answers the shell's and the world's
 // calls through it (the characters' through their portraits); the drag calls go to the
-// drag-and-drop manager. Until the inventory strip exists a portrait shows none.
+// drag-and-drop manager.
 
 #include <memory>
 
@@ -43,8 +43,8 @@ public:
     void ActivatePortrait(KTElement* element) override;
     void DeactivatePortrait(KTElement* element) override;
     void BindFreePortrait(KTElement* pc) override;
-    void RefreshPortrait(KTElement*) override {}
-    void NotifySelectedInventories(void*) override {}
+    void RefreshPortrait(KTElement* element) override;
+    void NotifySelectedInventories(void* value) override;
     bool IsPortraitVisible(KTElement* element) override;
     void SetPortraitVisible(KTElement* element, bool visible) override;
     void SetPortraitRating(KTElement* element, int32_t rating) override;
@@ -53,9 +53,12 @@ public:
     void UpdatePortraitLifeGauge(KTElement* pc, int32_t lifePoints) override;
     void UpdatePortraitSkillGauge(KTElement* pc, KTElement* actor) override;
     void UpdatePortraitGaugeByIndex(KTElement* pc, int32_t skill) override;
-    // Without portraits no inventory strip limits what a character carries.
-    bool InventoryHasItemFor(KTElement*, KTElement*) override { return true; }
-    void ResetInventoryItemFlag(KTElement*, KTElement*) override {}
+    bool TakeStripPendingUse(KTElement* pc, KTElement*& target, KTElement*& object) override;
+    // A character without a strip is not limited by one.
+    bool InventoryHasItemFor(KTElement* pc, KTElement* object) override;
+    void ResetInventoryItemFlag(KTElement* pc, KTElement* object) override;
+    void ClearPortraitSelection(KTElement* pc) override;
+    bool SerializePortrait(KTElement* pc, QFFile& file) override;
     int32_t RootSurface() override { return 0; }
     bool CurrentOverlaySurface(int32_t&) override { return false; }
     std::unique_ptr<KTWorldMovieEffect> CreateMovieEffect() override;

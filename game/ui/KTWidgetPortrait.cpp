@@ -5,6 +5,8 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFFont.h"
 #include "QFLibNG/QFPictureSurfaceCache.h"
 #include "QFLibNG/QFTextLayout.h"
@@ -30,6 +32,7 @@
 #include "game/ui/KTDragValue.h"
 #include "game/ui/KTUIRendererPictures.h"
 #include "game/ui/KTUserInterface.h"
+#include "game/ui/KTWidgetInventory.h"
 #include "game/world/KTEngine.h"
 
 namespace {
@@ -110,8 +113,15 @@ KTWidgetPortrait::KTWidgetPortrait(const xercesc::DOMElement* element, const QFG
         } else if (Named(child, "Car")) {
             m_car = MakePart<KTWidgetButtonBase>(u"CarStart", PointOf(child, at) + shift,
                                                  XmlGetIntAttribute(child, "res"));
+        } else if (Named(child, "Inventory")) {
+            const QFGeoPoint2D c = PointOf(child, at);
+            m_inventory = std::make_unique<KTWidgetInventory>();
+            m_inventory->Create(u"Inventory", QFGeoBoundingBox2D(c.x, c.y, c.x, c.y), 0,
+                                XmlGetIntAttribute(child, "res"), float(XmlGetIntAttribute(child, "xspace")),
+                                float(XmlGetIntAttribute(child, "yspace")));
+            Move(m_inventory.get(), shift);
+            m_inventory->SetPortrait(this);
         }
-        // "Inventory" waits for the inventory strip.
     }
     const KTCampaign* campaign = KTCampaign::GetInstance();
     const int32_t icon = campaign && campaign->GetSide() != 0 ? kRatingIconOtherSide : kRatingIconSideZero;
@@ -168,6 +178,10 @@ void KTWidgetPortrait::Bind(const KTElementActorPC& pc, int32_t dragPicture)
     m_background =
         MakePart<KTMenuIconButton>(u"Background", m_box.min, KTUserInterface::GetPortraitResource(tag));
     m_box = m_background->Box();
+    if (m_inventory) {
+        m_inventory->Bind(&pc);
+        m_inventory->SetDrawTarget(0);
+    }
     m_dragPicture = dragPicture;
     ResetState();
 }
@@ -176,6 +190,7 @@ void KTWidgetPortrait::Unbind()
 {
     m_pc = -1;
     if (m_background) m_background->ReleaseResources();
+    if (m_inventory) m_inventory->Bind(nullptr);
     ResetState();
 }
 
@@ -238,7 +253,24 @@ void KTWidgetPortrait::UpdateGaugeByIndex(int32_t index)
     SetSkillCounts(v, 0, v < 1 ? 1 : 0);
 }
 
-void KTWidgetPortrait::SetVisible(bool visible) { QFControl::SetVisible(visible); }
+void KTWidgetPortrait::SetVisible(bool visible)
+{
+    QFControl::SetVisible(visible);
+    if (m_inventory) m_inventory->SetVisible(visible);
+}
+
+void KTWidgetPortrait::SelectItem(int32_t object)
+{
+    if (m_inventory) m_inventory->SelectItem(object);
+}
+
+bool KTWidgetPortrait::Serialize(QFFile& file)
+{
+    if (file.ReadWriteValue(m_carFlag) < 0)
+        return ReportError(false, "KTWidgetPortrait", __LINE__, "Serialize failed reason is %s",
+                           file.ErrorText().c_str());
+    return !m_inventory || m_inventory->Serialize(file);
+}
 
 void KTWidgetPortrait::DrawText(const std::u16string& text)
 {
@@ -265,7 +297,11 @@ void KTWidgetPortrait::Update()
         UpdateLifeGauge(record ? uint32_t(std::max(record->GetLifePoints(), 0)) : 0);
         m_life->Update();
     }
-    if (m_carFlag && m_car) m_car->Update();
+    if (m_carFlag) {
+        if (m_car) m_car->Update();
+    } else if (m_inventory) {
+        m_inventory->Update();
+    }
     if (m_stars) m_stars->Update();
     if (rating > 9 && m_ratingIcon) m_ratingIcon->Update();
     if (ratingCountdown == 0) {
@@ -291,14 +327,15 @@ void KTWidgetPortrait::Update()
         FormatWide(GetMenuText(kRatingText), {KTFormatField(int32_t(rating)), KTFormatField(kRatingScale)}));
 }
 
-QFDrawRecord* KTWidgetPortrait::CollectDraw(uint32_t)
+QFDrawRecord* KTWidgetPortrait::CollectDraw(uint32_t frame)
 {
     const bool hover = !IsVisible() && slotMode != 0 && Inside(m_box, m_pointer);
     if (hover != (m_hover != 0)) {
         m_hover = hover ? 1 : 0;
         ResetState();
     }
-    if (m_redraw == 0) return nullptr;
+    const QFDrawRecord* strip = m_inventory ? m_inventory->CollectDraw(frame) : nullptr;
+    if (!strip && m_redraw == 0) return nullptr;
     if (m_redraw > 0) --m_redraw;
     m_drawRecord = QFDrawRecord{QFDrawStatus::Draw, m_box, this, nullptr};
     return &m_drawRecord;
@@ -323,7 +360,9 @@ QFUIMessage* KTWidgetPortrait::HandlePointer(const QFPointerEvent& event)
         tail = QFUIMessageTail(answer);
     };
     if (m_life) append(m_life->HandlePointer(event));
-    if (m_carFlag && m_car && KTEngine::Current()) {
+    if (!m_carFlag) {
+        if (m_inventory) append(m_inventory->HandlePointer(event));
+    } else if (m_car && KTEngine::Current()) {
         QFUIMessage* car = m_car->HandlePointer(event);
         if (car && car->code == QFUIMessageCode::Activated) {
             SendCarMessage();
@@ -376,6 +415,7 @@ void KTWidgetPortrait::TrackDrag(const QFPointerEvent& event)
     if (IsVisible() && pc && pc->IsActivated() && Inside(m_box, event.position) && !drags->IsDragging() &&
         (event.edges & QFUIPointer::LeftHeld)) {
         if (!m_tracking) {
+            if (m_inventory && m_inventory->Candidate() >= 0) return;
             m_tracking = 1;
             m_dragStart = event.position;
             return;
@@ -418,5 +458,6 @@ void KTWidgetPortrait::SetBox(const QFGeoBoundingBox2D& box)
     Move(m_stars.get(), offset);
     Move(m_car.get(), offset);
     Move(m_background.get(), offset);
+    Move(m_inventory.get(), offset);
     m_nameBox.Translate(offset);
 }

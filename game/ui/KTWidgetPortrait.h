@@ -23,6 +23,8 @@
 
 class KTElementActorPC;
 class KTObjectProfile;
+class KTWidgetInventory;
+class QFFile;
 class QFFont;
 class QFPictureSurfaceCache;
 
@@ -90,8 +92,10 @@ public:
     void Unbind() override;
     bool IsBound() const override { return m_pc >= 0; }
     int32_t BoundActor() const override { return m_pc; }
-    void SelectItem(int32_t) override {}
+    void SelectItem(int32_t object) override;
     void SetCarFlag(uint8_t value) override { m_carFlag = value; }
+    // The portrait's piece of the character's savegame record: the car flag, then the strip's.
+    bool Serialize(QFFile& file);
     uint8_t CarFlag() const { return m_carFlag; }
 
     void Activate();
@@ -130,6 +134,7 @@ public:
     KTWidgetStars* Stars() { return m_stars.get(); }
     KTWidgetButtonBase* Car() { return m_car.get(); }
     KTMenuIconButtonBase* RatingIcon() { return m_ratingIcon.get(); }
+    KTWidgetInventory* Inventory() { return m_inventory.get(); }
     const QFGeoBoundingBox2D& NameBox() const { return m_nameBox; }
     int32_t FramePicture() const { return m_framePicture; }
     int32_t Redraws() const { return m_redraw; }
@@ -151,6 +156,7 @@ private:
     std::unique_ptr<KTWidgetLifeGauge> m_life;
     std::unique_ptr<KTWidgetStars> m_stars;
     std::unique_ptr<KTWidgetButtonBase> m_car;
+    std::unique_ptr<KTWidgetInventory> m_inventory;
     std::unique_ptr<KTMenuIconButtonBase> m_ratingIcon;
     int32_t m_framePicture = -1;
     uint8_t m_carFlag = 0;

@@ -5,26 +5,31 @@
 #include <string>
 #include <vector>
 
+#include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "QFLibNG/QFUIPointer.h"
 #include "QFLibNG/ScreenFixture.h"
 #include "game/app/GameDataDouble.h"
+#include "game/app/KTArchiveVersions.h"
 #include "game/app/KTMessageData.h"
 #include "game/app/KTMessageElementEvent.h"
 #include "game/app/KTMessageListener.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTMessengerWorld.h"
 #include "game/app/KTServices.h"
+#include "game/data/KTObjectProfile.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
 #include "game/elements/KTElementActorPC.h"
+#include "game/elements/KTElementObject.h"
 #include "game/navigation/PathTestSetup.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/sequences/KTSequenceManager.h"
 #include "game/ui/KTDragDropManager.h"
 #include "game/ui/KTDragValue.h"
 #include "game/ui/KTGameInterface.h"
+#include "game/ui/KTWidgetInventory.h"
 #include "game/ui/KTWidgetPortrait.h"
 #include "game/world/PathWorld.h"
 #include "support/TestSupport.h"
@@ -70,14 +75,27 @@ std::string GaugeFrame()
     return PictureRecord(p, 0);
 }
 
+// The inventory strip under the face: cells of 10 x 10 from (0, 50).
+constexpr float kStripX = kSlotX, kStripY = kSlotY + 50;
+LayoutNode Strip()
+{
+    LayoutNode strip = LayoutControl("Inventory", "+0", "+50", "", "16");
+    strip.attributes.emplace_back("xspace", "10");
+    strip.attributes.emplace_back("yspace", "10");
+    return strip;
+}
+
 LayoutNode Slot(const std::string& x, const std::string& name)
 {
     LayoutNode life = LayoutControl("Life", "+0", "+22", "", std::to_string(kGauge));
     life.attributes.emplace_back("frameres", std::to_string(kGaugeFrame));
     LayoutNode text{"Name", {{"xmin", "+0"}, {"ymin", "+34"}, {"xmax", "+20"}, {"ymax", "+44"}}, {}};
     LayoutNode node = LayoutControl("Character", x, "+30", name, std::to_string(kSlot));
-    node.children = {life, text, LayoutControl("Stars", "+24", "+0", "", std::to_string(kStars)),
+    node.children = {life,
+                     text,
+                     LayoutControl("Stars", "+24", "+0", "", std::to_string(kStars)),
                      LayoutControl("Car", "+0", "+34", "", std::to_string(kCar)),
+                     Strip(),
                      LayoutControl("Unknown", "+0", "+0", "", "99")};
     return node;
 }
@@ -222,6 +240,24 @@ protected:
         e.edges = edges;
         return e;
     }
+
+    // An object of a profile of its own, carried by the character and placed by its strip.
+    int32_t Carry(KTElementActorPC& pc, KTObjectType type, KTSkill skill, int32_t sizeClass)
+    {
+        auto p = std::make_unique<KTObjectProfile>();
+        p->type = type;
+        p->skill = skill;
+        p->frameSize = sizeClass;
+        p->amount = 1;
+        auto* object = new KTElementObject();
+        object->InitFromProfile(p.get(), nullptr, nullptr, 0);
+        level->world->AddElement(object, false, true, -1);
+        objectProfiles.push_back(std::move(p));
+        pc.AddInventoryObject(object->Id(), false);
+        ui.RefreshPortrait(&pc);
+        return object->Id();
+    }
+    std::vector<std::unique_ptr<KTObjectProfile>> objectProfiles;
 
     screentest::Screen screen{800, 600};
     testsupport::ScratchDir dir;
@@ -521,6 +557,95 @@ TEST_F(Portraits, AnEmptySlotTakesDropsAndClicksByItsMode)
     ASSERT_EQ(bus.events.size(), 2u);
     EXPECT_EQ(bus.events[1].second, static_cast<KTDropTarget*>(&empty));
     EXPECT_EQ(bus.events[1].value, second.ElementId());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Portraits, TheStarsShowTheDraggedThenTheHoveredThenTheSelectedObject)
+{
+    KTElementActorPC* pc = nullptr;
+    KTWidgetPortrait& portrait = Shown(pc);
+    records[0]->SetSkillLevel(KTSkill::Shooting, 3);
+    records[0]->SetSkillLevel(KTSkill::Throwing, 1);
+    const int32_t gun = Carry(*pc, KTObjectType::Gun, KTSkill::Shooting, 1);
+    const int32_t knife = Carry(*pc, KTObjectType::Throwable, KTSkill::Throwing, 1);
+    const int32_t plaster = Carry(*pc, KTObjectType::Stuff, KTSkill::Medicine, 1);
+    KTWidgetInventory& strip = *portrait.Inventory();
+    ASSERT_EQ(strip.Entries().size(), 3u);
+    auto stars = [&]() {
+        KTWidgetStars& s = *portrait.Stars();
+        return s.IsVisible() ? std::vector<int32_t>{s.GetRenderer().Base(), s.GetRenderer().Bonus(),
+                                                    s.GetRenderer().Malus()}
+                             : std::vector<int32_t>{};
+    };
+    auto of = [&](int32_t id) {
+        const KTObjectProfile& p = *dynamic_cast<KTElementObject*>(level->world->FindById(id))->profile;
+        const auto c = KTWidgetPortrait::CountStars(pc->GetSkillValue(p), pc->GetSkillModifier(p),
+                                                    p.skill == KTSkill::Medicine);
+        return std::vector<int32_t>{c.base, c.bonus, c.malus};
+    };
+    ASSERT_NE(of(gun), of(knife));
+    ASSERT_NE(of(gun), of(plaster));
+    ASSERT_NE(of(knife), of(plaster));
+    const QFGeoPoint2D onGun(kStripX + 5, kStripY + 5), onKnife(kStripX + 15, kStripY + 5);
+    const QFGeoPoint2D onNothing(kStripX + 5, kStripY + 15), outside(kStripX + 100, kStripY + 5);
+
+    strip.HandlePointer(At(outside.x, outside.y, 0));
+    EXPECT_EQ(stars(), std::vector<int32_t>{});
+    pc->SetHighlighted(true);
+    ui.NotifySelectedInventories(nullptr);
+    strip.SelectItem(plaster);
+    strip.HandlePointer(At(outside.x, outside.y, 0));
+    EXPECT_EQ(stars(), of(plaster));
+    strip.HandlePointer(At(onNothing.x, onNothing.y, 0));
+    EXPECT_EQ(stars(), of(plaster));
+    strip.HandlePointer(At(onGun.x, onGun.y, 0));
+    EXPECT_EQ(stars(), of(gun));
+    EXPECT_EQ(strip.Redraws(), 2);
+
+    KTDragDropManager::GetInstance()->BeginDrag(&strip, KTDragValue::FromElement(knife),
+                                                KTDragValue::FromElement(pc->ElementId()),
+                                                QFGeoVector2D(0, 0), 0);
+    strip.HandlePointer(At(onGun.x, onGun.y, 0));
+    EXPECT_EQ(stars(), of(knife));
+    KTDragDropManager::GetInstance()->CancelDrag();
+    strip.HandlePointer(At(onKnife.x, onKnife.y, 0));
+    EXPECT_EQ(stars(), of(knife));
+
+    portrait.SetVisible(false);
+    EXPECT_EQ(stars(), std::vector<int32_t>{});
+}
+
+TEST_F(Portraits, ThePortraitPieceOfASavedCharacterKeepsCarFlagLayoutAndSelection)
+{
+    KTElementActorPC* pc = nullptr;
+    KTWidgetPortrait& portrait = Shown(pc);
+    Carry(*pc, KTObjectType::Stuff, KTSkill::None, 4);
+    const int32_t small = Carry(*pc, KTObjectType::Stuff, KTSkill::None, 1);
+    KTWidgetInventory& strip = *portrait.Inventory();
+    strip.SelectItem(small);
+    ui.SetPortraitFlag(pc, 1);
+    const auto layout = strip.Entries();
+    const std::string path = (dir.Path() / "pc.bin").string();
+    auto run = [&](uint32_t version, int32_t mode) {
+        QFFile file;
+        EXPECT_EQ(file.Open(path, mode), 0);
+        file.SetVersion(version);
+        const bool ok = ui.SerializePortrait(pc, file);
+        return std::make_pair(ok, file.Position());
+    };
+    const auto written = run(KTArchiveVersion::PortraitPiece, QFFile::ModeWrite);
+    ASSERT_TRUE(written.first);
+    strip.Bind(nullptr);
+    strip.Bind(pc);
+    ui.SetPortraitFlag(pc, 0);
+    EXPECT_EQ(run(KTArchiveVersion::PortraitPiece, QFFile::ModeRead), written);
+    EXPECT_EQ(portrait.CarFlag(), 1);
+    EXPECT_EQ(strip.Selected(), small);
+    ASSERT_EQ(strip.Entries().size(), layout.size());
+    for (const auto& [id, entry] : layout) EXPECT_EQ(strip.Entries().at(id).position, entry.position) << id;
 }
 
 }  // namespace
