@@ -42,11 +42,8 @@ constexpr uint32_t AINeverSurrender = 7;
 // A civilian's AI record: its hostage flag.
 constexpr uint32_t BonhomieHostage = 8;
 
-// A player character's portrait piece: the car flag and the inventory strip's layout.
-constexpr uint32_t PortraitPiece = 20;
-
 // The version this program writes, in the savegame header and for the parts after it.
-constexpr uint32_t Written = PortraitPiece;
+constexpr uint32_t Written = ScriptStatePresence;
 // The newest a file may carry.
 constexpr uint32_t NewestReadable = Written;
 }  // namespace KTArchiveVersion

@@ -196,8 +196,7 @@ bool KTElementActorPC::Serialize(QFFile& file)
     SerializeClassSignature(file, ClassName);
     if (!KTElementActorHuman::Serialize(file)) return false;
     KTInterfaceServices& ui = KTInterfaceServices::Get();
-    if (file.Version() >= KTArchiveVersion::PortraitPiece && !ui.SerializePortrait(this, file))
-        return FailedFor("the portrait's part failed");
+    if (!ui.SerializePortrait(this, file)) return FailedFor("the portrait's part failed");
     if (!Field(file, activated) || !Field(file, beamMeId) || !Field(file, afterImageCounter))
         return Failed(file);
     if (file.Version() >= KTArchiveVersion::PcHighlighted && !Field(file, highlighted)) return Failed(file);

@@ -40,11 +40,11 @@ TEST(SaveGameHeader, WrittenBytes)
     const std::string bytes = testsupport::ReadFile(dir.Path() / "save");
     ASSERT_EQ(bytes.size(), 20u);
     EXPECT_EQ(bytes.substr(0, 4), "GSTK");
-    EXPECT_EQ(U32At(bytes, 4), 20u);
+    EXPECT_EQ(U32At(bytes, 4), 19u);
     EXPECT_EQ(U32At(bytes, 8), 0x314Du);
     EXPECT_EQ(U32At(bytes, 12), 4321u);
-    EXPECT_EQ(U32At(bytes, 16), 20u);
-    EXPECT_EQ(bytes, fixtures::SaveGameHeaderBytes("GSTK", 20, 0x314D, 4321, 20));
+    EXPECT_EQ(U32At(bytes, 16), 19u);
+    EXPECT_EQ(bytes, fixtures::SaveGameHeaderBytes("GSTK", 19, 0x314D, 4321, 19));
 }
 
 TEST(SaveGameHeader, WhichHeadersAreRead)
@@ -62,9 +62,8 @@ TEST(SaveGameHeader, WhichHeadersAreRead)
         {"GSTK", 14, 14, true, 77, ""},  // no stamp before 15: the archive version follows the mission id
         {"GSTK", 1, 1, true, 77, ""},
         {"GSTK", 19, 19, true, 9, ""},
-        {"GSTK", 20, 20, true, 9, ""},
-        {"GSTK", 21, 18, false, 77, "Unknown savegame version"},
-        {"GSTK", 18, 21, false, 77, "Unknown savegame version"},
+        {"GSTK", 20, 18, false, 77, "Unknown savegame version"},
+        {"GSTK", 18, 20, false, 77, "Unknown savegame version"},
         {"KTSG", 18, 18, false, 77, "invalid savegame file"},
         {"KTSG", 17, 17, false, 77, "invalid savegame file"},  // refused whatever the version
     };

@@ -172,7 +172,7 @@ TEST_F(Slots, ARefreshTakesTheHeadersMissionWhateverItsValidity)
         const char* warning;
     } cases[] = {
         {"wrong magic", fixtures::SaveGameHeaderBytes("XSTK", 18, 0x334D, 5, 18), 0x334D, "invalid savegame"},
-        {"unknown version", fixtures::SaveGameHeaderBytes("GSTK", 21, 0x344D, 5, 18), 0x344D,
+        {"unknown version", fixtures::SaveGameHeaderBytes("GSTK", 20, 0x344D, 5, 18), 0x344D,
          "Unknown savegame version"},
         {"cut short", std::string("GSTK\x12\0\0\0", 8), KTSaveGameHeader::kUnreadMission,
          "Serialize failed reason is"},

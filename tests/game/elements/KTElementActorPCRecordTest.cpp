@@ -316,15 +316,6 @@ TEST_F(PcRecordTest, AnArchiveBeforeVersionSixKeepsTheHighlightedFlag)
     }
 }
 
-// Archives before the portrait piece carry none: the record neither writes nor reads one there.
-TEST_F(PcRecordTest, AnArchiveBeforeThePortraitPieceReadsWithoutOne)
-{
-    portraits.portraitPartWorks = false;
-    ASSERT_TRUE(Save(*pc, KTArchiveVersion::PortraitPiece - 1));
-    EXPECT_TRUE(Load(*pc, KTArchiveVersion::PortraitPiece - 1));
-    EXPECT_FALSE(Load(*pc, KTArchiveVersion::PortraitPiece));
-}
-
 // A part that fails fails the record: the portrait's, or a file cut short.
 TEST_F(PcRecordTest, AFailedPartFailsTheRecord)
 {

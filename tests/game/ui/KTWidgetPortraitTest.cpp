@@ -636,12 +636,12 @@ TEST_F(Portraits, ThePortraitPieceOfASavedCharacterKeepsCarFlagLayoutAndSelectio
         const bool ok = ui.SerializePortrait(pc, file);
         return std::make_pair(ok, file.Position());
     };
-    const auto written = run(KTArchiveVersion::PortraitPiece, QFFile::ModeWrite);
+    const auto written = run(KTArchiveVersion::Written, QFFile::ModeWrite);
     ASSERT_TRUE(written.first);
     strip.Bind(nullptr);
     strip.Bind(pc);
     ui.SetPortraitFlag(pc, 0);
-    EXPECT_EQ(run(KTArchiveVersion::PortraitPiece, QFFile::ModeRead), written);
+    EXPECT_EQ(run(KTArchiveVersion::Written, QFFile::ModeRead), written);
     EXPECT_EQ(portrait.CarFlag(), 1);
     EXPECT_EQ(strip.Selected(), small);
     ASSERT_EQ(strip.Entries().size(), layout.size());
