@@ -1,7 +1,5 @@
 #include "game/menus/KTMenuList.h"
 
-#include <cstring>
-
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFPicturePacked.h"

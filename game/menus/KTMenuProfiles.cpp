@@ -1,7 +1,5 @@
 #include "game/menus/KTMenuProfiles.h"
 
-#include <cstdio>
-
 #include "game/app/KTToolbox.h"
 #include "game/data/KTCampaign.h"
 #include "game/data/KTPlayerProfileManager.h"

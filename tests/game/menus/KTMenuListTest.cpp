@@ -7,11 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFInput.h"
-#include "QFLibNG/QFPicturePacked.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "game/data/KTPlayerProfileManager.h"
 #include "game/data/KTSaveGame.h"
@@ -117,7 +117,6 @@ protected:
             testsupport::WriteFile(folder / slot.name, "not a game");
             fs::last_write_time(folder / slot.name, now - std::chrono::hours(slot.age));
             if (thumbnails) {
-                QFPicturePacked picture;
                 std::vector<uint16_t> pixels(160 * 120, 0x07E0);
                 fixtures::Picture565 thumb{160, 120, pixels};
                 testsupport::WriteFile(folder / (std::string(slot.name) + "_t"),
