@@ -315,8 +315,8 @@ TEST_F(KTMenuListTest, TheDescriptionTakesFortyFiveCharacters)
 TEST_F(KTMenuListTest, TheThumbnailSurfaceFollowsTheSelection)
 {
     Profile(kAllSlots, true);
-    QFDrawManager* draw = QFDrawManager::GetInstance();
-    ASSERT_NE(draw, nullptr);
+    QFDrawManager* surfaces = QFDrawManager::GetInstance();
+    ASSERT_NE(surfaces, nullptr);
     const fs::path folder = files->dir.Path() / "Saves" / "Profile_001";
     fs::remove(folder / "QuickSave_t");
     KTMenuManager manager(0, KTMenuList::kBackground, KTMenuList::kFill, nullptr, nullptr);
@@ -328,19 +328,21 @@ TEST_F(KTMenuListTest, TheThumbnailSurfaceFollowsTheSelection)
         Select(page, 0);  // "ex quick"
         first = page.GetThumbnailSurface();
         ASSERT_GE(first, 0);
-        EXPECT_EQ(draw->GetSurfaceWidth(first), 160);
+        EXPECT_EQ(surfaces->GetSurfaceWidth(first), 160);
         EXPECT_FALSE(page.IsChildHidden(&page.Thumbnail()));
         Select(page, 1);  // "second": a surface of its own, the old one freed
         const int32_t second = page.GetThumbnailSurface();
         ASSERT_GE(second, 0);
-        if (second != first) EXPECT_EQ(draw->GetSurface(first), nullptr);
+        if (second != first) {
+            EXPECT_EQ(surfaces->GetSurface(first), nullptr);
+        }
         Select(page, 2);  // "quick" has no thumbnail file: none held
         EXPECT_EQ(page.GetThumbnailSurface(), -1);
         Select(page, 3);  // "first"
         first = page.GetThumbnailSurface();
         ASSERT_GE(first, 0);
     }
-    EXPECT_EQ(draw->GetSurface(first), nullptr);
+    EXPECT_EQ(surfaces->GetSurface(first), nullptr);
 }
 
 }  // namespace

@@ -112,7 +112,9 @@ protected:
         fs::create_directories(files->dir.Path() / "Saves");
         testsupport::WriteFile(files->dir.Path() / "Saves" / "Profiles", archive.Build());
         profiles = std::make_unique<KTPlayerProfileManager>("Saves");
-        if (n > 0) ASSERT_TRUE(profiles->Load());
+        if (n > 0) {
+            ASSERT_TRUE(profiles->Load());
+        }
         KTPlayerProfileManager::SetInstance(profiles.get());
     }
     void Answering(const std::vector<PageStep>& steps, const std::function<void()>& run)
@@ -187,8 +189,9 @@ TEST_F(KTMenuProfilesTest, LinesAndButtonsFollowTheProfiles)
         EXPECT_EQ(page.DeleteButton().IsVisible(), c.othersActive);
         for (int i = 0; i < KTMenuProfiles::kLines; ++i) {
             EXPECT_EQ(page.Line(i).IsVisible(), i < c.profiles) << i;
-            if (i < c.profiles)
+            if (i < c.profiles) {
                 EXPECT_EQ(page.Line(i).GetLineBuffer().GetText(), profiles->GetProfile(size_t(i))->GetName());
+            }
         }
         EXPECT_EQ(page.GetSelectedLine(), c.profiles ? c.current : -1);
         // Each line sits under the one before.
