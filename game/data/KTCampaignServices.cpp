@@ -9,6 +9,7 @@
 KTCampaignServices::KTCampaignServices(std::string savegameFolder)
     : m_profiles(std::move(savegameFolder)), m_briefings(std::make_unique<KTShortBriefingList>())
 {
+    KTPlayerProfileManager::SetInstance(&m_profiles);
     KTDifficulty::SetSource([this] {
         const KTPlayerProfile* profile = m_profiles.GetCurrentProfile();
         return profile ? profile->GetDifficulty() : KTDifficulty::kNormal;
@@ -16,7 +17,11 @@ KTCampaignServices::KTCampaignServices(std::string savegameFolder)
 }
 
 // The briefings' widgets are the diary page's to destroy while it exists.
-KTCampaignServices::~KTCampaignServices() { KTDifficulty::SetSource({}); }
+KTCampaignServices::~KTCampaignServices()
+{
+    KTDifficulty::SetSource({});
+    if (KTPlayerProfileManager::GetInstance() == &m_profiles) KTPlayerProfileManager::SetInstance(nullptr);
+}
 
 // The player profiles and their slots.
 

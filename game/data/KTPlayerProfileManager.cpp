@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kSource = "KTplayerprofilemanager";
 
+KTPlayerProfileManager* g_profiles = nullptr;
+
 }  // namespace
 
 KTPlayerProfileManager::KTPlayerProfileManager(std::string savegameFolder)
@@ -24,7 +26,14 @@ KTPlayerProfileManager::KTPlayerProfileManager(std::string savegameFolder)
     if (m_folder.empty()) m_folder = "Data\\Savegame";
 }
 
-KTPlayerProfileManager::~KTPlayerProfileManager() = default;
+KTPlayerProfileManager::~KTPlayerProfileManager()
+{
+    if (g_profiles == this) g_profiles = nullptr;
+}
+
+KTPlayerProfileManager* KTPlayerProfileManager::GetInstance() { return g_profiles; }
+
+void KTPlayerProfileManager::SetInstance(KTPlayerProfileManager* manager) { g_profiles = manager; }
 
 bool KTPlayerProfileManager::Load()
 {

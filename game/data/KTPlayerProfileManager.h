@@ -20,6 +20,10 @@ public:
     // An empty folder name means the launch settings' savegame folder.
     explicit KTPlayerProfileManager(std::string savegameFolder = std::string());
     ~KTPlayerProfileManager();
+
+    // The game's profiles: the ones the campaign services own while they live; null otherwise.
+    static KTPlayerProfileManager* GetInstance();
+    static void SetInstance(KTPlayerProfileManager* manager);
     KTPlayerProfileManager(const KTPlayerProfileManager&) = delete;
     KTPlayerProfileManager& operator=(const KTPlayerProfileManager&) = delete;
 

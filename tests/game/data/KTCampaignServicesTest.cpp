@@ -86,3 +86,18 @@ TEST(CampaignServices, EachMissionStartsWithEmptyBriefingsThatTheSavegameCarries
     EXPECT_EQ(data.GetBriefingList().GetActive(), (std::vector<KTShortBriefingList::Entry>{{3, 1}}));
     EXPECT_EQ(data.GetBriefingList().GetInactive(), (std::vector<KTShortBriefingList::Entry>{{-1, 2}}));
 }
+
+// The pages reach the profiles through the global: it is the services' own while they live, and
+// a manager made elsewhere (a tool's, a test's) neither takes it nor clears it.
+TEST(CampaignServices, TheirProfilesAreTheGamesWhileTheyLive)
+{
+    {
+        KTCampaignServices data("Saves");
+        EXPECT_EQ(KTPlayerProfileManager::GetInstance(), &data.GetProfiles());
+        {
+            KTPlayerProfileManager other("Other");
+        }
+        EXPECT_EQ(KTPlayerProfileManager::GetInstance(), &data.GetProfiles());
+    }
+    EXPECT_EQ(KTPlayerProfileManager::GetInstance(), nullptr);
+}
