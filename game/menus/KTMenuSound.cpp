@@ -115,16 +115,18 @@ bool KTMenuSound::Build()
     // Without hardware 3-D sound the 3-D choice cannot be made.
     if (!hardware3D) HideChild(&m_choices[0][1]);
 
-    for (int32_t i = 0; i < kSliders; ++i) {
-        m_sliders[i].CreateSteps(u"", QFGeoBoundingBox2D(kSliderX, kSliderY[i]), 0, kStepPicture, kSteps);
-        AddChild(&m_sliders[i]);
-    }
+    // The labels' boxes reach down over the sliders below them, and a label drawn clears its box:
+    // the sliders come after them, so that each full redraw draws them over the labels.
     for (int32_t i = 0; i < kSliders; ++i) {
         const float y = kSliderY[i] - kLabelAbove;
         m_labels[i].CreateWithResource(GetMenuText(kFirstLabelText + i),
                                        QFGeoBoundingBox2D(kSliderX, y, kLabelRight, kLabelBottom), 0, -1);
         Styled(m_labels[i], text);
         AddChild(&m_labels[i]);
+    }
+    for (int32_t i = 0; i < kSliders; ++i) {
+        m_sliders[i].CreateSteps(u"", QFGeoBoundingBox2D(kSliderX, kSliderY[i]), 0, kStepPicture, kSteps);
+        AddChild(&m_sliders[i]);
     }
     ShowConfig();
     return true;

@@ -12,6 +12,7 @@
 #include "OptionPagesFixture.h"
 #include "QFLibNG/QFInput.h"
 #include "support/InstalledSound.h"
+#include "support/SurfacePixels.h"
 
 namespace {
 
@@ -127,6 +128,34 @@ TEST_F(KTMenuSoundTest, TheSlidersShowTheirLevels)
     }
     EXPECT_FALSE(page->Choice(1, 0).IsOn());
     EXPECT_TRUE(page->Choice(1, 1).IsOn());
+}
+
+// The labels' boxes reach over the sliders below them: the steps still show once the page is
+// drawn, each in its picture (the selected one in its selected idle picture).
+TEST_F(KTMenuSoundTest, TheStepsShowOverTheLabels)
+{
+    profile->sound = KTSoundConfig{9, 0, 5, 10, 4, 0, 0};
+    Build();
+    std::vector<uint16_t> screen;
+    driver->onPass = [&](KTMenuManager&, uint32_t pass) {
+        if (pass == 6)
+            screen = testsupport::ReadSurfacePixels(*QFDrawManager::GetInstance(), 0, {0, 0, 800, 600});
+    };
+    std::vector<PageStep> steps(8, PageStep::Wait());
+    steps.push_back(PageStep::Press(QFScanCode::Escape));
+    ASSERT_TRUE(driver->Run(*page, steps));
+    driver->onPass = nullptr;
+    ASSERT_EQ(screen.size(), 800u * 600u);
+    // The fixture's step pictures are solid 0x1000 * (picture + 1).
+    const auto at = [&](float y, int32_t step) {
+        const QFGeoPoint2D centre = StepSpot(y, step).Box().Center();
+        return screen[size_t(centre.y) * 800 + size_t(centre.x)];
+    };
+    EXPECT_EQ(at(290, 5), 0x5000);
+    EXPECT_EQ(at(290, 0), 0x2000);
+    EXPECT_EQ(at(450, 4), 0x5000);
+    EXPECT_EQ(at(450, 9), 0x2000);
+    EXPECT_EQ(at(410, 9), 0x2000);
 }
 
 // A press changes the working set only; Cancel answers true and keeps the profile, OK copies.
