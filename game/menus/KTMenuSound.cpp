@@ -50,11 +50,6 @@ bool KTMenuSound::Run(QFUserInterface* owner)
     return page.IsChanged();
 }
 
-int32_t KTMenuSound::LevelOfSlider(int32_t slider)
-{
-    return slider >= 0 && slider < kSliders ? kSliderLevel[slider] : -1;
-}
-
 uint16_t& KTMenuSound::Level(KTSoundConfig& config, int32_t level)
 {
     switch (level) {

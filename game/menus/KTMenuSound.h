@@ -47,8 +47,7 @@ public:
     void ShowConfig();
     void OnMessage(const QFUIMessage& message) override;
 
-    // The level a slider sets (0 to 4 of the configuration), top to bottom.
-    static int32_t LevelOfSlider(int32_t slider);
+    // Level 0 to 4 of the configuration: music, dialogue, effects, speech and the fifth.
     static uint16_t& Level(KTSoundConfig& config, int32_t level);
 
     KTMenuTextButton& OkButton() { return m_ok; }
