@@ -16,6 +16,7 @@
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
+#include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -515,6 +516,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
+    AddSoundStepPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -604,6 +606,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         menu[id] = Utf16(kStockItems[kind].name);
     }
     AddAnnouncementTexts(menu);
+    AddKeysAndSoundTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
