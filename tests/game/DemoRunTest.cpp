@@ -257,10 +257,10 @@ TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
                 return;
             }
             case Phase::ToExit: {
-                const KTScriptObjectRef& exit =
+                const KTScriptObjectRef& wayOut =
                     w.Grid().ScriptObjects().At(fixtures::kDemoMissionExitLocation);
-                ASSERT_NE(exit.sector, nullptr);
-                if (exit.sector->occupants.Count() < 2) return;
+                ASSERT_NE(wayOut.sector, nullptr);
+                if (wayOut.sector->occupants.Count() < 2) return;
                 seen.insideStep = step;
                 phase = Phase::Inside;
                 return;

@@ -75,11 +75,11 @@ TEST(DemoTree, TheScriptIsItsSourceAssembledAndClassesCutOutOfIt)
     const std::string written = testsupport::ReadFile(dir.Path() / "Data/Levels/demo.scb");
     EXPECT_EQ(written, std::string(assembled.begin(), assembled.end()));
 
-    const std::string exit = demo::DemoScriptClass("Exit");
-    EXPECT_EQ(exit.rfind("class Exit\n", 0), 0u);
-    EXPECT_NE(exit.find("nativecall RequestVictoryCheck"), std::string::npos);
-    EXPECT_EQ(exit.find("class Lever"), std::string::npos);
-    EXPECT_EQ(exit.find("class Guard"), std::string::npos);
+    const std::string wayOut = demo::DemoScriptClass("Exit");
+    EXPECT_EQ(wayOut.rfind("class Exit\n", 0), 0u);
+    EXPECT_NE(wayOut.find("nativecall RequestVictoryCheck"), std::string::npos);
+    EXPECT_EQ(wayOut.find("class Lever"), std::string::npos);
+    EXPECT_EQ(wayOut.find("class Guard"), std::string::npos);
     // The last class runs to the end of the source; a class the script lacks gives nothing.
     EXPECT_NE(demo::DemoScriptClass("Lever").find("nativecall SetPost"), std::string::npos);
     EXPECT_EQ(demo::DemoScriptClass("Ex"), "");
