@@ -24,6 +24,7 @@
 #include "game/app/RecordingServices.h"
 #include "game/console/KTCheatConsoleServices.h"
 #include "game/data/KTCampaignServices.h"
+#include "game/elements/KTElement.h"
 #include "game/elements/KTElementTarget.h"
 #include "game/elements/KTElementsFactory.h"
 #include "game/elements/KTElementsPlayerControl.h"
@@ -192,6 +193,17 @@ KTElementTarget* Lever(KTEngine& w)
     return nullptr;
 }
 
+// Script ids of the level: room B's soldier and the group's first character.
+constexpr size_t kSoldier = 4, kGroupLeader = 11;
+
+// The view stands where it shows the actor of that script id.
+bool ViewOn(KTEngine& w, size_t scriptId)
+{
+    if (scriptId >= w.ScriptObjects().size()) return false;
+    auto* actor = dynamic_cast<KTElement*>(w.FindById(w.ScriptObjects()[scriptId]));
+    return actor && w.View().Position() == w.View().OriginFor(actor->Placement().mapPosition);
+}
+
 int32_t LeverCount(KTElementTarget& lever)
 {
     int32_t count = 0;
@@ -204,6 +216,7 @@ int32_t LeverCount(KTElementTarget& lever)
 TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
 {
     struct Seen {
+        bool openingOnRoomB = false, backOnTheGroup = false;
         bool lockedAtStart = false, leverClicked = false, unlockedByLever = false, soundOn = false;
         std::vector<KTShortBriefingList::Entry> briefingsAtStart, briefingsAfterLever;
         int32_t leverStep = 0, sentStep = 0, insideStep = 0;
@@ -217,12 +230,14 @@ TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
         switch (phase) {
             case Phase::Opening:
                 if (step == 1) {
+                    seen.openingOnRoomB = ViewOn(w, kSoldier);
                     seen.lockedAtStart = door->locked == 1;
                     seen.briefingsAtStart = campaign->GetBriefingList().GetActive();
                 }
-                // The recorded opening shows room B, then gives the view back.
-                if (step <= kOpening + 5) return;
+                // The recorded opening shows room B, then gives the view back to the group.
+                if (step < kOpening + 5) return;
                 {
+                    seen.backOnTheGroup = ViewOn(w, kGroupLeader);
                     const QFGeoPoint2D anchor = lever->Sprite().placement.screenPosition;
                     ClickAt(w, QFGeoPoint2D(anchor.x + 12, anchor.y + 12));
                     seen.leverClicked = w.ActedOnElement() == lever->Id();
@@ -270,6 +285,8 @@ TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
         }
     };
     EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(seen.openingOnRoomB);
+    EXPECT_TRUE(seen.backOnTheGroup);
     EXPECT_TRUE(seen.lockedAtStart);
     EXPECT_EQ(seen.briefingsAtStart,
               (std::vector<KTShortBriefingList::Entry>{{1, KTShortBriefingList::kOpen}}));
