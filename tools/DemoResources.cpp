@@ -17,6 +17,7 @@
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
 #include "tools/DemoMissionTexts.h"
+#include "tools/DemoOptions.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
@@ -515,6 +516,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
+    AddOptionsPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -604,6 +606,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         menu[id] = Utf16(kStockItems[kind].name);
     }
     AddAnnouncementTexts(menu);
+    AddOptionsTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
