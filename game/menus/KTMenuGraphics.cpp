@@ -1,5 +1,7 @@
 #include "game/menus/KTMenuGraphics.h"
 
+#include <cmath>
+
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFThreadedInput.h"
@@ -114,10 +116,12 @@ bool KTMenuGraphics::Build()
 
 void KTMenuGraphics::ShowConfig()
 {
-    const int32_t width = static_cast<int32_t>(m_working.screenSize.x);
+    // The width as a whole number, compared as a float: a stored value no integer holds is
+    // simply not one of the sizes offered.
+    const float width = std::trunc(m_working.screenSize.x);
     int32_t checked = -1;
     for (int32_t i = 0; i < kSizes; ++i)
-        if (width == kSizeWidths[i]) checked = i;
+        if (width == static_cast<float>(kSizeWidths[i])) checked = i;
     for (int32_t i = 0; i < kSizes; ++i) m_sizes[i].SetFocused(i == checked);
     if (checked < 0) ReportError(false, "KTMenuGraphics", __LINE__, "Warning, unknown screen resolution.");
     for (int32_t i = 0; i < kSwitches; ++i) m_switches[i].SetFocused(SwitchByte(m_working, i) != 0);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -475,19 +476,31 @@ TEST_F(KTMenuOptionsTest, TheSizeChoicesAndWhatOkAndCancelKeep)
 }
 
 // A stored width the page does not offer checks no size and warns; it stays until a size is
-// picked.
+// picked. The width counts as a whole number.
 TEST_F(KTMenuOptionsTest, AnUnknownWidthChecksNoSizeAndWarns)
 {
-    Stored().screenSize = QFGeoPoint2D(640, 480);
-    testsupport::CollectWarnings warnings;
-    const bool answer = PlayGraphics([&](KTMenuGraphics& page) {
-        EXPECT_FALSE(page.SizeChoice(0).IsOn());
-        EXPECT_FALSE(page.SizeChoice(1).IsOn());
-        return std::vector<PageStep>{PageStep::Press(QFScanCode::Return)};
-    });
-    EXPECT_EQ(warnings.Count("Warning, unknown screen resolution."), 1u);
-    EXPECT_FALSE(answer);
-    EXPECT_EQ(Stored().screenSize, QFGeoPoint2D(640, 480));
+    struct Case {
+        float width;
+        bool first, second;
+    } cases[] = {
+        {640, false, false},
+        {std::numeric_limits<float>::quiet_NaN(), false, false},
+        {1e30f, false, false},
+        {1024.7f, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Stored().screenSize = QFGeoPoint2D(c.width, 480);
+        testsupport::CollectWarnings warnings;
+        const bool answer = PlayGraphics([&](KTMenuGraphics& page) {
+            EXPECT_EQ(page.SizeChoice(0).IsOn(), c.first);
+            EXPECT_EQ(page.SizeChoice(1).IsOn(), c.second);
+            return std::vector<PageStep>{PageStep::Press(QFScanCode::Return)};
+        });
+        EXPECT_EQ(warnings.Count("Warning, unknown screen resolution."), c.first || c.second ? 0u : 1u);
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(Stored().screenSize.y, 480.0f);
+    }
 }
 
 // OK after a press empties the input queue and puts the page's pointer where the cursor is.
