@@ -13,21 +13,21 @@ using fixtures::FillGradient;
 using fixtures::FillRect;
 using fixtures::Rgb565;
 
-// A dark workbench of the projection room: a framed board on the left where the page writes
-// its title, labels and choices in the light menu face, and at the top right the screen the
-// options are about, a monitor showing a street at night; the lower right stays plain for the
-// page's column of buttons.
+// A dark workbench of the projection room: the title's band at the top, a framed board on
+// the left where the page writes its labels and choices in the light menu face, and at the top
+// right the screen the options are about, a monitor showing a street at night; the lower right
+// stays plain for the page's column of buttons.
 fixtures::Picture565 Backdrop()
 {
     constexpr int W = 800, H = 600;
     auto p = fixtures::SolidPicture(W, H, 0);
     FillGradient(p, 0, 0, W, H, Rgb565(46, 34, 26), Rgb565(22, 16, 12));
-    // The board, with a brass edge.
-    FillRect(p, 20, 20, 660, 580, Rgb565(150, 120, 60));
-    FillRect(p, 24, 24, 656, 576, Rgb565(30, 34, 40));
-    FillGradient(p, 28, 28, 652, 572, Rgb565(38, 44, 52), Rgb565(24, 28, 34));
-    // Thin rules under the title and the two groups of choices.
-    for (int y : {62, 96, 246}) FillRect(p, 60, y, 620, y + 1, Rgb565(90, 80, 60));
+    // The board, with a brass edge, below the band where the page writes its title.
+    FillRect(p, 20, 40, 640, 580, Rgb565(150, 120, 60));
+    FillRect(p, 24, 44, 636, 576, Rgb565(30, 34, 40));
+    FillGradient(p, 28, 48, 632, 572, Rgb565(38, 44, 52), Rgb565(24, 28, 34));
+    // Thin rules under the two labels.
+    for (int y : {96, 246}) FillRect(p, 60, y, 580, y + 1, Rgb565(90, 80, 60));
     // The monitor: a bezel, its screen with a skyline under the moon, and a foot.
     FillRect(p, 672, 40, 788, 130, Rgb565(70, 70, 74));
     FillRect(p, 678, 46, 782, 124, Rgb565(20, 26, 60));

@@ -31,7 +31,8 @@ void Styled(KTMenuButton& control, QFFont* font) { control.GetRenderer().SetFont
 
 }  // namespace
 
-KTMenuGraphics::KTMenuGraphics(KTMenuManager* manager) : KTMenuKeyboardPage(0, manager, 0, 1)
+// Drawn over its manager's background picture, not over a copy of what the screen showed.
+KTMenuGraphics::KTMenuGraphics(KTMenuManager* manager) : KTMenuKeyboardPage(0, manager, 0, 0)
 {
     if (const KTPlayerProfile* profile = CurrentProfile()) m_working = profile->graphics;
 }

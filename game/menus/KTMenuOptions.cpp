@@ -35,7 +35,8 @@ void Styled(KTMenuButton& control, QFFont* font) { control.GetRenderer().SetFont
 
 }  // namespace
 
-KTMenuOptions::KTMenuOptions(KTMenuManager* manager) : KTMenuKeyboardPage(0, manager, 0, 1) {}
+// Drawn over its manager's background picture, not over a copy of what the screen showed.
+KTMenuOptions::KTMenuOptions(KTMenuManager* manager) : KTMenuKeyboardPage(0, manager, 0, 0) {}
 
 KTMenuOptions::~KTMenuOptions() { RemoveChild(nullptr); }
 

@@ -31,6 +31,7 @@
 #include "platform/PlatformInput.h"
 #include "support/PageDriver.h"
 #include "support/SilentPages.h"
+#include "support/SurfacePixels.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
@@ -293,10 +294,15 @@ TEST_F(KTMenuOptionsTest, TheInformationTextIsExactForTheInjectedMachine)
         EXPECT_EQ(KTMenuOptions::GetSystemInfoText(), c.text);
         platform::SetClock(&clock);
     }
-    // The page shows it under its title.
+    // The page shows it under its title, over its own picture whatever the screen showed.
+    const QFGeoBoundingBox2D screen(0, 0, 800, 600);
+    draw->Fill(0, &screen, 0x5555, 0);
     KTMenuManager manager(0, KTMenuOptions::kBackground, KTMenuOptions::kFill, nullptr, nullptr);
     KTMenuOptions page(&manager);
     ASSERT_TRUE(page.Build());
+    EXPECT_EQ(testsupport::ReadSurfacePixels(*draw, manager.GetUIRoot()->GetBackgroundSurface(),
+                                             QFGeoBoundingBox2D(5, 5, 6, 6)),
+              std::vector<uint16_t>{0x0001});
     EXPECT_EQ(page.Information().GetRenderer().Text(), cases[1].text);
     EXPECT_LT(page.Title().Box().min.y, page.Information().Box().min.y);
     // The four buttons stand in a column, graphics on top, whose lower right corner lies 30 and
