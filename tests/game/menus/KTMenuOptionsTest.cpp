@@ -360,6 +360,12 @@ TEST_F(KTMenuOptionsTest, SwitchesAloneAnswerTrueWithoutARebuild)
         OnOptions([this](KTMenuManager& m, KTMenuOptions& page) { Click(m, page.GraphicsButton()); }),
         OnGraphics([this](KTMenuManager& m, KTMenuGraphics& page) { Click(m, page.Switch(2)); }),
         OnGraphics([this](KTMenuManager&, KTMenuGraphics&) { Key(QFScanCode::Return); }),
+        // A second visit, left with Cancel, changes nothing more.
+        OnOptions([this](KTMenuManager& m, KTMenuOptions& page) { Click(m, page.GraphicsButton()); }),
+        OnGraphics([this](KTMenuManager&, KTMenuGraphics& page) {
+            EXPECT_FALSE(page.Switch(2).IsOn());
+            Key(QFScanCode::Escape);
+        }),
         OnOptions([&](KTMenuManager&, KTMenuOptions& page) {
             samePage = page.IsChanged();
             Key(QFScanCode::Escape);
