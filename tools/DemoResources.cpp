@@ -18,6 +18,7 @@
 #include "tools/DemoAnnouncements.h"
 #include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMissionTexts.h"
+#include "tools/DemoOptions.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
@@ -517,6 +518,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
     AddSoundStepPictures(interface);
+    AddOptionsPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -607,6 +609,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     }
     AddAnnouncementTexts(menu);
     AddKeysAndSoundTexts(menu);
+    AddOptionsTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
