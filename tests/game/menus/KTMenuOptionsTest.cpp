@@ -187,11 +187,19 @@ protected:
     // A click at the control's centre, queued as the driver queues one.
     void Click(KTMenuManager& manager, const QFControl& control)
     {
+        PointAt(manager, control);
+        ClickHere();
+    }
+    void PointAt(KTMenuManager& manager, const QFControl& control)
+    {
         const QFUIPointer* pointer = manager.GetUIRoot()->GetPointer();
         const QFGeoPoint2D at = pointer ? pointer->Position() : QFGeoPoint2D(0, 0);
         const QFGeoPoint2D centre = control.Box().Center();
         Mouse(platform::kMouseX, uint32_t(int32_t(centre.x - at.x)));
         Mouse(platform::kMouseY, uint32_t(int32_t(centre.y - at.y)));
+    }
+    void ClickHere()
+    {
         Mouse(platform::kMouseButton0, 0x80);
         Mouse(platform::kMouseButton0, 0);
     }
@@ -333,7 +341,9 @@ TEST_F(KTMenuOptionsTest, APressOnTheSoundPageCountsAsAChange)
 {
     EXPECT_TRUE(PlayOptions({
         OnOptions([this](KTMenuManager& m, KTMenuOptions& page) { Click(m, page.SoundButton()); }),
-        On<KTMenuSound>([this](KTMenuManager& m, KTMenuSound& page) { Click(m, page.Choice(1, 0)); }),
+        // A choice takes the pointer first, then the click.
+        On<KTMenuSound>([this](KTMenuManager& m, KTMenuSound& page) { PointAt(m, page.Choice(1, 1)); }),
+        On<KTMenuSound>([this](KTMenuManager&, KTMenuSound&) { ClickHere(); }),
         On<KTMenuSound>([this](KTMenuManager&, KTMenuSound&) { Key(QFScanCode::Escape); }),
         OnOptions([this](KTMenuManager&, KTMenuOptions&) { Key(QFScanCode::Escape); }),
     }));
