@@ -1,7 +1,9 @@
 #include "game/menus/KTMissionPageServices.h"
 
 #include "game/app/KTToolbox.h"
+#include "game/menus/KTGameRoot.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMenuDiary.h"
 #include "game/menus/KTMessageBox.h"
 #include "game/ui/KTGameInterface.h"
 #include "game/ui/KTMenuManager.h"
@@ -40,7 +42,12 @@ void KTMissionPageServices::CloseLoadingScreen()
     m_loadingShown = false;
 }
 
-KTPendingRequest KTMissionPageServices::RunInGameMenu(bool&) { return {EndCode::QuitToTitle, nullptr}; }
+// The diary over the game's interface; its code is an end code as it stands (0, 5, 6, 7, 8).
+KTPendingRequest KTMissionPageServices::RunInGameMenu(bool& displayChanged)
+{
+    const KTMenuPair result = KTMenuDiary::RunFromGame(KTGameInterfaceRoot(), displayChanged);
+    return {static_cast<EndCode>(result.code), static_cast<KTSaveGame*>(result.data)};
+}
 
 bool KTMissionPageServices::RunDebriefing(EndCode&, KTSaveGame*&) { return false; }
 

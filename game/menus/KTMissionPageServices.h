@@ -1,9 +1,9 @@
 #pragma once
 // The pages the running mission opens and the localized texts they own, as the menus give them:
-// the loading screen and the current mission's and actors' texts. The pages not built yet keep
-// their least answers: the in-game menu leaves for the title menu, no debriefing or result page
-// shows, and the dialogues and popups a script's sequence asks for are not shown. A quick load
-// of another mission asks first, in a message box over the game's interface.
+// the loading screen, the in-game menu (the diary) and the current mission's and actors' texts.
+// The pages not built yet keep their least answers: no debriefing or result page shows, and the dialogues and
+// popups a script's sequence asks for are not shown. A quick load of another mission asks first, in a message
+// box over the game's interface.
 
 #include "game/app/KTPageServices.h"
 #include "game/menus/KTLoadingScreen.h"
