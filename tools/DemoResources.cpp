@@ -16,6 +16,7 @@
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
+#include "tools/DemoDiary.h"
 #include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoOptions.h"
@@ -433,7 +434,8 @@ std::string DemoFontTable()
            "FloorTitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n"
            "PortraitName : Demo.fnt , DemoText.fnt\r\n"
            "Ammunition : Demo.fnt , DemoText.fnt\r\n"
-           "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n";
+           "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n" +
+           DiaryFontLines();
 }
 
 }  // namespace
@@ -593,6 +595,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddAnnouncementTexts(menu);
     AddKeysAndSoundTexts(menu);
     AddOptionsTexts(menu);
+    AddDiaryResources(interface, menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");

@@ -19,7 +19,7 @@ enum DemoResource : uint32_t {
     kDemoPointerCursor = 17,  // the cursor the entry selects after start-up
     kDemoArrowCursor = 100,
     kDemoButton = 200,
-    kDemoLogo = 300,
+    kDemoLogo = 7300,      // the missions' picture (300 is the diary's map markers)
     kDemoBoxButton = 167,  // the message box's buttons: disabled, normal, lit, pressed
     kDemoBoxPanel = 252,   // the message box's framed panel
     kDemoExclamationSounds = 5000,
