@@ -86,7 +86,7 @@ std::vector<std::string> ButtonStates(uint16_t w, const Icon* icon)
 // from 10 pixels in and 40 down.
 fixtures::Picture565 JournalSheet(int side)
 {
-    constexpr uint16_t W = 480, H = 520;
+    constexpr uint16_t W = 480, H = 496;
     auto p = fixtures::SolidPicture(W, H, kKey);
     FillRect(p, 4, 4, W, H, Rgb565(40, 30, 24));  // the shadow on the desk
     FillGradient(p, 0, 0, W - 4, H - 4, Rgb565(236, 226, 196), Rgb565(214, 200, 164));
@@ -212,6 +212,8 @@ void AddDiaryResources(fixtures::ResFileBuilder& interface, std::vector<std::u16
         {KTMenuDiary::kJournalButtonText, "Journal"},
         {KTMenuDiary::kQuitQuestion, "Leave the mission?"},
         {KTMenuDiary::kEmptyJournalText, "Nothing written yet."},
+        {KTShortBriefingList::kStandingLineSide0, "Keep the family's name out of the papers."},
+        {KTShortBriefingList::kStandingLineSide1, "Bring them in alive; the law is on our side."},
     };
     for (const auto& t : texts) {
         if (menu.size() <= size_t(t.id)) menu.resize(size_t(t.id) + 1);
@@ -221,7 +223,8 @@ void AddDiaryResources(fixtures::ResFileBuilder& interface, std::vector<std::u16
 
 std::string DiaryFontLines()
 {
-    return "Diary : Demo.fnt , DemoText.fnt\r\n"
+    // The journal is written in black ink on its sheet.
+    return "Diary : DemoBlack.fnt , DemoTextBlack.fnt\r\n"
            "ActiveShortBriefing : Demo.fnt , DemoText.fnt\r\n"
            "InactiveShortBriefing : DemoGrey.fnt , DemoTextGrey.fnt\r\n";
 }

@@ -18,6 +18,7 @@
 #include "game/data/KTMission.h"
 #include "game/data/KTPlayerProfileManager.h"
 #include "game/data/KTShortBriefingList.h"
+#include "game/elements/KTElement.h"
 #include "game/elements/KTElementObject.h"
 #include "game/elements/KTElementTarget.h"
 #include "game/menus/KTGameRoot.h"
@@ -546,8 +547,7 @@ int32_t KTMenuDiary::MarkerFor(KTWorldElement& element)
             auto* target = dynamic_cast<KTElementTarget*>(&element);
             if (!target || (element.Kind() & kTargetKindMask) != kTargetKind || !target->IsInactive())
                 return NoMarker;
-            const KTSprite* sprite = element.GetSprite();
-            return sprite && sprite->animation == 0 ? IntactTargetMarker : UsedTargetMarker;
+            return target->Sprite().animation == 0 ? IntactTargetMarker : UsedTargetMarker;
         }
         default:
             return NoMarker;
@@ -564,9 +564,8 @@ void KTMenuDiary::DrawMapMarkers()
         if (!element) continue;
         const int32_t marker = MarkerFor(*element);
         if (marker == NoMarker) continue;
-        const KTSprite* sprite = element->GetSprite();
-        if (!sprite) continue;
-        DrawMapMarker(marker, sprite->placement.mapPosition);
+        // The point the element's sprite stands on.
+        if (KTElement* placed = element->AsElement()) DrawMapMarker(marker, placed->Placement().mapPosition);
     }
 }
 
