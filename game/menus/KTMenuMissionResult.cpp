@@ -89,12 +89,12 @@ std::u16string KTMenuMissionResult::BreakWideWords(const std::u16string& text, Q
 
 bool KTMenuMissionResult::Build()
 {
+    // The controls' boxes are the page's own: adding them places them on the screen.
     if (!Create(u"Debriefing", QFGeoBoundingBox2D(0, 0, kWidth, kHeight), 0)) return false;
-    const QFGeoBoundingBox2D page = GetBox();
     KTMenuManager* manager = GetManager();
 
     m_ok.SetText(manager, u"", kOkPicture);
-    m_ok.MoveTo(QFGeoPoint2D(page.min.x, page.min.y + kButtonRow));
+    m_ok.MoveTo(QFGeoPoint2D(0, kButtonRow));
     m_ok.SetText(GetMenuText(kOkText));
     AddChild(&m_ok);
     KTFocusManager& focus = GetFocusManager();
@@ -116,13 +116,9 @@ bool KTMenuMissionResult::Build()
     LayoutRowCentred({&m_ok}, 0);
 
     m_title.CreateWithResource(m_titleText,
-                               QFGeoBoundingBox2D(page.min.x + kTitleLeft, page.min.y + kTitleTop,
-                                                  page.min.x + kTitleRight, page.min.y + kTitleBottom),
-                               0, -1);
-    m_body.CreateWithResource(m_bodyText,
-                              QFGeoBoundingBox2D(page.min.x + kBodyLeft, page.min.y + kBodyTop,
-                                                 page.min.x + kBodyRight, page.min.y + kBodyBottom),
-                              0, -1);
+                               QFGeoBoundingBox2D(kTitleLeft, kTitleTop, kTitleRight, kTitleBottom), 0, -1);
+    m_body.CreateWithResource(m_bodyText, QFGeoBoundingBox2D(kBodyLeft, kBodyTop, kBodyRight, kBodyBottom), 0,
+                              -1);
     m_title.GetRenderer().SetFonts(m_titleFont, m_titleFont, m_titleFont, m_titleFont);
     m_body.GetRenderer().SetFonts(m_bodyFont, m_bodyFont, m_bodyFont, m_bodyFont);
     m_body.GetRenderer().SetLayoutFlags(kBodyAlignment);

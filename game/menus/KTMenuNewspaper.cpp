@@ -90,16 +90,14 @@ bool KTMenuNewspaper::Build(const QFGeoBoundingBox2D& box)
 
     std::u16string headline;
     KTLocalizedResources::GetInstance().GetMissionTitle(headline, kHeadlineKind, 0);
+    // The controls' boxes are the page's own: adding them places them on the screen.
     m_headline.CreateWithResource(
-        headline,
-        QFGeoBoundingBox2D(page.min.x + kHeadlineLeft, page.min.y + kHeadlineTop, page.min.x + kHeadlineRight,
-                           page.min.y + kHeadlineBottom),
-        0, -1);
+        headline, QFGeoBoundingBox2D(kHeadlineLeft, kHeadlineTop, kHeadlineRight, kHeadlineBottom), 0, -1);
     QFFont* font = GetFont(kFont);
     m_headline.GetRenderer().SetFonts(font, font, font, font);
     AddChild(&m_headline);
 
-    const QFGeoPoint2D corner(page.min.x + kPhotoLeft, page.min.y + kPhotoTop);
+    const QFGeoPoint2D corner(kPhotoLeft, kPhotoTop);
     m_photo.CreateWithResource(u"", QFGeoBoundingBox2D(corner, corner), 0, kPhotoPicture);
     const KTMissionProfile* mission = CurrentMissionProfile();
     m_photo.SetValue(mission ? mission->newspaperPicture : 0);
@@ -116,8 +114,7 @@ bool KTMenuNewspaper::Build(const QFGeoBoundingBox2D& box)
 void KTMenuNewspaper::PlayVoice()
 {
     const KTMissionProfile* mission = CurrentMissionProfile();
-    KTSound* sound = KTSound::GetInstance();
-    if (!mission || !sound) return;
+    if (!mission) return;
     const std::string path = VoicePath(mission->id);
     std::string found = path;
     if (FindInSearchPaths(found, false) < 0) {
@@ -125,7 +122,7 @@ void KTMenuNewspaper::PlayVoice()
                     "The newspaper's voice \"%s\" is missing: the page stays silent", path.c_str());
         return;
     }
-    sound->PlayDialogue(path);
+    if (KTSound* sound = KTSound::GetInstance()) sound->PlayDialogue(path);
 }
 
 QFUIMessage* KTMenuNewspaper::HandleInput(const QFPointerEvent& event)
