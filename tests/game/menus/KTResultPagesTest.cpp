@@ -13,7 +13,14 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFResourceManager.h"
+#include "game/app/GameDataDouble.h"
+#include "game/app/KTGame.h"
+#include "game/app/KTGameInputTranslator.h"
+#include "game/app/KTLaunchSettings.h"
+#include "game/app/KTServices.h"
+#include "game/app/MissionTestSetup.h"
 #include "game/data/KTCampaign.h"
+#include "game/data/KTCampaignServices.h"
 #include "game/data/KTPlayerProfileManager.h"
 #include "game/data/KTSaveGame.h"
 #include "game/menus/KTLocalizedResources.h"
@@ -21,14 +28,19 @@
 #include "game/menus/KTMenuMissionResult.h"
 #include "game/menus/KTMenuNewspaper.h"
 #include "game/menus/KTMissionPageServices.h"
+#include "game/sound/KTSound.h"
 #include "game/sprites/KTFontManager.h"
 #include "game/ui/KTMenuManager.h"
+#include "platform/PlatformAudioFake.h"
 #include "support/PageDriver.h"
+#include "support/SilentPages.h"
 #include "support/SurfacePixels.h"
 #include "tools/FontFiles.h"
+#include "tools/FxBankFiles.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
 #include "tools/SaveGameFiles.h"
+#include "tools/WavFiles.h"
 
 namespace {
 
@@ -204,6 +216,56 @@ TEST_F(ResultPagesTest, TheNewspapersVoiceIsTheMissionsAndItsAbsenceOnlyWarns)
     KTMenuNewspaper page(&manager);
     EXPECT_TRUE(page.Build(QFGeoBoundingBox2D(0, 0, 800, 600)));
     EXPECT_TRUE(warnings.Saw("\"Data\\Sounds\\M1_newspaper.wav\" is missing")) << warnings.Texts().size();
+}
+
+// Its voice plays as the dialogue stream while it is open and stops with it.
+TEST_F(ResultPagesTest, TheNewspapersVoicePlaysWhileItIsOpen)
+{
+    const fs::path root = folder->dir.Path();
+    fixtures::WriteToneWav((root / "Data/Sounds/M1_newspaper.wav").string(), 22050, fixtures::WavFormat{});
+    const char* config = std::getenv("MARROWGATE_CONFIG_DIR");
+    const std::string savedConfig = config ? config : "";
+    setenv("MARROWGATE_CONFIG_DIR", (root / "config").c_str(), 1);
+    g_launchSettings.soundOn = true;
+    g_launchSettings.checkSoundData = false;
+    std::string error;
+    ASSERT_TRUE(fixtures::WriteDemoSoundFiles(root.string(), error)) << error;
+    g_launchSettings.soundsFolder = (root / "Data/Sounds").string();
+    g_launchSettings.musicsFolder = (root / "Musics").string();
+    {
+        KTCampaignServices data{(root / "Savegame").string()};
+        data.GetProfiles().CreateDefaultProfiles();
+        KTServiceSet set = KTServices::Current();
+        set.gameData = &data;
+        KTServiceScope scope(set);
+        platform::FakeAudioLibrary library;
+        KTSound sound{library};
+        sound.CreateSound();
+        std::string cause;
+        ASSERT_TRUE(sound.Initialize(cause)) << cause;
+        library.ClearCalls();
+        const auto opened = [&] {
+            size_t n = 0;
+            for (const std::string& call : library.Calls())
+                n += call.rfind("OpenStream(", 0) == 0 && call.find("M1_newspaper.wav") != std::string::npos;
+            return n;
+        };
+        {
+            testsupport::CollectWarnings warnings;
+            KTMenuManager manager(0, 0, 0, 0, nullptr, nullptr);
+            KTMenuNewspaper page(&manager);
+            ASSERT_TRUE(page.Build(QFGeoBoundingBox2D(0, 0, 800, 600)));
+            EXPECT_EQ(opened(), 1u);
+            EXPECT_FALSE(sound.IsDialogueDone());
+            EXPECT_FALSE(warnings.Saw("is missing"));
+        }
+        EXPECT_EQ(sound.dialogue.handle, 0u);
+        sound.DestroySound();
+    }
+    if (savedConfig.empty())
+        unsetenv("MARROWGATE_CONFIG_DIR");
+    else
+        setenv("MARROWGATE_CONFIG_DIR", savedConfig.c_str(), 1);
 }
 
 // What closes it: a key or button that comes new after the grace; neither a key held from
@@ -508,6 +570,53 @@ TEST_F(ResultPagesTest, ThePageServicesAnswerTheGameWithTheResult)
     EXPECT_EQ(shown, u"all lost");
     EXPECT_EQ(code, EndCode::Load);
     EXPECT_EQ(slot, Slot("Restart"));
+}
+
+}  // namespace
+
+namespace {
+
+// A quick save that is always there, of the running mission.
+struct Folderless : KTSaveGameManager {
+    std::string GetFolder() const override { return "nowhere"; }
+};
+struct QuickSaveThere : apptest::GameDataDouble {
+    KTSaveGame* FindSlot(const std::string& name) override { return name == "QuickSave" ? &quick : nullptr; }
+    Folderless owner;
+    KTSaveGame quick{owner, "QuickSave", u"quick"};
+};
+
+// With options, the game's quick load key works while the page runs: it sets the game's end
+// code, every page closes and the flag says so; without options the key is nobody's.
+TEST_F(ResultPagesTest, TheQuickLoadKeyClosesThePagesWithOptionsOnly)
+{
+    QuickSaveThere data;
+    KTGameDataServices::Set(&data);
+    KTKeyConfig keyConfig;
+    testsupport::SilentPages silent;
+    KTServiceSet seams;
+    seams.pages = &silent;
+    apptest::BeginMissionTest(clock, seams, keyConfig);
+    auto game = std::make_unique<KTGame>(nullptr, input.get(), nullptr);
+    const uint32_t quickLoad = keyConfig.KeyAt(KeySlot::QuickLoad);
+    for (const uint8_t options : {1, 0}) {
+        SCOPED_TRACE(int(options));
+        game->SetEndCode(EndCode::None, nullptr);
+        std::vector<PageStep> steps = {PageStep::Wait(), PageStep::Wait(), PageStep::Press(quickLoad),
+                                       PageStep::Wait(), PageStep::Wait()};
+        if (options == 0) steps.push_back(PageStep::Press(QFScanCode::Return));
+        ASSERT_TRUE(driver->RunLoop(
+            "result", [&] { KTMenuMissionResult::Show(u"short", options); }, steps, 30));
+        // With options the key ends the run before the last steps.
+        EXPECT_EQ(driver->StepsLeft() > 0, options == 1);
+        EXPECT_EQ(KTMenuMissionResult::GetResultFlag(), options);
+        EXPECT_EQ(KTMenuMissionResult::GetResultCell()->code, 0);
+        EXPECT_EQ(game->GetEndCode(), options == 1 ? EndCode::Load : EndCode::None);
+    }
+    game.reset();
+    apptest::EndMissionTest();
+    KTGameDataServices::Set(nullptr);
+    platform::SetClock(&clock);
 }
 
 }  // namespace
