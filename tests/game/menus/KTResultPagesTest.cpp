@@ -303,7 +303,9 @@ TEST_F(ResultPagesTest, OnlyANewKeyOrButtonAfterTheGraceClosesTheNewspaper)
             "newspaper", [&] { page.Open(1, 0); }, c.steps, 20));
         driver->onPass = nullptr;
         EXPECT_EQ(open, !c.closes);
-        if (c.closes) EXPECT_EQ(driver->Passes(), steps + 1);
+        if (c.closes) {
+            EXPECT_EQ(driver->Passes(), steps + 1);
+        }
         // It opens where it was built.
         EXPECT_EQ(page.GetBox(), QFGeoBoundingBox2D(100, 100, 700, 500));
     }
