@@ -5,6 +5,7 @@
 // running game with them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "game/app/KTGameInputTranslator.h"
 #include "game/app/KTLaunchSettings.h"
 #include "game/app/KTServices.h"
+#include "game/app/KTStandIns.h"
 #include "game/app/MissionTestSetup.h"
 #include "game/data/KTCampaign.h"
 #include "game/data/KTCampaignServices.h"
@@ -619,6 +621,84 @@ TEST_F(ResultPagesTest, TheQuickLoadKeyClosesThePagesWithOptionsOnly)
     apptest::EndMissionTest();
     KTGameDataServices::Set(nullptr);
     platform::SetClock(&clock);
+}
+
+}  // namespace
+
+namespace {
+
+// A world that fails at its second tick and a program that quits at the fourth; the game data
+// notes each savegame whose file the game looks for (there is none: the load does nothing).
+struct FailingWorld : KTMissionWorldStandIn {
+    EndCode UpdateWorld() override
+    {
+        ++ticks;
+        if (ticks == 2) return failure;
+        if (ticks == 4) KTApplication::RequestQuit();
+        return EndCode::None;
+    }
+    EndCode failure = EndCode::FailedToTitle;
+    int ticks = 0;
+};
+struct LooksForSavegames : apptest::GameDataDouble {
+    std::string GetSlotFileName(KTSaveGame* slot) override
+    {
+        asked.push_back(slot);
+        return std::string();
+    }
+    std::vector<KTSaveGame*> asked;
+};
+
+// A lost mission over the running game: OK leaves for the title menu (or the map), a restart
+// loads the "Restart" savegame and the mission goes on.
+TEST_F(ResultPagesTest, ALostMissionShowsThePageAndGoesOnAfterARestart)
+{
+    Profile({"Restart"});
+    struct Case {
+        const char* what;
+        EndCode failure;
+        bool restart;
+        EndCode result;
+        int ticks;
+    } cases[] = {
+        {"to the title", EndCode::FailedToTitle, false, EndCode::QuitToTitle, 2},
+        {"to the map", EndCode::FailedToMap, false, EndCode::FailedToMap, 2},
+        {"restarted", EndCode::FailedToTitle, true, EndCode::QuitToTitle, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LooksForSavegames data;
+        KTGameDataServices::Set(&data);
+        FailingWorld world;
+        world.failure = c.failure;
+        KTMissionPageServices pages{[](const std::string&) { return std::unique_ptr<QFFont>(); }};
+        KTKeyConfig keyConfig;
+        KTServiceSet seams;
+        seams.world = &world;
+        seams.pages = &pages;
+        apptest::BeginMissionTest(clock, seams, keyConfig);
+        std::u16string shown;
+        driver->onPass = [&](KTMenuManager& manager, uint32_t) {
+            if (KTMenuMissionResult* page = Top<KTMenuMissionResult>(manager)) {
+                shown = page->Body().GetRenderer().Text();
+                Press(*page, c.restart ? page->RestartButton() : page->OkButton());
+            }
+        };
+        EndCode result = EndCode::None;
+        {
+            auto game = std::make_unique<KTGame>(nullptr, input.get(), nullptr);
+            ASSERT_TRUE(driver->RunLoop(
+                "mission", [&] { result = game->Run(); }, {}, 20));
+        }
+        EXPECT_EQ(shown, u"the hotel job went wrong");
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(world.ticks, c.ticks);
+        EXPECT_EQ(std::count(data.asked.begin(), data.asked.end(), Slot("Restart")), c.restart ? 1 : 0);
+        apptest::EndMissionTest();
+        KTGameDataServices::Set(nullptr);
+        platform::SetClock(&clock);
+        KTApplication::SetActive(true);
+    }
 }
 
 }  // namespace
