@@ -77,7 +77,8 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     // The in-game interface, its root made by each mission from the layout files.
     KTGameInterface ui;
     services.ui = &ui;
-    // The quick load's question over a running mission stands over its interface.
+    // The pages over a running mission (the quick load's question, the newspaper, the result
+    // page) stand over its interface.
     pages.SetGameInterface(&ui);
     // Until the menus exist, their stand-in asks about a missing file with the message box.
     KTMenuStandIn menus;

@@ -20,6 +20,7 @@
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoOptions.h"
 #include "tools/DemoStock.h"
+#include "tools/DemoResultPages.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
@@ -433,7 +434,8 @@ std::string DemoFontTable()
            "FloorTitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n"
            "PortraitName : Demo.fnt , DemoText.fnt\r\n"
            "Ammunition : Demo.fnt , DemoText.fnt\r\n"
-           "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n";
+           "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n" +
+           ResultPageFontLines();
 }
 
 }  // namespace
@@ -500,6 +502,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddAnnouncementPictures(interface);
     AddSoundStepPictures(interface);
     AddOptionsPictures(interface);
+    AddResultPagePictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -593,6 +596,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddAnnouncementTexts(menu);
     AddKeysAndSoundTexts(menu);
     AddOptionsTexts(menu);
+    AddResultPageTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
@@ -626,7 +630,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            Write(root / kDemoShadowSystemFont, DemoTextFont("DemoTextBlack", 0), error) &&
            Write(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
            Write(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
-           Write(root / kDemoFontTable, DemoFontTable(), error);
+           Write(root / kDemoFontTable, DemoFontTable(), error) && WriteResultPageFonts(root, error);
 }
 
 }  // namespace demo

@@ -6,6 +6,7 @@
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoResources.h"
 #include "tools/DemoScript.h"
+#include "tools/DemoResultPages.h"
 #include "tools/DemoSlideShows.h"
 #include "tools/FxBankFiles.h"
 #include "tools/KeySetFiles.h"
@@ -60,6 +61,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!fixtures::WriteDemoSoundFiles(root.string(), error)) return false;
     // The music, by side and alert level, and the jingles.
     if (!fixtures::WriteDemoMusicFiles(root.string(), error)) return false;
+    // Each mission's spoken newspaper line.
+    if (!WriteNewspaperVoices(root, error)) return false;
     // The demo level's sound sources' samples.
     if (!fixtures::WriteDemoLevelSamples(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;
