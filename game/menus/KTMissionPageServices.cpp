@@ -2,7 +2,9 @@
 
 #include "game/app/KTToolbox.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMenuDialogue.h"
 #include "game/menus/KTMessageBox.h"
+#include "game/menus/KTPopup.h"
 #include "game/ui/KTGameInterface.h"
 #include "game/ui/KTMenuManager.h"
 
@@ -45,6 +47,12 @@ KTPendingRequest KTMissionPageServices::RunInGameMenu(bool&) { return {EndCode::
 bool KTMissionPageServices::RunDebriefing(EndCode&, KTSaveGame*&) { return false; }
 
 bool KTMissionPageServices::RunMissionResult(const std::u16string&, EndCode&, KTSaveGame*&) { return false; }
+
+void KTMissionPageServices::RunDialogue(int32_t dialogueId) { KTMenuDialogue::RunOverInterface(dialogueId); }
+
+void KTMissionPageServices::RunPopup(int32_t textId) { KTPopup::ShowText(textId); }
+
+void KTMissionPageServices::ResetPopupText() { KTPopup::ForgetLastTick(); }
 
 namespace {
 

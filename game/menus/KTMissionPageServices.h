@@ -1,9 +1,9 @@
 #pragma once
 // The pages the running mission opens and the localized texts they own, as the menus give them:
-// the loading screen and the current mission's and actors' texts. The pages not built yet keep
-// their least answers: the in-game menu leaves for the title menu, no debriefing or result page
-// shows, and the dialogues and popups a script's sequence asks for are not shown. A quick load
-// of another mission asks first, in a message box over the game's interface.
+// the loading screen, the dialogues and popups a script or its sequence asks for, and the current
+// mission's and actors' texts. The pages not built yet keep their least answers: the in-game
+// menu leaves for the title menu, and no debriefing or result page shows. A quick load of
+// another mission asks first, in a message box over the game's interface.
 
 #include "game/app/KTPageServices.h"
 #include "game/menus/KTLoadingScreen.h"
@@ -23,9 +23,12 @@ public:
     bool RunMissionResult(const std::u16string& text, EndCode& code, KTSaveGame*& slot) override;
     // Menu text 171 over the game's interface root (none outside a mission): true for yes.
     bool AskQuickLoadOtherMission() override;
-    void RunDialogue(int32_t) override {}
-    void RunPopup(int32_t) override {}
-    void ResetPopupText() override {}
+    // The dialogue page over the game's interface.
+    void RunDialogue(int32_t dialogueId) override;
+    // The popup text's pages over the game's interface.
+    void RunPopup(int32_t textId) override;
+    // No popup series is remembered: the next popup darkens the screen again.
+    void ResetPopupText() override;
     PopupText GetPopupText(int32_t number, std::u16string& text) override;
     bool GetMissionText(int32_t number, std::u16string& text) override;
     int32_t GetActorLineCount(uint32_t actorId, int32_t kind) override;
