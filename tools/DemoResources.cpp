@@ -16,6 +16,7 @@
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
+#include "tools/DemoDialogue.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -515,6 +516,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
+    AddDialoguePictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -604,6 +606,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         menu[id] = Utf16(kStockItems[kind].name);
     }
     AddAnnouncementTexts(menu);
+    AddDialogueMenuTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
@@ -622,6 +625,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
             .Text(MissionTextResource(i, 3), mission.popups)
             .Text(MissionTextResource(i, 4), mission.briefings);
     }
+    AddDialogueResources(text);
 
     fixtures::ResFileBuilder actors;
     actors.Wave(kDemoExclamationSounds, {"hey.wav", "stop.wav"})

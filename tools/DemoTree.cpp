@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "tools/DemoDialogue.h"
 #include "tools/DemoInterface.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoResources.h"
@@ -41,7 +42,8 @@ const char* const kFolders[] = {
 // The demo mission's "StartUp": "Initialize" keeps its argument in "Started", sets script
 // global 1 up for the seconds, locks the door between the rooms, records the opening (the view
 // on the soldier's room B, 50 steps later back on the group), selects the group (the bus adds
-// every character that can be selected, so not the mission's deactivated prisoner) and returns
+// every character that can be selected, so not the mission's deactivated prisoner), shows the
+// mission's first popup text and plays its dialogue, and returns
 // 7, the first goal given; "Hourglass" keeps the seconds in global 1; "CheckVictoryCondition" takes the two
 // characters of the group (player characters 1 and 2, after the mission's prisoner), loses the mission (2)
 // once both are dead, wins it (1, after a fade) once both stand in the way out (location 3), loses it once
@@ -102,6 +104,13 @@ constexpr const char* kDemoStartUpScript =
     " assignconsti S0, 31\n"
     " nativeparam S0\n"
     " nativecall Select\n"
+    // The mission opens with its popup text 0, then its dialogue 0.
+    " assignconsti S0, 0\n"
+    " nativeparam S0\n"
+    " nativecall ShowPopupText\n"
+    " assignconsti S0, 0\n"
+    " nativeparam S0\n"
+    " nativecall ShowDialogue\n"
     " assignconsti S0, 7\n"
     " returnvalue S0\n"
     "function Hourglass frame 4\n"
@@ -221,6 +230,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!WriteDemoInterface(root, error)) return false;
     // The missions' localized resources, the characters' lines and the loading screen.
     if (!WriteDemoMissionTexts(root, error)) return false;
+    // The voices of the demo mission's dialogue.
+    if (!WriteDemoDialogueVoices(root, error)) return false;
     // The effects and menu banks with their samples, and the exclamations' samples.
     if (!fixtures::WriteDemoSoundFiles(root.string(), error)) return false;
     // The music, by side and alert level, and the jingles.
