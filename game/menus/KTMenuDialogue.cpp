@@ -248,9 +248,12 @@ bool KTMenuDialogue::PlayVoice(const std::string& name)
     return m_sound->PlayDialogue(path);
 }
 
-// A sentence that plays nothing counts as spoken.
+// A sentence that plays nothing counts as spoken. An invalid dialogue shows the same text at
+// every step: stepping it on each tick would only redraw the page ten times a second, and a
+// redraw takes the keyboard focus from a key held down, so that Escape would hardly ever close it.
 void KTMenuDialogue::OnTimer()
 {
+    if (!m_dialogue) return;
     if (!m_voicePlaying || !m_sound || m_sound->IsDialogueDone()) {
         NextSentence();
         return;
