@@ -1,8 +1,9 @@
 // What scripts/play runs, in this process: the program's own set-up (the program's mission world
 // inside the running mission inside the main loop) on the demo tree, every other seam its
-// stand-in, the title menu's asked for the demo mission. A player holds the arrow keys until the
-// world has made 250 steps, then presses Escape; the clock is stepped so that the passes do not
-// wait for it.
+// stand-in, the title menu's asked for the demo mission. The mission opens with its popup text
+// and its dialogue, which the player closes with Return and Escape once each has shown a while;
+// then the player holds the arrow keys until the world has made 250 steps, then presses Escape;
+// the clock is stepped so that the passes do not wait for it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,10 @@
 #include "game/KTProgram.h"
 #include "game/app/KTGame.h"
 #include "game/app/RecordingServices.h"
+#include "game/menus/KTMenuDialogue.h"
+#include "game/menus/KTPopup.h"
+#include "game/sound/KTSound.h"
+#include "game/ui/KTMenuManager.h"
 #include "game/world/KTWorldServices.h"
 #include "platform/PlatformClock.h"
 #include "support/DemoTreeCopy.h"
@@ -88,6 +93,30 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
     platform::SetClock(&clock);
 
     WatchedWorld world;
+    // The pages over the mission's start, each closed by its key after 10 passes.
+    const KTMenuPage* shown = nullptr;
+    uint32_t passes = 0;
+    std::vector<std::u16string> popups;
+    int32_t dialogues = 0;
+    bool voiceHeard = false;
+    KTMenuManager::SetPassHook([&](KTMenuManager& manager) {
+        const std::vector<KTMenuPage*>* top = manager.TopList();
+        const KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
+        if (page != shown) {
+            shown = page;
+            passes = 0;
+            if (const auto* popup = dynamic_cast<const KTPopup*>(page)) popups.push_back(popup->Text());
+            if (dynamic_cast<const KTMenuDialogue*>(page)) ++dialogues;
+        }
+        if (dynamic_cast<const KTMenuDialogue*>(page) && KTSound::GetInstance() &&
+            KTSound::GetInstance()->dialogue.handle != 0)
+            voiceHeard = true;
+        if (page && ++passes == 10) {
+            const SDL_Scancode key = dynamic_cast<const KTPopup*>(page) ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
+            Push(SDL_KEYDOWN, key);
+            Push(SDL_KEYUP, key);
+        }
+    });
     std::atomic<bool> done{false};
     std::thread player([&] {
         if (!WaitFor([&] { return world.steps > 0 || done; }, std::chrono::seconds(20)) || done) return;
@@ -113,12 +142,17 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
     const int32_t code = KTRunProgram({}, world);
     done = true;
     player.join();
+    KTMenuManager::SetPassHook(nullptr);
     platform::SetClock(nullptr);
     unsetenv("MARROWGATE_DEMO_MISSION");
     testsupport::EndProgramState();
 
     EXPECT_EQ(code, 0);
     EXPECT_EQ(world.missions, 1);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].rfind(u"The door between the rooms is locked.", 0), 0u);
+    EXPECT_EQ(dialogues, 1);
+    EXPECT_TRUE(voiceHeard) << "the dialogue's first sentence spoke";
     ASSERT_GE(world.steps, WatchedWorld::kSteps);
     EXPECT_GT(world.atLast.x, world.first.x) << "the view scrolled right";
     EXPECT_GT(world.atLast.y, world.first.y) << "the view scrolled down";
