@@ -8,6 +8,8 @@
 #include "LevelPagesFixture.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFRandom.h"
+#include "game/menus/KTMissionPageServices.h"
+#include "game/sequences/KTSequenceElement.h"
 
 namespace {
 
@@ -233,6 +235,22 @@ TEST_F(KTMenuDialogueTest, PlayAllRunsEveryDialogueInIdOrder)
     WriteMission({}, 0);
     ASSERT_TRUE(driver->RunLoop("no dialogue", [] { KTMenuDialogue::PlayAll(); }, {}, 10));
     EXPECT_EQ(driver->Passes(), 0u);
+}
+
+// A sequence's dialogue element (its field 24) and a script's dialogue through the running
+// mission's pages open the same page; the element is done after it.
+TEST_F(KTMenuDialogueTest, TheEnginesElementAndTheMissionPagesRunTheDialogue)
+{
+    KTSequenceElementGeneric element;
+    element.AddField(KTMenuDialogue::kDialogueField, int32_t(0));
+    element.state = KTCommandState::Running;
+    ASSERT_TRUE(driver->RunLoop("element", [&] { KTMenuDialogue::RunFromEngine(element); },
+                                {PageStep::Wait(), PageStep::Press(QFScanCode::Escape)}));
+    EXPECT_EQ(element.state, KTCommandState::Done);
+    KTMissionPageServices pages;
+    ASSERT_TRUE(driver->RunLoop("script", [&] { pages.RunDialogue(0); },
+                                {PageStep::Wait(), PageStep::Press(QFScanCode::Escape)}));
+    EXPECT_EQ(VoicesOpened(), (std::vector<std::string>{"one.wav", "one.wav"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "LevelPagesFixture.h"
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFInput.h"
+#include "game/menus/KTMissionPageServices.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/world/KTEngine.h"
 #include "support/SurfacePixels.h"
@@ -168,6 +169,19 @@ TEST_F(KTPopupTest, EveryPopupTextOfTheLevelAndASequencesPopup)
     EXPECT_EQ(Pages([&] { KTPopup::RunSequenceElement(element); }, Presses(1)),
               std::vector<std::u16string>{u"the door is open"});
     EXPECT_EQ(element.state, KTCommandState::Done);
+}
+
+// The running mission's pages answer a script's popup with its pages, and forget the popup
+// series when asked (a game's start, a savegame loaded).
+TEST_F(KTPopupTest, TheMissionPagesRunPopupsAndForgetTheirTick)
+{
+    KTMissionPageServices pages;
+    KTEngine world(nullptr, 800, 600);
+    EXPECT_EQ(Pages([&] { pages.RunPopup(0); }, Presses(1)), std::vector<std::u16string>{u"the door is open"});
+    EXPECT_EQ(KTPopup::LastTick(), int64_t(world.TickCount()));
+    pages.ResetPopupText();
+    EXPECT_EQ(KTPopup::LastTick(), -1);
+    EXPECT_TRUE(KTPopup::IsFirstInTick());
 }
 
 }  // namespace

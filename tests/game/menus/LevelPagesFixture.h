@@ -45,6 +45,7 @@ inline constexpr int32_t kGlyphWidth = 20, kGlyphHeight = 40;
 // The test's speaker table: entry n is picture kPortraits + n.
 inline constexpr int32_t kPortraits = 900;
 inline constexpr uint32_t kSentences = 700, kVoices = 701, kPopups = 702;
+inline constexpr uint32_t kPanel = 252;  // the message boxes' and the mission-state panel's
 inline constexpr uint32_t kVoiceFrames = 6615;  // 0.3 s at 22050 Hz
 
 inline fixtures::Picture565 Plain(uint16_t w, uint16_t h, uint16_t colour)
@@ -88,7 +89,8 @@ protected:
             states.push_back(fixtures::PictureRecord(Plain(kButtonWidth, kButtonHeight, colour), 0));
         res.States("BTTN", KTMenuDialogue::kNextPicture, 0, 0b1111, states)
             .States("BTTN", KTMenuDialogue::kClosePicture, 0, 0b1111, states)
-            .Picture(KTMenuDialogue::kBackground, 0, fixtures::PictureRecord(Plain(496, 463, 0x0010), 0));
+            .Picture(KTMenuDialogue::kBackground, 0, fixtures::PictureRecord(Plain(496, 463, 0x0010), 0))
+            .Picture(kPanel, 0, fixtures::PictureRecord(Plain(440, 220, 0x0400), 0));
         for (int32_t speaker = 0; speaker < KTMenuDialogue::kSpeakers; ++speaker) {
             std::vector<std::string> mouths;
             for (int32_t mouth = 0; mouth < 5; ++mouth)
@@ -101,6 +103,7 @@ protected:
         menu[KTPopup::kButtonText] = u"go on";
         menu[KTMenuDialogue::kNextText] = u"next";
         menu[KTMenuDialogue::kCloseText] = u"close";
+        menu[209] = u"yes";
         res.Text(QFResourceManager::kMenuTexts, menu)
             .Text(kSentences, {u"first line", u"second line", u"third line"})
             .Wave(kVoices, {"one.wav", "two.wav", "three.wav"})
@@ -125,7 +128,7 @@ protected:
         testsupport::WriteFile(root / "data/interface/fonts/pages.fnt", fixtures::BitmapFontFile(spec));
         testsupport::WriteFile(root / "data/interface/fonts/pages.cfg",
                                "PopupScroll : pages.fnt ,\r\nMenuButtonEnabled : pages.fnt ,\r\n"
-                               "MenuButtonDisabled : pages.fnt ,\r\n");
+                               "MenuButtonDisabled : pages.fnt ,\r\nLoading : pages.fnt ,\r\n");
         ASSERT_TRUE(KTFontManager::Instance().LoadTable("data\\interface\\fonts\\pages.cfg"));
 
         std::string error;
