@@ -584,7 +584,8 @@ bool FakeAudioLibrary::CurrentLevels(int32_t channel, float& left, float& right)
         const bool heard = v.active && !v.paused && !m_outputPaused;
         const float volume = heard ? float(v.volume) / 255.0f : 0.0f;
         float source[2] = {1.0f, 1.0f};
-        if (const Sound* s = v.stream ? FindStream(v.stream) : nullptr) source[0] = s->levels[0], source[1] = s->levels[1];
+        if (const Sound* s = v.stream ? FindStream(v.stream) : nullptr)
+            source[0] = s->levels[0], source[1] = s->levels[1];
         left = source[0] * volume * (v.pan <= 128 ? 1.0f : float(255 - v.pan) / 127.0f);
         right = source[1] * volume * (v.pan >= 128 ? 1.0f : float(v.pan) / 128.0f);
     });

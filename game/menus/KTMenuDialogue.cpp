@@ -32,10 +32,7 @@ int32_t g_speakerPortraits[KTMenuDialogue::kSpeakers] = {
     KTMenuDialogue::kFirstSpeakerPicture + 14, KTMenuDialogue::kFirstSpeakerPicture + 15,
 };
 
-uint32_t ClampSpeaker(uint32_t speaker)
-{
-    return std::min<uint32_t>(speaker, KTMenuDialogue::kSpeakers - 1);
-}
+uint32_t ClampSpeaker(uint32_t speaker) { return std::min<uint32_t>(speaker, KTMenuDialogue::kSpeakers - 1); }
 
 // A voice is a file of the text folder: a name that leaves it is never looked for.
 bool StaysInFolder(const std::string& name)
@@ -47,7 +44,10 @@ bool StaysInFolder(const std::string& name)
 
 }  // namespace
 
-int32_t KTMenuDialogue::SpeakerPortrait(uint32_t speaker) { return g_speakerPortraits[ClampSpeaker(speaker)]; }
+int32_t KTMenuDialogue::SpeakerPortrait(uint32_t speaker)
+{
+    return g_speakerPortraits[ClampSpeaker(speaker)];
+}
 
 void KTMenuDialogue::SetSpeakerPortrait(uint32_t speaker, int32_t picture)
 {
@@ -108,16 +108,19 @@ const QFMissionItem* KTMenuDialogue::GetDialogue(int32_t id)
         return nullptr;
     }
     if (id < 0 || size_t(id) >= mission->items.size()) {
-        ReportError(false, kSource, __LINE__,
-                    "Warning : Trying to play an invalid dialogue. The current level has no dialogue withe ID %i.",
-                    int(id));
+        ReportError(
+            false, kSource, __LINE__,
+            "Warning : Trying to play an invalid dialogue. The current level has no dialogue withe ID %i.",
+            int(id));
         return nullptr;
     }
     return &mission->items[size_t(id)];
 }
 
 KTMenuDialogue::KTMenuDialogue(KTMenuManager* manager, int32_t id)
-    : KTMenuKeyboardPage(0, manager, kBackground, 1, 0), m_dialogue(GetDialogue(id)), m_sound(KTSound::GetInstance())
+    : KTMenuKeyboardPage(0, manager, kBackground, 1, 0),
+      m_dialogue(GetDialogue(id)),
+      m_sound(KTSound::GetInstance())
 {
     if (m_sound) m_sound->LowerGameVolume();
 }
@@ -236,13 +239,14 @@ void KTMenuDialogue::NextSentence()
 bool KTMenuDialogue::PlayVoice(const std::string& name)
 {
     if (name.empty() || !m_sound) return false;
-    const std::string folder = g_launchSettings.textFolder.empty() ? std::string(KTLocalizedResources::kTextFolder)
-                                                                   : g_launchSettings.textFolder;
+    const std::string folder = g_launchSettings.textFolder.empty()
+                                   ? std::string(KTLocalizedResources::kTextFolder)
+                                   : g_launchSettings.textFolder;
     const std::string path = folder + "\\" + name;
     std::string found = path;
     if (!StaysInFolder(name) || FindInSearchPaths(found, false) != 0) {
-        ReportError(false, kSource, __LINE__, "Warning : The voice \"%s\" of the sentence is missing: it is not played.",
-                    name.c_str());
+        ReportError(false, kSource, __LINE__,
+                    "Warning : The voice \"%s\" of the sentence is missing: it is not played.", name.c_str());
         return false;
     }
     return m_sound->PlayDialogue(path);

@@ -63,7 +63,8 @@ public:
     // The world tick of the last popup series; -1 for none.
     static int64_t LastTick();
 
-    KTPopup(KTMenuManager* manager, const std::u16string& text, const std::string& fontName, int32_t alignment);
+    KTPopup(KTMenuManager* manager, const std::u16string& text, const std::string& fontName,
+            int32_t alignment);
     ~KTPopup() override;
 
     // The window and its controls; false when the window cannot be made.

@@ -112,7 +112,8 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
             KTSound::GetInstance()->dialogue.handle != 0)
             voiceHeard = true;
         if (page && ++passes == 10) {
-            const SDL_Scancode key = dynamic_cast<const KTPopup*>(page) ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
+            const SDL_Scancode key =
+                dynamic_cast<const KTPopup*>(page) ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
             Push(SDL_KEYDOWN, key);
             Push(SDL_KEYUP, key);
         }

@@ -31,7 +31,8 @@ protected:
         platform::AudioStream waited = 0;
         uint32_t ends = 0;
         driver->onPass = [&, this](KTMenuManager& manager, uint32_t) {
-            if (sound.dialogue.handle && sound.dialogue.handle != waited && !library.IsPlaying(sound.dialogue.channel)) {
+            if (sound.dialogue.handle && sound.dialogue.handle != waited &&
+                !library.IsPlaying(sound.dialogue.channel)) {
                 waited = sound.dialogue.handle;
                 EXPECT_TRUE(library.WaitForEndCallbacks(++ends, 5000));
             }
@@ -40,8 +41,8 @@ protected:
                                 page->Portrait().GetRenderer().ResourceId(), sound.ducked});
         };
         KTMenuManager manager(0, 0, 1, 1, nullptr, nullptr);
-        const bool closed = driver->RunLoop("dialogue", [&] { KTMenuDialogue::Run(&manager, id); }, std::move(steps),
-                                            budget);
+        const bool closed = driver->RunLoop(
+            "dialogue", [&] { KTMenuDialogue::Run(&manager, id); }, std::move(steps), budget);
         driver->onPass = nullptr;
         return closed;
     }
@@ -64,12 +65,14 @@ TEST_F(KTMenuDialogueTest, ThreeSentencesFollowTheirVoicesAndThePageClosesAfterT
     // Each sentence stayed while its voice (0.3 s, 19 passes of 16 ms) played; the end is seen
     // on the next timer tick (100 ms).
     for (int32_t index = 0; index < 3; ++index) {
-        const auto passes = std::count_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.index == index; });
+        const auto passes =
+            std::count_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.index == index; });
         EXPECT_GE(passes, 18) << index;
         EXPECT_LE(passes, 19 + 8) << index;
     }
     // Speakers 0, 1 and 20, the last one taking the table's last entry.
-    const int32_t portraits[] = {levelpages::kPortraits, levelpages::kPortraits + 1, levelpages::kPortraits + 15};
+    const int32_t portraits[] = {levelpages::kPortraits, levelpages::kPortraits + 1,
+                                 levelpages::kPortraits + 15};
     for (const Seen& s : seen) EXPECT_EQ(s.portrait, portraits[s.index]) << s.index;
     // The game's sounds are low while the page lives, and back when it has gone.
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const Seen& s) { return s.lowered; }));
@@ -84,8 +87,9 @@ TEST_F(KTMenuDialogueTest, NextStopsTheVoiceAndPlaysTheNextSentenceAtOnce)
     KTMenuManager manager(0, 0, 1, 1, nullptr, nullptr);
     KTMenuDialogue dialogue(&manager, 0);
     ASSERT_TRUE(dialogue.Build());
-    ASSERT_TRUE(driver->Run(dialogue, {PageStep::Wait(), PageStep::Wait(), PageStep::ClickOn(dialogue.NextButton()),
-                                       PageStep::Wait(), PageStep::Press(QFScanCode::Escape)}));
+    ASSERT_TRUE(
+        driver->Run(dialogue, {PageStep::Wait(), PageStep::Wait(), PageStep::ClickOn(dialogue.NextButton()),
+                               PageStep::Wait(), PageStep::Press(QFScanCode::Escape)}));
     EXPECT_EQ(dialogue.SentenceIndex(), 1);
     EXPECT_EQ(dialogue.SentenceText().GetRenderer().Text(), u"second line");
     EXPECT_EQ(VoicesOpened(), (std::vector<std::string>{"one.wav", "two.wav"}));
@@ -143,7 +147,8 @@ TEST_F(KTMenuDialogueTest, WithoutSoundOnlyNextCloseAndTheirKeysMoveThePageOn)
         {"Return, keypad Enter and Next to the end",
          [&](KTMenuDialogue& page) {
              return then({PageStep::Press(QFScanCode::Return), PageStep::Wait(),
-                          PageStep::Press(QFScanCode::KeypadEnter), PageStep::Wait(), PageStep::ClickOn(page.NextButton())});
+                          PageStep::Press(QFScanCode::KeypadEnter), PageStep::Wait(),
+                          PageStep::ClickOn(page.NextButton())});
          },
          3},
         {"Escape", [&](KTMenuDialogue&) { return then({PageStep::Press(QFScanCode::Escape)}); }, 0},
@@ -194,7 +199,8 @@ TEST_F(KTMenuDialogueTest, AnInvalidDialogueWarnsAndShowsItsTextUntilClosed)
 TEST_F(KTMenuDialogueTest, ADialogueWithoutSentencesOpensNothing)
 {
     KTMenuManager manager(0, 0, 1, 1, nullptr, nullptr);
-    ASSERT_TRUE(driver->RunLoop("empty dialogue", [&] { KTMenuDialogue::Run(&manager, 1); }, {}, 10));
+    ASSERT_TRUE(driver->RunLoop(
+        "empty dialogue", [&] { KTMenuDialogue::Run(&manager, 1); }, {}, 10));
     EXPECT_EQ(driver->Passes(), 0u);
     EXPECT_FALSE(sound.ducked);
 }
@@ -205,7 +211,8 @@ TEST_F(KTMenuDialogueTest, ADialogueWithoutSentencesOpensNothing)
 TEST_F(KTMenuDialogueTest, SentencesWithoutAVoiceToPlayPlayNothing)
 {
     testsupport::CollectWarnings warnings;
-    testsupport::WriteFile(root / "Data/up.wav", fixtures::WavBytes(fixtures::WavFormat{}, std::vector<int16_t>(100)));
+    testsupport::WriteFile(root / "Data/up.wav",
+                           fixtures::WavBytes(fixtures::WavFormat{}, std::vector<int16_t>(100)));
     ASSERT_TRUE(Play(2, {}));
     EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"no voice", u"gone", u"up", u"rooted",
                                                     std::u16string(KTMenuDialogue::kNoSentenceText) +
@@ -218,22 +225,28 @@ TEST_F(KTMenuDialogueTest, SentencesWithoutAVoiceToPlayPlayNothing)
 
 TEST_F(KTMenuDialogueTest, PlayAllRunsEveryDialogueInIdOrder)
 {
-    WriteMission({levelpages::LevelPagesTest::Dialogues()[0], QFMissionItem{levelpages::kSentences + 10, levelpages::kVoices + 10, {1}}}, 0);
+    WriteMission({levelpages::LevelPagesTest::Dialogues()[0],
+                  QFMissionItem{levelpages::kSentences + 10, levelpages::kVoices + 10, {1}}},
+                 0);
     std::vector<std::u16string> firsts;
     const KTMenuDialogue* last = nullptr;
     driver->onPass = [&](KTMenuManager& manager, uint32_t) {
         const KTMenuDialogue* page = Top<KTMenuDialogue>(manager);
-        if (page && page != last) firsts.push_back(const_cast<KTMenuDialogue*>(page)->SentenceText().GetRenderer().Text());
+        if (page && page != last)
+            firsts.push_back(const_cast<KTMenuDialogue*>(page)->SentenceText().GetRenderer().Text());
         last = page;
     };
     std::vector<PageStep> steps;
-    for (int i = 0; i < 3; ++i) steps.insert(steps.end(), {PageStep::Wait(), PageStep::Press(QFScanCode::Escape)});
-    ASSERT_TRUE(driver->RunLoop("every dialogue", [] { KTMenuDialogue::PlayAll(); }, steps));
+    for (int i = 0; i < 3; ++i)
+        steps.insert(steps.end(), {PageStep::Wait(), PageStep::Press(QFScanCode::Escape)});
+    ASSERT_TRUE(driver->RunLoop(
+        "every dialogue", [] { KTMenuDialogue::PlayAll(); }, steps));
     EXPECT_EQ(firsts, (std::vector<std::u16string>{u"first line", u"no voice"}));
 
     // A level without dialogues runs no page.
     WriteMission({}, 0);
-    ASSERT_TRUE(driver->RunLoop("no dialogue", [] { KTMenuDialogue::PlayAll(); }, {}, 10));
+    ASSERT_TRUE(driver->RunLoop(
+        "no dialogue", [] { KTMenuDialogue::PlayAll(); }, {}, 10));
     EXPECT_EQ(driver->Passes(), 0u);
 }
 

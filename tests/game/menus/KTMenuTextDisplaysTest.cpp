@@ -41,8 +41,8 @@ TEST_F(TextDisplaysOverTheDemoMission, EachRequestRunsItsPagesOnceAndIsCleared)
             if (!page || page == shown) return;
             shown = page;
             opened.push_back(dynamic_cast<KTMenuDialogue*>(page) ? "dialogue"
-                             : dynamic_cast<KTPopup*>(page)       ? "popup"
-                                                                  : "other");
+                             : dynamic_cast<KTPopup*>(page)      ? "popup"
+                                                                 : "other");
             page->Close();
         });
         KTEngine* world = services.World();

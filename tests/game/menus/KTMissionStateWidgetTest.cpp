@@ -47,12 +47,14 @@ protected:
         driver->onPass = [&](KTMenuManager& manager, uint32_t) {
             if (KTMessageBox* box = Top<KTMessageBox>(manager)) asked = box->Message().GetRenderer().Text();
         };
-        driver->RunLoop("question", [&] {
-            while (panel.GetPhase() != KTMissionStateWidget::Phase::Still && updates < 100) {
-                panel.Update();
-                ++updates;
-            }
-        }, {PageStep::Wait(), PageStep::Wait(), PageStep::Press(key)});
+        driver->RunLoop("question",
+                        [&] {
+                            while (panel.GetPhase() != KTMissionStateWidget::Phase::Still && updates < 100) {
+                                panel.Update();
+                                ++updates;
+                            }
+                        },
+                        {PageStep::Wait(), PageStep::Wait(), PageStep::Press(key)});
         driver->onPass = nullptr;
         lastAsked = asked;
         return updates;

@@ -39,16 +39,19 @@ protected:
     static std::vector<PageStep> Presses(size_t n, uint32_t key = QFScanCode::Return)
     {
         std::vector<PageStep> steps;
-        for (size_t i = 0; i < n; ++i) steps.insert(steps.end(), {PageStep::Wait(), PageStep::Wait(), PageStep::Press(key)});
+        for (size_t i = 0; i < n; ++i)
+            steps.insert(steps.end(), {PageStep::Wait(), PageStep::Wait(), PageStep::Press(key)});
         return steps;
     }
 };
 
 TEST_F(KTPopupTest, AFittingTextIsOnePageThatTheButtonOrItsKeysEnd)
 {
-    for (uint32_t key : {uint32_t(QFScanCode::Return), uint32_t(QFScanCode::KeypadEnter), uint32_t(QFScanCode::Escape)}) {
+    for (uint32_t key :
+         {uint32_t(QFScanCode::Return), uint32_t(QFScanCode::KeypadEnter), uint32_t(QFScanCode::Escape)}) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(Pages([] { KTPopup::ShowText(0); }, Presses(1, key)), std::vector<std::u16string>{u"the door is open"});
+        EXPECT_EQ(Pages([] { KTPopup::ShowText(0); }, Presses(1, key)),
+                  std::vector<std::u16string>{u"the door is open"});
         EXPECT_EQ(driver->StepsLeft(), 0u);
     }
     // A click on the button.
@@ -97,7 +100,8 @@ TEST_F(KTPopupTest, AWordWiderThanTheAreaIsBrokenSoThePagesEnd)
     KTMenuManager manager(0, 0, 0, 0, nullptr, nullptr);
     font = manager.GetFont(KTPopup::kDefaultFont);
     ASSERT_NE(font, nullptr);
-    const std::u16string broken = KTPopup::BreakLongWords(u"ab wwwwwwwwww cd", *font, 4 * levelpages::kGlyphWidth);
+    const std::u16string broken =
+        KTPopup::BreakLongWords(u"ab wwwwwwwwww cd", *font, 4 * levelpages::kGlyphWidth);
     EXPECT_EQ(broken, u"ab wwww wwww ww cd");
     EXPECT_EQ(KTPopup::BreakLongWords(u"fits\ttoo", *font, 4 * levelpages::kGlyphWidth), u"fits\ttoo");
 }
@@ -107,8 +111,10 @@ TEST_F(KTPopupTest, AnEmptyTextShowsNothingAndMissingTextsShowTheirErrors)
     EXPECT_TRUE(Pages([] { KTPopup::ShowText(2); }, {}, 10).empty());
     EXPECT_EQ(driver->Passes(), 0u);
 
-    EXPECT_EQ(Pages([] { KTPopup::ShowText(7); }, Presses(1)), std::vector<std::u16string>{u"Invalid popup text ID..."});
-    EXPECT_EQ(Pages([] { KTPopup::ShowText(-1); }, Presses(1)), std::vector<std::u16string>{u"Invalid popup text ID..."});
+    EXPECT_EQ(Pages([] { KTPopup::ShowText(7); }, Presses(1)),
+              std::vector<std::u16string>{u"Invalid popup text ID..."});
+    EXPECT_EQ(Pages([] { KTPopup::ShowText(-1); }, Presses(1)),
+              std::vector<std::u16string>{u"Invalid popup text ID..."});
     // A description naming a table the resources lack.
     QFMissionRecord lacking;
     lacking.groupHead = 7777;
@@ -125,21 +131,21 @@ TEST_F(KTPopupTest, AnEmptyTextShowsNothingAndMissingTextsShowTheirErrors)
 }
 
 // The first popup of a world tick takes the screen darkened; another in the same tick takes it
-// as it is; once the tick is forgotten, or in the next tick, it is darkened again.
+// as it is; once the tick is forgotten it is darkened again.
 TEST_F(KTPopupTest, PopupsOfOneWorldTickDarkenTheScreenOnce)
 {
-    QFDrawManager& draw = *QFDrawManager::GetInstance();
+    QFDrawManager& screen = *QFDrawManager::GetInstance();
     const QFGeoBoundingBox2D corner(0, 0, 1, 1);
-    ASSERT_TRUE(draw.Fill(0, nullptr, 0xFFFF, 0));
+    ASSERT_TRUE(screen.Fill(0, nullptr, 0xFFFF, 0));
     KTEngine world(nullptr, 800, 600);
     ASSERT_TRUE(KTPopup::IsFirstInTick());
     auto cornerOnShow = [&] {
         uint16_t pixel = 0;
         driver->onPass = [&](KTMenuManager&, uint32_t pass) {
-            if (pass == 2)
-                pixel = testsupport::ReadSurfacePixels(draw, 0, corner, QFBLIT_SOURCEPRIMARY)[0];
+            if (pass == 2) pixel = testsupport::ReadSurfacePixels(screen, 0, corner, QFBLIT_SOURCEPRIMARY)[0];
         };
-        driver->RunLoop("popup", [] { KTPopup::ShowText(0); }, Presses(1));
+        driver->RunLoop(
+            "popup", [] { KTPopup::ShowText(0); }, Presses(1));
         driver->onPass = nullptr;
         return pixel;
     };
@@ -177,7 +183,8 @@ TEST_F(KTPopupTest, TheMissionPagesRunPopupsAndForgetTheirTick)
 {
     KTMissionPageServices pages;
     KTEngine world(nullptr, 800, 600);
-    EXPECT_EQ(Pages([&] { pages.RunPopup(0); }, Presses(1)), std::vector<std::u16string>{u"the door is open"});
+    EXPECT_EQ(Pages([&] { pages.RunPopup(0); }, Presses(1)),
+              std::vector<std::u16string>{u"the door is open"});
     EXPECT_EQ(KTPopup::LastTick(), int64_t(world.TickCount()));
     pages.ResetPopupText();
     EXPECT_EQ(KTPopup::LastTick(), -1);

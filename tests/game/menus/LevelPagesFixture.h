@@ -45,7 +45,7 @@ inline constexpr int32_t kGlyphWidth = 20, kGlyphHeight = 40;
 // The test's speaker table: entry n is picture kPortraits + n.
 inline constexpr int32_t kPortraits = 900;
 inline constexpr uint32_t kSentences = 700, kVoices = 701, kPopups = 702;
-inline constexpr uint32_t kPanel = 252;  // the message boxes' and the mission-state panel's
+inline constexpr uint32_t kPanel = 252;         // the message boxes' and the mission-state panel's
 inline constexpr uint32_t kVoiceFrames = 6615;  // 0.3 s at 22050 Hz
 
 inline fixtures::Picture565 Plain(uint16_t w, uint16_t h, uint16_t colour)
@@ -139,7 +139,8 @@ protected:
         campaign.emplace();
         campaign->SelectMission(fixtures::FourCharId("M1\0\0"));
         for (const char* voice : {"one.wav", "two.wav", "three.wav"})
-            fixtures::WriteToneWav((root / "Data/Text" / voice).string(), kVoiceFrames, fixtures::WavFormat{});
+            fixtures::WriteToneWav((root / "Data/Text" / voice).string(), kVoiceFrames,
+                                   fixtures::WavFormat{});
 
         ASSERT_TRUE(fixtures::WriteDemoSoundFiles(root.string(), error)) << error;
         g_launchSettings.soundsFolder = (root / "Data/Sounds").string();
@@ -163,7 +164,8 @@ protected:
         campaign.reset();
         KTLocalizedResources::DestroyInstance();
         for (int32_t speaker = 0; speaker < KTMenuDialogue::kSpeakers; ++speaker)
-            KTMenuDialogue::SetSpeakerPortrait(uint32_t(speaker), KTMenuDialogue::kFirstSpeakerPicture + speaker);
+            KTMenuDialogue::SetSpeakerPortrait(uint32_t(speaker),
+                                               KTMenuDialogue::kFirstSpeakerPicture + speaker);
         KTPopup::ForgetLastTick();
         ClearSearchPaths();
         here.reset();
@@ -199,7 +201,8 @@ protected:
         std::vector<std::string> names;
         for (const std::string& call : library.Calls())
             if (call.rfind("OpenStream(", 0) == 0)
-                names.push_back(std::filesystem::path(call.substr(11, call.find(',') - 11)).filename().string());
+                names.push_back(
+                    std::filesystem::path(call.substr(11, call.find(',') - 11)).filename().string());
         return names;
     }
 
