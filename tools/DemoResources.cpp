@@ -17,6 +17,7 @@
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
 #include "tools/DemoDialogue.h"
+#include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -517,6 +518,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
     AddDialoguePictures(interface);
+    AddSoundStepPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -607,6 +609,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     }
     AddAnnouncementTexts(menu);
     AddDialogueMenuTexts(menu);
+    AddKeysAndSoundTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");

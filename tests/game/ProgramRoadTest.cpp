@@ -18,10 +18,6 @@
 #include "game/KTProgram.h"
 #include "game/app/KTGame.h"
 #include "game/app/RecordingServices.h"
-#include "game/menus/KTMenuDialogue.h"
-#include "game/menus/KTPopup.h"
-#include "game/sound/KTSound.h"
-#include "game/ui/KTMenuManager.h"
 #include "game/world/KTWorldServices.h"
 #include "platform/PlatformClock.h"
 #include "support/DemoTreeCopy.h"
@@ -93,31 +89,8 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
     platform::SetClock(&clock);
 
     WatchedWorld world;
-    // The pages over the mission's start, each closed by its key after 10 passes.
-    const KTMenuPage* shown = nullptr;
-    uint32_t passes = 0;
-    std::vector<std::u16string> popups;
-    int32_t dialogues = 0;
-    bool voiceHeard = false;
-    KTMenuManager::SetPassHook([&](KTMenuManager& manager) {
-        const std::vector<KTMenuPage*>* top = manager.TopList();
-        const KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
-        if (page != shown) {
-            shown = page;
-            passes = 0;
-            if (const auto* popup = dynamic_cast<const KTPopup*>(page)) popups.push_back(popup->Text());
-            if (dynamic_cast<const KTMenuDialogue*>(page)) ++dialogues;
-        }
-        if (dynamic_cast<const KTMenuDialogue*>(page) && KTSound::GetInstance() &&
-            KTSound::GetInstance()->dialogue.handle != 0)
-            voiceHeard = true;
-        if (page && ++passes == 10) {
-            const SDL_Scancode key =
-                dynamic_cast<const KTPopup*>(page) ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
-            Push(SDL_KEYDOWN, key);
-            Push(SDL_KEYUP, key);
-        }
-    });
+    // The pages over the mission's start, each left with its key after 10 passes.
+    testsupport::PagesReader reader;
     std::atomic<bool> done{false};
     std::thread player([&] {
         if (!WaitFor([&] { return world.steps > 0 || done; }, std::chrono::seconds(20)) || done) return;
@@ -143,17 +116,16 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
     const int32_t code = KTRunProgram({}, world);
     done = true;
     player.join();
-    KTMenuManager::SetPassHook(nullptr);
     platform::SetClock(nullptr);
     unsetenv("MARROWGATE_DEMO_MISSION");
     testsupport::EndProgramState();
 
     EXPECT_EQ(code, 0);
     EXPECT_EQ(world.missions, 1);
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0].rfind(u"The door between the rooms is locked.", 0), 0u);
-    EXPECT_EQ(dialogues, 1);
-    EXPECT_TRUE(voiceHeard) << "the dialogue's first sentence spoke";
+    ASSERT_EQ(reader.popups.size(), 1u);
+    EXPECT_EQ(reader.popups[0].rfind(u"The door between the rooms is locked.", 0), 0u);
+    EXPECT_EQ(reader.dialogues, 1);
+    EXPECT_TRUE(reader.voiceHeard) << "the dialogue's first sentence spoke";
     ASSERT_GE(world.steps, WatchedWorld::kSteps);
     EXPECT_GT(world.atLast.x, world.first.x) << "the view scrolled right";
     EXPECT_GT(world.atLast.y, world.first.y) << "the view scrolled down";

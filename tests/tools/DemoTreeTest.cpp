@@ -7,7 +7,9 @@
 #include "game/world/KTEngine.h"
 #include "support/SilentPages.h"
 #include "support/TestSupport.h"
+#include "tools/DemoScript.h"
 #include "tools/DemoTree.h"
+#include "tools/ScriptAssembler.h"
 
 TEST(DemoTree, WritesTheDataFolders)
 {
@@ -64,4 +66,27 @@ TEST(DemoTree, MissionScriptBindsStartUpAndInitializes)
         KTScriptHost::Set(nullptr);
     }
     QFSimpleVirtualMachine::Shutdown();
+}
+
+// The tree's compiled script is its one source assembled as it stands, and one class of the
+// source is cut out whole: from its own "class" line to the next class, comments and all.
+TEST(DemoTree, TheScriptIsItsSourceAssembledAndClassesCutOutOfIt)
+{
+    testsupport::ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoTree(dir.Path(), error)) << error;
+    std::vector<uint8_t> assembled;
+    ASSERT_TRUE(scriptasm::AssembleToBytes(demo::kDemoScriptSource, assembled, error)) << error;
+    const std::string written = testsupport::ReadFile(dir.Path() / "Data/Levels/demo.scb");
+    EXPECT_EQ(written, std::string(assembled.begin(), assembled.end()));
+
+    const std::string wayOut = demo::DemoScriptClass("Exit");
+    EXPECT_EQ(wayOut.rfind("class Exit\n", 0), 0u);
+    EXPECT_NE(wayOut.find("nativecall RequestVictoryCheck"), std::string::npos);
+    EXPECT_EQ(wayOut.find("class Lever"), std::string::npos);
+    EXPECT_EQ(wayOut.find("class Guard"), std::string::npos);
+    // The last class runs to the end of the source; a class the script lacks gives nothing.
+    EXPECT_NE(demo::DemoScriptClass("Lever").find("nativecall SetPost"), std::string::npos);
+    EXPECT_EQ(demo::DemoScriptClass("Ex"), "");
+    EXPECT_EQ(demo::DemoScriptClass("NoSuchClass"), "");
 }
