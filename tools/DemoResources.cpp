@@ -19,6 +19,8 @@
 #include "tools/DemoDialogue.h"
 #include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMissionTexts.h"
+#include "tools/DemoOptions.h"
+#include "tools/DemoStock.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
@@ -361,7 +363,7 @@ bool Write(const std::filesystem::path& path, const std::string& bytes, std::str
     return true;
 }
 
-// The stock items by kind: the four-letter code the item picture shows and the demo's name.
+// The stock items by kind: the object's four-letter code and the demo's name.
 struct StockItem {
     const char* code;
     const char* name;
@@ -388,26 +390,6 @@ const StockItem kStockItems[KTUIRendererStockItem::kKinds] = {
     {"MAGU", "Machine gun"},
     {"WINC", "Winchester"},
 };
-
-// The item pictures: two states per kind, a plate labelled with the item's code, idle in brass
-// and lit in a brighter gold.
-std::vector<std::string> StockItemStates()
-{
-    std::vector<std::string> states;
-    for (const StockItem& item : kStockItems)
-        for (bool lit : {false, true}) {
-            auto p = Blank(44, 24, kKey);
-            fixtures::FillRect(p, 1, 1, 43, 23, Rgb(40, 30, 20));
-            fixtures::FillRect(p, 2, 2, 42, 22, lit ? Rgb(240, 200, 90) : Rgb(170, 130, 60));
-            fixtures::TextStyle style;
-            style.height = 13;
-            style.bold = true;
-            style.centred = true;
-            fixtures::DrawText(p, 22, 5, fixtures::Utf16(item.code), Rgb(30, 20, 10), style);
-            states.push_back(Record(p));
-        }
-    return states;
-}
 
 // The indexed buttons' corner badge: a gold disc edged in dark brown on the key.
 fixtures::Picture565 CornerBadge()
@@ -513,12 +495,13 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .PictureList(kDemoGroundMark, 0, GroundMarkStates())
         .PictureList(kDemoWorldMarker, 0, WorldMarkerStates())
         .Picture(KTMovieEffect::kFilmPicture, 0, Record(FilmStrip()))
-        .PictureList(KTUIRendererStockItem::kItemPictures, 0, StockItemStates())
         .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
+    AddStockPictures(interface);
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
     AddDialoguePictures(interface);
     AddSoundStepPictures(interface);
+    AddOptionsPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -576,6 +559,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         {478, "Speech bubbles"},
         {479, "Surrender"},
         {480, "Change floor"},
+        // The stock items of mission preparation.
+        {422, "Out of stock"},
     };
     for (const auto& t : gameTexts) {
         if (menu.size() <= t.id) menu.resize(t.id + 1);
@@ -610,6 +595,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddAnnouncementTexts(menu);
     AddDialogueMenuTexts(menu);
     AddKeysAndSoundTexts(menu);
+    AddOptionsTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
