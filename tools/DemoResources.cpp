@@ -16,6 +16,7 @@
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
+#include "tools/DemoDialogue.h"
 #include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoOptions.h"
@@ -500,6 +501,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddStockPictures(interface);
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
+    AddDialoguePictures(interface);
     AddSoundStepPictures(interface);
     AddOptionsPictures(interface);
     AddResultPagePictures(interface);
@@ -594,6 +596,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         menu[id] = Utf16(kStockItems[kind].name);
     }
     AddAnnouncementTexts(menu);
+    AddDialogueMenuTexts(menu);
     AddKeysAndSoundTexts(menu);
     AddOptionsTexts(menu);
     AddResultPageTexts(menu);
@@ -615,6 +618,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
             .Text(MissionTextResource(i, 3), mission.popups)
             .Text(MissionTextResource(i, 4), mission.briefings);
     }
+    AddDialogueResources(text);
 
     fixtures::ResFileBuilder actors;
     actors.Wave(kDemoExclamationSounds, {"hey.wav", "stop.wav"})

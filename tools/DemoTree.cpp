@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "tools/DemoDialogue.h"
 #include "tools/DemoInterface.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoResources.h"
@@ -57,6 +58,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!WriteDemoInterface(root, error)) return false;
     // The missions' localized resources, the characters' lines and the loading screen.
     if (!WriteDemoMissionTexts(root, error)) return false;
+    // The voices of the demo mission's dialogue.
+    if (!WriteDemoDialogueVoices(root, error)) return false;
     // The effects and menu banks with their samples, and the exclamations' samples.
     if (!fixtures::WriteDemoSoundFiles(root.string(), error)) return false;
     // The music, by side and alert level, and the jingles.

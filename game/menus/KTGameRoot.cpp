@@ -1,13 +1,10 @@
 #include "game/menus/KTGameRoot.h"
 
+#include "game/app/KTServices.h"
 #include "game/ui/KTGameInterface.h"
 
-namespace {
-
-KTGameInterface* g_interface = nullptr;
-
-}  // namespace
-
-void KTSetGameInterface(KTGameInterface* ui) { g_interface = ui; }
-
-QFUserInterface* KTGameRoot() { return g_interface ? g_interface->Root() : nullptr; }
+KTUserInterface* KTGameInterfaceRoot()
+{
+    auto* ui = dynamic_cast<KTGameInterface*>(KTServices::Current().ui);
+    return ui ? ui->Root() : nullptr;
+}

@@ -1,10 +1,9 @@
 #pragma once
-// The running mission's interface, whose root the pages over the mission stand on (their
-// managers borrow it, and the mission's picture stays behind them). The program names it once;
-// null outside a mission or when none was named.
+// The in-game interface's root of the running mission, over which the pages a mission opens
+// (dialogues, popups, questions) take their tinted copy of the screen and to which they give
+// the pointer back. Null outside a mission or under an interface of another kind (the tests'
+// silent one): such a page then runs on an interface of its manager's own.
 
-class KTGameInterface;
-class QFUserInterface;
+class KTUserInterface;
 
-void KTSetGameInterface(KTGameInterface* ui);
-QFUserInterface* KTGameRoot();
+KTUserInterface* KTGameInterfaceRoot();

@@ -192,7 +192,7 @@ void KTMenuMissionResult::ClearResult()
 void KTMenuMissionResult::Show(const std::u16string& text, uint8_t options)
 {
     ClearResult();
-    KTMenuManager manager(0, 0, 1, 1, KTGameRoot(), nullptr);
+    KTMenuManager manager(0, 0, 1, 1, KTGameInterfaceRoot(), nullptr);
     if (options == 1) manager.AttachKeyTranslator(KTGameInputTranslator::QuickLoad);
     Run(&manager, text, options);
     if (manager.WasClosedAll()) g_resultFlag = 1;
@@ -203,7 +203,7 @@ void KTMenuMissionResult::ShowMissionText(uint8_t options) { Show(MissionResultT
 void KTMenuMissionResult::ShowList(const std::vector<int32_t>& list, uint8_t options)
 {
     ClearResult();
-    KTMenuManager manager(0, 0, 1, 1, KTGameRoot(), nullptr);
+    KTMenuManager manager(0, 0, 1, 1, KTGameInterfaceRoot(), nullptr);
     if (options == 1) manager.AttachKeyTranslator(KTGameInputTranslator::QuickLoad);
     // Every entry shows the mission's one result text: the resources hold no text per number.
     for (size_t i = 0; i < list.size(); ++i) {

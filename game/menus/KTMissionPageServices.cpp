@@ -5,9 +5,11 @@
 #include "game/app/KTToolbox.h"
 #include "game/menus/KTGameRoot.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMenuDialogue.h"
 #include "game/menus/KTMenuMissionResult.h"
 #include "game/menus/KTMenuNewspaper.h"
 #include "game/menus/KTMessageBox.h"
+#include "game/menus/KTPopup.h"
 #include "game/ui/KTMenuManager.h"
 
 KTMissionPageServices::KTMissionPageServices(KTLoadingScreen::FontSource fonts) : m_loading(std::move(fonts))
@@ -66,10 +68,14 @@ void KTMissionPageServices::RunNewspaper()
 {
     QFGeoVector2D screen(QFUIPointer::kDefaultWidth, QFUIPointer::kDefaultHeight);
     if (QFDrawManager* draw = QFDrawManager::GetInstance()) screen = draw->GetSurfaceSize(0);
-    KTMenuNewspaper::Run(KTGameRoot(), QFGeoBoundingBox2D(0, 0, screen.x, screen.y));
+    KTMenuNewspaper::Run(KTGameInterfaceRoot(), QFGeoBoundingBox2D(0, 0, screen.x, screen.y));
 }
 
-void KTMissionPageServices::SetGameInterface(KTGameInterface* ui) { KTSetGameInterface(ui); }
+void KTMissionPageServices::RunDialogue(int32_t dialogueId) { KTMenuDialogue::RunOverInterface(dialogueId); }
+
+void KTMissionPageServices::RunPopup(int32_t textId) { KTPopup::ShowText(textId); }
+
+void KTMissionPageServices::ResetPopupText() { KTPopup::ForgetLastTick(); }
 
 namespace {
 
@@ -81,7 +87,7 @@ constexpr int32_t kQuickLoadOtherMissionText = 171;
 // the pointer back when the box goes.
 bool KTMissionPageServices::AskQuickLoadOtherMission()
 {
-    KTMenuManager manager(0, 0, 1, 1, KTGameRoot(), nullptr);
+    KTMenuManager manager(0, 0, 1, 1, KTGameInterfaceRoot(), nullptr);
     return KTMessageBox::Run(&manager, GetMenuText(kQuickLoadOtherMissionText), KTMessageBox::kPicture);
 }
 

@@ -1,15 +1,13 @@
 #pragma once
 // The pages the running mission opens and the localized texts they own, as the menus give them:
-// the loading screen, the newspaper of a won mission, the result page of a lost one, and the
-// current mission's and actors' texts. The pages not built yet keep their least answers: the
-// in-game menu leaves for the title menu, no debriefing shows, and the dialogues and popups a
-// script's sequence asks for are not shown. A quick load of another mission asks first, in a
-// message box over the game's interface.
+// the loading screen, the newspaper of a won mission, the result page of a lost one, the
+// dialogues and popups a script or its sequence asks for, and the current mission's and actors'
+// texts. The pages not built yet keep their least answers: the in-game menu leaves for the title
+// menu, and no debriefing shows. A quick load of another mission asks first, in a message box
+// over the game's interface.
 
 #include "game/app/KTPageServices.h"
 #include "game/menus/KTLoadingScreen.h"
-
-class KTGameInterface;
 
 class KTMissionPageServices : public KTPageServices {
 public:
@@ -29,17 +27,18 @@ public:
     void RunNewspaper() override;
     // Menu text 171 over the game's interface root (none outside a mission): true for yes.
     bool AskQuickLoadOtherMission() override;
-    void RunDialogue(int32_t) override {}
-    void RunPopup(int32_t) override {}
-    void ResetPopupText() override {}
+    // The dialogue page over the game's interface.
+    void RunDialogue(int32_t dialogueId) override;
+    // The popup text's pages over the game's interface.
+    void RunPopup(int32_t textId) override;
+    // No popup series is remembered: the next popup darkens the screen again.
+    void ResetPopupText() override;
     PopupText GetPopupText(int32_t number, std::u16string& text) override;
     bool GetMissionText(int32_t number, std::u16string& text) override;
     int32_t GetActorLineCount(uint32_t actorId, int32_t kind) override;
     std::u16string GetActorLine(uint32_t actorId, int32_t kind, int32_t index) override;
 
     KTLoadingScreen& LoadingScreen() { return m_loading; }
-    // The interface whose root the pages over the running mission stand on; null: none.
-    void SetGameInterface(KTGameInterface* ui);
 
 private:
     KTLoadingScreen m_loading;

@@ -151,11 +151,11 @@ protected:
         services.pages = &pages;
         KTGameInterface ui;
         services.ui = &ui;
-        pages.SetGameInterface(&ui);
         services.menus = &menus;
         KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });
         campaign = &data;
         int32_t code = -1;
+        testsupport::PagesReader reader;
         {
             KTServiceScope installed(services);
             code = KTApplication::Run({});
@@ -168,6 +168,7 @@ protected:
         KTScriptable::SetMachineFactory(nullptr);
         KTScriptHost::Set(nullptr);
         KTLocalizedResources::DestroyInstance();
+        openingPages = reader.popups.size() + size_t(reader.dialogues);
         return code;
     }
 
@@ -177,6 +178,7 @@ protected:
     EndedMissions missions;
     PlayedWorld world;
     KTCampaignServices* campaign = nullptr;
+    size_t openingPages = 0;  // the popup and the dialogue the player left
 };
 
 // The pointer on the map point, and the left click there.
@@ -285,6 +287,7 @@ TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
         }
     };
     EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(openingPages, 2u);
     EXPECT_TRUE(seen.openingOnRoomB);
     EXPECT_TRUE(seen.backOnTheGroup);
     EXPECT_TRUE(seen.lockedAtStart);
