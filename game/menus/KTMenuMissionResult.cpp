@@ -10,6 +10,7 @@
 #include "game/menus/KTGameRoot.h"
 #include "game/menus/KTLocalizedResources.h"
 #include "game/ui/KTMenuManager.h"
+#include "game/ui/KTUserInterface.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "game/menus/KTMessageBox.h"
 #include "game/menus/KTPopup.h"
 #include "game/ui/KTMenuManager.h"
+#include "game/ui/KTUserInterface.h"
 
 KTMissionPageServices::KTMissionPageServices(KTLoadingScreen::FontSource fonts) : m_loading(std::move(fonts))
 {
