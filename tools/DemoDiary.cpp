@@ -215,10 +215,7 @@ void AddDiaryResources(fixtures::ResFileBuilder& interface, std::vector<std::u16
         {KTShortBriefingList::kStandingLineSide0, "Keep the family's name out of the papers."},
         {KTShortBriefingList::kStandingLineSide1, "Bring them in alive; the law is on our side."},
     };
-    for (const auto& t : texts) {
-        if (menu.size() <= size_t(t.id)) menu.resize(size_t(t.id) + 1);
-        menu[size_t(t.id)] = fixtures::Utf16(t.wording);
-    }
+    for (const auto& t : texts) fixtures::PlaceText(menu, size_t(t.id), fixtures::Utf16(t.wording));
 }
 
 std::string DiaryFontLines()

@@ -54,7 +54,10 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "PortraitName",
                                                  "Loading",
                                                  "Ammunition",
-                                                 "AmmunitionBlack"};
+                                                 "AmmunitionBlack",
+                                                 "Newspaper",
+                                                 "MissionTitle",
+                                                 "PopupScroll"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 
