@@ -57,7 +57,10 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "AmmunitionBlack",
                                                  "Newspaper",
                                                  "MissionTitle",
-                                                 "PopupScroll"};
+                                                 "PopupScroll",
+                                                 "Diary",
+                                                 "ActiveShortBriefing",
+                                                 "InactiveShortBriefing"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

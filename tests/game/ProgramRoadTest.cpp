@@ -2,8 +2,9 @@
 // inside the running mission inside the main loop) on the demo tree, every other seam its
 // stand-in, the title menu's asked for the demo mission. The mission opens with its popup text
 // and its dialogue, which the player closes with Return and Escape once each has shown a while;
-// then the player holds the arrow keys until the world has made 250 steps, then presses Escape;
-// the clock is stepped so that the passes do not wait for it.
+// then the player holds the arrow keys until the world has made 250 steps, then presses Escape,
+// which opens the diary, and quits the mission from it; the clock is stepped so that the passes
+// do not wait for it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ bool WaitFor(Condition condition, std::chrono::seconds limit)
     return true;
 }
 
-TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram)
+TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndQuitsFromTheDiary)
 {
     apptest::ScratchWorld here;
     std::string error;
@@ -89,7 +90,8 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
     platform::SetClock(&clock);
 
     WatchedWorld world;
-    // The pages over the mission's start, each left with its key after 10 passes.
+    // The pages over the mission's start, each left with its key after 10 passes; the diary by its
+    // quit button.
     testsupport::PagesReader reader;
     std::atomic<bool> done{false};
     std::thread player([&] {
@@ -125,6 +127,9 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
     ASSERT_EQ(reader.popups.size(), 1u);
     EXPECT_EQ(reader.popups[0].rfind(u"The door between the rooms is locked.", 0), 0u);
     EXPECT_EQ(reader.dialogues, 1);
+    // A release of Escape that comes while the diary is open resumes the mission, and the next
+    // press opens it again.
+    EXPECT_GE(reader.diaries, 1) << "Escape opened the diary, and its quit left the mission";
     EXPECT_TRUE(reader.voiceHeard) << "the dialogue's first sentence spoke";
     ASSERT_GE(world.steps, WatchedWorld::kSteps);
     EXPECT_GT(world.atLast.x, world.first.x) << "the view scrolled right";

@@ -35,7 +35,8 @@ int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const st
 // A player who reads the pages a running mission opens over its interface (the demo mission's
 // popup text and dialogue at its start, the newspaper after a win, the result page after a
 // loss): each page is left with its key once it has been on top for that many passes of the
-// menus' loop, Return for a popup or a mission result (its OK), Escape for any other. What the
+// menus' loop, Return for a popup or a mission result (its OK), Escape for any other. The diary
+// is left by its quit button, and the question that follows answered yes with Return. What the
 // pages showed is kept. Installed as the menus' pass hook for its lifetime (main thread).
 class PagesReader {
 public:
@@ -49,10 +50,12 @@ public:
     bool voiceHeard = false;             // a dialogue page's voice was playing
     int32_t newspapers = 0;              // newspaper pages opened
     int32_t results = 0;                 // mission result pages opened
+    int32_t diaries = 0;                 // diaries opened
 
 private:
     const void* m_shown = nullptr;
     uint32_t m_passes = 0;
+    bool m_quitting = false;  // the diary's quit was pressed: its question is answered yes
 };
 
 // The program's own start-up, frame holder, sound system (on SDL's dummy audio device) and
