@@ -539,7 +539,8 @@ int32_t KTMenuDiary::MarkerFor(KTWorldElement& element)
             }
         case KTElementClassCode::Object: {
             auto* object = dynamic_cast<KTElementObject*>(&element);
-            if (object && object->holderId != -1) return NoMarker;
+            // Carried or in a hand: with its character, not on the map.
+            if (object && (object->holderId != -1 || object->ownerId != -1)) return NoMarker;
             const KTObjectProfile* profile = element.GetObjectProfile();
             return profile && profile->type == KTObjectType::Key ? KeyMarker : ObjectMarker;
         }

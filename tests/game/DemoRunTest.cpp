@@ -44,67 +44,12 @@
 #include "game/world/KTWorldServices.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformClock.h"
+#include "support/DemoProgram.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
 #include "tools/MissionFiles.h"
 
 namespace {
-
-// "M1", the demo campaign's first mission.
-constexpr uint32_t kFirstMission = uint32_t('M') | uint32_t('1') << 8;
-
-// The title menu plays once and then quits; the campaign map starts a new campaign in its first
-// mission, and the second time goes back to the title.
-class PlayOnce : public KTMenuServices {
-public:
-    KTTitleChoice RunTitleMenu() override
-    {
-        ++titleRuns;
-        return KTTitleChoice{titleRuns == 1 ? TitleResult::Play : TitleResult::Quit, nullptr};
-    }
-    MapResult RunCampaignMap(KTPendingRequest&) override
-    {
-        if (++mapRuns > 1) return MapResult::BackToTitle;
-        KTGameDataServices& data = KTGameDataServices::Get();
-        data.StartNewCampaign();
-        data.SelectMission(kFirstMission);
-        return MapResult::Play;
-    }
-    void LoadExclamations() override {}
-    void DestroyLocalizedResources() override {}
-    bool AskRetryInGame(const std::string&) override { return false; }
-
-    int32_t titleRuns = 0, mapRuns = 0;
-};
-
-// The running missions, what each one's frame loop gave the main loop kept.
-class EndedMissions : public KTGameMissionServices {
-public:
-    KTMissionEnd RunFrameLoop() override
-    {
-        KTMissionEnd end = KTGameMissionServices::RunFrameLoop();
-        codes.push_back(end.code);
-        return end;
-    }
-    std::vector<EndCode> codes;
-};
-
-// The program's mission world; after each of its steps the player has its turn. The step that
-// ends the mission keeps its end code.
-class PlayedWorld : public KTWorldServices {
-public:
-    EndCode UpdateWorld() override
-    {
-        const EndCode code = KTWorldServices::UpdateWorld();
-        ++steps;
-        if (code != EndCode::None) ends.push_back(code);
-        if (code == EndCode::None && player && World()) player(*World(), steps);
-        return code;
-    }
-    std::function<void(KTEngine&, int32_t)> player;
-    int32_t steps = 0;
-    std::vector<EndCode> ends;
-};
 
 // The program's services as it installs them, the menus and the missions aside.
 class DemoRun : public ::testing::Test {
@@ -124,50 +69,8 @@ protected:
 
     int32_t Run()
     {
-        KTEngineServices engine;
-        KTCampaignServices data;
-        KTServiceSet services;
-        services.startup = &engine;
-        services.missions = &missions;
-        services.gameData = &data;
-        services.world = &world;
-        KTFrameHolderServices sprites;
-        services.sprites = &sprites;
-        platform::MixerAudioLibrary mixer;
-        KTSound sound(mixer);
-        services.sound = &sound;
-        KTElementsFactory elements;
-        KTElementFactory::Set(&elements);
-        KTArtificialIntelligenceBase::Register();
-        KTElementsPlayerControl playerControl;
-        KTScript scriptHost;
-        KTScriptHost::Set(&scriptHost);
-        services.script = &scriptHost;
-        KTScriptable::SetMachineFactory(&KTScriptMachine::Make);
-        KTCheatConsoleServices console;
-        services.console = &console;
-        KTLocalizedResources::GetInstance();
-        KTMissionPageServices pages;
-        services.pages = &pages;
-        KTGameInterface ui;
-        services.ui = &ui;
-        services.menus = &menus;
-        KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });
-        campaign = &data;
-        int32_t code = -1;
         testsupport::PagesReader reader;
-        {
-            KTServiceScope installed(services);
-            code = KTApplication::Run({});
-        }
-        campaign = nullptr;
-        KTMessengerDragDrop::SetProvider(nullptr);
-        KTDragDropManager::DeleteInstance();
-        KTArtificialIntelligenceBase::Unregister();
-        KTElementFactory::Set(nullptr);
-        KTScriptable::SetMachineFactory(nullptr);
-        KTScriptHost::Set(nullptr);
-        KTLocalizedResources::DestroyInstance();
+        const int32_t code = testsupport::RunDemoProgram(menus, missions, world, campaign);
         openingPages = reader.popups.size() + size_t(reader.dialogues);
         newspapers = reader.newspapers;
         results = reader.results;
@@ -176,9 +79,9 @@ protected:
 
     apptest::ScratchWorld here;
     platform::SteppedClock clock{1000000};
-    PlayOnce menus;
-    EndedMissions missions;
-    PlayedWorld world;
+    testsupport::DemoPlayOnce menus;
+    testsupport::DemoEndedMissions missions;
+    testsupport::DemoPlayedWorld world;
     KTCampaignServices* campaign = nullptr;
     size_t openingPages = 0;              // the popup and the dialogue the player left
     int32_t newspapers = 0, results = 0;  // the pages the mission's end showed

@@ -66,6 +66,7 @@ PagesReader::PagesReader(uint32_t passes)
     KTMenuManager::SetPassHook([this, passes](KTMenuManager& manager) {
         const std::vector<KTMenuPage*>* top = manager.TopList();
         KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
+        if (before && before(manager, page)) return;
         const auto* popup = dynamic_cast<const KTPopup*>(page);
         const auto* dialogue = dynamic_cast<const KTMenuDialogue*>(page);
         const auto* result = dynamic_cast<const KTMenuMissionResult*>(page);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformAudio.h"
 #include "tools/SilentInterface.h"
+
+class KTMenuManager;
+class KTMenuPage;
 
 namespace testsupport {
 
@@ -44,6 +48,10 @@ public:
     ~PagesReader();
     PagesReader(const PagesReader&) = delete;
     PagesReader& operator=(const PagesReader&) = delete;
+
+    // Asked first at every pass with the page on top (null for none); true: the pass is the
+    // test's own, and the reader does nothing.
+    std::function<bool(KTMenuManager&, KTMenuPage*)> before;
 
     std::vector<std::u16string> popups;  // each popup page's text
     int32_t dialogues = 0;               // dialogue pages opened
