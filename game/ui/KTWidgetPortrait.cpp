@@ -30,6 +30,7 @@
 #include "game/sprites/KTFontManager.h"
 #include "game/ui/KTDragDropManager.h"
 #include "game/ui/KTDragValue.h"
+#include "game/ui/KTMenuDragItem.h"
 #include "game/ui/KTUIRendererPictures.h"
 #include "game/ui/KTUserInterface.h"
 #include "game/ui/KTWidgetInventory.h"
@@ -164,8 +165,10 @@ KTWidgetPortrait::StarCounts KTWidgetPortrait::CountStars(int32_t total, int32_t
 
 KTElementActorPC* KTWidgetPortrait::Pc() const
 {
+    if (m_pc < 0) return nullptr;
+    // Between missions the card pages' characters are theirs, outside any world.
     KTEngine* world = KTEngine::Current();
-    if (m_pc < 0 || !world) return nullptr;
+    if (!world) return KTMenuObjects::FindOwner(m_pc);
     return dynamic_cast<KTElementActorPC*>(world->FindById(m_pc));
 }
 
