@@ -105,7 +105,9 @@ KTWidgetUpgradePanel* KTMenuCharacterCards::AddCard(KTStateHuman* state, int32_t
 {
     auto made = std::make_unique<KTWidgetUpgradePanel>();
     KTWidgetUpgradePanel* card = made.get();
-    card->Create(u"", QFGeoBoundingBox2D(), 0, KTWidgetUpgradePanel::kCardPicture, nullptr, state, picture);
+    // An empty box at the origin: the face's picture gives the card its size.
+    card->Create(u"", QFGeoBoundingBox2D(0, 0, 0, 0), 0, KTWidgetUpgradePanel::kCardPicture, nullptr, state,
+                 picture);
     const KTCharacterProfile* profile = state ? state->GetProfile() : nullptr;
     // The menu portrait table has one entry per profile code; the flag has no say in it here.
     const int32_t portrait = KTUserInterface::GetMenuPortraitResource(profile ? profile->id : 0);
@@ -154,7 +156,9 @@ void KTMenuCharacterCards::ScrollTo(int32_t index, bool force)
         m_cards[size_t(i)]->MoveTo(at);
     }
     for (auto& card : m_cards) card->SetState(KTWidgetUpgradePanel::Idle);
-    ShowCards(m_cardsShown, force);
+    // The cards moved: which of them lie in the area is counted again even when the shown value
+    // is unchanged, or a card scrolled into view would stay hidden.
+    ShowCards(m_cardsShown, true);
 }
 
 void KTMenuCharacterCards::ShowCards(bool shown, bool force)
@@ -235,7 +239,11 @@ void KTMenuCharacterCards::FocusSlot(KTWidgetPortrait* slot)
     else if (index >= first + window - 1)
         first = index - window + 1;
     ScrollTo(first, false);
-    Select(index);
+    // The window of four holds until the cards are counted again.
+    m_visibleCount = kFocusWindow;
+    RedrawCard(m_selected);
+    m_selected = index;
+    RedrawCard(m_selected);
 }
 
 void KTMenuCharacterCards::BindSlot(KTWidgetPortrait* slot, KTElementActorPC* character)
