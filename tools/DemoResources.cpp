@@ -16,6 +16,7 @@
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
+#include "tools/DemoCardPages.h"
 #include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoOptions.h"
@@ -500,6 +501,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddAnnouncementPictures(interface);
     AddSoundStepPictures(interface);
     AddOptionsPictures(interface);
+    AddCardPagePictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -593,6 +595,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddAnnouncementTexts(menu);
     AddKeysAndSoundTexts(menu);
     AddOptionsTexts(menu);
+    AddCardPageTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");

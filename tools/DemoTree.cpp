@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "tools/DemoCardPages.h"
 #include "tools/DemoInterface.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoResources.h"
@@ -54,6 +55,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!WriteDemoScript(root / "Data/Levels/demo.scb", error)) return false;
     if (!WriteDemoResources(root, error)) return false;
     if (!WriteDemoInterface(root, error)) return false;
+    if (!WriteDemoCardPages(root, error)) return false;
     // The missions' localized resources, the characters' lines and the loading screen.
     if (!WriteDemoMissionTexts(root, error)) return false;
     // The effects and menu banks with their samples, and the exclamations' samples.

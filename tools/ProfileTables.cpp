@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "tools/DemoCardPages.h"
 #include "tools/MusicFiles.h"
 
 namespace fixtures {
@@ -262,6 +263,7 @@ ProfileTableSet DemoProfileTables()
         .Set(2, "Hallick")
         .Set(3, "FED3-FED4")
         .Set(4, "Weaponry");
+    demo::AddCardPagePlaces(set);
     return set;
 }
 
