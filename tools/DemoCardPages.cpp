@@ -105,23 +105,6 @@ void AddCardPageTexts(std::vector<std::u16string>& menu)
     menu[id] = u"Needs a reputation of %d";
 }
 
-void AddCardPagePlaces(fixtures::ProfileTableSet& tables)
-{
-    // Each offers one character of either side, of two requirements.
-    tables.map.Row()
-        .Set(0, "TrainStation")
-        .Set(1, "Hallick")
-        .Set(2, "Hallick")
-        .Set(3, "GAN3-FED3")
-        .Set(4, "SpeakEasy");
-    tables.map.Row()
-        .Set(0, "Motel")
-        .Set(1, "Hallick")
-        .Set(2, "Hallick")
-        .Set(3, "FED4-GAN4")
-        .Set(4, "SpeakEasy");
-}
-
 bool WriteDemoCardPages(const std::filesystem::path& root, std::string& error)
 {
     std::vector<fixtures::LayoutNode> slots;

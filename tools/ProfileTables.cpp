@@ -4,7 +4,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "tools/DemoCardPages.h"
 #include "tools/MusicFiles.h"
 
 namespace fixtures {
@@ -239,6 +238,8 @@ ProfileTableSet DemoProfileTables()
     AddObject(set.objects, "GREN", "Grenade", "throwable", "grenade", "throwing", "3-0");
     AddObject(set.objects, "UPSH", "Marksman", "upgrade", "shooting", "", "0-1");
 
+    // The second place of each side also offers one of the other side: the card pages take only
+    // their side's characters.
     set.map.Row()
         .Set(0, "GrandHotel")
         .Set(1, "Vantorre")
@@ -249,7 +250,7 @@ ProfileTableSet DemoProfileTables()
         .Set(0, "Factory")
         .Set(1, "Hallick")
         .Set(2, "Hallick")
-        .Set(3, "GAN3-GAN4")
+        .Set(3, "GAN3-GAN4-FED3")
         .Set(4, "Weaponry");
     set.map.Row()
         .Set(0, "Port")
@@ -261,9 +262,8 @@ ProfileTableSet DemoProfileTables()
         .Set(0, "Brothel")
         .Set(1, "Hallick")
         .Set(2, "Hallick")
-        .Set(3, "FED3-FED4")
+        .Set(3, "FED3-FED4-GAN4")
         .Set(4, "Weaponry");
-    demo::AddCardPagePlaces(set);
     return set;
 }
 

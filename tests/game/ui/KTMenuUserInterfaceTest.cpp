@@ -22,6 +22,8 @@
 #include "game/ui/KTDragDropManager.h"
 #include "game/ui/KTDropTarget.h"
 #include "game/ui/KTPortraitSlot.h"
+#include "game/ui/KTWidgetPortrait.h"
+#include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
 #include "support/UiTestPage.h"
 #include "tools/InterfaceLayoutFiles.h"
@@ -213,6 +215,31 @@ TEST_F(MenuRoot, ClosingThePageEmptiesThePortraitTable)
             EXPECT_EQ(KTUserInterface::GetMenuPortraitResource(tag), kMenuFace);
         }
         EXPECT_TRUE(KTCharacterPortraits().empty());
+    }
+}
+
+// The demo tree's menu layout: four team slots left of the card area, each with its picture, and
+// the card pages' two backgrounds of the screen's size.
+TEST_F(MenuRoot, TheDemoMenuLayoutHasFourSlotsBesideTheCards)
+{
+    std::string error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    KTMenuUserInterface root(KTMenuUserInterface::MenuLayoutFile, KTUserInterface::BindingFile);
+    QFList<KTPortraitSlot*> slots;
+    root.CollectSlots(slots);
+    ASSERT_EQ(slots.Count(), 4u);
+    for (uint32_t i = 0; i < slots.Count(); ++i) {
+        auto* portrait = dynamic_cast<KTWidgetPortrait*>(slots.At(i));
+        ASSERT_NE(portrait, nullptr);
+        EXPECT_GT(portrait->Box().max.x, portrait->Box().min.x);
+        EXPECT_LE(portrait->Box().max.x, 282);
+        EXPECT_GE(portrait->Box().min.y, 0);
+    }
+    ASSERT_TRUE(resources->AddResourceFile("Data/Interface/Default.res"));
+    for (uint32_t picture : {196u, 197u}) {
+        QFGeoPoint2D size;
+        ASSERT_TRUE(resources->GetResourceSize(picture, size)) << picture;
+        EXPECT_EQ(size, QFGeoPoint2D(800, 600));
     }
 }
 
