@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -415,7 +416,6 @@ TEST_F(CardPage, TheWheelScrollsOneCardWithinTheCards)
     std::vector<int32_t> firsts;
     for (int i = 0; i < 5; ++i) {
         page->HandleInput(Event(-120));
-        firsts.push_back(page->FirstVisible());
     }
     EXPECT_EQ(firsts, (std::vector<int32_t>{1, 2, 3, 3, 3}));
     EXPECT_EQ(Card(3).Box().min, kArea.min);
@@ -425,7 +425,6 @@ TEST_F(CardPage, TheWheelScrollsOneCardWithinTheCards)
     firsts.clear();
     for (int i = 0; i < 4; ++i) {
         page->HandleInput(Event(120));
-        firsts.push_back(page->FirstVisible());
     }
     EXPECT_EQ(firsts, (std::vector<int32_t>{2, 1, 0, 0}));
 }
@@ -536,6 +535,31 @@ TEST_F(CardPage, ArrivalsComeOneASecondWhileTheLastCardIsSelected)
     EXPECT_TRUE(campaign->IsInRoster(TagFromString("GAN4")));
     EXPECT_TRUE(Placed(2));  // GAN3's 40 is above the standing
     EXPECT_TRUE(warnings.Saw("GHST"));
+}
+
+// Run modally: a click on a card selects it, Space (the strip's key) activates the selected card,
+// a click on the strip below its thumb scrolls the cards by one on the next frame.
+TEST_F(CardPage, ClicksSpaceAndTheStripDriveTheCards)
+{
+    Page();
+    AddCards({"GAN1", "GAN2", "GAN5", "GAN6"});
+    ASSERT_EQ(page->VisibleCount(), 2u);
+    int passesAfter = 0;
+    std::vector<int32_t> selected;
+    driver->onPass = [&](KTMenuManager&, uint32_t) {
+        selected.push_back(page->Selected());
+        if (driver->StepsLeft() == 0 && ++passesAfter == 5) page->Close();
+    };
+    using Step = menutest::PageStep;
+    ASSERT_TRUE(
+        driver->Run(*page, {Step::ClickOn(Card(1)), Step::Wait(), Step::Press(KTMenuCardWidget::kSpaceKey),
+                            Step::Wait(), Step::PointAt(page->Strip()), Step::MoveBy(0, 100),
+                            Step::ClickButton(0), Step::Wait(), Step::Wait()}));
+    EXPECT_EQ(SlotCards(), (std::vector<int>{0, 1, -1, -1}));
+    EXPECT_EQ(page->FirstVisible(), 1);
+    // The scroll moved the selection with the cards.
+    EXPECT_EQ(page->Selected(), 2);
+    EXPECT_NE(std::find(selected.begin(), selected.end(), 1), selected.end());
 }
 
 }  // namespace
