@@ -287,17 +287,18 @@ TEST_F(CardPage, CardsGoIntoTheFreeSlotsAndAPlacedCardStays)
     EXPECT_EQ(page->PlacedSlots()[0], Slots()[0]);
 }
 
-// A slot's character dropped on the card area leaves the slot and its card is selected; the
-// first filled slot never moves; a slot dropped on another slot moves its character there; a
-// card dropped on a slot takes it, the slot's character going back.
+// A card dragged onto a slot takes it; a slot's character dropped on the card area leaves the
+// slot and its card is selected; the first filled slot never moves; a slot dropped on another
+// slot moves its character there; a card dropped on a slot takes it, the slot's character going
+// back.
 TEST_F(CardPage, SlotsGoBackToTheCardsButTheFirstOneStays)
 {
     Page();
     AddCards({"GAN1", "GAN2", "GAN5", "GAN6"});
-    for (int32_t card : {1, 2}) {
-        page->SelectCard(card);
-        page->SelectCard(card);
-    }
+    page->SelectCard(1);
+    page->SelectCard(1);
+    // A card dragged onto a slot: the slot (asked before the page, whose area it lies in) takes it.
+    DragAndDrop(Target(Card(2)), Character(2).ElementId(), Slots()[2]->Box().Center());
     page->SelectCard(3);
     ASSERT_EQ(SlotCards(), (std::vector<int>{0, 1, 2, -1}));
 
