@@ -324,10 +324,7 @@ KTWidgetUpgradePanel* KTMenuCharacterCards::CardOfCharacter(int32_t elementId)
     return nullptr;
 }
 
-bool KTMenuCharacterCards::IsPlaced(const KTWidgetUpgradePanel& card)
-{
-    return const_cast<KTWidgetUpgradePanel&>(card).GetRenderer().IsLocked();
-}
+bool KTMenuCharacterCards::IsPlaced(KTWidgetUpgradePanel& card) { return card.GetRenderer().IsLocked(); }
 
 KTDropTarget* KTMenuCharacterCards::AsTarget(KTWidgetPortrait* slot)
 {

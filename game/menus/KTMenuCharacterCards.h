@@ -135,7 +135,7 @@ public:
     KTWidgetUpgradePanel* CardOfCharacter(int32_t elementId);
 
 private:
-    static bool IsPlaced(const KTWidgetUpgradePanel& card);
+    static bool IsPlaced(KTWidgetUpgradePanel& card);
     static KTDropTarget* AsTarget(KTWidgetPortrait* slot);
     KTWidgetPortrait* PlacedSlotOf(KTDropTarget* target);
     KTWidgetPortrait* TeamSlotOf(KTDropTarget* target);

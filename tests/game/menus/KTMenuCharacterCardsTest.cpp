@@ -417,6 +417,7 @@ TEST_F(CardPage, TheWheelScrollsOneCardWithinTheCards)
     std::vector<int32_t> firsts;
     for (int i = 0; i < 5; ++i) {
         page->HandleInput(Event(-120));
+        firsts.push_back(page->FirstVisible());
     }
     EXPECT_EQ(firsts, (std::vector<int32_t>{1, 2, 3, 3, 3}));
     EXPECT_EQ(Card(3).Box().min, kArea.min);
@@ -426,6 +427,7 @@ TEST_F(CardPage, TheWheelScrollsOneCardWithinTheCards)
     firsts.clear();
     for (int i = 0; i < 4; ++i) {
         page->HandleInput(Event(120));
+        firsts.push_back(page->FirstVisible());
     }
     EXPECT_EQ(firsts, (std::vector<int32_t>{2, 1, 0, 0}));
 }
