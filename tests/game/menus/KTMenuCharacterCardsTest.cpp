@@ -565,4 +565,26 @@ TEST_F(CardPage, ClicksSpaceAndTheStripDriveTheCards)
     EXPECT_NE(std::find(selected.begin(), selected.end(), 1), selected.end());
 }
 
+// With the keyboard on the strip, Down and Up move the selection: inside the visible window it
+// is selected, past its edge the cards scroll by one and the selection goes along.
+TEST_F(CardPage, TheStripsKeysMoveTheSelectionAndScrollAtTheEdges)
+{
+    Page();
+    AddCards({"GAN1", "GAN2", "GAN5", "GAN6", "FED1"});
+    page->Strip().SetFocused(uint8_t{1});
+    std::vector<std::pair<int32_t, int32_t>> seen;  // (first visible, selected) after each key
+    int passesAfter = 0;
+    driver->onPass = [&](KTMenuManager&, uint32_t) {
+        const std::pair<int32_t, int32_t> now{page->FirstVisible(), page->Selected()};
+        if (seen.empty() || seen.back() != now) seen.push_back(now);
+        if (driver->StepsLeft() == 0 && ++passesAfter == 3) page->Close();
+    };
+    using Step = menutest::PageStep;
+    constexpr uint32_t kDown = 208, kUp = 200;
+    ASSERT_TRUE(driver->Run(*page, {Step::Press(kDown), Step::Press(kDown), Step::Press(kDown),
+                                    Step::Press(kUp), Step::Press(kUp), Step::Press(kUp)}));
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{
+                        {0, 0}, {0, 1}, {1, 2}, {2, 3}, {2, 2}, {1, 1}, {0, 0}}));
+}
+
 }  // namespace
