@@ -16,6 +16,7 @@
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
+#include "tools/DemoCards.h"
 #include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoOptions.h"
@@ -496,6 +497,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .Picture(KTMovieEffect::kFilmPicture, 0, Record(FilmStrip()))
         .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
     AddStockPictures(interface);
+    AddCardPictures(interface);
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
     AddSoundStepPictures(interface);
@@ -564,6 +566,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         if (menu.size() <= t.id) menu.resize(t.id + 1);
         menu[t.id] = Utf16(t.wording);
     }
+    AddCardTexts(menu);
     // The key page's words: the sixteen actions of a key set from 73, the keys' names from 101,
     // then the names of no key and of a key that cannot be bound.
     static const char* const actionNames[] = {"Scroll up",   "Scroll down", "Scroll left",  "Scroll right",
@@ -626,7 +629,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            Write(root / kDemoShadowSystemFont, DemoTextFont("DemoTextBlack", 0), error) &&
            Write(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
            Write(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
-           Write(root / kDemoFontTable, DemoFontTable(), error);
+           Write(root / kDemoFontTable, DemoFontTable() + CardFontLines(), error);
 }
 
 }  // namespace demo

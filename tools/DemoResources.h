@@ -54,7 +54,10 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "PortraitName",
                                                  "Loading",
                                                  "Ammunition",
-                                                 "AmmunitionBlack"};
+                                                 "AmmunitionBlack",
+                                                 "Attributs",
+                                                 "AttributDisabled",
+                                                 "Dialogue"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 
