@@ -19,8 +19,9 @@ using fixtures::Rgb565;
 
 constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
 constexpr int32_t kFaceA = 199, kFaceB = 200, kNewBadge = 367, kSlot = 8222;
-// A card: the portrait at (24, 0), the name from (62, 7), the skill rows on the right.
-constexpr int kCardW = 280, kCardH = 110;
+// A card: the portrait at (24, 0), the name from (62, 7), the skill rows on the right in the
+// upper half, the description in the lower half of the back.
+constexpr int kCardW = 280, kCardH = 164;
 constexpr int kSlotW = 12, kSlotH = 10;
 
 std::string Record(const Picture565& p) { return fixtures::PictureRecord(p, 2); }
@@ -41,8 +42,8 @@ uint16_t Looked(uint16_t colour, int look)
     }
 }
 
-// A dossier card of dark leather with a brass rim, the photo's corner mounts, and for face A
-// a ruled line under each skill row; face B has the ruled lines of the description instead.
+// A dossier card of dark leather with a brass rim, the photo's corner mounts and a ruled line
+// under each skill row; the back has the sheet the description is written on.
 Picture565 Face(int look, bool back)
 {
     const uint16_t rim = Looked(Rgb565(176, 136, 62), look);
@@ -56,12 +57,15 @@ Picture565 Face(int look, bool back)
     for (const auto& [x, y] : {std::pair{22, 2}, {56, 2}, {22, 34}, {56, 34}})
         FillPolygon(p, {{float(x), float(y)}, {float(x + 6), float(y)}, {float(x), float(y + 6)}}, rim);
     if (look == 3) FillRect(p, 2, 2, kCardW - 2, 4, Mix565(leather, 0, 0.6f));
-    if (!back) {
-        for (int row = 0; row < 5; ++row) FillRect(p, 150, 22 + 14 * row, kCardW - 8, 23 + 14 * row, rule);
-    } else {
-        for (int y = 66; y < kCardH - 6; y += 14) FillRect(p, 26, y, kCardW - 8, y + 1, rule);
-        FillEllipse(p, float(kCardW - 24), 24, 14, 14, Mix565(rim, leather, 0.4f));
-        FillEllipse(p, float(kCardW - 24), 24, 10, 10, leather);
+    for (int row = 0; row < 5; ++row) FillRect(p, 150, 22 + 14 * row, kCardW - 8, 23 + 14 * row, rule);
+    // The back: a sheet of ruled carbon paper pinned over the lower half, the notes on the character.
+    if (back) {
+        const uint16_t paper = Looked(Rgb565(38, 44, 60), look), line = Looked(Rgb565(70, 82, 110), look);
+        FillRect(p, 20, kCardH / 2 - 4, kCardW - 4, kCardH - 4, Mix565(paper, 0, 0.5f));
+        FillRect(p, 22, kCardH / 2 - 4, kCardW - 4, kCardH - 6, paper);
+        for (int y = kCardH / 2 + 12; y < kCardH - 6; y += 14) FillRect(p, 22, y, kCardW - 4, y + 1, line);
+        FillEllipse(p, 30, float(kCardH / 2), 3, 3, rim);
+        FillEllipse(p, float(kCardW - 12), float(kCardH / 2), 3, 3, rim);
     }
     return p;
 }

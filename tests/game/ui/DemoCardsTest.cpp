@@ -63,7 +63,10 @@ TEST(DemoCards, EveryDemoCharacterHasACardAndEveryTrainingARow)
         EXPECT_GT(card.Box().max.x, card.Box().min.x);
         EXPECT_EQ(card.GetRenderer().HasMarker(), place + 1 == soldiers.size());
         for (int32_t state : {0, 1, 2, 3}) EXPECT_TRUE(card.GetRenderer().SetState(state)) << state;
+        // The second face is the first one's size: its back.
+        const QFGeoBoundingBox2D front = card.Box();
         card.GetRenderer().TurnOver(card);
+        EXPECT_EQ(card.Box(), front);
         EXPECT_TRUE(card.GetRenderer().SetState(1));
     }
 
