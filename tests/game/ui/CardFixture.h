@@ -13,6 +13,7 @@
 
 #include "QFLibNG/QFResourceManager.h"
 #include "QFLibNG/ScreenFixture.h"
+#include "RendererFixture.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/sprites/KTFontManager.h"
@@ -53,17 +54,10 @@ inline constexpr int32_t kDescriptionText = 250;
 // Where the test puts the card.
 inline const QFGeoPoint2D kCardAt{20, 30};
 
-inline fixtures::Picture565 Solid(uint16_t w, uint16_t h, uint16_t colour)
-{
-    return fixtures::Picture565{w, h, std::vector<uint16_t>(size_t(w) * h, colour)};
-}
-inline std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 0); }
-
-inline uint16_t InFormat(PixelFormat16 format, uint16_t c565)
-{
-    const int r = (c565 >> 11) & 31, g = (c565 >> 5) & 63, b = c565 & 31;
-    return platform::PackPixel(format, uint8_t(r * 255 / 31), uint8_t(g * 255 / 63), uint8_t(b * 255 / 31));
-}
+// The renderers' fixture's pictures and colours.
+using renderertest::InFormat;
+using renderertest::Record;
+using renderertest::Solid;
 
 inline std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
