@@ -17,9 +17,11 @@
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
 #include "tools/DemoCards.h"
+#include "tools/DemoDialogue.h"
 #include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoOptions.h"
+#include "tools/DemoResultPages.h"
 #include "tools/DemoStock.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -434,7 +436,8 @@ std::string DemoFontTable()
            "FloorTitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n"
            "PortraitName : Demo.fnt , DemoText.fnt\r\n"
            "Ammunition : Demo.fnt , DemoText.fnt\r\n"
-           "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n";
+           "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n" +
+           ResultPageFontLines();
 }
 
 }  // namespace
@@ -500,8 +503,10 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddCardPictures(interface);
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
+    AddDialoguePictures(interface);
     AddSoundStepPictures(interface);
     AddOptionsPictures(interface);
+    AddResultPagePictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -594,8 +599,10 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         menu[id] = Utf16(kStockItems[kind].name);
     }
     AddAnnouncementTexts(menu);
+    AddDialogueMenuTexts(menu);
     AddKeysAndSoundTexts(menu);
     AddOptionsTexts(menu);
+    AddResultPageTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
@@ -614,6 +621,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
             .Text(MissionTextResource(i, 3), mission.popups)
             .Text(MissionTextResource(i, 4), mission.briefings);
     }
+    AddDialogueResources(text);
 
     fixtures::ResFileBuilder actors;
     actors.Wave(kDemoExclamationSounds, {"hey.wav", "stop.wav"})
@@ -629,7 +637,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            Write(root / kDemoShadowSystemFont, DemoTextFont("DemoTextBlack", 0), error) &&
            Write(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
            Write(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
-           Write(root / kDemoFontTable, DemoFontTable() + CardFontLines(), error);
+           Write(root / kDemoFontTable, DemoFontTable() + CardFontLines(), error) &&
+           WriteResultPageFonts(root, error);
 }
 
 }  // namespace demo
