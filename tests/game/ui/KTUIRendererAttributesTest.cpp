@@ -249,10 +249,11 @@ TEST(KTUIRendererAttributes, TheFixtureCardMatchesItsGoldenInEachFormat)
         EXPECT_EQ(px[35 * 240 + 20 + 40], s.Colour(kPortraitColours[1]));
         const QFGeoPoint2D pending = SlotCentre(card, 3, 1);
         EXPECT_EQ(px[size_t(pending.y) * 240 + size_t(pending.x)], s.Colour(kSlotColours[1]));
-        if (g.format == PixelFormat16::Rgb565)
+        if (g.format == PixelFormat16::Rgb565) {
             EXPECT_EQ(s.Glyphs(),
                       "37: 84=ada 108=aa\n43: 108=00\n45: 84=bc 96=+2\n49: 108=cc\n"
                       "51: 84=bo 96=-1\n55: 108=dd\n57: 84=e 92=0/10\n61: 108=00\n");
+        }
         EXPECT_EQ(Digest(px, 240, card.Box()), g.digest);
     }
 }
