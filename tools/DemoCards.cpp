@@ -158,10 +158,7 @@ void AddCardTexts(std::vector<std::u16string>& menu)
         {246, "Keeps a list of every still in the county."},
         {248, "Patches up the squad and asks no questions."},
     };
-    for (const auto& t : texts) {
-        if (menu.size() <= t.id) menu.resize(t.id + 1);
-        menu[t.id] = fixtures::Utf16(t.wording);
-    }
+    for (const auto& t : texts) fixtures::PlaceText(menu, t.id, fixtures::Utf16(t.wording));
 }
 
 std::string CardFontLines()
