@@ -43,8 +43,6 @@ enum Resource : int32_t {
     kNoPicture = 64,
     kMarker = KTUIRendererAttributes::kBonusMarker,  // two 16 x 8 states
 };
-inline constexpr uint16_t kKey565 = 0x07C0;
-inline constexpr uint16_t kBack565 = 0x0001;
 inline constexpr uint16_t kFaceColours[4] = {0xFC00, 0xF81F, 0xFFE0, 0xFFFF};
 inline constexpr uint16_t kFaceBColour = 0xF01F;
 inline constexpr uint16_t kSlotColours[3] = {0xF800, 0x07FF, 0x0019};
@@ -56,6 +54,8 @@ inline const QFGeoPoint2D kCardAt{20, 30};
 
 // The renderers' fixture's pictures and colours.
 using renderertest::InFormat;
+using renderertest::kBack565;
+using renderertest::kKey565;
 using renderertest::Record;
 using renderertest::Solid;
 
