@@ -12,6 +12,7 @@
 #include "game/elements/KTElementsPlayerControl.h"
 #include "game/level/KTScriptable.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMenuTextDisplays.h"
 #include "game/menus/KTMessageBox.h"
 #include "game/menus/KTMissionPageServices.h"
 #include "game/script/KTScript.h"
@@ -35,7 +36,7 @@ static_assert(kDerivesFromNoStandIn<KTCheatConsoleServices>);
 static_assert(kDerivesFromNoStandIn<KTMissionPageServices>);
 static_assert(kDerivesFromNoStandIn<KTGameInterface>);
 
-int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldServices& world)
+int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices& world)
 {
     KTEngineServices engine;
     // Running missions behind the main loop.
@@ -74,11 +75,14 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     KTLocalizedResources::GetInstance();
     KTMissionPageServices pages;
     services.pages = &pages;
+    // The developer's requests to look through the level's texts run the menus' pages; every
+    // world built from here on has them.
+    KTMenuTextDisplays texts;
+    KTWorldTextDisplays* previousTexts = world.companions.texts;
+    world.companions.texts = &texts;
     // The in-game interface, its root made by each mission from the layout files.
     KTGameInterface ui;
     services.ui = &ui;
-    // The quick load's question over a running mission stands over its interface.
-    pages.SetGameInterface(&ui);
     // Until the menus exist, their stand-in asks about a missing file with the message box.
     KTMenuStandIn menus;
     menus.SetRetryBox(&KTMessageBox::AskRetry);
@@ -97,5 +101,6 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     KTScriptable::SetMachineFactory(nullptr);
     KTScriptHost::Set(nullptr);
     KTLocalizedResources::DestroyInstance();
+    world.companions.texts = previousTexts;
     return code;
 }

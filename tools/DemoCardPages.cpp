@@ -1,10 +1,8 @@
 #include "tools/DemoCardPages.h"
 
-#include <fstream>
-#include <system_error>
-
 #include "game/menus/KTMenuCharacterCards.h"
 #include "tools/DemoInterface.h"
+#include "tools/FileWriting.h"
 #include "tools/InterfaceLayoutFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
@@ -100,9 +98,7 @@ void AddCardPagePictures(fixtures::ResFileBuilder& interface)
 
 void AddCardPageTexts(std::vector<std::u16string>& menu)
 {
-    const size_t id = size_t(KTMenuCharacterCards::kRequirementText);
-    if (menu.size() <= id) menu.resize(id + 1);
-    menu[id] = u"Needs a reputation of %d";
+    fixtures::PlaceText(menu, size_t(KTMenuCharacterCards::kRequirementText), u"Needs a reputation of %d");
 }
 
 bool WriteDemoCardPages(const std::filesystem::path& root, std::string& error)
@@ -111,14 +107,8 @@ bool WriteDemoCardPages(const std::filesystem::path& root, std::string& error)
     for (int i = 0; i < 4; ++i) slots.push_back(Slot(i));
     const std::string layout = fixtures::InterfaceLayout(
         kDemoInterfaceResources, {fixtures::LayoutFrame("0", "0", "280", "565", slots)});
-    const std::filesystem::path path = root / "Data/Configuration/interface_configuration_menu.xml";
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary);
-    out.write(layout.data(), static_cast<std::streamsize>(layout.size()));
-    if (out) return true;
-    error = "cannot write " + path.string();
-    return false;
+    return fixtures::WriteFileBytes(root / "Data/Configuration/interface_configuration_menu.xml", layout,
+                                    error);
 }
 
 }  // namespace demo

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "QFLibNG/QFActorRecord.h"
+#include "tools/DemoDialogue.h"
 #include "tools/DemoResources.h"
 #include "tools/DemoTown.h"
+#include "tools/FileWriting.h"
 #include "tools/LocalizedTableFiles.h"
 #include "tools/PakFiles.h"
 #include "tools/PictureDrawing.h"
 
 namespace demo {
+
+using fixtures::WriteFileBytes;
 
 namespace {
 
@@ -39,19 +42,6 @@ std::vector<std::u16string> Texts(std::initializer_list<const char16_t*> list)
     return out;
 }
 
-bool WriteBytes(const std::filesystem::path& path, const std::string& bytes, std::string& error)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out) {
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 const std::vector<DemoMissionTexts>& DemoMissions()
@@ -62,7 +52,8 @@ const std::vector<DemoMissionTexts>& DemoMissions()
                 u"The Grand Hotel, eleven at night. Our man in the kitchen says the ledger lies in the back "
                 u"rooms. Take it before the police come round."}),
          Texts({u"The ledger is ours", u"HOTEL LEDGER VANISHES"}), u"The hotel job went wrong",
-         Texts({u"The kitchen door is open: the back rooms lie beyond it."}),
+         Texts({u"The door between the rooms is locked. Work the lever in room A to open it, then cross "
+                u"into room B and walk out of the hotel by the way out."}),
          Texts({u"Find the ledger in the back rooms.", u"Leave before the police arrive."})},
         {"M2",
          Texts(
@@ -91,12 +82,7 @@ QFMissionRecord DemoMissionRecord(size_t index)
     r.id = IdOf(m.id);
     r.textTable = MissionTextResource(index, 0);
     r.value = kDemoLogo;  // the mission's picture
-    // One dialogue: the exclamations' voices, the mission's texts, its two sentences.
-    QFMissionItem dialogue;
-    dialogue.first = kDemoExclamationSounds;
-    dialogue.second = MissionTextResource(index, 0);
-    dialogue.values = {1, 2};
-    r.items = {dialogue};
+    r.items = DemoDialogueRecords(index);
     r.groupHead = MissionTextResource(index, 3);
     r.group.assign(m.popups.size(), 0);
     for (size_t i = 0; i < r.group.size(); ++i) r.group[i] = uint32_t(i);
@@ -156,7 +142,8 @@ bool WriteDemoMissionTexts(const std::filesystem::path& root, std::string& error
     for (size_t i = 0; i < DemoMissions().size(); ++i) {
         const QFMissionRecord record = DemoMissionRecord(i);
         const std::string name = std::string("LWLevel") + DemoMissions()[i].id + ".lwd";
-        if (!WriteBytes(root / "Data/Text/1033" / name, fixtures::MissionFile(record), error)) return false;
+        if (!WriteFileBytes(root / "Data/Text/1033" / name, fixtures::MissionFile(record), error))
+            return false;
     }
     // Every demo character speaks the exclamations' two lines: "Hey!" alone, then either.
     for (const char* id :
@@ -166,13 +153,13 @@ bool WriteDemoMissionTexts(const std::filesystem::path& root, std::string& error
         actor.wordB = kDemoExclamationSounds;
         actor.stringTable = kDemoExclamationTexts;
         actor.lines = {{0}, {0, 1}};
-        if (!WriteBytes(root / "Data/Sounds/Exclamations" / (std::string("actor") + id + ".dat"),
-                        fixtures::ActorFile(actor), error))
+        if (!WriteFileBytes(root / "Data/Sounds/Exclamations" / (std::string("actor") + id + ".dat"),
+                            fixtures::ActorFile(actor), error))
             return false;
     }
-    return WriteBytes(root / "Data/Interface/Loading.pak",
-                      fixtures::PakFile({LoadingDuskPicture(), LoadingNightPicture(), LoadingOrderPicture()}),
-                      error);
+    return WriteFileBytes(
+        root / "Data/Interface/Loading.pak",
+        fixtures::PakFile({LoadingDuskPicture(), LoadingNightPicture(), LoadingOrderPicture()}), error);
 }
 
 }  // namespace demo

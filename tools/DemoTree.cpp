@@ -3,9 +3,11 @@
 #include <system_error>
 
 #include "tools/DemoCardPages.h"
+#include "tools/DemoDialogue.h"
 #include "tools/DemoInterface.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoResources.h"
+#include "tools/DemoResultPages.h"
 #include "tools/DemoScript.h"
 #include "tools/DemoSlideShows.h"
 #include "tools/FxBankFiles.h"
@@ -58,10 +60,14 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!WriteDemoCardPages(root, error)) return false;
     // The missions' localized resources, the characters' lines and the loading screen.
     if (!WriteDemoMissionTexts(root, error)) return false;
+    // The voices of the demo mission's dialogue.
+    if (!WriteDemoDialogueVoices(root, error)) return false;
     // The effects and menu banks with their samples, and the exclamations' samples.
     if (!fixtures::WriteDemoSoundFiles(root.string(), error)) return false;
     // The music, by side and alert level, and the jingles.
     if (!fixtures::WriteDemoMusicFiles(root.string(), error)) return false;
+    // Each mission's spoken newspaper line.
+    if (!WriteNewspaperVoices(root, error)) return false;
     // The demo level's sound sources' samples.
     if (!fixtures::WriteDemoLevelSamples(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;

@@ -1,9 +1,9 @@
 #include "tools/ProfileTables.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
+#include "tools/FileWriting.h"
 #include "tools/MusicFiles.h"
 
 namespace fixtures {
@@ -127,14 +127,7 @@ bool ProfileTableSet::Write(const std::filesystem::path& folder, std::string& er
         return false;
     }
     for (const ProfileTable* table : All()) {
-        const std::filesystem::path path = folder / table->FileName();
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        const std::string text = table->Text(style);
-        out.write(text.data(), std::streamsize(text.size()));
-        if (!out) {
-            error = path.string() + ": cannot be written";
-            return false;
-        }
+        if (!WriteFileBytes(folder / table->FileName(), table->Text(style), error)) return false;
     }
     return true;
 }
@@ -142,7 +135,7 @@ bool ProfileTableSet::Write(const std::filesystem::path& folder, std::string& er
 namespace {
 
 void AddMission(ProfileTable& t, const std::string& id, const std::string& prerequisites,
-                const std::string& location, int number12)
+                const std::string& location, int newspaperPicture)
 {
     t.Row().Set(0, id).Set(1, "demo").Set(2, "demo").Set(3, "Mission " + id).Set(4, "768").Set(5, "0");
     t.Set(6, id + "_brief")
@@ -150,7 +143,7 @@ void AddMission(ProfileTable& t, const std::string& id, const std::string& prere
         .Set(8, DemoFightMusic(id))
         .Set(9, "0")
         .Set(10, prerequisites);
-    t.Set(11, location).Set(12, std::to_string(number12)).Set(13, "0");
+    t.Set(11, location).Set(12, std::to_string(newspaperPicture)).Set(13, "0");
     t.Set(14, "225|240|255").Set(15, "255|200|120").Set(16, "200|230|255").Set(17, "255|160|160");
 }
 
@@ -204,6 +197,7 @@ void AddCharacterRow(ProfileTable& soldiers, const CharacterRowSpec& row)
 ProfileTableSet DemoProfileTables()
 {
     ProfileTableSet set;
+    // The last number: the photo of the mission's newspaper, a state of the photo picture.
     AddMission(set.missions, "M1", "", "GrandHotel", 1);
     AddMission(set.missions, "M2", "M1", "Factory", 2);
     AddMission(set.missions, "P1", "", "Port", 3);
@@ -237,6 +231,11 @@ ProfileTableSet DemoProfileTables()
     AddObject(set.objects, "KNIF", "Knife", "club", "knife", "close combat", "2-0");
     AddObject(set.objects, "GREN", "Grenade", "throwable", "grenade", "throwing", "3-0");
     AddObject(set.objects, "UPSH", "Marksman", "upgrade", "shooting", "", "0-1");
+    // The sportsclub's trainings, one per skill row of the character cards.
+    AddObject(set.objects, "UPTH", "Pitcher", "upgrade", "throwing", "", "0-1");
+    AddObject(set.objects, "UPCC", "Brawler", "upgrade", "close combat", "", "0-1");
+    AddObject(set.objects, "UPFA", "Medic", "upgrade", "medicine", "", "0-1");
+    AddObject(set.objects, "UPCH", "Charmer", "upgrade", "charisma", "", "0-1");
 
     // The second place of each side also offers one of the other side: the card pages take only
     // their side's characters.

@@ -151,11 +151,11 @@ protected:
         services.pages = &pages;
         KTGameInterface ui;
         services.ui = &ui;
-        pages.SetGameInterface(&ui);
         services.menus = &menus;
         KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });
         campaign = &data;
         int32_t code = -1;
+        testsupport::PagesReader reader;
         {
             KTServiceScope installed(services);
             code = KTApplication::Run({});
@@ -168,6 +168,9 @@ protected:
         KTScriptable::SetMachineFactory(nullptr);
         KTScriptHost::Set(nullptr);
         KTLocalizedResources::DestroyInstance();
+        openingPages = reader.popups.size() + size_t(reader.dialogues);
+        newspapers = reader.newspapers;
+        results = reader.results;
         return code;
     }
 
@@ -177,6 +180,8 @@ protected:
     EndedMissions missions;
     PlayedWorld world;
     KTCampaignServices* campaign = nullptr;
+    size_t openingPages = 0;              // the popup and the dialogue the player left
+    int32_t newspapers = 0, results = 0;  // the pages the mission's end showed
 };
 
 // The pointer on the map point, and the left click there.
@@ -285,6 +290,7 @@ TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
         }
     };
     EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(openingPages, 2u);
     EXPECT_TRUE(seen.openingOnRoomB);
     EXPECT_TRUE(seen.backOnTheGroup);
     EXPECT_TRUE(seen.lockedAtStart);
@@ -304,10 +310,13 @@ TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
     // The test asked for by the last one walking in comes at the next whole second.
     EXPECT_LE(world.steps - seen.insideStep, static_cast<int32_t>(KTEngine::EndTestEvery) + 1);
     EXPECT_EQ(menus.titleRuns, 2);
+    // The won mission's newspaper, and no result page.
+    EXPECT_EQ(newspapers, 1);
+    EXPECT_EQ(results, 0);
 }
 
-// Nobody does anything: after five minutes of play the mission is lost (end code 1), and the
-// program ends by itself.
+// Nobody does anything: after five minutes of play the mission is lost (end code 1); its result
+// page's OK leaves for the title, and the program ends by itself.
 TEST_F(DemoRun, FiveMinutesIdleLoseTheMission)
 {
     EXPECT_EQ(Run(), 0);
@@ -316,6 +325,8 @@ TEST_F(DemoRun, FiveMinutesIdleLoseTheMission)
     // 300 seconds of world steps, give or take the step that tested.
     EXPECT_GE(world.steps, 300 * static_cast<int32_t>(KTEngine::EndTestEvery));
     EXPECT_LE(world.steps, 300 * static_cast<int32_t>(KTEngine::EndTestEvery) + 2);
+    EXPECT_EQ(results, 1);
+    EXPECT_EQ(newspapers, 0);
 }
 
 }  // namespace

@@ -92,20 +92,22 @@ TEST_F(ProgramTest, StartsOnTheDemoTreeAndEndsCleanlyByItself)
 // The sound system plays on the dummy device from the demo tree: the menu music at the start,
 // the mission's quiet intro at its first frame. Each missing in turn stops the program with
 // its missing-file report, so the plain start above and the demo mission's road did open them.
+// The mission runs without its script, whose start waits for the player to read its popup.
 TEST_F(ProgramTest, TheMenuAndTheMissionMusicOpenFromTheDemoTree)
 {
     struct Case {
         const char* file;
         const char* environment;
+        const char* arguments;
     };
-    for (const Case& c :
-         {Case{"menu.wav", ""}, Case{"GREENMafia01 Intro.wav", "MARROWGATE_DEMO_MISSION=1"}}) {
+    for (const Case& c : {Case{"menu.wav", "", ""},
+                          Case{"GREENMafia01 Intro.wav", "MARROWGATE_DEMO_MISSION=1", "-NOSCRIPT"}}) {
         SCOPED_TRACE(c.file);
         const std::filesystem::path music = game() / "Data" / "Musics" / c.file;
         std::filesystem::rename(music, dir / "gone.wav");
         std::filesystem::remove_all(game() / "Data" / "Savegame");
         std::string output;
-        const int code = Run("", output, c.environment);
+        const int code = Run(c.arguments, output, c.environment);
         std::filesystem::rename(dir / "gone.wav", music);
         EXPECT_NE(code, 0) << output;
         EXPECT_NE(code, -1000) << "it ended by itself";

@@ -1,8 +1,9 @@
 // What scripts/play runs, in this process: the program's own set-up (the program's mission world
 // inside the running mission inside the main loop) on the demo tree, every other seam its
-// stand-in, the title menu's asked for the demo mission. A player holds the arrow keys until the
-// world has made 250 steps, then presses Escape; the clock is stepped so that the passes do not
-// wait for it.
+// stand-in, the title menu's asked for the demo mission. The mission opens with its popup text
+// and its dialogue, which the player closes with Return and Escape once each has shown a while;
+// then the player holds the arrow keys until the world has made 250 steps, then presses Escape;
+// the clock is stepped so that the passes do not wait for it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,8 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
     platform::SetClock(&clock);
 
     WatchedWorld world;
+    // The pages over the mission's start, each left with its key after 10 passes.
+    testsupport::PagesReader reader;
     std::atomic<bool> done{false};
     std::thread player([&] {
         if (!WaitFor([&] { return world.steps > 0 || done; }, std::chrono::seconds(20)) || done) return;
@@ -119,6 +122,10 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndEscapeEndsTheProgram
 
     EXPECT_EQ(code, 0);
     EXPECT_EQ(world.missions, 1);
+    ASSERT_EQ(reader.popups.size(), 1u);
+    EXPECT_EQ(reader.popups[0].rfind(u"The door between the rooms is locked.", 0), 0u);
+    EXPECT_EQ(reader.dialogues, 1);
+    EXPECT_TRUE(reader.voiceHeard) << "the dialogue's first sentence spoke";
     ASSERT_GE(world.steps, WatchedWorld::kSteps);
     EXPECT_GT(world.atLast.x, world.first.x) << "the view scrolled right";
     EXPECT_GT(world.atLast.y, world.first.y) << "the view scrolled down";

@@ -32,6 +32,29 @@ void EndProgramState();
 int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const std::vector<SDL_Event>& events,
                                std::atomic<bool>& sawMission);
 
+// A player who reads the pages a running mission opens over its interface (the demo mission's
+// popup text and dialogue at its start, the newspaper after a win, the result page after a
+// loss): each page is left with its key once it has been on top for that many passes of the
+// menus' loop, Return for a popup or a mission result (its OK), Escape for any other. What the
+// pages showed is kept. Installed as the menus' pass hook for its lifetime (main thread).
+class PagesReader {
+public:
+    explicit PagesReader(uint32_t passes = 10);
+    ~PagesReader();
+    PagesReader(const PagesReader&) = delete;
+    PagesReader& operator=(const PagesReader&) = delete;
+
+    std::vector<std::u16string> popups;  // each popup page's text
+    int32_t dialogues = 0;               // dialogue pages opened
+    bool voiceHeard = false;             // a dialogue page's voice was playing
+    int32_t newspapers = 0;              // newspaper pages opened
+    int32_t results = 0;                 // mission result pages opened
+
+private:
+    const void* m_shown = nullptr;
+    uint32_t m_passes = 0;
+};
+
 // The program's own start-up, frame holder, sound system (on SDL's dummy audio device) and
 // running mission's pages for a road over a copy of the demo tree with an empty intro; each road
 // brings its own game data, missions and menus.

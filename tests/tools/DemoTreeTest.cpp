@@ -5,6 +5,7 @@
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptMachine.h"
 #include "game/world/KTEngine.h"
+#include "support/SilentPages.h"
 #include "support/TestSupport.h"
 #include "tools/DemoScript.h"
 #include "tools/DemoTree.h"
@@ -31,6 +32,7 @@ TEST(DemoTree, MissionScriptBindsStartUpAndInitializes)
         // The clock keeps its seconds in a script global of the mission world.
         KTScript host;
         KTScriptHost::Set(&host);
+        testsupport::InstalledPages pages;
         KTEngine world(nullptr, 800, 600);
         KTScriptMachine machine;
         ASSERT_TRUE(machine.Bind("StartUp"));
@@ -41,6 +43,9 @@ TEST(DemoTree, MissionScriptBindsStartUpAndInitializes)
         int32_t result = 0;
         machine.GetReturnValue(&result);
         EXPECT_EQ(result, 7);
+        // The mission opens with its first popup text and its first dialogue.
+        EXPECT_EQ(pages.popupsRun, std::vector<int32_t>{0});
+        EXPECT_EQ(pages.dialoguesRun, std::vector<int32_t>{0});
         // Its clock: the seconds kept, and the mission lost (2) once 300 of them have passed.
         const std::pair<int32_t, int32_t> clockRows[] = {{3, 0}, {299, 0}, {300, 2}, {303, 2}};
         for (const auto& [seconds, answer] : clockRows) {
