@@ -293,8 +293,8 @@ void KTMenuCharacterCards::CollectArrivals(std::vector<const KTSoldierProfile*>&
             const KTSoldierProfile* profile = campaign->GetProfiles().FindSoldierProfile(id);
             if (!profile) {
                 ReportError(false, "KTMenuCharacterCards", __LINE__,
-                            "The map place %d offers the soldier \"%s\", which has no profile: left out",
-                            place, TagToString(id).c_str());
+                            "Map.csv: the place %s offers the soldier \"%s\", which has no profile: left out",
+                            KTProfileManager::LocationName(location), TagToString(id).c_str());
                 continue;
             }
             if (std::find(list.begin(), list.end(), profile) != list.end()) continue;

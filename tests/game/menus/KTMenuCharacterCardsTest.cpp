@@ -452,7 +452,8 @@ TEST_F(CardPage, ArrivalsComeFromTheWonPlacesOfTheSide)
         std::vector<std::string> codes;
         for (const KTSoldierProfile* p : list) codes.push_back(TagToString(p->id));
         EXPECT_EQ(codes, c.codes);
-        EXPECT_EQ(warnings.Count("GHST"), c.side == 0 ? 2u : 0u);  // by BuildCards and by the test
+        // By BuildCards and by the test.
+        EXPECT_EQ(warnings.Count("the place Port offers the soldier \"GHST\""), c.side == 0 ? 2u : 0u);
         page.reset();
     }
 }
