@@ -546,7 +546,9 @@ bool KTMenuCharacterCards::HandleEvent(KTMessage& message)
         } else if (auto* event = dynamic_cast<KTMessageElementEvent*>(&message);
                    event && command->code == GameCommand::ElementEvent) {
             if (m_cardMoves) {
-                KTWidgetUpgradePanel* card = CardOfCharacter(event->value);
+                // A click on an empty slot comes from nowhere with value 0, which is no
+                // character there (0 is also an element id): the selected card's goes in.
+                KTWidgetUpgradePanel* card = event->first ? CardOfCharacter(event->value) : nullptr;
                 MoveCard(static_cast<KTDropTarget*>(event->first), static_cast<KTDropTarget*>(event->second),
                          card ? card->Owner() : nullptr);
             }

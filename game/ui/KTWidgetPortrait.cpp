@@ -426,7 +426,8 @@ void KTWidgetPortrait::TrackDrag(const QFPointerEvent& event)
         const QFGeoVector2D moved = event.position - m_dragStart;
         if (moved.x * moved.x + moved.y * moved.y < kDragDistance * kDragDistance) return;
         m_tracking = 0;
-        const QFGeoVector2D size = ktui::PictureSize(ktui::StatePicture(m_dragPicture, 0));
+        // The drag picture is a surface (the card pages' menu portrait), -1 for none.
+        const QFGeoVector2D size = m_dragPicture > 0 ? ktui::PictureSize(m_dragPicture) : QFGeoVector2D(0, 0);
         drags->BeginDrag(this, 0, KTDragValue::FromElement(m_pc), QFGeoVector2D(size.x / 2, size.y / 2),
                          m_dragPicture);
         return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QFLibNG/QFResourceManager.h"
+#include "QFLibNG/QFUIPointer.h"
 #include "game/app/GameDataDouble.h"
 #include "game/app/KTCodes.h"
 #include "game/app/KTMessageCode.h"
@@ -34,6 +35,7 @@
 #include "game/ui/KTMenuManager.h"
 #include "game/ui/KTMenuUserInterface.h"
 #include "game/ui/KTUIRendererAttributes.h"
+#include "game/ui/KTUIRendererPictures.h"
 #include "game/ui/KTWidgetPortrait.h"
 #include "game/ui/KTWidgetUpgradePanel.h"
 #include "support/PageDriver.h"
@@ -586,6 +588,43 @@ TEST_F(CardPage, TheStripsKeysMoveTheSelectionAndScrollAtTheEdges)
                                     Step::Press(kUp), Step::Press(kUp), Step::Press(kUp)}));
     EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{
                         {0, 0}, {0, 1}, {1, 2}, {2, 3}, {2, 2}, {1, 1}, {0, 0}}));
+}
+
+// Between missions a slot finds its character among the cards: held and moved 10 pixels, the
+// portrait drags it with its menu portrait, grabbed at the picture's centre, and the card area
+// takes it back. A click on an empty slot puts the selected card's character there.
+TEST_F(CardPage, ASlotDragsItsCharacterAndAnEmptySlotTakesTheSelectedCard)
+{
+    Page();
+    AddCards({"GAN1", "GAN2", "GAN5"});
+    page->SelectCard(1);
+    page->SelectCard(1);
+    ASSERT_EQ(SlotCards(), (std::vector<int>{0, 1, -1, -1}));
+    KTWidgetPortrait& slot = *Slots()[1];
+    QFPointerEvent press = Event();
+    press.position = slot.Box().Center();
+    press.edges = QFUIPointer::LeftHeld;
+    slot.HandlePointer(press);
+    press.position = press.position + QFGeoVector2D(12, 0);
+    slot.HandlePointer(press);
+    KTDragDropManager& drags = *KTDragDropManager::GetInstance();
+    ASSERT_TRUE(drags.IsDragging());
+    EXPECT_EQ(drags.GetDragSource(), Target(&slot));
+    EXPECT_EQ(drags.GetPayload(), KTDragValue::FromElement(Character(1).ElementId()));
+    EXPECT_EQ(drags.GetPicture(), ktui::StatePicture(kMenuFaces + 1, 1));
+    EXPECT_EQ(drags.GetGrabOffset(), QFGeoVector2D(20, 20));
+    KTMessagePoint move(PointerCode::Move, QFGeoPoint2D(400, 120));
+    KTMessenger::GetInstance()->Dispatch(move);
+    KTMessageCode drop(GameCommand::Drop);
+    KTMessenger::GetInstance()->Dispatch(drop);
+    EXPECT_EQ(SlotCards(), (std::vector<int>{0, -1, -1, -1}));
+
+    page->SelectCard(2);
+    QFPointerEvent click = Event();
+    click.position = Slots()[3]->Box().Center();
+    click.edges = QFUIPointer::LeftClick;
+    Slots()[3]->HandlePointer(click);
+    EXPECT_EQ(SlotCards(), (std::vector<int>{0, -1, -1, 2}));
 }
 
 }  // namespace
