@@ -566,6 +566,13 @@ TEST_F(CardPage, ClicksSpaceAndTheStripDriveTheCards)
     // The scroll moved the selection with the cards.
     EXPECT_EQ(page->Selected(), 2);
     EXPECT_NE(std::find(selected.begin(), selected.end(), 1), selected.end());
+    // The page put the pointer's moves and its button states on the bus.
+    const auto posted = [&](PointerCode code) {
+        return std::count_if(bus.pointer.begin(), bus.pointer.end(),
+                             [code](const auto& p) { return p.first == int32_t(code); });
+    };
+    EXPECT_GT(posted(PointerCode::Move), 0);
+    EXPECT_GT(posted(PointerCode::Buttons), 0);
 }
 
 // With the keyboard on the strip, Down and Up move the selection: inside the visible window it
