@@ -15,6 +15,7 @@
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
+#include "tools/DemoCardPages.h"
 #include "tools/DemoCards.h"
 #include "tools/DemoDialogue.h"
 #include "tools/DemoKeysAndSound.h"
@@ -497,6 +498,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddSoundStepPictures(interface);
     AddOptionsPictures(interface);
     AddResultPagePictures(interface);
+    AddCardPagePictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -587,6 +589,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddKeysAndSoundTexts(menu);
     AddOptionsTexts(menu);
     AddResultPageTexts(menu);
+    AddCardPageTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");

@@ -237,6 +237,8 @@ ProfileTableSet DemoProfileTables()
     AddObject(set.objects, "UPFA", "Medic", "upgrade", "medicine", "", "0-1");
     AddObject(set.objects, "UPCH", "Charmer", "upgrade", "charisma", "", "0-1");
 
+    // The second place of each side also offers one of the other side: the card pages take only
+    // their side's characters.
     set.map.Row()
         .Set(0, "GrandHotel")
         .Set(1, "Vantorre")
@@ -247,7 +249,7 @@ ProfileTableSet DemoProfileTables()
         .Set(0, "Factory")
         .Set(1, "Hallick")
         .Set(2, "Hallick")
-        .Set(3, "GAN3-GAN4")
+        .Set(3, "GAN3-GAN4-FED3")
         .Set(4, "Weaponry");
     set.map.Row()
         .Set(0, "Port")
@@ -259,7 +261,7 @@ ProfileTableSet DemoProfileTables()
         .Set(0, "Brothel")
         .Set(1, "Hallick")
         .Set(2, "Hallick")
-        .Set(3, "FED3-FED4")
+        .Set(3, "FED3-FED4-GAN4")
         .Set(4, "Weaponry");
     return set;
 }
