@@ -18,7 +18,7 @@ enum DemoResource : uint32_t {
     kDemoWorldMarker = 177,
     kDemoPointerCursor = 17,  // the cursor the entry selects after start-up
     kDemoArrowCursor = 100,
-    kDemoButton = 200,
+    kDemoButton = 202,     // 200 is the character card's second face
     kDemoLogo = 7300,      // the missions' picture (300 is the diary's map markers)
     kDemoBoxButton = 167,  // the message box's buttons: disabled, normal, lit, pressed
     kDemoBoxPanel = 252,   // the message box's framed panel
@@ -58,6 +58,9 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "Newspaper",
                                                  "MissionTitle",
                                                  "PopupScroll",
+                                                 "Attributs",
+                                                 "AttributDisabled",
+                                                 "Dialogue",
                                                  "Diary",
                                                  "ActiveShortBriefing",
                                                  "InactiveShortBriefing"};

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "tools/DemoCardPages.h"
 #include "tools/DemoDialogue.h"
 #include "tools/DemoInterface.h"
 #include "tools/DemoMissionTexts.h"
@@ -56,6 +57,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!WriteDemoScript(root / "Data/Levels/demo.scb", error)) return false;
     if (!WriteDemoResources(root, error)) return false;
     if (!WriteDemoInterface(root, error)) return false;
+    if (!WriteDemoCardPages(root, error)) return false;
     // The missions' localized resources, the characters' lines and the loading screen.
     if (!WriteDemoMissionTexts(root, error)) return false;
     // The voices of the demo mission's dialogue.

@@ -231,7 +231,14 @@ ProfileTableSet DemoProfileTables()
     AddObject(set.objects, "KNIF", "Knife", "club", "knife", "close combat", "2-0");
     AddObject(set.objects, "GREN", "Grenade", "throwable", "grenade", "throwing", "3-0");
     AddObject(set.objects, "UPSH", "Marksman", "upgrade", "shooting", "", "0-1");
+    // The sportsclub's trainings, one per skill row of the character cards.
+    AddObject(set.objects, "UPTH", "Pitcher", "upgrade", "throwing", "", "0-1");
+    AddObject(set.objects, "UPCC", "Brawler", "upgrade", "close combat", "", "0-1");
+    AddObject(set.objects, "UPFA", "Medic", "upgrade", "medicine", "", "0-1");
+    AddObject(set.objects, "UPCH", "Charmer", "upgrade", "charisma", "", "0-1");
 
+    // The second place of each side also offers one of the other side: the card pages take only
+    // their side's characters.
     set.map.Row()
         .Set(0, "GrandHotel")
         .Set(1, "Vantorre")
@@ -242,7 +249,7 @@ ProfileTableSet DemoProfileTables()
         .Set(0, "Factory")
         .Set(1, "Hallick")
         .Set(2, "Hallick")
-        .Set(3, "GAN3-GAN4")
+        .Set(3, "GAN3-GAN4-FED3")
         .Set(4, "Weaponry");
     set.map.Row()
         .Set(0, "Port")
@@ -254,7 +261,7 @@ ProfileTableSet DemoProfileTables()
         .Set(0, "Brothel")
         .Set(1, "Hallick")
         .Set(2, "Hallick")
-        .Set(3, "FED3-FED4")
+        .Set(3, "FED3-FED4-GAN4")
         .Set(4, "Weaponry");
     return set;
 }

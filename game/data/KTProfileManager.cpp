@@ -539,6 +539,13 @@ KTMissionLocation KTProfileManager::ParseMissionLocation(const std::string& text
     return location;
 }
 
+const char* KTProfileManager::LocationName(KTMissionLocation location)
+{
+    for (const auto& keyword : kLocations)
+        if (keyword.code == location) return keyword.word;
+    return "End";
+}
+
 KTMapOwner KTProfileManager::ParseMapOwner(const std::string& text)
 {
     KTMapOwner owner = KTMapOwner::End;

@@ -139,6 +139,8 @@ public:
     KTObjectSubtype ParseObjectSubtype(const std::string& text);
     // Unknown words, and "End" itself, give none and a profile error.
     KTMissionLocation ParseMissionLocation(const std::string& text, int32_t row, int32_t column);
+    // The table's word for the place, "End" for none.
+    static const char* LocationName(KTMissionLocation location);
     KTMapOwner ParseMapOwner(const std::string& text);
     KTMapResource ParseMapResource(const std::string& text);
     // Two characters; any other length is reported and still gives the id of the characters

@@ -20,6 +20,13 @@ std::map<int32_t, KTElementObject*>& Registry()
     return objects;
 }
 
+// The menu characters alive, by element id.
+std::map<int32_t, KTElementActorPC*>& Owners()
+{
+    static std::map<int32_t, KTElementActorPC*> owners;
+    return owners;
+}
+
 }  // namespace
 
 void KTMenuObjectDeleter::operator()(KTElementObject* object) const
@@ -29,7 +36,12 @@ void KTMenuObjectDeleter::operator()(KTElementObject* object) const
     delete object;
 }
 
-void KTMenuOwnerDeleter::operator()(KTElementActorPC* pc) const { delete pc; }
+void KTMenuOwnerDeleter::operator()(KTElementActorPC* pc) const
+{
+    if (!pc) return;
+    Owners().erase(pc->ElementId());
+    delete pc;
+}
 
 KTMenuObject KTMenuObjects::Make(const KTObjectProfile* profile)
 {
@@ -50,10 +62,17 @@ KTElementObject* KTMenuObjects::Find(uint64_t dragValue)
     return found == Registry().end() ? nullptr : found->second;
 }
 
+KTElementActorPC* KTMenuObjects::FindOwner(int32_t elementId)
+{
+    const auto found = Owners().find(elementId);
+    return found == Owners().end() ? nullptr : found->second;
+}
+
 KTMenuOwner KTMenuDragSupport::MakeOwner(KTStateHuman* state)
 {
     KTMenuOwner pc(new KTElementActorPC());
     pc->BindCharacter(state);
+    Owners()[pc->ElementId()] = pc.get();
     return pc;
 }
 

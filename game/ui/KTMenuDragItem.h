@@ -44,6 +44,8 @@ KTMenuObject Make(const KTObjectProfile* profile);
 // The object a drag value names: the running world's element, else a registered menu object;
 // null for none.
 KTElementObject* Find(uint64_t dragValue);
+// A character made by MakeOwner, by element id, while its maker keeps it; null for none.
+KTElementActorPC* FindOwner(int32_t elementId);
 }  // namespace KTMenuObjects
 
 // What the drag layer needs outside its template.

@@ -30,6 +30,7 @@
 #include "game/sprites/KTFontManager.h"
 #include "game/ui/KTDragDropManager.h"
 #include "game/ui/KTDragValue.h"
+#include "game/ui/KTMenuDragItem.h"
 #include "game/ui/KTUIRendererPictures.h"
 #include "game/ui/KTUserInterface.h"
 #include "game/ui/KTWidgetInventory.h"
@@ -164,8 +165,10 @@ KTWidgetPortrait::StarCounts KTWidgetPortrait::CountStars(int32_t total, int32_t
 
 KTElementActorPC* KTWidgetPortrait::Pc() const
 {
+    if (m_pc < 0) return nullptr;
+    // Between missions the card pages' characters are theirs, outside any world.
     KTEngine* world = KTEngine::Current();
-    if (m_pc < 0 || !world) return nullptr;
+    if (!world) return KTMenuObjects::FindOwner(m_pc);
     return dynamic_cast<KTElementActorPC*>(world->FindById(m_pc));
 }
 
@@ -423,7 +426,8 @@ void KTWidgetPortrait::TrackDrag(const QFPointerEvent& event)
         const QFGeoVector2D moved = event.position - m_dragStart;
         if (moved.x * moved.x + moved.y * moved.y < kDragDistance * kDragDistance) return;
         m_tracking = 0;
-        const QFGeoVector2D size = ktui::PictureSize(ktui::StatePicture(m_dragPicture, 0));
+        // The drag picture is a surface (the card pages' menu portrait), -1 for none.
+        const QFGeoVector2D size = m_dragPicture > 0 ? ktui::PictureSize(m_dragPicture) : QFGeoVector2D(0, 0);
         drags->BeginDrag(this, 0, KTDragValue::FromElement(m_pc), QFGeoVector2D(size.x / 2, size.y / 2),
                          m_dragPicture);
         return;

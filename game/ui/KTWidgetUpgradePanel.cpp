@@ -83,7 +83,8 @@ QFUIMessage* KTWidgetUpgradePanel::HandlePointer(const QFPointerEvent& event)
         const int32_t row = PendingRowUnder(event.position);
         if (row != kNoRow) {
             // A pool that went leaves the level where it is.
-            if (const KTElementObject* upgrade = GetUpgradeObject(row)) {
+            const KTElementObject* upgrade = GetUpgradeObject(row);
+            if (upgrade && upgrade->profile) {
                 const int32_t number = int32_t(upgrade->profile->subtype);
                 m_renderer.RemovePendingLevel(GetSkillRow(number));
                 PostWidgetValue(number);

@@ -13,6 +13,7 @@
 
 #include "QFLibNG/QFResourceManager.h"
 #include "QFLibNG/ScreenFixture.h"
+#include "RendererFixture.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/sprites/KTFontManager.h"
@@ -42,8 +43,6 @@ enum Resource : int32_t {
     kNoPicture = 64,
     kMarker = KTUIRendererAttributes::kBonusMarker,  // two 16 x 8 states
 };
-inline constexpr uint16_t kKey565 = 0x07C0;
-inline constexpr uint16_t kBack565 = 0x0001;
 inline constexpr uint16_t kFaceColours[4] = {0xFC00, 0xF81F, 0xFFE0, 0xFFFF};
 inline constexpr uint16_t kFaceBColour = 0xF01F;
 inline constexpr uint16_t kSlotColours[3] = {0xF800, 0x07FF, 0x0019};
@@ -53,17 +52,12 @@ inline constexpr int32_t kDescriptionText = 250;
 // Where the test puts the card.
 inline const QFGeoPoint2D kCardAt{20, 30};
 
-inline fixtures::Picture565 Solid(uint16_t w, uint16_t h, uint16_t colour)
-{
-    return fixtures::Picture565{w, h, std::vector<uint16_t>(size_t(w) * h, colour)};
-}
-inline std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 0); }
-
-inline uint16_t InFormat(PixelFormat16 format, uint16_t c565)
-{
-    const int r = (c565 >> 11) & 31, g = (c565 >> 5) & 63, b = c565 & 31;
-    return platform::PackPixel(format, uint8_t(r * 255 / 31), uint8_t(g * 255 / 63), uint8_t(b * 255 / 31));
-}
+// The renderers' fixture's pictures and colours.
+using renderertest::InFormat;
+using renderertest::kBack565;
+using renderertest::kKey565;
+using renderertest::Record;
+using renderertest::Solid;
 
 inline std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 

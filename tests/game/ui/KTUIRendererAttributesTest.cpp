@@ -225,6 +225,29 @@ TEST(KTUIRendererAttributes, AMissingPortraitFailsOnceWithTheBuiltStateSet)
     EXPECT_EQ(card.Drawn(0), 0);
 }
 
+// The overlay's first state goes over the portrait at (24, 0), keyed; a missing overlay fails
+// like a missing portrait, with the built state set.
+TEST(KTUIRendererAttributes, TheOverlayCoversThePortraitAndAMissingOneFails)
+{
+    CardScreen s;
+    auto character = s.Character({2, 0, 5, 1, 0});
+    KTUIRendererAttributes card;
+    s.Build(card, character.get());
+    card.SetOverlayPicture(kMarker);
+    ASSERT_TRUE(card.SetState(2));
+    // The marker's 16 x 8 picture over the portrait's keyed half and its picture.
+    EXPECT_EQ(s.At(20 + 26, 30 + 2), s.Colour(kMarkerColours[0]));
+    EXPECT_EQ(s.At(20 + 38, 30 + 2), s.Colour(kMarkerColours[0]));
+    EXPECT_EQ(s.At(20 + 38, 30 + 10), s.Colour(kPortraitColours[2]));
+    card.SetOverlayPicture(kNoPicture);
+    EXPECT_FALSE(card.SetState(1));
+    EXPECT_EQ(card.BuiltState(), 1);
+    EXPECT_TRUE(card.SetState(1));
+    card.SetOverlayPicture(-1);
+    card.AddPendingLevel(0);
+    EXPECT_TRUE(card.SetState(1));
+}
+
 // The fixture card, a pending level and a bonus line on it, pixel for pixel in each format.
 TEST(KTUIRendererAttributes, TheFixtureCardMatchesItsGoldenInEachFormat)
 {
@@ -249,10 +272,11 @@ TEST(KTUIRendererAttributes, TheFixtureCardMatchesItsGoldenInEachFormat)
         EXPECT_EQ(px[35 * 240 + 20 + 40], s.Colour(kPortraitColours[1]));
         const QFGeoPoint2D pending = SlotCentre(card, 3, 1);
         EXPECT_EQ(px[size_t(pending.y) * 240 + size_t(pending.x)], s.Colour(kSlotColours[1]));
-        if (g.format == PixelFormat16::Rgb565)
+        if (g.format == PixelFormat16::Rgb565) {
             EXPECT_EQ(s.Glyphs(),
                       "37: 84=ada 108=aa\n43: 108=00\n45: 84=bc 96=+2\n49: 108=cc\n"
                       "51: 84=bo 96=-1\n55: 108=dd\n57: 84=e 92=0/10\n61: 108=00\n");
+        }
         EXPECT_EQ(Digest(px, 240, card.Box()), g.digest);
     }
 }
