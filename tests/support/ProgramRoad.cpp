@@ -65,6 +65,7 @@ PagesReader::PagesReader(uint32_t passes)
 {
     KTMenuManager::SetPassHook([this, passes](KTMenuManager& manager) {
         const std::vector<KTMenuPage*>* top = manager.TopList();
+        m_lastPass = std::chrono::steady_clock::now().time_since_epoch().count();
         KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
         if (before && before(manager, page)) return;
         const auto* popup = dynamic_cast<const KTPopup*>(page);
@@ -106,6 +107,12 @@ PagesReader::PagesReader(uint32_t passes)
 
 PagesReader::~PagesReader() { KTMenuManager::SetPassHook(nullptr); }
 
+bool PagesReader::IdleFor(std::chrono::milliseconds span) const
+{
+    const std::chrono::steady_clock::time_point last{std::chrono::steady_clock::duration(m_lastPass.load())};
+    return std::chrono::steady_clock::now() - last >= span;
+}
+
 int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const std::vector<SDL_Event>& events,
                                std::atomic<bool>& sawMission)
 {
@@ -118,6 +125,9 @@ int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const st
     auto queueEmpty = [] {
         return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0;
     };
+    // The diary that Escape opens is quit, its question answered yes; no event comes while a
+    // page is open.
+    PagesReader reader;
     std::thread player([&] {
         while (!done) {
             waitFor([&] { return missionRunning.load(); });
@@ -125,6 +135,7 @@ int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const st
             sawMission = true;
             // Each event once the input thread took the one before.
             for (SDL_Event e : events) {
+                waitFor([&] { return reader.IdleFor(std::chrono::milliseconds(100)); });
                 SDL_PushEvent(&e);
                 waitFor(queueEmpty);
             }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,8 +32,8 @@ void ResetProgramState();
 void EndProgramState();
 
 // KTApplication::Run with no arguments while a player pushes the events, again and again, each
-// time a mission is running; checks that the run ended within 20 seconds. sawMission tells
-// whether a mission ran.
+// time a mission is running, and a reader leaves the pages over it (the diary by its quit);
+// checks that the run ended within 20 seconds. sawMission tells whether a mission ran.
 int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const std::vector<SDL_Event>& events,
                                std::atomic<bool>& sawMission);
 
@@ -53,6 +54,9 @@ public:
     // test's own, and the reader does nothing.
     std::function<bool(KTMenuManager&, KTMenuPage*)> before;
 
+    // No menus' loop has run a pass for that long: no page is open.
+    bool IdleFor(std::chrono::milliseconds span) const;
+
     std::vector<std::u16string> popups;  // each popup page's text
     int32_t dialogues = 0;               // dialogue pages opened
     bool voiceHeard = false;             // a dialogue page's voice was playing
@@ -64,6 +68,7 @@ private:
     const void* m_shown = nullptr;
     uint32_t m_passes = 0;
     bool m_quitting = false;  // the diary's quit was pressed: its question is answered yes
+    std::atomic<std::chrono::steady_clock::rep> m_lastPass{0};
 };
 
 // The program's own start-up, frame holder, sound system (on SDL's dummy audio device) and
