@@ -308,11 +308,11 @@ TEST_F(DiaryRun, AClickOnTheMapCentresTheView)
         On<KTMenuDiary>([&](KTMenuDiary& d) {
             EXPECT_TRUE(d.MapScale().valid);
             const QFGeoPoint2D at = d.MapBox().Center();
-            const QFGeoPoint2D world =
+            const QFGeoPoint2D spot =
                 d.MapScale().ToWorld(QFGeoPoint2D(at.x - d.MapBox().min.x, at.y - d.MapBox().min.y));
             click(d, at);
             KTEngine* w = KTEngine::Current();
-            centred = w && w->View().Position() == w->View().OriginFor(world);
+            centred = w && w->View().Position() == w->View().OriginFor(spot);
         }),
         On<KTMenuDiary>([](KTMenuDiary&) {}),
     };
