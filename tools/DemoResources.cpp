@@ -16,6 +16,7 @@
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
+#include "tools/DemoMenuPages.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -450,7 +451,8 @@ std::string DemoFontTable()
            "FloorTitleBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n"
            "PortraitName : Demo.fnt , DemoText.fnt\r\n"
            "Ammunition : Demo.fnt , DemoText.fnt\r\n"
-           "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n";
+           "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n" +
+           MenuPageFontLines();
 }
 
 }  // namespace
@@ -515,6 +517,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
+    AddMenuPagePictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -604,6 +607,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         menu[id] = Utf16(kStockItems[kind].name);
     }
     AddAnnouncementTexts(menu);
+    AddMenuPageTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
@@ -637,7 +641,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            Write(root / kDemoShadowSystemFont, DemoTextFont("DemoTextBlack", 0), error) &&
            Write(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
            Write(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
-           Write(root / kDemoFontTable, DemoFontTable(), error);
+           Write(root / kDemoFontTable, DemoFontTable(), error) && WriteMenuPageFonts(root, error);
 }
 
 }  // namespace demo

@@ -54,7 +54,13 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "PortraitName",
                                                  "Loading",
                                                  "Ammunition",
-                                                 "AmmunitionBlack"};
+                                                 "AmmunitionBlack",
+                                                 "ListDefault",
+                                                 "ListFocused",
+                                                 "ListSelected",
+                                                 "MissionTitle",
+                                                 "PopupScroll",
+                                                 "EditField"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

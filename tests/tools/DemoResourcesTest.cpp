@@ -9,6 +9,9 @@
 #include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementObject.h"
 #include "game/menus/KTMenuAnnouncement.h"
+#include "game/menus/KTMenuList.h"
+#include "game/menus/KTMenuPopup.h"
+#include "game/menus/KTMenuProfiles.h"
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
@@ -123,5 +126,51 @@ TEST(DemoResources, TheOverheadIconsHaveAStateForEveryFrameShown)
             EXPECT_TRUE(manager.GetStateSurface(picture, frame, surface) && surface > 0)
                 << picture << " " << frame;
         }
+    }
+}
+
+// The savegame list's, the profiles' and the popup's pictures have the looks their controls
+// draw: a page background of the page's size, the list's six scroll bar pieces, the thumbnail's
+// size, four button looks and five looks of each difficulty choice.
+TEST(DemoResources, TheMenuPagesPicturesHaveTheirLooks)
+{
+    testsupport::ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    fixtures::MemorySurfaceHost host;
+    QFResourceManager manager(host);
+    ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    const struct {
+        int32_t picture;
+        uint32_t looks;
+        QFGeoPoint2D size;
+    } pictures[] = {
+        {KTMenuProfiles::kBackground, 1, {800, 600}},
+        {KTMenuList::kBackground, 1, {800, 600}},
+        {KTMenuList::kListPicture, 6, {14, 16}},
+        {KTMenuList::kThumbnailPicture, 1, {160, 120}},
+        {KTMenuPopup::kConfirmPicture, 4, {56, 56}},
+        {KTMenuPopup::kCancelPicture, 4, {56, 56}},
+        {KTMenuPopup::kFirstChoicePicture, 5, {100, 64}},
+        {KTMenuPopup::kFirstChoicePicture + 1, 5, {100, 64}},
+        {KTMenuPopup::kFirstChoicePicture + 2, 5, {100, 64}},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.picture);
+        EXPECT_EQ(manager.GetStateCount(uint32_t(p.picture)), p.looks);
+        QFGeoPoint2D size;
+        EXPECT_TRUE(manager.GetResourceSize(uint32_t(p.picture), size));
+        EXPECT_EQ(size, p.size);
+        for (uint32_t look = 0; look < p.looks; ++look) {
+            int32_t surface = -1;
+            EXPECT_TRUE(manager.GetStateSurface(uint32_t(p.picture), look, surface) && surface > 0) << look;
+        }
+    }
+    // The pages' buttons and the popup's words are the demo's, not numbered stand-ins.
+    ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Text/Level.res").string()));
+    for (uint32_t id : {5u, 6u, 7u, 8u, 10u, 11u, 16u, 34u, 63u, 64u, 67u, 166u, 211u, 212u}) {
+        std::u16string text;
+        EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, id, text)) << id;
+        EXPECT_NE(text.rfind(u"Text ", 0), 0u) << id;
     }
 }
