@@ -44,7 +44,8 @@ void SunkenPanel(Picture565& p, int x0, int y0, int x1, int y1)
     FillRect(p, x0 - 2, y0 - 2, x1 + 2, y1 + 2, Rgb565(96, 92, 108));
     FillRect(p, x0 - 2, y0 - 2, x1 + 2, y0, Rgb565(8, 8, 14));
     FillRect(p, x0 - 2, y0 - 2, x0, y1 + 2, Rgb565(8, 8, 14));
-    fixtures::FillGradient(p, x0, y0, x1, y1, Rgb565(16, 18, 30), Rgb565(26, 26, 40));
+    // One flat colour: the lists and fields drawn over it restore their own boxes of it.
+    FillRect(p, x0, y0, x1, y1, Rgb565(18, 20, 32));
 }
 
 // The backdrop every between-missions page shares: a night-blue wall with a faint art-deco
@@ -62,7 +63,6 @@ Picture565 PageBackdrop(uint16_t glow)
                      {kPageW + 900 * std::cos(a1), 900 * std::sin(a1)}},
                     glow);
     }
-    fixtures::FillGradient(p, 0, 440, kPageW, kPageH, Rgb565(30, 30, 52), Rgb565(54, 38, 44));
     // The skyline: blocks of varying height with a few lit windows.
     for (int block = 0; block < 20; ++block) {
         const int x0 = block * 40, top = 500 + ((block * 7919) % 11) * 7;
@@ -83,8 +83,6 @@ Picture565 ListPage()
 {
     auto p = PageBackdrop(Rgb565(44, 38, 62));
     SunkenPanel(p, 104, 64, 536, 536);
-    // The save mode's description field sits in the frame's foot: a rule above it.
-    FillRect(p, 108, 494, 532, 496, Rgb565(120, 100, 60));
     // The thumbnail, 160 x 120 at (562, 75).
     SunkenPanel(p, 558, 71, 726, 199);
     return p;
