@@ -18,6 +18,7 @@
 #include "tools/DemoAnnouncements.h"
 #include "tools/DemoMenuPages.h"
 #include "tools/DemoMissionTexts.h"
+#include "tools/DemoTitleMenu.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
@@ -518,6 +519,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
     AddMenuPagePictures(interface);
+    AddTitleMenuPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -608,6 +610,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     }
     AddAnnouncementTexts(menu);
     AddMenuPageTexts(menu);
+    AddTitleMenuTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
