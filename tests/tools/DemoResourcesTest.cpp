@@ -10,8 +10,11 @@
 #include "game/elements/KTElementObject.h"
 #include "game/menus/KTMenuAnnouncement.h"
 #include "game/menus/KTMenuList.h"
+#include "game/menus/KTMenuMovies.h"
+#include "game/menus/KTMenuNewGame.h"
 #include "game/menus/KTMenuPopup.h"
 #include "game/menus/KTMenuProfiles.h"
+#include "game/menus/KTMenuTitle.h"
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
@@ -173,4 +176,33 @@ TEST(DemoResources, TheMenuPagesPicturesHaveTheirLooks)
         EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, id, text)) << id;
         EXPECT_NE(text.rfind(u"Text ", 0), 0u) << id;
     }
+}
+
+// The title's, the new game page's and the movies' pictures have the looks their controls draw,
+// the credits are taller than the largest screen, and the four videos are there.
+TEST(DemoResources, TheTitleMenusPicturesAndVideos)
+{
+    testsupport::ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+    fixtures::MemorySurfaceHost host;
+    QFResourceManager manager(host);
+    ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    const std::pair<int32_t, uint32_t> pictures[] = {
+        {KTMenuTitle::kBackground, 1},        {KTMenuTitle::kCreditsBackground, 1},
+        {KTMenuTitle::kCreditsPicture, 1},    {KTMenuNewGame::kButtonPicture, 4},
+        {KTMenuNewGame::kSidePictures[0], 2}, {KTMenuNewGame::kSidePictures[1], 2},
+        {KTMenuMovies::kMoviePictures[0], 4}, {KTMenuMovies::kMoviePictures[3], 4},
+    };
+    for (const auto& [picture, looks] : pictures) {
+        SCOPED_TRACE(picture);
+        EXPECT_EQ(manager.GetStateCount(uint32_t(picture)), looks);
+    }
+    QFGeoPoint2D size;
+    ASSERT_TRUE(manager.GetResourceSize(uint32_t(KTMenuTitle::kCreditsPicture), size));
+    EXPECT_GT(size.y, 768.0f);
+    ASSERT_TRUE(manager.GetResourceSize(uint32_t(KTMenuTitle::kBackground), size));
+    EXPECT_EQ(size, QFGeoPoint2D(800, 600));
+    for (const char* video : {"Intro.vid", "Outro.vid", "Shortro1.vid", "Shortro2.vid"})
+        EXPECT_GT(std::filesystem::file_size(dir.Path() / "Data/Cinematics" / video), 0u) << video;
 }

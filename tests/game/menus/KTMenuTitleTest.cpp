@@ -361,15 +361,15 @@ TEST_F(KTMenuTitleTest, EachButtonGivesItsResultOrKeepsTheTitle)
         EXPECT_EQ(page.GetLoadRequest(), c.button == KTMenuTitle::Load ? c.listAnswer.data : nullptr);
         // Quitting saves the profiles.
         EXPECT_EQ(fs::exists(files->dir.Path() / "Saves" / "Profiles"), c.result == TitleResult::Quit);
-        QFDrawManager* draw = QFDrawManager::GetInstance();
+        QFDrawManager* display = QFDrawManager::GetInstance();
         if (c.button == KTMenuTitle::Profiles) {
             // A new size is the display's at once; the same size refreshes the texts.
-            EXPECT_EQ(draw->GetWidth(), c.closes ? 1024 : 800);
+            EXPECT_EQ(display->GetWidth(), c.closes ? 1024 : 800);
             if (!c.closes) {
                 EXPECT_EQ(page.NameText().GetRenderer().Text(), u"bob");
             }
         }
-        if (draw->GetWidth() != 800) draw->SetResolution(800, 600, 16);
+        if (display->GetWidth() != 800) display->SetResolution(800, 600, 16);
         manager.GetUIRoot()->Reset();
     }
 }
@@ -533,6 +533,7 @@ TEST_F(KTMenuTitleTest, TheNewGamePageStartsTheChosenSideBeforeTheIntro)
     EXPECT_EQ(order, "Data\\Cinematics\\Intro.vid after the choice;");
     EXPECT_EQ(sound.modes, "pause;resume;");
     EXPECT_NE(campaign->FindMissionEntry(side0.front()->id)->GetState(), KTMission::kNotPlayed);
+    EXPECT_FALSE(campaign->GetGroup().empty()) << "the new campaign's group";
 }
 
 TEST_F(KTMenuTitleTest, TheMoviesFollowTheSidesAndPlayOnlyWithTheSoundSwitch)
