@@ -16,7 +16,7 @@ const QFGeoVector2D kColumnInset(30, 25);
 
 }  // namespace
 
-KTMenuMovies::KTMenuMovies(KTMenuManager* manager) : KTMenuKeyboardPage(0, manager, 0, 1) {}
+KTMenuMovies::KTMenuMovies(KTMenuManager* manager) : KTMenuKeyboardPage(0, manager, 0, 0) {}
 
 KTMenuMovies::~KTMenuMovies() { RemoveChild(nullptr); }
 
@@ -54,6 +54,13 @@ bool KTMenuMovies::Build()
         focus.SetShortcut(&m_back, uint16_t(key));
     LayoutColumnBottomRight({&m_back}, kColumnGap, kColumnInset);
 
+    // The title goes in before the movie buttons that its box covers: a text clears its box
+    // when drawn, and so must lie below them.
+    QFFont* titleFont = GetFont("MissionTitle");
+    m_title.CreateWithResource(GetMenuText(kTitleText), kTitleBox, 0, -1);
+    m_title.GetRenderer().SetFonts(titleFont, titleFont, titleFont, titleFont);
+    AddChild(&m_title);
+
     std::vector<QFControl*> column;
     for (int32_t movie = 0; movie < kMovies; ++movie) {
         m_movies[movie].SetText(manager, u"", kMoviePictures[movie]);
@@ -62,11 +69,6 @@ bool KTMenuMovies::Build()
     }
     m_movies[Intro].MoveTo(kFirstMovieAt);
     LayoutColumnFromFirst(column, kMovieGap);
-
-    QFFont* titleFont = GetFont("MissionTitle");
-    m_title.CreateWithResource(GetMenuText(kTitleText), kTitleBox, 0, -1);
-    m_title.GetRenderer().SetFonts(titleFont, titleFont, titleFont, titleFont);
-    AddChild(&m_title);
 
     KTCampaign* campaign = KTCampaign::GetInstance();
     const bool first = campaign && campaign->IsSideCompleted(0);

@@ -18,7 +18,7 @@ constexpr float kPictureTop = 59;
 
 }  // namespace
 
-KTMenuNewGame::KTMenuNewGame(KTMenuManager* manager) : KTMenuKeyboardPage(0, manager, 1, 1) {}
+KTMenuNewGame::KTMenuNewGame(KTMenuManager* manager) : KTMenuKeyboardPage(0, manager, 1, 0) {}
 
 KTMenuNewGame::~KTMenuNewGame() { RemoveChild(nullptr); }
 

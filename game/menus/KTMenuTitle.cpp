@@ -119,6 +119,8 @@ void KTMenuTitle::UpdateProfileText()
 {
     KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance();
     if (profiles && profiles->IsFirstRun()) {
+        // The popup opens over what the screen shows: the title's background first.
+        GetManager()->Redraw();
         KTMenuPopup popup(GetManager());
         if (popup.Build()) popup.Open(1, 1);
         popup.RestoreBackground();
