@@ -13,6 +13,7 @@
 #include "game/level/KTScriptable.h"
 #include "game/menus/KTLocalizedResources.h"
 #include "game/menus/KTMenuScreenServices.h"
+#include "game/menus/KTMenuTextDisplays.h"
 #include "game/menus/KTMissionPageServices.h"
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptMachine.h"
@@ -36,7 +37,7 @@ static_assert(kDerivesFromNoStandIn<KTMissionPageServices>);
 static_assert(kDerivesFromNoStandIn<KTGameInterface>);
 static_assert(kDerivesFromNoStandIn<KTMenuScreenServices>);
 
-int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldServices& world)
+int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices& world)
 {
     KTEngineServices engine;
     // Running missions behind the main loop.
@@ -75,11 +76,14 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     KTLocalizedResources::GetInstance();
     KTMissionPageServices pages;
     services.pages = &pages;
+    // The developer's requests to look through the level's texts run the menus' pages; every
+    // world built from here on has them.
+    KTMenuTextDisplays texts;
+    KTWorldTextDisplays* previousTexts = world.companions.texts;
+    world.companions.texts = &texts;
     // The in-game interface, its root made by each mission from the layout files.
     KTGameInterface ui;
     services.ui = &ui;
-    // The quick load's question over a running mission stands over its interface.
-    pages.SetGameInterface(&ui);
     // The title menu and its pages; a missing file asks Retry or Cancel with the message box.
     KTMenuScreenServices menus;
     services.menus = &menus;
@@ -95,5 +99,6 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldSe
     KTScriptable::SetMachineFactory(nullptr);
     KTScriptHost::Set(nullptr);
     KTLocalizedResources::DestroyInstance();
+    world.companions.texts = previousTexts;
     return code;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class KTMissionWorldServices;
+class KTWorldServices;
 
-// Runs the program with the world given (the program's own: a KTWorldServices); the exit code.
-int32_t KTRunProgram(const std::vector<std::string>& arguments, KTMissionWorldServices& world);
+// Runs the program with the world given, the menus' text displays its companions; the exit code.
+int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices& world);

@@ -112,6 +112,16 @@ void FakeAudioLibrary::SetStreamPollsUntilReady(uint32_t polls)
     m_options.streamPollsUntilReady = polls;
 }
 
+bool FakeAudioLibrary::SetStreamLevels(AudioStream stream, float left, float right)
+{
+    std::lock_guard guard(m_lock);
+    Sound* s = FindStream(stream);
+    if (!s) return false;
+    s->levels[0] = left;
+    s->levels[1] = right;
+    return true;
+}
+
 bool FakeAudioLibrary::Channel(int32_t channel, ChannelState& state)
 {
     std::lock_guard guard(m_lock);
@@ -569,11 +579,15 @@ bool FakeAudioLibrary::CurrentLevels(int32_t channel, float& left, float& right)
     std::lock_guard guard(m_lock);
     if (!Call(Line("CurrentLevels", channel))) return false;
     return Each(channel, [&](Voice& v) {
-        // What a full-scale sound would give through the channel's volume and pan.
+        // The sound's own loudness (full scale but for a stream given its levels) through the
+        // channel's volume and pan.
         const bool heard = v.active && !v.paused && !m_outputPaused;
         const float volume = heard ? float(v.volume) / 255.0f : 0.0f;
-        left = volume * (v.pan <= 128 ? 1.0f : float(255 - v.pan) / 127.0f);
-        right = volume * (v.pan >= 128 ? 1.0f : float(v.pan) / 128.0f);
+        float source[2] = {1.0f, 1.0f};
+        if (const Sound* s = v.stream ? FindStream(v.stream) : nullptr)
+            source[0] = s->levels[0], source[1] = s->levels[1];
+        left = source[0] * volume * (v.pan <= 128 ? 1.0f : float(255 - v.pan) / 127.0f);
+        right = source[1] * volume * (v.pan >= 128 ? 1.0f : float(v.pan) / 128.0f);
     });
 }
 

@@ -44,6 +44,10 @@ public:
     // Streams opened from now on answer "not ready" (length 0, seek and play refused) to
     // this many polls first.
     void SetStreamPollsUntilReady(uint32_t polls);
+    // How loud the open stream itself sounds on each side, from 0 to 1, before its channel's
+    // volume and pan: what CurrentLevels then reads of its channel. A stream starts at full
+    // scale (1, 1). False for no such stream.
+    bool SetStreamLevels(AudioStream stream, float left, float right);
 
     struct ChannelState {
         bool playing = false, paused = false;
@@ -117,6 +121,7 @@ private:
         uint64_t played = 0;  // streams: frames played when not on a channel
         int32_t channel = -1;
         StreamEndCallback callback;
+        float levels[2] = {1.0f, 1.0f};  // streams: the source's own loudness per side
     };
     struct Voice {
         bool active = false, paused = false;

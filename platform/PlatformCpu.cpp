@@ -3,6 +3,8 @@
 #include <sys/sysinfo.h>
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -14,7 +16,9 @@ namespace platform {
 
 namespace {
 std::atomic<CpuLeaves*> g_leaves{nullptr};
-}
+std::mutex g_memoryLock;
+std::optional<MemoryStatus> g_memory;
+}  // namespace
 
 bool SystemCpuLeaves::HasIdentification()
 {
@@ -54,8 +58,21 @@ CpuLeaves& GetCpuLeaves()
 
 void SetCpuLeaves(CpuLeaves* leaves) { g_leaves.store(leaves); }
 
+void SetMemoryStatus(const MemoryStatus* status)
+{
+    std::lock_guard guard(g_memoryLock);
+    if (status)
+        g_memory = *status;
+    else
+        g_memory.reset();
+}
+
 MemoryStatus GetMemoryStatus()
 {
+    {
+        std::lock_guard guard(g_memoryLock);
+        if (g_memory) return *g_memory;
+    }
     MemoryStatus status;
     struct sysinfo info {};
     if (sysinfo(&info) != 0) return status;

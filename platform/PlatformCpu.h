@@ -35,5 +35,7 @@ struct MemoryStatus {
     uint64_t totalPhysical = 0, availablePhysical = 0, totalPageFile = 0, availablePageFile = 0;
 };
 MemoryStatus GetMemoryStatus();
+// Tests describe any machine's memory; the status is copied. Null: the machine's own again.
+void SetMemoryStatus(const MemoryStatus* status);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "game/menus/KTMenuList.h"
 #include "game/menus/KTMenuPopup.h"
 #include "game/menus/KTMenuProfiles.h"
+#include "tools/DemoResultPages.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
@@ -138,31 +139,6 @@ Picture565 NoThumbnail()
     return p;
 }
 
-// A round button of 56 x 56 on the key in its four looks (disabled, normal, lit, pressed), the
-// mark drawn by the caller in white (grey when disabled).
-std::vector<std::string> RoundButton(uint32_t r, uint32_t g, uint32_t b,
-                                     const std::vector<std::vector<std::pair<float, float>>>& mark)
-{
-    std::vector<std::string> looks;
-    for (int look = 0; look < 4; ++look) {
-        auto p = fixtures::SolidPicture(56, 56, kKey);
-        const uint16_t face = look == 0   ? Rgb565(90, 90, 90)
-                              : look == 1 ? Rgb565(r, g, b)
-                              : look == 2 ? Mix565(Rgb565(r, g, b), Rgb565(255, 255, 255), 0.3f)
-                                          : Rgb565(r * 2 / 3, g * 2 / 3, b * 2 / 3);
-        const float shift = look == 3 ? 1.0f : 0.0f;
-        FillEllipse(p, 27.5f, 27.5f, 27.5f, 27.5f, Rgb565(30, 24, 16));
-        FillEllipse(p, 27.5f, 27.5f, 25.0f, 25.0f, look == 2 ? Rgb565(250, 220, 120) : Rgb565(170, 140, 80));
-        FillEllipse(p, 27.5f + shift, 27.5f + shift, 22.0f, 22.0f, face);
-        for (auto polygon : mark) {
-            for (auto& [x, y] : polygon) x += shift, y += shift;
-            FillPolygon(p, polygon, look == 0 ? Rgb565(160, 160, 160) : Rgb565(250, 250, 240));
-        }
-        looks.push_back(Record(p));
-    }
-    return looks;
-}
-
 // A difficulty choice, 100 x 64, in its five looks (hidden, off, off lit, on, on lit): a plate
 // with one, two or three skulls; the chosen one gold, the others bronze.
 std::vector<std::string> DifficultyChoice(int skulls)
@@ -200,22 +176,17 @@ std::string BitmapFont(const std::string& name, const char* face, int32_t height
 
 constexpr const char* kFocusedFont = "Data/Interface/Fonts/DemoListFocused.fnt";
 constexpr const char* kSelectedFont = "Data/Interface/Fonts/DemoListSelected.fnt";
-constexpr const char* kTitleFont = "Data/Interface/Fonts/DemoTitle.fnt";
 
 }  // namespace
 
 void AddMenuPagePictures(fixtures::ResFileBuilder& interface)
 {
-    const std::vector<std::vector<std::pair<float, float>>> check = {
-        {{15, 28}, {21, 22}, {26, 28}, {38, 15}, {43, 21}, {26, 39}}};
-    const std::vector<std::vector<std::pair<float, float>>> cross = {
-        {{17, 21}, {21, 17}, {39, 35}, {35, 39}}, {{35, 17}, {39, 21}, {21, 39}, {17, 35}}};
     interface.Picture(KTMenuProfiles::kBackground, 0, Record(ProfilesPage()))
         .Picture(KTMenuList::kBackground, 0, Record(ListPage()))
         .States("NPTF", KTMenuList::kListPicture, 0, 0b111111, ScrollBarStates())
         .Picture(KTMenuList::kThumbnailPicture, 0, Record(NoThumbnail()))
-        .States("BTTN", KTMenuPopup::kConfirmPicture, 0, 0b1111, RoundButton(50, 140, 60, check))
-        .States("BTTN", KTMenuPopup::kCancelPicture, 0, 0b1111, RoundButton(170, 50, 40, cross));
+        .States("BTTN", KTMenuPopup::kCancelPicture, 0, 0b1111,
+                IconButtonStates(IconMark::Cross, Rgb565(150, 50, 40)));
     for (int i = 0; i < KTMenuPopup::kChoices; ++i)
         interface.States("TOGL", uint32_t(KTMenuPopup::kFirstChoicePicture + i), 0, 0b11111,
                          DifficultyChoice(i + 1));
@@ -227,11 +198,13 @@ void AddMenuPageTexts(std::vector<std::u16string>& menu)
         size_t id;
         const char* wording;
     } texts[] = {
-        {5, "Choose"},    {6, "New"},           {7, "Rename"},
-        {8, "Delete"},    {10, "Load"},         {11, "Save"},
-        {16, "Back"},     {34, "A new player"}, {63, "Your name:"},
-        {64, "Player"},   {67, "Difficulty"},   {166, "Delete this player and all the player's savegames?"},
-        {211, "Confirm"}, {212, "Cancel"},
+        // Load (10), Back (16) and the confirm's tip (211) are the options' and result pages'.
+        {5, "Choose"},      {6, "New"},
+        {7, "Rename"},      {8, "Delete"},
+        {11, "Save"},       {34, "A new player"},
+        {63, "Your name:"}, {64, "Player"},
+        {67, "Difficulty"}, {166, "Delete this player and all the player's savegames?"},
+        {212, "Cancel"},
     };
     for (const auto& t : texts) {
         if (menu.size() <= t.id) menu.resize(t.id + 1);
@@ -244,8 +217,6 @@ std::string MenuPageFontLines()
     return "ListDefault  : Demo.fnt , DemoText.fnt\r\n"
            "ListFocused  : DemoListFocused.fnt , DemoText.fnt\r\n"
            "ListSelected : DemoListSelected.fnt , DemoText.fnt\r\n"
-           "MissionTitle : DemoTitle.fnt , DemoText.fnt\r\n"
-           "PopupScroll  : Demo.fnt , DemoText.fnt\r\n"
            "EditField    : Demo.fnt , DemoText.fnt\r\n";
 }
 
@@ -257,7 +228,6 @@ bool WriteMenuPageFonts(const std::filesystem::path& root, std::string& error)
     } files[] = {
         {kFocusedFont, BitmapFont("DemoListFocused", "Arial", 14, Rgb565(150, 200, 255))},
         {kSelectedFont, BitmapFont("DemoListSelected", "Arial", 14, Rgb565(250, 200, 80))},
-        {kTitleFont, BitmapFont("DemoTitle", "DejaVu Serif", 24, Rgb565(240, 205, 120))},
     };
     for (const auto& f : files) {
         const std::filesystem::path path = root / f.path;

@@ -1,8 +1,8 @@
 #pragma once
 // The demo tree's pictures, fonts and words of the savegame list, the player profiles page and
 // the new-profile popup: the two page backgrounds with their list frames, the list's scroll bar,
-// the thumbnail's frame, the popup's confirm, cancel and difficulty buttons, and the list and
-// popup fonts.
+// the thumbnail's frame, the popup's cancel and difficulty buttons (its confirm is the result
+// page's OK), and the list and edit fonts.
 
 #include <filesystem>
 #include <string>

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "QFLibNG/QFActorRecord.h"
+#include "tools/DemoDialogue.h"
 #include "tools/DemoResources.h"
 #include "tools/DemoTown.h"
 #include "tools/LocalizedTableFiles.h"
@@ -62,7 +63,8 @@ const std::vector<DemoMissionTexts>& DemoMissions()
                 u"The Grand Hotel, eleven at night. Our man in the kitchen says the ledger lies in the back "
                 u"rooms. Take it before the police come round."}),
          Texts({u"The ledger is ours", u"HOTEL LEDGER VANISHES"}), u"The hotel job went wrong",
-         Texts({u"The kitchen door is open: the back rooms lie beyond it."}),
+         Texts({u"The door between the rooms is locked. Work the lever in room A to open it, then cross "
+                u"into room B and walk out of the hotel by the way out."}),
          Texts({u"Find the ledger in the back rooms.", u"Leave before the police arrive."})},
         {"M2",
          Texts(
@@ -91,12 +93,7 @@ QFMissionRecord DemoMissionRecord(size_t index)
     r.id = IdOf(m.id);
     r.textTable = MissionTextResource(index, 0);
     r.value = kDemoLogo;  // the mission's picture
-    // One dialogue: the exclamations' voices, the mission's texts, its two sentences.
-    QFMissionItem dialogue;
-    dialogue.first = kDemoExclamationSounds;
-    dialogue.second = MissionTextResource(index, 0);
-    dialogue.values = {1, 2};
-    r.items = {dialogue};
+    r.items = DemoDialogueRecords(index);
     r.groupHead = MissionTextResource(index, 3);
     r.group.assign(m.popups.size(), 0);
     for (size_t i = 0; i < r.group.size(); ++i) r.group[i] = uint32_t(i);

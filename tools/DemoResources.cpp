@@ -16,8 +16,13 @@
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
+#include "tools/DemoDialogue.h"
+#include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMenuPages.h"
 #include "tools/DemoMissionTexts.h"
+#include "tools/DemoOptions.h"
+#include "tools/DemoResultPages.h"
+#include "tools/DemoStock.h"
 #include "tools/DemoTitleMenu.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -361,7 +366,7 @@ bool Write(const std::filesystem::path& path, const std::string& bytes, std::str
     return true;
 }
 
-// The stock items by kind: the four-letter code the item picture shows and the demo's name.
+// The stock items by kind: the object's four-letter code and the demo's name.
 struct StockItem {
     const char* code;
     const char* name;
@@ -388,26 +393,6 @@ const StockItem kStockItems[KTUIRendererStockItem::kKinds] = {
     {"MAGU", "Machine gun"},
     {"WINC", "Winchester"},
 };
-
-// The item pictures: two states per kind, a plate labelled with the item's code, idle in brass
-// and lit in a brighter gold.
-std::vector<std::string> StockItemStates()
-{
-    std::vector<std::string> states;
-    for (const StockItem& item : kStockItems)
-        for (bool lit : {false, true}) {
-            auto p = Blank(44, 24, kKey);
-            fixtures::FillRect(p, 1, 1, 43, 23, Rgb(40, 30, 20));
-            fixtures::FillRect(p, 2, 2, 42, 22, lit ? Rgb(240, 200, 90) : Rgb(170, 130, 60));
-            fixtures::TextStyle style;
-            style.height = 13;
-            style.bold = true;
-            style.centred = true;
-            fixtures::DrawText(p, 22, 5, fixtures::Utf16(item.code), Rgb(30, 20, 10), style);
-            states.push_back(Record(p));
-        }
-    return states;
-}
 
 // The indexed buttons' corner badge: a gold disc edged in dark brown on the key.
 fixtures::Picture565 CornerBadge()
@@ -453,7 +438,7 @@ std::string DemoFontTable()
            "PortraitName : Demo.fnt , DemoText.fnt\r\n"
            "Ammunition : Demo.fnt , DemoText.fnt\r\n"
            "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n" +
-           MenuPageFontLines();
+           ResultPageFontLines() + MenuPageFontLines();
 }
 
 }  // namespace
@@ -514,10 +499,14 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .PictureList(kDemoGroundMark, 0, GroundMarkStates())
         .PictureList(kDemoWorldMarker, 0, WorldMarkerStates())
         .Picture(KTMovieEffect::kFilmPicture, 0, Record(FilmStrip()))
-        .PictureList(KTUIRendererStockItem::kItemPictures, 0, StockItemStates())
         .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
+    AddStockPictures(interface);
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
+    AddDialoguePictures(interface);
+    AddSoundStepPictures(interface);
+    AddOptionsPictures(interface);
+    AddResultPagePictures(interface);
     AddMenuPagePictures(interface);
     AddTitleMenuPictures(interface);
 
@@ -577,6 +566,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         {478, "Speech bubbles"},
         {479, "Surrender"},
         {480, "Change floor"},
+        // The stock items of mission preparation.
+        {422, "Out of stock"},
     };
     for (const auto& t : gameTexts) {
         if (menu.size() <= t.id) menu.resize(t.id + 1);
@@ -609,6 +600,10 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         menu[id] = Utf16(kStockItems[kind].name);
     }
     AddAnnouncementTexts(menu);
+    AddDialogueMenuTexts(menu);
+    AddKeysAndSoundTexts(menu);
+    AddOptionsTexts(menu);
+    AddResultPageTexts(menu);
     AddMenuPageTexts(menu);
     AddTitleMenuTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
@@ -629,6 +624,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
             .Text(MissionTextResource(i, 3), mission.popups)
             .Text(MissionTextResource(i, 4), mission.briefings);
     }
+    AddDialogueResources(text);
 
     fixtures::ResFileBuilder actors;
     actors.Wave(kDemoExclamationSounds, {"hey.wav", "stop.wav"})
@@ -644,7 +640,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            Write(root / kDemoShadowSystemFont, DemoTextFont("DemoTextBlack", 0), error) &&
            Write(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
            Write(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
-           Write(root / kDemoFontTable, DemoFontTable(), error) && WriteMenuPageFonts(root, error);
+           Write(root / kDemoFontTable, DemoFontTable(), error) && WriteResultPageFonts(root, error) &&
+           WriteMenuPageFonts(root, error);
 }
 
 }  // namespace demo

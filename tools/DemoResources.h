@@ -55,11 +55,12 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "Loading",
                                                  "Ammunition",
                                                  "AmmunitionBlack",
+                                                 "Newspaper",
+                                                 "MissionTitle",
+                                                 "PopupScroll",
                                                  "ListDefault",
                                                  "ListFocused",
                                                  "ListSelected",
-                                                 "MissionTitle",
-                                                 "PopupScroll",
                                                  "EditField"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);

@@ -224,9 +224,18 @@ void AddTitleMenuTexts(std::vector<std::u16string>& menu)
         size_t id;
         const char* wording;
     } texts[] = {
-        {0, "New game"},   {1, "Profiles"},     {2, "Movies"},    {3, "Credits"},
-        {4, "Quit"},       {12, "Options"},     {15, "Back"},     {65, "Campaign total"},
-        {66, "Completed"}, {222, "The Family"}, {223, "The Law"}, {224, "Choose your side"},
+        // The movies' back button (15) says the options pages' "OK".
+        {0, "New game"},
+        {1, "Profiles"},
+        {2, "Movies"},
+        {3, "Credits"},
+        {4, "Quit"},
+        {12, "Options"},
+        {65, "Campaign total"},
+        {66, "Completed"},
+        {222, "The Family"},
+        {223, "The Law"},
+        {224, "Choose your side"},
     };
     for (const auto& t : texts) {
         if (menu.size() <= t.id) menu.resize(t.id + 1);

@@ -142,7 +142,7 @@ bool ProfileTableSet::Write(const std::filesystem::path& folder, std::string& er
 namespace {
 
 void AddMission(ProfileTable& t, const std::string& id, const std::string& prerequisites,
-                const std::string& location, int number12)
+                const std::string& location, int newspaperPicture)
 {
     t.Row().Set(0, id).Set(1, "demo").Set(2, "demo").Set(3, "Mission " + id).Set(4, "768").Set(5, "0");
     t.Set(6, id + "_brief")
@@ -150,7 +150,7 @@ void AddMission(ProfileTable& t, const std::string& id, const std::string& prere
         .Set(8, DemoFightMusic(id))
         .Set(9, "0")
         .Set(10, prerequisites);
-    t.Set(11, location).Set(12, std::to_string(number12)).Set(13, "0");
+    t.Set(11, location).Set(12, std::to_string(newspaperPicture)).Set(13, "0");
     t.Set(14, "225|240|255").Set(15, "255|200|120").Set(16, "200|230|255").Set(17, "255|160|160");
 }
 
@@ -204,6 +204,7 @@ void AddCharacterRow(ProfileTable& soldiers, const CharacterRowSpec& row)
 ProfileTableSet DemoProfileTables()
 {
     ProfileTableSet set;
+    // The last number: the photo of the mission's newspaper, a state of the photo picture.
     AddMission(set.missions, "M1", "", "GrandHotel", 1);
     AddMission(set.missions, "M2", "M1", "Factory", 2);
     AddMission(set.missions, "P1", "", "Port", 3);

@@ -34,13 +34,9 @@ struct TargetRecord {
 std::string TargetRecordBytes(const TargetRecord& target);
 
 // The demo's lever in room A: a "target" of "demo_fx" at (400, 120), worked by hand from
-// (400, 160), bound to the script class "Lever" (kDemoTargetClass).
+// (400, 160), bound to the script class "Lever" (kDemoTargetClass) of the demo's script
+// (tools/DemoScript.sasm).
 constexpr const char* kDemoTargetClass = "Lever";
 TargetRecord DemoTarget();
-// "Lever" counts its "ActivatedByHand" calls in its member Count (offset 0), keeps the
-// acting element in Who (offset 4), unlocks the level's patch 0 (the real door between the
-// rooms, which the mission locks at its start) and opens it when it rests shut, shuts it
-// otherwise; then it sends room B's soldier to its post beside the door, facing it.
-extern const char* const kDemoTargetScript;
 
 }  // namespace fixtures

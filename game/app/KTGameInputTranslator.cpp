@@ -46,6 +46,8 @@ KTKeyConfig& KTGameInputTranslator::CurrentKeyConfig()
 
 void KTGameInputTranslator::SetCurrentKeyConfig(KTKeyConfig* config) { g_keyConfig = config; }
 
+const KTKeyConfig* KTGameInputTranslator::GetCurrentKeyConfig() { return g_keyConfig; }
+
 void KTGameInputTranslator::SetUnitLookup(UnitLookup lookup) { g_unitLookup = lookup; }
 
 KTGameInputTranslator::KTGameInputTranslator()

@@ -46,6 +46,8 @@ public:
     // built, a key configuration read from the first preset.
     static KTKeyConfig& CurrentKeyConfig();
     static void SetCurrentKeyConfig(KTKeyConfig* config);  // null: the preset one
+    // The key set handed in, null while the preset one plays (never made here).
+    static const KTKeyConfig* GetCurrentKeyConfig();
     // The PC shown in a unit slot of the running mission's interface, null for none.
     using UnitLookup = KTElement* (*)(uint16_t unitSlot);
     static void SetUnitLookup(UnitLookup lookup);

@@ -112,7 +112,9 @@ std::u16string FormatWide(const std::u16string& format, std::initializer_list<KT
         while (j < format.size() && format[j] >= u'0' && format[j] <= u'9') ++j;
         if (j < format.size() && format[j] == u'l') ++j;
         const char16_t kind = j < format.size() ? format[j] : u'\0';
-        const bool known = kind == u's' || kind == u'i' || kind == u'd' || kind == u'u';
+        // A narrow field is widened when it is made: %S reads like %s.
+        const bool text = kind == u's' || kind == u'S';
+        const bool known = text || kind == u'i' || kind == u'd' || kind == u'u';
         if (!known || next == fields.end()) {
             // Not a field we fill: the percent sign stands as written.
             out.push_back(u'%');
@@ -121,12 +123,12 @@ std::u16string FormatWide(const std::u16string& format, std::initializer_list<KT
         }
         const KTFormatField& field = *next++;
         std::u16string value;
-        if (kind == u's')
+        if (text)
             value = field.IsNumber() ? NumberText(field.Number(), false, 0, false) : field.Text();
         else
             value =
                 field.IsNumber() ? NumberText(field.Number(), kind == u'u', width, zeroPad) : field.Text();
-        if (kind == u's' && value.size() < width) value.insert(value.begin(), width - value.size(), u' ');
+        if (text && value.size() < width) value.insert(value.begin(), width - value.size(), u' ');
         out += value;
         i = j + 1;
     }

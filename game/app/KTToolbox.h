@@ -40,9 +40,10 @@ std::u16string ToWideString(const std::string& text);
 std::string ToNarrowString(const std::u16string& text);
 // Without leading and trailing U+0020 (other white space stays).
 std::u16string TrimWideString(const std::u16string& text);
-// Substitutes the fields of format in order: %s, %i, %d, %u (with an optional l, a width and a
-// 0 flag) and %% for a percent sign. The format may come from a data file: any other % and a
-// field with no value left stay as they stand, and nothing is read beyond the fields given.
+// Substitutes the fields of format in order: %s, %S (a narrow string, as a wide format names
+// it), %i, %d, %u (with an optional l, a width and a 0 flag) and %% for a percent sign. The format may come
+// from a data file: any other % and a field with no value left stay as they stand, and nothing is read beyond
+// the fields given.
 std::u16string FormatWide(const std::u16string& format, std::initializer_list<KTFormatField> fields);
 // "%02i:%02i" of hours and minutes.
 std::u16string FormatHoursMinutes(uint32_t seconds);

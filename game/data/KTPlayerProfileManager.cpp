@@ -8,6 +8,7 @@
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
 #include "QFLibNG/QFFile.h"
+#include "game/app/KTGameInputTranslator.h"
 #include "game/app/KTLaunchSettings.h"
 #include "platform/PlatformFiles.h"
 
@@ -29,6 +30,21 @@ KTPlayerProfileManager::KTPlayerProfileManager(std::string savegameFolder)
 KTPlayerProfileManager::~KTPlayerProfileManager()
 {
     if (g_profiles == this) g_profiles = nullptr;
+    // The translator must never read a freed profile.
+    if (HoldsTranslatorKeys()) KTGameInputTranslator::SetCurrentKeyConfig(nullptr);
+}
+
+bool KTPlayerProfileManager::HoldsTranslatorKeys() const
+{
+    const KTKeyConfig* played = KTGameInputTranslator::GetCurrentKeyConfig();
+    if (!played) return false;
+    return std::any_of(m_profiles.begin(), m_profiles.end(),
+                       [played](const auto& p) { return &p->keys1 == played; });
+}
+
+void KTPlayerProfileManager::PublishKeys()
+{
+    KTGameInputTranslator::SetCurrentKeyConfig(m_current ? &m_current->keys1 : nullptr);
 }
 
 KTPlayerProfileManager* KTPlayerProfileManager::GetInstance() { return g_profiles; }
@@ -40,8 +56,9 @@ bool KTPlayerProfileManager::Load()
     // The launch settings get their folders after the program's objects are made.
     if (!m_folderGiven && !g_launchSettings.savegameFolder.empty() && m_profiles.empty())
         m_folder = g_launchSettings.savegameFolder;
-    if (ReadArchive()) return true;
-    return CreateDefaultProfiles();
+    const bool read = ReadArchive() || CreateDefaultProfiles();
+    PublishKeys();
+    return read;
 }
 
 bool KTPlayerProfileManager::ReadArchive()
@@ -95,6 +112,8 @@ bool KTPlayerProfileManager::ReadArchive()
         return false;
     }
     file.Close();
+    // The profiles held go: the translator must not go on reading one of them.
+    if (HoldsTranslatorKeys()) KTGameInputTranslator::SetCurrentKeyConfig(nullptr);
     m_profiles = std::move(profiles);
     m_nextNumber = nextNumber;
     // Start-up needs a current profile: an archive without one starts on the first.
@@ -163,10 +182,12 @@ bool KTPlayerProfileManager::CreateDefaultProfiles()
     // The archive was unusable: its profiles' folders may still hold savegames, which a new
     // profile must not take over.
     m_nextNumber = NumberAboveFolders();
+    if (HoldsTranslatorKeys()) KTGameInputTranslator::SetCurrentKeyConfig(nullptr);
     m_profiles.clear();
     m_current = nullptr;
     m_current = CreateProfile(u"Player", 1);
     m_firstRun = true;
+    PublishKeys();
     return Save();
 }
 
@@ -176,8 +197,13 @@ bool KTPlayerProfileManager::DeleteProfile(KTPlayerProfile* profile)
     if (index < 0) return false;
     profile->DeleteFolder();
     const bool wasCurrent = profile == m_current;
+    if (wasCurrent || &profile->keys1 == KTGameInputTranslator::GetCurrentKeyConfig())
+        KTGameInputTranslator::SetCurrentKeyConfig(nullptr);
     m_profiles.erase(m_profiles.begin() + index);
-    if (wasCurrent) m_current = m_profiles.empty() ? nullptr : m_profiles.front().get();
+    if (wasCurrent) {
+        m_current = m_profiles.empty() ? nullptr : m_profiles.front().get();
+        PublishKeys();
+    }
     return true;
 }
 
@@ -198,7 +224,17 @@ KTPlayerProfile* KTPlayerProfileManager::GetProfile(size_t index) const
     return index < m_profiles.size() ? m_profiles[index].get() : nullptr;
 }
 
-void KTPlayerProfileManager::SelectProfile(size_t index) { m_current = GetProfile(index); }
+void KTPlayerProfileManager::SelectProfile(size_t index)
+{
+    m_current = GetProfile(index);
+    PublishKeys();
+}
+
+void KTPlayerProfileManager::SetCurrentProfile(KTPlayerProfile* profile)
+{
+    m_current = ContainsProfile(profile) ? profile : nullptr;
+    PublishKeys();
+}
 
 bool KTPlayerProfileManager::HasProfileNamed(const std::u16string& name) const
 {

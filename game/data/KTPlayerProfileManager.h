@@ -1,7 +1,9 @@
 #pragma once
 // Every player profile, the current one and the profile archive "<savegame folder>\Profiles"
 // ("FORP", version 6) that keeps them. The archive is replaced whole by each save: a save that
-// fails leaves the old archive as it was.
+// fails leaves the old archive as it was. The input translator plays the current profile's
+// active key set: every change of the current profile hands it the new one's (the preset without
+// one), and a manager that goes takes its profiles' keys back from it.
 
 #include <cstdint>
 #include <memory>
@@ -46,10 +48,7 @@ public:
     KTPlayerProfile* GetProfile(size_t index) const;
     size_t GetProfileCount() const { return m_profiles.size(); }
     void SelectProfile(size_t index);
-    void SetCurrentProfile(KTPlayerProfile* profile)
-    {
-        m_current = ContainsProfile(profile) ? profile : nullptr;
-    }
+    void SetCurrentProfile(KTPlayerProfile* profile);
     bool HasProfileNamed(const std::u16string& name) const;
     bool ContainsProfile(const KTPlayerProfile* profile) const;
     int32_t GetNextNumber() const { return m_nextNumber; }
@@ -58,6 +57,9 @@ public:
 
 private:
     bool ReadArchive();
+    // The current profile's active keys to the input translator, the preset without one.
+    void PublishKeys();
+    bool HoldsTranslatorKeys() const;
     // One above the highest "Profile_NNN" folder there is, at least the next number.
     int32_t NumberAboveFolders() const;
 

@@ -15,6 +15,7 @@
 #include "game/menus/KTMenuList.h"
 #include "game/menus/KTMenuMovies.h"
 #include "game/menus/KTMenuNewGame.h"
+#include "game/menus/KTMenuOptions.h"
 #include "game/menus/KTMenuPopup.h"
 #include "game/menus/KTMenuProfiles.h"
 #include "game/ui/KTMenuManager.h"
@@ -60,8 +61,7 @@ KTMenuPair KTMenuTitlePages::RunList(QFUserInterface* owner, uint8_t mode)
     return KTMenuList::Run(owner, mode);
 }
 void KTMenuTitlePages::RunProfiles(QFUserInterface* owner) { KTMenuProfiles::Run(owner); }
-// The options page is not built yet: it answers that nothing changed.
-bool KTMenuTitlePages::RunOptions(QFUserInterface*) { return false; }
+bool KTMenuTitlePages::RunOptions(QFUserInterface* owner) { return KTMenuOptions::Run(owner); }
 void KTMenuTitlePages::RunMovies(QFUserInterface* owner) { KTMenuMovies::Run(owner); }
 void KTMenuTitlePages::StartMenuMusic() { KTSoundServices::Get().StartMenuMusic(); }
 

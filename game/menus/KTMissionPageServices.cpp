@@ -1,10 +1,17 @@
 #include "game/menus/KTMissionPageServices.h"
 
+#include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFUIPointer.h"
 #include "game/app/KTToolbox.h"
+#include "game/menus/KTGameRoot.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMenuDialogue.h"
+#include "game/menus/KTMenuMissionResult.h"
+#include "game/menus/KTMenuNewspaper.h"
 #include "game/menus/KTMessageBox.h"
-#include "game/ui/KTGameInterface.h"
+#include "game/menus/KTPopup.h"
 #include "game/ui/KTMenuManager.h"
+#include "game/ui/KTUserInterface.h"
 
 KTMissionPageServices::KTMissionPageServices(KTLoadingScreen::FontSource fonts) : m_loading(std::move(fonts))
 {
@@ -44,7 +51,32 @@ KTPendingRequest KTMissionPageServices::RunInGameMenu(bool&) { return {EndCode::
 
 bool KTMissionPageServices::RunDebriefing(EndCode&, KTSaveGame*&) { return false; }
 
-bool KTMissionPageServices::RunMissionResult(const std::u16string&, EndCode&, KTSaveGame*&) { return false; }
+bool KTMissionPageServices::RunMissionResult(const std::u16string& text, EndCode& code, KTSaveGame*& slot)
+{
+    constexpr uint8_t kWithOptions = 1;
+    if (text.empty())
+        KTMenuMissionResult::ShowMissionText(kWithOptions);
+    else
+        KTMenuMissionResult::Show(text, kWithOptions);
+    if (!KTMenuMissionResult::GetResultFlag()) return false;
+    const KTMenuPair& result = *KTMenuMissionResult::GetResultCell();
+    code = result.code == KTMenuMissionResult::kLoadCode ? EndCode::Load : EndCode::None;
+    slot = static_cast<KTSaveGame*>(result.data);
+    return true;
+}
+
+void KTMissionPageServices::RunNewspaper()
+{
+    QFGeoVector2D screen(QFUIPointer::kDefaultWidth, QFUIPointer::kDefaultHeight);
+    if (QFDrawManager* draw = QFDrawManager::GetInstance()) screen = draw->GetSurfaceSize(0);
+    KTMenuNewspaper::Run(KTGameInterfaceRoot(), QFGeoBoundingBox2D(0, 0, screen.x, screen.y));
+}
+
+void KTMissionPageServices::RunDialogue(int32_t dialogueId) { KTMenuDialogue::RunOverInterface(dialogueId); }
+
+void KTMissionPageServices::RunPopup(int32_t textId) { KTPopup::ShowText(textId); }
+
+void KTMissionPageServices::ResetPopupText() { KTPopup::ForgetLastTick(); }
 
 namespace {
 
@@ -56,8 +88,7 @@ constexpr int32_t kQuickLoadOtherMissionText = 171;
 // the pointer back when the box goes.
 bool KTMissionPageServices::AskQuickLoadOtherMission()
 {
-    KTUserInterface* root = m_interface ? m_interface->Root() : nullptr;
-    KTMenuManager manager(0, 0, 1, 1, root, nullptr);
+    KTMenuManager manager(0, 0, 1, 1, KTGameInterfaceRoot(), nullptr);
     return KTMessageBox::Run(&manager, GetMenuText(kQuickLoadOtherMissionText), KTMessageBox::kPicture);
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 // The pages the running mission opens and the localized texts they own, as the menus give them:
-// the loading screen and the current mission's and actors' texts. The pages not built yet keep
-// their least answers: the in-game menu leaves for the title menu, no debriefing or result page
-// shows, and the dialogues and popups a script's sequence asks for are not shown. A quick load
-// of another mission asks first, in a message box over the game's interface.
+// the loading screen, the newspaper of a won mission, the result page of a lost one, the
+// dialogues and popups a script or its sequence asks for, and the current mission's and actors'
+// texts. The pages not built yet keep their least answers: the in-game menu leaves for the title
+// menu, and no debriefing shows. A quick load of another mission asks first, in a message box
+// over the game's interface.
 
 #include "game/app/KTPageServices.h"
 #include "game/menus/KTLoadingScreen.h"
-
-class KTGameInterface;
 
 class KTMissionPageServices : public KTPageServices {
 public:
@@ -20,24 +19,28 @@ public:
     void CloseLoadingScreen() override;
     KTPendingRequest RunInGameMenu(bool& displayChanged) override;
     bool RunDebriefing(EndCode& code, KTSaveGame*& slot) override;
+    // The result page with options (text empty: the mission's own result text); true when the
+    // player loaded or restarted (code Load and the slot) or a game key closed the page (code
+    // None: the game goes on with the end code the key set).
     bool RunMissionResult(const std::u16string& text, EndCode& code, KTSaveGame*& slot) override;
+    // Over the game's interface root, in the whole screen.
+    void RunNewspaper() override;
     // Menu text 171 over the game's interface root (none outside a mission): true for yes.
     bool AskQuickLoadOtherMission() override;
-    void RunDialogue(int32_t) override {}
-    void RunPopup(int32_t) override {}
-    void ResetPopupText() override {}
+    // The dialogue page over the game's interface.
+    void RunDialogue(int32_t dialogueId) override;
+    // The popup text's pages over the game's interface.
+    void RunPopup(int32_t textId) override;
+    // No popup series is remembered: the next popup darkens the screen again.
+    void ResetPopupText() override;
     PopupText GetPopupText(int32_t number, std::u16string& text) override;
     bool GetMissionText(int32_t number, std::u16string& text) override;
     int32_t GetActorLineCount(uint32_t actorId, int32_t kind) override;
     std::u16string GetActorLine(uint32_t actorId, int32_t kind, int32_t index) override;
 
     KTLoadingScreen& LoadingScreen() { return m_loading; }
-    // The interface whose root the questions over the running mission give back their pointer
-    // to; null: none.
-    void SetGameInterface(KTGameInterface* ui) { m_interface = ui; }
 
 private:
     KTLoadingScreen m_loading;
     bool m_loadingShown = false;
-    KTGameInterface* m_interface = nullptr;
 };

@@ -5,7 +5,6 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "game/script/KTScript.h"
-#include "game/script/KTScriptNatives.h"
 
 namespace KTScriptNatives {
 
@@ -23,15 +22,6 @@ void Report(int32_t line, const char* format, va_list args)
 
 void Warn(int32_t line, const char* format, ...)
 {
-    va_list args;
-    va_start(args, format);
-    Report(line, format, args);
-    va_end(args);
-}
-
-void WarnOnce(int32_t slot, int32_t line, const char* format, ...)
-{
-    if (!TakeWarning(slot)) return;
     va_list args;
     va_start(args, format);
     Report(line, format, args);

@@ -14,11 +14,6 @@ namespace KTScriptNatives {
 
 // The warning of a failed check; never fatal.
 void Warn(int32_t line, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// The same, said only the first time the slot asks for it in the current table (a new table
-// warns anew): for natives that would otherwise repeat it on every call.
-void WarnOnce(int32_t slot, int32_t line, const char* format, ...) __attribute__((format(printf, 3, 4)));
-// True the first time the slot asks in the current table; the stubs and WarnOnce share it.
-bool TakeWarning(int32_t slot);
 
 // The registered element a handle names. For none, a handle of another kind or an element the
 // registry does not hold, the text is reported and null given.

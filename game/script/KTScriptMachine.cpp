@@ -6,7 +6,6 @@ KTScriptMachine::KTScriptMachine() { InitializeExtensionsOnce(); }
 
 bool KTScriptMachine::InitializeStaticExtensions()
 {
-    KTScriptNatives::ForgetStubWarnings();
     SetNativeTable(KTScriptNatives::Wrappers());
     return true;
 }

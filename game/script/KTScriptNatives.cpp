@@ -1,7 +1,5 @@
 #include "game/script/KTScriptNatives.h"
 
-#include <string>
-
 #include "QFLibNG/QFErrorReporter.h"
 #include "game/script/KTNativeChecks.h"
 #include "game/script/KTNativeWrapper.h"
@@ -27,7 +25,7 @@ constexpr KTNativeResult N = KTNativeResult::None;
 constexpr KTNativeResult T = KTNativeResult::Truth;
 constexpr KTNativeResult V = KTNativeResult::Value;
 
-// Slot, name, arguments, truth arguments, result; the native where it is built.
+// Slot, name, arguments, truth arguments, result and the native of every slot.
 constexpr std::array<KTNativeRow, kCount> kRows = {{
     Built<0, &KTScriptObjectNatives::InitScriptGlobal, 2, 0, N>("InitScriptGlobal"),
     Built<1, &KTScriptObjectNatives::SetScriptGlobal, 2, 0, N>("SetScriptGlobal"),
@@ -260,7 +258,7 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
     Built<227, &KTScriptMissionNatives::SetGroupColour, 4, 0, N>("SetGroupColour"),
     Built<228, &KTScriptLevelNatives::ResetPatch, 1, 0, N>("ResetPatch"),
     Built<229, &KTScriptInventoryNatives::AddObjectToInventory, 2, 0, N>("AddObjectToInventory"),
-    {230, "SetDoorKey", 2, 0x00, N, nullptr},
+    Built<230, &KTScriptLevelNatives::SetDoorKey, 2, 0, N>("SetDoorKey"),
     Built<231, &KTRecordingNatives::RecordDestroyTarget, 1, 0, T>("RecordDestroyTarget"),
     Built<232, &KTScriptAINatives::SetSpeakMessageOnce, 2, 0, N>("SetSpeakMessageOnce"),
     Built<233, &KTScriptAINatives::GetLegalStatus, 1, 0, V>("GetLegalStatus"),
@@ -301,43 +299,10 @@ constexpr std::array<KTNativeRow, kCount> kRows = {{
 constexpr bool SlotsInOrder()
 {
     for (int32_t i = 0; i < kCount; ++i)
-        if (kRows[i].slot != i || kRows[i].arguments > kMostArguments) return false;
+        if (kRows[i].slot != i || kRows[i].arguments > kMostArguments || !kRows[i].native) return false;
     return true;
 }
-static_assert(SlotsInOrder(), "row i is slot i");
-
-std::array<bool, kCount>& Warned()
-{
-    static std::array<bool, kCount> warned{};
-    return warned;
-}
-
-// The stub of a native not built yet: it takes what the slot's native takes and gives 0.
-template <int32_t Slot>
-uint32_t Stub(VMNativeStack* stack)
-{
-    constexpr KTNativeRow row = kRows[Slot];
-    uint32_t a[kMostArguments] = {};
-    if (!stack->PopArguments(a, row.arguments)) return ArgumentsMissing(Slot, stack->top);
-    if (!TakeWarning(Slot)) return 0;
-    std::string shown;
-    for (int32_t i = 0; i < row.arguments; ++i) {
-        const uint32_t value = (row.truthMask >> i) & 1 ? (a[i] != 0 ? 1u : 0u) : a[i];
-        if (i) shown += ", ";
-        shown += std::to_string(static_cast<int32_t>(value));
-    }
-    ReportError(false, "KTScript", __LINE__, "Script Error: native %d \"%s\" (%s) is not available yet", Slot,
-                row.name, shown.c_str());
-    return 0;
-}
-
-template <size_t... I>
-constexpr std::array<VMNativeFunction, kCount> MakeStubs(std::index_sequence<I...>)
-{
-    return {&Stub<static_cast<int32_t>(I)>...};
-}
-
-constexpr std::array<VMNativeFunction, kCount> kStubs = MakeStubs(std::make_index_sequence<kCount>{});
+static_assert(SlotsInOrder(), "row i is slot i, and each has its native");
 
 }  // namespace
 
@@ -346,7 +311,7 @@ const std::array<KTNativeRow, kCount>& Rows() { return kRows; }
 std::vector<VMNativeFunction> Wrappers()
 {
     std::vector<VMNativeFunction> wrappers(kCount);
-    for (int32_t i = 0; i < kCount; ++i) wrappers[i] = kRows[i].native ? kRows[i].native : kStubs[i];
+    for (int32_t i = 0; i < kCount; ++i) wrappers[i] = kRows[i].native;
     return wrappers;
 }
 
@@ -355,15 +320,6 @@ int32_t SlotOf(std::string_view name)
     for (const KTNativeRow& row : kRows)
         if (name == row.name) return row.slot;
     return -1;
-}
-
-void ForgetStubWarnings() { Warned().fill(false); }
-
-bool TakeWarning(int32_t slot)
-{
-    if (slot < 0 || slot >= kCount || Warned()[slot]) return false;
-    Warned()[slot] = true;
-    return true;
 }
 
 uint32_t ArgumentsMissing(int32_t slot, int32_t top)

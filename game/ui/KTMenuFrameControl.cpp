@@ -4,6 +4,7 @@
 
 #include "QFLibNG/QFUIPointer.h"
 #include "QFLibNG/QFUserInterface.h"
+#include "game/ui/KTMenuSoundStep.h"
 
 namespace {
 
@@ -36,6 +37,39 @@ QFControl* KTMenuFrameControl::Segment(int32_t index) const
 QFDrawRecord* KTMenuFrameControl::SegmentDraw(int32_t index) const
 {
     return index >= 0 && index < m_count ? m_segmentDraws[size_t(index)] : nullptr;
+}
+
+bool KTMenuFrameControl::CreateSteps(const std::u16string& text, const QFGeoBoundingBox2D& box, int32_t id,
+                                     int32_t resource, int32_t count)
+{
+    Create(text, box, id);
+    m_box = QFGeoBoundingBox2D(box.min.x, box.min.y, box.min.x, box.min.y);
+    KTMenuSoundStep* steps = AllocateSegments<KTMenuSoundStep>(count);
+    float x = box.min.x;
+    for (int32_t i = 0; i < count; ++i) {
+        KTMenuSoundStep& step = steps[i];
+        step.SetLink(&steps[(i + 1) % count]);
+        if (!step.CreateWithResource(text, QFGeoBoundingBox2D(x, box.min.y, x, box.min.y), id, resource))
+            return false;
+        x += step.Box().max.x - step.Box().min.x;
+        m_box.max = step.Box().max;
+    }
+    return true;
+}
+
+void KTMenuFrameControl::SelectStep(int32_t index)
+{
+    for (int32_t i = 0; i < m_count; ++i)
+        if (auto* step = dynamic_cast<KTMenuSoundStep*>(m_segments[size_t(i)])) step->Select(i == index);
+}
+
+int32_t KTMenuFrameControl::GetSelectedStep() const
+{
+    for (int32_t i = 0; i < m_count; ++i) {
+        const auto* step = dynamic_cast<const KTMenuSoundStep*>(m_segments[size_t(i)]);
+        if (step && step->IsSelected()) return i;
+    }
+    return -1;
 }
 
 float KTMenuFrameControl::SegmentWidth(int32_t index) const

@@ -3,15 +3,16 @@
 // gaps, owned and driven by this one control. Every pointer event goes on to all segments (they
 // draw themselves and keep their own selected look); the slider works out which segment lies
 // under the pointer as its value and reports the pointer entering it (PointerOver), each change
-// of that value (SliderChanged) and the end of a drag (Activated). The page that owns the slider
-// creates its segments (AllocateSegments in a derived class) and extends the slider's box over
-// them.
+// of that value (SliderChanged) and the end of a drag (Activated). The sound options' sliders are
+// made of sound steps by CreateSteps, which also selects and reports the chosen step; other
+// segment types come from AllocateSegments in a derived class, which extends the box over them.
 //
 // Interaction states: 0 idle, 1 pointer over it, 2 dragging (the left button held after a press
 // on it; the slider holds the pointer meanwhile).
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "QFLibNG/QFControl.h"
@@ -42,6 +43,18 @@ public:
     // The index of the segment under the event's pointer, from the box and the first segment's
     // width (truncated toward zero): outside the box it lies below 0 or at count and above.
     void UpdateValue(const QFPointerEvent& event);
+
+    // count sound steps in a ring, made left to right from the box's top-left corner, each with
+    // the text, the id and the picture's size; the slider is created with the text and the id,
+    // and its box ends at the last step's. False when a step cannot be made (the steps made
+    // before it stay).
+    bool CreateSteps(const std::u16string& text, const QFGeoBoundingBox2D& box, int32_t id, int32_t resource,
+                     int32_t count);
+    // Selects the sound step and unselects the others; an index that names no step leaves none
+    // selected.
+    void SelectStep(int32_t index);
+    // The selected sound step's index, -1 for none.
+    int32_t GetSelectedStep() const;
 
     int32_t Value() const { return m_value; }
     int32_t Count() const { return m_count; }

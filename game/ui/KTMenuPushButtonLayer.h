@@ -134,7 +134,8 @@ public:
         return answer;
     }
     QFControl* GetControl() override { return this; }
-    void SetOption(uint8_t flag) override { m_hoverMuted = flag != 0; }
+    // Only option 1 mutes the hover look.
+    void SetOption(uint8_t flag) override { m_hoverMuted = flag == 1; }
     bool HitTest(const QFPointerEvent& event) override
     {
         return KTMenuHitsPicture(*this, this->m_renderer, event.position);

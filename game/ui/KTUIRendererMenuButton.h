@@ -19,6 +19,12 @@ public:
 
     // The manager's fonts (not owned); nothing with a null manager.
     void LoadFonts(KTMenuManager* manager);
+    // Fonts of the page's choosing in place of the menu button fonts (not owned).
+    void SetFonts(QFFont* enabled, QFFont* disabled)
+    {
+        m_enabledFont = enabled;
+        m_disabledFont = disabled;
+    }
     // False when the button picture could not be drawn; without the state's font only the
     // picture is drawn.
     bool Draw(int32_t state);

@@ -21,8 +21,12 @@ public:
         m_reserved = QFGeoPoint2D(static_cast<float>(width), static_cast<float>(height));
     }
     const QFGeoPoint2D& Reserved() const { return m_reserved; }
-    // The text that did not fit into the last drawing.
-    const std::u16string& GetOverflow() const { return m_overflow; }
+    // The text that did not fit into the last drawing (drawn as the caption renderer does, what
+    // did not fit its box).
+    const std::u16string& GetOverflow() const
+    {
+        return m_reserved.x == 0 && m_reserved.y == 0 ? m_overflowText : m_overflow;
+    }
 
     // States 0 to 3 take their own fonts, any other the font of state 1; 255 draws nothing
     // (false). False too for a box without width.

@@ -101,6 +101,18 @@ void KTWidgetKeyConfig::SetNavigation(uint8_t enabled)
 
 void KTWidgetKeyConfig::EndCapture() { m_captureRow = m_captureKey = kNone; }
 
+void KTWidgetKeyConfig::CancelCapture()
+{
+    if (!m_keySet || m_captureRow == kNone) return;
+    if (m_keySet->KeyAt(m_captureRow) == 0) {
+        m_keySet->KeyAt(m_captureRow) = m_captureKey;
+        SetRowKeyName(m_captureRow, KeyName(m_captureKey));
+    }
+    EndCapture();
+    SetNavigation(1);
+    m_keysEnabled = 1;
+}
+
 QFUIMessage* KTWidgetKeyConfig::HandlePointer(const QFPointerEvent& event)
 {
     QFUIMessage* chain = KTWidgetMenuList::HandlePointer(event);

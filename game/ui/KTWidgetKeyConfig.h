@@ -33,6 +33,9 @@ public:
     // The rows anew from the set (after it was loaded or reset); a capture running ends without
     // giving back its old key, which belonged to the set before.
     void Refill();
+    // A capture running ends as if the selection had moved away: a row still without a key gets
+    // its old one back.
+    void CancelCapture();
     void SetRowKeyName(uint16_t row, const std::u16string& keyName);
     // Always true: a key without a text of its own is named by the character it types, or not
     // at all.

@@ -59,6 +59,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::SetMemoryStatus(nullptr);
         platform::SetCpuLeaves(nullptr);
         platform::SetClock(nullptr);
     }
@@ -158,6 +159,19 @@ TEST_F(SystemInfoTest, MemoryIsReportedInMegabytes)
     QFSystemInfo info;
     EXPECT_GT(info.TotalPhysicalMB(), 0u);
     EXPECT_LE(info.AvailablePhysicalMB(), info.TotalPhysicalMB());
+    const uint32_t machine = info.TotalPhysicalMB();
+    // An injected status, shifted down to whole megabytes; null gives the machine's own back.
+    platform::MemoryStatus status;
+    status.totalPhysical = (uint64_t(8192) << 20) + 12345;
+    status.availablePhysical = uint64_t(1) << 30;
+    status.totalPageFile = uint64_t(5) << 40;
+    platform::SetMemoryStatus(&status);
+    EXPECT_EQ(info.TotalPhysicalMB(), 8192u);
+    EXPECT_EQ(info.AvailablePhysicalMB(), 1024u);
+    EXPECT_EQ(info.TotalPageFileMB(), 5u << 20);
+    EXPECT_EQ(info.AvailablePageFileMB(), 0u);
+    platform::SetMemoryStatus(nullptr);
+    EXPECT_EQ(info.TotalPhysicalMB(), machine);
 }
 
 }  // namespace

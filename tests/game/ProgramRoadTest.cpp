@@ -1,9 +1,10 @@
 // What scripts/play runs, in this process: the program's own set-up (the title menu and its
 // pages, the program's mission world inside the running mission inside the main loop) on the
 // demo tree. A player answers the first start's popup with the keys, plays, chooses side 0 and
-// sits through the intro; in the mission, reached through the interim map, holds the arrow keys
-// until the world has made 250 steps, then presses Escape; back at the title, quits. The clock is
-// stepped so that the passes do not wait for it.
+// sits through the intro; in the mission, reached through the interim map, closes its opening
+// popup text and dialogue with Return and Escape once each has shown a while, holds the arrow
+// keys until the world has made 250 steps, then presses Escape; back at the title, quits. The
+// clock is stepped so that the passes do not wait for it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -124,6 +125,11 @@ TEST(ProgramRoad, ThroughTheTitleIntoTheDemoMissionAndBackToQuit)
     EXPECT_EQ(menus.titles, 2);
     EXPECT_EQ(menus.sides, 1);
     EXPECT_EQ(world.missions, 1);
+    const testsupport::PagesReader& reader = menus.Pages();
+    ASSERT_EQ(reader.popups.size(), 1u);
+    EXPECT_EQ(reader.popups[0].rfind(u"The door between the rooms is locked.", 0), 0u);
+    EXPECT_EQ(reader.dialogues, 1);
+    EXPECT_TRUE(reader.voiceHeard) << "the dialogue's first sentence spoke";
     ASSERT_GE(world.steps, WatchedWorld::kSteps);
     EXPECT_GT(world.atLast.x, world.first.x) << "the view scrolled right";
     EXPECT_GT(world.atLast.y, world.first.y) << "the view scrolled down";

@@ -3,7 +3,8 @@
 // input thread's reader at the head of the menu loops' passes, a script of key taps (a press, a
 // pass, a release, a pass) once for each page shown. The first start's popup takes the name "a"
 // and the first difficulty; the first title plays (the column's first button), a later one
-// quits (its last); the new game page chooses side 0.
+// quits (its last); the new game page chooses side 0. The pages a running mission opens over
+// its interface (its popup texts and dialogues) are left to a pages reader.
 
 #include <atomic>
 #include <cstdint>
@@ -15,11 +16,13 @@
 #include "game/menus/KTMenuPopup.h"
 #include "game/menus/KTMenuTitle.h"
 #include "game/ui/KTMenuManager.h"
+#include "support/ProgramRoad.h"
 
 namespace testsupport {
 
 class MenuPlayer {
 public:
+    // The reader's hook, installed first, gives way to the player's.
     MenuPlayer()
     {
         KTMenuManager::SetPassHook([this](KTMenuManager& manager) { Pass(manager); });
@@ -27,12 +30,19 @@ public:
     ~MenuPlayer() { KTMenuManager::SetPassHook(nullptr); }
 
     std::atomic<int32_t> popups{0}, titles{0}, sides{0};
+    const PagesReader& Pages() const { return m_reader; }
 
 private:
     void Pass(KTMenuManager& manager)
     {
         const std::vector<KTMenuPage*>* list = manager.TopList();
         KTMenuPage* page = list && !list->empty() ? list->front() : nullptr;
+        if (!dynamic_cast<KTMenuPopup*>(page) && !dynamic_cast<KTMenuTitle*>(page) &&
+            !dynamic_cast<KTMenuNewGame*>(page)) {
+            m_page = nullptr;
+            m_reader.Read(manager);
+            return;
+        }
         if (page != m_page) {
             m_page = page;
             m_keys.clear();
@@ -63,6 +73,7 @@ private:
     }
 
     static constexpr uint32_t kRight = 205, kA = 30;
+    PagesReader m_reader;
     KTMenuPage* m_page = nullptr;
     std::vector<uint32_t> m_keys;
     uint32_t m_next = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // Running a menu page in its manager's modal loop on the headless screen, as a player would:
 // a script of steps, one queued at the head of each pass (a click at a control's centre, a key
-// by scan code pressed, held or let go, a mouse button where the pointer is, a move, or
-// nothing), the stepped clock moved on by one pass each time, and a budget of passes after
+// by scan code pressed, held or let go, a mouse button clicked, held or let go where the pointer
+// is, a move, or nothing), the stepped clock moved on by one pass each time, and a budget of passes after
 // which the driver reports the page that would not close and closes every page, so that the
 // loop returns. MenuScreenTest is the screen, clock, input thread and resource file a page test
 // runs over.
@@ -31,7 +31,7 @@
 namespace menutest {
 
 struct PageStep {
-    enum Kind { Nothing, Click, Key, Point, KeyDown, KeyUp, Button, Move };
+    enum Kind { Nothing, Click, Key, Point, KeyDown, KeyUp, Button, Move, ButtonDown, ButtonUp };
     Kind kind = Nothing;
     const QFControl* control = nullptr;
     uint32_t scanCode = 0;
@@ -51,6 +51,19 @@ struct PageStep {
     static PageStep ClickButton(uint32_t button)
     {
         PageStep step = Make(Button);
+        step.button = button;
+        return step;
+    }
+    // A mouse button that goes down where the pointer is (and stays down until its ReleaseButton).
+    static PageStep HoldButton(uint32_t button)
+    {
+        PageStep step = Make(ButtonDown);
+        step.button = button;
+        return step;
+    }
+    static PageStep ReleaseButton(uint32_t button)
+    {
+        PageStep step = Make(ButtonUp);
         step.button = button;
         return step;
     }
@@ -147,6 +160,8 @@ private:
         } else if (step.kind == PageStep::Button) {
             Mouse(platform::kMouseButton0 + step.button, 0x80);
             Mouse(platform::kMouseButton0 + step.button, 0);
+        } else if (step.kind == PageStep::ButtonDown || step.kind == PageStep::ButtonUp) {
+            Mouse(platform::kMouseButton0 + step.button, step.kind == PageStep::ButtonDown ? 0x80 : 0);
         } else if (step.kind == PageStep::Move) {
             Mouse(platform::kMouseX, uint32_t(step.dx));
             Mouse(platform::kMouseY, uint32_t(step.dy));

@@ -8,6 +8,9 @@
 #include "QFLibNG/QFFile.h"
 #include "game/app/KTApplication.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMenuDialogue.h"
+#include "game/menus/KTPopup.h"
+#include "game/ui/KTMenuManager.h"
 #include "platform/PlatformInput.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
@@ -53,6 +56,36 @@ void ProgramRoadServices::Uninstall()
     KTLocalizedResources::DestroyInstance();
     EndProgramState();
 }
+
+PagesReader::PagesReader(uint32_t passes) : m_limit(passes)
+{
+    KTMenuManager::SetPassHook([this](KTMenuManager& manager) { Read(manager); });
+}
+
+void PagesReader::Read(KTMenuManager& manager)
+{
+    const std::vector<KTMenuPage*>* top = manager.TopList();
+    const KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
+    const auto* popup = dynamic_cast<const KTPopup*>(page);
+    const auto* dialogue = dynamic_cast<const KTMenuDialogue*>(page);
+    if (page != m_shown) {
+        m_shown = page;
+        m_passes = 0;
+        if (popup) popups.push_back(popup->Text());
+        if (dialogue) ++dialogues;
+    }
+    KTSound* sound = KTSound::GetInstance();
+    if (dialogue && sound && sound->dialogue.handle != 0) voiceHeard = true;
+    if (!page || ++m_passes != m_limit) return;
+    for (SDL_EventType type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.scancode = popup ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
+        SDL_PushEvent(&event);
+    }
+}
+
+PagesReader::~PagesReader() { KTMenuManager::SetPassHook(nullptr); }
 
 int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const std::vector<SDL_Event>& events,
                                std::atomic<bool>& sawMission)

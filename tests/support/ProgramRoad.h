@@ -19,6 +19,8 @@
 #include "platform/PlatformAudio.h"
 #include "tools/SilentInterface.h"
 
+class KTMenuManager;
+
 namespace testsupport {
 
 // Search paths, the application's flags and the input system as a fresh process has them;
@@ -31,6 +33,31 @@ void EndProgramState();
 // whether a mission ran.
 int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const std::vector<SDL_Event>& events,
                                std::atomic<bool>& sawMission);
+
+// A player who reads the pages a running mission opens over its interface (the demo mission's
+// popup text and dialogue at its start): each page is left with its key once it has been on top
+// for that many passes of the menus' loop, Return for a popup, Escape for any other. What the
+// pages showed is kept. Installed as the menus' pass hook for its lifetime (main thread); a
+// hook of its own that takes over may hand it the passes of the pages it leaves alone.
+class PagesReader {
+public:
+    explicit PagesReader(uint32_t passes = 10);
+    ~PagesReader();
+    PagesReader(const PagesReader&) = delete;
+    PagesReader& operator=(const PagesReader&) = delete;
+
+    // One pass of the menus' loop with that page list on top.
+    void Read(KTMenuManager& manager);
+
+    std::vector<std::u16string> popups;  // each popup page's text
+    int32_t dialogues = 0;               // dialogue pages opened
+    bool voiceHeard = false;             // a dialogue page's voice was playing
+
+private:
+    const void* m_shown = nullptr;
+    uint32_t m_passes = 0;
+    uint32_t m_limit;
+};
 
 // The program's own start-up, frame holder, sound system (on SDL's dummy audio device) and
 // running mission's pages for a road over a copy of the demo tree with an empty intro; each road

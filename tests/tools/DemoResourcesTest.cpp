@@ -54,6 +54,23 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
         EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, KTUIRendererStockItem::kNames[19], text));
         EXPECT_EQ(text, u"Winchester");
         EXPECT_EQ(manager.GetStateCount(KTUIRendererIndexed::kCornerPicture), 1u);
+        // The card list's scroll bar in its six pieces; the stock slots by size class in their
+        // four looks, each a whole number of the equipment sheet's 85 x 94 cells, the item
+        // picture inside the smallest; the out-of-stock tooltip.
+        EXPECT_EQ(manager.GetStateCount(247), 6u);
+        QFGeoPoint2D slot, item;
+        ASSERT_TRUE(manager.GetResourceSize(uint32_t(KTUIRendererStockItem::kItemPictures), item));
+        for (uint32_t id : {248u, 249u, 250u}) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(manager.GetStateCount(id), 4u);
+            ASSERT_TRUE(manager.GetResourceSize(id, slot));
+            EXPECT_EQ(int(slot.x + 3) % 85, 0);
+            EXPECT_EQ(int(slot.y + 3) % 94, 0);
+            EXPECT_LE(item.x + 3, slot.x);
+            EXPECT_LE(item.y + 20, slot.y - 20);
+        }
+        EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, 422, text));
+        EXPECT_EQ(text, u"Out of stock");
         EXPECT_EQ(manager.GetCursorDelay(demo::kDemoArrowCursor), 4);
         std::string sound;
         EXPECT_TRUE(manager.GetSoundName(demo::kDemoExclamationSounds, 1, sound));
@@ -152,8 +169,9 @@ TEST(DemoResources, TheMenuPagesPicturesHaveTheirLooks)
         {KTMenuList::kBackground, 1, {800, 600}},
         {KTMenuList::kListPicture, 6, {14, 16}},
         {KTMenuList::kThumbnailPicture, 1, {160, 120}},
-        {KTMenuPopup::kConfirmPicture, 4, {56, 56}},
-        {KTMenuPopup::kCancelPicture, 4, {56, 56}},
+        // The confirm is the result page's OK, the cancel drawn alike.
+        {KTMenuPopup::kConfirmPicture, 4, {48, 40}},
+        {KTMenuPopup::kCancelPicture, 4, {48, 40}},
         {KTMenuPopup::kFirstChoicePicture, 5, {100, 64}},
         {KTMenuPopup::kFirstChoicePicture + 1, 5, {100, 64}},
         {KTMenuPopup::kFirstChoicePicture + 2, 5, {100, 64}},

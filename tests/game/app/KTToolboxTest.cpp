@@ -79,6 +79,7 @@ TEST(KTToolbox, FormatWideSubstitutesOnlyTheFieldsItIsGiven)
         {u"%n%p%x%.*s", u"%n%p%x%.*s"},
         {u"50%% [%05i] [%3s] [%li]", u"50% [Ada] [ 42] [%li]"},
         {u"%", u"%"},
+        {u"%S, %i", u"Ada, 42"},  // a narrow field as a wide format names it
     };
     for (const Case& c : cases) EXPECT_EQ(FormatWide(c.format, {u"Ada", 42}), c.expected);
     EXPECT_EQ(

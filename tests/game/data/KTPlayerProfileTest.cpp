@@ -9,6 +9,7 @@
 
 #include "QFLibNG/QFErrorReporter.h"
 #include "SaveGameFixture.h"
+#include "game/app/KTGameInputTranslator.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/data/KTDifficulty.h"
 #include "game/data/KTPlayerProfileManager.h"
@@ -347,6 +348,61 @@ TEST(PlayerProfiles, TheGraphicConfigurationIsTheCurrentPlayers)
     const KTGraphicConfig current = data.GetGraphicConfig();
     EXPECT_EQ(current.elementDisplaySwitch, 0);
     EXPECT_EQ(current.screenSize, QFGeoPoint2D(1024.0f, 768.0f));
+}
+
+// The translator plays the current profile's active keys through every change of the current
+// profile, the preset ones without a profile, and never a profile that has gone (the sanitizers
+// watch the reads).
+TEST(PlayerProfiles, TheTranslatorPlaysTheCurrentProfilesKeys)
+{
+    SaveFolder folder;
+    KTGameInputTranslator translator;
+    const auto keysOf = [&](const KTPlayerProfile* profile) {
+        translator.LoadKeyBindings();
+        bool same = true;
+        for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i)
+            same = same && translator.Slot(i) == (profile ? profile->keys1.KeyAt(i) : 0);
+        return same;
+    };
+    {
+        auto profiles = std::make_unique<KTPlayerProfileManager>(SaveFolder::kFolder);
+        ASSERT_TRUE(profiles->Load());
+        EXPECT_EQ(KTGameInputTranslator::GetCurrentKeyConfig(), &profiles->GetCurrentProfile()->keys1);
+        for (uint16_t n = 1; n <= 2; ++n) {
+            KTPlayerProfile* made = profiles->CreateProfile(u"p", 1);
+            for (uint16_t i = 0; i < KTKeyConfig::kKeyCount; ++i) made->keys1.KeyAt(i) = uint16_t(10 * n + i);
+        }
+        profiles->GetProfile(0)->keys1.KeyAt(0) = 99;
+        EXPECT_TRUE(keysOf(profiles->GetProfile(0)));
+        profiles->SelectProfile(2);
+        EXPECT_TRUE(keysOf(profiles->GetProfile(2)));
+        profiles->SetCurrentProfile(profiles->GetProfile(1));
+        EXPECT_TRUE(keysOf(profiles->GetProfile(1)));
+        // Deleting the current profile: the first one's keys play.
+        ASSERT_TRUE(profiles->DeleteProfileAt(1));
+        EXPECT_TRUE(keysOf(profiles->GetProfile(0)));
+        EXPECT_EQ(translator.Slot(0), 99);
+        // Deleting another leaves the current one's.
+        ASSERT_TRUE(profiles->DeleteProfileAt(1));
+        EXPECT_TRUE(keysOf(profiles->GetProfile(0)));
+        ASSERT_TRUE(profiles->Save());
+        // A fresh load replaces the profiles held: the read one's keys play.
+        ASSERT_TRUE(profiles->Load());
+        EXPECT_EQ(KTGameInputTranslator::GetCurrentKeyConfig(), &profiles->GetCurrentProfile()->keys1);
+        EXPECT_EQ(translator.Slot(0), 99);
+        ASSERT_TRUE(profiles->DeleteProfileAt(0));
+        EXPECT_EQ(KTGameInputTranslator::GetCurrentKeyConfig(), nullptr);
+        profiles->CreateProfile(u"q", 1);
+        profiles->SelectProfile(0);
+        EXPECT_NE(KTGameInputTranslator::GetCurrentKeyConfig(), nullptr);
+        // The reset to "Player" after an unusable archive.
+        folder.WriteArchive("FORPbroken");
+        ASSERT_TRUE(profiles->Load());
+        EXPECT_EQ(profiles->GetCurrentProfile()->GetName(), u"Player");
+        EXPECT_EQ(KTGameInputTranslator::GetCurrentKeyConfig(), &profiles->GetCurrentProfile()->keys1);
+    }
+    // The manager gone, the preset plays.
+    EXPECT_EQ(KTGameInputTranslator::GetCurrentKeyConfig(), nullptr);
 }
 
 }  // namespace

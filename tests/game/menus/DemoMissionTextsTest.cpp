@@ -8,8 +8,10 @@
 #include "game/app/KTLaunchSettings.h"
 #include "game/data/KTCampaign.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMenuDialogue.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
+#include "tools/DemoDialogue.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoResources.h"
 #include "tools/LocalizedTableFiles.h"
@@ -53,6 +55,29 @@ TEST(DemoMissionTexts, TheGameReadsEachMissionsTextsAndTheCharactersLines)
             EXPECT_EQ(size_t(briefings.briefingCount), mission.briefings.size());
             EXPECT_EQ(localized.GetMissionResourceHandle(0), int32_t(demo::kDemoLogo));
         }
+        // The first mission's dialogue: three sentences whose texts and voices the resources
+        // name, each voice a file of the text folder; the speakers' sixteen portraits, five
+        // mouths each.
+        campaign.SelectMission(fixtures::FourCharId("M1\0\0"));
+        const KTMissionResourceDescription* m1 = localized.GetMissionResource(0);
+        ASSERT_NE(m1, nullptr);
+        ASSERT_EQ(m1->items.size(), 1u);
+        const QFMissionItem& dialogue = m1->items[0];
+        ASSERT_EQ(dialogue.values.size(), demo::DemoDialogueSentences().size());
+        for (uint32_t n = 0; n < dialogue.values.size(); ++n) {
+            const demo::DemoSentence& sentence = demo::DemoDialogueSentences()[n];
+            std::u16string text;
+            std::string voice;
+            ASSERT_TRUE(resources.GetText(dialogue.first, n, text)) << n;
+            EXPECT_EQ(text, sentence.text);
+            ASSERT_TRUE(resources.GetSoundName(dialogue.second, n, voice)) << n;
+            EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Data/Text" / voice)) << voice;
+            EXPECT_EQ(dialogue.values[n], sentence.speaker);
+        }
+        for (uint32_t speaker = 0; speaker < uint32_t(KTMenuDialogue::kSpeakers); ++speaker)
+            EXPECT_EQ(resources.GetStateCount(uint32_t(KTMenuDialogue::SpeakerPortrait(speaker))), 5u)
+                << speaker;
+        EXPECT_NE(KTMenuDialogue::SpeakerPortrait(15), KTMenuDialogue::SpeakerPortrait(0));
         localized.LoadExclamations();
         // Every soldier and civilian of the demo campaign has its lines.
         EXPECT_EQ(localized.ActorTable().Count(), 11);

@@ -255,7 +255,6 @@ void Push(VMNativeStack& stack, uint32_t value)
 TEST(KTReservedNatives, EachSlotTakesItsArgumentsAndGivesItsAnswer)
 {
     testsupport::CollectWarnings warnings;
-    KTScriptNatives::ForgetStubWarnings();
     const std::vector<VMNativeFunction> wrappers = KTScriptNatives::Wrappers();
     struct Case {
         int32_t slot, arguments;

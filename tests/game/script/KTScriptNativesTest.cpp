@@ -391,8 +391,8 @@ protected:
         " nativegetreturn S4\n"
         " assignconsti S12, 10\n muli S8, S8, S12\n addi S8, S8, S4\n"
         " returnvalue S8\n"
-        // The stub of slot 230 (not built yet) with a door and a key of 7 and 8.
-        "function Stubbed frame 4\n"
+        // Slot 230 by its number, with a door handle of 7 that names no door and a key of 8.
+        "function DoorKey frame 4\n"
         " beginfunction 8, 0\n"
         " assignconsti S0, 7\n assignconsti S4, 8\n"
         " nativeparam S0\n nativeparam S4\n nativecall 230\n"
@@ -436,10 +436,11 @@ TEST_F(Bridge, ANativeShortOfArgumentsIsReportedAndTakesNone)
 
 TEST_F(Bridge, TheLastMachineTakesTheTableAndTheNextBuildsItAfresh)
 {
+    const char* const invalidDoor = "OJE ! Script Error (SetDoorKey) : Invalid door.";
     EXPECT_EQ(VMCore::NativeCount(), KTScriptNatives::kCount);
-    Run("Stubbed");
-    Run("Stubbed");
-    EXPECT_EQ(warnings.Count("native 230 \"SetDoorKey\" (7, 8)"), 1u);
+    Run("DoorKey");
+    Run("DoorKey");
+    EXPECT_EQ(warnings.Count(invalidDoor), 2u);
     {
         KTScriptMachine second;  // the table stands: it is not built again
         EXPECT_EQ(VMCore::NativeCount(), KTScriptNatives::kCount);
@@ -450,9 +451,9 @@ TEST_F(Bridge, TheLastMachineTakesTheTableAndTheNextBuildsItAfresh)
     machine = std::make_unique<KTScriptMachine>();
     ASSERT_TRUE(machine->Bind("Bridge"));
     EXPECT_EQ(VMCore::NativeCount(), KTScriptNatives::kCount);
-    // A fresh table warns anew.
-    Run("Stubbed");
-    EXPECT_EQ(warnings.Count("native 230 \"SetDoorKey\" (7, 8)"), 2u);
+    // The table built afresh reaches the same native.
+    Run("DoorKey");
+    EXPECT_EQ(warnings.Count(invalidDoor), 3u);
 }
 
 }  // namespace

@@ -531,6 +531,23 @@ TEST_F(SoundSystemTest, TheDialogueLevelDoesNotDependOnTheDialogueVolume)
     EXPECT_TRUE(std::isfinite(sound.GetDialogueLevel()));
 }
 
+// The fake's scripted loudness of a stream reaches the dialogue level as it is, whatever the
+// dialogue volume; a silent stream reads 0, and a closed one has no levels to script.
+TEST_F(SoundSystemTest, TheDialogueLevelIsTheStreamsOwnLoudness)
+{
+    fixtures::WriteToneWav((dir.Path() / "line.wav").string(), 22050, fixtures::WavFormat{});
+    Settings().dialogueLevel = 4;
+    Start();
+    ASSERT_TRUE(sound.PlayDialogue((dir.Path() / "line.wav").string()));
+    const platform::AudioStream stream = sound.dialogue.handle;
+    for (float level : {0.0f, 0.005f, 0.015f, 0.1f, 0.2f, 0.5f}) {
+        ASSERT_TRUE(library.SetStreamLevels(stream, level / 2, level / 2));
+        EXPECT_NEAR(sound.GetDialogueLevel(), level, 1e-5f) << level;
+    }
+    sound.StopDialogue();
+    EXPECT_FALSE(library.SetStreamLevels(stream, 0.1f, 0.1f));
+}
+
 TEST_F(SoundSystemTest, AMusicStreamThatNeverComesReadyStaysSilent)
 {
     for (const char* name : {"quiet", "quiet Intro"}) Music(name);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "MenuSoundFixture.h"
+#include "QFLibNG/QFPointerEvent.h"
 #include "QFLibNG/QFUIPointer.h"
 #include "QFLibNG/QFUserInterface.h"
 #include "RendererFixture.h"

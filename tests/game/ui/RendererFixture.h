@@ -68,6 +68,9 @@ inline uint16_t InFormat(PixelFormat16 format, uint16_t c565)
     return platform::PackPixel(format, uint8_t(r * 255 / 31), uint8_t(g * 255 / 63), uint8_t(b * 255 / 31));
 }
 
+// The stock items' tooltip when none is left.
+inline constexpr size_t kOutOfStockText = 422;
+
 // The menu text of each stock kind: "kind" and the kind's number.
 inline std::u16string KindName(int32_t kind)
 {
@@ -116,9 +119,10 @@ struct RendererScreen {
                 items.push_back(Record(Solid(6, 4, colour)));
             b.PictureList(KTUIRendererStockItem::kItemPictures, 0, items);
         }
-        std::vector<std::u16string> texts(320, u"x");
+        std::vector<std::u16string> texts(430, u"x");
         for (int32_t kind = 0; kind < KTUIRendererStockItem::kKinds; ++kind)
             texts[size_t(KTUIRendererStockItem::kNames[kind])] = KindName(kind);
+        texts[kOutOfStockText] = u"none left";
         b.Text(QFResourceManager::kMenuTexts, texts);
         testsupport::WriteFile(dir / "ui.res", b.Build());
         resources = std::make_unique<QFResourceManager>();

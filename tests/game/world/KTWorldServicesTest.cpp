@@ -84,6 +84,7 @@ TEST(KTWorldServices, TheWorldAnswersTheBusForTheLengthOfTheMission)
 #include "support/SilentPages.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
+#include "tools/DemoScript.h"
 #include "tools/DemoTree.h"
 #include "tools/ScriptAssembler.h"
 #include "tools/ScriptTestNatives.h"
@@ -167,7 +168,7 @@ protected:
                                        levels / (std::string("other") + extension));
         std::string script = scripttest::kStartUpScript;
         script.replace(script.find("assignconsti S0, 7"), 18, "assignconsti S0, 9");
-        script += std::string("class Guard\nclass Exit\n") + fixtures::kDemoTargetScript;
+        script += "class Guard\nclass Exit\n" + demo::DemoScriptClass(fixtures::kDemoTargetClass);
         ASSERT_TRUE(scriptasm::AssembleToFile(script, (levels / "other.scb").string(), error)) << error;
         saved = g_launchSettings;
         g_launchSettings.levelsFolder = levels.string();
