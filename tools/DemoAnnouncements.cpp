@@ -170,9 +170,7 @@ void AddAnnouncementTexts(std::vector<std::u16string>& menu)
         u"The newspaper is ours: the city reads us.",
     };
     for (int32_t kind = 0; kind < KTMenuAnnouncement::kKinds; ++kind) {
-        const auto id = size_t(KTMenuAnnouncement::FindKind(kind)->text);
-        if (menu.size() <= id) menu.resize(id + 1);
-        menu[id] = lines[kind];
+        fixtures::PlaceText(menu, size_t(KTMenuAnnouncement::FindKind(kind)->text), lines[kind]);
     }
 }
 

@@ -177,10 +177,7 @@ void AddDialogueMenuTexts(std::vector<std::u16string>& menu)
         {KTMenuDialogue::kNextText, u"Next"},
         {KTMenuDialogue::kCloseText, u"Close"},
     };
-    for (const auto& t : texts) {
-        if (menu.size() <= size_t(t.id)) menu.resize(size_t(t.id) + 1);
-        menu[size_t(t.id)] = t.wording;
-    }
+    for (const auto& t : texts) fixtures::PlaceText(menu, size_t(t.id), t.wording);
 }
 
 bool WriteDemoDialogueVoices(const std::filesystem::path& root, std::string& error)

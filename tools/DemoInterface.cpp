@@ -1,15 +1,17 @@
 #include "tools/DemoInterface.h"
 
 #include <cmath>
-#include <fstream>
 #include <vector>
 
+#include "tools/FileWriting.h"
 #include "tools/InterfaceLayoutFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
 
 namespace demo {
+
+using fixtures::WriteFileBytes;
 
 namespace {
 
@@ -381,17 +383,6 @@ fixtures::LayoutNode Band(int width)
     return fixtures::LayoutFrame("0", "-" + std::to_string(kBand), "-0", "-0", controls);
 }
 
-bool Write(const std::filesystem::path& path, const std::string& bytes, std::string& error)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) return true;
-    error = "cannot write " + path.string();
-    return false;
-}
-
 }  // namespace
 
 bool WriteDemoInterface(const std::filesystem::path& root, std::string& error)
@@ -455,10 +446,10 @@ bool WriteDemoInterface(const std::filesystem::path& root, std::string& error)
                                   fixtures::LayoutPlayGround("0", "0", "-0", "-" + std::to_string(kBand))});
     const std::string portraits =
         fixtures::InterfaceLayout(kDemoPortraitResources, {fixtures::LayoutPortraitBinding(binding)});
-    return Write(root / "Data/Interface" / kDemoInterfaceResources, pictures.Build(), error) &&
-           Write(root / "Data/Interface" / kDemoPortraitResources, faces.Build(), error) &&
-           Write(root / "Data/Configuration/interface_configuration.xml", layout, error) &&
-           Write(root / "Data/Configuration/interface_portrait_binding.xml", portraits, error);
+    return WriteFileBytes(root / "Data/Interface" / kDemoInterfaceResources, pictures.Build(), error) &&
+           WriteFileBytes(root / "Data/Interface" / kDemoPortraitResources, faces.Build(), error) &&
+           WriteFileBytes(root / "Data/Configuration/interface_configuration.xml", layout, error) &&
+           WriteFileBytes(root / "Data/Configuration/interface_portrait_binding.xml", portraits, error);
 }
 
 }  // namespace demo

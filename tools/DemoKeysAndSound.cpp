@@ -56,10 +56,7 @@ void AddKeysAndSoundTexts(std::vector<std::u16string>& menu)
         {55, u"3-D sound"}, {56, u"High quality"}, {57, u"Low quality"},   {58, u"Effects"},
         {59, u"Dialogues"}, {60, u"Music"},        {61, u"Speech"},        {62, u"Ambience"},
     };
-    for (const auto& t : texts) {
-        if (menu.size() <= t.id) menu.resize(t.id + 1);
-        menu[t.id] = t.wording;
-    }
+    for (const auto& t : texts) fixtures::PlaceText(menu, t.id, t.wording);
 }
 
 }  // namespace demo

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "game/menus/KTMenuList.h"
 #include "game/menus/KTMenuPopup.h"
 #include "game/menus/KTMenuProfiles.h"
 #include "tools/DemoResultPages.h"
+#include "tools/FileWriting.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
@@ -206,10 +206,7 @@ void AddMenuPageTexts(std::vector<std::u16string>& menu)
         {67, "Difficulty"}, {166, "Delete this player and all the player's savegames?"},
         {212, "Cancel"},
     };
-    for (const auto& t : texts) {
-        if (menu.size() <= t.id) menu.resize(t.id + 1);
-        menu[t.id] = fixtures::Utf16(t.wording);
-    }
+    for (const auto& t : texts) fixtures::PlaceText(menu, t.id, fixtures::Utf16(t.wording));
 }
 
 std::string MenuPageFontLines()
@@ -229,16 +226,8 @@ bool WriteMenuPageFonts(const std::filesystem::path& root, std::string& error)
         {kFocusedFont, BitmapFont("DemoListFocused", "Arial", 14, Rgb565(150, 200, 255))},
         {kSelectedFont, BitmapFont("DemoListSelected", "Arial", 14, Rgb565(250, 200, 80))},
     };
-    for (const auto& f : files) {
-        const std::filesystem::path path = root / f.path;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(f.bytes.data(), static_cast<std::streamsize>(f.bytes.size()));
-        if (!out) {
-            error = path.string() + ": cannot be written";
-            return false;
-        }
-    }
+    for (const auto& f : files)
+        if (!fixtures::WriteFileBytes(root / f.path, f.bytes, error)) return false;
     return true;
 }
 

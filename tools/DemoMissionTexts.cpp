@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "QFLibNG/QFActorRecord.h"
 #include "tools/DemoDialogue.h"
 #include "tools/DemoResources.h"
 #include "tools/DemoTown.h"
+#include "tools/FileWriting.h"
 #include "tools/LocalizedTableFiles.h"
 #include "tools/PakFiles.h"
 #include "tools/PictureDrawing.h"
 
 namespace demo {
+
+using fixtures::WriteFileBytes;
 
 namespace {
 
@@ -38,19 +40,6 @@ std::vector<std::u16string> Texts(std::initializer_list<const char16_t*> list)
     std::vector<std::u16string> out;
     for (const char16_t* s : list) out.emplace_back(s);
     return out;
-}
-
-bool WriteBytes(const std::filesystem::path& path, const std::string& bytes, std::string& error)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out) {
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -153,7 +142,8 @@ bool WriteDemoMissionTexts(const std::filesystem::path& root, std::string& error
     for (size_t i = 0; i < DemoMissions().size(); ++i) {
         const QFMissionRecord record = DemoMissionRecord(i);
         const std::string name = std::string("LWLevel") + DemoMissions()[i].id + ".lwd";
-        if (!WriteBytes(root / "Data/Text/1033" / name, fixtures::MissionFile(record), error)) return false;
+        if (!WriteFileBytes(root / "Data/Text/1033" / name, fixtures::MissionFile(record), error))
+            return false;
     }
     // Every demo character speaks the exclamations' two lines: "Hey!" alone, then either.
     for (const char* id :
@@ -163,13 +153,13 @@ bool WriteDemoMissionTexts(const std::filesystem::path& root, std::string& error
         actor.wordB = kDemoExclamationSounds;
         actor.stringTable = kDemoExclamationTexts;
         actor.lines = {{0}, {0, 1}};
-        if (!WriteBytes(root / "Data/Sounds/Exclamations" / (std::string("actor") + id + ".dat"),
-                        fixtures::ActorFile(actor), error))
+        if (!WriteFileBytes(root / "Data/Sounds/Exclamations" / (std::string("actor") + id + ".dat"),
+                            fixtures::ActorFile(actor), error))
             return false;
     }
-    return WriteBytes(root / "Data/Interface/Loading.pak",
-                      fixtures::PakFile({LoadingDuskPicture(), LoadingNightPicture(), LoadingOrderPicture()}),
-                      error);
+    return WriteFileBytes(
+        root / "Data/Interface/Loading.pak",
+        fixtures::PakFile({LoadingDuskPicture(), LoadingNightPicture(), LoadingOrderPicture()}), error);
 }
 
 }  // namespace demo

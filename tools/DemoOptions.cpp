@@ -77,10 +77,7 @@ void AddOptionsTexts(std::vector<std::u16string>& menu)
         {51, u"Extra details"},
         {52, u"Faint effects"},
     };
-    for (const auto& t : texts) {
-        if (menu.size() <= t.id) menu.resize(t.id + 1);
-        menu[t.id] = t.wording;
-    }
+    for (const auto& t : texts) fixtures::PlaceText(menu, t.id, t.wording);
 }
 
 }  // namespace demo

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "QFLibNG/QFResourceManager.h"
 #include "game/app/KTCodes.h"
@@ -24,12 +23,15 @@
 #include "tools/DemoResultPages.h"
 #include "tools/DemoStock.h"
 #include "tools/DemoTitleMenu.h"
+#include "tools/FileWriting.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
 
 namespace demo {
+
+using fixtures::WriteFileBytes;
 
 namespace {
 
@@ -354,18 +356,6 @@ void AddOverheadIcons(fixtures::ResFileBuilder& interface)
         .PictureList(KTElementActorSoldier::FullPicture, 0, AttitudeStates());
 }
 
-bool Write(const std::filesystem::path& path, const std::string& bytes, std::string& error)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    return true;
-}
-
 // The stock items by kind: the object's four-letter code and the demo's name.
 struct StockItem {
     const char* code;
@@ -569,10 +559,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         // The stock items of mission preparation.
         {422, "Out of stock"},
     };
-    for (const auto& t : gameTexts) {
-        if (menu.size() <= t.id) menu.resize(t.id + 1);
-        menu[t.id] = Utf16(t.wording);
-    }
+    for (const auto& t : gameTexts) fixtures::PlaceText(menu, t.id, Utf16(t.wording));
     // The key page's words: the sixteen actions of a key set from 73, the keys' names from 101,
     // then the names of no key and of a key that cannot be bound.
     static const char* const actionNames[] = {"Scroll up",   "Scroll down", "Scroll left",  "Scroll right",
@@ -589,15 +576,12 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         "Insert",    "Delete",     "Left Alt",     "Right Alt",   "Tab",        "Page Up",     "Page Down",
         "Home",      "End",        "Print Screen", "Scroll Lock", "Pause",      "None",        "Reserved"};
     const auto place = [&menu](size_t id, const char* wording) {
-        if (menu.size() <= id) menu.resize(id + 1);
-        menu[id] = Utf16(wording);
+        fixtures::PlaceText(menu, id, Utf16(wording));
     };
     for (size_t i = 0; i < std::size(actionNames); ++i) place(73 + i, actionNames[i]);
     for (size_t i = 0; i < std::size(keyNames); ++i) place(101 + i, keyNames[i]);
     for (int32_t kind = 0; kind < KTUIRendererStockItem::kKinds; ++kind) {
-        const auto id = static_cast<size_t>(KTUIRendererStockItem::kNames[kind]);
-        if (menu.size() <= id) menu.resize(id + 1);
-        menu[id] = Utf16(kStockItems[kind].name);
+        fixtures::PlaceText(menu, size_t(KTUIRendererStockItem::kNames[kind]), Utf16(kStockItems[kind].name));
     }
     AddAnnouncementTexts(menu);
     AddDialogueMenuTexts(menu);
@@ -630,18 +614,18 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     actors.Wave(kDemoExclamationSounds, {"hey.wav", "stop.wav"})
         .Text(kDemoExclamationTexts, {Utf16("Hey!"), Utf16("Stop right there!")});
 
-    return Write(root / "Data/Interface/Default.res", interface.Build(), error) &&
-           Write(root / "Data/Text/Level.res", text.Build(), error) &&
-           Write(root / "Data/Sounds/Exclamations/actors.res", actors.Build(), error) &&
-           Write(root / "Data/Interface/Start.sxt", Record(StartPicture()), error) &&
-           Write(root / kDemoBitmapFont, DemoFont(), error) &&
-           Write(root / kDemoSystemFont, DemoTextFont(), error) &&
-           Write(root / kDemoShadowFont, DemoFont("DemoBlack", 0), error) &&
-           Write(root / kDemoShadowSystemFont, DemoTextFont("DemoTextBlack", 0), error) &&
-           Write(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
-           Write(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
-           Write(root / kDemoFontTable, DemoFontTable(), error) && WriteResultPageFonts(root, error) &&
-           WriteMenuPageFonts(root, error);
+    return WriteFileBytes(root / "Data/Interface/Default.res", interface.Build(), error) &&
+           WriteFileBytes(root / "Data/Text/Level.res", text.Build(), error) &&
+           WriteFileBytes(root / "Data/Sounds/Exclamations/actors.res", actors.Build(), error) &&
+           WriteFileBytes(root / "Data/Interface/Start.sxt", Record(StartPicture()), error) &&
+           WriteFileBytes(root / kDemoBitmapFont, DemoFont(), error) &&
+           WriteFileBytes(root / kDemoSystemFont, DemoTextFont(), error) &&
+           WriteFileBytes(root / kDemoShadowFont, DemoFont("DemoBlack", 0), error) &&
+           WriteFileBytes(root / kDemoShadowSystemFont, DemoTextFont("DemoTextBlack", 0), error) &&
+           WriteFileBytes(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
+           WriteFileBytes(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
+           WriteFileBytes(root / kDemoFontTable, DemoFontTable(), error) &&
+           WriteResultPageFonts(root, error) && WriteMenuPageFonts(root, error);
 }
 
 }  // namespace demo

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "tools/DemoMissionTexts.h"
+#include "tools/FileWriting.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
 #include "tools/WavFiles.h"
 
 namespace demo {
+
+using fixtures::WriteFileBytes;
 
 namespace {
 
@@ -248,18 +250,6 @@ std::u16string Printable()
     return codes;
 }
 
-bool Write(const std::filesystem::path& path, const std::string& bytes, std::string& error)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::vector<std::string> IconButtonStates(IconMark mark, uint16_t face)
@@ -287,10 +277,7 @@ void AddResultPageTexts(std::vector<std::u16string>& menu)
         size_t id;
         const char16_t* wording;
     } texts[] = {{10, u"Load"}, {29, u"Mission report"}, {211, u"OK"}, {215, u"Retry"}};
-    for (const auto& t : texts) {
-        if (menu.size() <= t.id) menu.resize(t.id + 1);
-        menu[t.id] = t.wording;
-    }
+    for (const auto& t : texts) fixtures::PlaceText(menu, t.id, t.wording);
 }
 
 std::string ResultPageFontLines()
@@ -303,14 +290,14 @@ std::string ResultPageFontLines()
 bool WriteResultPageFonts(const std::filesystem::path& root, std::string& error)
 {
     const std::filesystem::path folder = root / "Data/Interface/Fonts";
-    return Write(folder / "DemoHeadline.fnt",
-                 fixtures::BitmapFontFile(fixtures::RenderedFont("DemoHeadline", "DejaVu Serif", 30,
-                                                                 Rgb565(20, 16, 12), Printable())),
-                 error) &&
-           Write(folder / "DemoTitle.fnt",
-                 fixtures::BitmapFontFile(
-                     fixtures::RenderedFont("DemoTitle", "Arial", 22, Rgb565(235, 200, 120), Printable())),
-                 error);
+    return WriteFileBytes(folder / "DemoHeadline.fnt",
+                          fixtures::BitmapFontFile(fixtures::RenderedFont("DemoHeadline", "DejaVu Serif", 30,
+                                                                          Rgb565(20, 16, 12), Printable())),
+                          error) &&
+           WriteFileBytes(folder / "DemoTitle.fnt",
+                          fixtures::BitmapFontFile(fixtures::RenderedFont(
+                              "DemoTitle", "Arial", 22, Rgb565(235, 200, 120), Printable())),
+                          error);
 }
 
 bool WriteNewspaperVoices(const std::filesystem::path& root, std::string& error)

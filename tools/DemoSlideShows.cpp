@@ -1,12 +1,13 @@
 #include "tools/DemoSlideShows.h"
 
-#include <fstream>
-
 #include "tools/DemoTown.h"
+#include "tools/FileWriting.h"
 #include "tools/PakFiles.h"
 #include "tools/PictureDrawing.h"
 
 namespace demo {
+
+using fixtures::WriteFileBytes;
 
 namespace {
 
@@ -247,22 +248,13 @@ std::vector<Picture565> EntrySlides()
 
 namespace {
 
-bool Write(const std::filesystem::path& path, const std::string& bytes, std::string& error)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (out) return true;
-    error = path.string() + ": cannot be written";
-    return false;
-}
-
 }  // namespace
 
 bool WriteDemoSlideShows(const std::filesystem::path& root, std::string& error)
 {
     const std::filesystem::path folder = root / "Data" / "Interface";
-    if (!Write(folder / "Start.sxt", fixtures::PakFile({StartPicture()}), error)) return false;
-    return Write(folder / "Slideshow_in.pak", fixtures::PakFile(EntrySlides()), error);
+    if (!WriteFileBytes(folder / "Start.sxt", fixtures::PakFile({StartPicture()}), error)) return false;
+    return WriteFileBytes(folder / "Slideshow_in.pak", fixtures::PakFile(EntrySlides()), error);
 }
 
 }  // namespace demo

@@ -237,10 +237,7 @@ void AddTitleMenuTexts(std::vector<std::u16string>& menu)
         {223, "The Law"},
         {224, "Choose your side"},
     };
-    for (const auto& t : texts) {
-        if (menu.size() <= t.id) menu.resize(t.id + 1);
-        menu[t.id] = fixtures::Utf16(t.wording);
-    }
+    for (const auto& t : texts) fixtures::PlaceText(menu, t.id, fixtures::Utf16(t.wording));
 }
 
 bool WriteTitleMenuClips(const std::filesystem::path& root, std::string& error)

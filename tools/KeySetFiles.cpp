@@ -1,8 +1,7 @@
 #include "tools/KeySetFiles.h"
 
-#include <fstream>
-
 #include "tools/ByteWriter.h"
+#include "tools/FileWriting.h"
 
 namespace fixtures {
 
@@ -36,13 +35,7 @@ bool WriteDemoKeySets(const std::filesystem::path& root, std::string& error)
     const char* const names[] = {"keyset1.cfg", "keyset2.cfg"};
     for (uint16_t preset = 0; preset < 2; ++preset) {
         const std::filesystem::path path = root / "Data" / "Configuration" / names[preset];
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        const std::string bytes = KeySetBytes(uint16_t(preset + 2), DemoKeySet(preset));
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out) {
-            error = path.string() + ": cannot be written";
-            return false;
-        }
+        if (!WriteFileBytes(path, KeySetBytes(uint16_t(preset + 2), DemoKeySet(preset)), error)) return false;
     }
     return true;
 }

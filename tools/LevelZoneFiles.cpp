@@ -1,7 +1,5 @@
 #include "tools/LevelZoneFiles.h"
 
-#include <fstream>
-
 #include "game/app/KTChunks.h"
 #include "game/level/KTHikingGuide.h"
 #include "game/level/KTLevelAI.h"
@@ -10,6 +8,7 @@
 #include "game/level/KTProtoLevel.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkFileBuilder.h"
+#include "tools/FileWriting.h"
 #include "tools/MacroAssembler.h"
 #include "tools/MobileFiles.h"
 
@@ -245,14 +244,8 @@ bool WriteDemoMission(const std::filesystem::path& root, std::string& error)
         {dir / "demo.lwp", FullProtoLevelFile(DemoLevel(), DemoLevelZones())},
         {dir / "demo.lwm", MissionFile(DemoMission())},
     };
-    for (const auto& [path, bytes] : files) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out) {
-            error = path.string() + ": cannot be written";
-            return false;
-        }
-    }
+    for (const auto& [path, bytes] : files)
+        if (!WriteFileBytes(path, bytes, error)) return false;
     return true;
 }
 

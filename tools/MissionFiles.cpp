@@ -3,6 +3,7 @@
 #include <fstream>
 #include <utility>
 
+#include "tools/FileWriting.h"
 #include "tools/LevelPainter.h"
 #include "tools/LevelZoneFiles.h"
 #include "tools/MobileFiles.h"
@@ -213,16 +214,9 @@ bool WriteDemoMissionFiles(const std::filesystem::path& root, std::string& error
     SoundChunk(proto, DemoSoundSources());
     proto.End();
     const MissionSpec mission = DemoMissionSpec();
-    for (const auto& [name, bytes] :
-         {std::pair<std::string, std::string>{"demo.lwp", proto.Str()},
-          std::pair<std::string, std::string>{"demo.lwm", MissionFile(mission)}}) {
-        std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out) {
-            error = (folder / name).string() + ": cannot be written";
-            return false;
-        }
-    }
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"demo.lwp", proto.Str()},
+                                      std::pair<std::string, std::string>{"demo.lwm", MissionFile(mission)}})
+        if (!WriteFileBytes(folder / name, bytes, error)) return false;
     return WriteLevelPictures(folder, "demo", painted.picture, error);
 }
 

@@ -1,9 +1,9 @@
 #include "tools/ProfileTables.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
+#include "tools/FileWriting.h"
 #include "tools/MusicFiles.h"
 
 namespace fixtures {
@@ -127,14 +127,7 @@ bool ProfileTableSet::Write(const std::filesystem::path& folder, std::string& er
         return false;
     }
     for (const ProfileTable* table : All()) {
-        const std::filesystem::path path = folder / table->FileName();
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        const std::string text = table->Text(style);
-        out.write(text.data(), std::streamsize(text.size()));
-        if (!out) {
-            error = path.string() + ": cannot be written";
-            return false;
-        }
+        if (!WriteFileBytes(folder / table->FileName(), table->Text(style), error)) return false;
     }
     return true;
 }

@@ -1,12 +1,12 @@
 #include "tools/ProtoLevelFiles.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "game/app/KTChunks.h"
 #include "game/level/KTProtoLevel.h"
 #include "tools/ByteWriter.h"
 #include "tools/ChunkFileBuilder.h"
+#include "tools/FileWriting.h"
 #include "tools/PathGraphBuilder.h"
 
 namespace fixtures {
@@ -322,15 +322,7 @@ ProtoLevelRecord DemoLevel()
 
 bool WriteDemoLevel(const std::filesystem::path& root, std::string& error)
 {
-    const std::filesystem::path path = root / "Data" / "Levels" / "demo.lwp";
-    const std::string bytes = ProtoLevelFile(DemoLevel());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out) {
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    return true;
+    return WriteFileBytes(root / "Data" / "Levels" / "demo.lwp", ProtoLevelFile(DemoLevel()), error);
 }
 
 bool ReadProtoLevelChunk(QFFile& file, KTProtoLevel& level, uint32_t tag)

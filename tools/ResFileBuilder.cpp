@@ -1,5 +1,7 @@
 #include "tools/ResFileBuilder.h"
 
+#include <utility>
+
 namespace fixtures {
 
 ResFileBuilder& ResFileBuilder::Raw(const char (&tag)[5], uint32_t id, const std::string& body)
@@ -95,6 +97,12 @@ std::u16string Utf16(const std::string& utf8)
         }
     }
     return out;
+}
+
+void PlaceText(std::vector<std::u16string>& table, size_t id, std::u16string wording)
+{
+    if (table.size() <= id) table.resize(id + 1);
+    table[id] = std::move(wording);
 }
 
 }  // namespace fixtures

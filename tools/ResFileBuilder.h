@@ -37,4 +37,7 @@ private:
 // UTF-8 text (as written in our sources) to UTF-16 units.
 std::u16string Utf16(const std::string& utf8);
 
+// A text table's entry id set to wording, the table grown to hold it.
+void PlaceText(std::vector<std::u16string>& table, size_t id, std::u16string wording);
+
 }  // namespace fixtures

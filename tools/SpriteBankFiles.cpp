@@ -1,12 +1,12 @@
 #include "tools/SpriteBankFiles.h"
 
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <system_error>
 
 #include "tools/ByteWriter.h"
+#include "tools/FileWriting.h"
 
 namespace fixtures {
 
@@ -17,19 +17,6 @@ std::string Values(const std::vector<uint16_t>& values)
     ByteWriter w;
     for (uint16_t v : values) w.U16(v);
     return w.Str();
-}
-
-bool WriteBytes(const std::filesystem::path& path, const std::string& bytes, std::string& error)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out) {
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    return true;
 }
 
 // Where each frame's data goes in the bank.
@@ -127,8 +114,8 @@ std::string PaletteFile(const std::vector<uint16_t>& table) { return Values(tabl
 
 bool WriteSpriteBank(const std::filesystem::path& root, const SpriteBank& bank, std::string& error)
 {
-    return WriteBytes(root / "Data/Drybarrel.bks", bank.Bank(), error) &&
-           WriteBytes(root / "Data/Drybarrel.dic", bank.Index(), error);
+    return WriteFileBytes(root / "Data/Drybarrel.bks", bank.Bank(), error) &&
+           WriteFileBytes(root / "Data/Drybarrel.dic", bank.Index(), error);
 }
 
 DemoFigureColours DemoFigurePalette(DemoFigureKind kind)
@@ -451,7 +438,7 @@ bool WriteDemoSpriteBank(const std::filesystem::path& root, std::string& error)
 {
     const SpriteBank bank = DemoSpriteBank();
     return WriteSpriteBank(root, bank, error) &&
-           WriteBytes(root / kDemoPalette, PaletteFile(bank.groups[0]), error);
+           WriteFileBytes(root / kDemoPalette, PaletteFile(bank.groups[0]), error);
 }
 
 std::vector<std::string> SpriteBankCaseNames()

@@ -1,11 +1,11 @@
 #include "tools/SpriteScriptFiles.h"
 
-#include <fstream>
 #include <system_error>
 #include <utility>
 
 #include "game/app/KTToolbox.h"
 #include "tools/ByteWriter.h"
+#include "tools/FileWriting.h"
 #include "tools/SpriteBankFiles.h"
 
 namespace fixtures {
@@ -51,17 +51,7 @@ std::filesystem::path SpriteScriptPath(const std::filesystem::path& root, const 
 bool WriteSpriteScript(const std::filesystem::path& root, const std::string& folder, const std::string& name,
                        const SpriteScript& script, std::string& error)
 {
-    const std::filesystem::path path = SpriteScriptPath(root, folder, name);
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string bytes = script.Bytes();
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out) {
-        error = path.string() + ": cannot be written";
-        return false;
-    }
-    return true;
+    return WriteFileBytes(SpriteScriptPath(root, folder, name), script.Bytes(), error);
 }
 
 ScriptAnimation RunOfFrames(uint16_t id, uint32_t first, uint32_t count, uint16_t duration, int16_t step)

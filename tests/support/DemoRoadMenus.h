@@ -1,7 +1,8 @@
 #pragma once
 // The menus of the road tests: the title plays the demo mission once and quits when the player
-// comes back, the campaign map starts a new campaign in the mission's first entry "M1", and a
-// missing file asks the box the test gives (no retry without one).
+// comes back, the campaign map starts a new campaign in the mission's first entry "M1" (at most
+// the given number of times, then it goes back to the title; 0: every time), and a missing
+// file asks the box the test gives (no retry without one).
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,8 @@ public:
     // "M1", the first mission of the demo campaign's tables.
     static constexpr uint32_t kDemoMission = uint32_t('M') | uint32_t('1') << 8;
 
+    explicit DemoRoadMenus(int32_t mapPlays = 0) : m_mapPlays(mapPlays) {}
+
     KTTitleChoice RunTitleMenu() override
     {
         ++m_titleRuns;
@@ -25,6 +28,7 @@ public:
     }
     MapResult RunCampaignMap(KTPendingRequest&) override
     {
+        if (m_mapPlays > 0 && ++m_mapRuns > m_mapPlays) return MapResult::BackToTitle;
         KTGameDataServices& data = KTGameDataServices::Get();
         data.StartNewCampaign();
         data.SelectMission(kDemoMission);
@@ -40,6 +44,7 @@ public:
 private:
     std::function<bool(const std::string&)> m_retryBox;
     int32_t m_titleRuns = 0;
+    int32_t m_mapPlays, m_mapRuns = 0;
 };
 
 }  // namespace testsupport

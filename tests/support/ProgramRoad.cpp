@@ -9,6 +9,8 @@
 #include "game/app/KTApplication.h"
 #include "game/menus/KTLocalizedResources.h"
 #include "game/menus/KTMenuDialogue.h"
+#include "game/menus/KTMenuMissionResult.h"
+#include "game/menus/KTMenuNewspaper.h"
 #include "game/menus/KTPopup.h"
 #include "game/ui/KTMenuManager.h"
 #include "platform/PlatformInput.h"
@@ -68,19 +70,24 @@ void PagesReader::Read(KTMenuManager& manager)
     const KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
     const auto* popup = dynamic_cast<const KTPopup*>(page);
     const auto* dialogue = dynamic_cast<const KTMenuDialogue*>(page);
+    const auto* result = dynamic_cast<const KTMenuMissionResult*>(page);
     if (page != m_shown) {
         m_shown = page;
         m_passes = 0;
         if (popup) popups.push_back(popup->Text());
         if (dialogue) ++dialogues;
+        if (result) ++results;
+        if (dynamic_cast<const KTMenuNewspaper*>(page)) ++newspapers;
     }
     KTSound* sound = KTSound::GetInstance();
     if (dialogue && sound && sound->dialogue.handle != 0) voiceHeard = true;
-    if (!page || ++m_passes != m_limit) return;
+    // Pressed again every so many passes: a page built where the one before stood looks the
+    // same here, and must still be left.
+    if (!page || ++m_passes % m_limit != 0) return;
     for (SDL_EventType type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event event{};
         event.type = type;
-        event.key.keysym.scancode = popup ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
+        event.key.keysym.scancode = popup || result ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
         SDL_PushEvent(&event);
     }
 }

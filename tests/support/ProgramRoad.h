@@ -35,8 +35,9 @@ int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const st
                                std::atomic<bool>& sawMission);
 
 // A player who reads the pages a running mission opens over its interface (the demo mission's
-// popup text and dialogue at its start): each page is left with its key once it has been on top
-// for that many passes of the menus' loop, Return for a popup, Escape for any other. What the
+// popup text and dialogue at its start, the newspaper after a win, the result page after a
+// loss): each page is left with its key once it has been on top for that many passes of the
+// menus' loop, Return for a popup or a mission result (its OK), Escape for any other. What the
 // pages showed is kept. Installed as the menus' pass hook for its lifetime (main thread); a
 // hook of its own that takes over may hand it the passes of the pages it leaves alone.
 class PagesReader {
@@ -52,6 +53,8 @@ public:
     std::vector<std::u16string> popups;  // each popup page's text
     int32_t dialogues = 0;               // dialogue pages opened
     bool voiceHeard = false;             // a dialogue page's voice was playing
+    int32_t newspapers = 0;              // newspaper pages opened
+    int32_t results = 0;                 // mission result pages opened
 
 private:
     const void* m_shown = nullptr;

@@ -35,12 +35,11 @@ TEST_F(TextDisplaysOverTheDemoMission, EachRequestRunsItsPagesOnceAndIsCleared)
         KTCampaign campaign;
         campaign.SelectMission(fixtures::FourCharId("M1\0\0"));
         testsupport::CollectWarnings warnings;  // the demo's pictures are not attached here
-        const KTMenuPage* shown = nullptr;
         KTMenuManager::SetPassHook([&](KTMenuManager& manager) {
             const std::vector<KTMenuPage*>* top = manager.TopList();
             KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
-            if (!page || page == shown) return;
-            shown = page;
+            // Each page is closed as soon as it shows, so any page here is a new one.
+            if (!page) return;
             opened.push_back(dynamic_cast<KTMenuDialogue*>(page)        ? "dialogue"
                              : dynamic_cast<KTPopup*>(page)             ? "popup"
                              : dynamic_cast<KTMenuMissionResult*>(page) ? "result"
@@ -59,9 +58,9 @@ TEST_F(TextDisplaysOverTheDemoMission, EachRequestRunsItsPagesOnceAndIsCleared)
         // The next step runs nothing again.
         world->Update();
     }
-    // The demo mission's one dialogue, then its one popup text; the debriefing and the diary
-    // pages are not built yet.
-    EXPECT_EQ(opened, (std::vector<std::string>{"dialogue", "popup"}));
+    // The demo mission's one dialogue, its result text once for each of its two result lists (one
+    // entry each), then its one popup text; the diary's short briefings are not built yet.
+    EXPECT_EQ(opened, (std::vector<std::string>{"dialogue", "result", "result", "popup"}));
     KTLocalizedResources::DestroyInstance();
     ClearSearchPaths();
 }
