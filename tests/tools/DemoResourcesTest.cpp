@@ -97,6 +97,24 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
     std::filesystem::current_path(old);
 }
 
+namespace {
+
+// The demo tree in a scratch folder and its interface file, read by a resource manager over
+// memory surfaces.
+struct DemoInterface {
+    void Read()
+    {
+        std::string error;
+        ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+        ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    }
+    testsupport::ScratchDir dir;
+    fixtures::MemorySurfaceHost host;
+    QFResourceManager manager{host};
+};
+
+}  // namespace
+
 // The demo's bitmap font loads and has every printable character; the pointer the entry
 // selects is a two-frame tinted cursor.
 TEST(DemoResources, BitmapFontAndPointer)
@@ -121,12 +139,9 @@ TEST(DemoResources, BitmapFontAndPointer)
 // a state for each frame they ask for.
 TEST(DemoResources, TheOverheadIconsHaveAStateForEveryFrameShown)
 {
-    testsupport::ScratchDir dir;
-    std::string error;
-    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-    fixtures::MemorySurfaceHost host;
-    QFResourceManager manager(host);
-    ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    DemoInterface tree;
+    ASSERT_NO_FATAL_FAILURE(tree.Read());
+    QFResourceManager& manager = tree.manager;
     const std::pair<uint32_t, uint32_t> pictures[] = {
         {KTElementActorHuman::StunStarsIcon, KTElementActorHuman::StunStarsFrames},
         {KTElementActorHuman::StunStarsIcon + 4, KTElementActorHuman::StunStarsFrames},
@@ -154,12 +169,9 @@ TEST(DemoResources, TheOverheadIconsHaveAStateForEveryFrameShown)
 // size, four button looks and five looks of each difficulty choice.
 TEST(DemoResources, TheMenuPagesPicturesHaveTheirLooks)
 {
-    testsupport::ScratchDir dir;
-    std::string error;
-    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-    fixtures::MemorySurfaceHost host;
-    QFResourceManager manager(host);
-    ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    DemoInterface tree;
+    ASSERT_NO_FATAL_FAILURE(tree.Read());
+    QFResourceManager& manager = tree.manager;
     const struct {
         int32_t picture;
         uint32_t looks;
@@ -188,7 +200,7 @@ TEST(DemoResources, TheMenuPagesPicturesHaveTheirLooks)
         }
     }
     // The pages' buttons and the popup's words are the demo's, not numbered stand-ins.
-    ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Text/Level.res").string()));
+    ASSERT_TRUE(manager.AddResourceFile((tree.dir.Path() / "Data/Text/Level.res").string()));
     for (uint32_t id : {5u, 6u, 7u, 8u, 10u, 11u, 16u, 34u, 63u, 64u, 67u, 166u, 211u, 212u}) {
         std::u16string text;
         EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, id, text)) << id;
@@ -200,12 +212,9 @@ TEST(DemoResources, TheMenuPagesPicturesHaveTheirLooks)
 // the credits are taller than the largest screen, and the four videos are there.
 TEST(DemoResources, TheTitleMenusPicturesAndVideos)
 {
-    testsupport::ScratchDir dir;
-    std::string error;
-    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-    fixtures::MemorySurfaceHost host;
-    QFResourceManager manager(host);
-    ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    DemoInterface tree;
+    ASSERT_NO_FATAL_FAILURE(tree.Read());
+    QFResourceManager& manager = tree.manager;
     const std::pair<int32_t, uint32_t> pictures[] = {
         {KTMenuTitle::kBackground, 1},        {KTMenuTitle::kCreditsBackground, 1},
         {KTMenuTitle::kCreditsPicture, 1},    {KTMenuNewGame::kButtonPicture, 4},
@@ -222,5 +231,5 @@ TEST(DemoResources, TheTitleMenusPicturesAndVideos)
     ASSERT_TRUE(manager.GetResourceSize(uint32_t(KTMenuTitle::kBackground), size));
     EXPECT_EQ(size, QFGeoPoint2D(800, 600));
     for (const char* video : {"Intro.vid", "Outro.vid", "Shortro1.vid", "Shortro2.vid"})
-        EXPECT_GT(std::filesystem::file_size(dir.Path() / "Data/Cinematics" / video), 0u) << video;
+        EXPECT_GT(std::filesystem::file_size(tree.dir.Path() / "Data/Cinematics" / video), 0u) << video;
 }

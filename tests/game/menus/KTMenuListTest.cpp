@@ -71,14 +71,7 @@ protected:
         texts[209] = u"yes";
         texts[210] = u"no";
         res.Text(QFResourceManager::kMenuTexts, texts);
-        testsupport::WriteFile(root / "list.res", res.Build());
-        driver.reset();
-        input.reset();
-        files->resources.reset();
-        files->resources = std::make_unique<QFResourceManager>();
-        ASSERT_TRUE(files->resources->AddResourceFile(root / "list.res"));
-        input = std::make_unique<QFThreadedInput>();
-        driver = std::make_unique<menutest::PageDriver>(*input, clock);
+        ASSERT_TRUE(UseResourceFile(root / "list.res", res.Build()));
 
         here = std::make_unique<testsupport::CurrentDirIn>(root);
         fs::create_directories(root / "data/interface/fonts");

@@ -65,14 +65,7 @@ protected:
         texts[209] = u"yes";
         texts[210] = u"no";
         res.Text(QFResourceManager::kMenuTexts, texts);
-        testsupport::WriteFile(root / "profiles.res", res.Build());
-        driver.reset();
-        input.reset();
-        files->resources.reset();
-        files->resources = std::make_unique<QFResourceManager>();
-        ASSERT_TRUE(files->resources->AddResourceFile(root / "profiles.res"));
-        input = std::make_unique<QFThreadedInput>();
-        driver = std::make_unique<menutest::PageDriver>(*input, clock);
+        ASSERT_TRUE(UseResourceFile(root / "profiles.res", res.Build()));
 
         here = std::make_unique<testsupport::CurrentDirIn>(root);
         fs::create_directories(root / "data/interface/fonts");

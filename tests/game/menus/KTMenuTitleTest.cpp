@@ -144,14 +144,7 @@ protected:
         texts[66] = u"Done";
         texts[67] = u"Difficulty";
         res.Text(QFResourceManager::kMenuTexts, texts);
-        testsupport::WriteFile(root / "title.res", res.Build());
-        driver.reset();
-        input.reset();
-        files->resources.reset();
-        files->resources = std::make_unique<QFResourceManager>();
-        ASSERT_TRUE(files->resources->AddResourceFile(root / "title.res"));
-        input = std::make_unique<QFThreadedInput>();
-        driver = std::make_unique<menutest::PageDriver>(*input, clock);
+        ASSERT_TRUE(UseResourceFile(root / "title.res", res.Build()));
 
         here = std::make_unique<testsupport::CurrentDirIn>(root);
         std::string error;
