@@ -95,8 +95,9 @@ Picture565 ProfilesPage()
 {
     auto p = PageBackdrop(Rgb565(40, 44, 64));
     SunkenPanel(p, 100, 96, 540, 462);
-    FillRect(p, 104, 100, 536, 124, Rgb565(70, 56, 36));
-    FillRect(p, 104, 122, 536, 124, Rgb565(150, 122, 70));
+    // The plate holds the options' two lines of system information.
+    FillRect(p, 104, 100, 536, 130, Rgb565(70, 56, 36));
+    FillRect(p, 104, 128, 536, 130, Rgb565(150, 122, 70));
     return p;
 }
 
