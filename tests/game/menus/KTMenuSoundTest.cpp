@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "OptionPagesFixture.h"
-#include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFInput.h"
 #include "support/InstalledSound.h"
 #include "support/SurfacePixels.h"
@@ -253,8 +252,6 @@ TEST_F(KTMenuSoundTest, SlidersKeepToThemselves)
 // pictures (the fixture's are solid 0x0002 and 0x0001), not on a copy of the screen.
 TEST_F(KTMenuSoundTest, TheSoundAndKeysPagesOpenOverTheirOwnPictures)
 {
-    QFDrawManager* draw = QFDrawManager::GetInstance();
-    ASSERT_NE(draw, nullptr);
     struct Case {
         int32_t picture;
         uint16_t fill;
