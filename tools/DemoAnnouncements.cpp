@@ -20,43 +20,22 @@ constexpr uint16_t kEmblemW = 300, kEmblemH = 200;
 
 std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 2); }
 
-// A sheet of the city map in a dark wooden frame: faded blocks between streets, a river across
-// it and a few pins, under a headline; at its foot a dark plaque, where the page writes its
-// line in the light menu face.
+// The board both the map's announcements and the dialogue page open on: a dark face in a wooden
+// frame with a gold rule, light text reading well anywhere on it. An announcement's 600 x 400 page
+// is centred on it, its emblem above its line; the dialogue's 496 x 463 page is centred too, its
+// sentences on the left and the speaker's face on the right.
 fixtures::Picture565 Notice()
 {
-    constexpr int W = 600, H = 400, kFrame = 16;
+    constexpr int W = 600, H = 463, kFrame = 14;
     auto p = fixtures::SolidPicture(W, H, Rgb565(70, 44, 24));
     FillRect(p, 3, 3, W - 3, H - 3, Rgb565(110, 72, 40));
     FillRect(p, kFrame - 3, kFrame - 3, W - kFrame + 3, H - kFrame + 3, Rgb565(50, 30, 16));
-    fixtures::FillGradient(p, kFrame, kFrame, W - kFrame, H - kFrame, Rgb565(236, 222, 186),
-                           Rgb565(214, 194, 150));
-    // Blocks between the streets, every one a shade of its own.
-    for (int by = 0; by < 8; ++by)
-        for (int bx = 0; bx < 11; ++bx) {
-            const int x0 = kFrame + 24 + bx * 48, y0 = kFrame + 34 + by * 42;
-            const uint16_t shade = Rgb565(214 - (bx * 7 + by * 13) % 24, 198 - (bx * 11 + by * 5) % 20, 158);
-            FillRect(p, x0, y0, x0 + 40, y0 + 34, shade);
-        }
-    // The river, bending across the sheet.
-    std::vector<std::pair<float, float>> river;
-    for (int x = kFrame; x <= W - kFrame; x += 8)
-        river.emplace_back(float(x), 300.0f + 30.0f * std::sin(float(x) / 70.0f));
-    for (int x = W - kFrame; x >= kFrame; x -= 8)
-        river.emplace_back(float(x), 318.0f + 30.0f * std::sin(float(x) / 70.0f));
-    FillPolygon(p, river, Rgb565(150, 180, 200));
-    for (auto [x, y] : {std::pair{80.f, 90.f}, {520.f, 120.f}, {110.f, 250.f}, {500.f, 270.f}}) {
-        FillEllipse(p, x, y, 6, 6, Rgb565(60, 30, 20));
-        FillEllipse(p, x, y, 4, 4, Rgb565(200, 40, 30));
-    }
-    FillRect(p, 136, 292, 464, 380, Rgb565(90, 60, 30));
-    FillRect(p, 140, 296, 460, 376, Rgb565(50, 32, 18));
-    fixtures::TextStyle headline;
-    headline.face = "DejaVu Serif";
-    headline.height = 22;
-    headline.bold = true;
-    headline.centred = true;
-    fixtures::DrawText(p, W / 2, kFrame + 4, u"NEWS FROM THE CITY", Rgb565(70, 40, 20), headline);
+    fixtures::FillGradient(p, kFrame, kFrame, W - kFrame, H - kFrame, Rgb565(44, 50, 46), Rgb565(26, 30, 28));
+    const uint16_t gold = Rgb565(170, 140, 70);
+    FillRect(p, kFrame + 8, kFrame + 8, W - kFrame - 8, kFrame + 10, gold);
+    FillRect(p, kFrame + 8, H - kFrame - 10, W - kFrame - 8, H - kFrame - 8, gold);
+    FillRect(p, kFrame + 8, kFrame + 8, kFrame + 10, H - kFrame - 8, gold);
+    FillRect(p, W - kFrame - 10, kFrame + 8, W - kFrame - 8, H - kFrame - 8, gold);
     return p;
 }
 

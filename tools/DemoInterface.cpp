@@ -204,6 +204,27 @@ Picture565 Portrait(const std::u16string& name, bool fed, int size, bool dim = f
     return p;
 }
 
+// The photo on a character card, beside the name: each character's own hair (a fed wears his
+// hat), greyed while the card is locked, then its normal and lit looks.
+std::vector<std::string> MenuPortrait(bool fed, int place)
+{
+    constexpr int kPhoto = 36;
+    static const uint16_t hair[] = {Rgb565(40, 30, 25),    Rgb565(120, 70, 30), Rgb565(200, 170, 90),
+                                    Rgb565(90, 90, 95),    Rgb565(25, 25, 30),  Rgb565(110, 60, 40),
+                                    Rgb565(170, 150, 120), Rgb565(60, 45, 35),  Rgb565(150, 150, 150)};
+    const uint16_t own = hair[size_t(place) % std::size(hair)];
+    auto photo = [&](bool dim, float light) {
+        Picture565 p = Portrait(u"", fed, kPhoto);
+        const float c = kPhoto / 2.0f;
+        fixtures::FillRect(p, int(c * 0.55f), int(c * 0.25f), int(c * 1.45f), int(c * 0.45f), own);
+        if (fed) fixtures::FillRect(p, int(c * 0.35f), int(c * 0.2f), int(c * 1.65f), int(c * 0.3f), own);
+        for (uint16_t& px : p.pixels)
+            px = dim ? fixtures::Mix565(px, Rgb565(70, 70, 70), 0.7f) : fixtures::Mix565(px, 0xFFFF, light);
+        return Record(p);
+    };
+    return {photo(true, 0), photo(false, 0), photo(false, 0.25f)};
+}
+
 constexpr int kSlotWidth = 60, kSlotHeight = 100, kFace = 60;
 
 // The empty place a portrait shows without a character, lit under the pointer.
@@ -431,14 +452,14 @@ bool WriteDemoInterface(const std::filesystem::path& root, std::string& error)
         faces
             .PictureList(uint32_t(kDemoPortraits + place), 0,
                          {Record(Portrait(c.name, fed, kFace)), Record(Portrait(c.name, fed, kFace, true))})
-            .Picture(uint32_t(kDemoPortraits + 100 + place), 0, Record(Portrait(c.name, fed, 96)));
+            .PictureList(uint32_t(kDemoPortraits + 100 + place), 0, MenuPortrait(fed, place));
         binding.push_back({c.code, kDemoPortraits + place, kDemoPortraits + 100 + place});
         ++place;
     }
     faces
         .PictureList(uint32_t(kDemoPortraits + place), 0,
                      {Record(Portrait(u"?", false, kFace)), Record(Portrait(u"?", false, kFace, true))})
-        .Picture(uint32_t(kDemoPortraits + 100 + place), 0, Record(Portrait(u"?", false, 96)));
+        .PictureList(uint32_t(kDemoPortraits + 100 + place), 0, MenuPortrait(false, place));
     binding.push_back({"DEF", kDemoPortraits + place, kDemoPortraits + 100 + place});
 
     const std::string layout = fixtures::InterfaceLayout(

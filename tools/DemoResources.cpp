@@ -15,6 +15,7 @@
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
 #include "tools/DemoAnnouncements.h"
+#include "tools/DemoCards.h"
 #include "tools/DemoDialogue.h"
 #include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMenuPages.h"
@@ -491,6 +492,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .Picture(KTMovieEffect::kFilmPicture, 0, Record(FilmStrip()))
         .Picture(KTUIRendererIndexed::kCornerPicture, 0, Record(CornerBadge()));
     AddStockPictures(interface);
+    AddCardPictures(interface);
     AddOverheadIcons(interface);
     AddAnnouncementPictures(interface);
     AddDialoguePictures(interface);
@@ -560,6 +562,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         {422, "Out of stock"},
     };
     for (const auto& t : gameTexts) fixtures::PlaceText(menu, t.id, Utf16(t.wording));
+    AddCardTexts(menu);
     // The key page's words: the sixteen actions of a key set from 73, the keys' names from 101,
     // then the names of no key and of a key that cannot be bound.
     static const char* const actionNames[] = {"Scroll up",   "Scroll down", "Scroll left",  "Scroll right",
@@ -624,7 +627,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            WriteFileBytes(root / kDemoShadowSystemFont, DemoTextFont("DemoTextBlack", 0), error) &&
            WriteFileBytes(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
            WriteFileBytes(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
-           WriteFileBytes(root / kDemoFontTable, DemoFontTable(), error) &&
+           WriteFileBytes(root / kDemoFontTable, DemoFontTable() + CardFontLines(), error) &&
            WriteResultPageFonts(root, error) && WriteMenuPageFonts(root, error);
 }
 

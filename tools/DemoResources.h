@@ -18,7 +18,7 @@ enum DemoResource : uint32_t {
     kDemoWorldMarker = 177,
     kDemoPointerCursor = 17,  // the cursor the entry selects after start-up
     kDemoArrowCursor = 100,
-    kDemoButton = 200,
+    kDemoButton = 202,  // 200 is the character card's second face
     kDemoLogo = 300,
     kDemoBoxButton = 167,  // the message box's buttons: disabled, normal, lit, pressed
     kDemoBoxPanel = 252,   // the message box's framed panel
@@ -61,7 +61,10 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "ListDefault",
                                                  "ListFocused",
                                                  "ListSelected",
-                                                 "EditField"};
+                                                 "EditField",
+                                                 "Attributs",
+                                                 "AttributDisabled",
+                                                 "Dialogue"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

@@ -231,6 +231,11 @@ ProfileTableSet DemoProfileTables()
     AddObject(set.objects, "KNIF", "Knife", "club", "knife", "close combat", "2-0");
     AddObject(set.objects, "GREN", "Grenade", "throwable", "grenade", "throwing", "3-0");
     AddObject(set.objects, "UPSH", "Marksman", "upgrade", "shooting", "", "0-1");
+    // The sportsclub's trainings, one per skill row of the character cards.
+    AddObject(set.objects, "UPTH", "Pitcher", "upgrade", "throwing", "", "0-1");
+    AddObject(set.objects, "UPCC", "Brawler", "upgrade", "close combat", "", "0-1");
+    AddObject(set.objects, "UPFA", "Medic", "upgrade", "medicine", "", "0-1");
+    AddObject(set.objects, "UPCH", "Charmer", "upgrade", "charisma", "", "0-1");
 
     set.map.Row()
         .Set(0, "GrandHotel")

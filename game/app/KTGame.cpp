@@ -138,6 +138,10 @@ KTGame::KTGame(KTMissionEntry* mission, QFThreadedInput* threadedInput, KTSoundS
     // Switching the cursor on empties the input queue: nothing typed while loading counts.
     if (m_threadedInput) m_threadedInput->SetSoftwareCursor(true);
     SetCursorPulse(false);
+    // The script's start may open a page over the game (the mission's opening popup or
+    // dialogue), which keeps a copy of the screen: the interface is drawn first, so that the copy
+    // shows its band and not what the loading screen left there.
+    Ui().UpdateInterface();
     World().StartMission();
     std::u16string opening;
     if (Pages().GetMissionText(2, opening)) m_history.Add(opening);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QFLibNG/QFBitmapFont.h"
 #include "QFLibNG/QFPicturePacked.h"
 #include "QFLibNG/QFResourceManager.h"
@@ -9,6 +11,7 @@
 #include "game/elements/KTElementActorSoldier.h"
 #include "game/elements/KTElementObject.h"
 #include "game/menus/KTMenuAnnouncement.h"
+#include "game/menus/KTMenuDialogue.h"
 #include "game/menus/KTMenuList.h"
 #include "game/menus/KTMenuMovies.h"
 #include "game/menus/KTMenuNewGame.h"
@@ -75,11 +78,15 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
         std::string sound;
         EXPECT_TRUE(manager.GetSoundName(demo::kDemoExclamationSounds, 1, sound));
         EXPECT_EQ(sound, "stop.wav");
-        // The map announcements' notice fills their page; each kind's emblem fits above the text
-        // and has its line.
+        // One board is the background of the map announcements and of the dialogue page: it
+        // covers both pages; each kind's emblem fits above the announcement's text and has its
+        // line.
+        static_assert(KTMenuAnnouncement::kBackground == KTMenuDialogue::kBackground);
         QFGeoPoint2D size;
         EXPECT_TRUE(manager.GetResourceSize(uint32_t(KTMenuAnnouncement::kBackground), size));
-        EXPECT_EQ(size, QFGeoPoint2D(600, 400));
+        EXPECT_EQ(size,
+                  QFGeoPoint2D(std::max(KTMenuAnnouncement::kPageBox.max.x, KTMenuDialogue::kPageBox.max.x),
+                               std::max(KTMenuAnnouncement::kPageBox.max.y, KTMenuDialogue::kPageBox.max.y)));
         for (int32_t kind = 0; kind < KTMenuAnnouncement::kKinds; ++kind) {
             SCOPED_TRACE(kind);
             const KTMenuAnnouncement::KindEntry& entry = *KTMenuAnnouncement::FindKind(kind);

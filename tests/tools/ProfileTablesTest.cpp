@@ -71,7 +71,8 @@ TEST(ProfileTableBuilder, TheDemoTreeHoldsACampaignPerSide)
     EXPECT_EQ(gangsters, 4);
     EXPECT_EQ(feds, 4);
     EXPECT_EQ(manager.GetCivilianTable().size(), 3u);
-    EXPECT_EQ(manager.GetObjectTable().size(), 5u);
+    // A gun, its bullets, a knife, a grenade and the sportsclub's five trainings.
+    EXPECT_EQ(manager.GetObjectTable().size(), 9u);
     EXPECT_EQ(manager.FindObjectProfile(KTProfileManager::ParseProfileId("REVO"))->type, KTObjectType::Gun);
     EXPECT_EQ(manager.FindObjectProfile(KTProfileManager::ParseProfileId("UPSH"))->subtype,
               KTObjectSubtype::UpgradeShooting);

@@ -122,6 +122,8 @@ TEST_F(KTGameTest, TheRunningMissionsCallsOfItsSeamsInOrder)
         {"start", "world.StartPathFinder"},
         {"start", "ui.SetTooltips Tooltips 25"},
         {"start", "pages.ResetPopupText"},
+        // Drawn before the script's start, which may open a page over a copy of the screen.
+        {"start", "ui.UpdateInterface"},
         {"start", "world.StartMission"},
         {"start", "pages.GetMissionText 2"},
         {"run", "ui.RouteEvent"},
