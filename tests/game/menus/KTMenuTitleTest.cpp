@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "ProfilePagesResources.h"
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFResourceManager.h"
@@ -43,10 +44,7 @@ namespace {
 using menutest::PageStep;
 namespace fs = std::filesystem;
 
-fixtures::Picture565 Plain(uint16_t w, uint16_t h, uint16_t colour)
-{
-    return {w, h, std::vector<uint16_t>(size_t(w) * h, colour)};
-}
+using profilepages::PlainRecord;
 
 // The sub-pages as a recording: what ran, in order, and what each answers; profiles and
 // options may change the current profile's display size or its name.
@@ -107,39 +105,20 @@ protected:
         saved = g_launchSettings;
         const fs::path root = files->dir.Path();
         fixtures::ResFileBuilder res;
-        std::vector<std::string> buttons;
-        for (uint16_t colour : {0x4208, 0x8410, 0xC618, 0x2104})
-            buttons.push_back(fixtures::PictureRecord(Plain(96, 32, colour), 0));
-        std::vector<std::string> field;
-        for (uint16_t colour : {0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0xFFFF})
-            field.push_back(fixtures::PictureRecord(Plain(colour == 0xFFFF ? 2 : 300, 30, colour), 0));
-        std::vector<std::string> toggle;
-        for (int i = 0; i < 8; ++i)
-            toggle.push_back(fixtures::PictureRecord(Plain(40, 40, uint16_t(0x0100 * i)), 0));
-        std::vector<std::string> sides = {fixtures::PictureRecord(Plain(100, 200, 0x0003), 0),
-                                          fixtures::PictureRecord(Plain(100, 200, 0x0004), 0)};
+        const std::vector<std::string> buttons = profilepages::ButtonLooks();
+        const std::vector<std::string> sides = {PlainRecord(100, 200, 0x0003), PlainRecord(100, 200, 0x0004)};
+        std::vector<std::u16string> texts(260, u"text");
+        profilepages::AddPopup(res, texts);
         res.States("BTTN", KTMenuTitle::kButtonPicture, 0, 0b1111, buttons)
             .States("BTTN", KTMenuNewGame::kButtonPicture, 0, 0b1111, buttons)
-            .States("BTTN", KTMenuPopup::kConfirmPicture, 0, 0b1111, buttons)
-            .States("BTTN", KTMenuPopup::kCancelPicture, 0, 0b1111, buttons)
-            .PictureList(KTWidgetEditField::kResource, 0, field)
-            .Picture(KTMessageBox::kPicture, 0, fixtures::PictureRecord(Plain(400, 200, 0x0010), 0))
-            .Picture(KTMenuTitle::kBackground, 0, fixtures::PictureRecord(Plain(800, 600, 0x0001), 0))
-            .Picture(KTMenuMovies::kBackground, 0, fixtures::PictureRecord(Plain(800, 600, 0x0005), 0))
-            .Picture(KTMenuTitle::kCreditsBackground, 0, fixtures::PictureRecord(Plain(800, 600, 0x0006), 0))
-            .Picture(KTMenuTitle::kCreditsPicture, 0,
-                     fixtures::PictureRecord(Plain(100, kCreditsHeight, 0xFFFF), 0));
-        for (int32_t i = 0; i < 3; ++i)
-            res.PictureList(uint32_t(KTMenuPopup::kFirstChoicePicture + i), 0, toggle);
+            .Picture(KTMenuTitle::kBackground, 0, PlainRecord(800, 600, 0x0001))
+            .Picture(KTMenuMovies::kBackground, 0, PlainRecord(800, 600, 0x0005))
+            .Picture(KTMenuTitle::kCreditsBackground, 0, PlainRecord(800, 600, 0x0006))
+            .Picture(KTMenuTitle::kCreditsPicture, 0, PlainRecord(100, kCreditsHeight, 0xFFFF));
         for (int32_t side = 0; side < 2; ++side)
             res.PictureList(uint32_t(KTMenuNewGame::kSidePictures[side]), 0, sides);
         for (int32_t movie = 0; movie < KTMenuMovies::kMovies; ++movie)
             res.States("BTTN", uint32_t(KTMenuMovies::kMoviePictures[movie]), 0, 0b1111, buttons);
-        std::vector<std::u16string> texts(260, u"text");
-        texts[38] = u"Easy";
-        texts[39] = u"Normal";
-        texts[40] = u"Hard";
-        texts[64] = u"Nameless";
         texts[65] = u"Total";
         texts[66] = u"Done";
         texts[67] = u"Difficulty";
