@@ -19,10 +19,12 @@
 #include "tools/DemoCards.h"
 #include "tools/DemoDialogue.h"
 #include "tools/DemoKeysAndSound.h"
+#include "tools/DemoMenuPages.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoOptions.h"
 #include "tools/DemoResultPages.h"
 #include "tools/DemoStock.h"
+#include "tools/DemoTitleMenu.h"
 #include "tools/FileWriting.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -428,7 +430,7 @@ std::string DemoFontTable()
            "PortraitName : Demo.fnt , DemoText.fnt\r\n"
            "Ammunition : Demo.fnt , DemoText.fnt\r\n"
            "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n" +
-           ResultPageFontLines();
+           ResultPageFontLines() + MenuPageFontLines();
 }
 
 }  // namespace
@@ -499,6 +501,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOptionsPictures(interface);
     AddResultPagePictures(interface);
     AddCardPagePictures(interface);
+    AddMenuPagePictures(interface);
+    AddTitleMenuPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -590,6 +594,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOptionsTexts(menu);
     AddResultPageTexts(menu);
     AddCardPageTexts(menu);
+    AddMenuPageTexts(menu);
+    AddTitleMenuTexts(menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
@@ -625,7 +631,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            WriteFileBytes(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
            WriteFileBytes(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
            WriteFileBytes(root / kDemoFontTable, DemoFontTable() + CardFontLines(), error) &&
-           WriteResultPageFonts(root, error);
+           WriteResultPageFonts(root, error) && WriteMenuPageFonts(root, error);
 }
 
 }  // namespace demo

@@ -1,8 +1,8 @@
 // The demo mission played whole on the program's own services: the window and its devices on
 // SDL's dummy drivers, the campaign, the mission world with its pathfinder, the elements and
 // their AI, the script host with the game's script machines, the pages and the in-game
-// interface, each as the program installs it; only the menus are a small player of their own
-// (the title menu plays once, the campaign map starts a new campaign in its first mission). The
+// interface, each as the program installs it; only the menus are the road tests' own (the title
+// menu plays once, the campaign map starts a new campaign in its first mission once). The
 // clock is stepped, so a pass's wait costs no real time and five minutes of play take as many
 // passes as the game makes in five minutes. The player acts between two steps of the world, on
 // the world's own thread, through the world's pointer: the hover follows a map point and the
@@ -18,7 +18,6 @@
 #include "game/app/KTApplication.h"
 #include "game/app/KTEngineServices.h"
 #include "game/app/KTGameMissionServices.h"
-#include "game/app/KTMenuServices.h"
 #include "game/app/KTMessengerDragDrop.h"
 #include "game/app/KTServices.h"
 #include "game/app/RecordingServices.h"
@@ -44,38 +43,12 @@
 #include "game/world/KTWorldServices.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformClock.h"
+#include "support/DemoRoadMenus.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
 #include "tools/MissionFiles.h"
 
 namespace {
-
-// "M1", the demo campaign's first mission.
-constexpr uint32_t kFirstMission = uint32_t('M') | uint32_t('1') << 8;
-
-// The title menu plays once and then quits; the campaign map starts a new campaign in its first
-// mission, and the second time goes back to the title.
-class PlayOnce : public KTMenuServices {
-public:
-    KTTitleChoice RunTitleMenu() override
-    {
-        ++titleRuns;
-        return KTTitleChoice{titleRuns == 1 ? TitleResult::Play : TitleResult::Quit, nullptr};
-    }
-    MapResult RunCampaignMap(KTPendingRequest&) override
-    {
-        if (++mapRuns > 1) return MapResult::BackToTitle;
-        KTGameDataServices& data = KTGameDataServices::Get();
-        data.StartNewCampaign();
-        data.SelectMission(kFirstMission);
-        return MapResult::Play;
-    }
-    void LoadExclamations() override {}
-    void DestroyLocalizedResources() override {}
-    bool AskRetryInGame(const std::string&) override { return false; }
-
-    int32_t titleRuns = 0, mapRuns = 0;
-};
 
 // The running missions, what each one's frame loop gave the main loop kept.
 class EndedMissions : public KTGameMissionServices {
@@ -176,7 +149,8 @@ protected:
 
     apptest::ScratchWorld here;
     platform::SteppedClock clock{1000000};
-    PlayOnce menus;
+    // The title plays once; the campaign map starts the mission once, then goes back.
+    testsupport::DemoRoadMenus menus{1};
     EndedMissions missions;
     PlayedWorld world;
     KTCampaignServices* campaign = nullptr;
@@ -309,7 +283,7 @@ TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
     EXPECT_EQ(missions.codes, std::vector<EndCode>{EndCode::Accomplished});
     // The test asked for by the last one walking in comes at the next whole second.
     EXPECT_LE(world.steps - seen.insideStep, static_cast<int32_t>(KTEngine::EndTestEvery) + 1);
-    EXPECT_EQ(menus.titleRuns, 2);
+    EXPECT_EQ(menus.TitleMenuRuns(), 2);
     // The won mission's newspaper, and no result page.
     EXPECT_EQ(newspapers, 1);
     EXPECT_EQ(results, 0);

@@ -59,34 +59,37 @@ void ProgramRoadServices::Uninstall()
     EndProgramState();
 }
 
-PagesReader::PagesReader(uint32_t passes)
+PagesReader::PagesReader(uint32_t passes) : m_limit(passes)
 {
-    KTMenuManager::SetPassHook([this, passes](KTMenuManager& manager) {
-        const std::vector<KTMenuPage*>* top = manager.TopList();
-        const KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
-        const auto* popup = dynamic_cast<const KTPopup*>(page);
-        const auto* dialogue = dynamic_cast<const KTMenuDialogue*>(page);
-        const auto* result = dynamic_cast<const KTMenuMissionResult*>(page);
-        if (page != m_shown) {
-            m_shown = page;
-            m_passes = 0;
-            if (popup) popups.push_back(popup->Text());
-            if (dialogue) ++dialogues;
-            if (result) ++results;
-            if (dynamic_cast<const KTMenuNewspaper*>(page)) ++newspapers;
-        }
-        KTSound* sound = KTSound::GetInstance();
-        if (dialogue && sound && sound->dialogue.handle != 0) voiceHeard = true;
-        // Pressed again every so many passes: a page built where the one before stood looks the
-        // same here, and must still be left.
-        if (!page || ++m_passes % passes != 0) return;
-        for (SDL_EventType type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.keysym.scancode = popup || result ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
-            SDL_PushEvent(&event);
-        }
-    });
+    KTMenuManager::SetPassHook([this](KTMenuManager& manager) { Read(manager); });
+}
+
+void PagesReader::Read(KTMenuManager& manager)
+{
+    const std::vector<KTMenuPage*>* top = manager.TopList();
+    const KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
+    const auto* popup = dynamic_cast<const KTPopup*>(page);
+    const auto* dialogue = dynamic_cast<const KTMenuDialogue*>(page);
+    const auto* result = dynamic_cast<const KTMenuMissionResult*>(page);
+    if (page != m_shown) {
+        m_shown = page;
+        m_passes = 0;
+        if (popup) popups.push_back(popup->Text());
+        if (dialogue) ++dialogues;
+        if (result) ++results;
+        if (dynamic_cast<const KTMenuNewspaper*>(page)) ++newspapers;
+    }
+    KTSound* sound = KTSound::GetInstance();
+    if (dialogue && sound && sound->dialogue.handle != 0) voiceHeard = true;
+    // Pressed again every so many passes: a page built where the one before stood looks the
+    // same here, and must still be left.
+    if (!page || ++m_passes % m_limit != 0) return;
+    for (SDL_EventType type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.scancode = popup || result ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
+        SDL_PushEvent(&event);
+    }
 }
 
 PagesReader::~PagesReader() { KTMenuManager::SetPassHook(nullptr); }

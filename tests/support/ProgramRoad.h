@@ -19,6 +19,8 @@
 #include "platform/PlatformAudio.h"
 #include "tools/SilentInterface.h"
 
+class KTMenuManager;
+
 namespace testsupport {
 
 // Search paths, the application's flags and the input system as a fresh process has them;
@@ -36,13 +38,17 @@ int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const st
 // popup text and dialogue at its start, the newspaper after a win, the result page after a
 // loss): each page is left with its key once it has been on top for that many passes of the
 // menus' loop, Return for a popup or a mission result (its OK), Escape for any other. What the
-// pages showed is kept. Installed as the menus' pass hook for its lifetime (main thread).
+// pages showed is kept. Installed as the menus' pass hook for its lifetime (main thread); a
+// hook of its own that takes over may hand it the passes of the pages it leaves alone.
 class PagesReader {
 public:
     explicit PagesReader(uint32_t passes = 10);
     ~PagesReader();
     PagesReader(const PagesReader&) = delete;
     PagesReader& operator=(const PagesReader&) = delete;
+
+    // One pass of the menus' loop with that page list on top.
+    void Read(KTMenuManager& manager);
 
     std::vector<std::u16string> popups;  // each popup page's text
     int32_t dialogues = 0;               // dialogue pages opened
@@ -53,6 +59,7 @@ public:
 private:
     const void* m_shown = nullptr;
     uint32_t m_passes = 0;
+    uint32_t m_limit;
 };
 
 // The program's own start-up, frame holder, sound system (on SDL's dummy audio device) and
