@@ -37,7 +37,8 @@ static_assert(kDerivesFromNoStandIn<KTMissionPageServices>);
 static_assert(kDerivesFromNoStandIn<KTGameInterface>);
 static_assert(kDerivesFromNoStandIn<KTMenuScreenServices>);
 
-int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices& world)
+int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices& world,
+                     const KTProgramParts& parts)
 {
     KTEngineServices engine;
     // Running missions behind the main loop.
@@ -46,7 +47,7 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices&
     KTCampaignServices data;
     KTServiceSet services;
     services.startup = &engine;
-    services.missions = &missions;
+    services.missions = parts.missions ? parts.missions : &missions;
     services.gameData = &data;
     services.world = &world;
     // The frame holder and its sprite bank.
@@ -86,7 +87,7 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices&
     services.ui = &ui;
     // The title menu and its pages; a missing file asks Retry or Cancel with the message box.
     KTMenuScreenServices menus;
-    services.menus = &menus;
+    services.menus = parts.menus ? parts.menus : &menus;
     // The drag-and-drop manager, made on the bus's first dispatch: the bus holds back the
     // button edges while it holds a drag.
     KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });

@@ -6,6 +6,7 @@
 #include "game/menus/KTMenuList.h"
 #include "game/menus/KTMenuPopup.h"
 #include "game/menus/KTMenuProfiles.h"
+#include "tools/DemoPictures.h"
 #include "tools/DemoResultPages.h"
 #include "tools/FileWriting.h"
 #include "tools/FontFiles.h"
@@ -23,10 +24,7 @@ using fixtures::Mix565;
 using fixtures::Picture565;
 using fixtures::Rgb565;
 
-constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
 constexpr int kPageW = 800, kPageH = 600;
-
-std::string Record(const Picture565& p) { return fixtures::PictureRecord(p, 2); }
 
 // A rectangle's rim of the given thickness.
 void Rim(Picture565& p, int x0, int y0, int x1, int y1, int thickness, uint16_t colour)

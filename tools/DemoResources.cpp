@@ -22,6 +22,7 @@
 #include "tools/DemoMenuPages.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoOptions.h"
+#include "tools/DemoPictures.h"
 #include "tools/DemoResultPages.h"
 #include "tools/DemoStock.h"
 #include "tools/DemoTitleMenu.h"
@@ -36,8 +37,6 @@ namespace demo {
 using fixtures::WriteFileBytes;
 
 namespace {
-
-constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
 
 uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b)
 {
@@ -163,8 +162,6 @@ fixtures::Picture565 StartPicture()
         }
     return p;
 }
-
-std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 2); }
 
 // A flat ring on the ground, w x h, its thickness and colour by the state.
 fixtures::Picture565 Ring(uint16_t w, uint16_t h, float inner, uint16_t colour)

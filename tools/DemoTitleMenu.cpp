@@ -6,6 +6,7 @@
 #include "game/menus/KTMenuMovies.h"
 #include "game/menus/KTMenuNewGame.h"
 #include "game/menus/KTMenuTitle.h"
+#include "tools/DemoPictures.h"
 #include "tools/DemoTown.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
@@ -21,10 +22,6 @@ using fixtures::FillRect;
 using fixtures::Mix565;
 using fixtures::Picture565;
 using fixtures::Rgb565;
-
-constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
-
-std::string Record(const Picture565& p) { return fixtures::PictureRecord(p, 2); }
 
 fixtures::TextStyle Style(int32_t height, bool bold, bool centred, const char* face = "DejaVu Serif")
 {

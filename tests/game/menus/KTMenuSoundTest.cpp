@@ -17,17 +17,8 @@
 namespace {
 
 using menutest::PageStep;
+using optionpages::Spot;
 using optionpages::T;
-
-struct Spot : QFControl {
-    explicit Spot(const QFGeoBoundingBox2D& box) { m_box = box; }
-    void SetDrawTarget(int32_t) override {}
-    void ReleaseResources() override {}
-    void Update() override {}
-    void Invalidate() override {}
-    QFDrawRecord* CollectDraw(uint32_t) override { return nullptr; }
-    QFUIMessage* HandlePointer(const QFPointerEvent&) override { return nullptr; }
-};
 
 // Step i of the slider at y on the centred 800 x 600 page.
 Spot StepSpot(float y, int32_t i)
