@@ -12,8 +12,8 @@
 #include "game/elements/KTElementsPlayerControl.h"
 #include "game/level/KTScriptable.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMenuScreenServices.h"
 #include "game/menus/KTMenuTextDisplays.h"
-#include "game/menus/KTMessageBox.h"
 #include "game/menus/KTMissionPageServices.h"
 #include "game/script/KTScript.h"
 #include "game/script/KTScriptMachine.h"
@@ -35,8 +35,10 @@ static_assert(kDerivesFromNoStandIn<KTScript>);
 static_assert(kDerivesFromNoStandIn<KTCheatConsoleServices>);
 static_assert(kDerivesFromNoStandIn<KTMissionPageServices>);
 static_assert(kDerivesFromNoStandIn<KTGameInterface>);
+static_assert(kDerivesFromNoStandIn<KTMenuScreenServices>);
 
-int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices& world)
+int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices& world,
+                     const KTProgramParts& parts)
 {
     KTEngineServices engine;
     // Running missions behind the main loop.
@@ -45,7 +47,7 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices&
     KTCampaignServices data;
     KTServiceSet services;
     services.startup = &engine;
-    services.missions = &missions;
+    services.missions = parts.missions ? parts.missions : &missions;
     services.gameData = &data;
     services.world = &world;
     // The frame holder and its sprite bank.
@@ -83,15 +85,12 @@ int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices&
     // The in-game interface, its root made by each mission from the layout files.
     KTGameInterface ui;
     services.ui = &ui;
-    // Until the menus exist, their stand-in asks about a missing file with the message box.
-    KTMenuStandIn menus;
-    menus.SetRetryBox(&KTMessageBox::AskRetry);
-    services.menus = &menus;
+    // The title menu and its pages; a missing file asks Retry or Cancel with the message box.
+    KTMenuScreenServices menus;
+    services.menus = parts.menus ? parts.menus : &menus;
     // The drag-and-drop manager, made on the bus's first dispatch: the bus holds back the
     // button edges while it holds a drag.
     KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });
-    // Until the menus exist, the title menu's stand-in plays the demo mission when
-    // MARROWGATE_DEMO_MISSION is "1" (scripts/play sets it) and otherwise quits at once.
     KTServiceScope installed(services);
     const int32_t code = KTApplication::Run(arguments);
     KTMessengerDragDrop::SetProvider(nullptr);

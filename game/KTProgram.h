@@ -9,7 +9,17 @@
 #include <string>
 #include <vector>
 
+class KTMenuServices;
+class KTMissionServices;
 class KTWorldServices;
 
+// What a caller may put in place of the program's own parts (a test that plays the demo
+// through its own menus and watches the missions end); null takes the program's.
+struct KTProgramParts {
+    KTMissionServices* missions = nullptr;
+    KTMenuServices* menus = nullptr;
+};
+
 // Runs the program with the world given, the menus' text displays its companions; the exit code.
-int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices& world);
+int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices& world,
+                     const KTProgramParts& parts = {});

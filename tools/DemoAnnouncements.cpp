@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/menus/KTMenuAnnouncement.h"
+#include "tools/DemoPictures.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
 
@@ -15,10 +16,7 @@ using fixtures::FillPolygon;
 using fixtures::FillRect;
 using fixtures::Rgb565;
 
-constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
 constexpr uint16_t kEmblemW = 300, kEmblemH = 200;
-
-std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 2); }
 
 // The board both the map's announcements and the dialogue page open on: a dark face in a wooden
 // frame with a gold rule, light text reading well anywhere on it. An announcement's 600 x 400 page

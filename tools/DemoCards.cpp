@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/ui/KTUIRendererAttributes.h"
+#include "tools/DemoPictures.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
 
@@ -17,14 +18,12 @@ using fixtures::Mix565;
 using fixtures::Picture565;
 using fixtures::Rgb565;
 
-constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
 constexpr int32_t kFaceA = 199, kFaceB = 200, kNewBadge = 367, kSlot = 8222;
 // A card: the portrait at (24, 0), the name from (62, 7), the skill rows on the right in the
 // upper half, the description in the lower half of the back.
 constexpr int kCardW = 280, kCardH = 164;
 constexpr int kSlotW = 12, kSlotH = 10;
 
-std::string Record(const Picture565& p) { return fixtures::PictureRecord(p, 2); }
 Picture565 Keyed(int w, int h) { return fixtures::SolidPicture(uint16_t(w), uint16_t(h), kKey); }
 
 // Looks: 0 greyed (a character that cannot be chosen), 1 normal, 2 lit, 3 pressed.

@@ -4,6 +4,7 @@
 
 #include "game/menus/KTMenuDialogue.h"
 #include "game/menus/KTPopup.h"
+#include "tools/DemoPictures.h"
 #include "tools/PictureDrawing.h"
 #include "tools/WavFiles.h"
 
@@ -54,8 +55,6 @@ Look LookOf(uint32_t speaker)
     }
     return look;
 }
-
-std::string Record(const Picture565& p) { return fixtures::PictureRecord(p, 2); }
 
 // A voice of syllables: a vowel-like tone whose loudness rises and falls once per syllable, with
 // short pauses, so that the speaker's mouth opens and shuts with it.

@@ -2,8 +2,7 @@
 
 #include "game/data/KTShortBriefingList.h"
 #include "game/menus/KTMenuDiary.h"
-#include "tools/PictureDrawing.h"
-#include "tools/PictureFiles.h"
+#include "tools/DemoPictures.h"
 
 namespace demo {
 
@@ -14,10 +13,6 @@ using fixtures::FillGradient;
 using fixtures::FillPolygon;
 using fixtures::FillRect;
 using fixtures::Rgb565;
-
-constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
-
-std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 0); }
 
 // A leather-bound button of the diary in its four looks (disabled, normal, lit, pressed), with
 // an icon drawn on its left by the caller; the label goes over the rest.
@@ -201,10 +196,9 @@ void AddDiaryResources(fixtures::ResFileBuilder& interface, std::vector<std::u16
         int32_t id;
         const char* wording;
     } texts[] = {
+        // Load (10), save (11) and options (12) are the result pages', the savegame list's and the
+        // title's words.
         {KTMenuDiary::kResumeText, "Resume"},
-        {KTMenuDiary::kLoadText, "Load"},
-        {KTMenuDiary::kSaveText, "Save"},
-        {KTMenuDiary::kOptionsText, "Options"},
         {KTMenuDiary::kRestartText, "Restart"},
         {KTMenuDiary::kQuitText, "Quit"},
         {KTMenuDiary::kTeamButtonText, "Team"},

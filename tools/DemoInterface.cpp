@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/DemoPictures.h"
 #include "tools/FileWriting.h"
 #include "tools/InterfaceLayoutFiles.h"
 #include "tools/PictureDrawing.h"
@@ -18,10 +19,7 @@ namespace {
 using fixtures::Picture565;
 using fixtures::Rgb565;
 
-constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
-constexpr int kBand = 120;         // the band's height below the map
-
-std::string Record(const Picture565& p) { return fixtures::PictureRecord(p, 2); }
+constexpr int kBand = 120;  // the band's height below the map
 
 // The looks of a control's face: 0 hidden or locked (grey), 1 normal, 2 under the pointer
 // (lit), 3 pressed or on; a toggle's looks 3 and 4 are on and on lit.

@@ -1,6 +1,7 @@
 #include "tools/DemoKeysAndSound.h"
 
 #include "game/menus/KTMenuSound.h"
+#include "tools/DemoPictures.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
 
@@ -11,7 +12,6 @@ namespace {
 using fixtures::FillRect;
 using fixtures::Rgb565;
 
-constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
 constexpr uint16_t kStepW = 24, kStepH = 20;
 
 // One segment of a level bar, a gap to its right: a dark rim around its fill, the fill's top

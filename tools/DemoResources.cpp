@@ -20,10 +20,13 @@
 #include "tools/DemoDialogue.h"
 #include "tools/DemoDiary.h"
 #include "tools/DemoKeysAndSound.h"
+#include "tools/DemoMenuPages.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoOptions.h"
+#include "tools/DemoPictures.h"
 #include "tools/DemoResultPages.h"
 #include "tools/DemoStock.h"
+#include "tools/DemoTitleMenu.h"
 #include "tools/FileWriting.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -35,8 +38,6 @@ namespace demo {
 using fixtures::WriteFileBytes;
 
 namespace {
-
-constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
 
 uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b)
 {
@@ -162,8 +163,6 @@ fixtures::Picture565 StartPicture()
         }
     return p;
 }
-
-std::string Record(const fixtures::Picture565& p) { return fixtures::PictureRecord(p, 2); }
 
 // A flat ring on the ground, w x h, its thickness and colour by the state.
 fixtures::Picture565 Ring(uint16_t w, uint16_t h, float inner, uint16_t colour)
@@ -429,7 +428,7 @@ std::string DemoFontTable()
            "PortraitName : Demo.fnt , DemoText.fnt\r\n"
            "Ammunition : Demo.fnt , DemoText.fnt\r\n"
            "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n" +
-           ResultPageFontLines() + DiaryFontLines();
+           ResultPageFontLines() + MenuPageFontLines() + DiaryFontLines();
 }
 
 }  // namespace
@@ -500,6 +499,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOptionsPictures(interface);
     AddResultPagePictures(interface);
     AddCardPagePictures(interface);
+    AddMenuPagePictures(interface);
+    AddTitleMenuPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -591,6 +592,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOptionsTexts(menu);
     AddResultPageTexts(menu);
     AddCardPageTexts(menu);
+    AddMenuPageTexts(menu);
+    AddTitleMenuTexts(menu);
     AddDiaryResources(interface, menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
@@ -627,7 +630,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            WriteFileBytes(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
            WriteFileBytes(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
            WriteFileBytes(root / kDemoFontTable, DemoFontTable() + CardFontLines(), error) &&
-           WriteResultPageFonts(root, error);
+           WriteResultPageFonts(root, error) && WriteMenuPageFonts(root, error);
 }
 
 }  // namespace demo

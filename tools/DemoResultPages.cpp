@@ -184,7 +184,7 @@ Picture565 HousePhoto()
 
 // A button face: the state picks the colour and the bevel; the function's mark sits in its
 // upper left corner, clear of the label.
-enum class Mark { Tick, Arrow, Folder };
+using Mark = IconMark;
 Picture565 IconButton(Mark mark, uint16_t face, int32_t state)
 {
     const uint16_t body = state == 0   ? Rgb565(90, 90, 90)
@@ -213,15 +213,12 @@ Picture565 IconButton(Mark mark, uint16_t face, int32_t state)
             FillRect(p, 4, 4, 10, 6, ink);
             FillRect(p, 4, 6, 18, 14, ink);
             break;
+        case Mark::Cross:
+            FillPolygon(p, {{4.0f, 4.0f}, {6.0f, 2.0f}, {16.0f, 12.0f}, {14.0f, 14.0f}}, ink);
+            FillPolygon(p, {{14.0f, 2.0f}, {16.0f, 4.0f}, {6.0f, 14.0f}, {4.0f, 12.0f}}, ink);
+            break;
     }
     return p;
-}
-
-std::vector<std::string> ButtonStates(Mark mark, uint16_t face)
-{
-    std::vector<std::string> states;
-    for (int32_t s = 0; s < 4; ++s) states.push_back(Record(IconButton(mark, face, s)));
-    return states;
 }
 
 // The result page's panel: a report sheet on a dark ground, a stamp in its corner.
@@ -255,6 +252,13 @@ std::u16string Printable()
 
 }  // namespace
 
+std::vector<std::string> IconButtonStates(IconMark mark, uint16_t face)
+{
+    std::vector<std::string> states;
+    for (int32_t s = 0; s < 4; ++s) states.push_back(Record(IconButton(mark, face, s)));
+    return states;
+}
+
 void AddResultPagePictures(fixtures::ResFileBuilder& interface)
 {
     interface.Picture(293, 0, Record(Paper()))
@@ -262,9 +266,9 @@ void AddResultPagePictures(fixtures::ResFileBuilder& interface)
                      {Record(CityPhoto()), Record(HotelPhoto()), Record(FactoryPhoto()), Record(PortPhoto()),
                       Record(HousePhoto())})
         .Picture(295, 0, Record(ResultPanel()))
-        .States("BTTN", 282, 0, 0b1111, ButtonStates(Mark::Tick, Rgb565(60, 110, 70)))
-        .States("BTTN", 296, 0, 0b1111, ButtonStates(Mark::Folder, Rgb565(60, 80, 130)))
-        .States("BTTN", 297, 0, 0b1111, ButtonStates(Mark::Arrow, Rgb565(140, 100, 40)));
+        .States("BTTN", 282, 0, 0b1111, IconButtonStates(IconMark::Tick, Rgb565(60, 110, 70)))
+        .States("BTTN", 296, 0, 0b1111, IconButtonStates(IconMark::Folder, Rgb565(60, 80, 130)))
+        .States("BTTN", 297, 0, 0b1111, IconButtonStates(IconMark::Arrow, Rgb565(140, 100, 40)));
 }
 
 void AddResultPageTexts(std::vector<std::u16string>& menu)

@@ -4,6 +4,7 @@
 // and the result page of a lost one (its panel, its OK, restart and load buttons, its title and
 // body fonts and its words).
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,11 @@
 #include "tools/ResFileBuilder.h"
 
 namespace demo {
+
+// A 48 x 40 button's four looks (disabled, normal, lit, pressed) in the face colour, its mark
+// in the upper left corner, clear of a label.
+enum class IconMark { Tick, Arrow, Folder, Cross };
+std::vector<std::string> IconButtonStates(IconMark mark, uint16_t face);
 
 // Pictures 293 (the paper), 294 (the photos, state = the missions table's newspaper number),
 // 295 (the result panel), 282, 296 and 297 (its OK, load and restart buttons).

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/ui/KTUIRendererStockItem.h"
+#include "tools/DemoPictures.h"
 #include "tools/PictureDrawing.h"
 #include "tools/PictureFiles.h"
 
@@ -18,13 +19,11 @@ using fixtures::FillRect;
 using fixtures::Picture565;
 using fixtures::Rgb565;
 
-constexpr uint16_t kKey = 0x07C0;  // pure green: transparent on every created surface
 constexpr int32_t kScrollbar = 247;
 constexpr int32_t kSlots = 248;  // 248 size class 1 or less, 249 class 2, 250 larger
 constexpr int kBarWidth = 16;
 constexpr int kItemW = 64, kItemH = 40;
 
-std::string Record(const Picture565& p) { return fixtures::PictureRecord(p, 2); }
 Picture565 Keyed(int w, int h) { return fixtures::SolidPicture(uint16_t(w), uint16_t(h), kKey); }
 
 // ---- The card list's scroll bar: dark brass caps with arrows, a lighter thumb. ----

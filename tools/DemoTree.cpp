@@ -10,6 +10,7 @@
 #include "tools/DemoResultPages.h"
 #include "tools/DemoScript.h"
 #include "tools/DemoSlideShows.h"
+#include "tools/DemoTitleMenu.h"
 #include "tools/FxBankFiles.h"
 #include "tools/KeySetFiles.h"
 #include "tools/LevelZoneFiles.h"
@@ -72,6 +73,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!fixtures::WriteDemoLevelSamples(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;
     if (!WriteDemoSlideShows(root, error)) return false;
+    // The campaign's videos, played from the menus.
+    if (!WriteTitleMenuClips(root, error)) return false;
     // The campaign's profile tables: missions, soldiers, civilians, objects and map places.
     if (!fixtures::WriteDemoProfileTables(root, error)) return false;
     // The demo mission's level geometry (two rooms joined by a door, a lift, a building, jump

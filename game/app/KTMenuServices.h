@@ -28,5 +28,6 @@ public:
     virtual bool AskRetryInGame(const std::string& fileName) = 0;
 
     static KTMenuServices& Get();
-    static void Set(KTMenuServices* services);  // nullptr: the stand-in (KTStandIns.h)
+    // None installed: Get is a fatal error.
+    static void Set(KTMenuServices* services);
 };

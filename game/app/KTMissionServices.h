@@ -30,5 +30,6 @@ public:
     virtual void DeleteGame() = 0;
 
     static KTMissionServices& Get();
-    static void Set(KTMissionServices* services);  // nullptr: the stand-in (KTStandIns.h)
+    // None installed: Get is a fatal error.
+    static void Set(KTMissionServices* services);
 };

@@ -105,10 +105,21 @@ KTSoundServices& KTSoundServices::Get()
 }
 void KTSoundServices::Set(KTSoundServices* services) { g_installed.sound = services; }
 
-KTMenuServices& KTMenuServices::Get() { return Resolve<KTMenuStandIn>(g_installed.menus); }
+KTMenuServices& KTMenuServices::Get()
+{
+    KTMenuServices* current = g_installed.menus.load();
+    if (!current) ReportError(true, "KTservices", __LINE__, "The menus are used before they are installed");
+    return *current;
+}
 void KTMenuServices::Set(KTMenuServices* services) { g_installed.menus = services; }
 
-KTMissionServices& KTMissionServices::Get() { return Resolve<KTMissionStandIn>(g_installed.missions); }
+KTMissionServices& KTMissionServices::Get()
+{
+    KTMissionServices* current = g_installed.missions.load();
+    if (!current)
+        ReportError(true, "KTservices", __LINE__, "The missions are used before they are installed");
+    return *current;
+}
 void KTMissionServices::Set(KTMissionServices* services) { g_installed.missions = services; }
 
 KTMissionWorldServices& KTMissionWorldServices::Get()

@@ -25,29 +25,6 @@ bool KTStartupStandIn::PumpWindowMessage(bool wait)
     return false;
 }
 
-bool KTMenuStandIn::DemoMissionAsked()
-{
-    const char* asked = std::getenv("MARROWGATE_DEMO_MISSION");
-    return asked && std::string(asked) == "1";
-}
-
-KTTitleChoice KTMenuStandIn::RunTitleMenu()
-{
-    // The demo plays first and quits when the player comes back.
-    ++m_titleRuns;
-    return KTTitleChoice{m_playDemo && m_titleRuns == 1 ? TitleResult::Play : TitleResult::Quit, nullptr};
-}
-
-MapResult KTMenuStandIn::RunCampaignMap(KTPendingRequest&)
-{
-    if (!m_playDemo) return MapResult::BackToTitle;
-    // What the new-game page will do: a fresh group on the campaign's side, into its first mission.
-    KTGameDataServices& data = KTGameDataServices::Get();
-    data.StartNewCampaign();
-    data.SelectMission(kDemoMission);
-    return MapResult::Play;
-}
-
 bool KTMissionWorldStandIn::SerializeWorld(QFFile& file)
 {
     KTGame* game = KTGame::GetCurrent();

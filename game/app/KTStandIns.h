@@ -1,14 +1,14 @@
 #pragma once
 // The one stand-in of each service seam: what answers while no owner has registered its
 // implementation. Together they play the game's least road: start-up without the engine's
-// objects, a title menu whose only choice is to quit (or, asked for, the demo mission)
-// and an empty mission (a world that never ends and an interface that takes no event). Each
+// objects and an empty world (one that never ends and an interface that takes no event). Each
 // answers for its seam alone; an owner's implementation derives from its interface, never from
 // a stand-in, and the stand-in goes when its owner lands. Test doubles derive from them and replace only what
 // they watch.
 //
 // The game data (player profiles, savegames, campaign), the sprites (the frame holder), the
-// pages of the running mission and the sound system have no stand-in: the program installs
+// menus, the running missions, the pages of the running mission and the sound system have no
+// stand-in: the program installs
 // the real ones before it starts, and a use without it is a fatal error. The seams of the running mission's
 // world (KTMessengerWorld, IWorldFrameClock) have none either: outside a mission there is none, and their
 // readers say what they do without one. The mission script's seam has none: its owner, the script host, has
@@ -79,45 +79,6 @@ private:
     bool m_cursorOn = false;
 };
 
-// Without menu pages the player's only choice is to quit. Asked for the demo mission (made with
-// playDemo, by default when MARROWGATE_DEMO_MISSION is "1"), the title menu plays once and
-// quits when the player comes back, and the campaign map starts a new campaign in its first
-// mission.
-class KTMenuStandIn : public KTMenuServices {
-public:
-    // "M1", the first mission of the demo campaign's tables.
-    static constexpr uint32_t kDemoMission = uint32_t('M') | uint32_t('1') << 8;
-    static bool DemoMissionAsked();
-
-    explicit KTMenuStandIn(bool playDemo = DemoMissionAsked()) : m_playDemo(playDemo) {}
-    KTTitleChoice RunTitleMenu() override;
-    MapResult RunCampaignMap(KTPendingRequest& request) override;
-    void LoadExclamations() override {}
-    void DestroyLocalizedResources() override {}
-    // The retry box the program gives (the message box's), else no retry.
-    bool AskRetryInGame(const std::string& fileName) override { return m_retryBox && m_retryBox(fileName); }
-    void SetRetryBox(std::function<bool(const std::string&)> box) { m_retryBox = std::move(box); }
-
-    int32_t TitleMenuRuns() const { return m_titleRuns; }
-
-private:
-    bool m_playDemo;
-    std::function<bool(const std::string&)> m_retryBox;
-    int32_t m_titleRuns = 0;
-};
-
-// A mission that ends at once, back to the title menu.
-class KTMissionStandIn : public KTMissionServices {
-public:
-    void CreateGame(KTMissionEntry*) override {}
-    void AutoSaveAtStart(bool) override {}
-    void LoadSaveGame(KTSaveGame*) override {}
-    void ClearTranslatorKeys() override {}
-    void InvalidateWorldBackground() override {}
-    KTMissionEnd RunFrameLoop() override { return KTMissionEnd{EndCode::QuitToTitle, nullptr}; }
-    void DeleteGame() override {}
-};
-
 // An empty world: nothing to load (no script or proto-level named), a mission that never
 // ends, no elements, and a savegame part that is only the mission's block.
 class KTMissionWorldStandIn : public KTMissionWorldServices {
@@ -162,6 +123,5 @@ public:
 // an operation it forgot. Every real service is checked where the program installs it.
 template <class Service>
 inline constexpr bool kDerivesFromNoStandIn =
-    !std::is_base_of_v<KTStartupStandIn, Service> && !std::is_base_of_v<KTMenuStandIn, Service> &&
-    !std::is_base_of_v<KTMissionStandIn, Service> && !std::is_base_of_v<KTMissionWorldStandIn, Service> &&
+    !std::is_base_of_v<KTStartupStandIn, Service> && !std::is_base_of_v<KTMissionWorldStandIn, Service> &&
     !std::is_abstract_v<Service>;

@@ -21,7 +21,7 @@ KTPlayerProfile* CurrentProfile()
 }  // namespace
 
 KTMenuKeyConfig::KTMenuKeyConfig(KTMenuManager* manager)
-    : KTMenuKeyboardPage(0, manager, 0, 1),
+    : KTMenuKeyboardPage(0, manager, 0, 0),
       m_profile(CurrentProfile()),
       // Without a profile the page edits the keys the translator plays.
       m_working(m_profile ? m_profile->keys1 : KTGameInputTranslator::CurrentKeyConfig())

@@ -36,7 +36,7 @@ bool HasNonBlank(const std::u16string& text)
 }  // namespace
 
 KTMenuList::KTMenuList(KTMenuManager* manager, uint8_t mode)
-    : KTMenuKeyboardPage(0, manager, 0, 1), m_mode(mode == Load ? Load : Save)
+    : KTMenuKeyboardPage(0, manager, 0, 0), m_mode(mode == Load ? Load : Save)
 {
     if (KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance())
         m_profile = profiles->GetCurrentProfile();

@@ -17,7 +17,7 @@ const QFGeoVector2D kColumnInset(30, 25);
 }  // namespace
 
 KTMenuProfiles::KTMenuProfiles(KTMenuManager* manager)
-    : KTMenuKeyboardPage(0, manager, 0, 1), m_profiles(KTPlayerProfileManager::GetInstance())
+    : KTMenuKeyboardPage(0, manager, 0, 0), m_profiles(KTPlayerProfileManager::GetInstance())
 {
 }
 

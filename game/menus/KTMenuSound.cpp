@@ -34,7 +34,7 @@ KTPlayerProfile* CurrentProfile()
 }  // namespace
 
 KTMenuSound::KTMenuSound(KTMenuManager* manager)
-    : KTMenuKeyboardPage(0, manager, 0, 1), m_profile(CurrentProfile())
+    : KTMenuKeyboardPage(0, manager, 0, 0), m_profile(CurrentProfile())
 {
     if (m_profile) m_working = m_profile->sound;
 }

@@ -1,8 +1,8 @@
-// The demo mission played whole on the program's own services: the window and its devices on
-// SDL's dummy drivers, the campaign, the mission world with its pathfinder, the elements and
-// their AI, the script host with the game's script machines, the pages and the in-game
-// interface, each as the program installs it; only the menus are a small player of their own
-// (the title menu plays once, the campaign map starts a new campaign in its first mission). The
+// The demo mission played whole by the program as it runs (`KTRunProgram`): the window and its
+// devices on SDL's dummy drivers, the campaign, the mission world with its pathfinder, the
+// elements and their AI, the script host with the game's script machines, the pages and the
+// in-game interface; only the menus are the road tests' own (the title
+// menu plays once, the campaign map starts a new campaign in its first mission once). The
 // clock is stepped, so a pass's wait costs no real time and five minutes of play take as many
 // passes as the game makes in five minutes. The player acts between two steps of the world, on
 // the world's own thread, through the world's pointer: the hover follows a map point and the
@@ -14,44 +14,29 @@
 #include <functional>
 #include <vector>
 
-#include "game/ai/KTArtificialIntelligenceBase.h"
-#include "game/app/KTApplication.h"
-#include "game/app/KTEngineServices.h"
+#include "QFLibNG/QFSimpleVirtualMachine.h"
+#include "game/KTProgram.h"
 #include "game/app/KTGameMissionServices.h"
-#include "game/app/KTMenuServices.h"
-#include "game/app/KTMessengerDragDrop.h"
-#include "game/app/KTServices.h"
 #include "game/app/RecordingServices.h"
-#include "game/console/KTCheatConsoleServices.h"
 #include "game/data/KTCampaignServices.h"
 #include "game/elements/KTElement.h"
 #include "game/elements/KTElementTarget.h"
-#include "game/elements/KTElementsFactory.h"
-#include "game/elements/KTElementsPlayerControl.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTPatch.h"
-#include "game/level/KTScriptable.h"
 #include "game/level/KTSectorScript.h"
-#include "game/menus/KTLocalizedResources.h"
-#include "game/menus/KTMissionPageServices.h"
-#include "game/script/KTScript.h"
-#include "game/script/KTScriptMachine.h"
 #include "game/sound/KTSound.h"
 #include "game/sound/KTSoundSourceManager.h"
-#include "game/sprites/KTFrameHolderServices.h"
-#include "game/ui/KTDragDropManager.h"
-#include "game/ui/KTGameInterface.h"
 #include "game/world/KTWorldServices.h"
-#include "platform/PlatformAudio.h"
 #include "platform/PlatformClock.h"
 #include "support/DemoProgram.h"
+#include "support/DemoRoadMenus.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
 #include "tools/MissionFiles.h"
 
 namespace {
 
-// The program's services as it installs them, the menus and the missions aside.
+// The program as it runs, with the road tests' menus and missions that keep their end codes.
 class DemoRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,7 +55,7 @@ protected:
     int32_t Run()
     {
         testsupport::PagesReader reader;
-        const int32_t code = testsupport::RunDemoProgram(menus, missions, world, campaign);
+        const int32_t code = KTRunProgram({}, world, KTProgramParts{&missions, &menus});
         openingPages = reader.popups.size() + size_t(reader.dialogues);
         newspapers = reader.newspapers;
         results = reader.results;
@@ -79,13 +64,16 @@ protected:
 
     apptest::ScratchWorld here;
     platform::SteppedClock clock{1000000};
-    testsupport::DemoPlayOnce menus;
+    // The title plays once; the campaign map starts the mission once, then goes back.
+    testsupport::DemoRoadMenus menus{1};
     testsupport::DemoEndedMissions missions;
     testsupport::DemoPlayedWorld world;
-    KTCampaignServices* campaign = nullptr;
     size_t openingPages = 0;              // the popup and the dialogue the player left
     int32_t newspapers = 0, results = 0;  // the pages the mission's end showed
 };
+
+// The campaign the running program installed.
+KTCampaignServices& Campaign() { return dynamic_cast<KTCampaignServices&>(KTGameDataServices::Get()); }
 
 // The pointer on the map point, and the left click there.
 void ClickAt(KTEngine& w, const QFGeoPoint2D& point)
@@ -140,7 +128,7 @@ TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
                 if (step == 1) {
                     seen.openingOnRoomB = ViewOn(w, kSoldier);
                     seen.lockedAtStart = door->locked == 1;
-                    seen.briefingsAtStart = campaign->GetBriefingList().GetActive();
+                    seen.briefingsAtStart = Campaign().GetBriefingList().GetActive();
                 }
                 // The recorded opening shows room B, then gives the view back to the group.
                 if (step < kOpening + 5) return;
@@ -156,7 +144,7 @@ TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
                 if (LeverCount(*lever) == 0) return;
                 seen.leverStep = step;
                 seen.unlockedByLever = door->locked == 0;
-                seen.briefingsAfterLever = campaign->GetBriefingList().GetActive();
+                seen.briefingsAfterLever = Campaign().GetBriefingList().GetActive();
                 if (KTSound* sound = KTSound::GetInstance())
                     if (KTSoundSource* source = sound->Sources().GetSource(1))
                         seen.soundOn = source->enabled != 0;
@@ -212,7 +200,7 @@ TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
     EXPECT_EQ(missions.codes, std::vector<EndCode>{EndCode::Accomplished});
     // The test asked for by the last one walking in comes at the next whole second.
     EXPECT_LE(world.steps - seen.insideStep, static_cast<int32_t>(KTEngine::EndTestEvery) + 1);
-    EXPECT_EQ(menus.titleRuns, 2);
+    EXPECT_EQ(menus.TitleMenuRuns(), 2);
     // The won mission's newspaper, and no result page.
     EXPECT_EQ(newspapers, 1);
     EXPECT_EQ(results, 0);

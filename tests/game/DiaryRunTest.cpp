@@ -12,6 +12,7 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFThreadedInput.h"
+#include "game/KTProgram.h"
 #include "game/app/KTGame.h"
 #include "game/app/KTGameDataServices.h"
 #include "game/app/KTToolbox.h"
@@ -24,7 +25,6 @@
 #include "game/menus/KTMenuGraphics.h"
 #include "game/menus/KTMenuList.h"
 #include "game/menus/KTMenuOptions.h"
-#include "game/menus/KTMenuTextDisplays.h"
 #include "game/menus/KTMessageBox.h"
 #include "game/ui/KTMenuManager.h"
 #include "game/ui/KTWidgetUpgradePanel.h"
@@ -32,6 +32,7 @@
 #include "platform/PlatformClock.h"
 #include "platform/PlatformCpu.h"
 #include "support/DemoProgram.h"
+#include "support/DemoRoadMenus.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
 #include "tools/DemoMissionTexts.h"
@@ -77,13 +78,6 @@ bool IsDiaryPage(KTMenuPage* page)
            dynamic_cast<KTMessageBox*>(page);
 }
 
-// The world whose texts requests the menus answer, as the program's.
-class DiaryWorld : public testsupport::DemoPlayedWorld {
-public:
-    DiaryWorld() { companions.texts = &displays; }
-    KTMenuTextDisplays displays;
-};
-
 class DiaryRun : public ::testing::Test {
 protected:
     static constexpr uint32_t kSettle = 4;
@@ -108,26 +102,27 @@ protected:
     // has run out the reader quits the diary and answers yes.
     int32_t Run()
     {
+        // The reader's hook, installed first, gives way to the script's.
         testsupport::PagesReader reader;
-        reader.before = [this](KTMenuManager&, KTMenuPage* page) {
+        KTMenuManager::SetPassHook([this, &reader](KTMenuManager& manager) {
+            const std::vector<KTMenuPage*>* top = manager.TopList();
+            KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
             if (page != m_top) {
                 m_top = page;
                 m_passes = 0;
             }
-            if (!page || !IsDiaryPage(page)) return false;
-            if (m_next >= script.size()) return false;
-            if (++m_passes < kSettle || !script[m_next].matches(page)) return true;
+            if (!page || !IsDiaryPage(page) || m_next >= script.size()) return reader.Read(manager);
+            if (++m_passes < kSettle || !script[m_next].matches(page)) return;
             // The script moves on first: the action may run pages of their own under it.
             const Step& step = script[m_next++];
             m_passes = 0;
             m_top = nullptr;
             step.act(page);
-            return true;
-        };
+        });
         world.player = [this](KTEngine& w, int32_t step) {
             if (player) player(w, step);
         };
-        const int32_t code = testsupport::RunDemoProgram(menus, missions, world, campaign);
+        const int32_t code = KTRunProgram({}, world, KTProgramParts{&missions, &menus});
         EXPECT_EQ(m_next, script.size()) << "the script ran out before its last step";
         return code;
     }
@@ -141,10 +136,10 @@ protected:
 
     apptest::ScratchWorld here;
     platform::SteppedClock clock{1000000};
-    testsupport::DemoPlayOnce menus;
+    // The title plays once; the campaign map starts the mission once, then goes back.
+    testsupport::DemoRoadMenus menus{1};
     testsupport::DemoEndedMissions missions;
-    DiaryWorld world;
-    KTCampaignServices* campaign = nullptr;
+    testsupport::DemoPlayedWorld world;
     std::vector<Step> script;
     std::function<void(KTEngine&, int32_t)> player;
 

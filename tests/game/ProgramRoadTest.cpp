@@ -1,10 +1,11 @@
-// What scripts/play runs, in this process: the program's own set-up (the program's mission world
-// inside the running mission inside the main loop) on the demo tree, every other seam its
-// stand-in, the title menu's asked for the demo mission. The mission opens with its popup text
-// and its dialogue, which the player closes with Return and Escape once each has shown a while;
-// then the player holds the arrow keys until the world has made 250 steps, then presses Escape,
-// which opens the diary, and quits the mission from it; the clock is stepped so that the passes
-// do not wait for it.
+// What scripts/play runs, in this process: the program's own set-up (the title menu and its
+// pages, the program's mission world inside the running mission inside the main loop) on the
+// demo tree. A player answers the first start's popup with the keys, plays, chooses side 0 and
+// sits through the intro; in the mission, reached through the interim map, closes its opening
+// popup text and dialogue with Return and Escape once each has shown a while, holds the arrow
+// keys until the world has made 250 steps, then presses Escape, which opens the diary, and quits
+// the mission from it; back at the title, quits. The clock is stepped so that the passes do not
+// wait for it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "game/world/KTWorldServices.h"
 #include "platform/PlatformClock.h"
 #include "support/DemoTreeCopy.h"
+#include "support/MenuPlayer.h"
 #include "support/ProgramRoad.h"
 #include "tools/DemoTree.h"
 
@@ -79,34 +81,31 @@ bool WaitFor(Condition condition, std::chrono::seconds limit)
     return true;
 }
 
-TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndQuitsFromTheDiary)
+TEST(ProgramRoad, ThroughTheTitleIntoTheDemoMissionAndBackToQuit)
 {
     apptest::ScratchWorld here;
     std::string error;
     ASSERT_TRUE(testsupport::CopyDemoTree(here.dir.Path(), error)) << error;
     testsupport::ResetProgramState();
-    setenv("MARROWGATE_DEMO_MISSION", "1", 1);
+    testsupport::MenuPlayer menus;
     platform::SteppedClock clock{1000000};
     platform::SetClock(&clock);
 
     WatchedWorld world;
-    // The pages over the mission's start, each left with its key after 10 passes; the diary by its
-    // quit button.
-    testsupport::PagesReader reader;
     std::atomic<bool> done{false};
     std::thread player([&] {
-        if (!WaitFor([&] { return world.steps > 0 || done; }, std::chrono::seconds(20)) || done) return;
+        if (!WaitFor([&] { return world.steps > 0 || done; }, std::chrono::seconds(90)) || done) return;
         Push(SDL_KEYDOWN, SDL_SCANCODE_RIGHT);
         Push(SDL_KEYDOWN, SDL_SCANCODE_DOWN);
         WaitFor([&] { return world.steps >= WatchedWorld::kSteps || done; }, std::chrono::seconds(20));
         Push(SDL_KEYUP, SDL_SCANCODE_RIGHT);
         Push(SDL_KEYUP, SDL_SCANCODE_DOWN);
-        // Again and again until the program ends, each press and release once the input thread
-        // took the one before and the world made a step after it (or the mission is over).
+        // Again and again until the mission is over, each press and release once the input thread
+        // took the one before and the world made a step after it.
         auto taken = [&](int32_t before) {
             return done || (QueueEmpty() && (world.steps > before || world.ended));
         };
-        while (!done) {
+        while (!done && !world.ended) {
             int32_t before = world.steps;
             Push(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
             WaitFor([&] { return taken(before); }, std::chrono::seconds(20));
@@ -114,23 +113,27 @@ TEST(ProgramRoad, TheDemoMissionRunsScrollsOnTheArrowKeysAndQuitsFromTheDiary)
             Push(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
             WaitFor([&] { return taken(before); }, std::chrono::seconds(20));
         }
+        Push(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
     });
     const int32_t code = KTRunProgram({}, world);
     done = true;
     player.join();
     platform::SetClock(nullptr);
-    unsetenv("MARROWGATE_DEMO_MISSION");
     testsupport::EndProgramState();
 
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(menus.popups, 1) << "the first start asks for a player";
+    EXPECT_EQ(menus.titles, 2);
+    EXPECT_EQ(menus.sides, 1);
     EXPECT_EQ(world.missions, 1);
+    const testsupport::PagesReader& reader = menus.Pages();
     ASSERT_EQ(reader.popups.size(), 1u);
     EXPECT_EQ(reader.popups[0].rfind(u"The door between the rooms is locked.", 0), 0u);
     EXPECT_EQ(reader.dialogues, 1);
+    EXPECT_TRUE(reader.voiceHeard) << "the dialogue's first sentence spoke";
     // A release of Escape that comes while the diary is open resumes the mission, and the next
     // press opens it again.
     EXPECT_GE(reader.diaries, 1) << "Escape opened the diary, and its quit left the mission";
-    EXPECT_TRUE(reader.voiceHeard) << "the dialogue's first sentence spoke";
     ASSERT_GE(world.steps, WatchedWorld::kSteps);
     EXPECT_GT(world.atLast.x, world.first.x) << "the view scrolled right";
     EXPECT_GT(world.atLast.y, world.first.y) << "the view scrolled down";

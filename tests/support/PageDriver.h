@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "QFLibNG/QFControl.h"
 #include "QFLibNG/QFInput.h"
+#include "QFLibNG/QFResourceManager.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "QFLibNG/QFUserInterface.h"
 #include "game/app/KTApplication.h"
@@ -26,6 +28,7 @@
 #include "platform/PlatformClock.h"
 #include "platform/PlatformInput.h"
 #include "support/HeadlessScreen.h"
+#include "support/TestSupport.h"
 #include "support/UiTestPage.h"
 
 namespace menutest {
@@ -208,6 +211,21 @@ protected:
         KTApplication::ResetFlags();
         platform::SetClock(nullptr);
         testsupport::HeadlessScreenTest::TearDown();
+    }
+
+    // A page test's own resource file in place of the toolkit test page's: written, read by a
+    // fresh resource manager, with a fresh input thread and driver; false when it cannot be read.
+    bool UseResourceFile(const std::filesystem::path& path, const std::string& bytes)
+    {
+        testsupport::WriteFile(path, bytes);
+        driver.reset();
+        input.reset();
+        files->resources.reset();
+        files->resources = std::make_unique<QFResourceManager>();
+        if (!files->resources->AddResourceFile(path)) return false;
+        input = std::make_unique<QFThreadedInput>();
+        driver = std::make_unique<PageDriver>(*input, clock);
+        return true;
     }
 
     platform::SteppedClock clock{50'000'000};

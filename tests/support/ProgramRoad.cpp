@@ -61,48 +61,49 @@ void ProgramRoadServices::Uninstall()
     EndProgramState();
 }
 
-PagesReader::PagesReader(uint32_t passes)
+PagesReader::PagesReader(uint32_t passes) : m_limit(passes)
 {
-    KTMenuManager::SetPassHook([this, passes](KTMenuManager& manager) {
-        const std::vector<KTMenuPage*>* top = manager.TopList();
-        m_lastPass = std::chrono::steady_clock::now().time_since_epoch().count();
-        KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
-        if (before && before(manager, page)) return;
-        const auto* popup = dynamic_cast<const KTPopup*>(page);
-        const auto* dialogue = dynamic_cast<const KTMenuDialogue*>(page);
-        const auto* result = dynamic_cast<const KTMenuMissionResult*>(page);
-        auto* diary = dynamic_cast<KTMenuDiary*>(page);
-        const bool question = m_quitting && dynamic_cast<const KTMessageBox*>(page);
-        if (page != m_shown) {
-            m_shown = page;
-            m_passes = 0;
-            if (popup) popups.push_back(popup->Text());
-            if (dialogue) ++dialogues;
-            if (result) ++results;
-            if (dynamic_cast<const KTMenuNewspaper*>(page)) ++newspapers;
-            if (diary) ++diaries;
-        }
-        KTSound* sound = KTSound::GetInstance();
-        if (dialogue && sound && sound->dialogue.handle != 0) voiceHeard = true;
-        // Pressed again every so many passes: a page built where the one before stood looks the
-        // same here, and must still be left.
-        if (!page || ++m_passes % passes != 0) return;
-        if (diary) {
-            // The question runs in a loop of its own under this call.
-            m_quitting = true;
-            diary->OnMessage(QFUIMessage{QFUIMessageCode::Activated,
-                                         static_cast<QFControl*>(&diary->QuitButton()), 0, nullptr});
-            m_quitting = false;
-            return;
-        }
-        for (SDL_EventType type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.keysym.scancode =
-                popup || result || question ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
-            SDL_PushEvent(&event);
-        }
-    });
+    KTMenuManager::SetPassHook([this](KTMenuManager& manager) { Read(manager); });
+}
+
+void PagesReader::Read(KTMenuManager& manager)
+{
+    m_lastPass = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::vector<KTMenuPage*>* top = manager.TopList();
+    KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
+    const auto* popup = dynamic_cast<const KTPopup*>(page);
+    const auto* dialogue = dynamic_cast<const KTMenuDialogue*>(page);
+    const auto* result = dynamic_cast<const KTMenuMissionResult*>(page);
+    auto* diary = dynamic_cast<KTMenuDiary*>(page);
+    const bool question = m_quitting && dynamic_cast<const KTMessageBox*>(page);
+    if (page != m_shown) {
+        m_shown = page;
+        m_passes = 0;
+        if (popup) popups.push_back(popup->Text());
+        if (dialogue) ++dialogues;
+        if (result) ++results;
+        if (dynamic_cast<const KTMenuNewspaper*>(page)) ++newspapers;
+        if (diary) ++diaries;
+    }
+    KTSound* sound = KTSound::GetInstance();
+    if (dialogue && sound && sound->dialogue.handle != 0) voiceHeard = true;
+    // Pressed again every so many passes: a page built where the one before stood looks the
+    // same here, and must still be left.
+    if (!page || ++m_passes % m_limit != 0) return;
+    if (diary) {
+        // The question runs in a loop of its own under this call.
+        m_quitting = true;
+        diary->OnMessage(QFUIMessage{QFUIMessageCode::Activated,
+                                     static_cast<QFControl*>(&diary->QuitButton()), 0, nullptr});
+        m_quitting = false;
+        return;
+    }
+    for (SDL_EventType type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.scancode = popup || result || question ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
+        SDL_PushEvent(&event);
+    }
 }
 
 PagesReader::~PagesReader() { KTMenuManager::SetPassHook(nullptr); }

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +21,6 @@
 #include "tools/SilentInterface.h"
 
 class KTMenuManager;
-class KTMenuPage;
 
 namespace testsupport {
 
@@ -42,7 +40,8 @@ int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const st
 // loss): each page is left with its key once it has been on top for that many passes of the
 // menus' loop, Return for a popup or a mission result (its OK), Escape for any other. The diary
 // is left by its quit button, and the question that follows answered yes with Return. What the
-// pages showed is kept. Installed as the menus' pass hook for its lifetime (main thread).
+// pages showed is kept. Installed as the menus' pass hook for its lifetime (main thread); a
+// hook of its own that takes over may hand it the passes of the pages it leaves alone.
 class PagesReader {
 public:
     explicit PagesReader(uint32_t passes = 10);
@@ -50,10 +49,8 @@ public:
     PagesReader(const PagesReader&) = delete;
     PagesReader& operator=(const PagesReader&) = delete;
 
-    // Asked first at every pass with the page on top (null for none); true: the pass is the
-    // test's own, and the reader does nothing.
-    std::function<bool(KTMenuManager&, KTMenuPage*)> before;
-
+    // One pass of the menus' loop with that page list on top.
+    void Read(KTMenuManager& manager);
     // No menus' loop has run a pass for that long: no page is open.
     bool IdleFor(std::chrono::milliseconds span) const;
 
@@ -67,6 +64,7 @@ public:
 private:
     const void* m_shown = nullptr;
     uint32_t m_passes = 0;
+    uint32_t m_limit;
     bool m_quitting = false;  // the diary's quit was pressed: its question is answered yes
     std::atomic<std::chrono::steady_clock::rep> m_lastPass{0};
 };

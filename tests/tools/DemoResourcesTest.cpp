@@ -12,6 +12,12 @@
 #include "game/elements/KTElementObject.h"
 #include "game/menus/KTMenuAnnouncement.h"
 #include "game/menus/KTMenuDialogue.h"
+#include "game/menus/KTMenuList.h"
+#include "game/menus/KTMenuMovies.h"
+#include "game/menus/KTMenuNewGame.h"
+#include "game/menus/KTMenuPopup.h"
+#include "game/menus/KTMenuProfiles.h"
+#include "game/menus/KTMenuTitle.h"
 #include "game/ui/KTUIRendererIndexed.h"
 #include "game/ui/KTUIRendererStockItem.h"
 #include "game/ui/KTWidgetEditField.h"
@@ -98,6 +104,24 @@ TEST(DemoResources, TheStartupFilesAttachAndAnswer)
     std::filesystem::current_path(old);
 }
 
+namespace {
+
+// The demo tree in a scratch folder and its interface file, read by a resource manager over
+// memory surfaces.
+struct DemoInterface {
+    void Read()
+    {
+        std::string error;
+        ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
+        ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    }
+    testsupport::ScratchDir dir;
+    fixtures::MemorySurfaceHost host;
+    QFResourceManager manager{host};
+};
+
+}  // namespace
+
 // The demo's bitmap font loads and has every printable character; the pointer the entry
 // selects is a two-frame tinted cursor.
 TEST(DemoResources, BitmapFontAndPointer)
@@ -122,12 +146,9 @@ TEST(DemoResources, BitmapFontAndPointer)
 // a state for each frame they ask for.
 TEST(DemoResources, TheOverheadIconsHaveAStateForEveryFrameShown)
 {
-    testsupport::ScratchDir dir;
-    std::string error;
-    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-    fixtures::MemorySurfaceHost host;
-    QFResourceManager manager(host);
-    ASSERT_TRUE(manager.AddResourceFile((dir.Path() / "Data/Interface/Default.res").string()));
+    DemoInterface tree;
+    ASSERT_NO_FATAL_FAILURE(tree.Read());
+    QFResourceManager& manager = tree.manager;
     const std::pair<uint32_t, uint32_t> pictures[] = {
         {KTElementActorHuman::StunStarsIcon, KTElementActorHuman::StunStarsFrames},
         {KTElementActorHuman::StunStarsIcon + 4, KTElementActorHuman::StunStarsFrames},
@@ -148,4 +169,74 @@ TEST(DemoResources, TheOverheadIconsHaveAStateForEveryFrameShown)
                 << picture << " " << frame;
         }
     }
+}
+
+// The savegame list's, the profiles' and the popup's pictures have the looks their controls
+// draw: a page background of the page's size, the list's six scroll bar pieces, the thumbnail's
+// size, four button looks and five looks of each difficulty choice.
+TEST(DemoResources, TheMenuPagesPicturesHaveTheirLooks)
+{
+    DemoInterface tree;
+    ASSERT_NO_FATAL_FAILURE(tree.Read());
+    QFResourceManager& manager = tree.manager;
+    const struct {
+        int32_t picture;
+        uint32_t looks;
+        QFGeoPoint2D size;
+    } pictures[] = {
+        {KTMenuProfiles::kBackground, 1, {800, 600}},
+        {KTMenuList::kBackground, 1, {800, 600}},
+        {KTMenuList::kListPicture, 6, {14, 16}},
+        {KTMenuList::kThumbnailPicture, 1, {160, 120}},
+        // The confirm is the result page's OK, the cancel drawn alike.
+        {KTMenuPopup::kConfirmPicture, 4, {48, 40}},
+        {KTMenuPopup::kCancelPicture, 4, {48, 40}},
+        {KTMenuPopup::kFirstChoicePicture, 5, {100, 64}},
+        {KTMenuPopup::kFirstChoicePicture + 1, 5, {100, 64}},
+        {KTMenuPopup::kFirstChoicePicture + 2, 5, {100, 64}},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.picture);
+        EXPECT_EQ(manager.GetStateCount(uint32_t(p.picture)), p.looks);
+        QFGeoPoint2D size;
+        EXPECT_TRUE(manager.GetResourceSize(uint32_t(p.picture), size));
+        EXPECT_EQ(size, p.size);
+        for (uint32_t look = 0; look < p.looks; ++look) {
+            int32_t surface = -1;
+            EXPECT_TRUE(manager.GetStateSurface(uint32_t(p.picture), look, surface) && surface > 0) << look;
+        }
+    }
+    // The pages' buttons and the popup's words are the demo's, not numbered stand-ins.
+    ASSERT_TRUE(manager.AddResourceFile((tree.dir.Path() / "Data/Text/Level.res").string()));
+    for (uint32_t id : {5u, 6u, 7u, 8u, 10u, 11u, 16u, 34u, 63u, 64u, 67u, 166u, 211u, 212u}) {
+        std::u16string text;
+        EXPECT_TRUE(manager.GetText(QFResourceManager::kMenuTexts, id, text)) << id;
+        EXPECT_NE(text.rfind(u"Text ", 0), 0u) << id;
+    }
+}
+
+// The title's, the new game page's and the movies' pictures have the looks their controls draw,
+// the credits are taller than the largest screen, and the four videos are there.
+TEST(DemoResources, TheTitleMenusPicturesAndVideos)
+{
+    DemoInterface tree;
+    ASSERT_NO_FATAL_FAILURE(tree.Read());
+    QFResourceManager& manager = tree.manager;
+    const std::pair<int32_t, uint32_t> pictures[] = {
+        {KTMenuTitle::kBackground, 1},        {KTMenuTitle::kCreditsBackground, 1},
+        {KTMenuTitle::kCreditsPicture, 1},    {KTMenuNewGame::kButtonPicture, 4},
+        {KTMenuNewGame::kSidePictures[0], 2}, {KTMenuNewGame::kSidePictures[1], 2},
+        {KTMenuMovies::kMoviePictures[0], 4}, {KTMenuMovies::kMoviePictures[3], 4},
+    };
+    for (const auto& [picture, looks] : pictures) {
+        SCOPED_TRACE(picture);
+        EXPECT_EQ(manager.GetStateCount(uint32_t(picture)), looks);
+    }
+    QFGeoPoint2D size;
+    ASSERT_TRUE(manager.GetResourceSize(uint32_t(KTMenuTitle::kCreditsPicture), size));
+    EXPECT_GT(size.y, 768.0f);
+    ASSERT_TRUE(manager.GetResourceSize(uint32_t(KTMenuTitle::kBackground), size));
+    EXPECT_EQ(size, QFGeoPoint2D(800, 600));
+    for (const char* video : {"Intro.vid", "Outro.vid", "Shortro1.vid", "Shortro2.vid"})
+        EXPECT_GT(std::filesystem::file_size(tree.dir.Path() / "Data/Cinematics" / video), 0u) << video;
 }

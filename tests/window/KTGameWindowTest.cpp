@@ -14,6 +14,7 @@
 #include "game/app/KTApplication.h"
 #include "game/app/KTEngineServices.h"
 #include "game/app/KTGame.h"
+#include "game/app/KTGameMissionServices.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessenger.h"
 #include "game/app/KTServices.h"
@@ -65,6 +66,7 @@ bool WaitFor(Condition condition)
 // The engine's window on the X display, the game's services installed, the game active.
 struct WindowedGame {
     KTEngineServices engine;
+    KTGameMissionServices missions;  // the coming back asks the running game to redraw
     MinimisingWorld world;
     KTCampaignServices data;  // no profile loaded: the default screen size
     KTServiceSet services;
@@ -78,6 +80,7 @@ struct WindowedGame {
         setenv("MARROWGATE_WINDOWED", "1", 1);
         KTApplication::ResetFlags();
         services.startup = &engine;
+        services.missions = &missions;
         services.gameData = &data;
         services.world = &world;
         services.sprites = &sprites;

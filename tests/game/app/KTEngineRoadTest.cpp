@@ -25,6 +25,7 @@
 #include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformInput.h"
+#include "support/DemoRoadMenus.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
 #include "tools/DemoTree.h"
@@ -50,7 +51,8 @@ public:
     void SelectMission(uint32_t missionId) override { selected = missionId; }
     KTMissionEntry* GetCurrentMission() override
     {
-        return selected == KTMenuStandIn::kDemoMission ? apptest::FakeMission(selected) : nullptr;
+        return selected == testsupport::DemoRoadMenus::kDemoMission ? apptest::FakeMission(selected)
+                                                                    : nullptr;
     }
     uint32_t selected = 0;
 };
@@ -76,7 +78,7 @@ protected:
 
     apptest::ScratchWorld world;
     WatchedMissions missions;
-    KTMenuStandIn road{true};
+    testsupport::DemoRoadMenus road;
     OneMissionCampaign campaign;
     testsupport::ProgramRoadServices program;
     std::atomic<bool> sawMission{false};

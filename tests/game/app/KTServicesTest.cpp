@@ -10,6 +10,7 @@
 #include "game/app/KTInterfaceServices.h"
 #include "game/app/KTScriptServices.h"
 #include "game/app/KTStandIns.h"
+#include "support/DemoRoadMenus.h"
 #include "support/SilentSound.h"
 #include "support/TestSupport.h"
 #include "tools/SilentInterface.h"
@@ -18,7 +19,7 @@ namespace {
 
 TEST(Services, AScopeInstallsTheWholeSetAndPutsThePreviousOneBack)
 {
-    KTMenuStandIn road(true);
+    testsupport::DemoRoadMenus road;
     apptest::GameDataDouble data;
     testsupport::SilentSound sound;
     KTMissionWorldStandIn world;
@@ -38,12 +39,11 @@ TEST(Services, AScopeInstallsTheWholeSetAndPutsThePreviousOneBack)
             inner.world = &world;
             KTServiceScope scope(inner);
             EXPECT_EQ(&KTMissionWorldServices::Get(), &world);
-            EXPECT_NE(&KTMenuServices::Get(), &road) << "a set replaces every seam";
+            EXPECT_EQ(KTServices::Current().menus, nullptr) << "a set replaces every seam";
         }
         EXPECT_EQ(&KTMenuServices::Get(), &road);
         EXPECT_NE(&KTMissionWorldServices::Get(), &world);
     }
-    EXPECT_NE(&KTMenuServices::Get(), &road);
     EXPECT_EQ(KTServices::Current().sound, nullptr);
     EXPECT_EQ(KTServices::Current().menus, nullptr);
 }

@@ -49,6 +49,21 @@ struct WindowDouble : KTStartupStandIn {
     bool minimised = false;
 };
 
+// The running missions as the retry box reaches them: the world's background drawn again.
+struct MissionsDouble : KTMissionServices {
+    MissionsDouble() { KTMissionServices::Set(this); }
+    ~MissionsDouble() override { KTMissionServices::Set(nullptr); }
+    void CreateGame(KTMissionEntry*) override {}
+    void AutoSaveAtStart(bool) override {}
+    void LoadSaveGame(KTSaveGame*) override {}
+    void ClearTranslatorKeys() override {}
+    void InvalidateWorldBackground() override { ++invalidated; }
+    KTMissionEnd RunFrameLoop() override { return {}; }
+    void DeleteGame() override {}
+
+    int invalidated = 0;
+};
+
 TEST(KTToolbox, FormatWideSubstitutesOnlyTheFieldsItIsGiven)
 {
     struct Case {
@@ -238,8 +253,10 @@ TEST(KTToolbox, MenuTextsAndTheRetryBoxComeFromTheResourceFiles)
 
     for (const auto answer : {platform::MessageBoxAnswer::Retry, platform::MessageBoxAnswer::Cancel}) {
         WindowDouble window;
+        MissionsDouble missions;
         platform::SetHeadlessMessageBoxAnswer(answer);
         EXPECT_EQ(AskRetryMissingFile("Data\\x.res"), answer == platform::MessageBoxAnswer::Retry);
+        EXPECT_EQ(missions.invalidated, 1);
         EXPECT_EQ(window.calls, (std::vector<std::string>{"Unacquire", "Minimise", "ShowCursor", "Restore",
                                                           "RestoreDisplay", "Acquire", "HideCursor"}));
     }

@@ -26,6 +26,7 @@
 #include "game/sprites/KTFrameHolderServices.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformInput.h"
+#include "support/DemoRoadMenus.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
 #include "support/TestSupport.h"
@@ -79,9 +80,8 @@ private:
 };
 
 // The title menu plays twice, then quits; the map starts the demo mission.
-class TwiceRoad : public KTMenuStandIn {
+class TwiceRoad : public testsupport::DemoRoadMenus {
 public:
-    TwiceRoad() : KTMenuStandIn(true) {}
     KTTitleChoice RunTitleMenu() override
     {
         return KTTitleChoice{++runs <= 2 ? TitleResult::Play : TitleResult::Quit, nullptr};
@@ -123,7 +123,7 @@ TEST_F(CampaignRoad, TheDemoCampaignsFirstMissionRunsAndThenGoesOnFromItsSavegam
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(sawMission);
     EXPECT_EQ(road.runs, 3);
-    EXPECT_EQ(missions.missionId, KTMenuStandIn::kDemoMission);
+    EXPECT_EQ(missions.missionId, testsupport::DemoRoadMenus::kDemoMission);
     EXPECT_EQ(missions.missions, 4u);  // the demo tables
     EXPECT_EQ(missions.soldiers, 8u);
     EXPECT_LE(missions.stamp, 32767u);
@@ -133,7 +133,7 @@ TEST_F(CampaignRoad, TheDemoCampaignsFirstMissionRunsAndThenGoesOnFromItsSavegam
     EXPECT_EQ(data.GetProfiles().GetCurrentProfile()->GetName(), u"Player");
     KTSaveGame* restart = data.FindSlot("Restart");
     ASSERT_NE(restart, nullptr);
-    EXPECT_EQ(restart->GetMissionId(), KTMenuStandIn::kDemoMission);
+    EXPECT_EQ(restart->GetMissionId(), testsupport::DemoRoadMenus::kDemoMission);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Data" / "Savegame" / "Profile_000" / "Restart"));
     // The second play went on from the newer of "Continue" and "Restart", loaded as a whole.
     EXPECT_EQ(missions.created, 2);

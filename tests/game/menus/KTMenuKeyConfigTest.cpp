@@ -17,18 +17,8 @@
 namespace {
 
 using menutest::PageStep;
+using optionpages::Spot;
 using optionpages::T;
-
-// A box on the screen for the driver to point at: a row of the key list.
-struct Spot : QFControl {
-    explicit Spot(const QFGeoBoundingBox2D& box) { m_box = box; }
-    void SetDrawTarget(int32_t) override {}
-    void ReleaseResources() override {}
-    void Update() override {}
-    void Invalidate() override {}
-    QFDrawRecord* CollectDraw(uint32_t) override { return nullptr; }
-    QFUIMessage* HandlePointer(const QFPointerEvent&) override { return nullptr; }
-};
 
 fixtures::KeySet Keys(const KTKeyConfig& config)
 {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "ProfilePagesResources.h"
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFResourceManager.h"
@@ -30,10 +31,7 @@ namespace {
 using menutest::PageStep;
 namespace fs = std::filesystem;
 
-fixtures::Picture565 Plain(uint16_t w, uint16_t h, uint16_t colour)
-{
-    return {w, h, std::vector<uint16_t>(size_t(w) * h, colour)};
-}
+using profilepages::PlainRecord;
 
 struct SlotFile {
     const char* name;
@@ -55,30 +53,17 @@ protected:
         menutest::MenuScreenTest::SetUp();
         const fs::path root = files->dir.Path();
         fixtures::ResFileBuilder res;
-        std::vector<std::string> buttons;
-        for (uint16_t colour : {0x4208, 0x8410, 0xC618, 0x2104})
-            buttons.push_back(fixtures::PictureRecord(Plain(96, 32, colour), 0));
-        std::vector<std::string> field;
-        for (uint16_t colour : {0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0xFFFF})
-            field.push_back(fixtures::PictureRecord(Plain(colour == 0xFFFF ? 2 : 420, 30, colour), 0));
+        const std::vector<std::string> buttons = profilepages::ButtonLooks();
+        profilepages::AddFieldAndBox(res, 420);
         res.States("BTTN", KTMenuList::kButtonPicture, 0, 0b1111, buttons)
-            .PictureList(KTWidgetEditField::kResource, 0, field)
             .PictureList(KTMenuList::kListPicture, 0, buttons)
-            .Picture(KTMessageBox::kPicture, 0, fixtures::PictureRecord(Plain(400, 200, 0x0010), 0))
-            .Picture(KTMenuList::kBackground, 0, fixtures::PictureRecord(Plain(800, 600, 0x0001), 0))
-            .Picture(KTMenuList::kThumbnailPicture, 0, fixtures::PictureRecord(Plain(160, 120, 0x0002), 0));
+            .Picture(KTMenuList::kBackground, 0, PlainRecord(800, 600, 0x0001))
+            .Picture(KTMenuList::kThumbnailPicture, 0, PlainRecord(160, 120, 0x0002));
         std::vector<std::u16string> texts(211, u"text");
         texts[209] = u"yes";
         texts[210] = u"no";
         res.Text(QFResourceManager::kMenuTexts, texts);
-        testsupport::WriteFile(root / "list.res", res.Build());
-        driver.reset();
-        input.reset();
-        files->resources.reset();
-        files->resources = std::make_unique<QFResourceManager>();
-        ASSERT_TRUE(files->resources->AddResourceFile(root / "list.res"));
-        input = std::make_unique<QFThreadedInput>();
-        driver = std::make_unique<menutest::PageDriver>(*input, clock);
+        ASSERT_TRUE(UseResourceFile(root / "list.res", res.Build()));
 
         here = std::make_unique<testsupport::CurrentDirIn>(root);
         fs::create_directories(root / "data/interface/fonts");

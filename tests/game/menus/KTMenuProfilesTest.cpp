@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "ProfilePagesResources.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "game/data/KTCampaign.h"
@@ -28,10 +29,7 @@ namespace {
 using menutest::PageStep;
 namespace fs = std::filesystem;
 
-fixtures::Picture565 Plain(uint16_t w, uint16_t h, uint16_t colour)
-{
-    return {w, h, std::vector<uint16_t>(size_t(w) * h, colour)};
-}
+using profilepages::PlainRecord;
 
 class KTMenuProfilesTest : public menutest::MenuScreenTest {
 protected:
@@ -40,39 +38,14 @@ protected:
         menutest::MenuScreenTest::SetUp();
         const fs::path root = files->dir.Path();
         fixtures::ResFileBuilder res;
-        std::vector<std::string> buttons;
-        for (uint16_t colour : {0x4208, 0x8410, 0xC618, 0x2104})
-            buttons.push_back(fixtures::PictureRecord(Plain(96, 32, colour), 0));
-        std::vector<std::string> field;
-        for (uint16_t colour : {0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0xFFFF})
-            field.push_back(fixtures::PictureRecord(Plain(colour == 0xFFFF ? 2 : 300, 30, colour), 0));
-        std::vector<std::string> toggle;
-        for (int i = 0; i < 8; ++i)
-            toggle.push_back(fixtures::PictureRecord(Plain(40, 40, uint16_t(0x0100 * i)), 0));
-        res.States("BTTN", KTMenuProfiles::kButtonPicture, 0, 0b1111, buttons)
-            .States("BTTN", KTMenuPopup::kConfirmPicture, 0, 0b1111, buttons)
-            .States("BTTN", KTMenuPopup::kCancelPicture, 0, 0b1111, buttons)
-            .PictureList(KTWidgetEditField::kResource, 0, field)
-            .Picture(KTMessageBox::kPicture, 0, fixtures::PictureRecord(Plain(400, 200, 0x0010), 0))
-            .Picture(KTMenuProfiles::kBackground, 0, fixtures::PictureRecord(Plain(800, 600, 0x0001), 0));
-        for (int32_t i = 0; i < 3; ++i)
-            res.PictureList(uint32_t(KTMenuPopup::kFirstChoicePicture + i), 0, toggle);
         std::vector<std::u16string> texts(213, u"text");
-        texts[38] = u"Easy";
-        texts[39] = u"Normal";
-        texts[40] = u"Hard";
-        texts[64] = u"Nameless";
+        profilepages::AddPopup(res, texts);
+        res.States("BTTN", KTMenuProfiles::kButtonPicture, 0, 0b1111, profilepages::ButtonLooks())
+            .Picture(KTMenuProfiles::kBackground, 0, PlainRecord(800, 600, 0x0001));
         texts[209] = u"yes";
         texts[210] = u"no";
         res.Text(QFResourceManager::kMenuTexts, texts);
-        testsupport::WriteFile(root / "profiles.res", res.Build());
-        driver.reset();
-        input.reset();
-        files->resources.reset();
-        files->resources = std::make_unique<QFResourceManager>();
-        ASSERT_TRUE(files->resources->AddResourceFile(root / "profiles.res"));
-        input = std::make_unique<QFThreadedInput>();
-        driver = std::make_unique<menutest::PageDriver>(*input, clock);
+        ASSERT_TRUE(UseResourceFile(root / "profiles.res", res.Build()));
 
         here = std::make_unique<testsupport::CurrentDirIn>(root);
         fs::create_directories(root / "data/interface/fonts");

@@ -17,17 +17,8 @@
 namespace {
 
 using menutest::PageStep;
+using optionpages::Spot;
 using optionpages::T;
-
-struct Spot : QFControl {
-    explicit Spot(const QFGeoBoundingBox2D& box) { m_box = box; }
-    void SetDrawTarget(int32_t) override {}
-    void ReleaseResources() override {}
-    void Update() override {}
-    void Invalidate() override {}
-    QFDrawRecord* CollectDraw(uint32_t) override { return nullptr; }
-    QFUIMessage* HandlePointer(const QFPointerEvent&) override { return nullptr; }
-};
 
 // Step i of the slider at y on the centred 800 x 600 page.
 Spot StepSpot(float y, int32_t i)
@@ -246,6 +237,33 @@ TEST_F(KTMenuSoundTest, SlidersKeepToThemselves)
         EXPECT_EQ(page->Slider(i).GetSelectedStep(), after[i]) << i;
     EXPECT_EQ(page->WorkingConfig().fifthLevel, 1);
     EXPECT_EQ(profile->sound.fifthLevel, 5);
+}
+
+// The sound and the key configuration pages, opened over another page, stand on their own
+// pictures (the fixture's are solid 0x0002 and 0x0001), not on a copy of the screen.
+TEST_F(KTMenuSoundTest, TheSoundAndKeysPagesOpenOverTheirOwnPictures)
+{
+    struct Case {
+        int32_t picture;
+        uint16_t fill;
+        bool sound;
+        uint16_t colour;
+    };
+    for (const Case& c : {Case{KTMenuSound::kBackground, KTMenuSound::kFill, true, 0x0002},
+                          Case{KTMenuKeyConfig::kBackground, KTMenuKeyConfig::kFill, false, 0x0001}}) {
+        SCOPED_TRACE(c.picture);
+        const QFGeoBoundingBox2D screen(0, 0, 800, 600);
+        draw->Fill(0, &screen, 0x5555, 0);
+        KTMenuManager own(0, c.picture, c.fill, nullptr, nullptr);
+        std::unique_ptr<KTMenuKeyboardPage> opened;
+        if (c.sound)
+            opened = std::make_unique<KTMenuSound>(&own);
+        else
+            opened = std::make_unique<KTMenuKeyConfig>(&own);
+        EXPECT_EQ(testsupport::ReadSurfacePixels(*draw, own.GetUIRoot()->GetBackgroundSurface(),
+                                                 QFGeoBoundingBox2D(5, 5, 6, 6)),
+                  std::vector<uint16_t>{c.colour});
+    }
 }
 
 }  // namespace

@@ -43,6 +43,17 @@ inline std::u16string T(int id)
 
 inline constexpr uint16_t kStepWidth = 20;
 
+// A box on the screen for the page driver to point at (a row of a list, a slider's step).
+struct Spot : QFControl {
+    explicit Spot(const QFGeoBoundingBox2D& box) { m_box = box; }
+    void SetDrawTarget(int32_t) override {}
+    void ReleaseResources() override {}
+    void Update() override {}
+    void Invalidate() override {}
+    QFDrawRecord* CollectDraw(uint32_t) override { return nullptr; }
+    QFUIMessage* HandlePointer(const QFPointerEvent&) override { return nullptr; }
+};
+
 class OptionPagesTest : public menutest::MenuScreenTest {
 protected:
     void SetUp() override
