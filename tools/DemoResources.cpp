@@ -18,6 +18,7 @@
 #include "tools/DemoCardPages.h"
 #include "tools/DemoCards.h"
 #include "tools/DemoDialogue.h"
+#include "tools/DemoDiary.h"
 #include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMenuPages.h"
 #include "tools/DemoMissionTexts.h"
@@ -427,7 +428,7 @@ std::string DemoFontTable()
            "PortraitName : Demo.fnt , DemoText.fnt\r\n"
            "Ammunition : Demo.fnt , DemoText.fnt\r\n"
            "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n" +
-           ResultPageFontLines() + MenuPageFontLines();
+           ResultPageFontLines() + MenuPageFontLines() + DiaryFontLines();
 }
 
 }  // namespace
@@ -593,6 +594,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddCardPageTexts(menu);
     AddMenuPageTexts(menu);
     AddTitleMenuTexts(menu);
+    AddDiaryResources(interface, menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");

@@ -18,8 +18,8 @@ enum DemoResource : uint32_t {
     kDemoWorldMarker = 177,
     kDemoPointerCursor = 17,  // the cursor the entry selects after start-up
     kDemoArrowCursor = 100,
-    kDemoButton = 202,  // 200 is the character card's second face
-    kDemoLogo = 300,
+    kDemoButton = 202,     // 200 is the character card's second face
+    kDemoLogo = 7300,      // the missions' picture (300 is the diary's map markers)
     kDemoBoxButton = 167,  // the message box's buttons: disabled, normal, lit, pressed
     kDemoBoxPanel = 252,   // the message box's framed panel
     kDemoExclamationSounds = 5000,
@@ -64,7 +64,10 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "EditField",
                                                  "Attributs",
                                                  "AttributDisabled",
-                                                 "Dialogue"};
+                                                 "Dialogue",
+                                                 "Diary",
+                                                 "ActiveShortBriefing",
+                                                 "InactiveShortBriefing"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

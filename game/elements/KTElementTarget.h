@@ -57,6 +57,8 @@ public:
     void SetAnimation(uint32_t id);
     // A mission target that can be shot or worked by hand.
     bool IsActivatable() const;
+    // Not a target to act on: a piece of the proto-level, or one neither shot nor worked by hand.
+    bool IsInactive() const { return !IsActivatable(); }
     // 1 to 9 titbits of the debris type from each debris point.
     void SpawnDebris();
     bool Update() override;

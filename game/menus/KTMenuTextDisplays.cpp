@@ -1,6 +1,7 @@
 #include "game/menus/KTMenuTextDisplays.h"
 
 #include "game/menus/KTMenuDialogue.h"
+#include "game/menus/KTMenuDiary.h"
 #include "game/menus/KTMenuMissionResult.h"
 #include "game/menus/KTPopup.h"
 
@@ -10,4 +11,4 @@ void KTMenuTextDisplays::ShowAllDebriefings() { KTMenuMissionResult::ShowAllResu
 
 void KTMenuTextDisplays::ShowAllPopupTexts() { KTPopup::ShowAllLevelTexts(); }
 
-void KTMenuTextDisplays::OpenDiaryOnShortBriefings() {}
+void KTMenuTextDisplays::OpenDiaryOnShortBriefings() { KTMenuDiary::Run(); }

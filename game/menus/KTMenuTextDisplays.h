@@ -10,6 +10,6 @@ public:
     void ShowAllDialogues() override;
     void ShowAllDebriefings() override;
     void ShowAllPopupTexts() override;
-    // The diary is not built yet: the request is only cleared.
+    // The diary in its mode of every short briefing of the mission.
     void OpenDiaryOnShortBriefings() override;
 };

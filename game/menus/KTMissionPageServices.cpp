@@ -6,6 +6,7 @@
 #include "game/menus/KTGameRoot.h"
 #include "game/menus/KTLocalizedResources.h"
 #include "game/menus/KTMenuDialogue.h"
+#include "game/menus/KTMenuDiary.h"
 #include "game/menus/KTMenuMissionResult.h"
 #include "game/menus/KTMenuNewspaper.h"
 #include "game/menus/KTMessageBox.h"
@@ -47,7 +48,12 @@ void KTMissionPageServices::CloseLoadingScreen()
     m_loadingShown = false;
 }
 
-KTPendingRequest KTMissionPageServices::RunInGameMenu(bool&) { return {EndCode::QuitToTitle, nullptr}; }
+// The diary over the game's interface; its code is an end code as it stands (0, 5, 6, 7, 8).
+KTPendingRequest KTMissionPageServices::RunInGameMenu(bool& displayChanged)
+{
+    const KTMenuPair result = KTMenuDiary::RunFromGame(KTGameInterfaceRoot(), displayChanged);
+    return {static_cast<EndCode>(result.code), static_cast<KTSaveGame*>(result.data)};
+}
 
 bool KTMissionPageServices::RunDebriefing(EndCode&, KTSaveGame*&) { return false; }
 

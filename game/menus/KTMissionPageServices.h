@@ -1,10 +1,9 @@
 #pragma once
 // The pages the running mission opens and the localized texts they own, as the menus give them:
-// the loading screen, the newspaper of a won mission, the result page of a lost one, the
-// dialogues and popups a script or its sequence asks for, and the current mission's and actors'
-// texts. The pages not built yet keep their least answers: the in-game menu leaves for the title
-// menu, and no debriefing shows. A quick load of another mission asks first, in a message box
-// over the game's interface.
+// the loading screen, the in-game menu (the diary), the newspaper of a won mission, the result
+// page of a lost one, the dialogues and popups a script or its sequence asks for, and the current
+// mission's and actors' texts. The pages not built yet keep their least answers: no debriefing
+// shows. A quick load of another mission asks first, in a message box over the game's interface.
 
 #include "game/app/KTPageServices.h"
 #include "game/menus/KTLoadingScreen.h"

@@ -28,41 +28,13 @@
 #include "game/sound/KTSoundSourceManager.h"
 #include "game/world/KTWorldServices.h"
 #include "platform/PlatformClock.h"
+#include "support/DemoProgram.h"
 #include "support/DemoRoadMenus.h"
 #include "support/DemoTreeCopy.h"
 #include "support/ProgramRoad.h"
 #include "tools/MissionFiles.h"
 
 namespace {
-
-// The running missions, what each one's frame loop gave the main loop kept.
-class EndedMissions : public KTGameMissionServices {
-public:
-    KTMissionEnd RunFrameLoop() override
-    {
-        KTMissionEnd end = KTGameMissionServices::RunFrameLoop();
-        codes.push_back(end.code);
-        return end;
-    }
-    std::vector<EndCode> codes;
-};
-
-// The program's mission world; after each of its steps the player has its turn. The step that
-// ends the mission keeps its end code.
-class PlayedWorld : public KTWorldServices {
-public:
-    EndCode UpdateWorld() override
-    {
-        const EndCode code = KTWorldServices::UpdateWorld();
-        ++steps;
-        if (code != EndCode::None) ends.push_back(code);
-        if (code == EndCode::None && player && World()) player(*World(), steps);
-        return code;
-    }
-    std::function<void(KTEngine&, int32_t)> player;
-    int32_t steps = 0;
-    std::vector<EndCode> ends;
-};
 
 // The program as it runs, with the road tests' menus and missions that keep their end codes.
 class DemoRun : public ::testing::Test {
@@ -94,8 +66,8 @@ protected:
     platform::SteppedClock clock{1000000};
     // The title plays once; the campaign map starts the mission once, then goes back.
     testsupport::DemoRoadMenus menus{1};
-    EndedMissions missions;
-    PlayedWorld world;
+    testsupport::DemoEndedMissions missions;
+    testsupport::DemoPlayedWorld world;
     size_t openingPages = 0;              // the popup and the dialogue the player left
     int32_t newspapers = 0, results = 0;  // the pages the mission's end showed
 };

@@ -3,8 +3,9 @@
 // demo tree. A player answers the first start's popup with the keys, plays, chooses side 0 and
 // sits through the intro; in the mission, reached through the interim map, closes its opening
 // popup text and dialogue with Return and Escape once each has shown a while, holds the arrow
-// keys until the world has made 250 steps, then presses Escape; back at the title, quits. The
-// clock is stepped so that the passes do not wait for it.
+// keys until the world has made 250 steps, then presses Escape, which opens the diary, and quits
+// the mission from it; back at the title, quits. The clock is stepped so that the passes do not
+// wait for it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,9 @@ TEST(ProgramRoad, ThroughTheTitleIntoTheDemoMissionAndBackToQuit)
     EXPECT_EQ(reader.popups[0].rfind(u"The door between the rooms is locked.", 0), 0u);
     EXPECT_EQ(reader.dialogues, 1);
     EXPECT_TRUE(reader.voiceHeard) << "the dialogue's first sentence spoke";
+    // A release of Escape that comes while the diary is open resumes the mission, and the next
+    // press opens it again.
+    EXPECT_GE(reader.diaries, 1) << "Escape opened the diary, and its quit left the mission";
     ASSERT_GE(world.steps, WatchedWorld::kSteps);
     EXPECT_GT(world.atLast.x, world.first.x) << "the view scrolled right";
     EXPECT_GT(world.atLast.y, world.first.y) << "the view scrolled down";

@@ -9,8 +9,10 @@
 #include "game/app/KTApplication.h"
 #include "game/menus/KTLocalizedResources.h"
 #include "game/menus/KTMenuDialogue.h"
+#include "game/menus/KTMenuDiary.h"
 #include "game/menus/KTMenuMissionResult.h"
 #include "game/menus/KTMenuNewspaper.h"
+#include "game/menus/KTMessageBox.h"
 #include "game/menus/KTPopup.h"
 #include "game/ui/KTMenuManager.h"
 #include "platform/PlatformInput.h"
@@ -66,11 +68,14 @@ PagesReader::PagesReader(uint32_t passes) : m_limit(passes)
 
 void PagesReader::Read(KTMenuManager& manager)
 {
+    m_lastPass = std::chrono::steady_clock::now().time_since_epoch().count();
     const std::vector<KTMenuPage*>* top = manager.TopList();
-    const KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
+    KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
     const auto* popup = dynamic_cast<const KTPopup*>(page);
     const auto* dialogue = dynamic_cast<const KTMenuDialogue*>(page);
     const auto* result = dynamic_cast<const KTMenuMissionResult*>(page);
+    auto* diary = dynamic_cast<KTMenuDiary*>(page);
+    const bool question = m_quitting && dynamic_cast<const KTMessageBox*>(page);
     if (page != m_shown) {
         m_shown = page;
         m_passes = 0;
@@ -78,21 +83,36 @@ void PagesReader::Read(KTMenuManager& manager)
         if (dialogue) ++dialogues;
         if (result) ++results;
         if (dynamic_cast<const KTMenuNewspaper*>(page)) ++newspapers;
+        if (diary) ++diaries;
     }
     KTSound* sound = KTSound::GetInstance();
     if (dialogue && sound && sound->dialogue.handle != 0) voiceHeard = true;
     // Pressed again every so many passes: a page built where the one before stood looks the
     // same here, and must still be left.
     if (!page || ++m_passes % m_limit != 0) return;
+    if (diary) {
+        // The question runs in a loop of its own under this call.
+        m_quitting = true;
+        diary->OnMessage(QFUIMessage{QFUIMessageCode::Activated,
+                                     static_cast<QFControl*>(&diary->QuitButton()), 0, nullptr});
+        m_quitting = false;
+        return;
+    }
     for (SDL_EventType type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event event{};
         event.type = type;
-        event.key.keysym.scancode = popup || result ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
+        event.key.keysym.scancode = popup || result || question ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
         SDL_PushEvent(&event);
     }
 }
 
 PagesReader::~PagesReader() { KTMenuManager::SetPassHook(nullptr); }
+
+bool PagesReader::IdleFor(std::chrono::milliseconds span) const
+{
+    const std::chrono::steady_clock::time_point last{std::chrono::steady_clock::duration(m_lastPass.load())};
+    return std::chrono::steady_clock::now() - last >= span;
+}
 
 int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const std::vector<SDL_Event>& events,
                                std::atomic<bool>& sawMission)
@@ -106,6 +126,9 @@ int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const st
     auto queueEmpty = [] {
         return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0;
     };
+    // The diary that Escape opens is quit, its question answered yes; no event comes while a
+    // page is open.
+    PagesReader reader;
     std::thread player([&] {
         while (!done) {
             waitFor([&] { return missionRunning.load(); });
@@ -113,6 +136,7 @@ int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const st
             sawMission = true;
             // Each event once the input thread took the one before.
             for (SDL_Event e : events) {
+                waitFor([&] { return reader.IdleFor(std::chrono::milliseconds(100)); });
                 SDL_PushEvent(&e);
                 waitFor(queueEmpty);
             }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -29,15 +30,16 @@ void ResetProgramState();
 void EndProgramState();
 
 // KTApplication::Run with no arguments while a player pushes the events, again and again, each
-// time a mission is running; checks that the run ended within 20 seconds. sawMission tells
-// whether a mission ran.
+// time a mission is running, and a reader leaves the pages over it (the diary by its quit);
+// checks that the run ended within 20 seconds. sawMission tells whether a mission ran.
 int32_t RunProgramWhilePushing(const std::atomic<bool>& missionRunning, const std::vector<SDL_Event>& events,
                                std::atomic<bool>& sawMission);
 
 // A player who reads the pages a running mission opens over its interface (the demo mission's
 // popup text and dialogue at its start, the newspaper after a win, the result page after a
 // loss): each page is left with its key once it has been on top for that many passes of the
-// menus' loop, Return for a popup or a mission result (its OK), Escape for any other. What the
+// menus' loop, Return for a popup or a mission result (its OK), Escape for any other. The diary
+// is left by its quit button, and the question that follows answered yes with Return. What the
 // pages showed is kept. Installed as the menus' pass hook for its lifetime (main thread); a
 // hook of its own that takes over may hand it the passes of the pages it leaves alone.
 class PagesReader {
@@ -49,17 +51,22 @@ public:
 
     // One pass of the menus' loop with that page list on top.
     void Read(KTMenuManager& manager);
+    // No menus' loop has run a pass for that long: no page is open.
+    bool IdleFor(std::chrono::milliseconds span) const;
 
     std::vector<std::u16string> popups;  // each popup page's text
     int32_t dialogues = 0;               // dialogue pages opened
     bool voiceHeard = false;             // a dialogue page's voice was playing
     int32_t newspapers = 0;              // newspaper pages opened
     int32_t results = 0;                 // mission result pages opened
+    int32_t diaries = 0;                 // diaries opened
 
 private:
     const void* m_shown = nullptr;
     uint32_t m_passes = 0;
     uint32_t m_limit;
+    bool m_quitting = false;  // the diary's quit was pressed: its question is answered yes
+    std::atomic<std::chrono::steady_clock::rep> m_lastPass{0};
 };
 
 // The program's own start-up, frame holder, sound system (on SDL's dummy audio device) and

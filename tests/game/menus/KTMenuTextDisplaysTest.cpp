@@ -7,12 +7,15 @@
 
 #include "QFLibNG/QFFile.h"
 #include "game/data/KTCampaign.h"
+#include "game/data/KTShortBriefingList.h"
 #include "game/menus/KTLocalizedResources.h"
 #include "game/menus/KTMenuDialogue.h"
+#include "game/menus/KTMenuDiary.h"
 #include "game/menus/KTMenuMissionResult.h"
 #include "game/menus/KTPopup.h"
 #include "game/ui/KTMenuManager.h"
 #include "game/world/DemoMissionGame.h"
+#include "tools/DemoMissionTexts.h"
 #include "tools/LocalizedTableFiles.h"
 
 namespace {
@@ -31,6 +34,7 @@ TEST_F(TextDisplaysOverTheDemoMission, EachRequestRunsItsPagesOnceAndIsCleared)
     ClearSearchPaths();
     AddSearchPath("1033");
     std::vector<std::string> opened;
+    size_t briefings = 0;
     {
         KTCampaign campaign;
         campaign.SelectMission(fixtures::FourCharId("M1\0\0"));
@@ -40,10 +44,15 @@ TEST_F(TextDisplaysOverTheDemoMission, EachRequestRunsItsPagesOnceAndIsCleared)
             KTMenuPage* page = top && !top->empty() ? top->front() : nullptr;
             // Each page is closed as soon as it shows, so any page here is a new one.
             if (!page) return;
-            opened.push_back(dynamic_cast<KTMenuDialogue*>(page)        ? "dialogue"
-                             : dynamic_cast<KTPopup*>(page)             ? "popup"
-                             : dynamic_cast<KTMenuMissionResult*>(page) ? "result"
-                                                                        : "other");
+            if (auto* diary = dynamic_cast<KTMenuDiary*>(page)) {
+                briefings = diary->Briefings() ? diary->Briefings()->GetActive().size() : 0;
+                opened.push_back("diary");
+            } else {
+                opened.push_back(dynamic_cast<KTMenuDialogue*>(page)        ? "dialogue"
+                                 : dynamic_cast<KTPopup*>(page)             ? "popup"
+                                 : dynamic_cast<KTMenuMissionResult*>(page) ? "result"
+                                                                            : "other");
+            }
             page->Close();
         });
         KTEngine* world = services.World();
@@ -59,8 +68,10 @@ TEST_F(TextDisplaysOverTheDemoMission, EachRequestRunsItsPagesOnceAndIsCleared)
         world->Update();
     }
     // The demo mission's one dialogue, its result text once for each of its two result lists (one
-    // entry each), then its one popup text; the diary's short briefings are not built yet.
-    EXPECT_EQ(opened, (std::vector<std::string>{"dialogue", "result", "result", "popup"}));
+    // entry each), then its one popup text, then the diary with every short briefing of the
+    // mission.
+    EXPECT_EQ(opened, (std::vector<std::string>{"dialogue", "result", "result", "popup", "diary"}));
+    EXPECT_EQ(briefings, demo::DemoMissions()[0].briefings.size());
     KTLocalizedResources::DestroyInstance();
     ClearSearchPaths();
 }
