@@ -50,6 +50,22 @@ bool AvailableOnSide(const KTObjectProfile& profile, int32_t side)
 
 }  // namespace
 
+// The menu controls' own flag only changes their look: the page hides a control from drawing
+// and the pointer along with it.
+void KTMenuMissionPrep::Show(QFControl& control, bool shown)
+{
+    control.SetVisible(shown);
+    Sync(control);
+}
+
+void KTMenuMissionPrep::Sync(QFControl& control)
+{
+    if (control.IsVisible())
+        ShowChild(&control);
+    else
+        HideChild(&control);
+}
+
 bool KTMenuMissionPrep::Run(QFUserInterface* owner)
 {
     KTMenuUserInterface root(KTMenuUserInterface::MenuLayoutFile, KTUserInterface::BindingFile);
@@ -123,9 +139,9 @@ bool KTMenuMissionPrep::Build()
         focus.AddItem(&button, 1);
     }
     const bool open = !campaign || campaign->HasNoPrerequisites();
-    m_buttons[Start].SetVisible(open);
-    m_buttons[Team].SetVisible(!open);
-    m_buttons[Equipment].SetVisible(!open);
+    Show(m_buttons[Start], open);
+    Show(m_buttons[Team], !open);
+    Show(m_buttons[Equipment], !open);
     const float height = m_buttons[Back].Box().max.y - m_buttons[Back].Box().min.y;
     m_buttons[Back].MoveTo(QFGeoPoint2D(0, kPageBox.max.y - height));
     LayoutRowCentred(row, 0);
@@ -183,7 +199,7 @@ bool KTMenuMissionPrep::Build()
             if (item.Count() == 0) item.SetTooltipText(GetMenuText(KTWidgetStockItem::kOutOfStockTip));
         }
         AddChild(&item);
-        item.SetVisible(false);
+        Show(item, false);
     }
 
     m_buttons[Briefing].SetFocused(true);
@@ -227,7 +243,7 @@ void KTMenuMissionPrep::ShowTab(int32_t tab, bool shown)
             m_title.SetText(text);
             SetSlotMode(kSlotsClosed);
         }
-        m_picture.SetVisible(shown);
+        Show(m_picture, shown);
     } else if (tab == Team) {
         if (shown) {
             m_title.SetText(GetMenuText(kTeamCaption));
@@ -246,7 +262,7 @@ void KTMenuMissionPrep::ShowTab(int32_t tab, bool shown)
             // An item with nothing to hand out (locked or out of stock) stays hidden.
             const bool offered =
                 kind && kind->profile && AvailableOnSide(*kind->profile, side) && item.Count() != 0;
-            item.SetVisible(shown && offered);
+            Show(item, shown && offered);
         }
     }
 }
@@ -335,6 +351,7 @@ void KTMenuMissionPrep::GiveFromStock(KTWidgetStockItem& item)
         KTWidgetInventory* strip = slot->Inventory();
         if (!strip || !strip->HasItemFor(item.Template()->Id())) return;
         item.AddCount(-1);
+        Sync(item);
         KTMenuObject object = item.CreateObject();
         if (!object) return;
         character->AddInventoryObject(object->Id(), false);
@@ -355,6 +372,7 @@ void KTMenuMissionPrep::ReturnObject(int32_t objectId)
         item->AddCount(1);
         // Off the equipment tab the stock stays out of sight.
         if (m_tab != Equipment) item->SetVisible(false);
+        Sync(*item);
     }
     if (KTElementActorPC* carrier = CarrierOf(objectId)) {
         carrier->RemoveInventoryObject(objectId, false);
@@ -420,7 +438,7 @@ void KTMenuMissionPrep::UpdateFrame()
     if (campaign && !campaign->HasNoPrerequisites()) {
         const bool carries = AnyoneCarries();
         if (m_buttons[Start].IsVisible() != carries) {
-            m_buttons[Start].SetVisible(carries);
+            Show(m_buttons[Start], carries);
             Invalidate();
         }
     }

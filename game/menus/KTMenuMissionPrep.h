@@ -98,6 +98,9 @@ protected:
     virtual bool AskToStart();
 
 private:
+    void Show(QFControl& control, bool shown);
+    // The control drawn exactly while its flag says it is visible.
+    void Sync(QFControl& control);
     void ShowTab(int32_t tab, bool shown);
     void SwitchTab();
     void ConfirmStart();

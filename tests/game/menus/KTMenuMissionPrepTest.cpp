@@ -283,6 +283,9 @@ TEST_F(MissionPrep, TabsShowTheTeamAndTheSidesStock)
     EXPECT_EQ(ButtonsShown(), (std::vector<bool>{true, true, true, true, false}));
     page->UpdateFrame();
     EXPECT_FALSE(page->ButtonAt(Prep::Start).IsVisible());
+    // What is hidden is not drawn either.
+    EXPECT_TRUE(page->IsChildHidden(&page->ButtonAt(Prep::Start)));
+    EXPECT_TRUE(page->IsChildHidden(&Item("COLT")));
     Latch(Prep::Team);
     EXPECT_EQ(page->CurrentTab(), Prep::Team);
     EXPECT_EQ(page->TitleText().GetRenderer().Text(), u"team");
@@ -293,6 +296,7 @@ TEST_F(MissionPrep, TabsShowTheTeamAndTheSidesStock)
     EXPECT_EQ(page->TitleText().GetRenderer().Text(), u"equipment");
     EXPECT_FALSE(page->AreCardsShown());
     EXPECT_TRUE(Item("COLT").IsVisible());
+    EXPECT_FALSE(page->IsChildHidden(&Item("COLT")));
     EXPECT_TRUE(Item("PUMP").IsVisible());
     EXPECT_EQ(Item("COLT").Count(), 2u);
     EXPECT_EQ(Item("COLT").Box().min, QFGeoPoint2D(282, 1));
@@ -324,6 +328,7 @@ TEST_F(MissionPrep, TheStockGivesToTheHighlightedCharacterAndTakesBack)
     EXPECT_EQ(Carried(1), 2u);
     EXPECT_EQ(Item("COLT").Count(), 0u);
     EXPECT_FALSE(Item("COLT").IsVisible());
+    EXPECT_TRUE(page->IsChildHidden(&Item("COLT")));
     EXPECT_EQ(Item("COLT").TooltipText(), u"none left");
     Press(Item("PUMP"));  // the shotgun takes the second row of three cells
     EXPECT_EQ(Carried(1), 3u);
