@@ -21,6 +21,7 @@
 #include "tools/DemoDiary.h"
 #include "tools/DemoKeysAndSound.h"
 #include "tools/DemoMenuPages.h"
+#include "tools/DemoMissionPrep.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoOptions.h"
 #include "tools/DemoPictures.h"
@@ -563,6 +564,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     };
     for (const auto& t : gameTexts) fixtures::PlaceText(menu, t.id, Utf16(t.wording));
     AddCardTexts(menu);
+    AddMissionPrepTexts(menu);
     // The key page's words: the sixteen actions of a key set from 73, the keys' names from 101,
     // then the names of no key and of a key that cannot be bound.
     static const char* const actionNames[] = {"Scroll up",   "Scroll down", "Scroll left",  "Scroll right",

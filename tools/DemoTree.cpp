@@ -5,6 +5,7 @@
 #include "tools/DemoCardPages.h"
 #include "tools/DemoDialogue.h"
 #include "tools/DemoInterface.h"
+#include "tools/DemoMissionPrep.h"
 #include "tools/DemoMissionTexts.h"
 #include "tools/DemoResources.h"
 #include "tools/DemoResultPages.h"
@@ -69,6 +70,7 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     if (!fixtures::WriteDemoMusicFiles(root.string(), error)) return false;
     // Each mission's spoken newspaper line.
     if (!WriteNewspaperVoices(root, error)) return false;
+    if (!WriteBriefingVoices(root, error)) return false;
     // The demo level's sound sources' samples.
     if (!fixtures::WriteDemoLevelSamples(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "tools/DemoMissionPrep.h"
 #include "tools/FileWriting.h"
 #include "tools/MusicFiles.h"
 
@@ -230,12 +231,14 @@ ProfileTableSet DemoProfileTables()
     AddObject(set.objects, "AMMO", "Bullets", "ammo", "38", "shooting", "1-0");
     AddObject(set.objects, "KNIF", "Knife", "club", "knife", "close combat", "2-0");
     AddObject(set.objects, "GREN", "Grenade", "throwable", "grenade", "throwing", "3-0");
+    demo::PlaceGrenadesInStock(set.objects);
     AddObject(set.objects, "UPSH", "Marksman", "upgrade", "shooting", "", "0-1");
     // The sportsclub's trainings, one per skill row of the character cards.
     AddObject(set.objects, "UPTH", "Pitcher", "upgrade", "throwing", "", "0-1");
     AddObject(set.objects, "UPCC", "Brawler", "upgrade", "close combat", "", "0-1");
     AddObject(set.objects, "UPFA", "Medic", "upgrade", "medicine", "", "0-1");
     AddObject(set.objects, "UPCH", "Charmer", "upgrade", "charisma", "", "0-1");
+    demo::AddStockObjects(set.objects);
 
     // The second place of each side also offers one of the other side: the card pages take only
     // their side's characters.

@@ -104,6 +104,8 @@ public:
     // and 46).
     int32_t DamageMinimum() const { return values21and22[0]; }
     int32_t DamageMaximum() const { return values21and22[1]; }
+    // How many the mission preparation's stock holds (column 52).
+    int32_t StockCount() const { return value52; }
     int32_t ThrowRangeMinimum() const { return values45and46[0]; }
     int32_t ThrowRangeMaximum() const { return values45and46[1]; }
 

@@ -2,6 +2,7 @@
 
 #include "game/app/KTGameDataServices.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMenuMissionPrep.h"
 #include "game/menus/KTMenuTitle.h"
 #include "game/menus/KTMessageBox.h"
 #include "game/ui/KTMenuManager.h"
@@ -20,9 +21,12 @@ KTTitleChoice KTMenuScreenServices::RunTitleMenu()
     return choice;
 }
 
+// Until the campaign map is built, the current mission's preparation stands in for it: a
+// confirmed start plays the mission, anything else goes back to the title.
 MapResult KTMenuScreenServices::RunCampaignMap(KTPendingRequest&)
 {
-    return KTGameDataServices::Get().GetCurrentMission() ? MapResult::Play : MapResult::BackToTitle;
+    if (!KTGameDataServices::Get().GetCurrentMission()) return MapResult::BackToTitle;
+    return KTMenuMissionPrep::Run(nullptr) ? MapResult::Play : MapResult::BackToTitle;
 }
 
 void KTMenuScreenServices::LoadExclamations() { KTLocalizedResources::GetInstance().LoadExclamations(); }

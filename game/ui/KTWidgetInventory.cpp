@@ -25,6 +25,7 @@
 #include "game/sprites/KTFontManager.h"
 #include "game/ui/KTDragDropManager.h"
 #include "game/ui/KTDragValue.h"
+#include "game/ui/KTMenuDragItem.h"
 #include "game/ui/KTUIRendererPictures.h"
 #include "game/ui/KTWidgetPortrait.h"
 #include "game/world/KTEngine.h"
@@ -39,10 +40,12 @@ constexpr const char* kSignature = "KTWidgetInventory::Serialize";
 int32_t SizeClass(const KTObjectProfile& p) { return p.frameSize; }
 uint32_t StackMaximum(const KTObjectProfile& p) { return uint32_t(p.amount); }
 
+// Between missions the objects and characters are the menus' own, made outside any world.
 KTElementObject* ObjectById(int32_t id)
 {
     KTEngine* world = KTEngine::Current();
-    return world && id >= 0 ? dynamic_cast<KTElementObject*>(world->FindById(id)) : nullptr;
+    if (!world) return id >= 0 ? KTMenuObjects::Find(KTDragValue::FromElement(id)) : nullptr;
+    return id >= 0 ? dynamic_cast<KTElementObject*>(world->FindById(id)) : nullptr;
 }
 
 const KTObjectProfile* ProfileOf(int32_t id)
@@ -54,7 +57,8 @@ const KTObjectProfile* ProfileOf(int32_t id)
 KTElementActorPC* PcById(int32_t id)
 {
     KTEngine* world = KTEngine::Current();
-    return world && id >= 0 ? dynamic_cast<KTElementActorPC*>(world->FindById(id)) : nullptr;
+    if (!world) return id >= 0 ? KTMenuObjects::FindOwner(id) : nullptr;
+    return id >= 0 ? dynamic_cast<KTElementActorPC*>(world->FindById(id)) : nullptr;
 }
 
 // A merged object leaves the world; the world owned it.

@@ -3,7 +3,8 @@
 // input thread's reader at the head of the menu loops' passes, a script of key taps (a press, a
 // pass, a release, a pass) once for each page shown. The first start's popup takes the name "a"
 // and the first difficulty; the first title plays (the column's first button), a later one
-// quits (its last); the new game page chooses side 0. The pages a running mission opens over
+// quits (its last); the new game page chooses side 0; mission preparation starts the mission
+// (start pressed, the question answered with Return). The pages a running mission opens over
 // its interface (its popup texts and dialogues) are left to a pages reader.
 
 #include <atomic>
@@ -12,9 +13,11 @@
 
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFThreadedInput.h"
+#include "game/menus/KTMenuMissionPrep.h"
 #include "game/menus/KTMenuNewGame.h"
 #include "game/menus/KTMenuPopup.h"
 #include "game/menus/KTMenuTitle.h"
+#include "game/menus/KTMessageBox.h"
 #include "game/ui/KTMenuManager.h"
 #include "support/ProgramRoad.h"
 
@@ -29,7 +32,7 @@ public:
     }
     ~MenuPlayer() { KTMenuManager::SetPassHook(nullptr); }
 
-    std::atomic<int32_t> popups{0}, titles{0}, sides{0};
+    std::atomic<int32_t> popups{0}, titles{0}, sides{0}, preparations{0};
     const PagesReader& Pages() const { return m_reader; }
 
 private:
@@ -37,7 +40,12 @@ private:
     {
         const std::vector<KTMenuPage*>* list = manager.TopList();
         KTMenuPage* page = list && !list->empty() ? list->front() : nullptr;
-        if (!dynamic_cast<KTMenuPopup*>(page) && !dynamic_cast<KTMenuTitle*>(page) &&
+        if (auto* prep = dynamic_cast<KTMenuMissionPrep*>(page)) {
+            StartMission(*prep);
+            return;
+        }
+        const bool startQuestion = m_preparing && dynamic_cast<KTMessageBox*>(page);
+        if (!startQuestion && !dynamic_cast<KTMenuPopup*>(page) && !dynamic_cast<KTMenuTitle*>(page) &&
             !dynamic_cast<KTMenuNewGame*>(page)) {
             m_page = nullptr;
             m_reader.Read(manager);
@@ -45,11 +53,14 @@ private:
         }
         if (page != m_page) {
             m_page = page;
+            if (!startQuestion) m_prep = nullptr;
             m_keys.clear();
             m_next = 0;
             // The popup: "a" and Return end the name's edit, Down focuses the first
             // difficulty, Return chooses it, Return confirms.
-            if (dynamic_cast<KTMenuPopup*>(page)) {
+            if (startQuestion) {
+                m_keys = {QFScanCode::Return};
+            } else if (dynamic_cast<KTMenuPopup*>(page)) {
                 ++popups;
                 m_keys = {kA, QFScanCode::Return, QFScanCode::Down, QFScanCode::Return, QFScanCode::Return};
             } else if (dynamic_cast<KTMenuTitle*>(page)) {
@@ -72,7 +83,32 @@ private:
             input->QueueEvent(QFInputEvent::Keyboard, record);
     }
 
+    // Once the page has settled, start as a click on it: latched, then pressed; the question
+    // that opens is answered inside the press.
+    void StartMission(KTMenuMissionPrep& prep)
+    {
+        if (&prep != m_prep) {
+            m_prep = &prep;
+            m_prepPasses = 0;
+        }
+        if (m_prepPasses++ != 10) return;
+        ++preparations;
+        for (int32_t i = 0; i < KTMenuMissionPrep::kButtons; ++i)
+            prep.ButtonAt(i).SetFocused(i == KTMenuMissionPrep::Start);
+        QFUIMessage press;
+        press.code = QFUIMessageCode::Activated;
+        press.source = &prep.ButtonAt(KTMenuMissionPrep::Start);
+        m_preparing = true;
+        prep.OnMessage(press);
+        m_preparing = false;
+    }
+
     static constexpr uint32_t kRight = 205, kA = 30;
+    bool m_preparing = false;
+    // The preparation page being played (a later one may reuse its address once a title or a
+    // side choice came in between) and its passes.
+    KTMenuPage* m_prep = nullptr;
+    uint32_t m_prepPasses = 0;
     PagesReader m_reader;
     KTMenuPage* m_page = nullptr;
     std::vector<uint32_t> m_keys;

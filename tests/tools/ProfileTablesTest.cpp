@@ -54,6 +54,12 @@ TEST(ProfileTableBuilder, TheDemoTreeHoldsACampaignPerSide)
         }
     }
     EXPECT_EQ(police, 2);
+    // Each mission's briefing speaks.
+    for (const auto& mission : manager.GetMissionTable()) {
+        const std::string id{char(mission->id & 0xFF), char((mission->id >> 8) & 0xFF)};
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path() / "Data/Sounds" / (id + "_briefing.wav")))
+            << id;
+    }
     EXPECT_EQ(manager.FindMissionProfile(KTMissionProfile::MakeId('P', '2'))->prerequisites,
               std::vector<uint32_t>{KTMissionProfile::MakeId('P', '1')});
 
@@ -71,8 +77,18 @@ TEST(ProfileTableBuilder, TheDemoTreeHoldsACampaignPerSide)
     EXPECT_EQ(gangsters, 4);
     EXPECT_EQ(feds, 4);
     EXPECT_EQ(manager.GetCivilianTable().size(), 3u);
-    // A gun, its bullets, a knife, a grenade and the sportsclub's five trainings.
-    EXPECT_EQ(manager.GetObjectTable().size(), 9u);
+    // A gun, its bullets, a knife, a grenade, the sportsclub's five trainings and the nineteen
+    // other kinds of the mission preparation's stock.
+    EXPECT_EQ(manager.GetObjectTable().size(), 28u);
+    // The grenades take their place in the stock (item 7: fourth column, second row); the
+    // machine gun needs more weaponries than the two the demo's campaigns can win.
+    const KTObjectProfile* grenades = manager.FindObjectProfile(KTProfileManager::ParseProfileId("GREN"));
+    ASSERT_NE(grenades, nullptr);
+    EXPECT_EQ(grenades->iconColumn, 3);
+    EXPECT_EQ(grenades->iconRow, 1);
+    EXPECT_EQ(grenades->StockCount(), 3);
+    EXPECT_EQ(grenades->mafiaSide + grenades->policeSide, 2);
+    EXPECT_GT(manager.FindObjectProfile(KTProfileManager::ParseProfileId("MAGU"))->weaponriesNeeded, 2);
     EXPECT_EQ(manager.FindObjectProfile(KTProfileManager::ParseProfileId("REVO"))->type, KTObjectType::Gun);
     EXPECT_EQ(manager.FindObjectProfile(KTProfileManager::ParseProfileId("UPSH"))->subtype,
               KTObjectSubtype::UpgradeShooting);
