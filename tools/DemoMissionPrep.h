@@ -3,11 +3,13 @@
 // each shown in a mission with one of the demo objects' sprites; a short spoken briefing for
 // every demo mission; the page's menu texts.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tools/ProfileTables.h"
+#include "tools/ResFileBuilder.h"
 
 namespace demo {
 
@@ -15,6 +17,10 @@ namespace demo {
 void PlaceGrenadesInStock(fixtures::ProfileTable& objects);
 // The stock's nineteen other kinds, one of them above the demo's weaponries.
 void AddStockObjects(fixtures::ProfileTable& objects);
+// Each demo mission's picture (`MissionPictureOf`), the case file the preparation page shows in
+// its card area: the mission's name, a photograph of the place at night, the goal.
+void AddMissionPictures(fixtures::ResFileBuilder& interface);
+uint32_t MissionPictureOf(size_t missionIndex);
 // "Data\Sounds\<id>_briefing.wav" of each demo mission.
 bool WriteBriefingVoices(const std::filesystem::path& root, std::string& error);
 // Menu texts 24 to 27 (the tabs and start), 165 (the question), 347, 348 (the captions) and

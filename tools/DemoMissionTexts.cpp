@@ -6,6 +6,7 @@
 
 #include "QFLibNG/QFActorRecord.h"
 #include "tools/DemoDialogue.h"
+#include "tools/DemoMissionPrep.h"
 #include "tools/DemoResources.h"
 #include "tools/DemoTown.h"
 #include "tools/FileWriting.h"
@@ -81,7 +82,7 @@ QFMissionRecord DemoMissionRecord(size_t index)
     QFMissionRecord r;
     r.id = IdOf(m.id);
     r.textTable = MissionTextResource(index, 0);
-    r.value = kDemoLogo;  // the mission's picture
+    r.value = MissionPictureOf(index);  // the mission's case file
     r.items = DemoDialogueRecords(index);
     r.groupHead = MissionTextResource(index, 3);
     r.group.assign(m.popups.size(), 0);

@@ -480,7 +480,6 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
         .States("BTTN", kDemoButton, 0, 0b1111,
                 {Record(Button(60, 70, 110, false)), Record(Button(90, 110, 170, false)),
                  Record(Button(90, 110, 170, true)), Record(Button(80, 80, 80, false))})
-        .Picture(kDemoLogo, 1, Record(Button(140, 30, 30, false)))
         .States("BTTN", kDemoBoxButton, 0, 0b1111,
                 {Record(Button(80, 80, 80, false)), Record(Button(60, 70, 110, false)),
                  Record(Button(90, 110, 170, false)), Record(Button(90, 110, 170, true))})
@@ -500,6 +499,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOptionsPictures(interface);
     AddResultPagePictures(interface);
     AddCardPagePictures(interface);
+    AddMissionPictures(interface);
     AddMenuPagePictures(interface);
     AddTitleMenuPictures(interface);
 

@@ -19,7 +19,7 @@ enum DemoResource : uint32_t {
     kDemoPointerCursor = 17,  // the cursor the entry selects after start-up
     kDemoArrowCursor = 100,
     kDemoButton = 202,     // 200 is the character card's second face
-    kDemoLogo = 7300,      // the missions' picture (300 is the diary's map markers)
+    kDemoLogo = 7300,      // the first mission's picture, the others after it (300 is the diary's markers)
     kDemoBoxButton = 167,  // the message box's buttons: disabled, normal, lit, pressed
     kDemoBoxPanel = 252,   // the message box's framed panel
     kDemoExclamationSounds = 5000,

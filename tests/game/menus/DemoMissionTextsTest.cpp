@@ -8,6 +8,7 @@
 #include "game/app/KTLaunchSettings.h"
 #include "game/data/KTCampaign.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMenuCharacterCards.h"
 #include "game/menus/KTMenuDialogue.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
@@ -53,7 +54,15 @@ TEST(DemoMissionTexts, TheGameReadsEachMissionsTextsAndTheCharactersLines)
             KTMissionResources::Description briefings;
             ASSERT_TRUE(localized.GetCurrentMission(briefings));
             EXPECT_EQ(size_t(briefings.briefingCount), mission.briefings.size());
-            EXPECT_EQ(localized.GetMissionResourceHandle(0), int32_t(demo::kDemoLogo));
+            // Its own case file, covering the preparation page's card area.
+            const int32_t picture = localized.GetMissionResourceHandle(0);
+            EXPECT_EQ(picture, int32_t(demo::kDemoLogo + i));
+            QFGeoPoint2D size;
+            EXPECT_TRUE(resources.GetResourceSize(uint32_t(picture), size));
+            EXPECT_EQ(
+                size,
+                QFGeoPoint2D(KTMenuCharacterCards::kCardArea.max.x - KTMenuCharacterCards::kCardArea.min.x,
+                             KTMenuCharacterCards::kCardArea.max.y - KTMenuCharacterCards::kCardArea.min.y));
         }
         // The first mission's dialogue: three sentences whose texts and voices the resources
         // name, each voice a file of the text folder; the speakers' sixteen portraits, five
