@@ -193,33 +193,27 @@ void AddStockObjects(fixtures::ProfileTable& objects)
 
 bool WriteBriefingVoices(const std::filesystem::path& root, std::string& error)
 {
-    const fixtures::WavFormat format;  // 22050 Hz, mono, 16 bits
-    for (size_t m = 0; m < DemoMissions().size(); ++m) {
-        // An officer's even, low phrase: six syllables of one pitch, the last one falling.
-        std::vector<int16_t> samples;
-        const double base = 130.0 + 12.0 * double(m);
-        for (int32_t syllable = 0; syllable < 6; ++syllable) {
-            const uint32_t frames = format.rate / 6;
-            for (uint32_t i = 0; i < frames; ++i) {
-                const double t = double(i) / format.rate;
-                const double pitch = syllable == 5 ? base * (1.0 - 0.3 * double(i) / frames) : base;
-                const double envelope = std::sin(3.14159265 * double(i) / frames);
-                const double voice =
-                    std::sin(6.2831853 * pitch * t) + 0.4 * std::sin(6.2831853 * 2 * pitch * t);
-                samples.push_back(int16_t(6500.0 * envelope * voice));
+    return WriteMissionSounds(
+        root, "_briefing.wav",
+        [](size_t m, const fixtures::WavFormat& format) {
+            // An officer's even, low phrase: six syllables of one pitch, the last one falling.
+            std::vector<int16_t> samples;
+            const double base = 130.0 + 12.0 * double(m);
+            for (int32_t syllable = 0; syllable < 6; ++syllable) {
+                const uint32_t frames = format.rate / 6;
+                for (uint32_t i = 0; i < frames; ++i) {
+                    const double t = double(i) / format.rate;
+                    const double pitch = syllable == 5 ? base * (1.0 - 0.3 * double(i) / frames) : base;
+                    const double envelope = std::sin(3.14159265 * double(i) / frames);
+                    const double voice =
+                        std::sin(6.2831853 * pitch * t) + 0.4 * std::sin(6.2831853 * 2 * pitch * t);
+                    samples.push_back(int16_t(6500.0 * envelope * voice));
+                }
+                samples.insert(samples.end(), format.rate / 16, 0);
             }
-            samples.insert(samples.end(), format.rate / 16, 0);
-        }
-        const std::filesystem::path path =
-            root / "Data/Sounds" / (std::string(DemoMissions()[m].id) + "_briefing.wav");
-        std::filesystem::create_directories(path.parent_path());
-        fixtures::WriteWav(path.string(), format, samples);
-        if (!std::filesystem::exists(path)) {
-            error = path.string() + ": cannot be written";
-            return false;
-        }
-    }
-    return true;
+            return samples;
+        },
+        error);
 }
 
 void AddMissionPrepTexts(std::vector<std::u16string>& menu)

@@ -138,6 +138,18 @@ Picture565 LoadingOrderPicture()
     return p;
 }
 
+bool WriteMissionSounds(const std::filesystem::path& root, const std::string& suffix,
+                        const std::function<std::vector<int16_t>(size_t, const fixtures::WavFormat&)>& phrase,
+                        std::string& error)
+{
+    const fixtures::WavFormat format;
+    for (size_t m = 0; m < DemoMissions().size(); ++m)
+        if (!WriteFileBytes(root / "Data/Sounds" / (std::string(DemoMissions()[m].id) + suffix),
+                            fixtures::WavBytes(format, phrase(m, format)), error))
+            return false;
+    return true;
+}
+
 bool WriteDemoMissionTexts(const std::filesystem::path& root, std::string& error)
 {
     for (size_t i = 0; i < DemoMissions().size(); ++i) {

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "QFLibNG/QFMissionRecord.h"
 #include "tools/PictureFiles.h"
+#include "tools/WavFiles.h"
 
 namespace demo {
 
@@ -26,6 +28,12 @@ struct DemoMissionTexts {
     std::vector<std::u16string> briefings;
 };
 const std::vector<DemoMissionTexts>& DemoMissions();
+
+// "Data/Sounds/<id><suffix>" for each demo mission, its samples (22050 Hz, mono, 16 bits) made by
+// phrase from the mission's index; false, naming the file, when one cannot be written.
+bool WriteMissionSounds(const std::filesystem::path& root, const std::string& suffix,
+                        const std::function<std::vector<int16_t>(size_t, const fixtures::WavFormat&)>& phrase,
+                        std::string& error);
 
 // The TEXT resources of the demo mission at that index: first id of its five tables (texts,
 // results, failure, popups, briefings, in that order).

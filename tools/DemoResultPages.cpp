@@ -302,35 +302,29 @@ bool WriteResultPageFonts(const std::filesystem::path& root, std::string& error)
 
 bool WriteNewspaperVoices(const std::filesystem::path& root, std::string& error)
 {
-    const fixtures::WavFormat format;  // 22050 Hz, mono, 16 bits
-    for (size_t m = 0; m < DemoMissions().size(); ++m) {
-        // A news crier's phrase: syllables of falling pitch with short breaths between them,
-        // each mission's a little higher.
-        std::vector<int16_t> samples;
-        const double base = 180.0 + 20.0 * double(m);
-        for (int32_t syllable = 0; syllable < 9; ++syllable) {
-            const uint32_t frames = format.rate / (syllable % 3 == 2 ? 5 : 8);
-            const double pitch = base * (1.25 - 0.04 * syllable);
-            for (uint32_t i = 0; i < frames; ++i) {
-                const double t = double(i) / format.rate;
-                const double envelope = std::sin(3.14159265 * double(i) / frames);
-                const double voice = std::sin(6.2831853 * pitch * t) +
-                                     0.5 * std::sin(6.2831853 * 2 * pitch * t) +
-                                     0.25 * std::sin(6.2831853 * 3 * pitch * t);
-                samples.push_back(int16_t(7000.0 * envelope * voice));
+    return WriteMissionSounds(
+        root, "_newspaper.wav",
+        [](size_t m, const fixtures::WavFormat& format) {
+            // A news crier's phrase: syllables of falling pitch with short breaths between them,
+            // each mission's a little higher.
+            std::vector<int16_t> samples;
+            const double base = 180.0 + 20.0 * double(m);
+            for (int32_t syllable = 0; syllable < 9; ++syllable) {
+                const uint32_t frames = format.rate / (syllable % 3 == 2 ? 5 : 8);
+                const double pitch = base * (1.25 - 0.04 * syllable);
+                for (uint32_t i = 0; i < frames; ++i) {
+                    const double t = double(i) / format.rate;
+                    const double envelope = std::sin(3.14159265 * double(i) / frames);
+                    const double voice = std::sin(6.2831853 * pitch * t) +
+                                         0.5 * std::sin(6.2831853 * 2 * pitch * t) +
+                                         0.25 * std::sin(6.2831853 * 3 * pitch * t);
+                    samples.push_back(int16_t(7000.0 * envelope * voice));
+                }
+                samples.insert(samples.end(), format.rate / 20, 0);
             }
-            samples.insert(samples.end(), format.rate / 20, 0);
-        }
-        const std::filesystem::path path =
-            root / "Data/Sounds" / (std::string(DemoMissions()[m].id) + "_newspaper.wav");
-        std::filesystem::create_directories(path.parent_path());
-        fixtures::WriteWav(path.string(), format, samples);
-        if (!std::filesystem::exists(path)) {
-            error = path.string() + ": cannot be written";
-            return false;
-        }
-    }
-    return true;
+            return samples;
+        },
+        error);
 }
 
 }  // namespace demo
