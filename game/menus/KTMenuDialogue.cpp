@@ -12,7 +12,6 @@
 #include "game/app/KTToolbox.h"
 #include "game/menus/KTGameRoot.h"
 #include "game/menus/KTLocalizedResources.h"
-#include "game/sequences/KTSequenceElement.h"
 #include "game/sound/KTSound.h"
 #include "game/ui/KTMenuManager.h"
 #include "game/ui/KTUserInterface.h"
@@ -72,15 +71,6 @@ void KTMenuDialogue::RunOverInterface(int32_t id)
 {
     KTMenuManager manager(0, 0, 1, 1, KTGameInterfaceRoot(), nullptr);
     Run(&manager, id);
-}
-
-void KTMenuDialogue::RunFromEngine(KTSequenceElement& element)
-{
-    {
-        auto manager = std::make_unique<KTMenuManager>(0, 0, 1, 1, KTGameInterfaceRoot(), nullptr);
-        Run(manager.get(), element.FieldOr(kDialogueField, -1));
-    }
-    element.SetState(KTCommandState::Done, 1);
 }
 
 void KTMenuDialogue::PlayAll()

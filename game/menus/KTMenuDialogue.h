@@ -18,7 +18,6 @@
 #include "game/ui/KTMenuStaticText.h"
 #include "game/ui/KTMenuTextButton.h"
 
-class KTSequenceElement;
 class KTSound;
 
 class KTMenuDialogue : public KTMenuKeyboardPage {
@@ -32,8 +31,6 @@ public:
     static constexpr uint32_t kReservedWidth = 130, kReservedHeight = 170;
     static constexpr uint32_t kTimerMs = 100;
     static constexpr uint32_t kButtonGap = 8;
-    // The sequence element's field that holds the dialogue id.
-    static constexpr int32_t kDialogueField = 24;
     inline static const QFGeoBoundingBox2D kPageBox{0, 0, 496, 463};
     inline static const QFGeoBoundingBox2D kSentenceBox{50, 50, 450, 350};
     inline static const QFGeoBoundingBox2D kPortraitBox{330, 50, 450, 210};
@@ -65,8 +62,6 @@ public:
     static void Run(KTMenuManager* manager, int32_t id);
     // Over the game's interface (the script native).
     static void RunOverInterface(int32_t id);
-    // A dialogue element of a sequence: its dialogue, then the element is done.
-    static void RunFromEngine(KTSequenceElement& element);
     // Every dialogue of the current mission, in id order.
     static void PlayAll();
     static void PlayList(const std::vector<int32_t>& ids);

@@ -6,7 +6,6 @@
 #include "game/app/KTToolbox.h"
 #include "game/menus/KTGameRoot.h"
 #include "game/menus/KTLocalizedResources.h"
-#include "game/sequences/KTSequenceElement.h"
 #include "game/ui/KTMenuManager.h"
 #include "game/ui/KTUserInterface.h"
 #include "game/world/KTEngine.h"
@@ -25,12 +24,6 @@ void KTPopup::ShowText(int32_t id)
     const uint8_t first = IsFirstInTick() ? 1 : 0;
     KTMenuManager manager(0, 0, first, first, KTGameInterfaceRoot(), nullptr);
     RunPages(&manager, id);
-}
-
-void KTPopup::RunSequenceElement(KTSequenceElement& element)
-{
-    ShowText(element.FieldOr(kTextField, -1));
-    element.SetState(KTCommandState::Done, 1);
 }
 
 void KTPopup::ShowAllLevelTexts()

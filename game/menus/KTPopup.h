@@ -17,7 +17,6 @@
 #include "game/ui/KTMenuStaticText.h"
 #include "game/ui/KTMenuTextButton.h"
 
-class KTSequenceElement;
 class QFFont;
 
 class KTPopup : public KTMenuKeyboardPage {
@@ -27,8 +26,6 @@ public:
     static constexpr const char* kDefaultFont = "PopupScroll";
     // The text layout's alignment bits: 1 left, 2 centred, 4 justified, 8 right.
     static constexpr int32_t kJustified = 4;
-    // The sequence element's field that holds the popup text's id.
-    static constexpr int32_t kTextField = 23;
     inline static const QFGeoBoundingBox2D kPageBox{0, 0, 496, 463};
     inline static const QFGeoBoundingBox2D kTextBox{50, 50, 450, 375};
     inline static const QFGeoPoint2D kButtonAt{0, 380};
@@ -40,8 +37,6 @@ public:
 
     // One popup text of the current level over the game's interface.
     static void ShowText(int32_t id);
-    // A popup element's step: its text, then the element is done.
-    static void RunSequenceElement(KTSequenceElement& element);
     // Every popup text of the current level, one after the other.
     static void ShowAllLevelTexts();
     // The texts in turn on one menu manager.

@@ -8,10 +8,16 @@
 #include "LevelPagesFixture.h"
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFRandom.h"
+#include "game/app/KTCodes.h"
+#include "game/app/KTServices.h"
 #include "game/menus/KTMissionPageServices.h"
 #include "game/sequences/KTSequenceElement.h"
+#include "game/world/KTEngine.h"
 
 namespace {
+
+// The field of a sequence's dialogue element that names its dialogue.
+constexpr int32_t kDialogueElementField = 24;
 
 using menutest::PageStep;
 
@@ -250,17 +256,23 @@ TEST_F(KTMenuDialogueTest, PlayAllRunsEveryDialogueInIdOrder)
     EXPECT_EQ(driver->Passes(), 0u);
 }
 
-// A sequence's dialogue element (its field 24) and a script's dialogue through the running
-// mission's pages open the same page; the element is done after it.
+// A sequence's dialogue element (its field 24), run by the world through the running mission's
+// pages, and a script's dialogue through those pages open the same page; the element is done
+// after it.
 TEST_F(KTMenuDialogueTest, TheEnginesElementAndTheMissionPagesRunTheDialogue)
 {
+    KTMissionPageServices pages;
+    KTServiceSet set = KTServices::Current();
+    set.pages = &pages;
+    KTServiceScope installed(set);
+    KTEngine world(nullptr, 800, 600);
     KTSequenceElementGeneric element;
-    element.AddField(KTMenuDialogue::kDialogueField, int32_t(0));
+    element.type = int32_t(WorldCommand::PlayDialog);
+    element.AddField(kDialogueElementField, int32_t(0));
     element.state = KTCommandState::Running;
-    ASSERT_TRUE(driver->RunLoop("element", [&] { KTMenuDialogue::RunFromEngine(element); },
+    ASSERT_TRUE(driver->RunLoop("element", [&] { world.RunSequence(element); },
                                 {PageStep::Wait(), PageStep::Press(QFScanCode::Escape)}));
     EXPECT_EQ(element.state, KTCommandState::Done);
-    KTMissionPageServices pages;
     ASSERT_TRUE(driver->RunLoop("script", [&] { pages.RunDialogue(0); },
                                 {PageStep::Wait(), PageStep::Press(QFScanCode::Escape)}));
     EXPECT_EQ(VoicesOpened(), (std::vector<std::string>{"one.wav", "one.wav"}));

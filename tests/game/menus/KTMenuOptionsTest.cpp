@@ -139,14 +139,7 @@ protected:
             .Picture(KTMenuOptions::kBackground, 0, fixtures::PictureRecord(Plain(800, 600, 0x0001), 0))
             .Picture(KTMenuGraphics::kBackground, 0, fixtures::PictureRecord(Plain(800, 600, 0x0002), 0))
             .Text(QFResourceManager::kMenuTexts, texts);
-        testsupport::WriteFile(root / "options.res", res.Build());
-        driver.reset();
-        input.reset();
-        files->resources.reset();
-        files->resources = std::make_unique<QFResourceManager>();
-        ASSERT_TRUE(files->resources->AddResourceFile(root / "options.res"));
-        input = std::make_unique<QFThreadedInput>();
-        driver = std::make_unique<menutest::PageDriver>(*input, clock);
+        ASSERT_TRUE(UseResourceFile(root / "options.res", res.Build()));
 
         here = std::make_unique<testsupport::CurrentDirIn>(root);
         fs::create_directories(root / "data/interface/fonts");

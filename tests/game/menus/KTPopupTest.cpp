@@ -9,12 +9,17 @@
 #include "LevelPagesFixture.h"
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFInput.h"
+#include "game/app/KTCodes.h"
+#include "game/app/KTServices.h"
 #include "game/menus/KTMissionPageServices.h"
 #include "game/sequences/KTSequenceElement.h"
 #include "game/world/KTEngine.h"
 #include "support/SurfacePixels.h"
 
 namespace {
+
+// The field of a sequence's popup element that names its text.
+constexpr int32_t kPopupElementField = 23;
 
 using menutest::PageStep;
 
@@ -168,11 +173,18 @@ TEST_F(KTPopupTest, EveryPopupTextOfTheLevelAndASequencesPopup)
     EXPECT_EQ(pages.front(), u"the door is open");
     EXPECT_EQ(pages[1], levelpages::LevelPagesTest::Popups()[1]);
 
-    // A sequence's popup element: field 23's text, then the element is done.
+    // A sequence's popup element, run by the world through the running mission's pages: field
+    // 23's text, then the element is done.
+    KTMissionPageServices missionPages;
+    KTServiceSet set = KTServices::Current();
+    set.pages = &missionPages;
+    KTServiceScope installed(set);
+    KTEngine world(nullptr, 800, 600);
     KTSequenceElementGeneric element;
-    element.AddField(KTPopup::kTextField, int32_t(0));
+    element.type = int32_t(WorldCommand::DisplayPopupText);
+    element.AddField(kPopupElementField, int32_t(0));
     element.state = KTCommandState::Running;
-    EXPECT_EQ(Pages([&] { KTPopup::RunSequenceElement(element); }, Presses(1)),
+    EXPECT_EQ(Pages([&] { world.RunSequence(element); }, Presses(1)),
               std::vector<std::u16string>{u"the door is open"});
     EXPECT_EQ(element.state, KTCommandState::Done);
 }

@@ -82,14 +82,7 @@ protected:
         std::vector<std::u16string> texts(200);
         for (int i = 0; i < 200; ++i) texts[size_t(i)] = T(i);
         res.Text(QFResourceManager::kMenuTexts, texts);
-        testsupport::WriteFile(root / "options.res", res.Build());
-        driver.reset();
-        input.reset();
-        files->resources.reset();
-        files->resources = std::make_unique<QFResourceManager>();
-        ASSERT_TRUE(files->resources->AddResourceFile(root / "options.res"));
-        input = std::make_unique<QFThreadedInput>();
-        driver = std::make_unique<menutest::PageDriver>(*input, clock);
+        ASSERT_TRUE(UseResourceFile(root / "options.res", res.Build()));
 
         here = std::make_unique<testsupport::CurrentDirIn>(root);
         fs::create_directories(root / "Data/Interface/Fonts");
