@@ -38,9 +38,10 @@ static_assert(kDerivesFromNoStandIn<KTGameInterface>);
 static_assert(kDerivesFromNoStandIn<KTMenuScreenServices>);
 
 int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices& world,
-                     const KTProgramParts& parts)
+                     const KTProgramParts& parts, std::optional<uint32_t> seed)
 {
     KTEngineServices engine;
+    engine.FixSeed(seed);
     // Running missions behind the main loop.
     KTGameMissionServices missions;
     // The player profiles, their savegames and the campaign.

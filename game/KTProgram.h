@@ -6,6 +6,7 @@
 // application shell's run.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,7 @@ struct KTProgramParts {
 };
 
 // Runs the program with the world given, the menus' text displays its companions; the exit code.
+// A seed makes the run's random numbers repeat (a test's); without one the program takes the
+// time, as it does for a player.
 int32_t KTRunProgram(const std::vector<std::string>& arguments, KTWorldServices& world,
-                     const KTProgramParts& parts = {});
+                     const KTProgramParts& parts = {}, std::optional<uint32_t> seed = std::nullopt);

@@ -21,7 +21,7 @@ KTEngineServices::~KTEngineServices()
     DestroyDrawManager();
 }
 
-void KTEngineServices::SeedRandom(uint32_t seed) { QFSeedRandom(seed); }
+void KTEngineServices::SeedRandom(uint32_t seed) { QFSeedRandom(m_fixedSeed.value_or(seed)); }
 
 // The display layer keeps the screen saver off for as long as its window exists.
 void KTEngineServices::SwitchScreenSaverOff() {}

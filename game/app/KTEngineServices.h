@@ -4,6 +4,7 @@
 // operation of the seam is implemented here, so one the engine lacks says so where it is.
 
 #include <memory>
+#include <optional>
 
 #include "game/app/KTStartupServices.h"
 #include "platform/PlatformWindowMessages.h"
@@ -15,7 +16,9 @@ public:
     KTEngineServices();
     ~KTEngineServices() override;
 
+    // With a fixed seed (a test's), the random numbers start from it whatever the caller gives.
     void SeedRandom(uint32_t seed) override;
+    void FixSeed(std::optional<uint32_t> seed) { m_fixedSeed = seed; }
     void SwitchScreenSaverOff() override;
     uint32_t GetDirectXVersion() override;
     void ShowErrorBox(bool ownedByWindow, const std::string& text, const std::string& caption) override;
@@ -64,6 +67,7 @@ public:
 
 private:
     std::unique_ptr<QFResourceManager> m_resources;
+    std::optional<uint32_t> m_fixedSeed;
     // Closing and the focus, for the window procedure.
     platform::WindowMessageQueue m_windowMessages;
 };

@@ -38,9 +38,22 @@ int32_t CreateScreenSurface(QFDrawManager& dm)
     return dm.CreateSurface(uint16_t(size.x), uint16_t(size.y), 0);
 }
 
+KTMenuManager::PageObserver& Observer()
+{
+    static KTMenuManager::PageObserver observer;
+    return observer;
+}
+
 }  // namespace
 
 void KTMenuManager::SetPassHook(PassHook hook) { Hook() = std::move(hook); }
+
+void KTMenuManager::SetPageObserver(PageObserver observer) { Observer() = std::move(observer); }
+
+void KTMenuManager::Observe(const KTMenuPage* page, bool opened)
+{
+    if (page && Observer()) Observer()(*page, opened);
+}
 
 KTMenuManager::KTMenuManager(QFUserInterface* owner, QFUserInterface* ui, int32_t target)
     : m_owner(owner), m_ui(ui), m_input(QFThreadedInput::GetInstance()), m_cache(target)
@@ -242,9 +255,14 @@ void KTMenuManager::PushPage(KTMenuPage* page, uint8_t newList)
     } else {
         if (m_stack.empty()) return;
         std::vector<KTMenuPage*>& top = m_stack.back();
-        if (std::find(top.begin(), top.end(), page) == top.end()) top.push_back(page);
+        if (std::find(top.begin(), top.end(), page) != top.end()) {
+            m_ui->AddWidget(page);
+            return;
+        }
+        top.push_back(page);
     }
     m_ui->AddWidget(page);
+    Observe(page, true);
 }
 
 void KTMenuManager::ClosePage(KTMenuPage* page)
@@ -252,21 +270,28 @@ void KTMenuManager::ClosePage(KTMenuPage* page)
     if (m_stack.empty()) return;
     std::vector<KTMenuPage*>& top = m_stack.back();
     if (!top.empty() && top.front() == page) {
+        const std::vector<KTMenuPage*> closed = top;
         for (KTMenuPage* p : top) m_ui->RemoveWidgets(p);
         m_stack.pop_back();
+        for (KTMenuPage* p : closed) Observe(p, false);
         if (!m_stack.empty())
             for (KTMenuPage* p : m_stack.back()) ShowPage(p);
         return;
     }
     m_ui->RemoveWidgets(page);
-    top.erase(std::remove(top.begin(), top.end(), page), top.end());
+    const auto at = std::find(top.begin(), top.end(), page);
+    if (at == top.end()) return;
+    top.erase(at);
+    Observe(page, false);
 }
 
 void KTMenuManager::CloseAll()
 {
     while (!m_stack.empty()) {
-        for (KTMenuPage* p : m_stack.back()) m_ui->RemoveWidgets(p);
+        const std::vector<KTMenuPage*> closed = m_stack.back();
+        for (KTMenuPage* p : closed) m_ui->RemoveWidgets(p);
         m_stack.pop_back();
+        for (KTMenuPage* p : closed) Observe(p, false);
     }
     m_closedAll = 1;
 }

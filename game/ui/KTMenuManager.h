@@ -107,6 +107,10 @@ public:
     // loop that would not end. Null: none.
     using PassHook = std::function<void(KTMenuManager&)>;
     static void SetPassHook(PassHook hook);
+    // Told of every page a manager takes onto its stack (opened true) and lets go of (false),
+    // with the page's window name in Name(); tests follow the program's road by it. Null: none.
+    using PageObserver = std::function<void(const KTMenuPage& page, bool opened)>;
+    static void SetPageObserver(PageObserver observer);
 
     // The tint of every pixel of the surface (5-6-5 at depth 16, else 5-5-5): red x 2 x factor,
     // green and blue x factor, then the hue replaced. False, with nothing changed, when the
@@ -125,6 +129,7 @@ private:
     void UpdatePages();
     void FireTimers();
     void ReleaseFonts();
+    static void Observe(const KTMenuPage* page, bool opened);
     // Sleeps what is left of the pass that began at passStart.
     void Pace(uint32_t& passStart);
 
