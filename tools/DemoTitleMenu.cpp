@@ -127,14 +127,16 @@ Picture565 Credits()
 std::vector<std::string> SideButton()
 {
     std::vector<std::string> looks;
-    for (int look = 0; look < 4; ++look) {
+    // The fifth look is a chosen toggle under the pointer (the preparation page's buttons).
+    for (int look = 0; look < 5; ++look) {
         auto p = fixtures::SolidPicture(160, 36, Rgb565(40, 30, 20));
         const uint16_t face = look == 0   ? Rgb565(80, 80, 80)
                               : look == 1 ? Rgb565(120, 90, 50)
                               : look == 2 ? Rgb565(180, 140, 70)
-                                          : Rgb565(90, 66, 36);
+                              : look == 3 ? Rgb565(90, 66, 36)
+                                          : Rgb565(130, 96, 50);
         FillRect(p, 2, 2, 158, 34, face);
-        Rim(p, 4, 4, 156, 32, 1, look == 2 ? Rgb565(250, 230, 160) : Rgb565(200, 170, 100));
+        Rim(p, 4, 4, 156, 32, 1, look == 2 || look == 4 ? Rgb565(250, 230, 160) : Rgb565(200, 170, 100));
         looks.push_back(Record(p));
     }
     return looks;
@@ -206,7 +208,7 @@ void AddTitleMenuPictures(fixtures::ResFileBuilder& interface)
     interface.Picture(KTMenuTitle::kBackground, 0, Record(TitlePage()))
         .Picture(KTMenuTitle::kCreditsBackground, 0, Record(CreditsBackground()))
         .Picture(KTMenuTitle::kCreditsPicture, 0, Record(Credits()))
-        .States("BTTN", KTMenuNewGame::kButtonPicture, 0, 0b1111, SideButton());
+        .States("TOGL", KTMenuNewGame::kButtonPicture, 0, 0b11111, SideButton());
     for (int side = 0; side < 2; ++side)
         interface.PictureList(uint32_t(KTMenuNewGame::kSidePictures[side]), 0, SidePicture(side));
     const char16_t* names[KTMenuMovies::kMovies] = {u"Intro", u"Outro", u"Second short", u"First short"};

@@ -7,31 +7,50 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "QFLibNG/QFControl.h"
 #include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/KTProgram.h"
 #include "game/app/KTApplication.h"
 #include "game/app/KTArchive.h"
 #include "game/app/KTGame.h"
+#include "game/app/KTGameDataServices.h"
+#include "game/app/KTInterfaceServices.h"
 #include "game/app/KTLaunchSettings.h"
+#include "game/app/KTMessenger.h"
 #include "game/app/KTToolbox.h"
 #include "game/app/RecordingServices.h"
 #include "game/console/KTCheatConsole.h"
 #include "game/data/KTCampaign.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTPlayerProfileManager.h"
+#include "game/elements/KTElement.h"
+#include "game/elements/KTElementTarget.h"
+#include "game/level/KTFastFindGrid.h"
+#include "game/level/KTPatch.h"
+#include "game/level/KTSectorScript.h"
 #include "game/menus/KTMenuDialogue.h"
+#include "game/menus/KTMenuDiary.h"
+#include "game/menus/KTMenuList.h"
 #include "game/menus/KTMenuMissionPrep.h"
 #include "game/menus/KTMenuMissionResult.h"
 #include "game/menus/KTMenuNewGame.h"
+#include "game/menus/KTMenuNewspaper.h"
 #include "game/menus/KTMenuPopup.h"
 #include "game/menus/KTMenuTitle.h"
 #include "game/menus/KTMessageBox.h"
 #include "game/menus/KTPopup.h"
+#include "game/ui/KTGameInterface.h"
+#include "game/ui/KTMenuListBox.h"
+#include "game/ui/KTPortraitSlot.h"
+#include "game/ui/KTUserInterface.h"
 #include "game/world/KTEngine.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformRegistry.h"
@@ -39,6 +58,7 @@
 #include "support/ProgramRoad.h"
 #include "support/RoadPlayer.h"
 #include "support/TestSupport.h"
+#include "tools/MissionFiles.h"
 
 namespace {
 
@@ -60,6 +80,7 @@ const std::vector<std::string> kAllowedWarnings = {
 const std::filesystem::path kBesideTheTest = std::filesystem::current_path();
 
 // The side's first missions of the demo campaign.
+constexpr uint32_t kSideZeroFirst = KTMissionProfile::MakeId('M', '1');
 constexpr uint32_t kSideOneFirst = KTMissionProfile::MakeId('P', '1');
 
 // The word that unlocks the console once its digest is set.
@@ -90,6 +111,87 @@ RoadPlayer::Condition MessageBoxWith(int32_t text)
 RoadPlayer::Action ClickLabel(int32_t text)
 {
     return [text](const RoadView& v) { return RoadPlayer::Click(GetMenuText(text))(v); };
+}
+
+// The running mission's interface root.
+KTUserInterface* InterfaceRoot()
+{
+    auto* ui = dynamic_cast<KTGameInterface*>(&KTInterfaceServices::Get());
+    return ui ? ui->Root() : nullptr;
+}
+
+// The in-game portrait of that index, null when there is none.
+KTPortraitSlot* Portrait(uint32_t index)
+{
+    KTUserInterface* root = InterfaceRoot();
+    return root ? root->GetPortraitByIndex(index) : nullptr;
+}
+
+RoadInputs ClickPortrait(uint32_t index)
+{
+    auto* control = dynamic_cast<QFControl*>(Portrait(index));
+    EXPECT_NE(control, nullptr) << "no portrait " << index;
+    return control ? testsupport::ClickAt(testsupport::CentreOf(*control)) : RoadInputs{};
+}
+
+// A click on the map point through the world's view.
+RoadInputs ClickMapPoint(const KTEngine& world, const QFGeoPoint2D& point)
+{
+    QFGeoPoint2D screen;
+    EXPECT_TRUE(testsupport::ScreenPointOf(world, point, screen))
+        << "the map point (" << point.x << ", " << point.y << ") lies outside the view";
+    return testsupport::ClickAt(screen);
+}
+
+KTElementTarget* Lever(KTEngine& w)
+{
+    for (KTWorldElement* element : w.Elements())
+        if (auto* target = dynamic_cast<KTElementTarget*>(element)) return target;
+    return nullptr;
+}
+
+int32_t LeverCount(KTElementTarget& lever)
+{
+    int32_t count = 0;
+    std::memcpy(&count, lever.Machine()->Members().At(0), sizeof count);
+    return count;
+}
+
+std::vector<QFGeoPoint2D> PcPositions(KTEngine& w)
+{
+    std::vector<QFGeoPoint2D> at;
+    for (int32_t id : w.PlayerCharacters())
+        if (auto* pc = dynamic_cast<KTElement*>(w.FindById(id))) at.push_back(pc->Placement().mapPosition);
+    return at;
+}
+
+bool DoorOpen(KTEngine& w)
+{
+    KTPatch* door = w.Grid().Patches().Count() > 0 ? w.Grid().Patches().At(0) : nullptr;
+    return door && door->currentState == KTPatch::OpenState;
+}
+
+// The savegame list's row of the slot with that description: a click on it.
+RoadInputs ClickListRow(KTMenuPage& page, const std::u16string& description)
+{
+    for (uint32_t i = 0; i < page.ChildCount(); ++i) {
+        auto* list = dynamic_cast<KTMenuListBox*>(page.ChildAt(i));
+        if (!list) continue;
+        uint32_t offset = 0;
+        for (uint16_t e = list->First(); e < list->Count(); ++e) {
+            const auto& entry = list->EntryAt(e);
+            const auto lines = static_cast<uint32_t>(entry.lines);
+            if (entry.text.find(description) != std::u16string::npos) {
+                const QFGeoBoundingBox2D box =
+                    list->GetRenderer().ItemBox(offset, lines, static_cast<uint32_t>(entry.flags));
+                return testsupport::ClickAt(QFGeoPoint2D(float(int32_t((box.min.x + box.max.x) / 2)),
+                                                         float(int32_t((box.min.y + box.max.y) / 2))));
+            }
+            offset += lines;
+        }
+    }
+    ADD_FAILURE() << "no savegame row with that description";
+    return {};
 }
 
 // The program run by the road's steps, with everything a road test asserts afterwards.
@@ -172,8 +274,11 @@ protected:
         player.Add({"the intro ended by a key", [](const RoadView& v) { return v.videoFrame >= 0; },
                     RoadPlayer::Keys(Tap(SDL_SCANCODE_ESCAPE, false)), 600});
     }
-    void StartMission(uint32_t mission)
+    void StartMission(uint32_t mission, bool briefing = false)
     {
+        if (briefing)
+            player.Add({"preparation: briefing", RoadPlayer::OnPage<KTMenuMissionPrep>(),
+                        ClickLabel(KTMenuMissionPrep::kButtonTexts[KTMenuMissionPrep::Briefing]), 600});
         player.Add({"preparation: start", RoadPlayer::OnPage<KTMenuMissionPrep>(),
                     [this, mission](const RoadView& v) {
                         missionAtPreparation = CurrentMissionId();
@@ -262,6 +367,138 @@ TEST_F(DemoRoad, TheLostRoadThroughTheConsoleBackToTheTitle)
                                                "KTMenuMissionPrep", "KTMessageBox",        "KTPopup",
                                                "KTMenuDialogue",    "KTMenuMissionResult", "KTMenuTitle"};
     EXPECT_EQ(player.OpenedPages(), expected);
+    RecordProperty("seconds", std::to_string(seconds));
+}
+
+// Won: side 0's first mission prepared (its briefing heard) and started; in the mission its
+// opening pages closed, a portrait clicked, the lever clicked and worked, the diary resumed and
+// then saved into a new slot "mid", the group walked into the way out; the newspaper closed by a
+// key. Back at the title, "mid" loads into the running mission, whose diary quits.
+TEST_F(DemoRoad, TheWonRoadThroughTheMissionItsSaveAndBack)
+{
+    FirstRunPopup();
+    TitlePlay("title: play");
+    NewGame(0);
+    StartMission(kSideZeroFirst, true);
+    auto quiet = [this](int32_t after) {
+        return [this, after](const RoadView& v) { return v.worldStep && world.steps > after; };
+    };
+    int32_t selectedAfterPortrait = -1, boundToFirst = -1;
+    player.Add({"a portrait click", quiet(200), [](const RoadView&) { return ClickPortrait(1); }, 600});
+    player.Add({"the lever clicked", quiet(0),
+                [&](const RoadView& v) {
+                    KTPortraitSlot* slot = Portrait(1);
+                    boundToFirst = slot && slot->IsBound() ? slot->BoundActor() : -1;
+                    if (v.world->Selection().size() == 1)
+                        selectedAfterPortrait = v.world->Selection().front();
+                    KTElementTarget* lever = Lever(*v.world);
+                    EXPECT_NE(lever, nullptr);
+                    if (!lever) return RoadInputs{};
+                    const QFGeoPoint2D anchor = lever->Sprite().placement.screenPosition;
+                    return ClickMapPoint(*v.world, QFGeoPoint2D(anchor.x + 12, anchor.y + 12));
+                },
+                600});
+    player.Add({"the lever worked",
+                [](const RoadView& v) {
+                    KTElementTarget* lever = v.worldStep ? Lever(*v.world) : nullptr;
+                    return lever && LeverCount(*lever) > 0;
+                },
+                nullptr, 3000});
+    player.Add({"the diary opened", quiet(0), RoadPlayer::Keys(Tap(SDL_SCANCODE_ESCAPE)), 600});
+    player.Add(
+        {"the diary: resume", RoadPlayer::OnPage<KTMenuDiary>(), ClickLabel(KTMenuDiary::kResumeText), 600});
+    player.Add({"the door open, the diary again",
+                [](const RoadView& v) { return v.worldStep && DoorOpen(*v.world); },
+                RoadPlayer::Keys(Tap(SDL_SCANCODE_ESCAPE)), 3000});
+    player.Add(
+        {"the diary: save", RoadPlayer::OnPage<KTMenuDiary>(), ClickLabel(KTMenuDiary::kSaveText), 600});
+    // The description, Return ends its edit and Return saves.
+    // Where the characters stand at the save: the world does not step under the pages.
+    std::vector<QFGeoPoint2D> savedAt;
+    player.Add({"the savegame list: a new slot \"mid\"", RoadPlayer::OnPage<KTMenuList>(),
+                [&](const RoadView& v) {
+                    savedAt = PcPositions(*v.world);
+                    return TypeText("mid") + Tap(SDL_SCANCODE_RETURN) + Tap(SDL_SCANCODE_RETURN);
+                },
+                600});
+    // The view scrolled right with the arrow key held until the way out shows, then each
+    // character of the group alone by its portrait, and sent into the way out.
+    const QFGeoPoint2D wayOut[] = {QFGeoPoint2D(920, 380), QFGeoPoint2D(940, 420)};
+    player.Add(
+        {"the view scrolled right", quiet(0),
+         RoadPlayer::Keys({testsupport::KeyInput(testsupport::RoadInput::Kind::KeyDown, SDL_SCANCODE_RIGHT)}),
+         600});
+    player.Add(
+        {"the way out in view",
+         [&](const RoadView& v) {
+             QFGeoPoint2D screen;
+             return v.worldStep &&
+                    testsupport::ScreenPointOf(*v.world, wayOut[1] + QFGeoVector2D(40, 40), screen);
+         },
+         RoadPlayer::Keys({testsupport::KeyInput(testsupport::RoadInput::Kind::KeyUp, SDL_SCANCODE_RIGHT)}),
+         600});
+    player.Add({"the group into the way out", quiet(0),
+                [&](const RoadView& v) {
+                    return ClickPortrait(1) + ClickMapPoint(*v.world, wayOut[0]) + ClickPortrait(2) +
+                           ClickMapPoint(*v.world, wayOut[1]);
+                },
+                600});
+    player.Add({"the newspaper closed by a key", RoadPlayer::OnPage<KTMenuNewspaper>(),
+                RoadPlayer::Keys(Tap(SDL_SCANCODE_ESCAPE)), 6000});
+    // Until the campaign map is built its turn runs the current mission's preparation: back.
+    int32_t wonState = -1;
+    uint32_t continueMission = 99;
+    bool continueExists = false;
+    player.Add({"the next preparation: back", RoadPlayer::OnPage<KTMenuMissionPrep>(),
+                [&](const RoadView& v) {
+                    wonState = MissionState(kSideZeroFirst);
+                    KTGameDataServices& data = KTGameDataServices::Get();
+                    if (KTSaveGame* slot = data.FindSlot("Continue")) {
+                        continueExists = true;
+                        continueMission = data.GetMissionId(slot);
+                    }
+                    return ClickLabel(KTMenuMissionPrep::kButtonTexts[KTMenuMissionPrep::Back])(v);
+                },
+                600});
+    player.Add({"title: load", RoadPlayer::OnPage<KTMenuTitle>(), ClickLabel(KTMenuTitle::kLoadText), 600});
+    player.Add({"the savegame list: \"mid\"", RoadPlayer::OnPage<KTMenuList>(),
+                [](const RoadView& v) { return ClickListRow(*v.page, u"mid"); }, 600});
+    player.Add({"the savegame list: load", RoadPlayer::OnPage<KTMenuList>(), [](const RoadView& v) {
+        for (uint32_t i = 0; i < v.page->ChildCount(); ++i)
+            if (auto* list = dynamic_cast<KTMenuListBox*>(v.page->ChildAt(i))) {
+                std::cerr << "DEBUG selected " << list->Selected() << " of " << list->Count() << "\n";
+                for (uint16_t e = 0; e < list->Count(); ++e) { std::string t; for (char16_t c : list->EntryAt(e).text) t += char(c); std::cerr << "DEBUG row " << t << " lines " << list->EntryAt(e).lines << "\n"; }
+            }
+        return ClickLabel(KTMenuList::kLoadText)(v); }, 600});
+    std::vector<QFGeoPoint2D> loadedAt;
+    bool doorOpenAfterLoad = false;
+    player.Add({"\"mid\" resumed: the diary",
+                [this](const RoadView& v) { return v.worldStep && world.missions == 2; },
+                [&](const RoadView& v) {
+                    loadedAt = PcPositions(*v.world);
+                    doorOpenAfterLoad = DoorOpen(*v.world);
+                    return Tap(SDL_SCANCODE_ESCAPE);
+                },
+                3000});
+    player.Add(
+        {"the diary: quit", RoadPlayer::OnPage<KTMenuDiary>(), ClickLabel(KTMenuDiary::kQuitText), 600});
+    player.Add({"the quit question: yes", MessageBoxWith(KTMenuDiary::kQuitQuestion),
+                RoadPlayer::Keys(Tap(SDL_SCANCODE_RETURN)), 600});
+    TitleQuit("title: quit");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(wonState, KTMission::kAccomplished) << "the won mission is accomplished, not yet shown";
+    EXPECT_TRUE(continueExists);
+    EXPECT_EQ(continueMission, 0u) << "the win's save into \"Continue\" is a save between missions";
+    ASSERT_FALSE(savedAt.empty());
+    EXPECT_EQ(loadedAt, savedAt) << "the characters stand where they stood at the save";
+    EXPECT_TRUE(doorOpenAfterLoad) << "the lever's door is open in the loaded mission";
+    EXPECT_EQ(profileName, u"E2E");
+    EXPECT_EQ(profileDifficulty, 1);
+    EXPECT_EQ(missionAtPreparation, kSideZeroFirst);
+    EXPECT_NE(boundToFirst, -1) << "the first portrait holds a character";
+    EXPECT_EQ(selectedAfterPortrait, boundToFirst) << "the portrait click selected its character";
+    EXPECT_EQ(world.ends, std::vector<EndCode>{EndCode::Accomplished});
+    for (const std::string& page : player.PageLog()) std::cerr << page << "\n";
     RecordProperty("seconds", std::to_string(seconds));
 }
 

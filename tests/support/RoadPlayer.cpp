@@ -25,15 +25,6 @@ namespace testsupport {
 
 namespace {
 
-RoadInput KeyInput(RoadInput::Kind kind, SDL_Scancode key, bool settle)
-{
-    RoadInput input;
-    input.kind = kind;
-    input.key = key;
-    input.settle = settle;
-    return input;
-}
-
 SDL_Scancode ScancodeOf(char c)
 {
     if (c >= 'a' && c <= 'z') return SDL_Scancode(SDL_SCANCODE_A + (c - 'a'));
@@ -73,6 +64,15 @@ std::string FileNamePart(const std::string& text)
 }
 
 }  // namespace
+
+RoadInput KeyInput(RoadInput::Kind kind, SDL_Scancode key, bool settle)
+{
+    RoadInput input;
+    input.kind = kind;
+    input.key = key;
+    input.settle = settle;
+    return input;
+}
 
 RoadInputs Tap(SDL_Scancode key, bool settle)
 {
@@ -139,6 +139,8 @@ RoadPlayer::RoadPlayer(std::filesystem::path folder) : m_folder(std::move(folder
     KTMenuManager::SetPassHook([this](KTMenuManager& manager) { OnPass(manager); });
     KTMenuManager::SetPageObserver([this](const KTMenuPage& page, bool opened) {
         m_pageLog.push_back((opened ? "+" : "-") + PageLabel(page));
+        // A page built where the one before stood is a new page all the same.
+        m_topPage = nullptr;
     });
     SetCinematicFrameObserver([this](uint32_t frame) { OnVideoFrame(frame); });
     m_thread = std::jthread([this](std::stop_token stop) { Pusher(stop); });
@@ -204,6 +206,11 @@ void RoadPlayer::OnPass(KTMenuManager& manager)
     const std::vector<KTMenuPage*>* top = manager.TopList();
     view.page = top && !top->empty() ? top->front() : nullptr;
     view.world = m_world;
+    if (view.page != m_topPage) {
+        m_topPage = view.page;
+        m_topPasses = 0;
+    }
+    view.pagePasses = ++m_topPasses;
     Frame(view);
 }
 
@@ -315,11 +322,21 @@ void RoadPlayer::Push(const RoadInput& input)
             break;
         }
     }
+    // A press soon after the last click would make a double click of it (the interface counts
+    // its updates, and a page's are ten times as many): the main thread makes the passes first.
+    if (input.kind == RoadInput::Kind::ButtonDown) {
+        const uint32_t since = m_frames - m_lastClick.load();
+        if (since < kClickGap) {
+            m_credits = int32_t(kClickGap - since);
+            WaitFor([&] { return m_credits == 0; }, std::chrono::milliseconds(10000));
+        }
+    }
     const uint32_t passes = threaded ? threaded->PassCount() : 0;
     SDL_PushEvent(&event);
     // Taken by the input thread: out of SDL's queue and queued by a pass of its own.
     WaitFor([&] { return SdlQueueEmpty() && (!threaded || threaded->PassCount() != passes); },
             std::chrono::milliseconds(1000));
+    if (input.kind == RoadInput::Kind::ButtonUp) m_lastClick = m_frames.load();
     // Then two passes of the main thread, so that a page that reads keys once a frame sees it.
     m_credits = kPassesPerInput;
     if (input.settle) WaitFor([&] { return m_credits == 0; }, std::chrono::milliseconds(2000));

@@ -51,6 +51,7 @@ struct RoadInput {
 };
 using RoadInputs = std::vector<RoadInput>;
 
+RoadInput KeyInput(RoadInput::Kind kind, SDL_Scancode key, bool settle = true);
 // A press and a release.
 RoadInputs Tap(SDL_Scancode key, bool settle = true);
 // Each letter, digit or blank of the text tapped, a capital with the shift key held.
@@ -67,6 +68,7 @@ struct RoadView {
     KTEngine* world = nullptr;
     bool worldStep = false;   // called after a step of the world, not from a menus' pass
     int32_t videoFrame = -1;  // the frame a video just showed (then no page and no step)
+    uint32_t pagePasses = 0;  // the passes the page has been on top, this one included
 };
 
 // The page's child of that name (exact), null when none.
@@ -95,11 +97,14 @@ public:
 
     void Add(Step step);
     // The common steps: on a page of class T (with the extra test when given).
+    // A page is taken for open once it has been on top for that many passes, as a player sees
+    // it first (a page may also ignore keys in its first moments).
+    static constexpr uint32_t kPageSettlePasses = 10;
     template <class T>
     static Condition OnPage(std::function<bool(T&)> also = nullptr)
     {
         return [also](const RoadView& v) {
-            T* page = v.page ? dynamic_cast<T*>(v.page) : nullptr;
+            T* page = v.page && v.pagePasses >= kPageSettlePasses ? dynamic_cast<T*>(v.page) : nullptr;
             return page && (!also || also(*page));
         };
     }
@@ -144,6 +149,8 @@ private:
     bool m_failed = false;
     KTEngine* m_world = nullptr;
     std::vector<std::string> m_pageLog;
+    const KTMenuPage* m_topPage = nullptr;
+    uint32_t m_topPasses = 0;
 
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
@@ -152,6 +159,9 @@ private:
     // Passes the main thread may make before the next input is in.
     static constexpr int32_t kPassesPerInput = 2;
     std::atomic<int32_t> m_credits{0};
+    // Passes between a click and the next press: more than a page's double-click window.
+    static constexpr uint32_t kClickGap = 160;
+    std::atomic<uint32_t> m_lastClick{0};
     std::jthread m_thread;
 };
 

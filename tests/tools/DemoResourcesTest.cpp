@@ -216,7 +216,9 @@ TEST(DemoResources, TheMenuPagesPicturesHaveTheirLooks)
 }
 
 // The title's, the new game page's and the movies' pictures have the looks their controls draw,
-// the credits are taller than the largest screen, and the four videos are there.
+// the credits are taller than the largest screen, and the four videos are there. The side
+// buttons' picture, which the preparation page's toggles share, has the look of a chosen one
+// under the pointer too.
 TEST(DemoResources, TheTitleMenusPicturesAndVideos)
 {
     DemoInterface tree;
@@ -224,7 +226,7 @@ TEST(DemoResources, TheTitleMenusPicturesAndVideos)
     QFResourceManager& manager = tree.manager;
     const std::pair<int32_t, uint32_t> pictures[] = {
         {KTMenuTitle::kBackground, 1},        {KTMenuTitle::kCreditsBackground, 1},
-        {KTMenuTitle::kCreditsPicture, 1},    {KTMenuNewGame::kButtonPicture, 4},
+        {KTMenuTitle::kCreditsPicture, 1},    {KTMenuNewGame::kButtonPicture, 5},
         {KTMenuNewGame::kSidePictures[0], 2}, {KTMenuNewGame::kSidePictures[1], 2},
         {KTMenuMovies::kMoviePictures[0], 4}, {KTMenuMovies::kMoviePictures[3], 4},
     };
