@@ -289,7 +289,6 @@ void AddMapTexts(std::vector<std::u16string>& menu)
         size_t id;
         const char* wording;
     } texts[] = {
-        {35, "Leave the city for the title menu? The campaign is kept as Continue."},
         {225, "Speakeasy"},
         {226, "Weaponry"},
         {229, "Sportsclub"},

@@ -40,15 +40,15 @@ protected:
     // was shown.
     bool SaveAnswering(KTSaveGame* slot, std::u16string& notice)
     {
-        bool saved = true;
+        bool written = true;
         driver->onPass = [&](KTMenuManager& manager, uint32_t) {
             if (KTMessageBox* box = Top<KTMessageBox>(manager)) notice = box->Message().GetRenderer().Text();
         };
         EXPECT_TRUE(driver->RunLoop(
-            "map save", [&] { saved = KTMenuMap::SerializeState(slot, false, nullptr); },
+            "map save", [&] { written = KTMenuMap::SerializeState(slot, false, nullptr); },
             {PageStep::Wait(), PageStep::Wait(), PageStep::Press(QFScanCode::Return)}, 20));
         driver->onPass = nullptr;
-        return saved;
+        return written;
     }
 };
 
@@ -309,11 +309,11 @@ protected:
         r.data = 0;
         input->QueueEvent(QFInputEvent::Keyboard, r);
     }
-    void QueueMouse(uint32_t offset, uint32_t data)
+    void QueueMouse(uint32_t offset, uint32_t value)
     {
         QFInputRecord r;
         r.offset = offset;
-        r.data = data;
+        r.data = value;
         input->QueueEvent(QFInputEvent::Mouse, r);
     }
     // The pointer to the control's centre and, with click, the left button pressed and let go.
@@ -405,7 +405,9 @@ TEST_F(MapPage, ThePlacesShowTheirFirstOpenMissionAndPlayedDistrictsTheSidesColo
     for (const uint16_t width : {800, 1024}) {
         SCOPED_TRACE(width);
         const uint16_t height = width == 800 ? 600 : 768;
-        if (draw->GetWidth() != width) ASSERT_TRUE(draw->SetResolution(width, height, 16));
+        if (draw->GetWidth() != width) {
+            ASSERT_TRUE(draw->SetResolution(width, height, 16));
+        }
         Player().graphics.screenSize = QFGeoPoint2D(width, height);
         const QFGeoVector2D offset((width - 800) / 2.0f, (height - 600) / 2.0f);
         Campaign().Reset(0, true);
@@ -425,7 +427,9 @@ TEST_F(MapPage, ThePlacesShowTheirFirstOpenMissionAndPlayedDistrictsTheSidesColo
             EXPECT_EQ(page.PlaceButton(2), nullptr);
             ASSERT_NE(page.PlaceButton(1), nullptr);
             EXPECT_EQ(page.PlaceButton(1)->Name(), u"Place1");
-            if (!played) EXPECT_EQ(page.PlaceButton(1)->TooltipText(), u"the factory job");
+            if (!played) {
+                EXPECT_EQ(page.PlaceButton(1)->TooltipText(), u"the factory job");
+            }
             // The last made, in mission-list order ("MC" comes last).
             EXPECT_EQ(page.FrontPlaceButton(), page.PlaceButton(0));
             // Map.csv: the hotel the Family's, the factory the rival gang's until played, the
@@ -550,7 +554,9 @@ TEST_F(MapPage, APlaceButtonBlinksEvery333MsAndTheHoveredOneComesToTheFront)
     for (size_t i = 2; i < steps.size(); ++i) {
         if (steps[i].phase == steps[i - 1].phase) continue;
         (i <= kPoint ? idle : hovered).push_back(steps[i].clock);
-        if (i <= kPoint) EXPECT_EQ(steps[i].look, steps[i].phase ? 2 : 1);
+        if (i <= kPoint) {
+            EXPECT_EQ(steps[i].look, steps[i].phase ? 2 : 1);
+        }
     }
     ASSERT_GE(idle.size(), 3u);
     ASSERT_GE(hovered.size(), 3u);
