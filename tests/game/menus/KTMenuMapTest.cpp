@@ -17,6 +17,7 @@
 #include "game/data/KTSaveGameHeader.h"
 #include "game/menus/KTLocalizedResources.h"
 #include "game/menus/KTMenuList.h"
+#include "game/menus/KTMenuScreenServices.h"
 #include "game/menus/KTMenuVideo.h"
 #include "support/SurfacePixels.h"
 #include "tools/LocalizedTableFiles.h"
@@ -356,8 +357,10 @@ protected:
     // and acting on the map once it stood a few passes with no box over it. A map page closed by
     // the options page (a display change here) is followed by a new one.
     int32_t RunMap(KTMenuPair& pending, Seen& seen,
-                   const std::function<void(KTMenuManager&, KTMenuMap&, size_t)>& act)
+                   const std::function<void(KTMenuManager&, KTMenuMap&, size_t)>& act,
+                   std::function<int32_t(KTMenuPair&)> run = {})
     {
+        if (!run) run = [this](KTMenuPair& pair) { return KTMenuMap::Run(nullptr, pair, pages); };
         int32_t result = -1;
         bool boxUp = false;
         int options = pages.options;
@@ -388,7 +391,7 @@ protected:
             }
         };
         EXPECT_TRUE(driver->RunLoop(
-            "map", [&] { result = KTMenuMap::Run(nullptr, pending, pages); }, {}, 300));
+            "map", [&] { result = run(pending); }, {}, 300));
         driver->onPass = nullptr;
         return result;
     }
@@ -541,10 +544,19 @@ TEST_F(MapPage, APlaceButtonBlinksEvery333MsAndTheHoveredOneComesToTheFront)
         int32_t state;
     };
     std::vector<Step> steps;
-    constexpr uint32_t kPoint = 80, kEnd = 160;
+    constexpr uint32_t kPoint = 80, kHotel = 160, kEnd = 170;
+    KTMenuMarkerButton* frontOnFactory = nullptr;
+    int32_t factoryIndex = -1, hotelIndex = -1;
     driver->onPass = [&](KTMenuManager& m, uint32_t pass) {
-        steps.push_back({page.FrameClock(), factory->GetState(), factory->Phase(), factory->State()});
+        if (pass <= kHotel)
+            steps.push_back({page.FrameClock(), factory->GetState(), factory->Phase(), factory->State()});
         if (pass == kPoint) QueuePoint(m, *factory, false);
+        if (pass == kHotel) {
+            frontOnFactory = page.FrontPlaceButton();
+            factoryIndex = page.FindChild(factory);
+            hotelIndex = page.FindChild(hotel);
+            QueuePoint(m, *hotel, false);
+        }
         if (pass == kEnd) page.Close();
     };
     ASSERT_TRUE(driver->Run(page, {}, kEnd + 10));
@@ -567,9 +579,13 @@ TEST_F(MapPage, APlaceButtonBlinksEvery333MsAndTheHoveredOneComesToTheFront)
         }
     EXPECT_EQ(steps.back().state, 1);  // under the pointer
     EXPECT_EQ(steps.back().look, 2);
-    EXPECT_EQ(page.FrontPlaceButton(), factory);
-    EXPECT_EQ(page.FindChild(factory), hotelAt);
-    EXPECT_EQ(page.FindChild(hotel), factoryAt);
+    EXPECT_EQ(frontOnFactory, factory);
+    EXPECT_EQ(factoryIndex, hotelAt);
+    EXPECT_EQ(hotelIndex, factoryAt);
+    // The pointer on the hotel's button swaps the two back.
+    EXPECT_EQ(page.FrontPlaceButton(), hotel);
+    EXPECT_EQ(page.FindChild(hotel), hotelAt);
+    EXPECT_EQ(page.FindChild(factory), factoryAt);
 }
 
 // What the savegame list returns: another code only redraws; a mission savegame closes the map
@@ -650,6 +666,35 @@ TEST_F(MapPage, RunOpensAMapSaveAndHandsBackAMissionSaveToLoad)
     EXPECT_EQ(pending.code, 7);
     EXPECT_EQ(pending.data, mission);
     EXPECT_EQ(Campaign().GetCurrentMission()->GetId(), Id("ML"));
+}
+
+// The main loop's turn of the map: its pending request goes in as the map's pair (a map save is
+// opened) and comes back from it; leaving for the title is the loop's BackToTitle.
+TEST_F(MapPage, TheLoopsTurnRunsTheMapWithItsPendingRequest)
+{
+    Campaign().SetTotalScore(55);
+    KTSaveGame* map = Slot("Savegame_000");
+    ASSERT_TRUE(KTMenuMap::SerializeState(map, false, nullptr));
+    Campaign().SetTotalScore(0);
+    KTPendingRequest request{EndCode::Load, map};
+    MapResult result = MapResult::Quit;
+    std::vector<int32_t> totals;
+    Seen seen;
+    KTMenuPair unused;
+    RunMap(
+        unused, seen,
+        [&](KTMenuManager& manager, KTMenuMap& page, size_t) {
+            totals.push_back(Campaign().GetTotalScore());
+            QueuePoint(manager, page.ButtonAt(KTMenuMap::Title), true);
+        },
+        [&](KTMenuPair&) {
+            result = KTMenuScreenServices().RunCampaignMap(request);
+            return 0;
+        });
+    EXPECT_EQ(result, MapResult::BackToTitle);
+    EXPECT_EQ(totals, std::vector<int32_t>{55});
+    EXPECT_EQ(request.code, EndCode::None);
+    EXPECT_EQ(request.slot, nullptr);
 }
 
 // The end of a side's campaign, checked before the map is built.
