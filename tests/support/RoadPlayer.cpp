@@ -158,6 +158,13 @@ RoadPlayer::~RoadPlayer()
 
 void RoadPlayer::Add(Step step) { m_steps.push_back(std::move(step)); }
 
+const RoadPlayer::Step* RoadPlayer::StepNamed(const std::string& name) const
+{
+    for (const Step& step : m_steps)
+        if (step.name == name) return &step;
+    return nullptr;
+}
+
 RoadPlayer::Condition RoadPlayer::HasControl(std::u16string name)
 {
     return [name](const RoadView& v) { return v.page && FindControl(*v.page, name); };
@@ -247,12 +254,16 @@ void RoadPlayer::Frame(const RoadView& view)
         m_stepStart = frame;
         return;
     }
-    Step& step = m_steps[m_next];
     if (m_stepStart == 0) m_stepStart = frame;
+    // A repeated step gives way once the next one can be taken.
+    if (m_steps[m_next].repeated && m_next + 1 < m_steps.size() && m_steps[m_next + 1].when(view)) ++m_next;
+    Step& step = m_steps[m_next];
     if (step.when(view)) {
-        RoadInputs inputs = step.act ? step.act(view) : RoadInputs{};
-        ++m_next;
+        // Taken before it acts: an action that runs a page's loop under it sees the next step.
+        ++step.times;
+        if (!step.repeated) ++m_next;
         m_stepStart = frame;
+        RoadInputs inputs = step.act ? step.act(view) : RoadInputs{};
         if (!inputs.empty()) {
             std::lock_guard guard(m_mutex);
             m_pushing = true;

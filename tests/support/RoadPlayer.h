@@ -87,6 +87,10 @@ public:
         Condition when;
         Action act;
         uint32_t budget = 600;  // frames
+        // Taken again each time its condition holds (a page of its kind that comes again and
+        // again), until the next step's condition holds; its budget then runs for both.
+        bool repeated = false;
+        uint32_t times = 0;  // how often it was taken
     };
 
     // Frames of a failed step go into folder.
@@ -96,6 +100,8 @@ public:
     RoadPlayer& operator=(const RoadPlayer&) = delete;
 
     void Add(Step step);
+    const Step& StepAt(size_t index) const { return m_steps[index]; }
+    const Step* StepNamed(const std::string& name) const;
     // The common steps: on a page of class T (with the extra test when given).
     // A page is taken for open once it has been on top for that many passes, as a player sees
     // it first (a page may also ignore keys in its first moments).
