@@ -152,6 +152,7 @@ bool KTMenuDebriefing::Build(std::vector<KTWidgetPortrait*> portraits)
         QFGeoPoint2D at(page.max.x - w, page.min.y);
         for (size_t i = 0; i < m_portraits.size(); ++i) {
             KTWidgetPortrait* portrait = m_portraits[i];
+            m_homes.push_back(portrait->Box());
             portrait->SetBox(QFGeoBoundingBox2D(at, at + QFGeoVector2D(w, h)));
             AddChild(portrait);
             at.y += h;
@@ -505,11 +506,5 @@ void KTMenuDebriefing::OnQuit()
 
 void KTMenuDebriefing::RestorePortraits()
 {
-    if (m_portraits.empty()) return;
-    const float w = Width(*m_portraits.front()), h = Height(*m_portraits.front());
-    QFGeoPoint2D at(ProfileScreenSize().x - w, 0);
-    for (KTWidgetPortrait* portrait : m_portraits) {
-        portrait->SetBox(QFGeoBoundingBox2D(at, at + QFGeoVector2D(w, h)));
-        at.y += h;
-    }
+    for (size_t i = 0; i < m_portraits.size() && i < m_homes.size(); ++i) m_portraits[i]->SetBox(m_homes[i]);
 }

@@ -94,7 +94,7 @@ public:
     // The slot's portrait in its active look; the list's size selects the end.
     void SelectPortrait(size_t slot);
     void UpdateCounterText(size_t slot, size_t counter);
-    // Each portrait at the interface's column: the right edge of the profile's screen.
+    // Each portrait back where the interface had it when the page took it.
     void RestorePortraits();
 
     // "Data\Sounds\" + the id's characters (lowest byte first, up to the first zero) + ending.
@@ -139,6 +139,7 @@ private:
 
     KTMenuPair m_result;
     std::vector<KTWidgetPortrait*> m_portraits;
+    std::vector<QFGeoBoundingBox2D> m_homes;
     size_t m_current = 0;
     uint32_t m_lastStep = 0;
     std::array<KTStateHuman::Counters, kSlots> m_shown{};

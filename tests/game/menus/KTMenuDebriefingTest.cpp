@@ -130,11 +130,11 @@ protected:
         fixtures::WriteToneWav((root / "Data/Sounds" / (missionName + D::kVoiceEnding)).string(), 2205,
                                fixtures::WavFormat{});
 
-        // The interface: five portraits in a column at the screen's right edge.
+        // The interface: five portraits in a row along the screen's bottom.
         std::vector<fixtures::LayoutNode> slots;
-        for (int i = 0; i < 5; ++i)
-            slots.push_back(fixtures::LayoutControl("Character", "+0", "+" + std::to_string(kSlotH * i),
-                                                    "Slot" + std::to_string(i + 1),
+        for (size_t i = 0; i < 5; ++i)
+            slots.push_back(fixtures::LayoutControl("Character", "+" + std::to_string(int(Home(i).min.x)),
+                                                    "+0", "Slot" + std::to_string(i + 1),
                                                     std::to_string(kSlotPicture)));
         fixtures::ResFileBuilder ui;
         ui.PictureList(kSlotPicture, 0, States(kSlotW, kSlotH, 2, 0x7000))
@@ -142,8 +142,7 @@ protected:
         testsupport::WriteFile(root / "Data/Interface/slots.res", ui.Build());
         testsupport::WriteFile(
             root / "Data/Configuration/layout.xml",
-            fixtures::InterfaceLayout("slots.res", {fixtures::LayoutFrame(std::to_string(800 - kSlotW), "0",
-                                                                          "800", "600", slots)}));
+            fixtures::InterfaceLayout("slots.res", {fixtures::LayoutFrame("0", "500", "800", "600", slots)}));
         testsupport::WriteFile(
             root / "Data/Configuration/binding.xml",
             fixtures::InterfaceLayout(
@@ -242,6 +241,12 @@ protected:
             if (call.find("jingle_PC_Jailed.wav") != std::string::npos) played.push_back(4);
         }
         return played;
+    }
+    // Where the interface keeps portrait i.
+    static QFGeoBoundingBox2D Home(size_t i)
+    {
+        const float x = 10 + float(kSlotW + 10) * float(i);
+        return QFGeoBoundingBox2D(x, 500, x + kSlotW, 500 + kSlotH);
     }
     static void Press(KTMenuPage& page, QFControl& button)
     {
@@ -496,7 +501,7 @@ TEST_F(DebriefingTest, ContinueMidwayFinishesSilentlyAndTheDeadKeepTheirBandEmpt
 
 // Run over the game's interface: save finishes the animation first, then the savegame list
 // takes a new slot, the map state is written into it and the page closes with 2; the
-// portraits are back in the interface's column afterwards.
+// portraits are back where the interface keeps them afterwards.
 TEST_F(DebriefingTest, SaveFinishesFirstWritesTheMapStateAndKeepsCodeTwo)
 {
     Member vinnie;
@@ -535,9 +540,7 @@ TEST_F(DebriefingTest, SaveFinishesFirstWritesTheMapStateAndKeepsCodeTwo)
     ASSERT_EQ(player->GetSlotCount(), slotsBefore + 1);
 
     const std::vector<KTWidgetPortrait*> portraits = Portraits();
-    for (size_t i = 0; i < portraits.size(); ++i)
-        EXPECT_EQ(portraits[i]->Box(), QFGeoBoundingBox2D(800 - kSlotW, kSlotH * i, 800, kSlotH * (i + 1)))
-            << i;
+    for (size_t i = 0; i < portraits.size(); ++i) EXPECT_EQ(portraits[i]->Box(), Home(i)) << i;
 }
 
 // A promoted character whose profile ends the campaign hides the save button (a save then does
