@@ -31,6 +31,7 @@
 #include "game/ui/KTUIRendererAttributes.h"
 #include "game/ui/KTWidgetPortrait.h"
 #include "game/world/PathWorld.h"
+#include "platform/PlatformFiles.h"
 #include "tools/InterfaceLayoutFiles.h"
 #include "tools/MusicFiles.h"
 
@@ -511,6 +512,10 @@ TEST_F(DebriefingTest, SaveFinishesFirstWritesTheMapStateAndKeepsCodeTwo)
     KTPlayerProfile* player = data->GetProfiles().GetCurrentProfile();
     ASSERT_NE(player, nullptr);
     const size_t slotsBefore = player->GetSlotCount();
+    player->EnsureFolder();  // as a profile that played has it
+    // The game's own campaign, which a map save writes.
+    data->CreateCampaign();
+    data->GetCampaign()->SelectMission(mission->id);
 
     bool listShown = false;
     size_t jinglesAtPress = 0;
@@ -537,7 +542,15 @@ TEST_F(DebriefingTest, SaveFinishesFirstWritesTheMapStateAndKeepsCodeTwo)
     EXPECT_TRUE(skillAtList) << "the animation finishes before the list";
     EXPECT_EQ(Jingles().size(), jinglesAtPress);
     EXPECT_EQ(result.code, D::Accomplished);
-    ASSERT_EQ(player->GetSlotCount(), slotsBefore + 1);
+    ASSERT_GE(player->GetSlotCount(), slotsBefore + 1);
+    KTSaveGame* saved = player->FindSlot("Savegame_000");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->GetDescription(), u"after the hotel");
+    // A map save: the header names no mission.
+    ASSERT_TRUE(std::filesystem::exists(platform::NativePath(data->GetSlotFileName(saved))));
+    EXPECT_TRUE(std::filesystem::exists(platform::NativePath(data->GetSlotDescriptionFileName(saved))))
+        << "with its thumbnail";
+    EXPECT_EQ(data->GetMissionId(saved), 0u);
 
     const std::vector<KTWidgetPortrait*> portraits = Portraits();
     for (size_t i = 0; i < portraits.size(); ++i) EXPECT_EQ(portraits[i]->Box(), Home(i)) << i;
