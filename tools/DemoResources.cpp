@@ -17,6 +17,7 @@
 #include "tools/DemoAnnouncements.h"
 #include "tools/DemoCardPages.h"
 #include "tools/DemoCards.h"
+#include "tools/DemoDebriefing.h"
 #include "tools/DemoDialogue.h"
 #include "tools/DemoDiary.h"
 #include "tools/DemoKeysAndSound.h"
@@ -429,7 +430,7 @@ std::string DemoFontTable()
            "PortraitName : Demo.fnt , DemoText.fnt\r\n"
            "Ammunition : Demo.fnt , DemoText.fnt\r\n"
            "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n" +
-           ResultPageFontLines() + MenuPageFontLines() + DiaryFontLines();
+           ResultPageFontLines() + MenuPageFontLines() + DiaryFontLines() + DebriefingFontLines();
 }
 
 }  // namespace
@@ -597,6 +598,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddMenuPageTexts(menu);
     AddTitleMenuTexts(menu);
     AddDiaryResources(interface, menu);
+    AddDebriefingResources(interface, menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
