@@ -361,15 +361,15 @@ TEST_F(DebriefingTest, TheAnimationRaisesASkillCountsUpAndPromotesOnce)
     std::vector<Seen> seen;
     std::vector<int32_t> shown;
     std::vector<bool> marked;
-    uint32_t level = record.GetSkillLevel(KTSkill::Shooting), objects = 2;
+    uint32_t shooting = record.GetSkillLevel(KTSkill::Shooting), objects = 2;
     int32_t counter = 7;
     size_t jingles = 0;
     bool promoted = false;
     driver->onPass = [&](KTMenuManager&, uint32_t pass) {
         marked.push_back(page.CounterLine(0, 0).IsMarked());
         if (pcs[0]->GetInventoryCount() != objects) seen.push_back({pass, "objects"}), objects = 0;
-        if (record.GetSkillLevel(KTSkill::Shooting) != level)
-            seen.push_back({pass, "skill"}), level = record.GetSkillLevel(KTSkill::Shooting);
+        if (record.GetSkillLevel(KTSkill::Shooting) != shooting)
+            seen.push_back({pass, "skill"}), shooting = record.GetSkillLevel(KTSkill::Shooting);
         if (page.ShownCounters(0)[0] != counter)
             seen.push_back({pass, "count"}), counter = page.ShownCounters(0)[0];
         if (page.IsPromoted(0) != promoted) seen.push_back({pass, "promoted"}), promoted = true;
@@ -543,14 +543,14 @@ TEST_F(DebriefingTest, SaveFinishesFirstWritesTheMapStateAndKeepsCodeTwo)
     EXPECT_EQ(Jingles().size(), jinglesAtPress);
     EXPECT_EQ(result.code, D::Accomplished);
     ASSERT_GE(player->GetSlotCount(), slotsBefore + 1);
-    KTSaveGame* saved = player->FindSlot("Savegame_000");
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(saved->GetDescription(), u"after the hotel");
+    KTSaveGame* written = player->FindSlot("Savegame_000");
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetDescription(), u"after the hotel");
     // A map save: the header names no mission.
-    ASSERT_TRUE(std::filesystem::exists(platform::NativePath(data->GetSlotFileName(saved))));
-    EXPECT_TRUE(std::filesystem::exists(platform::NativePath(data->GetSlotDescriptionFileName(saved))))
+    ASSERT_TRUE(std::filesystem::exists(platform::NativePath(data->GetSlotFileName(written))));
+    EXPECT_TRUE(std::filesystem::exists(platform::NativePath(data->GetSlotDescriptionFileName(written))))
         << "with its thumbnail";
-    EXPECT_EQ(data->GetMissionId(saved), 0u);
+    EXPECT_EQ(data->GetMissionId(written), 0u);
 
     const std::vector<KTWidgetPortrait*> portraits = Portraits();
     for (size_t i = 0; i < portraits.size(); ++i) EXPECT_EQ(portraits[i]->Box(), Home(i)) << i;
