@@ -111,15 +111,18 @@ void AddDebriefingResources(fixtures::ResFileBuilder& interface, std::vector<std
 
 std::string DebriefingFontLines() { return "InfoScroll : DemoInfoScroll.fnt , DemoText.fnt\r\n"; }
 
-bool WriteDebriefingFiles(const std::filesystem::path& root, std::string& error)
+bool WriteDebriefingFont(const std::filesystem::path& root, std::string& error)
 {
     // The promoted character's skills, in gold.
-    if (!fixtures::WriteFileBytes(
-            root / "Data/Interface/Fonts/DemoInfoScroll.fnt",
-            fixtures::BitmapFontFile(fixtures::RenderedFont("DemoInfoScroll", "DejaVu Serif", 14,
-                                                            Rgb565(250, 200, 70), Printable())),
-            error))
-        return false;
+    return fixtures::WriteFileBytes(
+        root / "Data/Interface/Fonts/DemoInfoScroll.fnt",
+        fixtures::BitmapFontFile(
+            fixtures::RenderedFont("DemoInfoScroll", "DejaVu Serif", 14, Rgb565(250, 200, 70), Printable())),
+        error);
+}
+
+bool WriteDebriefingVoices(const std::filesystem::path& root, std::string& error)
+{
     return WriteMissionSounds(
         root, KTMenuDebriefing::kVoiceEnding,
         [](size_t m, const fixtures::WavFormat& format) {

@@ -16,11 +16,11 @@ namespace demo {
 // and 409 to 411 into the menu texts, which grow to hold them.
 void AddDebriefingResources(fixtures::ResFileBuilder& interface, std::vector<std::u16string>& menu);
 
-// The font table's line of "InfoScroll".
+// The font table's line of "InfoScroll", and the font it names beside the demo's other fonts.
 std::string DebriefingFontLines();
+bool WriteDebriefingFont(const std::filesystem::path& root, std::string& error);
 
-// The "InfoScroll" font beside the demo's other fonts, and "Data\Sounds\<id>_debriefing.wav"
-// of each demo mission: a short spoken-like line.
-bool WriteDebriefingFiles(const std::filesystem::path& root, std::string& error);
+// "Data\Sounds\<id>_debriefing.wav" of each demo mission: a short spoken-like line.
+bool WriteDebriefingVoices(const std::filesystem::path& root, std::string& error);
 
 }  // namespace demo

@@ -634,7 +634,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            WriteFileBytes(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
            WriteFileBytes(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
            WriteFileBytes(root / kDemoFontTable, DemoFontTable() + CardFontLines(), error) &&
-           WriteResultPageFonts(root, error) && WriteMenuPageFonts(root, error);
+           WriteResultPageFonts(root, error) && WriteMenuPageFonts(root, error) &&
+           WriteDebriefingFont(root, error);
 }
 
 }  // namespace demo

@@ -72,8 +72,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     // Each mission's spoken newspaper line.
     if (!WriteNewspaperVoices(root, error)) return false;
     if (!WriteBriefingVoices(root, error)) return false;
-    // The debriefing's promotion font and each mission's spoken debriefing.
-    if (!WriteDebriefingFiles(root, error)) return false;
+    // Each mission's spoken debriefing.
+    if (!WriteDebriefingVoices(root, error)) return false;
     // The demo level's sound sources' samples.
     if (!fixtures::WriteDemoLevelSamples(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;
