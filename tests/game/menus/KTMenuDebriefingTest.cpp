@@ -594,6 +594,51 @@ TEST_F(DebriefingTest, ACampaignEndingPromotionHidesSaveAndGivesOne)
     }
 }
 
+// Load: backing out of the savegame list keeps the page open with its result, so that a
+// campaign-ending promotion stays 1; a slot taken closes the page with 7 and the slot.
+TEST_F(DebriefingTest, LoadBacksOutKeepingTheResultOrClosesWithTheSlot)
+{
+    Member vinnie;
+    vinnie.before = {10, 0, 0, 0};
+    vinnie.booked = {10, 0, 0, 0};
+    vinnie.campaignEnding = true;
+    Team({vinnie});
+    KTPlayerProfile* player = data->GetProfiles().GetCurrentProfile();
+    ASSERT_NE(player, nullptr);
+    player->EnsureFolder();
+    KTSaveGame* slot = data->GetOrCreateSlot(u"before the hotel", "Savegame_000");
+    ASSERT_NE(slot, nullptr);
+    testsupport::WriteFile(platform::NativePath(data->GetSlotFileName(slot)), "a savegame");
+
+    int32_t codeAfterBackingOut = -1;
+    int lists = 0;
+    driver->onPass = [&](KTMenuManager& manager, uint32_t) {
+        if (KTMenuList* list = Top<KTMenuList>(manager)) {
+            if (++lists == 1) return Press(*list, list->BackButton());
+            list->List().SelectNext();
+            list->OnMessage(QFUIMessage{QFUIMessageCode::SelectionChanged,
+                                        static_cast<QFControl*>(&list->List()), list->List().GetSelection(),
+                                        nullptr});
+            return list->Accept();
+        }
+        D* page = Top<D>(manager);
+        if (!page || page->CurrentSlot() != page->Portraits().size()) return;
+        if (lists == 0) {
+            Press(*page, page->LoadButton());
+            codeAfterBackingOut = page->GetResult().code;
+            EXPECT_EQ(Top<D>(manager), page) << "still open";
+            Press(*page, page->LoadButton());
+        }
+    };
+    KTMenuPair result;
+    ASSERT_TRUE(driver->RunLoop(
+        "Debriefing", [&] { result = D::Run(Portraits()); }, {}, 400));
+    EXPECT_EQ(lists, 2);
+    EXPECT_EQ(codeAfterBackingOut, D::CampaignEnded);
+    EXPECT_EQ(result.code, KTMenuList::LoadSlot);
+    EXPECT_EQ(result.data, slot);
+}
+
 // The spoken debriefing: the mission id's characters and "_debriefing.wav" in the sounds
 // folder, played as the dialogue stream; without the file a warning names it and the page goes
 // on silent. The page's end stops the stream.
