@@ -276,8 +276,11 @@ TEST_F(DebriefingTest, ThePageShowsTheFiguresAndEachCharactersRows)
     vinnie.levels = {3, 0, 5, 1, 2};
     vinnie.before = {2, 0, 1, 0};
     vinnie.booked = {2, 0, 1, 0};
-    Member lou;  // no misconduct: no experience lines
-    Team({vinnie, lou});
+    Member lou;    // no misconduct: no experience lines
+    Member eliot;  // a federal agent: the other side's words, and a fourth counter
+    eliot.type = KTCharacterType::Fed;
+    eliot.before = eliot.booked = {1, 0, 0, 2};
+    Team({vinnie, lou, eliot});
     KTMenuManager manager(0, 0, 1, 1, interface.Root(), nullptr);
     D page(&manager);
     ASSERT_TRUE(page.Build(Portraits()));
@@ -308,7 +311,7 @@ TEST_F(DebriefingTest, ThePageShowsTheFiguresAndEachCharactersRows)
 
     ASSERT_TRUE(page.HasRows(0));
     EXPECT_TRUE(page.HasRows(1));
-    EXPECT_FALSE(page.HasRows(2));
+    EXPECT_FALSE(page.HasRows(3));
     for (size_t j = 0; j < 5; ++j) {
         const float top = 5 + kFontH * float(j);
         EXPECT_EQ(page.Label(0, j).Box(), QFGeoBoundingBox2D(463, top, 583, top + kFontH));
@@ -333,6 +336,13 @@ TEST_F(DebriefingTest, ThePageShowsTheFiguresAndEachCharactersRows)
     EXPECT_TRUE(page.HasRankMark(1));
     EXPECT_TRUE(page.IsChildHidden(&page.RankMark(0)));
     EXPECT_EQ(page.RankMark(1).Box().min, QFGeoPoint2D(572, 22 + 113));
+    EXPECT_EQ(page.CounterLine(2, 0).GetRenderer().Text(), u"d 1");
+    ASSERT_TRUE(page.HasCounterLine(2, 3));
+    EXPECT_EQ(page.CounterLine(2, 3).GetRenderer().Text(), u"g 2");
+    EXPECT_EQ(page.CounterLine(2, 3).Box().min, QFGeoPoint2D(255, 5 + 2 * 113 + 3 * kFontH));
+    EXPECT_EQ(page.ScoreLine(2).GetRenderer().Text(), u"score 7/10");
+    EXPECT_EQ(page.RankMark(0).GetValue(), 0);
+    EXPECT_EQ(page.RankMark(2).GetValue(), 1);
 }
 
 // One character's road on the stepped clock: the objects go at the first frame, then a second
