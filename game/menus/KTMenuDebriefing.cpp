@@ -308,8 +308,8 @@ void KTMenuDebriefing::UpdateCounterText(size_t slot, size_t counter)
     if (text != kNoText) {
         m_counterLines[slot][counter].SetText(FormatWide(GetMenuText(text), {m_shown[slot][counter]}));
         m_counterLines[slot][counter].SetMarked(true);
-        m_markCountdown = kMarkFrames;
     }
+    m_markCountdown = kMarkFrames;
     const KTStateHuman* record = pc ? pc->CharacterRecord() : nullptr;
     const int32_t score = record ? record->GetMisconductScore(&m_shown[slot]) : 0;
     m_scoreLines[slot].SetText(
