@@ -21,6 +21,7 @@
 #include "tools/DemoDialogue.h"
 #include "tools/DemoDiary.h"
 #include "tools/DemoKeysAndSound.h"
+#include "tools/DemoMap.h"
 #include "tools/DemoMenuPages.h"
 #include "tools/DemoMissionPrep.h"
 #include "tools/DemoMissionTexts.h"
@@ -503,6 +504,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddMissionPictures(interface);
     AddMenuPagePictures(interface);
     AddTitleMenuPictures(interface);
+    AddMapPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -597,6 +599,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddCardPageTexts(menu);
     AddMenuPageTexts(menu);
     AddTitleMenuTexts(menu);
+    AddMapTexts(menu);
     AddDiaryResources(interface, menu);
     AddDebriefingResources(interface, menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
