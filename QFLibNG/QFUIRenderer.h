@@ -139,6 +139,8 @@ public:
     bool SetState(int32_t state);
     // The caption in the box (wrapped) or from an anchor (a box without width); the lines.
     uint16_t DrawCaption(QFFont& font, bool measureOnly);
+    // The state-1 font, as set (a mark does not change it).
+    QFFont* CaptionFont() const { return m_fontState1; }
     // The caption's height in the state-1 font, 0 without it.
     int32_t CaptionHeight();
     const std::u16string& OverflowText() const { return m_overflowText; }
@@ -148,6 +150,10 @@ public:
     void SetLayoutFlags(int32_t flags) { m_layoutFlags = flags; }
     void SetLineOverlap(uint16_t overlap) { m_lineOverlap = overlap; }
     void SetRedrawAlways(bool always) { m_redrawAlways = always ? 1 : 0; }
+    // While marked no state has a font: the caption is left out of the drawing and the state
+    // token changes, so that a marked text is drawn again without it.
+    void SetMarked(bool marked) { m_marked = marked ? 1 : 0; }
+    bool IsMarked() const { return m_marked != 0; }
 
 protected:
     QFFont* StateFont(int32_t state) const;
@@ -161,4 +167,5 @@ protected:
     uint16_t m_lineOverlap = 0;
     std::u16string m_overflowText;
     uint8_t m_redrawAlways = 0;
+    uint8_t m_marked = 0;
 };
