@@ -1,0 +1,34 @@
+#include "game/menus/KTMenuCardPageCalls.h"
+
+#include "QFLibNG/QFPicture.h"
+#include "game/menus/KTMenuList.h"
+#include "game/menus/KTMenuOptions.h"
+
+namespace {
+
+KTMenuCardPageCalls*& Installed()
+{
+    static KTMenuCardPageCalls* calls = nullptr;
+    return calls;
+}
+
+}  // namespace
+
+bool KTMenuCardPageCalls::RunOptions(QFUserInterface* owner) { return KTMenuOptions::Run(owner); }
+
+KTMenuPair KTMenuCardPageCalls::RunList(QFUserInterface* owner, uint8_t mode)
+{
+    return KTMenuList::Run(owner, mode);
+}
+
+std::unique_ptr<QFPicture> KTMenuCardPageCalls::GrabThumbnail() { return nullptr; }
+
+bool KTMenuCardPageCalls::SaveMapState(KTSaveGame*, QFPicture*) { return false; }
+
+KTMenuCardPageCalls& KTMenuCardPageCalls::Current()
+{
+    static KTMenuCardPageCalls built;
+    return Installed() ? *Installed() : built;
+}
+
+void KTMenuCardPageCalls::SetCurrent(KTMenuCardPageCalls* calls) { Installed() = calls; }
