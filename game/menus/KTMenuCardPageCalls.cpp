@@ -2,6 +2,7 @@
 
 #include "QFLibNG/QFPicture.h"
 #include "game/menus/KTMenuList.h"
+#include "game/menus/KTMenuMap.h"
 #include "game/menus/KTMenuOptions.h"
 
 namespace {
@@ -21,9 +22,12 @@ KTMenuPair KTMenuCardPageCalls::RunList(QFUserInterface* owner, uint8_t mode)
     return KTMenuList::Run(owner, mode);
 }
 
-std::unique_ptr<QFPicture> KTMenuCardPageCalls::GrabThumbnail() { return nullptr; }
+std::unique_ptr<QFPicture> KTMenuCardPageCalls::GrabThumbnail() { return KTMenuMap::GrabThumbnail(); }
 
-bool KTMenuCardPageCalls::SaveMapState(KTSaveGame*, QFPicture*) { return false; }
+bool KTMenuCardPageCalls::SaveMapState(KTSaveGame* slot, QFPicture* thumbnail)
+{
+    return KTMenuMap::SerializeState(slot, false, thumbnail);
+}
 
 KTMenuCardPageCalls& KTMenuCardPageCalls::Current()
 {
