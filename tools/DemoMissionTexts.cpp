@@ -48,7 +48,7 @@ std::vector<std::u16string> Texts(std::initializer_list<const char16_t*> list)
 const std::vector<DemoMissionTexts>& DemoMissions()
 {
     static const std::vector<DemoMissionTexts> missions = {
-        {"M1",
+        {"MA",
          Texts({u"The Grand Hotel", u"Take the ledger from the Grand Hotel's back rooms.",
                 u"The Grand Hotel, eleven at night. Our man in the kitchen says the ledger lies in the back "
                 u"rooms. Take it before the police come round."}),
@@ -56,18 +56,18 @@ const std::vector<DemoMissionTexts>& DemoMissions()
          Texts({u"The door between the rooms is locked. Work the lever in room A to open it, then cross "
                 u"into room B and walk out of the hotel by the way out."}),
          Texts({u"Find the ledger in the back rooms.", u"Leave before the police arrive."})},
-        {"M2",
+        {"ML",
          Texts(
              {u"The Factory", u"Break the strike at the old factory.",
               u"The factory by the canal. The strikers hold the gate; the owner pays well to see it open."}),
          Texts({u"The gate is open", u"FACTORY GATE FORCED AT DAWN"}), u"The factory held out",
          Texts({u"The foreman keeps the gate key."}), Texts({u"Open the gate.", u"Keep the foreman alive."})},
-        {"P1",
+        {"PB",
          Texts({u"The Port", u"Stop the night's shipment at the docks.",
                 u"The docks, past midnight. A boat unloads crates nobody has declared. Stop it."}),
          Texts({u"The shipment is seized", u"CONTRABAND SEIZED AT THE DOCKS"}), u"The boat got away",
          Texts({u"The crates stand by the crane."}), Texts({u"Seize the crates.", u"Arrest the skipper."})},
-        {"P2",
+        {"PA",
          Texts({u"The Brothel", u"Find the witness hidden upstairs.",
                 u"The house on Rue Basse. A witness hides on the top floor; the gang wants her silent."}),
          Texts({u"The witness is safe", u"WITNESS FOUND ALIVE"}), u"The witness was lost",

@@ -30,7 +30,7 @@ bool WriteDemoMusicFiles(const std::string& root, std::string& error)
                 tone(musics / (quiet + " Intro.wav"), 1.5, pitch * 1.5);
                 pitch += 11.0;
             }
-        for (const char* mission : {"M1", "M2", "P1", "P2"}) {
+        for (const char* mission : {"MA", "ML", "PB", "PA"}) {
             tone(musics / (DemoAlertMusic(mission) + ".wav"), 3.0, 392.0);
             tone(musics / (DemoFightMusic(mission) + ".wav"), 3.0, 523.0);
         }

@@ -199,10 +199,11 @@ ProfileTableSet DemoProfileTables()
 {
     ProfileTableSet set;
     // The last number: the photo of the mission's newspaper, a state of the photo picture.
-    AddMission(set.missions, "M1", "", "GrandHotel", 1);
-    AddMission(set.missions, "M2", "M1", "Factory", 2);
-    AddMission(set.missions, "P1", "", "Port", 3);
-    AddMission(set.missions, "P2", "P1", "Brothel", 4);
+    // Lettered ids: only those count on the campaign map. Each side's second mission is its last.
+    AddMission(set.missions, "MA", "", "Factory", 1);
+    AddMission(set.missions, "ML", "MA", "Motel", 2);
+    AddMission(set.missions, "PB", "", "Port", 3);
+    AddMission(set.missions, "PA", "PB", "Brothel", 4);
 
     const char* const gangsters[] = {"Vinnie", "Lou", "Sal", "Frankie"};
     const char* const feds[] = {"Eliot", "Jim", "Ness", "Oscar"};
@@ -240,32 +241,29 @@ ProfileTableSet DemoProfileTables()
     AddObject(set.objects, "UPCH", "Charmer", "upgrade", "charisma", "", "0-1");
     demo::AddStockObjects(set.objects);
 
-    // The second place of each side also offers one of the other side: the card pages take only
-    // their side's characters.
-    set.map.Row()
-        .Set(0, "GrandHotel")
-        .Set(1, "Vantorre")
-        .Set(2, "Hallick")
-        .Set(3, "GAN1-GAN2")
-        .Set(4, "SpeakEasy");
-    set.map.Row()
-        .Set(0, "Factory")
-        .Set(1, "Hallick")
-        .Set(2, "Hallick")
-        .Set(3, "GAN3-GAN4-FED3")
-        .Set(4, "Weaponry");
-    set.map.Row()
-        .Set(0, "Port")
-        .Set(1, "Hallick")
-        .Set(2, "Police")
-        .Set(3, "FED1-FED2")
-        .Set(4, "SpeakEasy-Newspaper");
-    set.map.Row()
-        .Set(0, "Brothel")
-        .Set(1, "Hallick")
-        .Set(2, "Hallick")
-        .Set(3, "FED3-FED4-GAN4")
-        .Set(4, "Weaponry");
+    // Every place of the map has its row, so the map colours each district. Each side's second
+    // mission place also offers one of the other side: the card pages take only their side's
+    // characters. The two headquarters keep their owners; the rest of the city is the rival gang's.
+    struct Place {
+        const char *name, *ownerMafia, *ownerPolice, *characters, *resources;
+    };
+    const Place places[] = {
+        {"GrandHotel", "Vantorre", "Vantorre", "", "MafiaHQ"},
+        {"Factory", "Hallick", "Hallick", "GAN1-GAN2", "SpeakEasy"},
+        {"Port", "Hallick", "Hallick", "FED1-FED2", "SportsClub-Newspaper"},
+        {"Brothel", "Hallick", "Hallick", "FED3-FED4-GAN4", "SpeakEasy-Weaponry"},
+        {"TrainStation", "Hallick", "Hallick", "", "SpeakEasy"},
+        {"Appartment", "Police", "Police", "", "PoliceHQ"},
+        {"Motel", "Hallick", "Hallick", "GAN3-GAN4-FED3", "SpeakEasy-Weaponry"},
+        {"Restaurant", "Hallick", "Hallick", "", "Tribunal-Weaponry"},
+    };
+    for (const Place& p : places)
+        set.map.Row()
+            .Set(0, p.name)
+            .Set(1, p.ownerMafia)
+            .Set(2, p.ownerPolice)
+            .Set(3, p.characters)
+            .Set(4, p.resources);
     return set;
 }
 

@@ -92,10 +92,10 @@ struct CharacterRowSpec {
 };
 void AddCharacterRow(ProfileTable& soldiers, const CharacterRowSpec& row);
 
-// The demo campaign: for each side (Mafia "M1", "M2"; Police "P1", "P2") two missions, the
-// second after the first, on the demo level; four soldiers per side (gangsters "GAN1" to "GAN4",
-// feds "FED1" to "FED4"); three civilians; a revolver, its ammunition, a knife, a grenade and a
-// shooting upgrade; the four places of the missions.
+// The demo campaign: for each side (Mafia "MA" at the factory, then its last "ML" at the motel;
+// Police "PB" at the port, then its last "PA" at the brothel) two missions on the demo level; four soldiers
+// per side (gangsters "GAN1" to "GAN4", feds "FED1" to "FED4"); three civilians; a revolver, its ammunition,
+// a knife, a grenade and a shooting upgrade; all eight places of the map with their owners for both sides.
 ProfileTableSet DemoProfileTables();
 
 // The demo set into <root>/Data/Configuration.

@@ -45,7 +45,9 @@ public:
     // True when the world's data went through.
     bool SerializeGame(uint32_t missionId, uint32_t campaignStamp, KTSaveGame* slot, bool save);
     bool AutoSaveAtStart(bool save, uint32_t missionId);
-    void MirrorIntoContinueSlot(KTSaveGame* slot);
+    // A slot that is neither "Continue" nor "Restart" is copied into "Continue"; the map screen
+    // mirrors its saves too.
+    static void MirrorIntoContinueSlot(KTSaveGame* slot);
     // The quick save (GameCommand::QuickSave): the old "QuickSave" survives as "ExQuickSave".
     bool QuickSave(uint32_t missionId);
     // The slot a quick load takes ("ExQuickSave" in the alternate mode); null without one.

@@ -1,6 +1,6 @@
 #pragma once
 // The menus of the road tests: the title plays the demo mission once and quits when the player
-// comes back, the campaign map starts a new campaign in the mission's first entry "M1" (at most
+// comes back, the campaign map starts a new campaign in the mission's first entry "MA" (at most
 // the given number of times, then it goes back to the title; 0: every time), and a missing
 // file asks the box the test gives (no retry without one).
 
@@ -16,8 +16,8 @@ namespace testsupport {
 
 class DemoRoadMenus : public KTMenuServices {
 public:
-    // "M1", the first mission of the demo campaign's tables.
-    static constexpr uint32_t kDemoMission = uint32_t('M') | uint32_t('1') << 8;
+    // "MA", the first mission of the demo campaign's tables.
+    static constexpr uint32_t kDemoMission = uint32_t('M') | uint32_t('A') << 8;
 
     explicit DemoRoadMenus(int32_t mapPlays = 0) : m_mapPlays(mapPlays) {}
 

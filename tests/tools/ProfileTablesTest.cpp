@@ -39,12 +39,13 @@ TEST(ProfileTableBuilder, TheDemoTreeHoldsACampaignPerSide)
     EXPECT_TRUE(manager.GetErrors().empty()) << manager.GetErrors().front();
     EXPECT_TRUE(warnings.Texts().empty()) << warnings.Texts().front();
 
-    // Two missions per side, the second after the first, each at a place of the map.
+    // Two missions per side, the second after the first, each at a place of the map, with the
+    // lettered ids the map counts; every place of the map has its entry.
     ASSERT_EQ(manager.GetMissionTable().size(), 4u);
     int police = 0;
     for (const auto& mission : manager.GetMissionTable()) {
         police += mission->IsPoliceMission();
-        EXPECT_TRUE(mission->IsNumberedMission());
+        EXPECT_FALSE(mission->IsNumberedMission());
         EXPECT_EQ(mission->protoLevelName, "demo");
         EXPECT_NE(manager.FindMapEntry(mission->location), nullptr);
         for (const uint32_t before : mission->prerequisites) {
@@ -60,8 +61,20 @@ TEST(ProfileTableBuilder, TheDemoTreeHoldsACampaignPerSide)
         EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path() / "Data/Sounds" / (id + "_briefing.wav")))
             << id;
     }
-    EXPECT_EQ(manager.FindMissionProfile(KTMissionProfile::MakeId('P', '2'))->prerequisites,
-              std::vector<uint32_t>{KTMissionProfile::MakeId('P', '1')});
+    EXPECT_EQ(manager.FindMissionProfile(KTMissionProfile::MakeId('P', 'A'))->prerequisites,
+              std::vector<uint32_t>{KTMissionProfile::MakeId('P', 'B')});
+    const std::pair<char, KTMissionLocation> places[] = {{'A', KTMissionLocation::Factory},
+                                                         {'L', KTMissionLocation::Motel}};
+    for (const auto& [letter, place] : places)
+        EXPECT_EQ(manager.FindMissionProfile(KTMissionProfile::MakeId('M', letter))->location, place);
+    EXPECT_EQ(manager.FindMissionProfile(KTMissionProfile::MakeId('P', 'B'))->location,
+              KTMissionLocation::Port);
+    for (int32_t place = 0; place < int32_t(KTMissionLocation::End); ++place) {
+        const KTMapEntry* entry = manager.FindMapEntry(KTMissionLocation(place));
+        ASSERT_NE(entry, nullptr) << place;
+        EXPECT_NE(entry->ownerSide0, KTMapOwner::End);
+        EXPECT_NE(entry->ownerSide1, KTMapOwner::End);
+    }
 
     // Four soldiers per side, each offered at a place of the map.
     ASSERT_EQ(manager.GetSoldierTable().size(), 8u);

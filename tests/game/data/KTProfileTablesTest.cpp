@@ -478,7 +478,7 @@ TEST(ProfileTables, LoadingTwiceAppendsAndTheInstanceIsTheLastManagerMade)
     ASSERT_TRUE(manager->LoadTables(KTProfileManager::kConfigurationFolder));
     EXPECT_EQ(manager->GetMissionTable().size(), 8u);
     EXPECT_EQ(manager->GetSoldierTable().size(), 16u);
-    EXPECT_EQ(manager->GetMapTable().size(), 8u);
+    EXPECT_EQ(manager->GetMapTable().size(), 16u);
     EXPECT_EQ(manager->GetObjectTable()[7]->derived, manager->GetObjectTable()[2]->derived);
     manager.reset();
 
@@ -559,7 +559,7 @@ TEST(ProfileTables, SingleTableReadersAppendOnlyWhatTheyCanRead)
     EXPECT_EQ(manager.GetSoldierTable().size(), 8u);
     EXPECT_EQ(manager.GetCivilianTable().size(), 3u);
     EXPECT_TRUE(manager.GetMissionTable().empty());
-    EXPECT_EQ(manager.GetMapTable().size(), 4u);
+    EXPECT_EQ(manager.GetMapTable().size(), 8u);
     EXPECT_EQ(manager.GetErrors().size(), 1u);
 }
 

@@ -67,7 +67,7 @@ TEST(DemoMissionTexts, TheGameReadsEachMissionsTextsAndTheCharactersLines)
         // The first mission's dialogue: three sentences whose texts and voices the resources
         // name, each voice a file of the text folder; the speakers' sixteen portraits, five
         // mouths each.
-        campaign.SelectMission(fixtures::FourCharId("M1\0\0"));
+        campaign.SelectMission(fixtures::FourCharId("MA\0\0"));
         const KTMissionResourceDescription* m1 = localized.GetMissionResource(0);
         ASSERT_NE(m1, nullptr);
         ASSERT_EQ(m1->items.size(), 1u);

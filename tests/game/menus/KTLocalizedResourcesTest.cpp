@@ -20,7 +20,7 @@ using menustest::GameFolder;
 
 constexpr uint32_t kTexts = 100, kResults = 101, kFailure = 102, kPopups = 103, kBriefings = 104;
 constexpr uint32_t kActorWave = 200, kActorText = 201;
-const uint32_t kM1 = fixtures::FourCharId("M1\0\0"), kM2 = fixtures::FourCharId("M2\0\0");
+const uint32_t kMA = fixtures::FourCharId("MA\0\0"), kML = fixtures::FourCharId("ML\0\0");
 
 QFMissionRecord Mission(uint32_t texts = kTexts)
 {
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(LocalizedResourcesTest, TextsAndTitlesByNumberAndKind)
 {
-    folder.WriteMission("Data/Text/1033", "M1", Mission());
+    folder.WriteMission("Data/Text/1033", "MA", Mission());
     const struct {
         bool title;
         int32_t number;
@@ -98,50 +98,50 @@ TEST_F(LocalizedResourcesTest, TextsAndTitlesByNumberAndKind)
         {true, -1, KTLocalizedResources::kInvalidResource},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.title ? Title(c.number, kM1) : Text(uint32_t(c.number), kM1), c.expected)
+        EXPECT_EQ(c.title ? Title(c.number, kMA) : Text(uint32_t(c.number), kMA), c.expected)
             << (c.title ? "title " : "text ") << c.number;
-    EXPECT_EQ(resources.GetMissionResourceHandle(kM1), 300);
+    EXPECT_EQ(resources.GetMissionResourceHandle(kMA), 300);
     // A text resource the resource manager does not hold.
-    folder.WriteMission("Data/Text/1033", "M2", Mission(999));
-    EXPECT_EQ(Text(1, kM2), KTLocalizedResources::kInvalidResource);
+    folder.WriteMission("Data/Text/1033", "ML", Mission(999));
+    EXPECT_EQ(Text(1, kML), KTLocalizedResources::kInvalidResource);
 }
 
 TEST_F(LocalizedResourcesTest, TheTextFolderComesBeforeItsLanguageFoldersAndTheDirectoryStays)
 {
-    folder.WriteMission("Data/Text", "M1", Mission(kTexts));
-    folder.WriteMission("Data/Text/1033", "M1", Mission(kTexts + 50));
-    folder.WriteMission("Data/Text/1033", "M2", Mission(kTexts + 50));
-    EXPECT_EQ(Text(1, kM1), u"Take the ledger.");
-    EXPECT_EQ(Text(1, kM2), u"Other short");
+    folder.WriteMission("Data/Text", "MA", Mission(kTexts));
+    folder.WriteMission("Data/Text/1033", "MA", Mission(kTexts + 50));
+    folder.WriteMission("Data/Text/1033", "ML", Mission(kTexts + 50));
+    EXPECT_EQ(Text(1, kMA), u"Take the ledger.");
+    EXPECT_EQ(Text(1, kML), u"Other short");
     EXPECT_EQ(std::filesystem::current_path(), start);
     // A file beside the game, where the process's own directory would find it, is not the text
     // folder's.
-    folder.WriteMission(".", "P1", Mission());
+    folder.WriteMission(".", "PB", Mission());
     testsupport::CollectWarnings warnings;
-    EXPECT_EQ(Text(1, fixtures::FourCharId("P1\0\0")), KTLocalizedResources::kNoMissionResource);
+    EXPECT_EQ(Text(1, fixtures::FourCharId("PB\0\0")), KTLocalizedResources::kNoMissionResource);
     EXPECT_EQ(std::filesystem::current_path(), start);
 }
 
 TEST_F(LocalizedResourcesTest, AMissingDescriptionWarnsAtEachQuery)
 {
     testsupport::CollectWarnings warnings;
-    EXPECT_EQ(Text(1, kM1), KTLocalizedResources::kNoMissionResource);
-    EXPECT_EQ(Title(0, kM1), KTLocalizedResources::kNoMissionResource);
-    EXPECT_EQ(warnings.Count("Warning: unable to load the resource description for the mission 'M1'\n"), 2u);
-    EXPECT_EQ(resources.GetMissionResourceHandle(kM1), -1);
-    EXPECT_EQ(resources.GetMissionResource(kM1), nullptr);
+    EXPECT_EQ(Text(1, kMA), KTLocalizedResources::kNoMissionResource);
+    EXPECT_EQ(Title(0, kMA), KTLocalizedResources::kNoMissionResource);
+    EXPECT_EQ(warnings.Count("Warning: unable to load the resource description for the mission 'MA'\n"), 2u);
+    EXPECT_EQ(resources.GetMissionResourceHandle(kMA), -1);
+    EXPECT_EQ(resources.GetMissionResource(kMA), nullptr);
     EXPECT_EQ(std::filesystem::current_path(), start);
     // A file cut short inside its items is none either.
-    testsupport::WriteFile(folder.dir.Path() / "Data/Text/1033/LWLevelM2.lwd",
+    testsupport::WriteFile(folder.dir.Path() / "Data/Text/1033/LWLevelML.lwd",
                            fixtures::MissionFile(Mission()).substr(0, 14));
-    EXPECT_EQ(resources.GetMissionResource(kM2), nullptr);
-    EXPECT_EQ(warnings.Count("Warning: unable to load the resource description for the mission 'M2'\n"), 1u);
+    EXPECT_EQ(resources.GetMissionResource(kML), nullptr);
+    EXPECT_EQ(warnings.Count("Warning: unable to load the resource description for the mission 'ML'\n"), 1u);
 }
 
 TEST_F(LocalizedResourcesTest, OnlyIdsOfLettersAndDigitsNameAFile)
 {
     // A file that an id of path characters would reach.
-    folder.WriteMission("Data", "M1", Mission());
+    folder.WriteMission("Data", "MA", Mission());
     for (const char* name : {"..\\M", "../M", "M 1", "."}) {
         uint32_t id = 0;
         for (int i = 0; name[i]; ++i) id |= uint32_t(uint8_t(name[i])) << (8 * i);
@@ -153,7 +153,7 @@ TEST_F(LocalizedResourcesTest, OnlyIdsOfLettersAndDigitsNameAFile)
             1u)
             << name;
     }
-    EXPECT_EQ(KTIdCharacters(kM1), "M1");
+    EXPECT_EQ(KTIdCharacters(kMA), "MA");
     EXPECT_EQ(KTIdCharacters(fixtures::FourCharId("GAN1")), "GAN1");
     EXPECT_TRUE(KTIsFileId(fixtures::FourCharId("GAN1")));
     // Characters after a zero byte: the id is not a plain name.
@@ -163,42 +163,42 @@ TEST_F(LocalizedResourcesTest, OnlyIdsOfLettersAndDigitsNameAFile)
 
 TEST_F(LocalizedResourcesTest, AReleasedDescriptionIsReadAgain)
 {
-    folder.WriteMission("Data/Text/1033", "M1", Mission(kTexts));
-    EXPECT_EQ(Text(1, kM1), u"Take the ledger.");
-    folder.WriteMission("Data/Text/1033", "M1", Mission(kTexts + 50));
-    EXPECT_EQ(Text(1, kM1), u"Take the ledger.");  // kept
-    resources.ReleaseMissionResource(kM1);
+    folder.WriteMission("Data/Text/1033", "MA", Mission(kTexts));
+    EXPECT_EQ(Text(1, kMA), u"Take the ledger.");
+    folder.WriteMission("Data/Text/1033", "MA", Mission(kTexts + 50));
+    EXPECT_EQ(Text(1, kMA), u"Take the ledger.");  // kept
+    resources.ReleaseMissionResource(kMA);
     EXPECT_EQ(resources.MissionTable().Count(), 0);
-    EXPECT_EQ(Text(1, kM1), u"Other short");
+    EXPECT_EQ(Text(1, kMA), u"Other short");
 }
 
 TEST_F(LocalizedResourcesTest, IdZeroIsTheCampaignsCurrentMission)
 {
-    folder.WriteMission("Data/Text/1033", "M1", Mission(kTexts));
-    folder.WriteMission("Data/Text/1033", "M2", Mission(kTexts + 50));
+    folder.WriteMission("Data/Text/1033", "MA", Mission(kTexts));
+    folder.WriteMission("Data/Text/1033", "ML", Mission(kTexts + 50));
     KTCampaign campaign;
-    campaign.SelectMission(kM1);
+    campaign.SelectMission(kMA);
     EXPECT_EQ(Text(1, 0), u"Take the ledger.");
-    campaign.SelectMission(kM2);
+    campaign.SelectMission(kML);
     EXPECT_EQ(Text(1, 0), u"Other short");
     // Released through 0: the current mission's.
     resources.ReleaseMissionResource(0);
-    EXPECT_NE(resources.MissionTable().Find(kM1), nullptr);
-    EXPECT_EQ(resources.MissionTable().Find(kM2), nullptr);
+    EXPECT_NE(resources.MissionTable().Find(kMA), nullptr);
+    EXPECT_EQ(resources.MissionTable().Find(kML), nullptr);
 
     std::u16string popup;
     EXPECT_EQ(resources.GetPopupText(0, popup), KTPageServices::PopupText::Found);
     EXPECT_EQ(popup, u"The door is open.");
     EXPECT_EQ(resources.GetPopupText(1, popup), KTPageServices::PopupText::NoSuchText);
-    folder.WriteMission("Data/Text/1033", "P1", [] {
+    folder.WriteMission("Data/Text/1033", "PB", [] {
         QFMissionRecord r = Mission();
         r.groupHead = 999;
         return r;
     }());
-    campaign.SelectMission(fixtures::FourCharId("P1\0\0"));
+    campaign.SelectMission(fixtures::FourCharId("PB\0\0"));
     EXPECT_EQ(resources.GetPopupText(0, popup), KTPageServices::PopupText::TableNotLoaded);
     testsupport::CollectWarnings warnings;
-    campaign.SelectMission(fixtures::FourCharId("P2\0\0"));
+    campaign.SelectMission(fixtures::FourCharId("PA\0\0"));
     EXPECT_EQ(resources.GetPopupText(0, popup), KTPageServices::PopupText::NoTexts);
 }
 
@@ -253,9 +253,9 @@ TEST_F(LocalizedResourcesTest, ActorLinesOfTheProfilesFiles)
 
 TEST_F(LocalizedResourcesTest, TheGameDataReadsTheCurrentMissionsShortBriefings)
 {
-    folder.WriteMission("Data/Text/1033", "M1", Mission());
+    folder.WriteMission("Data/Text/1033", "MA", Mission());
     KTCampaign campaign;
-    campaign.SelectMission(kM1);
+    campaign.SelectMission(kMA);
     ASSERT_EQ(KTMissionResources::Get(), &resources);
     KTShortBriefingList briefings(true);
     EXPECT_TRUE(briefings.Contains(0));

@@ -195,7 +195,7 @@ TEST_F(KTMenuDialogueTest, AnInvalidDialogueWarnsAndShowsItsTextUntilClosed)
         EXPECT_TRUE(VoicesOpened().empty());
     }
     // No description of the current mission: the other warning, the same page.
-    campaign->SelectMission(fixtures::FourCharId("M2\0\0"));
+    campaign->SelectMission(fixtures::FourCharId("ML\0\0"));
     testsupport::CollectWarnings warnings;
     ASSERT_TRUE(Play(0, {PageStep::Wait(), PageStep::Press(QFScanCode::Escape)}));
     EXPECT_EQ(warnings.Count("Warning : Unable to get a dialogue."), 1u);

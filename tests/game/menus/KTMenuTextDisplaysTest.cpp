@@ -37,7 +37,7 @@ TEST_F(TextDisplaysOverTheDemoMission, EachRequestRunsItsPagesOnceAndIsCleared)
     size_t briefings = 0;
     {
         KTCampaign campaign;
-        campaign.SelectMission(fixtures::FourCharId("M1\0\0"));
+        campaign.SelectMission(fixtures::FourCharId("MA\0\0"));
         testsupport::CollectWarnings warnings;  // the demo's pictures are not attached here
         KTMenuManager::SetPassHook([&](KTMenuManager& manager) {
             const std::vector<KTMenuPage*>* top = manager.TopList();

@@ -21,7 +21,7 @@ namespace {
 using menustest::GameFolder;
 
 constexpr uint32_t kTexts = 100, kPopups = 103;
-const uint32_t kM1 = fixtures::FourCharId("M1\0\0");
+const uint32_t kMA = fixtures::FourCharId("MA\0\0");
 
 QFMissionRecord Mission()
 {
@@ -58,14 +58,14 @@ protected:
 TEST_F(MissionPagesTest, TheCurrentMissionsTextsAndTheActorsLines)
 {
     KTCampaign campaign;
-    campaign.SelectMission(kM1);
+    campaign.SelectMission(kMA);
     std::u16string text;
     {
         testsupport::CollectWarnings warnings;
         EXPECT_FALSE(pages.GetMissionText(2, text));  // no description yet
         EXPECT_EQ(pages.GetPopupText(0, text), KTPageServices::PopupText::NoTexts);
     }
-    folder.WriteMission("Data/Text/1033", "M1", Mission());
+    folder.WriteMission("Data/Text/1033", "MA", Mission());
     EXPECT_TRUE(pages.GetMissionText(2, text));
     EXPECT_EQ(text, u"Eleven at night.");
     EXPECT_TRUE(pages.GetMissionText(7, text));
@@ -124,18 +124,18 @@ TEST_F(MissionPagesTest, TheShortDescriptionShowsTheMissionsShortText)
         KTMenuShortMissionDescription page(nullptr);
         testsupport::ExpectFatal([&] { page.Build(); }, "Obsolete !");
     }
-    folder.WriteMission("Data/Text/1033", "M1", Mission());
+    folder.WriteMission("Data/Text/1033", "MA", Mission());
     KTCampaign campaign;
     KTMenuShortMissionDescription page(nullptr);
-    const KTMission* m1 = campaign.FindMissionEntry(kM1);
+    const KTMission* m1 = campaign.FindMissionEntry(kMA);
     ASSERT_NE(m1, nullptr);
     page.SetMission(m1);
     EXPECT_EQ(page.Text(), u"Take the ledger.");
     EXPECT_EQ(page.IconState(), 1);
     // A mission without a description.
     testsupport::CollectWarnings warnings;
-    const KTMission* m2 = campaign.FindMissionEntry(fixtures::FourCharId("M2\0\0"));
-    page.SetMission(m2);
+    const KTMission* ml = campaign.FindMissionEntry(fixtures::FourCharId("ML\0\0"));
+    page.SetMission(ml);
     EXPECT_EQ(page.Text(), KTMenuShortMissionDescription::kNoDynamicResources);
 
     // Beside the cursor, pushed back inside the 800 x 600 screen.

@@ -123,13 +123,13 @@ TEST_F(KTPopupTest, AnEmptyTextShowsNothingAndMissingTextsShowTheirErrors)
     // A description naming a table the resources lack.
     QFMissionRecord lacking;
     lacking.groupHead = 7777;
-    testsupport::WriteFile(root / "Data/Text/1033/LWLevelM1.lwd", fixtures::MissionFile(lacking));
+    testsupport::WriteFile(root / "Data/Text/1033/LWLevelMA.lwd", fixtures::MissionFile(lacking));
     KTLocalizedResources::GetInstance().ReleaseMissionResource(0);
     std::u16string text;
     KTPopup::GetPopupText(text, 0);
     EXPECT_EQ(text, u"Unable to find the text...");
     // No description for the current mission.
-    campaign->SelectMission(fixtures::FourCharId("M2\0\0"));
+    campaign->SelectMission(fixtures::FourCharId("ML\0\0"));
     testsupport::CollectWarnings warnings;
     KTPopup::GetPopupText(text, 0);
     EXPECT_EQ(text, u"No popup texts for the current level !");

@@ -52,7 +52,7 @@ namespace fs = std::filesystem;
 constexpr uint16_t kPaper = 0x7BEF, kScreen = 0x1082;
 constexpr uint16_t kPhotoStates[] = {0x1111, 0x2222, 0x3333};
 constexpr uint32_t kResults = 7001, kFailure = 7002;
-const uint32_t kM1 = fixtures::FourCharId("M1\0\0");
+const uint32_t kMA = fixtures::FourCharId("MA\0\0");
 constexpr uint32_t kA = 30, kB = 48;  // scan codes of two letters
 
 fixtures::Picture565 Plain(uint16_t w, uint16_t h, uint16_t colour)
@@ -60,7 +60,7 @@ fixtures::Picture565 Plain(uint16_t w, uint16_t h, uint16_t colour)
     return {w, h, std::vector<uint16_t>(size_t(w) * h, colour)};
 }
 
-// The demo campaign's tables with mission M1 current (its newspaper number is 1), its
+// The demo campaign's tables with mission MA current (its newspaper number is 1), its
 // description naming a headline and a result text, the pictures of both pages, their texts and
 // a block font 4 x 8 under every name the pages ask for.
 class ResultPagesTest : public menutest::MenuScreenTest {
@@ -103,9 +103,9 @@ protected:
         mission.words[1] = kResults;
         mission.words[2] = 2;
         mission.words[3] = kFailure;
-        folder->WriteMission("Data/Text/1033", "M1", mission);
+        folder->WriteMission("Data/Text/1033", "MA", mission);
         campaign = std::make_unique<KTCampaign>();
-        campaign->SelectMission(kM1);
+        campaign->SelectMission(kMA);
 
         fs::create_directories(root / "data/interface/fonts");
         fixtures::BitmapFontFixture spec = fixtures::BlockFont(u" abcdefghijklmnopqrstuvwxyz", 8, 4);
@@ -190,7 +190,7 @@ TEST_F(ResultPagesTest, TheNewspaperLiesCentredWithTheMissionsHeadlineAndPhoto)
     EXPECT_EQ(page.Headline().Box(), QFGeoBoundingBox2D(140, 194, 742, 327));
     EXPECT_EQ(page.Photo().Box(), QFGeoBoundingBox2D(508, 329, 528, 339));
     EXPECT_EQ(page.GetBox(), QFGeoBoundingBox2D(100, 100, 700, 500));
-    // M1's newspaper number in the demo missions table; hidden, no state at all.
+    // MA's newspaper number in the demo missions table; hidden, no state at all.
     EXPECT_EQ(page.Photo().GetState(), 1);
     page.Photo().SetVisible(false);
     EXPECT_EQ(page.Photo().GetState(), QFUIRenderer::NoState);
@@ -209,7 +209,7 @@ TEST_F(ResultPagesTest, TheNewspaperLiesCentredWithTheMissionsHeadlineAndPhoto)
 // named in a warning and the page goes on without it.
 TEST_F(ResultPagesTest, TheNewspapersVoiceIsTheMissionsAndItsAbsenceOnlyWarns)
 {
-    EXPECT_EQ(KTMenuNewspaper::VoicePath(kM1), "Data\\Sounds\\M1_newspaper.wav");
+    EXPECT_EQ(KTMenuNewspaper::VoicePath(kMA), "Data\\Sounds\\MA_newspaper.wav");
     EXPECT_EQ(KTMenuNewspaper::VoicePath(fixtures::FourCharId("GAN1")), "Data\\Sounds\\GAN1_newspaper.wav");
     EXPECT_EQ(KTMenuNewspaper::VoicePath(0), "Data\\Sounds\\_newspaper.wav");
 
@@ -217,14 +217,14 @@ TEST_F(ResultPagesTest, TheNewspapersVoiceIsTheMissionsAndItsAbsenceOnlyWarns)
     KTMenuManager manager(0, 0, 0, 0, nullptr, nullptr);
     KTMenuNewspaper page(&manager);
     EXPECT_TRUE(page.Build(QFGeoBoundingBox2D(0, 0, 800, 600)));
-    EXPECT_TRUE(warnings.Saw("\"Data\\Sounds\\M1_newspaper.wav\" is missing")) << warnings.Texts().size();
+    EXPECT_TRUE(warnings.Saw("\"Data\\Sounds\\MA_newspaper.wav\" is missing")) << warnings.Texts().size();
 }
 
 // Its voice plays as the dialogue stream while it is open and stops with it.
 TEST_F(ResultPagesTest, TheNewspapersVoicePlaysWhileItIsOpen)
 {
     const fs::path root = folder->dir.Path();
-    fixtures::WriteToneWav((root / "Data/Sounds/M1_newspaper.wav").string(), 22050, fixtures::WavFormat{});
+    fixtures::WriteToneWav((root / "Data/Sounds/MA_newspaper.wav").string(), 22050, fixtures::WavFormat{});
     const char* config = std::getenv("MARROWGATE_CONFIG_DIR");
     const std::string savedConfig = config ? config : "";
     setenv("MARROWGATE_CONFIG_DIR", (root / "config").c_str(), 1);
@@ -249,7 +249,7 @@ TEST_F(ResultPagesTest, TheNewspapersVoicePlaysWhileItIsOpen)
         const auto opened = [&] {
             size_t n = 0;
             for (const std::string& call : library.Calls())
-                n += call.rfind("OpenStream(", 0) == 0 && call.find("M1_newspaper.wav") != std::string::npos;
+                n += call.rfind("OpenStream(", 0) == 0 && call.find("MA_newspaper.wav") != std::string::npos;
             return n;
         };
         {

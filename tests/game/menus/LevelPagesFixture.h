@@ -1,6 +1,6 @@
 #pragma once
 // The pages a running level opens, run as a player runs them on the headless screen: a game
-// folder whose current mission is "M1", its description naming the level's dialogues and popup
+// folder whose current mission is "MA", its description naming the level's dialogues and popup
 // texts, a resource file with the pages' pictures, the speakers' portraits (distinct test ids in
 // the speaker table), the menu texts and the sentences' texts and voices, the pages' fonts
 // (block glyphs 20 x 40), and the sound system over the recording fake (initialised, its clock
@@ -137,7 +137,7 @@ protected:
         ClearSearchPaths();
         AddSearchPath("1033");
         campaign.emplace();
-        campaign->SelectMission(fixtures::FourCharId("M1\0\0"));
+        campaign->SelectMission(fixtures::FourCharId("MA\0\0"));
         for (const char* voice : {"one.wav", "two.wav", "three.wav"})
             fixtures::WriteToneWav((root / "Data/Text" / voice).string(), kVoiceFrames,
                                    fixtures::WavFormat{});
@@ -177,7 +177,7 @@ protected:
         menutest::MenuScreenTest::TearDown();
     }
 
-    // M1's description: these dialogues, popups many popup texts in kPopups.
+    // MA's description: these dialogues, popups many popup texts in kPopups.
     void WriteMission(const std::vector<QFMissionItem>& dialogues, size_t popups)
     {
         QFMissionRecord r;
@@ -185,7 +185,7 @@ protected:
         r.items = dialogues;
         r.groupHead = kPopups;
         r.group.assign(popups, 0);
-        testsupport::WriteFile(root / "Data/Text/1033/LWLevelM1.lwd", fixtures::MissionFile(r));
+        testsupport::WriteFile(root / "Data/Text/1033/LWLevelMA.lwd", fixtures::MissionFile(r));
         KTLocalizedResources::GetInstance().ReleaseMissionResource(0);
     }
     // The page on top of the manager's loop, of that type.

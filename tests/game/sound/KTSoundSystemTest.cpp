@@ -635,12 +635,12 @@ TEST_F(SoundSystemTest, TheMusicNamesFollowTheSideTheMissionCountAndTheMission)
         const char* quiet;
         const char* mission;
     };
-    for (const Case& c : {Case{0, 0, "GREENMafia01", "M1"}, Case{0, 1, "GREENMafia02", "M2"},
-                          Case{0, 2, "GREENMafia03", "M1"}, Case{1, 0, "GREENPolice01", "P1"},
-                          Case{1, 1, "GREENPolice02", "P2"}, Case{1, 2, "GREENPolice03", "P1"}}) {
+    for (const Case& c : {Case{0, 0, "GREENMafia01", "MA"}, Case{0, 1, "GREENMafia02", "ML"},
+                          Case{0, 2, "GREENMafia03", "MA"}, Case{1, 0, "GREENPolice01", "PB"},
+                          Case{1, 1, "GREENPolice02", "PA"}, Case{1, 2, "GREENPolice03", "PB"}}) {
         SCOPED_TRACE(c.quiet);
         campaign.Reset(c.side, true);
-        const char* const ids[2][2] = {{"M1", "M2"}, {"P1", "P2"}};
+        const char* const ids[2][2] = {{"MA", "ML"}, {"PB", "PA"}};
         for (int32_t i = 0; i < c.played; ++i)
             campaign.FindMissionEntry(KTMissionProfile::MakeId(ids[c.side][i][0], ids[c.side][i][1]))
                 ->SetState(2);
