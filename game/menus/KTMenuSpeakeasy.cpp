@@ -4,6 +4,7 @@
 
 #include "QFLibNG/QFDrawManager.h"
 #include "QFLibNG/QFErrorReporter.h"
+#include "QFLibNG/QFFont.h"
 #include "QFLibNG/QFPicture.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/app/KTToolbox.h"
@@ -181,6 +182,14 @@ bool KTMenuSpeakeasy::Build(int32_t place)
     QFFont* font = GetFont(kFont);
     m_caption.CreateWithResource(GetMenuText(kCaptionText), kCaptionBox, 0, -1);
     SetFonts(m_caption, font);
+    // The text redraws its box cleared to the background: only as far down as its lines go,
+    // or it would wipe the team slots that share the column with it.
+    if (font) {
+        const uint16_t lines = m_caption.GetRenderer().DrawCaption(*font, true);
+        QFGeoBoundingBox2D box = kCaptionBox;
+        box.max.y = std::min(box.max.y, box.min.y + float(lines) * float(font->Height()));
+        m_caption.SetBox(box);
+    }
     AddChild(&m_caption);
     m_standing.CreateWithResource(FormatWide(GetMenuText(kStandingText), {standing}), kStandingBox, 0, -1);
     SetFonts(m_standing, font);
@@ -305,8 +314,12 @@ void KTMenuSpeakeasy::Undo()
         KTStateHuman* last = roster.back();
         const int32_t index = CandidateIndex(last);
         std::unique_ptr<KTStateHuman> record = campaign->RemoveFromRoster(last);
-        // A member that came by another way (an arrival) is the roster's alone: it goes.
-        if (index >= 0) m_candidates[size_t(index)] = std::move(record);
+        // A member that came by another way (an arrival) has a card too: the page keeps its
+        // record while the card shows it.
+        if (index >= 0)
+            m_candidates[size_t(index)] = std::move(record);
+        else
+            m_released.push_back(std::move(record));
     }
 }
 

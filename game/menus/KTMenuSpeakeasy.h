@@ -100,6 +100,8 @@ private:
     // By card: the candidate's record while the page holds it, null while the roster does.
     std::vector<std::unique_ptr<KTStateHuman>> m_candidates;
     std::vector<KTStateHuman*> m_records;
+    // Members undone that were not this page's candidates.
+    std::vector<std::unique_ptr<KTStateHuman>> m_released;
     bool m_building = false;
     KTMenuPair m_listAnswer;
 };
