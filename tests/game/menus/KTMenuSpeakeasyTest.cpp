@@ -265,7 +265,9 @@ TEST_F(Speakeasy, TheSavegameListsAnswersAreActedOn)
         driver->onPass = nullptr;
         EXPECT_EQ(calls.calls, c.calls);
         EXPECT_EQ(calls.savedSlot, c.saved ? slot : nullptr);
-        if (c.saved) EXPECT_EQ(calls.savedThumbnail, calls.thumbnail);
+        if (c.saved) {
+            EXPECT_EQ(calls.savedThumbnail, calls.thumbnail);
+        }
         EXPECT_EQ(closedByTest, !c.closes);
         EXPECT_EQ(page->ListAnswer().code, c.answer.code);
         page.reset();

@@ -57,9 +57,9 @@ protected:
     }
     Rows PoolLevels()
     {
-        Rows levels{};
-        for (int32_t i = 0; i < kRows; ++i) levels[size_t(i)] = int32_t(page->Pool(i).Level());
-        return levels;
+        Rows pools{};
+        for (int32_t i = 0; i < kRows; ++i) pools[size_t(i)] = int32_t(page->Pool(i).Level());
+        return pools;
     }
     Rows Values()
     {
