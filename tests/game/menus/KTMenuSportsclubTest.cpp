@@ -276,6 +276,51 @@ TEST_F(SportsclubTest, ALevelGivenBackFromACardRaisesItsPool)
     EXPECT_EQ(PoolLevels(), (Rows{0, 0, 2, 0, 0}));
 }
 
+// Run modally: a pool dragged onto a card gives it a pending level in the pool's row; the level
+// dragged from the card back onto the pool returns the point.
+TEST_F(SportsclubTest, PointsAreDraggedFromAPoolOntoACardAndBack)
+{
+    Page({"GAN1", "GAN2"}, {0, 2, 0, 0, 0});
+    KTWidgetUpgradePanel& second = *page->Cards()[1];
+    std::vector<std::pair<Rows, Rows>> seen;  // (second card's pending, pools) after each step
+    int after = 0;
+    driver->onPass = [&](KTMenuManager&, uint32_t) {
+        const std::pair<Rows, Rows> now{Pending()[1], PoolLevels()};
+        if (seen.empty() || seen.back() != now) seen.push_back(now);
+        if (driver->StepsLeft() == 0 && ++after == 5) page->Close();
+    };
+    const QFGeoPoint2D pool = page->Pool(1).Box().Center(), card = second.Box().Center();
+    // The throwing row's pending slot, once there: its box in the card, moved onto the page.
+    const QFGeoBoundingBox2D slot = Card(1).SlotBox(1, 1);
+    const QFGeoPoint2D pending(second.Box().min.x + slot.Center().x, second.Box().min.y + slot.Center().y);
+    using Step = PageStep;
+    std::vector<Step> steps = {Step::PointAt(page->Pool(1)), Step::HoldButton(0)};
+    QFGeoPoint2D at = pool;
+    // The pointer in eight steps from where it is to the point.
+    const auto moveTo = [&](const QFGeoPoint2D& to) {
+        const int32_t dx = int32_t(to.x - at.x) / 8, dy = int32_t(to.y - at.y) / 8;
+        for (int i = 0; i < 8; ++i) steps.push_back(Step::MoveBy(dx, dy));
+        at = QFGeoPoint2D(at.x + float(8 * dx), at.y + float(8 * dy));
+    };
+    moveTo(card);
+    steps.push_back(Step::ReleaseButton(0));
+    steps.push_back(Step::Wait());
+    steps.push_back(Step::MoveBy(int32_t(pending.x - at.x), int32_t(pending.y - at.y)));
+    at = pending;
+    // Held on the pending slot, the pointer's first move stays on it, as a hand's does.
+    steps.push_back(Step::HoldButton(0));
+    steps.push_back(Step::MoveBy(1, 0));
+    at.x += 1;
+    moveTo(pool);
+    steps.push_back(Step::ReleaseButton(0));
+    ASSERT_TRUE(driver->Run(*page, steps, 300));
+    EXPECT_EQ(seen, (std::vector<std::pair<Rows, Rows>>{{{0, 0, 0, 0, 0}, {0, 2, 0, 0, 0}},
+                                                        {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}},
+                                                        {{0, 1, 0, 0, 0}, {0, 1, 0, 0, 0}},
+                                                        {{0, 0, 0, 0, 0}, {0, 1, 0, 0, 0}},
+                                                        {{0, 0, 0, 0, 0}, {0, 2, 0, 0, 0}}}));
+}
+
 // The savegame list: save writes the map state with the thumbnail grabbed before the list and
 // keeps the page; load closes it; Run hands the answer on.
 TEST_F(SportsclubTest, TheSavegameListsAnswerIsRuns)
