@@ -20,6 +20,7 @@
 #include "tools/DemoDialogue.h"
 #include "tools/DemoDiary.h"
 #include "tools/DemoKeysAndSound.h"
+#include "tools/DemoMap.h"
 #include "tools/DemoMenuPages.h"
 #include "tools/DemoMissionPrep.h"
 #include "tools/DemoMissionTexts.h"
@@ -504,6 +505,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddMissionPictures(interface);
     AddMenuPagePictures(interface);
     AddTitleMenuPictures(interface);
+    AddMapPictures(interface);
 
     fixtures::ResFileBuilder text;
     std::vector<std::u16string> menu;
@@ -599,6 +601,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddTrainingTexts(menu);
     AddMenuPageTexts(menu);
     AddTitleMenuTexts(menu);
+    AddMapTexts(menu);
     AddDiaryResources(interface, menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");

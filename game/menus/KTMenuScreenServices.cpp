@@ -2,7 +2,7 @@
 
 #include "game/app/KTGameDataServices.h"
 #include "game/menus/KTLocalizedResources.h"
-#include "game/menus/KTMenuMissionPrep.h"
+#include "game/menus/KTMenuMap.h"
 #include "game/menus/KTMenuTitle.h"
 #include "game/menus/KTMessageBox.h"
 #include "game/ui/KTMenuManager.h"
@@ -21,12 +21,16 @@ KTTitleChoice KTMenuScreenServices::RunTitleMenu()
     return choice;
 }
 
-// Until the campaign map is built, the current mission's preparation stands in for it: a
-// confirmed start plays the mission, anything else goes back to the title.
-MapResult KTMenuScreenServices::RunCampaignMap(KTPendingRequest&)
+// The map's pending pair is the loop's request: {7, slot} is a savegame to load.
+MapResult KTMenuScreenServices::RunCampaignMap(KTPendingRequest& request)
 {
-    if (!KTGameDataServices::Get().GetCurrentMission()) return MapResult::BackToTitle;
-    return KTMenuMissionPrep::Run(nullptr) ? MapResult::Play : MapResult::BackToTitle;
+    KTMenuPair pending;
+    pending.code = int32_t(request.code);
+    pending.data = request.slot;
+    const int32_t result = KTMenuMap::Run(nullptr, pending);
+    request.code = EndCode(pending.code);
+    request.slot = static_cast<KTSaveGame*>(pending.data);
+    return result == KTMenuMap::BackToTitle ? MapResult::BackToTitle : MapResult::Play;
 }
 
 void KTMenuScreenServices::LoadExclamations() { KTLocalizedResources::GetInstance().LoadExclamations(); }

@@ -1,8 +1,7 @@
 #pragma once
-// The menus behind the main loop: the title menu on a manager of its own, the actors' lines of
-// the localized resources, and the retry question over a missing file. Until the campaign map
-// screen exists, its turn plays the campaign's current mission, or goes back to the title
-// without one.
+// The menus behind the main loop: the title menu on a manager of its own, the campaign map
+// screen, the actors' lines of the localized resources, and the retry question over a missing
+// file.
 
 #include "game/app/KTMenuServices.h"
 

@@ -125,6 +125,7 @@ TEST(ProgramRoad, ThroughTheTitleIntoTheDemoMissionAndBackToQuit)
     EXPECT_EQ(menus.popups, 1) << "the first start asks for a player";
     EXPECT_EQ(menus.titles, 2);
     EXPECT_EQ(menus.sides, 1);
+    EXPECT_EQ(menus.maps, 1) << "the campaign map chose the first mission's place";
     EXPECT_EQ(menus.preparations, 1) << "the mission's preparation came before it";
     EXPECT_EQ(world.missions, 1);
     const testsupport::PagesReader& reader = menus.Pages();

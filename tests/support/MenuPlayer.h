@@ -3,8 +3,9 @@
 // input thread's reader at the head of the menu loops' passes, a script of key taps (a press, a
 // pass, a release, a pass) once for each page shown. The first start's popup takes the name "a"
 // and the first difficulty; the first title plays (the column's first button), a later one
-// quits (its last); the new game page chooses side 0; mission preparation starts the mission
-// (start pressed, the question answered with Return). The pages a running mission opens over
+// quits (its last); the new game page chooses side 0; the campaign map chooses its first place
+// button; mission preparation starts the mission (start pressed, the question answered with
+// Return). The pages a running mission opens over
 // its interface (its popup texts and dialogues) are left to a pages reader.
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "QFLibNG/QFInput.h"
 #include "QFLibNG/QFThreadedInput.h"
+#include "game/menus/KTMenuMap.h"
 #include "game/menus/KTMenuMissionPrep.h"
 #include "game/menus/KTMenuNewGame.h"
 #include "game/menus/KTMenuPopup.h"
@@ -32,7 +34,7 @@ public:
     }
     ~MenuPlayer() { KTMenuManager::SetPassHook(nullptr); }
 
-    std::atomic<int32_t> popups{0}, titles{0}, sides{0}, preparations{0};
+    std::atomic<int32_t> popups{0}, titles{0}, sides{0}, maps{0}, preparations{0};
     const PagesReader& Pages() const { return m_reader; }
 
 private:
@@ -42,6 +44,10 @@ private:
         KTMenuPage* page = list && !list->empty() ? list->front() : nullptr;
         if (auto* prep = dynamic_cast<KTMenuMissionPrep*>(page)) {
             StartMission(*prep);
+            return;
+        }
+        if (auto* map = dynamic_cast<KTMenuMap*>(page)) {
+            ChoosePlace(*map);
             return;
         }
         const bool startQuestion = m_preparing && dynamic_cast<KTMessageBox*>(page);
@@ -54,6 +60,7 @@ private:
         if (page != m_page) {
             m_page = page;
             if (!startQuestion) m_prep = nullptr;
+            m_map = nullptr;
             m_keys.clear();
             m_next = 0;
             // The popup: "a" and Return end the name's edit, Down focuses the first
@@ -103,12 +110,35 @@ private:
         m_preparing = false;
     }
 
+    // Once the map has settled, its first place button in place order is pressed; preparation
+    // runs inside the press.
+    void ChoosePlace(KTMenuMap& map)
+    {
+        if (&map != m_map) {
+            m_map = &map;
+            m_mapPasses = 0;
+        }
+        if (m_mapPasses++ != 10) return;
+        for (int32_t place = 0; place < KTMenuMap::kPlaces; ++place) {
+            KTMenuMarkerButton* button = map.PlaceButton(place);
+            if (!button) continue;
+            ++maps;
+            QFUIMessage press;
+            press.code = QFUIMessageCode::Activated;
+            press.source = button;
+            map.OnMessage(press);
+            return;
+        }
+    }
+
     static constexpr uint32_t kRight = 205, kA = 30;
     bool m_preparing = false;
-    // The preparation page being played (a later one may reuse its address once a title or a
-    // side choice came in between) and its passes.
+    // The preparation page and the map being played (a later one may reuse its address once a
+    // title or a side choice came in between) and their passes.
     KTMenuPage* m_prep = nullptr;
     uint32_t m_prepPasses = 0;
+    KTMenuPage* m_map = nullptr;
+    uint32_t m_mapPasses = 0;
     PagesReader m_reader;
     KTMenuPage* m_page = nullptr;
     std::vector<uint32_t> m_keys;

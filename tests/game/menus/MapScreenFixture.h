@@ -1,8 +1,8 @@
 #pragma once
 // The campaign map screen's scratch game: the demo campaign's tables, the game data behind the
 // shell's seam with the default player "Player" current and the campaign made, and a resource
-// file with the message boxes' pictures and the fonts the boxes write with, over the headless
-// screen, its stepped clock and the page driver.
+// file with the message boxes' pictures and the fonts the boxes write with, a silent sound system,
+// over the headless screen, its stepped clock and the page driver.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "game/menus/KTMessageBox.h"
 #include "game/sprites/KTFontManager.h"
 #include "support/PageDriver.h"
+#include "support/SilentSound.h"
 #include "support/TestSupport.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureFiles.h"
@@ -46,7 +47,9 @@ protected:
         saved = g_launchSettings;
         here.emplace(root);
         std::string error;
-        ASSERT_TRUE(fixtures::DemoProfileTables().Write(root / "Data/Configuration", error)) << error;
+        fixtures::ProfileTableSet tables = fixtures::DemoProfileTables();
+        ChangeTables(tables);
+        ASSERT_TRUE(tables.Write(root / "Data/Configuration", error)) << error;
 
         std::filesystem::create_directories(root / "data/interface/fonts");
         fixtures::BitmapFontFixture spec =
@@ -66,6 +69,7 @@ protected:
         ASSERT_TRUE(data->GetProfiles().CreateDefaultProfiles());
         KTServiceSet set = KTServices::Current();
         set.gameData = &*data;
+        set.sound = &sound;
         scope.emplace(set);
         data->CreateCampaign();
         ASSERT_NE(KTCampaign::GetInstance(), nullptr);
@@ -80,6 +84,8 @@ protected:
         g_launchSettings = saved;
         MenuScreenTest::TearDown();
     }
+    // The demo tables as a test wants them.
+    virtual void ChangeTables(fixtures::ProfileTableSet&) {}
     // The message boxes' background and buttons, and the menu texts; a page test adds its own.
     virtual void AddResources(fixtures::ResFileBuilder& res)
     {
@@ -123,6 +129,7 @@ protected:
     KTLaunchSettings saved;
     std::optional<testsupport::CurrentDirIn> here;
     std::optional<KTCampaignServices> data;
+    testsupport::SilentSound sound;
     std::optional<KTServiceScope> scope;
 };
 
