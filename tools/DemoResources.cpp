@@ -30,6 +30,7 @@
 #include "tools/DemoResultPages.h"
 #include "tools/DemoStock.h"
 #include "tools/DemoTitleMenu.h"
+#include "tools/DemoTraining.h"
 #include "tools/FileWriting.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -501,6 +502,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOptionsPictures(interface);
     AddResultPagePictures(interface);
     AddCardPagePictures(interface);
+    AddTrainingPictures(interface);
     AddMissionPictures(interface);
     AddMenuPagePictures(interface);
     AddTitleMenuPictures(interface);
@@ -597,6 +599,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOptionsTexts(menu);
     AddResultPageTexts(menu);
     AddCardPageTexts(menu);
+    AddTrainingTexts(menu);
     AddMenuPageTexts(menu);
     AddTitleMenuTexts(menu);
     AddMapTexts(menu);

@@ -20,6 +20,8 @@
 #include "game/menus/KTMenuList.h"
 #include "game/menus/KTMenuMissionPrep.h"
 #include "game/menus/KTMenuOptions.h"
+#include "game/menus/KTMenuSpeakeasy.h"
+#include "game/menus/KTMenuSportsclub.h"
 #include "game/menus/KTMenuVideo.h"
 #include "game/menus/KTMessageBox.h"
 #include "game/ui/KTMenuManager.h"
@@ -207,6 +209,11 @@ KTMenuPair KTMenuMapPages::RunList(QFUserInterface* owner, uint8_t mode)
 }
 bool KTMenuMapPages::RunOptions(QFUserInterface* owner) { return KTMenuOptions::Run(owner); }
 bool KTMenuMapPages::RunMissionPrep(QFUserInterface* owner) { return KTMenuMissionPrep::Run(owner); }
+KTMenuPair KTMenuMapPages::RunSportsclub(QFUserInterface* owner) { return KTMenuSportsclub::Run(owner); }
+KTMenuPair KTMenuMapPages::RunSpeakeasy(QFUserInterface* owner, int32_t place)
+{
+    return KTMenuSpeakeasy::Run(owner, place);
+}
 void KTMenuMapPages::RunAnnouncement(KTMenuManager* manager, int32_t kind)
 {
     KTMenuAnnouncement::Run(manager, kind);
@@ -468,7 +475,7 @@ void KTMenuMap::OnOptions()
     GetManager()->Redraw();
 }
 
-void KTMenuMap::OnSportsclub() { HandleListResult(RunSportsclub()); }
+void KTMenuMap::OnSportsclub() { HandleListResult(m_pages.RunSportsclub(GetManager()->GetUIRoot())); }
 
 void KTMenuMap::OnPlace(int32_t place)
 {
@@ -485,15 +492,8 @@ void KTMenuMap::OnSpeakeasy(int32_t place)
     if (std::find(std::begin(kSpeakeasyPlaces), std::end(kSpeakeasyPlaces), place) ==
         std::end(kSpeakeasyPlaces))
         return;
-    RunSpeakeasy(place);
-    GetManager()->Redraw();
+    HandleListResult(m_pages.RunSpeakeasy(GetManager()->GetUIRoot(), place));
 }
-
-// The sportsclub page replaces this when it lands.
-KTMenuPair KTMenuMap::RunSportsclub() { return KTMenuPair{}; }
-
-// The speakeasy page replaces this when it lands.
-void KTMenuMap::RunSpeakeasy(int32_t) {}
 
 void KTMenuMap::HandleListResult(const KTMenuPair& result)
 {

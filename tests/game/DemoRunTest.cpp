@@ -90,7 +90,7 @@ KTElementTarget* Lever(KTEngine& w)
 }
 
 // Script ids of the level: room B's soldier and the group's first character.
-constexpr size_t kSoldier = 4, kGroupLeader = 11;
+constexpr size_t kSoldier = 4, kGroupLeader = 12;
 
 // The view stands where it shows the actor of that script id.
 bool ViewOn(KTEngine& w, size_t scriptId)
