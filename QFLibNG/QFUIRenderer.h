@@ -135,6 +135,8 @@ class QFUIRendererFrame : public QFUIRendererButton {
 public:
     // The caption fonts of states 0 to 3 (not owned).
     bool SetFonts(QFFont* font0, QFFont* font1, QFFont* font2, QFFont* font3);
+    // One font for the caption in every state.
+    bool SetFont(QFFont* font) { return SetFonts(font, font, font, font); }
     // The picture (for a resource other than 0), then the caption in the state's font.
     bool SetState(int32_t state);
     // The caption in the box (wrapped) or from an anchor (a box without width); the lines.

@@ -61,13 +61,6 @@ QFGeoVector2D PictureSize(int32_t picture)
     return QFGeoVector2D(size.x, size.y);
 }
 
-QFGeoPoint2D ProfileScreenSize()
-{
-    KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance();
-    const KTPlayerProfile* profile = profiles ? profiles->GetCurrentProfile() : nullptr;
-    return profile ? profile->graphics.screenSize : KTGraphicConfig().screenSize;
-}
-
 const KTMissionProfile* CurrentMissionProfile()
 {
     KTCampaign* campaign = KTCampaign::GetInstance();
@@ -132,7 +125,7 @@ void KTMenuDebriefing::MakeText(KTMenuButton& text, const std::u16string& captio
                                 const QFGeoBoundingBox2D& box, QFFont* font, int32_t alignment)
 {
     text.CreateWithResource(caption, box, 0, -1);
-    text.GetRenderer().SetFonts(font, font, font, font);
+    text.GetRenderer().SetFont(font);
     if (alignment != 0) text.GetRenderer().SetLayoutFlags(alignment);
     AddChild(&text);
 }
@@ -274,20 +267,11 @@ bool KTMenuDebriefing::Build(std::vector<KTWidgetPortrait*> portraits)
     return true;
 }
 
-// A missing voice would stop the game in the sound system: it is looked for first, and the
-// debriefing goes on in silence without it.
 void KTMenuDebriefing::PlayVoice()
 {
     const KTMissionProfile* mission = CurrentMissionProfile();
     if (!mission) return;
-    const std::string path = VoicePath(mission->id);
-    std::string found = path;
-    if (FindInSearchPaths(found, false) < 0) {
-        ReportError(false, kSource, __LINE__,
-                    "The debriefing's voice \"%s\" is missing: the page stays silent", path.c_str());
-        return;
-    }
-    if (KTSound* sound = KTSound::GetInstance()) sound->PlayDialogue(path);
+    KTPlayMissionVoice(VoicePath(mission->id), kSource, "debriefing");
 }
 
 void KTMenuDebriefing::SelectPortrait(size_t slot)
@@ -410,7 +394,7 @@ bool KTMenuDebriefing::Step(bool withSound)
         for (size_t j = 0; j < kSkillRows; ++j) {
             if (withSound) PlayJingle(Jingle::PcJailed);
             if (m_hasRows[i]) {
-                if (font) m_labels[i][j].GetRenderer().SetFonts(font, font, font, font);
+                if (font) m_labels[i][j].GetRenderer().SetFont(font);
                 m_labels[i][j].SetMarked(true);
                 m_markCountdown = kMarkFrames;
             }
@@ -486,9 +470,9 @@ void KTMenuDebriefing::OnSave()
 
 void KTMenuDebriefing::OnOptions()
 {
-    const QFGeoPoint2D before = ProfileScreenSize();
+    const QFGeoPoint2D before = KTPlayerProfileManager::CurrentScreenSize();
     if (KTMenuOptions::Run(GetManager()->GetUIRoot())) {
-        const QFGeoPoint2D after = ProfileScreenSize();
+        const QFGeoPoint2D after = KTPlayerProfileManager::CurrentScreenSize();
         if (after.x != before.x || after.y != before.y) {
             Close();
             return;

@@ -25,13 +25,6 @@ namespace {
 
 constexpr const char* kSource = "KTmenuspeakeasy";
 
-QFGeoPoint2D DisplaySize()
-{
-    KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance();
-    KTPlayerProfile* profile = profiles ? profiles->GetCurrentProfile() : nullptr;
-    return profile ? profile->graphics.screenSize : QFGeoPoint2D(800, 600);
-}
-
 // The side's own faction: gangsters on side 0, federal agents on side 1, anyone elsewhere.
 bool OfSide(int32_t side, const KTSoldierProfile& profile)
 {
@@ -40,8 +33,6 @@ bool OfSide(int32_t side, const KTSoldierProfile& profile)
     return true;
 }
 
-void SetFonts(KTMenuButton& text, QFFont* font) { text.GetRenderer().SetFonts(font, font, font, font); }
-
 }  // namespace
 
 namespace ktcardpages {
@@ -49,7 +40,7 @@ namespace ktcardpages {
 // The new display size the options page chose: the screen and the cursor's area follow it.
 void SwitchToProfileResolution()
 {
-    const QFGeoPoint2D size = DisplaySize();
+    const QFGeoPoint2D size = KTPlayerProfileManager::CurrentScreenSize();
     if (QFDrawManager* draw = QFDrawManager::GetInstance())
         draw->SetResolution(uint16_t(size.x), uint16_t(size.y), 16);
     if (QFThreadedInput* input = QFThreadedInput::GetInstance())
@@ -59,8 +50,9 @@ void SwitchToProfileResolution()
 // The options page; true when it changed the display size.
 bool OptionsChangedResolution(QFUserInterface* owner)
 {
-    const QFGeoPoint2D before = DisplaySize();
-    return KTMenuCardPageCalls::Current().RunOptions(owner) && DisplaySize() != before;
+    const QFGeoPoint2D before = KTPlayerProfileManager::CurrentScreenSize();
+    return KTMenuCardPageCalls::Current().RunOptions(owner) &&
+           KTPlayerProfileManager::CurrentScreenSize() != before;
 }
 
 // The savegame list with the thumbnail of the screen grabbed before it opened: a save answer
@@ -181,7 +173,7 @@ bool KTMenuSpeakeasy::Build(int32_t place)
 
     QFFont* font = GetFont(kFont);
     m_caption.CreateWithResource(GetMenuText(kCaptionText), kCaptionBox, 0, -1);
-    SetFonts(m_caption, font);
+    m_caption.GetRenderer().SetFont(font);
     // The text redraws its box cleared to the background: only as far down as its lines go,
     // or it would wipe the team slots that share the column with it.
     if (font) {
@@ -192,7 +184,7 @@ bool KTMenuSpeakeasy::Build(int32_t place)
     }
     AddChild(&m_caption);
     m_standing.CreateWithResource(FormatWide(GetMenuText(kStandingText), {standing}), kStandingBox, 0, -1);
-    SetFonts(m_standing, font);
+    m_standing.GetRenderer().SetFont(font);
     AddChild(&m_standing);
 
     const std::vector<KTWidgetPortrait*> slots = TeamSlots();
@@ -200,7 +192,7 @@ bool KTMenuSpeakeasy::Build(int32_t place)
         slots.empty() ? QFGeoBoundingBox2D(0, 0, 0, 0) : slots.front()->Box();
     const std::u16string more(kMoreMark, kMoreMark + 3);
     m_more.CreateWithResource(more, firstSlot, 0, -1);
-    SetFonts(m_more, font);
+    m_more.GetRenderer().SetFont(font);
 
     if (campaign)
         for (KTStateHuman* member : campaign->GetRoster()) {

@@ -106,7 +106,7 @@ bool KTMenuSportsclub::Build()
 
     QFFont* font = GetFont(kFont);
     m_caption.CreateWithResource(GetMenuText(kCaptionText), kCaptionBox, 0, -1);
-    m_caption.GetRenderer().SetFonts(font, font, font, font);
+    m_caption.GetRenderer().SetFont(font);
     AddChild(&m_caption);
 
     std::vector<QFControl*> column;
