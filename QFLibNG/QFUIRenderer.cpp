@@ -189,6 +189,7 @@ bool QFUIRendererFrame::SetFonts(QFFont* font0, QFFont* font1, QFFont* font2, QF
 
 QFFont* QFUIRendererFrame::StateFont(int32_t state) const
 {
+    if (m_marked) return nullptr;
     switch (state) {
         case 0:
             return m_fontState0;

@@ -135,10 +135,14 @@ class QFUIRendererFrame : public QFUIRendererButton {
 public:
     // The caption fonts of states 0 to 3 (not owned).
     bool SetFonts(QFFont* font0, QFFont* font1, QFFont* font2, QFFont* font3);
+    // One font for the caption in every state.
+    bool SetFont(QFFont* font) { return SetFonts(font, font, font, font); }
     // The picture (for a resource other than 0), then the caption in the state's font.
     bool SetState(int32_t state);
     // The caption in the box (wrapped) or from an anchor (a box without width); the lines.
     uint16_t DrawCaption(QFFont& font, bool measureOnly);
+    // The state-1 font, as set (a mark does not change it).
+    QFFont* CaptionFont() const { return m_fontState1; }
     // The caption's height in the state-1 font, 0 without it.
     int32_t CaptionHeight();
     const std::u16string& OverflowText() const { return m_overflowText; }
@@ -148,6 +152,10 @@ public:
     void SetLayoutFlags(int32_t flags) { m_layoutFlags = flags; }
     void SetLineOverlap(uint16_t overlap) { m_lineOverlap = overlap; }
     void SetRedrawAlways(bool always) { m_redrawAlways = always ? 1 : 0; }
+    // While marked no state has a font: the caption is left out of the drawing and the state
+    // token changes, so that a marked text is drawn again without it.
+    void SetMarked(bool marked) { m_marked = marked ? 1 : 0; }
+    bool IsMarked() const { return m_marked != 0; }
 
 protected:
     QFFont* StateFont(int32_t state) const;
@@ -161,4 +169,5 @@ protected:
     uint16_t m_lineOverlap = 0;
     std::u16string m_overflowText;
     uint8_t m_redrawAlways = 0;
+    uint8_t m_marked = 0;
 };

@@ -204,7 +204,7 @@ void AddDiaryResources(fixtures::ResFileBuilder& interface, std::vector<std::u16
         {KTMenuDiary::kTeamButtonText, "Team"},
         {KTMenuDiary::kMapButtonText, "Map"},
         {KTMenuDiary::kJournalButtonText, "Journal"},
-        {KTMenuDiary::kQuitQuestion, "Leave the mission?"},
+        {KTMenuDiary::kQuitQuestion, "Back to the title menu?"},  // the map asks it too
         {KTMenuDiary::kEmptyJournalText, "Nothing written yet."},
         {KTShortBriefingList::kStandingLineSide0, "Keep the family's name out of the papers."},
         {KTShortBriefingList::kStandingLineSide1, "Bring them in alive; the law is on our side."},

@@ -17,6 +17,7 @@
 #include "tools/DemoAnnouncements.h"
 #include "tools/DemoCardPages.h"
 #include "tools/DemoCards.h"
+#include "tools/DemoDebriefing.h"
 #include "tools/DemoDialogue.h"
 #include "tools/DemoDiary.h"
 #include "tools/DemoKeysAndSound.h"
@@ -29,6 +30,7 @@
 #include "tools/DemoResultPages.h"
 #include "tools/DemoStock.h"
 #include "tools/DemoTitleMenu.h"
+#include "tools/DemoTraining.h"
 #include "tools/FileWriting.h"
 #include "tools/FontFiles.h"
 #include "tools/PictureDrawing.h"
@@ -430,7 +432,7 @@ std::string DemoFontTable()
            "PortraitName : Demo.fnt , DemoText.fnt\r\n"
            "Ammunition : Demo.fnt , DemoText.fnt\r\n"
            "AmmunitionBlack : DemoBlack.fnt , DemoTextBlack.fnt\r\n" +
-           ResultPageFontLines() + MenuPageFontLines() + DiaryFontLines();
+           ResultPageFontLines() + MenuPageFontLines() + DiaryFontLines() + DebriefingFontLines();
 }
 
 }  // namespace
@@ -500,6 +502,7 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOptionsPictures(interface);
     AddResultPagePictures(interface);
     AddCardPagePictures(interface);
+    AddTrainingPictures(interface);
     AddMissionPictures(interface);
     AddMenuPagePictures(interface);
     AddTitleMenuPictures(interface);
@@ -596,10 +599,12 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
     AddOptionsTexts(menu);
     AddResultPageTexts(menu);
     AddCardPageTexts(menu);
+    AddTrainingTexts(menu);
     AddMenuPageTexts(menu);
     AddTitleMenuTexts(menu);
     AddMapTexts(menu);
     AddDiaryResources(interface, menu);
+    AddDebriefingResources(interface, menu);
     // The running mission's lines: a goal given, a goal reached, a speaker's diary line.
     place(407, "New goal:");
     place(408, "Goal reached");
@@ -635,7 +640,8 @@ bool WriteDemoResources(const std::filesystem::path& root, std::string& error)
            WriteFileBytes(root / kDemoGreyFont, DemoFont("DemoGrey", Rgb(140, 140, 140)), error) &&
            WriteFileBytes(root / kDemoGreySystemFont, DemoTextFont("DemoTextGrey", 0x008C8C8C), error) &&
            WriteFileBytes(root / kDemoFontTable, DemoFontTable() + CardFontLines(), error) &&
-           WriteResultPageFonts(root, error) && WriteMenuPageFonts(root, error);
+           WriteResultPageFonts(root, error) && WriteMenuPageFonts(root, error) &&
+           WriteDebriefingFont(root, error);
 }
 
 }  // namespace demo

@@ -67,7 +67,8 @@ inline constexpr const char* kDemoFontNames[] = {"Default",
                                                  "Dialogue",
                                                  "Diary",
                                                  "ActiveShortBriefing",
-                                                 "InactiveShortBriefing"};
+                                                 "InactiveShortBriefing",
+                                                 "InfoScroll"};
 
 bool WriteDemoResources(const std::filesystem::path& root, std::string& error);
 

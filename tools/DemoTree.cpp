@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "tools/DemoCardPages.h"
+#include "tools/DemoDebriefing.h"
 #include "tools/DemoDialogue.h"
 #include "tools/DemoInterface.h"
 #include "tools/DemoMissionPrep.h"
@@ -71,6 +72,8 @@ bool WriteDemoTree(const std::filesystem::path& root, std::string& error)
     // Each mission's spoken newspaper line.
     if (!WriteNewspaperVoices(root, error)) return false;
     if (!WriteBriefingVoices(root, error)) return false;
+    // Each mission's spoken debriefing.
+    if (!WriteDebriefingVoices(root, error)) return false;
     // The demo level's sound sources' samples.
     if (!fixtures::WriteDemoLevelSamples(root, error)) return false;
     if (!fixtures::WriteDemoKeySets(root, error)) return false;

@@ -2,6 +2,7 @@
 
 #include "tools/ByteWriter.h"
 #include "tools/ChunkFileBuilder.h"
+#include "tools/DemoTraining.h"
 #include "tools/NpcRecordFiles.h"
 
 namespace fixtures {
@@ -32,7 +33,7 @@ std::vector<BonusRecord> DemoBonuses()
     revolver.profile = "REVO", revolver.x = 340, revolver.y = 240, revolver.direction = 4;
     ammo.profile = "AMMO", ammo.x = 380, ammo.y = 300;
     grenade.profile = "GREN", grenade.x = 400, grenade.y = 380;
-    return {revolver, ammo, grenade};
+    return {revolver, ammo, grenade, demo::TrainingUpgrade()};
 }
 
 }  // namespace fixtures

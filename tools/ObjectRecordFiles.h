@@ -25,7 +25,8 @@ struct BonusRecord {
 std::string BonusRecordBytes(const BonusRecord& record);
 std::string BonusChunk(const std::vector<BonusRecord>& records);
 
-// The demo's objects lying in room A: a revolver, its ammunition and a grenade.
+// The demo's objects lying in room A: a revolver, its ammunition, a grenade and the shooting
+// training.
 std::vector<BonusRecord> DemoBonuses();
 
 }  // namespace fixtures

@@ -369,6 +369,16 @@ bool KTCampaign::IsInRoster(uint32_t profileId) const { return HasProfile(m_rost
 
 bool KTCampaign::IsFallen(uint32_t profileId) const { return HasProfile(m_fallen, profileId); }
 
+bool KTCampaign::RemoveFromFallen(const KTStateHuman* record)
+{
+    const auto found = std::find_if(m_fallen.begin(), m_fallen.end(),
+                                    [record](const auto& member) { return member.get() == record; });
+    if (!record || found == m_fallen.end()) return false;
+    m_released.push_back(std::move(*found));
+    m_fallen.erase(found);
+    return true;
+}
+
 KTStateHuman* KTCampaign::FindRosterMemberByProfileId(uint32_t profileId) const
 {
     for (const auto& member : m_roster)

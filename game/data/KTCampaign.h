@@ -103,6 +103,10 @@ public:
     std::unique_ptr<KTStateHuman> RemoveFromRoster(KTStateHuman* member);
     bool IsInRoster(uint32_t profileId) const;
     bool IsFallen(uint32_t profileId) const;
+    // The record leaves the fallen (the recruiting pages may offer its character again); false,
+    // with nothing changed, when it is not among them. The campaign keeps the record itself
+    // until it goes, as a character of the running world may still be bound to it.
+    bool RemoveFromFallen(const KTStateHuman* record);
     KTStateHuman* FindRosterMemberByProfileId(uint32_t profileId) const;
     void ClearGroup() { m_group.clear(); }
     // A roster member not in the group yet joins it with the objects it carries.
@@ -167,6 +171,8 @@ private:
     std::vector<std::unique_ptr<KTStateHuman>> m_roster;
     std::vector<KTStateHuman*> m_group;
     std::vector<std::unique_ptr<KTStateHuman>> m_fallen;
+    // Records taken out of the fallen: no list, no savegame.
+    std::vector<std::unique_ptr<KTStateHuman>> m_released;
     std::multimap<const KTStateHuman*, std::string> m_equipment;
     std::array<int32_t, kCustomValues> m_customValues{};
     std::unique_ptr<KTCampaignArchive> m_pending;

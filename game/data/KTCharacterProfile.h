@@ -73,6 +73,9 @@ public:
     int32_t civilianValue = 0;      // civilians only
     int32_t minimumReputation = 0;  // soldiers only: hired only from this campaign reputation on
     int32_t charismaLock = 0;       // soldiers only: not 0 keeps the difficulty from lowering charisma
+    // Not 0: the character's promotion at a debriefing ends the campaign. No table has a column
+    // for it: every profile reads 0.
+    uint8_t campaignEnding = 0;
     std::array<int32_t, kSkillCount> skillLevels{};
     std::u16string displayName;                              // empty for civilians
     KTCharacterType characterType = KTCharacterType::Other;  // as an empty cell gives

@@ -49,6 +49,17 @@ void KTPlayerProfileManager::PublishKeys()
 
 KTPlayerProfileManager* KTPlayerProfileManager::GetInstance() { return g_profiles; }
 
+KTPlayerProfile* KTPlayerProfileManager::Current()
+{
+    return g_profiles ? g_profiles->GetCurrentProfile() : nullptr;
+}
+
+QFGeoPoint2D KTPlayerProfileManager::CurrentScreenSize()
+{
+    const KTPlayerProfile* profile = Current();
+    return profile ? profile->graphics.screenSize : KTGraphicConfig().screenSize;
+}
+
 void KTPlayerProfileManager::SetInstance(KTPlayerProfileManager* manager) { g_profiles = manager; }
 
 bool KTPlayerProfileManager::Load()

@@ -26,6 +26,10 @@ public:
     // The game's profiles: the ones the campaign services own while they live; null otherwise.
     static KTPlayerProfileManager* GetInstance();
     static void SetInstance(KTPlayerProfileManager* manager);
+    // The game's current profile; null without profiles or a current one.
+    static KTPlayerProfile* Current();
+    // The current profile's display size; without one, a new profile's.
+    static QFGeoPoint2D CurrentScreenSize();
     KTPlayerProfileManager(const KTPlayerProfileManager&) = delete;
     KTPlayerProfileManager& operator=(const KTPlayerProfileManager&) = delete;
 

@@ -42,6 +42,9 @@ public:
     int32_t GetLifePoints() const { return m_lifePoints; }
     // Kept between 0 and the profile's maximum life.
     void AddLifePoints(int32_t delta);
+    // As given, never below 0: the debriefing's healing sets a value the profile's maximum does
+    // not bound.
+    void SetLifePoints(int32_t points) { m_lifePoints = points < 0 ? 0 : points; }
 
     bool IsKnockedOut() const { return m_knockedOut; }
     uint32_t GetKnockout() const { return m_knockout; }

@@ -6,9 +6,11 @@
 #include "QFLibNG/QFFile.h"
 #include "QFLibNG/QFResourceManager.h"
 #include "game/app/KTLaunchSettings.h"
+#include "game/app/KTToolbox.h"
 #include "game/data/KTCampaign.h"
 #include "game/data/KTMission.h"
 #include "game/data/KTProfileManager.h"
+#include "game/sound/KTSound.h"
 
 namespace {
 
@@ -36,6 +38,18 @@ bool KTIsFileId(uint32_t id)
     if (chars.empty() || (chars.size() < 4 && (id >> (8 * chars.size())) != 0)) return false;
     for (char c : chars)
         if (!IsLetterOrDigit(c)) return false;
+    return true;
+}
+
+bool KTPlayMissionVoice(const std::string& path, const char* source, const char* page)
+{
+    std::string found = path;
+    if (FindInSearchPaths(found, false) < 0) {
+        ReportError(false, source, __LINE__, "The %s's voice \"%s\" is missing: the page stays silent", page,
+                    path.c_str());
+        return false;
+    }
+    if (KTSound* sound = KTSound::GetInstance()) sound->PlayDialogue(path);
     return true;
 }
 

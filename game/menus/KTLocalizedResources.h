@@ -25,6 +25,10 @@ std::string KTIdCharacters(uint32_t id);
 // Whether the id can name a file: one to four letters or digits, nothing after the first zero
 // byte. Any other id names no file.
 bool KTIsFileId(uint32_t id);
+// Plays a mission page's voice (the briefing's, the newspaper's, the debriefing's) as the
+// dialogue stream. A missing voice would stop the game in the sound system, so it is looked
+// for first: without it the page warns, naming the file, and goes on in silence (false).
+bool KTPlayMissionVoice(const std::string& path, const char* source, const char* page);
 
 class KTLocalizedResources : public KTExclamationTable, public KTMissionResources {
 public:

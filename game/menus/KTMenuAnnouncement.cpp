@@ -64,7 +64,7 @@ bool KTMenuAnnouncement::Build(int32_t kind)
 
     m_text.CreateWithResource(GetMenuText(entry->text), kTextBox, 0, -1);
     QFFont* font = GetFont(kFont);
-    m_text.GetRenderer().SetFonts(font, font, font, font);
+    m_text.GetRenderer().SetFont(font);
     m_text.GetRenderer().SetLayoutFlags(kTextAlignment);
     AddChild(&m_text);
     m_text.SetVisible(false);

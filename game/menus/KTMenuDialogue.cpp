@@ -140,7 +140,7 @@ bool KTMenuDialogue::Build()
     m_close.SetText(GetMenuText(kCloseText));
 
     m_sentence.CreateWithResource(u"", kSentenceBox, 0, -1);
-    m_sentence.GetRenderer().SetFonts(font, font, font, font);
+    m_sentence.GetRenderer().SetFont(font);
     m_sentence.GetRenderer().SetLayoutFlags(kAlignment);
     m_sentence.GetRenderer().SetSize(kReservedWidth, kReservedHeight);
 

@@ -41,13 +41,6 @@ constexpr const char16_t* kPanelName = u"ABC";
 // The view last shown, kept for the next opening.
 KTDiaryView g_view = KTDiaryView::Map;
 
-QFGeoPoint2D ProfileScreenSize()
-{
-    KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance();
-    const KTPlayerProfile* profile = profiles ? profiles->GetCurrentProfile() : nullptr;
-    return profile ? profile->graphics.screenSize : KTGraphicConfig().screenSize;
-}
-
 QFGeoVector2D PictureSize(int32_t picture)
 {
     QFGeoPoint2D size(0, 0);
@@ -165,7 +158,7 @@ private:
         void SetFont(const Font* font) override
         {
             QFFont* f = font ? &static_cast<const PageFont*>(font)->Get() : nullptr;
-            control.GetRenderer().SetFonts(f, f, f, f);
+            control.GetRenderer().SetFont(f);
         }
         void SetLayout(int32_t layout) override { control.GetRenderer().SetLayoutFlags(layout); }
         float MeasureTextHeight() override { return float(control.GetRenderer().CaptionHeight()); }
@@ -652,9 +645,9 @@ void KTMenuDiary::OnSave() { RunList(KTMenuList::Save, Save); }
 
 void KTMenuDiary::OnOptions()
 {
-    const QFGeoPoint2D before = ProfileScreenSize();
+    const QFGeoPoint2D before = KTPlayerProfileManager::CurrentScreenSize();
     if (KTMenuOptions::Run(GetManager()->GetUIRoot())) {
-        const QFGeoPoint2D after = ProfileScreenSize();
+        const QFGeoPoint2D after = KTPlayerProfileManager::CurrentScreenSize();
         if (after.x != before.x || after.y != before.y) {
             m_changed = 1;
             Close();

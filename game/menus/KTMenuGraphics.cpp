@@ -21,20 +21,12 @@ const QFGeoPoint2D kFirstSwitchAt(110, 250);
 constexpr uint32_t kGap = 2;
 const QFGeoVector2D kColumnInset(30, 25);
 
-KTPlayerProfile* CurrentProfile()
-{
-    KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance();
-    return profiles ? profiles->GetCurrentProfile() : nullptr;
-}
-
-void Styled(KTMenuButton& control, QFFont* font) { control.GetRenderer().SetFonts(font, font, font, font); }
-
 }  // namespace
 
 // Drawn over its manager's background picture, not over a copy of what the screen showed.
 KTMenuGraphics::KTMenuGraphics(KTMenuManager* manager) : KTMenuKeyboardPage(0, manager, 0, 0)
 {
-    if (const KTPlayerProfile* profile = CurrentProfile()) m_working = profile->graphics;
+    if (const KTPlayerProfile* profile = KTPlayerProfileManager::Current()) m_working = profile->graphics;
 }
 
 KTMenuGraphics::~KTMenuGraphics() { RemoveChild(nullptr); }
@@ -72,9 +64,9 @@ bool KTMenuGraphics::Build()
     m_title.CreateWithResource(GetMenuText(kTitleText), kTitleBox, 0, -1);
     m_sizeLabel.CreateWithResource(GetMenuText(kSizeLabelText), kSizeLabelBox, 0, -1);
     m_switchesLabel.CreateWithResource(GetMenuText(kSwitchesLabelText), kSwitchesLabelBox, 0, -1);
-    Styled(m_title, titleFont);
-    Styled(m_sizeLabel, labelFont);
-    Styled(m_switchesLabel, labelFont);
+    m_title.GetRenderer().SetFont(titleFont);
+    m_sizeLabel.GetRenderer().SetFont(labelFont);
+    m_switchesLabel.GetRenderer().SetFont(labelFont);
     AddChild(&m_title);
     AddChild(&m_sizeLabel);
     AddChild(&m_switchesLabel);
@@ -138,7 +130,7 @@ void KTMenuGraphics::Apply()
 {
     Close();
     if (!m_changed) return;
-    if (KTPlayerProfile* profile = CurrentProfile()) profile->graphics = m_working;
+    if (KTPlayerProfile* profile = KTPlayerProfileManager::Current()) profile->graphics = m_working;
     if (QFThreadedInput* input = QFThreadedInput::GetInstance()) {
         input->ClearEvents();
         // What was queued before the switch belongs to the old screen: the pointer starts

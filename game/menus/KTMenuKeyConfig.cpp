@@ -12,17 +12,11 @@ const QFGeoBoundingBox2D kListBox(110, 70, 530, 520);
 constexpr uint32_t kColumnGap = 2;
 const QFGeoVector2D kColumnInset(30, 25);
 
-KTPlayerProfile* CurrentProfile()
-{
-    KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance();
-    return profiles ? profiles->GetCurrentProfile() : nullptr;
-}
-
 }  // namespace
 
 KTMenuKeyConfig::KTMenuKeyConfig(KTMenuManager* manager)
     : KTMenuKeyboardPage(0, manager, 0, 0),
-      m_profile(CurrentProfile()),
+      m_profile(KTPlayerProfileManager::Current()),
       // Without a profile the page edits the keys the translator plays.
       m_working(m_profile ? m_profile->keys1 : KTGameInputTranslator::CurrentKeyConfig())
 {

@@ -20,6 +20,8 @@
 #include "game/menus/KTMenuList.h"
 #include "game/menus/KTMenuMissionPrep.h"
 #include "game/menus/KTMenuOptions.h"
+#include "game/menus/KTMenuSpeakeasy.h"
+#include "game/menus/KTMenuSportsclub.h"
 #include "game/menus/KTMenuVideo.h"
 #include "game/menus/KTMessageBox.h"
 #include "game/ui/KTMenuManager.h"
@@ -174,20 +176,6 @@ const LabelSpec kLabelTable[] = {{true, 0, {225, 232}},  {true, 1, {225, 232}}, 
 constexpr int32_t kAnnouncements[KTMenuMap::kPlaces][2] = {{-1, -1}, {1, -1},  {3, 0}, {2, 1},
                                                            {1, -1},  {-1, -1}, {1, 2}, {2, 4}};
 
-KTPlayerProfile* CurrentProfile()
-{
-    KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance();
-    return profiles ? profiles->GetCurrentProfile() : nullptr;
-}
-
-QFGeoPoint2D DisplaySize()
-{
-    KTPlayerProfile* profile = CurrentProfile();
-    return profile ? profile->graphics.screenSize : QFGeoPoint2D(800, 600);
-}
-
-void SetFonts(KTMenuButton& text, QFFont* font) { text.GetRenderer().SetFonts(font, font, font, font); }
-
 void GiveTooltip(QFControl& control, int32_t text)
 {
     control.SetTooltip(true);
@@ -207,6 +195,11 @@ KTMenuPair KTMenuMapPages::RunList(QFUserInterface* owner, uint8_t mode)
 }
 bool KTMenuMapPages::RunOptions(QFUserInterface* owner) { return KTMenuOptions::Run(owner); }
 bool KTMenuMapPages::RunMissionPrep(QFUserInterface* owner) { return KTMenuMissionPrep::Run(owner); }
+KTMenuPair KTMenuMapPages::RunSportsclub(QFUserInterface* owner) { return KTMenuSportsclub::Run(owner); }
+KTMenuPair KTMenuMapPages::RunSpeakeasy(QFUserInterface* owner, int32_t place)
+{
+    return KTMenuSpeakeasy::Run(owner, place);
+}
 void KTMenuMapPages::RunAnnouncement(KTMenuManager* manager, int32_t kind)
 {
     KTMenuAnnouncement::Run(manager, kind);
@@ -253,7 +246,7 @@ int32_t KTMenuMap::Run(QFUserInterface* owner, KTMenuPair& pending, KTMenuMapPag
             pending = page.m_pending;
             return page.m_result;
         }
-        const QFGeoPoint2D size = DisplaySize();
+        const QFGeoPoint2D size = KTPlayerProfileManager::CurrentScreenSize();
         if (QFDrawManager* draw = QFDrawManager::GetInstance())
             draw->SetResolution(uint16_t(size.x), uint16_t(size.y), 16);
         if (QFThreadedInput* input = QFThreadedInput::GetInstance())
@@ -367,7 +360,7 @@ bool KTMenuMap::Build()
     const std::u16string total =
         FormatWide(GetMenuText(kTotalText), {campaign ? campaign->GetTotalScore() : 0});
     m_total.CreateWithResource(total, kTotalBox, 0, -1);
-    SetFonts(m_total, font);
+    m_total.GetRenderer().SetFont(font);
     AddChild(&m_total);
     return true;
 }
@@ -379,7 +372,7 @@ void KTMenuMap::DrawDistricts(const int32_t owners[kPlaces])
     const int32_t background = GetManager()->Background();
     if (!draw || !resources || background < 0) return;
     // The background holds picture 181 centred on the screen: the districts go where it lies.
-    const QFGeoPoint2D size = DisplaySize();
+    const QFGeoPoint2D size = KTPlayerProfileManager::CurrentScreenSize();
     const QFGeoVector2D offset((size.x - kPageBox.max.x) / 2, (size.y - kPageBox.max.y) / 2);
     bool used[3] = {};
     for (int32_t k = 0; k < kPlaces; ++k) {
@@ -460,15 +453,16 @@ void KTMenuMap::OnSave()
 
 void KTMenuMap::OnOptions()
 {
-    const QFGeoPoint2D before = DisplaySize();
-    if (m_pages.RunOptions(GetManager()->GetUIRoot()) && DisplaySize() != before) {
+    const QFGeoPoint2D before = KTPlayerProfileManager::CurrentScreenSize();
+    if (m_pages.RunOptions(GetManager()->GetUIRoot()) &&
+        KTPlayerProfileManager::CurrentScreenSize() != before) {
         m_rebuild = true;
         Close();
     }
     GetManager()->Redraw();
 }
 
-void KTMenuMap::OnSportsclub() { HandleListResult(RunSportsclub()); }
+void KTMenuMap::OnSportsclub() { HandleListResult(m_pages.RunSportsclub(GetManager()->GetUIRoot())); }
 
 void KTMenuMap::OnPlace(int32_t place)
 {
@@ -485,15 +479,8 @@ void KTMenuMap::OnSpeakeasy(int32_t place)
     if (std::find(std::begin(kSpeakeasyPlaces), std::end(kSpeakeasyPlaces), place) ==
         std::end(kSpeakeasyPlaces))
         return;
-    RunSpeakeasy(place);
-    GetManager()->Redraw();
+    HandleListResult(m_pages.RunSpeakeasy(GetManager()->GetUIRoot(), place));
 }
-
-// The sportsclub page replaces this when it lands.
-KTMenuPair KTMenuMap::RunSportsclub() { return KTMenuPair{}; }
-
-// The speakeasy page replaces this when it lands.
-void KTMenuMap::RunSpeakeasy(int32_t) {}
 
 void KTMenuMap::HandleListResult(const KTMenuPair& result)
 {

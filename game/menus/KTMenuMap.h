@@ -36,6 +36,9 @@ public:
     virtual bool RunOptions(QFUserInterface* owner);
     virtual bool RunMissionPrep(QFUserInterface* owner);
     virtual void RunAnnouncement(KTMenuManager* manager, int32_t kind);
+    // The sportsclub and the place's speakeasy: the savegame list's answer each of them got.
+    virtual KTMenuPair RunSportsclub(QFUserInterface* owner);
+    virtual KTMenuPair RunSpeakeasy(QFUserInterface* owner, int32_t place);
     // The pages above as built.
     static KTMenuMapPages& Default();
 };
@@ -138,10 +141,6 @@ private:
     void Announce();
     // Another side's campaign from its first open mission, after the video.
     void SwitchSide(int32_t side, const char* video);
-    // The sportsclub page's {code, slot}; nothing until that page lands.
-    KTMenuPair RunSportsclub();
-    // The speakeasy page of the place; nothing until that page lands.
-    void RunSpeakeasy(int32_t place);
 
     KTMenuMapPages& m_pages;
     int32_t m_result = Play;

@@ -148,12 +148,12 @@ bool KTMenuMissionPrep::Build()
 
     QFFont* font = GetFont(kFont);
     m_title.CreateWithResource(u"", kTitleBox, 0, -1);
-    m_title.GetRenderer().SetFonts(font, font, font, font);
+    m_title.GetRenderer().SetFont(font);
     AddChild(&m_title);
     m_standing.CreateWithResource(
         FormatWide(GetMenuText(kStandingText), {campaign ? campaign->GetReputation() : 0}), kStandingBox, 0,
         -1);
-    m_standing.GetRenderer().SetFonts(font, font, font, font);
+    m_standing.GetRenderer().SetFont(font);
     AddChild(&m_standing);
     const uint32_t mission = MissionId();
     m_picture.CreateWithResource(u"", QFGeoBoundingBox2D(kPictureAt, kPictureAt), 0,
@@ -209,20 +209,11 @@ bool KTMenuMissionPrep::Build()
     return true;
 }
 
-// A missing voice would stop the game in the sound system: it is looked for first, and the
-// briefing is read in silence without it.
 void KTMenuMissionPrep::PlayVoice()
 {
     KTSound* sound = KTSound::GetInstance();
     if (sound) sound->SetMusicVolume(kMusicUnderVoice);
-    const std::string path = VoicePath(MissionId());
-    std::string found = path;
-    if (FindInSearchPaths(found, false) < 0) {
-        ReportError(false, kSource, __LINE__,
-                    "The briefing's voice \"%s\" is missing: the briefing stays silent", path.c_str());
-        return;
-    }
-    if (sound) sound->PlayDialogue(path);
+    KTPlayMissionVoice(VoicePath(MissionId()), kSource, "briefing");
 }
 
 int32_t KTMenuMissionPrep::LatchedButton() const

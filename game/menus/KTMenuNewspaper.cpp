@@ -94,7 +94,7 @@ bool KTMenuNewspaper::Build(const QFGeoBoundingBox2D& box)
     m_headline.CreateWithResource(
         headline, QFGeoBoundingBox2D(kHeadlineLeft, kHeadlineTop, kHeadlineRight, kHeadlineBottom), 0, -1);
     QFFont* font = GetFont(kFont);
-    m_headline.GetRenderer().SetFonts(font, font, font, font);
+    m_headline.GetRenderer().SetFont(font);
     AddChild(&m_headline);
 
     const QFGeoPoint2D corner(kPhotoLeft, kPhotoTop);
@@ -109,20 +109,11 @@ bool KTMenuNewspaper::Build(const QFGeoBoundingBox2D& box)
     return true;
 }
 
-// A missing line would stop the game in the sound system: it is looked for first, and the paper
-// is read in silence without it.
 void KTMenuNewspaper::PlayVoice()
 {
     const KTMissionProfile* mission = CurrentMissionProfile();
     if (!mission) return;
-    const std::string path = VoicePath(mission->id);
-    std::string found = path;
-    if (FindInSearchPaths(found, false) < 0) {
-        ReportError(false, kSource, __LINE__,
-                    "The newspaper's voice \"%s\" is missing: the page stays silent", path.c_str());
-        return;
-    }
-    if (KTSound* sound = KTSound::GetInstance()) sound->PlayDialogue(path);
+    KTPlayMissionVoice(VoicePath(mission->id), kSource, "newspaper");
 }
 
 QFUIMessage* KTMenuNewspaper::HandleInput(const QFPointerEvent& event)

@@ -26,15 +26,6 @@ constexpr uint16_t kBitsPerPixel = 16;
 // Set when a new screen size was applied: the page that closed for it is built again at once.
 uint8_t g_rebuild = 0;
 
-QFGeoPoint2D ProfileScreenSize()
-{
-    KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance();
-    const KTPlayerProfile* profile = profiles ? profiles->GetCurrentProfile() : nullptr;
-    return profile ? profile->graphics.screenSize : KTGraphicConfig().screenSize;
-}
-
-void Styled(KTMenuButton& control, QFFont* font) { control.GetRenderer().SetFonts(font, font, font, font); }
-
 }  // namespace
 
 // Drawn over its manager's background picture, not over a copy of what the screen showed.
@@ -77,10 +68,10 @@ bool KTMenuOptions::Build()
     LayoutColumnBottomRight({&m_graphics, &m_sound, &m_keys, &m_back}, kGap, kColumnInset);
 
     m_title.CreateWithResource(GetMenuText(kTitleText), kTitleBox, 0, -1);
-    Styled(m_title, titleFont);
+    m_title.GetRenderer().SetFont(titleFont);
     AddChild(&m_title);
     m_information.CreateWithResource(GetSystemInfoText(), kInformationBox, 0, -1);
-    Styled(m_information, textFont);
+    m_information.GetRenderer().SetFont(textFont);
     AddChild(&m_information);
     return true;
 }
@@ -111,12 +102,12 @@ void KTMenuOptions::ApplyScreenSize(uint16_t width, uint16_t height)
 
 void KTMenuOptions::OnGraphics()
 {
-    const QFGeoPoint2D before = ProfileScreenSize();
+    const QFGeoPoint2D before = KTPlayerProfileManager::CurrentScreenSize();
     if (!KTMenuGraphics::Run(GetManager()->GetUIRoot())) {
         GetManager()->Redraw();
         return;
     }
-    const QFGeoPoint2D after = ProfileScreenSize();
+    const QFGeoPoint2D after = KTPlayerProfileManager::CurrentScreenSize();
     if (after.x != before.x || after.y != before.y) {
         // The profile only ever holds sides of 1 to the largest a profile may keep.
         ApplyScreenSize(static_cast<uint16_t>(after.x), static_cast<uint16_t>(after.y));

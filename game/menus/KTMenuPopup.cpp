@@ -18,8 +18,6 @@ const QFGeoPoint2D kConfirmAt(0, 415);
 constexpr uint32_t kBandLeft = 107, kBandWidth = 430;
 constexpr uint32_t kChoiceGap = 25, kLabelGap = 5, kButtonGap = 20;
 
-void Styled(KTMenuButton& control, QFFont* font) { control.GetRenderer().SetFonts(font, font, font, font); }
-
 }  // namespace
 
 KTMenuPopup::KTMenuPopup(KTMenuManager* manager) : KTMenuKeyboardPage(0, manager, 0, 1) {}
@@ -36,9 +34,9 @@ bool KTMenuPopup::Build()
     m_title.CreateWithResource(GetMenuText(kTitleText), kTitleBox, 0, -1);
     m_namePrompt.CreateWithResource(GetMenuText(kNamePrompt), kNamePromptBox, 0, -1);
     m_difficultyPrompt.CreateWithResource(GetMenuText(kDifficultyPrompt), kDifficultyPromptBox, 0, -1);
-    Styled(m_title, titleFont);
-    Styled(m_namePrompt, scrollFont);
-    Styled(m_difficultyPrompt, scrollFont);
+    m_title.GetRenderer().SetFont(titleFont);
+    m_namePrompt.GetRenderer().SetFont(scrollFont);
+    m_difficultyPrompt.GetRenderer().SetFont(scrollFont);
     AddChild(&m_title);
     AddChild(&m_namePrompt);
     AddChild(&m_difficultyPrompt);
@@ -58,7 +56,7 @@ bool KTMenuPopup::Build()
     LayoutRowInBand({&m_choices[0], &m_choices[1], &m_choices[2]}, kChoiceGap, kBandLeft, kBandWidth);
     for (int32_t i = 0; i < kChoices; ++i) {
         m_labels[i].CreateWithResource(GetMenuText(kFirstDifficultyText + i), kLabelBox, 0, -1);
-        Styled(m_labels[i], scrollFont);
+        m_labels[i].GetRenderer().SetFont(scrollFont);
         AddChild(&m_labels[i]);
         LayoutColumnFromFirst({&m_choices[i], &m_labels[i]}, kLabelGap);
     }

@@ -23,18 +23,10 @@ constexpr int32_t kSliderLevel[KTMenuSound::kSliders] = {2, 1, 0, 3, 4};
 constexpr uint32_t kGap = 2;
 const QFGeoVector2D kColumnInset(30, 25);
 
-void Styled(KTMenuButton& control, QFFont* font) { control.GetRenderer().SetFonts(font, font, font, font); }
-
-KTPlayerProfile* CurrentProfile()
-{
-    KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance();
-    return profiles ? profiles->GetCurrentProfile() : nullptr;
-}
-
 }  // namespace
 
 KTMenuSound::KTMenuSound(KTMenuManager* manager)
-    : KTMenuKeyboardPage(0, manager, 0, 0), m_profile(CurrentProfile())
+    : KTMenuKeyboardPage(0, manager, 0, 0), m_profile(KTPlayerProfileManager::Current())
 {
     if (m_profile) m_working = m_profile->sound;
 }
@@ -76,7 +68,7 @@ bool KTMenuSound::Build()
     QFFont* disabled = GetFont("MenuOptionsDisabled");
 
     m_title.CreateWithResource(GetMenuText(kTitleText), kTitleBox, 0, -1);
-    Styled(m_title, title);
+    m_title.GetRenderer().SetFont(title);
     AddChild(&m_title);
 
     m_ok.SetText(manager, GetMenuText(kOkText), kButtonPicture);
@@ -116,7 +108,7 @@ bool KTMenuSound::Build()
         const float y = kSliderY[i] - kLabelAbove;
         m_labels[i].CreateWithResource(GetMenuText(kFirstLabelText + i),
                                        QFGeoBoundingBox2D(kSliderX, y, kLabelRight, kLabelBottom), 0, -1);
-        Styled(m_labels[i], text);
+        m_labels[i].GetRenderer().SetFont(text);
         AddChild(&m_labels[i]);
     }
     for (int32_t i = 0; i < kSliders; ++i) {

@@ -34,20 +34,6 @@ constexpr int32_t kButtonTexts[KTMenuTitle::kButtons] = {
     KTMenuTitle::kOptionsText, KTMenuTitle::kMoviesText, KTMenuTitle::kCreditsText,
     KTMenuTitle::kQuitText};
 
-KTPlayerProfile* CurrentProfile()
-{
-    KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance();
-    return profiles ? profiles->GetCurrentProfile() : nullptr;
-}
-
-QFGeoPoint2D DisplaySize()
-{
-    KTPlayerProfile* profile = CurrentProfile();
-    return profile ? profile->graphics.screenSize : QFGeoPoint2D(800, 600);
-}
-
-void SetFonts(KTMenuButton& text, QFFont* font) { text.GetRenderer().SetFonts(font, font, font, font); }
-
 void SetCursor(bool on)
 {
     if (QFThreadedInput* input = QFThreadedInput::GetInstance()) input->SetSoftwareCursor(on);
@@ -89,8 +75,8 @@ bool KTMenuTitle::Build()
         m_buttons[i].SetText(manager, GetMenuText(kButtonTexts[i]), kButtonPicture);
     m_name.CreateWithResource(u"", kNameBox, 0, -1);
     m_statistics.CreateWithResource(u"", kStatisticsBox, 0, -1);
-    SetFonts(m_name, editField);
-    SetFonts(m_statistics, menuText);
+    m_name.GetRenderer().SetFont(editField);
+    m_statistics.GetRenderer().SetFont(menuText);
     std::vector<QFControl*> column;
     for (KTMenuTextButton& button : m_buttons) {
         AddChild(&button);
@@ -135,7 +121,7 @@ void KTMenuTitle::UpdateProfileText()
         }
         GetManager()->Redraw();
     }
-    KTPlayerProfile* profile = CurrentProfile();
+    KTPlayerProfile* profile = KTPlayerProfileManager::Current();
     m_name.SetText(profile ? profile->GetName() : u"");
     m_statistics.SetText(profile ? FormatStatistics(*profile) : u"");
 }
@@ -173,7 +159,7 @@ void KTMenuTitle::OnMessage(const QFUIMessage& message)
 void KTMenuTitle::OnPlay()
 {
     m_result = TitleResult::Play;
-    KTPlayerProfile* profile = CurrentProfile();
+    KTPlayerProfile* profile = KTPlayerProfileManager::Current();
     if (!profile || profile->GetSlotCount() == 0) m_pages.RunNewGame(GetManager()->GetUIRoot());
     Close();
 }
@@ -191,10 +177,10 @@ void KTMenuTitle::OnLoad()
 
 void KTMenuTitle::OnProfiles()
 {
-    const QFGeoPoint2D before = DisplaySize();
+    const QFGeoPoint2D before = KTPlayerProfileManager::CurrentScreenSize();
     m_pages.RunProfiles(GetManager()->GetUIRoot());
     m_pages.StartMenuMusic();
-    const QFGeoPoint2D after = DisplaySize();
+    const QFGeoPoint2D after = KTPlayerProfileManager::CurrentScreenSize();
     if (after != before) {
         const auto width = uint16_t(after.x), height = uint16_t(after.y);
         if (QFDrawManager* draw = QFDrawManager::GetInstance()) draw->SetResolution(width, height, 16);
@@ -210,8 +196,9 @@ void KTMenuTitle::OnProfiles()
 
 void KTMenuTitle::OnOptions()
 {
-    const QFGeoPoint2D before = DisplaySize();
-    if (m_pages.RunOptions(GetManager()->GetUIRoot()) && DisplaySize() != before) {
+    const QFGeoPoint2D before = KTPlayerProfileManager::CurrentScreenSize();
+    if (m_pages.RunOptions(GetManager()->GetUIRoot()) &&
+        KTPlayerProfileManager::CurrentScreenSize() != before) {
         m_result = TitleResult::ShowAgain;
         Close();
     }

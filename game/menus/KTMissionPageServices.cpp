@@ -5,6 +5,7 @@
 #include "game/app/KTToolbox.h"
 #include "game/menus/KTGameRoot.h"
 #include "game/menus/KTLocalizedResources.h"
+#include "game/menus/KTMenuDebriefing.h"
 #include "game/menus/KTMenuDialogue.h"
 #include "game/menus/KTMenuDiary.h"
 #include "game/menus/KTMenuMissionResult.h"
@@ -13,6 +14,8 @@
 #include "game/menus/KTPopup.h"
 #include "game/ui/KTMenuManager.h"
 #include "game/ui/KTUserInterface.h"
+#include "game/ui/KTWidgetPortrait.h"
+#include "game/world/KTEngine.h"
 
 KTMissionPageServices::KTMissionPageServices(KTLoadingScreen::FontSource fonts) : m_loading(std::move(fonts))
 {
@@ -55,7 +58,24 @@ KTPendingRequest KTMissionPageServices::RunInGameMenu(bool& displayChanged)
     return {static_cast<EndCode>(result.code), static_cast<KTSaveGame*>(result.data)};
 }
 
-bool KTMissionPageServices::RunDebriefing(EndCode&, KTSaveGame*&) { return false; }
+// Only while the world asks for it (its script's autosave switches it off); the page's code is
+// an end code as it stands (0, 1, 2, 6, 7).
+bool KTMissionPageServices::RunDebriefing(EndCode& code, KTSaveGame*& slot)
+{
+    KTEngine* world = KTEngine::Current();
+    if (!world || !world->newspaper) return false;
+    std::vector<KTWidgetPortrait*> portraits;
+    if (KTUserInterface* root = KTGameInterfaceRoot()) {
+        QFList<KTPortraitSlot*> found;
+        root->CollectSlots(found);
+        for (uint32_t i = 0; i < found.Count(); ++i)
+            if (auto* portrait = dynamic_cast<KTWidgetPortrait*>(found.At(i))) portraits.push_back(portrait);
+    }
+    const KTMenuPair result = KTMenuDebriefing::Run(std::move(portraits));
+    code = static_cast<EndCode>(result.code);
+    slot = static_cast<KTSaveGame*>(result.data);
+    return true;
+}
 
 bool KTMissionPageServices::RunMissionResult(const std::u16string& text, EndCode& code, KTSaveGame*& slot)
 {

@@ -2,8 +2,8 @@
 // The pages the running mission opens and the localized texts they own, as the menus give them:
 // the loading screen, the in-game menu (the diary), the newspaper of a won mission, the result
 // page of a lost one, the dialogues and popups a script or its sequence asks for, and the current
-// mission's and actors' texts. The pages not built yet keep their least answers: no debriefing
-// shows. A quick load of another mission asks first, in a message box over the game's interface.
+// mission's and actors' texts, and the debriefing of a won mission while the world asks for one.
+// A quick load of another mission asks first, in a message box over the game's interface.
 
 #include "game/app/KTPageServices.h"
 #include "game/menus/KTLoadingScreen.h"
@@ -17,6 +17,8 @@ public:
     void AdvanceLoadingProgress(float step) override;
     void CloseLoadingScreen() override;
     KTPendingRequest RunInGameMenu(bool& displayChanged) override;
+    // The debriefing over the game's interface with the interface's portraits; false while the
+    // world's debriefing flag is clear (or without a world).
     bool RunDebriefing(EndCode& code, KTSaveGame*& slot) override;
     // The result page with options (text empty: the mission's own result text); true when the
     // player loaded or restarted (code Load and the slot) or a game key closed the page (code

@@ -48,7 +48,7 @@ bool KTMissionStateWidget::Create()
     m_text.CreateWithResource(m_message, kTextBox.Offset(QFGeoVector2D(corner.x, corner.y)), 0, -1);
     m_text.SetName(u"Text");
     QFFont* font = m_textFont.get();
-    m_text.GetRenderer().SetFonts(font, font, font, font);
+    m_text.GetRenderer().SetFont(font);
     m_button.SetText(nullptr, GetMenuText(kButtonText), kButtonPicture);
     m_button.MoveTo(QFGeoPoint2D(corner.x + kButtonAt.x, corner.y + kButtonAt.y));
     AddChild(&m_background);

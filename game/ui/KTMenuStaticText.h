@@ -64,6 +64,15 @@ public:
         Raise();
         Base::SetText(text);
     }
+    // A marked caption is drawn without its text until the mark is cleared (a frame renderer's
+    // mark); either change draws it again.
+    void SetMarked(bool marked)
+    {
+        if (this->m_renderer.IsMarked() == marked) return;
+        this->m_renderer.SetMarked(marked);
+        Raise();
+    }
+    bool IsMarked() const { return this->m_renderer.IsMarked(); }
     // Whether the back buffer of the frame's lowest bit is still to be drawn.
     bool IsToDraw(uint32_t buffer) const { return m_toDraw[buffer & 1] == 1; }
 

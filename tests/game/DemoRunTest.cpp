@@ -90,7 +90,7 @@ KTElementTarget* Lever(KTEngine& w)
 }
 
 // Script ids of the level: room B's soldier and the group's first character.
-constexpr size_t kSoldier = 4, kGroupLeader = 11;
+constexpr size_t kSoldier = 4, kGroupLeader = 12;
 
 // The view stands where it shows the actor of that script id.
 bool ViewOn(KTEngine& w, size_t scriptId)
@@ -196,8 +196,9 @@ TEST_F(DemoRun, WorkingTheLeverAndWalkingBothIntoTheWayOutWinsTheMission)
     EXPECT_TRUE(seen.soundOn);
     ASSERT_GT(seen.insideStep, 0) << "the group never stood in the way out; sent at step " << seen.sentStep;
     EXPECT_EQ(world.ends, std::vector<EndCode>{EndCode::Accomplished});
-    // The main loop goes on to the campaign map, which goes back to the title, which quits.
-    EXPECT_EQ(missions.codes, std::vector<EndCode>{EndCode::Accomplished});
+    // The debriefing's continue (the reader's Escape) goes on to the campaign map, which goes
+    // back to the title, which quits.
+    EXPECT_EQ(missions.codes, std::vector<EndCode>{EndCode::None});
     // The test asked for by the last one walking in comes at the next whole second.
     EXPECT_LE(world.steps - seen.insideStep, static_cast<int32_t>(KTEngine::EndTestEvery) + 1);
     EXPECT_EQ(menus.TitleMenuRuns(), 2);

@@ -266,6 +266,24 @@ TEST_F(KTGameEndCodesTest, EachCodeLeadsToItsResult)
          EndCode::QuitToTitle,
          4,
          {"Jingle MissionWon", "Debriefing", "SoundMode Menu", "SoundMode Game"}},
+        {"won, the debriefing quits to the title",
+         EndCode::Accomplished,
+         [](T& t) -> KTSaveGame* {
+             t.services.debriefing = {{EndCode::QuitToTitle, nullptr}};
+             return nullptr;
+         },
+         EndCode::QuitToTitle,
+         2,
+         {"Jingle MissionWon", "Debriefing", "SoundMode Menu"}},
+        {"won, the debriefing goes on to the map",
+         EndCode::Accomplished,
+         [](T& t) -> KTSaveGame* {
+             t.services.debriefing = {{EndCode::None, nullptr}};
+             return nullptr;
+         },
+         EndCode::None,
+         2,
+         {"Jingle MissionWon", "Debriefing", "SoundMode Menu"}},
         {"won, the debriefing fails it",
          EndCode::Accomplished,
          [](T& t) -> KTSaveGame* {

@@ -336,6 +336,16 @@ TEST_F(SevenGangsters, EndMissionMovesTheDeadAndRunsSuspensionsDown)
     EXPECT_TRUE(campaign->GetGroupEquipment().empty());
     EXPECT_EQ(campaign->GetMissionsAccomplished(), 1);
 
+    // A fallen record taken out of the fallen lets its character be offered again, and stays
+    // valid for the world that may still hold it; a living one is not among them.
+    EXPECT_FALSE(campaign->RemoveFromFallen(members[0]));
+    EXPECT_FALSE(campaign->RemoveFromFallen(nullptr));
+    EXPECT_TRUE(campaign->RemoveFromFallen(members[4]));
+    EXPECT_FALSE(campaign->RemoveFromFallen(members[4]));
+    EXPECT_EQ(Ids(campaign->GetFallen()), (std::vector<std::string>{"GAN2"}));
+    EXPECT_FALSE(campaign->IsFallen(Id("GAN5")));
+    EXPECT_EQ(members[4]->GetLifePoints(), 0);
+
     // Every suspension runs out.
     campaign->GetMissions()[1].SetState(0);
     campaign->SelectMission(MissionId("MB"));

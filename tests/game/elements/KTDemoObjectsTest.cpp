@@ -1,14 +1,17 @@
-// The demo mission's objects: the three lying in room A join the world from the mission file,
+// The demo mission's objects: the four lying in room A join the world from the mission file,
 // hidden until a player character sees them, and a click on one sends the selected player
-// character walking up to it and picking it up.
+// character walking up to it and picking it up; the shooting training, picked up, goes to the
+// campaign's shooting pool and not into the inventory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "RecordingAI.h"
 #include "game/app/KTCodes.h"
+#include "game/data/KTCampaign.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorHuman.h"
@@ -39,6 +42,11 @@ TEST(KTDemoObjects, TheObjectsOfRoomALieInTheWorldAndAClickedOneIsWalkedToAndPic
     elementstest::RecordingAIScope recordingAI;
     KTElementFactory::Set(&factory);
     KTElementsPlayerControl control;
+    std::unique_ptr<KTCampaign> campaign;
+    {
+        testsupport::CurrentDirIn cwd(dir.Path());
+        campaign = std::make_unique<KTCampaign>();
+    }
     {
         KTWorldServices services;
         services.CreateWorld();
@@ -53,6 +61,7 @@ TEST(KTDemoObjects, TheObjectsOfRoomALieInTheWorldAndAClickedOneIsWalkedToAndPic
         services.StartPathFinder();
 
         KTElementObject* revolver = nullptr;
+        KTElementObject* upgrade = nullptr;
         std::vector<std::string> lying;
         for (KTWorldElement* element : world.Elements()) {
             auto* object = dynamic_cast<KTElementObject*>(element);
@@ -60,11 +69,13 @@ TEST(KTDemoObjects, TheObjectsOfRoomALieInTheWorldAndAClickedOneIsWalkedToAndPic
             const uint32_t id = object->profile->id;
             lying.push_back(std::string(reinterpret_cast<const char*>(&id), 4));
             if (id == fixtures::ProfileIdOf("REVO")) revolver = object;
+            if (id == fixtures::ProfileIdOf("UPSH")) upgrade = object;
             EXPECT_TRUE(object->HasSprites());
         }
         std::sort(lying.begin(), lying.end());
-        EXPECT_EQ(lying, (std::vector<std::string>{"AMMO", "GREN", "REVO"}));
+        EXPECT_EQ(lying, (std::vector<std::string>{"AMMO", "GREN", "REVO", "UPSH"}));
         ASSERT_NE(revolver, nullptr);
+        ASSERT_NE(upgrade, nullptr);
 
         // The group's character (the mission's own one waits deactivated in room B).
         ASSERT_FALSE(world.Selection().empty());
@@ -93,6 +104,20 @@ TEST(KTDemoObjects, TheObjectsOfRoomALieInTheWorldAndAClickedOneIsWalkedToAndPic
         EXPECT_LT(std::hypot(reached.x - at.x, reached.y - at.y), 20.0f);
         // Nothing is left over for a later walk to hand on.
         EXPECT_FALSE(pc->followUpSequence);
+
+        // The training: walked to and taken, it raises the campaign's shooting pool by its amount.
+        for (int i = 0; i < 5; ++i) services.UpdateWorld();
+        ASSERT_EQ(campaign->GetValue(0), 0);
+        const QFGeoPoint2D training = upgrade->Placement().mapPosition;
+        world.SetPointerPosition(KTMapPosition(training.x, training.y - 5.0f, upgrade->Placement().layer,
+                                               upgrade->Placement().sector));
+        world.OnLeftClick();
+        ASSERT_EQ(world.ActedOnElement(), upgrade->Id());
+        for (int i = 0; i < 3000 && upgrade->InWorld(); ++i) services.UpdateWorld();
+        EXPECT_FALSE(upgrade->InWorld());
+        EXPECT_FALSE(pc->HasInventoryObject(upgrade->Id()));
+        EXPECT_EQ(campaign->GetValue(0), upgrade->profile->amount);
+        EXPECT_GT(campaign->GetValue(0), 0);
         services.StopPathFinder();
         services.DeleteWorld();
     }

@@ -211,6 +211,16 @@ struct Pages : KTMenuMapPages {
     {
         announced.push_back({kind, pass ? *pass : manager->FrameCounter()});
     }
+    KTMenuPair RunSportsclub(QFUserInterface*) override
+    {
+        ++sportsclubs;
+        return trainingAnswer;
+    }
+    KTMenuPair RunSpeakeasy(QFUserInterface*, int32_t place) override
+    {
+        speakeasies.push_back(place);
+        return trainingAnswer;
+    }
     std::vector<uint8_t> lists;
     KTMenuPair listAnswer;
     int options = 0;
@@ -220,6 +230,9 @@ struct Pages : KTMenuMapPages {
     bool start = false;
     std::vector<std::pair<int32_t, uint32_t>> announced;  // kind, pass
     const uint32_t* pass = nullptr;                       // the driver's, when given
+    int sportsclubs = 0;
+    std::vector<int32_t> speakeasies;
+    KTMenuPair trainingAnswer;  // the sportsclub's and the speakeasy's
 };
 
 // The demo campaign with two side-0 missions more: "MB" at the factory (after "MA" in the list,
@@ -695,6 +708,34 @@ TEST_F(MapPage, TheLoopsTurnRunsTheMapWithItsPendingRequest)
     EXPECT_EQ(totals, std::vector<int32_t>{55});
     EXPECT_EQ(request.code, EndCode::None);
     EXPECT_EQ(request.slot, nullptr);
+}
+
+// The sportsclub button and the speakeasy of a place run their pages and hand the savegame
+// list's answer those got to the list result: a mission savegame closes the map to load it. No
+// speakeasy runs for a place other than 1, 6, 3 and 4.
+TEST_F(MapPage, TheSportsclubsAndTheSpeakeasysAnswersGoToTheListResult)
+{
+    Campaign().UpgradePoints()[0] = 4;
+    KTSaveGame* mission = MissionSave("Savegame_001", Id("ML"));
+    for (const bool sportsclub : {true, false}) {
+        SCOPED_TRACE(sportsclub);
+        pages = Pages{};
+        pages.trainingAnswer = KTMenuPair{7, mission};
+        Seen seen;
+        KTMenuPair pending;
+        const int32_t result = RunMap(pending, seen, [&](KTMenuManager& manager, KTMenuMap& page, size_t) {
+            if (sportsclub) return QueuePoint(manager, page.ButtonAt(KTMenuMap::Sportsclub), true);
+            page.OnSpeakeasy(2);
+            page.OnSpeakeasy(6);
+        });
+        EXPECT_EQ(result, KTMenuMap::Play);
+        EXPECT_EQ(pages.sportsclubs, sportsclub ? 1 : 0);
+        EXPECT_EQ(pages.speakeasies, sportsclub ? std::vector<int32_t>{} : std::vector<int32_t>{6});
+        EXPECT_EQ(pending.code, 7);
+        EXPECT_EQ(pending.data, mission);
+        EXPECT_EQ(Campaign().GetCurrentMission()->GetId(), Id("ML"));
+        Campaign().SelectMission(Id("MA"));
+    }
 }
 
 // The end of a side's campaign, checked before the map is built.

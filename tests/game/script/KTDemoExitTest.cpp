@@ -17,11 +17,11 @@ namespace {
 class DemoExit : public testsupport::ScriptedDemoWorld {
 protected:
     static constexpr uint32_t kStepsPerSecond = KTEngine::EndTestEvery;
-    // The group's characters: script ids 11 and 12, the world's last two player characters.
+    // The group's characters: script ids 12 and 13, the world's last two player characters.
     std::vector<KTElement*> Group()
     {
         std::vector<KTElement*> group;
-        for (size_t scriptId : {11u, 12u})
+        for (size_t scriptId : {12u, 13u})
             if (scriptId < world->ScriptObjects().size())
                 if (auto* pc = dynamic_cast<KTElement*>(world->FindById(world->ScriptObjects()[scriptId])))
                     group.push_back(pc);

@@ -61,8 +61,8 @@ protected:
             else if (dynamic_cast<KTElementActorNPC*>(element))
                 civilian = handle;
         }
-        ASSERT_GE(world->ScriptObjects().size(), 13u);
-        pc = KTScriptHandle::Element(world->ScriptObjects()[11]);
+        ASSERT_GE(world->ScriptObjects().size(), 14u);
+        pc = KTScriptHandle::Element(world->ScriptObjects()[12]);
         ASSERT_NE(KTScript::Element(pc), nullptr);
         ASSERT_TRUE(KTElementKind::IsPlayerCharacter(KTScript::Element(pc)->Kind()));
         ASSERT_NE(soldier, 0u);

@@ -129,11 +129,11 @@ TEST(KTWorldServices, TheMissionsLevelLoadsWithItsScript)
         EXPECT_EQ(frames.ColourCycles().Position(), 1u);
         EXPECT_EQ(services.World()->beamMePoints, 2u);
         // The proto-level's ground effect and the two patches' effects, the demo's civilian,
-        // soldier (its revolver has no entry), lever, its own player character, cart and the three
+        // soldier (its revolver has no entry), lever, its own player character, cart and the four
         // objects lying in room A (one element before them is made without an entry), then,
         // without a campaign nobody arrives: two empty entries.
         EXPECT_EQ(services.World()->ScriptObjects(),
-                  (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, -1, -1}));
+                  (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, -1, -1}));
         testsupport::CollectWarnings warnings;
         services.StartMission();
         // The world's own script object, bound to the demo's "StartUp", ran its "Initialize":

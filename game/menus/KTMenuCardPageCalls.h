@@ -1,0 +1,32 @@
+#pragma once
+// What the speakeasy and the sportsclub run beyond themselves: the options page, the savegame
+// list and the save of the campaign map's state with a thumbnail of the screen. The pages call
+// the current set, the built pages unless a test has put its own in place. Main thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include "game/ui/KTMenuPair.h"
+
+class KTSaveGame;
+class QFPicture;
+class QFUserInterface;
+
+class KTMenuCardPageCalls {
+public:
+    virtual ~KTMenuCardPageCalls() = default;
+
+    // The options page: true when a control of it was pressed.
+    virtual bool RunOptions(QFUserInterface* owner);
+    // The savegame list in the mode (KTMenuList::Load or Save).
+    virtual KTMenuPair RunList(QFUserInterface* owner, uint8_t mode);
+    // The screen as it is now, as a map-screen save's thumbnail; null when it cannot be read.
+    virtual std::unique_ptr<QFPicture> GrabThumbnail();
+    // The map state into the slot with the thumbnail (which may be null); false when it could
+    // not be written.
+    virtual bool SaveMapState(KTSaveGame* slot, QFPicture* thumbnail);
+
+    static KTMenuCardPageCalls& Current();
+    // Null puts the built ones back.
+    static void SetCurrent(KTMenuCardPageCalls* calls);
+};
