@@ -20,6 +20,7 @@
 
 #include "QFLibNG/QFControl.h"
 #include "QFLibNG/QFDrawManager.h"
+#include "QFLibNG/QFPicturePacked.h"
 #include "QFLibNG/QFSimpleVirtualMachine.h"
 #include "QFLibNG/QFThreadedInput.h"
 #include "game/KTProgram.h"
@@ -43,6 +44,7 @@
 #include "game/level/KTPatch.h"
 #include "game/level/KTSectorScript.h"
 #include "game/menus/KTMenuAnnouncement.h"
+#include "game/menus/KTMenuDebriefing.h"
 #include "game/menus/KTMenuDialogue.h"
 #include "game/menus/KTMenuDiary.h"
 #include "game/menus/KTMenuList.h"
@@ -365,16 +367,22 @@ protected:
         return found == slotFiles.end() ? std::string()
                                         : testsupport::ReadFile(platform::NativePath(found->second));
     }
-    // Notes the file names of the current profile's slots (main thread, profiles read).
+    // Notes the file names and header missions of the current profile's slots (main thread,
+    // profiles read).
     void NoteSlots()
     {
         KTPlayerProfileManager* profiles = KTPlayerProfileManager::GetInstance();
         KTPlayerProfile* profile = profiles ? profiles->GetCurrentProfile() : nullptr;
         if (!profile) return;
         for (size_t i = 0; i < profile->GetSlotCount(); ++i)
-            if (KTSaveGame* slot = profile->GetSlot(i))
+            if (KTSaveGame* slot = profile->GetSlot(i)) {
                 slotFiles[slot->GetDescription()] = slot->GetFileName();
+                thumbnails[slot->GetDescription()] = slot->GetThumbnailFileName();
+                slotMissions[slot->GetDescription()] = KTGameDataServices::Get().GetMissionId(slot);
+            }
     }
+    std::map<std::u16string, std::string> thumbnails;
+    std::map<std::u16string, uint32_t> slotMissions;
 
     void WonRoad(bool resumeMid)
     {
@@ -465,6 +473,17 @@ protected:
                         return Tap(SDL_SCANCODE_ESCAPE);
                     },
                     6000});
+        // The debriefing runs out its counting, then saves the map state as "e2e".
+        player.Add({"the debriefing run out: save",
+                    [](const RoadView& v) {
+                        return RoadPlayer::OnPage<KTMenuDebriefing>()(v) && v.pagePasses > 300;
+                    },
+                    [this](const RoadView& v) {
+                        Shot("debriefing");
+                        return ClickLabel(KTMenuDebriefing::kSaveText)(v);
+                    },
+                    3000});
+        SaveAs("e2e");
         // The map: each announcement or notice closed by a key (a question declined), then saved
         // as "again" and left for the title.
 
@@ -549,6 +568,20 @@ protected:
         const std::string again = SlotBytes(u"again"), again2 = SlotBytes(u"again2");
         EXPECT_FALSE(again.empty());
         EXPECT_TRUE(again == again2) << "\"again2\" differs from \"again\"";
+        // The debriefing's map save: mission id 0, the thumbnail a 160 x 120 picture, and the same
+        // campaign as "again" but for the won mission's state (not yet shown then).
+        const std::string e2e = SlotBytes(u"e2e");
+        ASSERT_FALSE(e2e.empty());
+        EXPECT_EQ(slotMissions[u"e2e"], 0u);
+        QFPicturePacked picture;
+        ASSERT_TRUE(picture.Load(thumbnails[u"e2e"]));
+        EXPECT_EQ(picture.Width(), 160u);
+        EXPECT_EQ(picture.Height(), 120u);
+        ASSERT_EQ(e2e.size(), again.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < e2e.size(); ++i) differing += e2e[i] != again[i];
+        EXPECT_GE(differing, 1u);
+        EXPECT_LE(differing, 4u) << "more than the won mission's state differs";
         EXPECT_FALSE(savedAt.empty());
         if (resumeMid) {
             EXPECT_EQ(loadedAt, savedAt) << "the characters stand where they stood at the save";

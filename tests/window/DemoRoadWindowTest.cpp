@@ -61,8 +61,8 @@ TEST_F(DemoRoadWindow, TheWonRoadsScreensShowInARealWindow)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
     WonRoad(false);
-    const std::vector<std::string> expected = {"title",   "new-game", "map",      "preparation",
-                                               "mission", "diary",    "newspaper"};
+    const std::vector<std::string> expected = {"title",   "new-game", "map",       "preparation",
+                                               "mission", "diary",    "newspaper", "debriefing"};
     EXPECT_EQ(order, expected);
     for (size_t i = 0; i < order.size(); ++i) {
         SCOPED_TRACE(order[i]);
