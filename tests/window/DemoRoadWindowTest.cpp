@@ -71,7 +71,9 @@ TEST_F(DemoRoadWindow, TheWonRoadsScreensShowInARealWindow)
         size_t same = 0;
         for (uint16_t c : pixels) same += c == pixels.front();
         EXPECT_LT(same, pixels.size() * 9 / 10) << "a plain fill";
-        if (i > 0) EXPECT_NE(pixels, screens[order[i - 1]]) << "the same as the screen before";
+        if (i > 0) {
+            EXPECT_NE(pixels, screens[order[i - 1]]) << "the same as the screen before";
+        }
     }
 }
 
