@@ -49,8 +49,8 @@ inline std::string Solid(uint16_t w, uint16_t h, uint16_t colour)
 class CardScreenTest : public menutest::MenuScreenTest {
 protected:
     // The resource file's name, and the characters with a menu portrait and a binding entry.
-    CardScreenTest(std::string resourceFile, std::vector<std::string> portraitCodes)
-        : resourceFile(std::move(resourceFile)), portraitCodes(std::move(portraitCodes))
+    CardScreenTest(std::string file, std::vector<std::string> codes)
+        : resourceFile(std::move(file)), portraitCodes(std::move(codes))
     {
     }
 
