@@ -7,39 +7,25 @@
 #include <string>
 
 #include "QFLibNG/QFResourceManager.h"
-#include "QFLibNG/ScreenFixture.h"
 #include "game/app/KTToolbox.h"
 #include "game/data/KTCampaign.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/menus/KTMenuSpeakeasy.h"
 #include "game/menus/KTMenuSportsclub.h"
-#include "game/sprites/KTFontManager.h"
 #include "game/ui/KTDragDropManager.h"
 #include "game/ui/KTMenuManager.h"
 #include "game/ui/KTMenuUserInterface.h"
+#include "support/DemoMenuTree.h"
 #include "support/DemoTreeCopy.h"
 #include "support/TestSupport.h"
-#include "tools/DemoInterface.h"
-#include "tools/DemoResources.h"
-#include "tools/SilentInterface.h"
 
 namespace {
 
 TEST(DemoTraining, TheSportsclubIsBuiltFromTheTreesPicturesAndWords)
 {
-    testsupport::ScratchDir dir;
-    std::string error;
-    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-    testsupport::CurrentDirIn cwd(dir.Path());
-    fixtures::SilentInterfaceScope silent;
-    screentest::Screen screen(800, 600);
-    QFResourceManager resources;
-    for (const char* file : QFResourceManager::kStartupFiles) ASSERT_TRUE(resources.AddResourceFile(file));
-    ASSERT_TRUE(resources.AddResourceFile(std::string("Data\\Interface\\") + demo::kDemoPortraitResources));
-    ASSERT_TRUE(KTFontManager::Instance().LoadTable(demo::kDemoFontTable));
-    // The sprites the cards' characters are made with.
-    testsupport::DemoEffectSprites sprites(dir.Path());
+    testsupport::DemoMenuTree tree;
+    ASSERT_NO_FATAL_FAILURE(tree.Open());
     KTCampaign campaign;
     campaign.StartNewCampaign();
     campaign.SetValue(0, 6);
@@ -63,8 +49,8 @@ TEST(DemoTraining, TheSportsclubIsBuiltFromTheTreesPicturesAndWords)
             SCOPED_TRACE(i);
             for (uint32_t state = 0; state < 4; ++state) {
                 int32_t surface = 0;
-                EXPECT_TRUE(
-                    resources.GetStateSurface(uint32_t(KTMenuSportsclub::kPoolPictures[i]), state, surface));
+                EXPECT_TRUE(tree.resources->GetStateSurface(uint32_t(KTMenuSportsclub::kPoolPictures[i]),
+                                                            state, surface));
             }
             const QFGeoBoundingBox2D box = page.Pool(i).Box();
             EXPECT_EQ(box.min.y, top);

@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFResourceManager.h"
+#include "CardScreenFixture.h"
 #include "QFLibNG/QFUIPointer.h"
-#include "game/app/GameDataDouble.h"
 #include "game/app/KTCodes.h"
 #include "game/app/KTMessageCode.h"
 #include "game/app/KTMessageData.h"
@@ -22,12 +21,8 @@
 #include "game/app/KTMessageListener.h"
 #include "game/app/KTMessagePoint.h"
 #include "game/app/KTMessenger.h"
-#include "game/app/KTMessengerDragDrop.h"
-#include "game/app/KTServices.h"
 #include "game/app/KTToolbox.h"
 #include "game/data/CampaignFixture.h"
-#include "game/data/KTCampaign.h"
-#include "game/data/KTDifficulty.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorPC.h"
 #include "game/ui/KTDragDropManager.h"
@@ -38,28 +33,20 @@
 #include "game/ui/KTUIRendererPictures.h"
 #include "game/ui/KTWidgetPortrait.h"
 #include "game/ui/KTWidgetUpgradePanel.h"
-#include "support/PageDriver.h"
 #include "support/SilentSound.h"
-#include "support/TestSupport.h"
-#include "tools/InterfaceLayoutFiles.h"
-#include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
 
 using campaigntest::MissionId;
 
 namespace {
 
-constexpr int32_t kSlotPicture = 30, kFaces = 31, kMenuFaces = 40;
-constexpr float kCardHeight = 100;
+using cardpages::kCardHeight;
+using cardpages::kCodes;
+using cardpages::kMenuFaces;
+using cardpages::Solid;
+
 // Room for two whole cards.
 const QFGeoBoundingBox2D kArea{282, 0, 632, 250};
-const char* const kCodes[] = {"GAN1", "GAN2", "GAN3", "GAN4", "GAN5", "GAN6", "FED1", "FED2"};
-
-std::string Solid(uint16_t w, uint16_t h, uint16_t colour)
-{
-    return fixtures::PictureRecord(fixtures::Picture565{w, h, std::vector<uint16_t>(size_t(w) * h, colour)},
-                                   0);
-}
 
 // The jingles played.
 struct Jingles : testsupport::SilentSound {
@@ -78,14 +65,12 @@ struct Bus : KTMessageListener {
     std::vector<std::pair<int32_t, int32_t>> pointer;
 };
 
-class CardPage : public menutest::MenuScreenTest {
+class CardPage : public cardpages::CardScreenTest {
 protected:
-    void SetUp() override
+    CardPage() : CardScreenTest("cards.res", {std::begin(kCodes), std::end(kCodes)}) {}
+
+    void MakeCampaign() override
     {
-        MenuScreenTest::SetUp();
-        // The page's own resources alone: the toolkit page's menu texts would hide the cards'.
-        files->resources.reset();
-        resources = std::make_unique<QFResourceManager>();
         input->Cursor().Attach(0);
         world.Mission("MA", "", "Port").Mission("MB", "", "Motel").Mission("PA", "", "Brothel");
         const int requirement[] = {0, 0, 40, 10, 0, 0, 0, 0};
@@ -96,93 +81,35 @@ protected:
         Offer("Brothel", "FED2-GAN6-FED1");
         campaign = world.Make();
         campaign->AdjustReputation(-70);  // a standing of 30
-
-        WriteResources();
-        std::vector<fixtures::LayoutNode> slots;
-        for (int i = 0; i < 4; ++i)
-            slots.push_back(fixtures::LayoutControl("Character", "+" + std::to_string(10 + 70 * i), "+10",
-                                                    "Slot" + std::to_string(i + 1),
-                                                    std::to_string(kSlotPicture)));
-        std::vector<fixtures::PortraitEntry> binding;
-        for (size_t i = 0; i < std::size(kCodes); ++i)
-            binding.push_back({kCodes[i], kFaces, kMenuFaces + int(i)});
-        Write("menu", fixtures::InterfaceLayout("cards.res",
-                                                {fixtures::LayoutFrame("0", "480", "800", "600", slots)}));
-        Write("binding", fixtures::InterfaceLayout("cards.res", {fixtures::LayoutPortraitBinding(binding)}));
-
-        data.graphics.screenSize = QFGeoPoint2D(800, 600);
-        KTServiceSet set = KTServices::Current();
-        set.gameData = &data;
-        set.sound = &jingles;
-        services = std::make_unique<KTServiceScope>(set);
-        KTMessenger::DeleteInstance();
-        KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });
+    }
+    void AddPictures(fixtures::ResFileBuilder& b) override
+    {
+        b.PictureList(KTMenuCharacterCards::kArrivalMark, 0, {Solid(20, 20, 0xFFE0)});
+    }
+    std::vector<std::u16string> MenuTexts() override
+    {
+        std::vector<std::u16string> texts(400, u"t");
+        texts[KTMenuCharacterCards::kRequirementText] = u"needs %d";
+        return texts;
+    }
+    KTSoundServices* Sound() override { return &jingles; }
+    void Started() override
+    {
         KTMessenger::GetInstance()->AddListener(&bus);
-        root = std::make_unique<KTMenuUserInterface>("Data\\Configuration\\menu.xml",
-                                                     "Data\\Configuration\\binding.xml");
-        manager = std::make_unique<KTMenuManager>(0, 0, 0, 0, nullptr, root.get());
+        Root(true);
     }
     void TearDown() override
     {
         page.reset();
-        manager.reset();
-        root.reset();
-        KTDragDropManager::GetInstance()->CancelDrag();
-        KTMessengerDragDrop::SetProvider(nullptr);
-        KTDragDropManager::DeleteInstance();
-        KTMessenger::DeleteInstance();
-        services.reset();
-        records.clear();
-        campaign.reset();
-        resources.reset();
-        MenuScreenTest::TearDown();
+        CardScreenTest::TearDown();
     }
+    void Released() override { records.clear(); }
 
     // Side 0 wins the port, side 1 the brothel; the motel stays unplayed.
     void WinPlaces()
     {
         campaign->FindMissionEntry(MissionId("MA"))->SetState(KTMission::kAccomplished);
         campaign->FindMissionEntry(MissionId("PA"))->SetState(KTMission::kAccomplished);
-    }
-    void Offer(const std::string& place, const std::string& characters)
-    {
-        world.folder.tables.map.Row()
-            .Set(0, place)
-            .Set(1, "Hallick")
-            .Set(2, "Hallick")
-            .Set(3, characters)
-            .Set(4, "SpeakEasy");
-    }
-    void Write(const std::string& name, const std::string& text)
-    {
-        testsupport::WriteFile(world.folder.dir / ("Data/Configuration/" + name + ".xml"), text);
-    }
-    void WriteResources()
-    {
-        fixtures::ResFileBuilder b;
-        std::vector<std::string> faceA, faceB, levels, strip, portrait;
-        for (uint16_t c : {0x4208, 0x8410, 0xC618, 0xFFFF})
-            faceA.push_back(Solid(300, uint16_t(kCardHeight), c));
-        for (int i = 0; i < 4; ++i) faceB.push_back(Solid(300, uint16_t(kCardHeight), 0x001F));
-        for (uint16_t c : {0xF800, 0x07FF, 0x0019}) levels.push_back(Solid(4, 4, c));
-        for (size_t i = 0; i < 6; ++i)
-            strip.push_back(Solid(i < 3 ? 8 : 4, i == 1 || i == 4 ? 1 : 7, 0x07E0));
-        b.PictureList(KTWidgetUpgradePanel::kCardPicture, 0, faceA)
-            .PictureList(KTMenuCharacterCards::kCardBack, 0, faceB)
-            .PictureList(KTMenuCharacterCards::kLevelSlots, 0, levels)
-            .PictureList(KTMenuCharacterCards::kStripPicture, 0, strip)
-            .PictureList(KTMenuCharacterCards::kArrivalMark, 0, {Solid(20, 20, 0xFFE0)})
-            .PictureList(kSlotPicture, 0, {Solid(60, 60, 0x2104), Solid(60, 60, 0x4208)})
-            .PictureList(kFaces, 0, {Solid(60, 60, 0x3186), Solid(60, 60, 0x39E7)});
-        for (int i = 0; i < int(std::size(kCodes)); ++i)
-            b.PictureList(uint32_t(kMenuFaces + i), 0,
-                          {Solid(40, 40, uint16_t(0x1000 + i)), Solid(40, 40, uint16_t(0x2000 + i))});
-        std::vector<std::u16string> texts(400, u"t");
-        texts[KTMenuCharacterCards::kRequirementText] = u"needs %d";
-        b.Text(QFResourceManager::kMenuTexts, texts);
-        testsupport::WriteFile(world.folder.dir / "Data/Interface/cards.res", b.Build());
-        ASSERT_TRUE(
-            QFResourceManager::GetInstance()->AddResourceFile(world.folder.dir / "Data/Interface/cards.res"));
     }
 
     // The page with its strip, no card yet.
@@ -246,16 +173,8 @@ protected:
         return event;
     }
 
-    campaigntest::CampaignFolder world;
-    campaigntest::Difficulty difficulty{KTDifficulty::kNormal};
-    std::unique_ptr<KTCampaign> campaign;
-    std::unique_ptr<QFResourceManager> resources;
-    apptest::GameDataDouble data;
     Jingles jingles;
     Bus bus;
-    std::unique_ptr<KTServiceScope> services;
-    std::unique_ptr<KTMenuUserInterface> root;
-    std::unique_ptr<KTMenuManager> manager;
     std::unique_ptr<KTMenuCharacterCards> page;
     std::vector<std::unique_ptr<KTStateHuman>> records;
 };

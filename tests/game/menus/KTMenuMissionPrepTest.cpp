@@ -10,15 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "QFLibNG/QFResourceManager.h"
-#include "game/app/GameDataDouble.h"
+#include "CardScreenFixture.h"
 #include "game/app/KTMessenger.h"
-#include "game/app/KTMessengerDragDrop.h"
-#include "game/app/KTServices.h"
 #include "game/app/KTToolbox.h"
 #include "game/data/CampaignFixture.h"
 #include "game/data/KTCampaign.h"
-#include "game/data/KTDifficulty.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTStateHuman.h"
 #include "game/elements/KTElementActorPC.h"
@@ -29,11 +25,8 @@
 #include "game/ui/KTMenuUserInterface.h"
 #include "game/ui/KTWidgetPortrait.h"
 #include "game/ui/KTWidgetUpgradePanel.h"
-#include "support/PageDriver.h"
-#include "support/SilentSound.h"
 #include "support/TestSupport.h"
 #include "tools/InterfaceLayoutFiles.h"
-#include "tools/PictureFiles.h"
 #include "tools/ResFileBuilder.h"
 
 using campaigntest::MissionId;
@@ -41,14 +34,9 @@ using Prep = KTMenuMissionPrep;
 
 namespace {
 
-constexpr int32_t kSlotPicture = 30, kFaces = 31, kMenuFaces = 40;
-const char* const kCodes[] = {"GAN1", "GAN2", "GAN5"};
+using cardpages::Solid;
 
-std::string Solid(uint16_t w, uint16_t h, uint16_t colour)
-{
-    return fixtures::PictureRecord(fixtures::Picture565{w, h, std::vector<uint16_t>(size_t(w) * h, colour)},
-                                   0);
-}
+const char* const kCodes[] = {"GAN1", "GAN2", "GAN5"};
 
 // The start question answered without a box.
 class AnsweredPrep : public Prep {
@@ -65,13 +53,12 @@ protected:
     }
 };
 
-class MissionPrep : public menutest::MenuScreenTest {
+class MissionPrep : public cardpages::CardScreenTest {
 protected:
-    void SetUp() override
+    MissionPrep() : CardScreenTest("prep.res", {std::begin(kCodes), std::end(kCodes)}) {}
+
+    void MakeCampaign() override
     {
-        MenuScreenTest::SetUp();
-        files->resources.reset();
-        resources = std::make_unique<QFResourceManager>();
         world.Mission("MA", "", "Port").Mission("MB", "MA", "Motel");
         for (const char* code : kCodes) world.Soldier(code, "gangster");
         world.Place("Port", "Weaponry").Place("Motel", "SpeakEasy");
@@ -86,50 +73,39 @@ protected:
         for (const char* code : kCodes)
             campaign->AddToRoster(std::make_unique<KTStateHuman>(
                 campaign->GetProfiles().FindSoldierProfile(TagFromString(code))));
-
-        WriteResources();
-        std::vector<fixtures::LayoutNode> slots;
-        for (int i = 0; i < 4; ++i) {
-            fixtures::LayoutNode strip = fixtures::LayoutControl("Inventory", "+0", "+62", "", "-1");
-            strip.attributes.emplace_back("xspace", "10");
-            strip.attributes.emplace_back("yspace", "10");
-            fixtures::LayoutNode slot =
-                fixtures::LayoutControl("Character", "+" + std::to_string(10 + 70 * i), "+10",
-                                        "Slot" + std::to_string(i + 1), std::to_string(kSlotPicture));
-            slot.children = {strip};
-            slots.push_back(slot);
-        }
-        std::vector<fixtures::PortraitEntry> binding;
-        for (size_t i = 0; i < std::size(kCodes); ++i)
-            binding.push_back({kCodes[i], kFaces, kMenuFaces + int(i)});
-        Write("menu", fixtures::InterfaceLayout("prep.res",
-                                                {fixtures::LayoutFrame("0", "480", "800", "600", slots)}));
-        Write("binding", fixtures::InterfaceLayout("prep.res", {fixtures::LayoutPortraitBinding(binding)}));
-
-        data.graphics.screenSize = QFGeoPoint2D(800, 600);
-        KTServiceSet set = KTServices::Current();
-        set.gameData = &data;
-        set.sound = &sound;
-        services = std::make_unique<KTServiceScope>(set);
-        KTMessenger::DeleteInstance();
-        KTMessengerDragDrop::SetProvider([] { return KTDragDropManager::GetInstance(); });
-        root = std::make_unique<KTMenuUserInterface>("Data\\Configuration\\menu.xml",
-                                                     "Data\\Configuration\\binding.xml");
-        manager = std::make_unique<KTMenuManager>(0, 0, 0, 0, nullptr, root.get());
     }
+    void AddPictures(fixtures::ResFileBuilder& b) override
+    {
+        b.PictureList(
+            Prep::kButtonPicture, 0,
+            {Solid(100, 30, 0x1111), Solid(100, 30, 0x2222), Solid(100, 30, 0x3333), Solid(100, 30, 0x4444)});
+        for (int32_t slot : Prep::kSlotPictures) b.PictureList(uint32_t(slot), 0, {Solid(80, 90, 0x5555)});
+    }
+    std::vector<std::u16string> MenuTexts() override
+    {
+        std::vector<std::u16string> texts(430, u"t");
+        texts[Prep::kStandingText] = u"standing %d";
+        texts[Prep::kTeamCaption] = u"team";
+        texts[Prep::kEquipmentCaption] = u"equipment";
+        texts[Prep::kLockedTip] = u"locked";
+        texts[KTWidgetStockItem::kOutOfStockTip] = u"none left";
+        return texts;
+    }
+    // Each team slot with its inventory strip below.
+    fixtures::LayoutNode SlotControl(int i) override
+    {
+        fixtures::LayoutNode strip = fixtures::LayoutControl("Inventory", "+0", "+62", "", "-1");
+        strip.attributes.emplace_back("xspace", "10");
+        strip.attributes.emplace_back("yspace", "10");
+        fixtures::LayoutNode slot = CardScreenTest::SlotControl(i);
+        slot.children = {strip};
+        return slot;
+    }
+    void Started() override { Root(true); }
     void TearDown() override
     {
         page.reset();
-        manager.reset();
-        root.reset();
-        KTDragDropManager::GetInstance()->CancelDrag();
-        KTMessengerDragDrop::SetProvider(nullptr);
-        KTDragDropManager::DeleteInstance();
-        KTMessenger::DeleteInstance();
-        services.reset();
-        campaign.reset();
-        resources.reset();
-        MenuScreenTest::TearDown();
+        CardScreenTest::TearDown();
     }
 
     void Object(const std::string& code, const std::string& type, const std::string& subtype, int size,
@@ -149,43 +125,6 @@ protected:
             .Set(51, grid)
             .Set(52, std::to_string(stock));
     }
-    void Write(const std::string& name, const std::string& text)
-    {
-        testsupport::WriteFile(world.folder.dir / ("Data/Configuration/" + name + ".xml"), text);
-    }
-    void WriteResources()
-    {
-        fixtures::ResFileBuilder b;
-        std::vector<std::string> face, levels, strip;
-        for (int i = 0; i < 4; ++i) face.push_back(Solid(300, 100, 0x8410));
-        for (uint16_t c : {0xF800, 0x07FF, 0x0019}) levels.push_back(Solid(4, 4, c));
-        for (size_t i = 0; i < 6; ++i)
-            strip.push_back(Solid(i < 3 ? 8 : 4, i == 1 || i == 4 ? 1 : 7, 0x07E0));
-        b.PictureList(KTWidgetUpgradePanel::kCardPicture, 0, face)
-            .PictureList(KTMenuCharacterCards::kCardBack, 0, face)
-            .PictureList(KTMenuCharacterCards::kLevelSlots, 0, levels)
-            .PictureList(KTMenuCharacterCards::kStripPicture, 0, strip)
-            .PictureList(kSlotPicture, 0, {Solid(60, 60, 0x2104), Solid(60, 60, 0x4208)})
-            .PictureList(kFaces, 0, {Solid(60, 60, 0x3186), Solid(60, 60, 0x39E7)})
-            .PictureList(Prep::kButtonPicture, 0,
-                         {Solid(100, 30, 0x1111), Solid(100, 30, 0x2222), Solid(100, 30, 0x3333),
-                          Solid(100, 30, 0x4444)});
-        for (int32_t slot : Prep::kSlotPictures) b.PictureList(uint32_t(slot), 0, {Solid(80, 90, 0x5555)});
-        for (int i = 0; i < int(std::size(kCodes)); ++i)
-            b.PictureList(uint32_t(kMenuFaces + i), 0,
-                          {Solid(40, 40, uint16_t(0x1000 + i)), Solid(40, 40, 0x2000)});
-        std::vector<std::u16string> texts(430, u"t");
-        texts[Prep::kStandingText] = u"standing %d";
-        texts[Prep::kTeamCaption] = u"team";
-        texts[Prep::kEquipmentCaption] = u"equipment";
-        texts[Prep::kLockedTip] = u"locked";
-        texts[KTWidgetStockItem::kOutOfStockTip] = u"none left";
-        b.Text(QFResourceManager::kMenuTexts, texts);
-        testsupport::WriteFile(world.folder.dir / "Data/Interface/prep.res", b.Build());
-        ASSERT_TRUE(
-            QFResourceManager::GetInstance()->AddResourceFile(world.folder.dir / "Data/Interface/prep.res"));
-    }
-
     AnsweredPrep& Page(const char* mission)
     {
         campaign->SelectMission(MissionId(mission));
@@ -241,15 +180,6 @@ protected:
     }
     uint32_t Carried(size_t slot) { return InSlot(slot) ? InSlot(slot)->GetInventoryCount() : 0; }
 
-    campaigntest::CampaignFolder world;
-    campaigntest::Difficulty difficulty{KTDifficulty::kNormal};
-    std::unique_ptr<KTCampaign> campaign;
-    std::unique_ptr<QFResourceManager> resources;
-    apptest::GameDataDouble data;
-    testsupport::SilentSound sound;
-    std::unique_ptr<KTServiceScope> services;
-    std::unique_ptr<KTMenuUserInterface> root;
-    std::unique_ptr<KTMenuManager> manager;
     std::unique_ptr<AnsweredPrep> page;
 };
 

@@ -5,40 +5,25 @@
 
 #include <memory>
 
-#include "QFLibNG/QFResourceManager.h"
-#include "QFLibNG/ScreenFixture.h"
 #include "game/data/KTObjectProfile.h"
 #include "game/data/KTProfileManager.h"
 #include "game/data/KTSoldierProfile.h"
 #include "game/data/KTStateHuman.h"
-#include "game/sprites/KTFontManager.h"
 #include "game/ui/KTMenuManager.h"
 #include "game/ui/KTMenuPage.h"
 #include "game/ui/KTWidgetUpgradePanel.h"
-#include "support/DemoTreeCopy.h"
-#include "support/TestSupport.h"
+#include "support/DemoMenuTree.h"
 #include "tools/DemoInterface.h"
 #include "tools/DemoResources.h"
 #include "tools/LocalizedTableFiles.h"
-#include "tools/SilentInterface.h"
 
 namespace {
 
 TEST(DemoCards, EveryDemoCharacterHasACardAndEveryTrainingARow)
 {
-    testsupport::ScratchDir dir;
-    std::string error;
-    ASSERT_TRUE(testsupport::CopyDemoTree(dir.Path(), error)) << error;
-    testsupport::CurrentDirIn cwd(dir.Path());
-    fixtures::SilentInterfaceScope silent;
-    screentest::Screen screen(800, 600);
-    QFResourceManager resources;
-    for (const char* file : QFResourceManager::kStartupFiles) ASSERT_TRUE(resources.AddResourceFile(file));
-    // The menu portraits come with the interface's portraits.
-    ASSERT_TRUE(resources.AddResourceFile(std::string("Data\\Interface\\") + demo::kDemoPortraitResources));
-    ASSERT_TRUE(KTFontManager::Instance().LoadTable(demo::kDemoFontTable));
-    // The tree's profiles, and the sprites the cards' characters are made with.
-    testsupport::DemoEffectSprites sprites(dir.Path());
+    testsupport::DemoMenuTree tree;
+    ASSERT_NO_FATAL_FAILURE(tree.Open());
+    // The tree's profiles.
     const KTProfileManager& profiles = *KTProfileManager::GetInstance();
     KTMenuManager manager(0, 0, 0, 0, nullptr, nullptr);
     KTMenuPage page(1, &manager, uint8_t(0));
