@@ -206,7 +206,9 @@ bool KTWorldServices::ReadIntoFreshWorld(QFFile& file)
     LoadMissionLevel(m_mission, false);
     InitMembers();
     StartPathFinder();
-    StartMission();
+    // Without the script's Initialize: the savegame brings the script's values, and its opening
+    // pages (popups, dialogues) were shown when the mission first started.
+    if (m_world) m_world->StartMission(false);
     if (campaign) {
         campaign->SetMissionScore(missionScore);
         campaign->SetSaveBonus(saveBonus);

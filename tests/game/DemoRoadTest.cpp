@@ -75,12 +75,9 @@ TEST_F(DemoRoad, TheLostRoadThroughTheConsoleBackToTheTitle)
 // Won: side 0's first mission prepared (its briefing heard) and started; in the mission its
 // opening pages closed, a portrait clicked, the lever clicked and worked, the diary resumed and
 // then saved into a new slot "mid", the group walked into the way out; the newspaper closed by a
-// key. Back at the title, "mid" loads into the running mission, whose diary quits.
-TEST_F(DemoRoad, TheWonRoadThroughTheMissionTheMapAndItsSaves) { WonRoad(false); }
-
-// The same road, and at its end the title loads "mid" into the running mission, whose diary
-// quits. Off for now: the loaded mission starts over (its opening popup again, the door shut)
-// where the characters should stand as they stood at the save.
-TEST_F(DemoRoad, DISABLED_TheMidMissionSaveResumesFromTheTitle) { WonRoad(true); }
+// key, the debriefing run out and saved, the map's saves. Back at the title, "mid" loads into
+// the running mission (the characters where they stood at the save, the lever's door open),
+// whose diary quits.
+TEST_F(DemoRoad, TheWonRoadThroughTheMissionTheMapAndItsSaves) { WonRoad(true); }
 
 }  // namespace

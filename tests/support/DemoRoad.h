@@ -542,6 +542,12 @@ protected:
             player.Add({"title: load \"mid\"", RoadPlayer::OnPage<KTMenuTitle>(),
                         ClickLabel(KTMenuTitle::kLoadText), 600});
             LoadRow("mid");
+            // The mission starts as any start does, its opening pages first; the savegame is
+            // read into the started mission.
+            player.Add({"\"mid\": the mission's opening popup", RoadPlayer::OnPage<KTPopup>(),
+                        RoadPlayer::Keys(Tap(SDL_SCANCODE_RETURN)), 3000});
+            player.Add({"\"mid\": the mission's dialogue", RoadPlayer::OnPage<KTMenuDialogue>(),
+                        RoadPlayer::Keys(Tap(SDL_SCANCODE_ESCAPE)), 3000});
             player.Add({"\"mid\" resumed: the diary",
                         [this](const RoadView& v) { return v.worldStep && world.missions == 2; },
                         [&](const RoadView& v) {
