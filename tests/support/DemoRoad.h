@@ -536,6 +536,19 @@ protected:
                     600});
         SaveAs("again2");
         LeaveMap("the map again: back to the title");
+        // "e2e", the debriefing's save, opens the map with the won mission not yet announced.
+        player.Add({"title: load \"e2e\"", RoadPlayer::OnPage<KTMenuTitle>(),
+                    ClickLabel(KTMenuTitle::kLoadText), 600});
+        LoadRow("e2e");
+        int32_t announcedFromE2e = 0;
+        player.Add({"the map from \"e2e\": its announcement closed by a key",
+                    RoadPlayer::OnPage<KTMenuAnnouncement>(),
+                    [&](const RoadView&) {
+                        ++announcedFromE2e;
+                        return Tap(SDL_SCANCODE_RETURN);
+                    },
+                    600, true});
+        LeaveMap("the map from \"e2e\": back to the title");
         std::vector<QFGeoPoint2D> loadedAt;
         bool doorOpenAfterLoad = false;
         if (resumeMid) {
@@ -570,6 +583,7 @@ protected:
         EXPECT_TRUE(continueExists);
         EXPECT_EQ(continueMission, 0u) << "\"Continue\" holds a save between missions";
         EXPECT_EQ(statesAtReload, KTMission::kShown);
+        EXPECT_EQ(announcedFromE2e, 1) << "\"e2e\" opens the map, which announces the won place once";
         // Save, load, save: the same bytes.
         const std::string again = SlotBytes(u"again"), again2 = SlotBytes(u"again2");
         EXPECT_FALSE(again.empty());
