@@ -30,3 +30,15 @@ public:
     // Null puts the built ones back.
     static void SetCurrent(KTMenuCardPageCalls* calls);
 };
+
+namespace ktcardpages {
+
+// The screen and the cursor's area at the current profile's display size.
+void SwitchToProfileResolution();
+// The options page through the current calls; true when it changed the display size.
+bool OptionsChangedResolution(QFUserInterface* owner);
+// The savegame list in save mode with a thumbnail grabbed before it opened; a save answer
+// writes the map state into its slot. The answer comes back for the caller to act on.
+KTMenuPair RunSaveList(QFUserInterface* owner);
+
+}  // namespace ktcardpages

@@ -17,12 +17,6 @@
 #include "game/ui/KTUIRendererPictures.h"
 #include "game/ui/KTWidgetUpgradePanel.h"
 
-namespace ktcardpages {
-void SwitchToProfileResolution();
-bool OptionsChangedResolution(QFUserInterface* owner);
-KTMenuPair RunSaveList(QFUserInterface* owner);
-}  // namespace ktcardpages
-
 namespace {
 
 constexpr const char* kSource = "KTmenusportsclub";
