@@ -39,6 +39,7 @@
 #include "game/data/KTPlayerProfileManager.h"
 #include "game/data/KTSaveGame.h"
 #include "game/elements/KTElement.h"
+#include "game/elements/KTElementActorPC.h"
 #include "game/elements/KTElementTarget.h"
 #include "game/level/KTFastFindGrid.h"
 #include "game/level/KTPatch.h"
@@ -394,9 +395,26 @@ protected:
             return [this, after](const RoadView& v) { return v.worldStep && world.steps > after; };
         };
         int32_t selectedAfterPortrait = -1, boundToFirst = -1;
+        // The campaign's roster and group at the start, and whether each character of the group
+        // is a PC of the mission bound to a portrait.
+        size_t rosterSize = 0, groupSize = 0, groupPcs = 0, groupBound = 0;
         player.Add({"a portrait click", quiet(200),
-                    [this](const RoadView&) {
+                    [&](const RoadView& v) {
                         Shot("mission");
+                        if (const KTCampaign* campaign = KTCampaign::GetInstance()) {
+                            rosterSize = campaign->GetRoster().size();
+                            groupSize = campaign->GetGroup().size();
+                            for (KTStateHuman* member : campaign->GetGroup())
+                                for (int32_t id : v.world->PlayerCharacters()) {
+                                    auto* pc = dynamic_cast<KTElementActorPC*>(v.world->FindById(id));
+                                    if (!pc || pc->CharacterRecord() != member) continue;
+                                    ++groupPcs;
+                                    for (uint32_t i = 0; i < 4; ++i)
+                                        if (KTPortraitSlot* slot = Portrait(i);
+                                            slot && slot->IsBound() && slot->BoundActor() == id)
+                                            ++groupBound;
+                                }
+                        }
                         return ClickPortrait(1);
                     },
                     600});
@@ -610,6 +628,10 @@ protected:
         EXPECT_EQ(profileName, u"E2E");
         EXPECT_EQ(profileDifficulty, 1);
         EXPECT_EQ(missionAtPreparation, kSideZeroFirst);
+        EXPECT_EQ(rosterSize, 2u) << "a new campaign's roster is the side's first two characters";
+        EXPECT_EQ(groupSize, 2u);
+        EXPECT_EQ(groupPcs, groupSize) << "each member of the group is a PC of the mission";
+        EXPECT_EQ(groupBound, groupSize) << "each member's PC is bound to a portrait";
         EXPECT_NE(boundToFirst, -1) << "the first portrait holds a character";
         EXPECT_EQ(selectedAfterPortrait, boundToFirst) << "the portrait click selected its character";
         EXPECT_EQ(world.ends, std::vector<EndCode>{EndCode::Accomplished});
