@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/ui/KTMenuManager.h"
 #include "game/ui/KTMenuPair.h"
 
 class KTSaveGame;
@@ -40,5 +41,24 @@ bool OptionsChangedResolution(QFUserInterface* owner);
 // The savegame list in save mode with a thumbnail grabbed before it opened; a save answer
 // writes the map state into its slot. The answer comes back for the caller to act on.
 KTMenuPair RunSaveList(QFUserInterface* owner);
+
+// A card page on a manager of its own over the side's background until it closes without a
+// restart (the options changed the display size: it is built again at the new size); the list
+// answer of its last pass.
+template <class Page, class... BuildArguments>
+KTMenuPair RunPage(QFUserInterface* owner, QFUserInterface& root, const BuildArguments&... arguments)
+{
+    KTMenuPair answer;
+    for (bool again = true; again;) {
+        KTMenuManager manager(0, Page::SideBackground(), 0, owner, &root);
+        Page page(&manager);
+        if (page.Build(arguments...)) page.Open(1, 1);
+        again = page.IsRestarting();
+        answer = page.ListAnswer();
+        page.RestoreBackground();
+        if (again) SwitchToProfileResolution();
+    }
+    return answer;
+}
 
 }  // namespace ktcardpages

@@ -324,6 +324,12 @@ KTWidgetUpgradePanel* KTMenuCharacterCards::CardOfCharacter(int32_t elementId)
     return nullptr;
 }
 
+int32_t KTMenuCharacterCards::SideBackground()
+{
+    const KTCampaign* campaign = KTCampaign::GetInstance();
+    return kBackgrounds[campaign && campaign->GetSide() == 0 ? 0 : 1];
+}
+
 bool KTMenuCharacterCards::IsPlaced(KTWidgetUpgradePanel& card) { return card.GetRenderer().IsLocked(); }
 
 KTDropTarget* KTMenuCharacterCards::AsTarget(KTWidgetPortrait* slot)

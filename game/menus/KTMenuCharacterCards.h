@@ -47,6 +47,10 @@ public:
     static constexpr int32_t kSlotsClosed = 0, kSlotsForNewcomers = 1, kSlotsOpen = 2;
     // The card modes of the shared card table.
     static constexpr int32_t kCardsTeam = 0, kCardsTraining = 1;
+    // The pages' background for side 0, for any other side.
+    static constexpr int32_t kBackgrounds[2] = {196, 197};
+    // The background of the campaign's side.
+    static int32_t SideBackground();
     // The area that all three pages lay their cards in, and where a dragged character counts
     // as dropped on the page.
     static inline const QFGeoBoundingBox2D kCardArea{282, 0, 632, 565};

@@ -69,11 +69,9 @@ void KTMenuMissionPrep::Sync(QFControl& control)
 bool KTMenuMissionPrep::Run(QFUserInterface* owner)
 {
     KTMenuUserInterface root(KTMenuUserInterface::MenuLayoutFile, KTUserInterface::BindingFile);
-    const KTCampaign* campaign = KTCampaign::GetInstance();
-    const int32_t background = kBackgrounds[campaign && campaign->GetSide() == 0 ? 0 : 1];
     bool start = false;
     {
-        KTMenuManager manager(0, background, 0, owner, &root);
+        KTMenuManager manager(0, SideBackground(), 0, owner, &root);
         {
             KTMenuMissionPrep page(&manager);
             if (page.Build()) page.Open(1, 1);

@@ -35,8 +35,6 @@ public:
     static constexpr const char* kItemCodes[kStockItems] = {
         "MEDI", "BATT", "MATT", "CHLF", "COLT", "MONY", "SBKN", "GREN", "HDCF", "KNUC",
         "GLAS", "AMCO", "AMPG", "AMMG", "AMWI", "PUMP", "ROPE", "THKN", "MAGU", "WINC"};
-    // The background of side 0, of any other side.
-    static constexpr int32_t kBackgrounds[2] = {196, 197};
     // The stock slot by size class (1 or less, 2, more).
     static constexpr int32_t kSlotPictures[3] = {248, 249, 250};
     static constexpr float kStockLeft = 282, kStockTop = 1, kStockColumn = 85, kStockRow = 94;

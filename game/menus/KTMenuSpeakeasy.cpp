@@ -38,20 +38,9 @@ bool OfSide(int32_t side, const KTSoldierProfile& profile)
 KTMenuPair KTMenuSpeakeasy::Run(QFUserInterface* owner, int32_t place)
 {
     KTMenuUserInterface root(KTMenuUserInterface::MenuLayoutFile, KTUserInterface::BindingFile);
-    const KTCampaign* campaign = KTCampaign::GetInstance();
-    const int32_t background = kBackgrounds[campaign && campaign->GetSide() == 0 ? 0 : 1];
-    KTMenuPair answer;
-    for (bool again = true; again;) {
-        KTMenuManager manager(0, background, 0, owner, &root);
-        KTMenuSpeakeasy page(&manager);
-        if (page.Build(place)) page.Open(1, 1);
-        again = page.IsRestarting();
-        answer.Clear();
-        if (page.ListAnswer().code == KTMenuList::LoadSlot) answer = page.ListAnswer();
-        page.RestoreBackground();
-        if (again) ktcardpages::SwitchToProfileResolution();
-    }
-    return answer;
+    // Only a load goes back to the map: a save answer was acted on here.
+    const KTMenuPair answer = ktcardpages::RunPage<KTMenuSpeakeasy>(owner, root, place);
+    return answer.code == KTMenuList::LoadSlot ? answer : KTMenuPair{};
 }
 
 KTMenuSpeakeasy::KTMenuSpeakeasy(KTMenuManager* manager)

@@ -34,8 +34,6 @@ public:
     static constexpr int32_t kButtons = 5;
     static constexpr int32_t kButtonTexts[kButtons] = {16, 31, 10, 11, 15};
     static constexpr int32_t kButtonPicture = 255;
-    // The background of side 0, of any other side.
-    static constexpr int32_t kBackgrounds[2] = {196, 197};
     // Menu texts: the page's caption, the standing ("%d"), the lock label ("%d": the standing).
     static constexpr int32_t kCaptionText = 349, kStandingText = 350, kLockText = 351;
     static constexpr const char* kFont = "Version";

@@ -42,19 +42,7 @@ int32_t TotalFilled(const KTUIRendererAttributes& card)
 KTMenuPair KTMenuSportsclub::Run(QFUserInterface* owner)
 {
     KTMenuUserInterface root(nullptr, KTUserInterface::BindingFile);
-    const KTCampaign* campaign = KTCampaign::GetInstance();
-    const int32_t background = kBackgrounds[campaign && campaign->GetSide() == 0 ? 0 : 1];
-    KTMenuPair answer;
-    for (bool again = true; again;) {
-        KTMenuManager manager(0, background, 0, owner, &root);
-        KTMenuSportsclub page(&manager);
-        if (page.Build()) page.Open(1, 1);
-        again = page.IsRestarting();
-        answer = page.ListAnswer();
-        page.RestoreBackground();
-        if (again) ktcardpages::SwitchToProfileResolution();
-    }
-    return answer;
+    return ktcardpages::RunPage<KTMenuSportsclub>(owner, root);
 }
 
 KTMenuSportsclub::KTMenuSportsclub(KTMenuManager* manager)

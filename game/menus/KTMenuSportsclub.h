@@ -28,7 +28,6 @@ public:
     static constexpr int32_t kButtons = 5;
     static constexpr int32_t kButtonTexts[kButtons] = {16, 31, 10, 11, 15};
     static constexpr int32_t kButtonPicture = 255;
-    static constexpr int32_t kBackgrounds[2] = {196, 197};
     static constexpr int32_t kPools = 5;
     // By pool (the campaign value and the skill row of the same index): the training's object
     // profile, its picture, its tooltip.
